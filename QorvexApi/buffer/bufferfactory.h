@@ -1,0 +1,35 @@
+#ifndef VORN_CORE_BUFFER_BUFFERFACTORY_H
+#define VORN_CORE_BUFFER_BUFFERFACTORY_H
+
+#include "QorvexApi/buffer/abstractdatabuffer.h"
+
+namespace vorn {
+namespace core {
+namespace buffer {
+
+// Makes buffers; the caller owns what it gets.
+class BufferFactory
+{
+public:
+    BufferFactory() = delete;
+
+    static AbstractDataBuffer *newBuffer(int n);
+    static AbstractDataBuffer *newBuffer(ByteOrder order, int n);
+    static AbstractDataBuffer *bigEndianBuffer(int n);
+    static AbstractDataBuffer *littleEndianBuffer(int n);
+    static AbstractDataBuffer *copiedBuffer(const AbstractDataBuffer &b);
+
+    static int firstIndexOf(const AbstractDataBuffer &b, int from, int to, char value);
+    static int lastIndexOf(const AbstractDataBuffer &b, int from, int to, char value);
+    static int indexOf(const AbstractDataBuffer &b, int from, int to, char value);
+
+    static short swapShort(short value);
+    static int swapInt(int value);
+    static long long swapLong(long long value);
+};
+
+} // namespace buffer
+} // namespace core
+} // namespace vorn
+
+#endif

@@ -1,0 +1,200 @@
+#include "QorvexApi/message/message.h"
+
+#include "QorvexApi/buffer/bufferfactory.h"
+
+#include <cstdio>
+
+using vorn::core::buffer::BufferFactory;
+
+namespace vorn {
+namespace ruvo {
+namespace msg {
+
+Message::Message()
+    : mBuffer(BufferFactory::newBuffer(SizeOfAllFrame))
+{}
+
+Message::Message(const Message &other)
+    : mMsgId(other.mMsgId)
+    , mSenderId(other.mSenderId)
+    , mReceiverId(other.mReceiverId)
+    , mNodeId(other.mNodeId)
+    , mTime(other.mTime)
+    , mTransactionId(other.mTransactionId)
+    , mPeriodic(other.mPeriodic)
+    , mName(other.mName)
+    , mSerialised(other.mSerialised)
+    , mBuffer(BufferFactory::copiedBuffer(*other.mBuffer))
+{}
+
+Message &Message::operator=(const Message &other)
+{
+    if (this == &other)
+        return *this;
+    mMsgId = other.mMsgId;
+    mSenderId = other.mSenderId;
+    mReceiverId = other.mReceiverId;
+    mNodeId = other.mNodeId;
+    mTime = other.mTime;
+    mTransactionId = other.mTransactionId;
+    mPeriodic = other.mPeriodic;
+    mName = other.mName;
+    mSerialised = other.mSerialised;
+    delete mBuffer;
+    mBuffer = BufferFactory::copiedBuffer(*other.mBuffer);
+    return *this;
+}
+
+Message::~Message()
+{
+    delete mBuffer;
+}
+
+std::string Message::toString() const
+{
+    return std::string();
+}
+
+void Message::setMsgId(int id)
+{
+    mMsgId = id;
+    mSerialised = false;
+}
+
+void Message::setSenderId(int id)
+{
+    mSenderId = id;
+    mSerialised = false;
+}
+
+void Message::setReceiverId(int id)
+{
+    mReceiverId = id;
+    mSerialised = false;
+}
+
+void Message::setNodeId(int id)
+{
+    mNodeId = id;
+    mSerialised = false;
+}
+
+void Message::setTime(long long time)
+{
+    mTime = time;
+    mSerialised = false;
+}
+
+void Message::setTransactionId(long long id)
+{
+    mTransactionId = id;
+    // The transaction number is in the frame too: a stale frame would carry the old one.
+    mSerialised = false;
+}
+
+void Message::writeMessage()
+{
+    if (mSerialised)
+        return;
+    mBuffer->clearWriteFailed();
+    mBuffer->setIndex(0, 0);
+    mBuffer->writeByte(StartOfMessageCell);
+    // The length is known only at the end; its four bytes keep what they held,
+    // which the base writeParameters() reads.
+    mBuffer->increaseWriterIndex(4);
+    mBuffer->writeShort(mMsgId);
+    mBuffer->writeShort(mSenderId);
+    mBuffer->writeShort(mReceiverId);
+    mBuffer->writeInt(mNodeId);
+    mBuffer->writeLong(mTime);
+    mBuffer->writeLong(mTransactionId);
+    writeParameters();
+    mBuffer->writeByte(EndOfMessageCell);
+    const int size = mBuffer->getWriterIndex();
+    mBuffer->setInt(LengthOffset, size - SizeOfMsgFrame);
+    mSerialised = true;
+}
+
+void Message::writeParameters()
+{
+    // Keep the parameters of a frame already held (a received message sent on
+    // with a new header); a fresh buffer holds zeros, so no parameters.
+    const long long length = mBuffer->getInt(LengthOffset);
+    const long long end = length + HeaderOffset;
+    if (length > SizeOfMsgDataFrame - 1 && end <= mBuffer->getCapacity())
+        mBuffer->setWriterIndex(static_cast<int>(end));
+    else
+        mBuffer->setWriterIndex(ParameterOffset);
+}
+
+void Message::readParameters() {}
+
+const char *Message::getBuffer()
+{
+    writeMessage();
+    return mBuffer->getBuffer();
+}
+
+int Message::getBufferSize()
+{
+    writeMessage();
+    return mBuffer->getWriterIndex();
+}
+
+bool Message::hasWriteError()
+{
+    writeMessage();
+    return mBuffer->hasWriteFailed();
+}
+
+void Message::setBuffer(const char *data, int size)
+{
+    mBuffer->clearWriteFailed();
+    mBuffer->setIndex(0, 0);
+    if (size > 0)
+        mBuffer->writeBytes(data, size);
+    readHeader();
+    mSerialised = true;
+}
+
+void Message::readHeader()
+{
+    // A frame shorter than its header reads sentinels for the missing fields.
+    if (mBuffer->getWriterIndex() >= HeaderOffset)
+        mBuffer->setReaderIndex(HeaderOffset);
+    else
+        mBuffer->setReaderIndex(mBuffer->getWriterIndex());
+    mMsgId = mBuffer->readShort();
+    mSenderId = mBuffer->readShort();
+    mReceiverId = mBuffer->readShort();
+    mNodeId = mBuffer->readInt();
+    mTime = mBuffer->readLong();
+    mTransactionId = mBuffer->readLong();
+}
+
+void Message::readMessage()
+{
+    readHeader();
+    readParameters();
+}
+
+std::string Message::toBytes()
+{
+    writeMessage();
+    std::string text = "Bytes{";
+    const unsigned char *bytes = reinterpret_cast<const unsigned char *>(mBuffer->getBuffer());
+    const int size = mBuffer->getWriterIndex();
+    for (int i = 0; i < size; ++i) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%02x", bytes[i]);
+        if (i > 0)
+            text += ',';
+        text += hex;
+    }
+    text += '}';
+    return text;
+}
+
+} // namespace msg
+} // namespace ruvo
+} // namespace vorn

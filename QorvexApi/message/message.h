@@ -1,0 +1,101 @@
+#ifndef VORN_RUVO_MSG_MESSAGE_H
+#define VORN_RUVO_MSG_MESSAGE_H
+
+#include "QorvexApi/buffer/abstractdatabuffer.h"
+
+#include <string>
+
+namespace vorn {
+namespace ruvo {
+namespace msg {
+
+// One protocol message: the header every frame carries and the little-endian
+// buffer holding its frame. Subclasses add parameters through
+// writeParameters() (at offset 31) and readParameters().
+//
+// Frame: 0x13, int32 length (frame size - 6), int16 msgId, int16 senderId,
+// int16 receiverId, int32 nodeId, int64 time, int64 transactionId,
+// parameters, 0xEC.
+class Message
+{
+public:
+    static constexpr unsigned char StartOfMessageCell = 0x13;
+    static constexpr unsigned char EndOfMessageCell = 0xEC;
+    static constexpr int SizeOfMsgFrame = 6;
+    static constexpr int SizeOfMsgDataFrame = 26;
+    static constexpr int SizeOfAllFrame = 32;
+    static constexpr int MinMessageSize = 32;
+    static constexpr int MaxMessageSize = 2147483647;
+    // Offsets inside a frame.
+    static constexpr int LengthOffset = 1;
+    static constexpr int HeaderOffset = 5;
+    static constexpr int ParameterOffset = 31;
+
+    Message();
+    Message(const Message &other);
+    Message &operator=(const Message &other);
+    virtual ~Message();
+
+    virtual std::string toString() const;
+
+    int getMsgId() const { return mMsgId; }
+    int getSenderId() const { return mSenderId; }
+    int getReceiverId() const { return mReceiverId; }
+    int getNodeId() const { return mNodeId; }
+    long long getTime() const { return mTime; }
+    long long getTransactionId() const { return mTransactionId; }
+    bool isPeriodic() const { return mPeriodic; }
+    const std::string &getName() const { return mName; }
+
+    void setMsgId(int id);
+    void setSenderId(int id);
+    void setReceiverId(int id);
+    void setNodeId(int id);
+    void setTime(long long time);
+    void setTransactionId(long long id);
+
+    // Serialises unless the buffer already holds the frame of the current fields.
+    void writeMessage();
+    // writeMessage(), then the frame bytes / their count.
+    const char *getBuffer();
+    int getBufferSize();
+    // Takes received frame bytes and decodes the header (not the parameters).
+    void setBuffer(const char *data, int size);
+    // Decodes the header again, then the parameters.
+    void readMessage();
+    std::string toBytes();
+
+    bool isSerialised() const { return mSerialised; }
+    // writeMessage(), then whether a parameter could not be written faithfully
+    // (a text or array too long for its count). Such a frame must not be sent.
+    bool hasWriteError();
+
+protected:
+    virtual void writeParameters();
+    virtual void readParameters();
+
+    void setName(const std::string &name) { mName = name; }
+    // Parameter setters call this so the next send serialises afresh.
+    void setSerialised(bool serialised) { mSerialised = serialised; }
+    core::buffer::AbstractDataBuffer *dataBuffer() const { return mBuffer; }
+
+private:
+    void readHeader();
+
+    int mMsgId = -1;
+    int mSenderId = -1;
+    int mReceiverId = -1;
+    int mNodeId = -1;
+    long long mTime = -1;
+    long long mTransactionId = -1;
+    bool mPeriodic = false;
+    std::string mName = "AbstractMessage";
+    bool mSerialised = false;
+    core::buffer::AbstractDataBuffer *mBuffer = nullptr;
+};
+
+} // namespace msg
+} // namespace ruvo
+} // namespace vorn
+
+#endif

@@ -1,0 +1,121 @@
+#include "QorvexApi/message/messageparser.h"
+
+#include "QorvexApi/buffer/bufferfactory.h"
+#include "QorvexApi/message/message.h"
+
+#include <QtGlobal>
+
+#include <cstring>
+
+using vorn::core::buffer::BufferFactory;
+
+namespace vorn {
+namespace ruvo {
+namespace msg {
+
+MessageParser::MessageParser()
+    : mStore(BufferFactory::newBuffer(InitialStoreSize))
+{}
+
+MessageParser::~MessageParser()
+{
+    delete mStore;
+}
+
+bool MessageParser::appendBinaryData(const char *data, int size)
+{
+    if (size <= 0) {
+        qDebug("assert(length > 0)");
+        return false;
+    }
+    if (static_cast<long long>(mStore->readableBytes()) + size > MaxStoreSize) {
+        qDebug("assert( readableBytes() + length <= MaxStoreSize )");
+        return false;
+    }
+    // Reuse the consumed front before growing the store.
+    if (mStore->writableBytes() < size)
+        mStore->discardReadBytes();
+    return mStore->writeBytes(data, size);
+}
+
+int MessageParser::bufferedBytes() const
+{
+    return mStore->readableBytes();
+}
+
+void MessageParser::clear()
+{
+    mDirtyByteCount = 0;
+    if (mStore->getCapacity() > InitialStoreSize) {
+        // Give back what a burst of large frames made the store grow to.
+        delete mStore;
+        mStore = BufferFactory::newBuffer(InitialStoreSize);
+    } else {
+        mStore->clear();
+    }
+}
+
+bool MessageParser::skipToStartByte()
+{
+    const int reader = mStore->getReaderIndex();
+    const int writer = mStore->getWriterIndex();
+    if (reader >= writer)
+        return false;
+    const char *base = mStore->getBuffer();
+    const void *found =
+        std::memchr(base + reader, Message::StartOfMessageCell, static_cast<size_t>(writer - reader));
+    // Without a start byte the last byte stays: it may begin the next piece.
+    const int pos = found ? static_cast<int>(static_cast<const char *>(found) - base) : writer - 1;
+    mDirtyByteCount += pos - reader;
+    mStore->setReaderIndex(pos);
+    return found != nullptr;
+}
+
+bool MessageParser::findStartOfNextMessage()
+{
+    return skipToStartByte();
+}
+
+int MessageParser::checkNextMessage()
+{
+    if (mStore->readableBytes() < Message::MinMessageSize)
+        return -1;
+    for (;;) {
+        if (!skipToStartByte())
+            return -1;
+        if (mStore->readableBytes() < Message::HeaderOffset)
+            return -1;
+        const int start = mStore->getReaderIndex();
+        const int length = mStore->getInt(start + Message::LengthOffset);
+        // Shorter than a header or longer than any frame we take: junk.
+        if (length >= Message::SizeOfMsgDataFrame && length <= MaxFrameLength) {
+            if (static_cast<long long>(mStore->readableBytes()) < static_cast<long long>(length) + 6)
+                return -1;
+            const auto end = static_cast<unsigned char>(mStore->getBuffer()[start + length + 5]);
+            if (end == Message::EndOfMessageCell)
+                return length;
+        }
+        mStore->increaseReaderIndex(1);
+        ++mDirtyByteCount;
+        if (mStore->readableBytes() < Message::MinMessageSize)
+            return -1;
+    }
+}
+
+bool MessageParser::parseNextMessage(Message &out)
+{
+    mDirtyByteCount = 0;
+    const int length = checkNextMessage();
+    if (length < 0)
+        return false;
+    const int size = length + Message::SizeOfMsgFrame;
+    out.setBuffer(mStore->getBuffer() + mStore->getReaderIndex(), size);
+    mStore->increaseReaderIndex(size);
+    if (mStore->getReaderIndex() > CompactThreshold)
+        mStore->discardReadBytes();
+    return true;
+}
+
+} // namespace msg
+} // namespace ruvo
+} // namespace vorn

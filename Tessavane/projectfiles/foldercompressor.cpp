@@ -1,0 +1,392 @@
+#include "projectfiles/foldercompressor.h"
+
+#include <QBuffer>
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <QtEndian>
+
+#include <zlib.h>
+
+#include <limits>
+
+namespace {
+
+// A path longer than this is not a file name of any real project.
+constexpr quint32 MaxPathBytes = 64 * 1024;
+constexpr qint64 InputChunk = 256 * 1024;
+constexpr qint64 OutputChunk = 1024 * 1024;
+
+enum class RecordStart
+{
+    End,
+    Record,
+    Broken
+};
+
+bool readUInt32(QIODevice &in, quint32 &value)
+{
+    uchar bytes[4];
+    if (in.read(reinterpret_cast<char *>(bytes), 4) != 4)
+        return false;
+    value = qFromBigEndian<quint32>(bytes);
+    return true;
+}
+
+// Reads the path and the payload length of the next record.
+RecordStart readRecordStart(QIODevice &in, QString &path, quint32 &payloadLength)
+{
+    uchar lengthBytes[4];
+    const qint64 got = in.read(reinterpret_cast<char *>(lengthBytes), 4);
+    if (got == 0)
+        return RecordStart::End;
+    if (got != 4)
+        return RecordStart::Broken;
+    const quint32 pathBytes = qFromBigEndian<quint32>(lengthBytes);
+    // 0xFFFFFFFF (null string) and odd lengths are no path the writer makes.
+    if (pathBytes % 2 != 0 || pathBytes > MaxPathBytes)
+        return RecordStart::Broken;
+    const QByteArray raw = in.read(pathBytes);
+    if (raw.size() != int(pathBytes))
+        return RecordStart::Broken;
+    path.resize(int(pathBytes / 2));
+    const auto *units = reinterpret_cast<const uchar *>(raw.constData());
+    for (int i = 0; i < path.size(); ++i)
+        path[i] = QChar(qFromBigEndian<quint16>(units + 2 * i));
+    if (!readUInt32(in, payloadLength))
+        return RecordStart::Broken;
+    return RecordStart::Record;
+}
+
+bool skipBytes(QIODevice &in, qint64 count)
+{
+    char scratch[4096];
+    while (count > 0) {
+        const qint64 got = in.read(scratch, qMin<qint64>(count, sizeof scratch));
+        if (got <= 0)
+            return false;
+        count -= got;
+    }
+    return true;
+}
+
+struct InflateStream
+{
+    z_stream zs{};
+    bool ready = false;
+    InflateStream() { ready = inflateInit(&zs) == Z_OK; }
+    ~InflateStream()
+    {
+        if (ready)
+            inflateEnd(&zs);
+    }
+    InflateStream(const InflateStream &) = delete;
+    InflateStream &operator=(const InflateStream &) = delete;
+};
+
+// Unpacks one payload in qCompress() form of payloadLength bytes from `in`,
+// either streaming it into `file` or into `bytes`. The output must be
+// exactly the announced size: a payload that claims less than it inflates to
+// is refused as soon as it overruns, so no payload can grow without bound.
+// `archiveTotal` holds the announced bytes of the records before this one.
+bool inflatePayload(QIODevice &in, quint32 payloadLength, qint64 maxFileSize, qint64 maxArchiveSize,
+                    qint64 &archiveTotal, QIODevice *file, QByteArray *bytes)
+{
+    quint32 announced = 0;
+    if (payloadLength < 4 || !readUInt32(in, announced))
+        return false;
+    if (qint64(announced) > maxFileSize || archiveTotal + qint64(announced) > maxArchiveSize)
+        return false;
+    // A payload kept in memory must fit one QByteArray, whatever the limits.
+    if (bytes && announced > quint32(std::numeric_limits<int>::max() / 2))
+        return false;
+    archiveTotal += announced;
+    qint64 compressedLeft = qint64(payloadLength) - 4;
+    if (bytes)
+        bytes->resize(int(announced));
+    if (announced == 0 && compressedLeft == 0)
+        return true; // the empty file: the size word alone
+
+    InflateStream stream;
+    if (!stream.ready)
+        return false;
+    z_stream &zs = stream.zs;
+    QByteArray input(int(qMin(compressedLeft, InputChunk)), Qt::Uninitialized);
+    QByteArray chunk;
+    if (file)
+        chunk.resize(int(qBound<qint64>(1, announced, OutputChunk)));
+    qint64 outputLeft = announced;
+    char probe = 0;
+
+    for (;;) {
+        if (zs.avail_in == 0 && compressedLeft > 0) {
+            const qint64 got = in.read(input.data(), qMin<qint64>(compressedLeft, input.size()));
+            if (got <= 0)
+                return false;
+            compressedLeft -= got;
+            zs.next_in = reinterpret_cast<Bytef *>(input.data());
+            zs.avail_in = uInt(got);
+        }
+        Bytef *window = nullptr;
+        if (outputLeft == 0) {
+            // Any byte beyond the announced size makes the payload invalid.
+            window = reinterpret_cast<Bytef *>(&probe);
+            zs.avail_out = 1;
+        } else if (bytes) {
+            window = reinterpret_cast<Bytef *>(bytes->data()) + (announced - outputLeft);
+            zs.avail_out = uInt(outputLeft);
+        } else {
+            window = reinterpret_cast<Bytef *>(chunk.data());
+            zs.avail_out = uInt(qMin<qint64>(outputLeft, chunk.size()));
+        }
+        zs.next_out = window;
+        const uInt offered = zs.avail_out;
+        const int result = inflate(&zs, Z_NO_FLUSH);
+        const qint64 made = offered - zs.avail_out;
+        if (outputLeft == 0 && made > 0)
+            return false;
+        if (file && made > 0 && file->write(chunk.constData(), made) != made)
+            return false;
+        outputLeft -= made;
+        if (result == Z_STREAM_END)
+            break;
+        // Z_BUF_ERROR here means the input ran out before the stream ended.
+        if (result != Z_OK)
+            return false;
+    }
+    // Bytes after the end of the zlib stream are ignored, as qUncompress does.
+    return outputLeft == 0 && skipBytes(in, compressedLeft);
+}
+
+// Splits an archive path into the names below the destination, or returns
+// an empty list when the path is not a plain relative path.
+QStringList safeRelativeParts(const QString &path)
+{
+    if (path.isEmpty() || path.contains(QChar(0)))
+        return {};
+    QString rest = path;
+    rest.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (rest.startsWith(QLatin1Char('/')))
+        rest.remove(0, 1); // the one leading separator every record has
+    if (rest.isEmpty() || rest.endsWith(QLatin1Char('/')))
+        return {};
+    const QStringList parts = rest.split(QLatin1Char('/'));
+    for (const QString &part : parts) {
+        // An empty name also catches "//server/share" style roots.
+        if (part.isEmpty() || part == QLatin1String(".."))
+            return {};
+    }
+    const QString &first = parts.first();
+    if (first.size() >= 2 && first.at(1) == QLatin1Char(':') && first.at(0).isLetter())
+        return {};
+    return parts;
+}
+
+// True when nothing along root/parts leads outside root through a link.
+bool staysInside(const QString &root, const QStringList &parts)
+{
+    const QString rootPrefix = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
+    QString current = root;
+    for (const QString &part : parts) {
+        if (part == QLatin1String("."))
+            continue;
+        current += QLatin1Char('/') + part;
+        const QFileInfo info(current);
+        if (!info.exists() && !info.isSymLink())
+            return true; // nothing deeper exists yet
+        const QString resolved = info.canonicalFilePath();
+        if (resolved.isEmpty()) // a dangling link would be followed on open
+            return false;
+        if (resolved != root && !resolved.startsWith(rootPrefix))
+            return false;
+    }
+    return true;
+}
+
+void writeRecord(QIODevice &out, const QString &path, const QByteArray &compressed)
+{
+    QDataStream stream(&out);
+    stream << path << compressed;
+}
+
+} // namespace
+
+FolderCompressor::FolderCompressor(QObject *parent)
+    : QObject(parent)
+{}
+
+void FolderCompressor::setLimits(qint64 maxFileSize, qint64 maxArchiveSize)
+{
+    m_maxFileSize = maxFileSize;
+    m_maxArchiveSize = maxArchiveSize;
+}
+
+bool FolderCompressor::compressFolder(const QString &sourceFolder, const QString &destinationFile)
+{
+    if (!QFileInfo(sourceFolder).isDir())
+        return false;
+    QSaveFile file(destinationFile);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    m_output = &file;
+    m_foldersInProgress.clear();
+    const bool written = compress(sourceFolder, QString());
+    m_output = nullptr;
+    if (!written || file.error() != QFileDevice::NoError) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+bool FolderCompressor::compress(const QString &folder, const QString &prefix)
+{
+    const QFileInfo folderInfo(folder);
+    if (!folderInfo.isDir())
+        return false;
+    // A link back to a folder being archived would make the tree endless.
+    const QString canonical = folderInfo.canonicalFilePath();
+    if (m_foldersInProgress.contains(canonical))
+        return true;
+    m_foldersInProgress.append(canonical);
+
+    const QDir dir(folder);
+    const QDir::SortFlags order = QDir::Name | QDir::IgnoreCase;
+    const QStringList folders = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, order);
+    for (const QString &name : folders) {
+        if (!compress(folder + QLatin1Char('/') + name, prefix + QLatin1Char('/') + name))
+            return false;
+    }
+    const QStringList files = dir.entryList(QDir::Files, order);
+    for (const QString &name : files) {
+        QFile source(folder + QLatin1Char('/') + name);
+        if (!source.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray contents = source.readAll();
+        if (source.error() != QFileDevice::NoError)
+            return false;
+        writeRecord(*m_output, prefix + QLatin1Char('/') + name, qCompress(contents, -1));
+    }
+    m_foldersInProgress.removeLast();
+    return true;
+}
+
+bool FolderCompressor::decompressFolder(const QString &sourceFile, const QString &destinationFolder)
+{
+    QFile file(sourceFile);
+    if (!file.exists())
+        return false;
+    if (!QDir().mkpath(destinationFolder))
+        return false;
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return extract(file, destinationFolder);
+}
+
+bool FolderCompressor::decompressBinary(QByteArray data, const QString &destinationFolder)
+{
+    if (!QDir().mkpath(destinationFolder))
+        return false;
+    QBuffer buffer;
+    buffer.setData(data); // shares the bytes; nothing is copied
+    buffer.open(QIODevice::ReadOnly);
+    return extract(buffer, destinationFolder);
+}
+
+bool FolderCompressor::extract(QIODevice &archive, const QString &destinationFolder)
+{
+    const QString root = QFileInfo(destinationFolder).canonicalFilePath();
+    if (root.isEmpty())
+        return false;
+    qint64 total = 0;
+    for (;;) {
+        QString path;
+        quint32 payloadLength = 0;
+        const RecordStart start = readRecordStart(archive, path, payloadLength);
+        if (start == RecordStart::End)
+            return true;
+        if (start == RecordStart::Broken)
+            return false;
+        // Checked before any folder is made: the archive itself makes only
+        // plain folders and files, so links can only be ones already there.
+        const QStringList parts = safeRelativeParts(path);
+        if (parts.isEmpty() || !staysInside(root, parts))
+            return false;
+        const QString relative = parts.join(QLatin1Char('/'));
+        if (parts.size() > 1 && !QDir(root).mkpath(relative.section(QLatin1Char('/'), 0, -2)))
+            return false;
+        QFile out(root + QLatin1Char('/') + relative);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        if (!inflatePayload(archive, payloadLength, m_maxFileSize, m_maxArchiveSize, total, &out, nullptr)) {
+            // A half-written file must not pass for the real one.
+            out.remove();
+            return false;
+        }
+        out.close();
+        if (out.error() != QFileDevice::NoError)
+            return false;
+    }
+}
+
+bool FolderCompressor::decompressBinaryReplacing(const QByteArray &data, const QString &targetFolder)
+{
+    const QFileInfo target(QDir::cleanPath(QDir(targetFolder).absolutePath()));
+    const QString parent = target.absolutePath();
+    const QString name = target.fileName();
+    if (name.isEmpty() || !QDir().mkpath(parent))
+        return false;
+
+    QTemporaryDir fresh(parent + QLatin1String("/.") + name + QLatin1String("-unpack-XXXXXX"));
+    if (!fresh.isValid() || !decompressBinary(data, fresh.path()))
+        return false; // the temporary folder goes away, the target is untouched
+
+    QDir parentDir(parent);
+    const QString targetPath = target.absoluteFilePath();
+    QString retired;
+    if (target.exists() || target.isSymLink()) {
+        retired = parent + QLatin1String("/.") + name + QLatin1String("-old-") +
+                  QUuid::createUuid().toString(QUuid::Id128);
+        if (!parentDir.rename(targetPath, retired))
+            return false;
+    }
+    if (!parentDir.rename(fresh.path(), targetPath)) {
+        if (!retired.isEmpty())
+            parentDir.rename(retired, targetPath);
+        return false;
+    }
+    fresh.setAutoRemove(false);
+    if (!retired.isEmpty()) {
+        const QFileInfo old(retired);
+        if (old.isSymLink() || !old.isDir())
+            QFile::remove(retired);
+        else
+            QDir(retired).removeRecursively();
+    }
+    return true;
+}
+
+bool FolderCompressor::decompressCompro(const QString &sourceFile, QList<QByteArray> &payloads)
+{
+    QFile file(sourceFile);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return false;
+    qint64 total = 0;
+    for (;;) {
+        QString path;
+        quint32 payloadLength = 0;
+        const RecordStart start = readRecordStart(file, path, payloadLength);
+        if (start == RecordStart::End)
+            return true;
+        if (start == RecordStart::Broken)
+            return false;
+        QByteArray payload;
+        if (!inflatePayload(file, payloadLength, m_maxFileSize, m_maxArchiveSize, total, nullptr, &payload))
+            return false;
+        payloads.append(payload);
+    }
+}

@@ -1,0 +1,76 @@
+#ifndef FOLDERCOMPRESSOR_H
+#define FOLDERCOMPRESSOR_H
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class QIODevice;
+
+// Packs a folder tree into one archive and unpacks it again.
+//
+// The archive is a run of records with no header or trailer; each record is
+// a Qt data-stream string (the path relative to the archived folder, starting
+// with "/") followed by a data-stream byte array holding the file in
+// qCompress() form (big-endian uncompressed length, then a zlib stream).
+//
+// Archives arrive from the network, so the readers trust nothing in them:
+// a record whose path is not a plain relative path inside the destination
+// (no "..", no absolute or drive-letter path, no empty name, no name ending
+// in a separator, nothing reached through a link that leaves the folder), a
+// record cut short, a payload that does not unpack to exactly its announced
+// size, or a payload above the per-file or whole-archive limit stops the
+// extraction with false. Every operation reports its result only as a bool.
+class FolderCompressor : public QObject
+{
+    Q_OBJECT
+public:
+    // Limits on uncompressed bytes, checked against the announced size
+    // before anything is inflated.
+    static constexpr qint64 DefaultMaxFileSize = qint64(256) * 1024 * 1024;
+    static constexpr qint64 DefaultMaxArchiveSize = qint64(4) * 1024 * 1024 * 1024;
+
+    explicit FolderCompressor(QObject *parent = nullptr);
+
+    // Writes the archive of the whole tree below sourceFolder to
+    // destinationFile. The file is replaced only when everything was
+    // written; on any failure the previous file stays as it was.
+    bool compressFolder(const QString &sourceFolder, const QString &destinationFile);
+
+    // Extracts the archive file into destinationFolder, which is made if
+    // missing and not cleared first.
+    bool decompressFolder(const QString &sourceFile, const QString &destinationFolder);
+
+    // Extracts the archive held in data into destinationFolder, which is made
+    // if missing and not cleared first. After a failure the folder may hold
+    // the files of the records before the bad one.
+    bool decompressBinary(QByteArray data, const QString &destinationFolder);
+
+    // The operation for a downloaded project: unpacks data into a fresh
+    // temporary folder beside targetFolder and, only when every record
+    // unpacked, replaces targetFolder (and everything in it) by that folder.
+    // On failure targetFolder is left exactly as it was and the temporary
+    // folder is removed.
+    bool decompressBinaryReplacing(const QByteArray &data, const QString &targetFolder);
+
+    // Appends the uncompressed payload of every record of the archive file to
+    // payloads, in file order; the paths are not used. Stops with false at the
+    // first bad record, keeping what was appended before it.
+    bool decompressCompro(const QString &sourceFile, QList<QByteArray> &payloads);
+
+    // Replaces the limits for this object (tests use small ones).
+    void setLimits(qint64 maxFileSize, qint64 maxArchiveSize);
+
+private:
+    bool compress(const QString &folder, const QString &prefix);
+    bool extract(QIODevice &archive, const QString &destinationFolder);
+
+    QIODevice *m_output = nullptr;
+    QStringList m_foldersInProgress;
+    qint64 m_maxFileSize = DefaultMaxFileSize;
+    qint64 m_maxArchiveSize = DefaultMaxArchiveSize;
+};
+
+#endif // FOLDERCOMPRESSOR_H

@@ -1,0 +1,74 @@
+// Feeds arbitrary bytes to the frame parser in pieces and decodes every frame
+// it cuts out, sending it on again with a new header as a relay would.
+#include "QorvexApi/message/genericmessage.h"
+#include "QorvexApi/message/message.h"
+#include "QorvexApi/message/messageparser.h"
+
+#include <QtGlobal>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+using vorn::ruvo::msg::GenericMessage;
+using vorn::ruvo::msg::Message;
+using vorn::ruvo::msg::MessageParser;
+
+namespace {
+
+void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+void check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+void takeFrames(MessageParser &parser)
+{
+    Message m;
+    while (parser.parseNextMessage(m)) {
+        const int size = m.getBufferSize();
+        check(size >= Message::MinMessageSize);
+        check(static_cast<unsigned char>(m.getBuffer()[0]) == Message::StartOfMessageCell);
+        check(static_cast<unsigned char>(m.getBuffer()[size - 1]) == Message::EndOfMessageCell);
+
+        GenericMessage generic(m);
+        std::string text;
+        generic.readString(text);
+        generic.readInt();
+
+        Message relayed(m);
+        relayed.readMessage();
+        relayed.setSenderId(relayed.getSenderId() + 1);
+        check(relayed.getBufferSize() == size);
+        int length;
+        std::memcpy(&length, relayed.getBuffer() + 1, 4);
+        check(length == size - Message::SizeOfMsgFrame);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static bool installed = (qInstallMessageHandler(quiet), true);
+    (void)installed;
+    if (size < 1)
+        return 0;
+    // The first byte sets the piece size, so frames arrive split anywhere.
+    const size_t piece = 1 + data[0] % 64;
+    ++data;
+    --size;
+    // One parser for all inputs, emptied between them as a connection does.
+    static MessageParser parser;
+    parser.clear();
+    while (size > 0) {
+        const size_t n = size < piece ? size : piece;
+        parser.appendBinaryData(reinterpret_cast<const char *>(data), static_cast<int>(n));
+        takeFrames(parser);
+        data += n;
+        size -= n;
+    }
+    return 0;
+}

@@ -1,0 +1,204 @@
+#include "QorvexApi/message/message.h"
+#include "QorvexApi/message/messageparser.h"
+
+#include <QtTest>
+
+using vorn::ruvo::msg::Message;
+using vorn::ruvo::msg::MessageParser;
+
+namespace {
+
+QByteArray int32Bytes(int v)
+{
+    return QByteArray(reinterpret_cast<const char *>(&v), 4);
+}
+
+// A frame with the given msgId and parameterCount parameter bytes of 0x5a.
+QByteArray frame(short msgId, int parameterCount = 0)
+{
+    QByteArray f;
+    f.append(char(0x13));
+    f.append(int32Bytes(26 + parameterCount));
+    f.append(reinterpret_cast<const char *>(&msgId), 2);
+    f.append(QByteArray(24, char(0x01)));
+    f.append(QByteArray(parameterCount, char(0x5a)));
+    f.append(char(0xec));
+    return f;
+}
+
+// A start byte and a length that cannot be a frame, padded to 32 bytes.
+QByteArray falseStart(int length, char filler = 0)
+{
+    QByteArray f;
+    f.append(char(0x13));
+    f.append(int32Bytes(length));
+    f.append(QByteArray(27, filler));
+    return f;
+}
+
+} // namespace
+
+using Pieces = QList<QByteArray>;
+using Counts = QList<int>;
+
+class TestMessageParser : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void frames_data();
+    void frames();
+    void compactionNearThreshold();
+    void clearDropsAnIncompleteFrame();
+    void appendRefusesEmptyAndOversized();
+    void findStartOfNextMessage();
+};
+
+void TestMessageParser::frames_data()
+{
+    QTest::addColumn<Pieces>("pieces");
+    QTest::addColumn<Counts>("framesAfterPiece");
+    QTest::addColumn<QList<short>>("ids");
+    QTest::addColumn<int>("dirty");
+    QTest::addColumn<int>("leftOver");
+
+    const QByteArray a = frame(1);
+    const QByteArray b = frame(2, 300);
+    QTest::newRow("31 bytes of a frame") << Pieces{a.left(31)} << Counts{0} << QList<short>{} << 0 << 31;
+    QTest::newRow("two frames in one piece") << Pieces{a + b} << Counts{2} << QList<short>{1, 2} << 0 << 0;
+    QTest::newRow("three pieces") << Pieces{b.left(3), b.mid(3, 100), b.mid(103)} << Counts{0, 0, 1}
+                                  << QList<short>{2} << 0 << 0;
+    QTest::newRow("frame and a half")
+        << Pieces{a + b.left(40), b.mid(40)} << Counts{1, 1} << QList<short>{1, 2} << 0 << 0;
+    QTest::newRow("junk before") << Pieces{"abcde" + a} << Counts{1} << QList<short>{1} << 5 << 0;
+    QTest::newRow("junk between") << Pieces{a + QByteArray(7, char(0xec)) + b} << Counts{2}
+                                  << QList<short>{1, 2} << 7 << 0;
+    QTest::newRow("false start: no end byte")
+        << Pieces{falseStart(26) + a} << Counts{1} << QList<short>{1} << 32 << 0;
+    QTest::newRow("false start: negative length")
+        << Pieces{falseStart(-1) + a} << Counts{1} << QList<short>{1} << 32 << 0;
+    // Shorter than a header, even with an end byte where it points.
+    QByteArray tiny = falseStart(10);
+    tiny[15] = char(0xec);
+    QTest::newRow("false start: length below header")
+        << Pieces{tiny + a} << Counts{1} << QList<short>{1} << 32 << 0;
+    // An absurd length is junk at once instead of a wait for 2 GiB.
+    QTest::newRow("false start: length past the maximum")
+        << Pieces{falseStart(MessageParser::MaxFrameLength + 1) + a} << Counts{1} << QList<short>{1} << 32
+        << 0;
+    QTest::newRow("rejection leaves fewer than 32 bytes")
+        << Pieces{falseStart(26), a} << Counts{0, 1} << QList<short>{1} << 32 << 0;
+    QTest::newRow("waits for the announced length")
+        << Pieces{frame(1, 1000).left(65)} << Counts{0} << QList<short>{} << 0 << 65;
+    QTest::newRow("only junk keeps its last byte")
+        << Pieces{QByteArray(40, 'j')} << Counts{0} << QList<short>{} << 39 << 1;
+    QTest::newRow("junk ending in a start byte")
+        << Pieces{QByteArray(39, 'j') + char(0x13)} << Counts{0} << QList<short>{} << 39 << 1;
+    // A stray start byte reads the frame behind it as a length of 0x1a13:
+    // the frame is found once that many bytes have come and proved it junk.
+    QTest::newRow("stray start byte before a frame")
+        << Pieces{char(0x13) + a, QByteArray(0x1a13, 'p')} << Counts{0, 1} << QList<short>{1}
+        << 1 + 0x1a13 - 1 << 1;
+}
+
+void TestMessageParser::frames()
+{
+    QFETCH(Pieces, pieces);
+    QFETCH(Counts, framesAfterPiece);
+    QFETCH(QList<short>, ids);
+    QFETCH(int, dirty);
+    QFETCH(int, leftOver);
+
+    MessageParser parser;
+    Message m;
+    QList<short> seen;
+    int dirtyTotal = 0;
+    for (int i = 0; i < pieces.size(); ++i) {
+        QVERIFY(parser.appendBinaryData(pieces[i].constData(), pieces[i].size()));
+        int taken = 0;
+        for (;;) {
+            const bool got = parser.parseNextMessage(m);
+            dirtyTotal += parser.getDirtyByteCount();
+            if (!got)
+                break;
+            ++taken;
+            seen << short(m.getMsgId());
+            // The message holds exactly the frame, serialised flag set.
+            QVERIFY(m.isSerialised());
+            QCOMPARE(quint8(m.getBuffer()[0]), quint8(0x13));
+            QCOMPARE(quint8(m.getBuffer()[m.getBufferSize() - 1]), quint8(0xec));
+        }
+        QCOMPARE(taken, framesAfterPiece[i]);
+    }
+    QCOMPARE(seen, ids);
+    QCOMPARE(dirtyTotal, dirty);
+    QCOMPARE(parser.bufferedBytes(), leftOver);
+}
+
+void TestMessageParser::compactionNearThreshold()
+{
+    // A first frame leaves the reader index 10 bytes short of the threshold;
+    // the 40-byte frame after it passes it and the store is compacted while
+    // half of a third frame is held.
+    const QByteArray big = frame(1, MessageParser::CompactThreshold - 10 - 32);
+    QCOMPARE(big.size(), MessageParser::CompactThreshold - 10);
+    const QByteArray forty = frame(2, 8);
+    const QByteArray third = frame(3, 50);
+    MessageParser parser;
+    Message m;
+    const QByteArray first = big + forty + third.left(20);
+    QVERIFY(parser.appendBinaryData(first.constData(), first.size()));
+    QVERIFY(parser.parseNextMessage(m));
+    QCOMPARE(m.getMsgId(), 1);
+    QVERIFY(parser.parseNextMessage(m));
+    QCOMPARE(m.getMsgId(), 2);
+    QCOMPARE(m.getBufferSize(), 40);
+    QVERIFY(!parser.parseNextMessage(m));
+    QCOMPARE(parser.bufferedBytes(), 20);
+    QVERIFY(parser.appendBinaryData(third.constData() + 20, third.size() - 20));
+    QVERIFY(parser.parseNextMessage(m));
+    QCOMPARE(m.getMsgId(), 3);
+    QCOMPARE(QByteArray(m.getBuffer(), m.getBufferSize()), third);
+    QCOMPARE(parser.getDirtyByteCount(), 0);
+}
+
+void TestMessageParser::clearDropsAnIncompleteFrame()
+{
+    // Without clearing, the half frame left by a closed connection would make
+    // the parser wait for its announced length in front of the new bytes.
+    const QByteArray half = frame(1, 5000).left(100);
+    const QByteArray fresh = frame(2);
+    MessageParser parser;
+    Message m;
+    parser.appendBinaryData(half.constData(), half.size());
+    QVERIFY(!parser.parseNextMessage(m));
+    parser.clear();
+    QCOMPARE(parser.bufferedBytes(), 0);
+    parser.appendBinaryData(fresh.constData(), fresh.size());
+    QVERIFY(parser.parseNextMessage(m));
+    QCOMPARE(m.getMsgId(), 2);
+    QCOMPARE(parser.getDirtyByteCount(), 0);
+}
+
+void TestMessageParser::appendRefusesEmptyAndOversized()
+{
+    MessageParser parser;
+    QTest::ignoreMessage(QtDebugMsg, "assert(length > 0)");
+    QVERIFY(!parser.appendBinaryData("x", 0));
+    // Refused before any byte is read, so the pointer is never touched.
+    QTest::ignoreMessage(QtDebugMsg, "assert( readableBytes() + length <= MaxStoreSize )");
+    QVERIFY(!parser.appendBinaryData("x", MessageParser::MaxStoreSize + 1));
+    QCOMPARE(parser.bufferedBytes(), 0);
+}
+
+void TestMessageParser::findStartOfNextMessage()
+{
+    MessageParser parser;
+    parser.appendBinaryData("ab\x13xy", 5);
+    QVERIFY(parser.findStartOfNextMessage());
+    QCOMPARE(parser.getDirtyByteCount(), 2);
+    QCOMPARE(parser.bufferedBytes(), 3);
+}
+
+QTEST_GUILESS_MAIN(TestMessageParser)
+#include "tst_messageparser.moc"
