@@ -1,0 +1,462 @@
+// The page file reader of ScaFileProcessor.
+
+#include "projectfiles/pagefileformat.h"
+#include "projectfiles/scafileprocessor.h"
+
+#include <QDebug>
+#include <QDomDocument>
+#include <QFont>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QSet>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+
+using namespace PageFileFormat;
+
+namespace {
+
+// Geometry attributes and the kind, shared by every kind but the text item.
+template <class Rec>
+Rec *withGeometry(Rec *rec, const ChildElements &children, ScadaItemType kind)
+{
+    rec->rootData = new RootScadaData();
+    readAttributes(*rec->rootData, kGeometry, children.first("Geometry"));
+    rec->rootData->scadaItemType = kind;
+    return rec;
+}
+
+template <class Rec>
+Rec *withCommonHead(Rec *rec, const ChildElements &children, ScadaItemType kind)
+{
+    withGeometry(rec, children, kind);
+    readAttributes(*rec->rootData, kProperties, children.first("Properties"));
+    return rec;
+}
+
+// "3;;1" gives 3, 0, 1; an empty text gives no entries.
+QList<int> parseIndexOrder(const QString &text)
+{
+    QList<int> order;
+    if (text.isEmpty())
+        return order;
+    const QStringList parts = text.split(QLatin1Char(';'));
+    for (const QString &part : parts)
+        order.append(part.toInt());
+    return order;
+}
+
+ScadaObjectLoadData_t *readObject(const ChildElements &children)
+{
+    auto *rec = withGeometry(new ScadaObjectLoadData_t(), children, SCADA_ITEM_OBJECT);
+    readAttributes(*rec, kObjectProperties, children.first("Properties"));
+    readAttributes(*rec, kObjectTagIds, children.first("TagIDs"));
+    readElements(*rec, kObjectFields, children);
+    const QDomElement component = children.first("componentUid");
+    rec->componentUid = component.text();
+    rec->indexOrder = parseIndexOrder(component.attribute(QStringLiteral("indexOrder"), QStringLiteral("-")));
+    return rec;
+}
+
+// A text item without a stored size gets one from its text: twice the text's
+// width (800 beyond 400 pixels) by four lines.
+void measureText(TextItemLoadData_t *rec, bool needWidth, bool needHeight)
+{
+    // Font metrics need the platform's font system.
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return;
+    QFont font(rec->Family);
+    font.setStyleHint(QFont::Decorative, QFont::PreferDefault);
+    if (rec->TextPixelSize >= 1)
+        font.setPixelSize(rec->TextPixelSize);
+    font.setWeight(rec->IsBold ? QFont::Bold : QFont::Normal);
+    font.setItalic(rec->IsItalic);
+    font.setUnderline(rec->IsUnderlined);
+    const QFontMetrics metrics(font);
+    if (needWidth) {
+        const int width = metrics.horizontalAdvance(rec->ItemText);
+        rec->rootData->W = width > 400 ? 800 : 2 * width;
+    }
+    if (needHeight)
+        rec->rootData->H = 4 * (metrics.ascent() + metrics.descent());
+}
+
+TextItemLoadData_t *readText(const ChildElements &children)
+{
+    auto *rec = new TextItemLoadData_t();
+    rec->rootData = new RootScadaData();
+    rec->rootData->scadaItemType = SCADA_ITEM_TEXT;
+    readElements(*rec, kTextFields, children);
+    readAttributes(*rec, kTextProperties, children.first("Properties"));
+    if (rec->TextPixelSize == 0 || rec->TextPixelSize == -1)
+        rec->TextPixelSize = children.first("TextSize").text().toInt();
+    const bool needWidth = children.first("Width").isNull();
+    const bool needHeight = children.first("Height").isNull();
+    if (needWidth || needHeight)
+        measureText(rec, needWidth, needHeight);
+    return rec;
+}
+
+ScheduleItemLoadData_t *readSchedule(const ChildElements &children)
+{
+    auto *rec = withCommonHead(new ScheduleItemLoadData_t(), children, SCADA_ITEM_OBJECT);
+    const QDomElement tags = children.first("TagIDs");
+    for (QDomElement tag = tags.firstChildElement(QStringLiteral("Tag")); !tag.isNull();
+         tag = tag.nextSiblingElement(QStringLiteral("Tag")))
+        rec->tagIds.append(tag.text().toInt());
+    return rec;
+}
+
+RealTimeChartItemLoadData_t *readChart(const ChildElements &children)
+{
+    auto *rec = withCommonHead(new RealTimeChartItemLoadData_t(), children, SCADA_ITEM_CHART);
+    const QDomElement tags = children.first("TagIDs");
+    const QString red = QStringLiteral("#FF0000");
+    for (QDomElement line = tags.firstChildElement(QStringLiteral("TagData")); !line.isNull();
+         line = line.nextSiblingElement(QStringLiteral("TagData"))) {
+        ChartLineData data;
+        data.tagId = line.attribute(QStringLiteral("Tag"), QStringLiteral("-1")).toInt();
+        data.lineStyle = line.attribute(QStringLiteral("LineStyle"), QStringLiteral("0")).toInt();
+        data.lineColor = line.attribute(QStringLiteral("LineColor"), red);
+        rec->lines.append(data);
+    }
+    // The older form: a bare tag id per line.
+    for (QDomElement tag = tags.firstChildElement(QStringLiteral("Tag")); !tag.isNull();
+         tag = tag.nextSiblingElement(QStringLiteral("Tag"))) {
+        ChartLineData data;
+        data.tagId = tag.text().toInt();
+        data.lineStyle = 0;
+        data.lineColor = red;
+        rec->lines.append(data);
+    }
+    readElements(*rec, kChartFields, children);
+    qDebug() << rec->ChartOrientation;
+    return rec;
+}
+
+DbQueryTextItemLoadData_t *readDbQueryText(const ChildElements &children)
+{
+    auto *rec = withCommonHead(new DbQueryTextItemLoadData_t(), children, SCADA_ITEM_CHART);
+    readElements(*rec, kDbQueryFields, children);
+    return rec;
+}
+
+// Older files hold absolute column widths and no table width: the width becomes
+// the sum of the whole widths and each column its share of it.
+void makeWidthsRelative(TableItemLoadData_t *rec)
+{
+    qint64 sum = 0;
+    for (double width : qAsConst(rec->columnWidths))
+        sum += cutToInt(width);
+    if (sum == 0) {
+        // Every column narrower than a pixel: share the width evenly rather
+        // than divide by zero.
+        rec->TableWidth = 0;
+        const double share = rec->columnWidths.isEmpty() ? 0.0 : 1.0 / rec->columnWidths.size();
+        for (double &width : rec->columnWidths)
+            width = share;
+        return;
+    }
+    rec->TableWidth =
+        int(std::clamp<qint64>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    for (double &width : rec->columnWidths)
+        width /= double(sum);
+}
+
+TableItemLoadData_t *readTable(const ChildElements &children)
+{
+    auto *rec = withCommonHead(new TableItemLoadData_t(), children, SCADA_ITEM_TABLE);
+    const QDomElement tableData = children.first("TableData");
+    const ChildElements table(tableData);
+
+    const QString widthText = table.first("TableWidth").text();
+    const bool hasWidth = !widthText.isEmpty();
+    if (hasWidth) {
+        rec->TableWidth = widthText.toInt();
+        rec->TableHeight = table.first("TableHeight").text().toInt();
+    }
+    rec->StyleSheet = table.first("StyleSheet").text();
+
+    const QDomElement columns = table.first("ColumnGroup");
+    for (QDomElement column = columns.firstChildElement(QStringLiteral("Column")); !column.isNull();
+         column = column.nextSiblingElement(QStringLiteral("Column")))
+        rec->columnWidths.append(
+            double(column.attribute(QStringLiteral("width"), QStringLiteral("0.3")).toFloat()));
+    if (!hasWidth)
+        makeWidthsRelative(rec);
+
+    for (QDomElement row = tableData.firstChildElement(QStringLiteral("Row")); !row.isNull();
+         row = row.nextSiblingElement(QStringLiteral("Row"))) {
+        // One cell record per row: a plain-text cell keeps the look of the
+        // cell before it.
+        TableCellData cell;
+        QList<TableCellData> cells;
+        for (QDomElement text = row.firstChildElement(QStringLiteral("CellText")); !text.isNull();
+             text = text.nextSiblingElement(QStringLiteral("CellText"))) {
+            cell.fromJsonString(text.text());
+            cells.append(cell);
+        }
+        rec->rows.append(cells);
+    }
+    return rec;
+}
+
+GaugeItemLoadData_t *readGauge(const ChildElements &children)
+{
+    auto *rec = withCommonHead(new GaugeItemLoadData_t(), children, SCADA_ITEM_GAUGE);
+    readElements(*rec, kGaugeFields, children);
+    return rec;
+}
+
+ImageItemLoadData_t *readImage(const ChildElements &children)
+{
+    auto *rec = withCommonHead(new ImageItemLoadData_t(), children, SCADA_ITEM_IMAGE);
+    readElements(*rec, kImageFields, children);
+    return rec;
+}
+
+WebFrameItemLoadData_t *readWebFrame(const ChildElements &children)
+{
+    auto *rec = withCommonHead(new WebFrameItemLoadData_t(), children, SCADA_ITEM_WEB_FRAME);
+    readElements(*rec, kWebFrameFields, children);
+    return rec;
+}
+
+// Layer ids are compared as 32-bit signed numbers.
+int layerKey(quint64 id)
+{
+    return int(quint32(id));
+}
+
+// One reader per "ItemType" text: reads the item into its list of the page and
+// notes the layer it uses.
+struct ItemKind
+{
+    const char *type;
+    void (*read)(ScaFileData &page, const ChildElements &children, QSet<int> &usedLayers);
+};
+
+template <class Rec, Rec *(*Read)(const ChildElements &), QList<Rec *> ScaFileData::*List>
+void readInto(ScaFileData &page, const ChildElements &children, QSet<int> &usedLayers)
+{
+    Rec *rec = Read(children);
+    (page.*List).append(rec);
+    usedLayers.insert(layerKey(rec->rootData->LayerId));
+    if constexpr (std::is_same_v<Rec, ScadaObjectLoadData_t>)
+        page.tagIdsInUse.append(rec->tagID_label);
+}
+
+const ItemKind kItemKinds[] = {
+    {kTypeObject, readInto<ScadaObjectLoadData_t, readObject, &ScaFileData::scadaObjects>},
+    {kTypeText, readInto<TextItemLoadData_t, readText, &ScaFileData::textItems>},
+    {kTypeSchedule, readInto<ScheduleItemLoadData_t, readSchedule, &ScaFileData::scheduleItems>},
+    {kTypeChart, readInto<RealTimeChartItemLoadData_t, readChart, &ScaFileData::chartItems>},
+    {kTypeDbQuery, readInto<DbQueryTextItemLoadData_t, readDbQueryText, &ScaFileData::dbqTextItems>},
+    {kTypeTable, readInto<TableItemLoadData_t, readTable, &ScaFileData::tableItems>},
+    {kTypeGauge, readInto<GaugeItemLoadData_t, readGauge, &ScaFileData::gaugeItems>},
+    {kTypeImage, readInto<ImageItemLoadData_t, readImage, &ScaFileData::imageItems>},
+    {kTypeWebFrame, readInto<WebFrameItemLoadData_t, readWebFrame, &ScaFileData::webFrameItems>},
+};
+
+void readItems(ScaFileData &page, const QDomElement &itemList, QSet<int> &usedLayers)
+{
+    for (QDomElement item = itemList.firstChildElement(QStringLiteral("Item")); !item.isNull();
+         item = item.nextSiblingElement(QStringLiteral("Item"))) {
+        const ChildElements children(item);
+        const QDomElement typeElement = children.first("ItemType");
+        // An item without a type is a process object; an unknown type is skipped.
+        const QString type = typeElement.isNull() ? QLatin1String(kTypeObject) : typeElement.text();
+        for (const ItemKind &kind : kItemKinds) {
+            if (type == QLatin1String(kind.type)) {
+                kind.read(page, children, usedLayers);
+                break;
+            }
+        }
+    }
+}
+
+// "id,name,visible,minZoom,maxZoom;" per layer; empty entries and fields dropped.
+void readLayers(ScaFileData &page, const QString &layerOrder, const QSet<int> &usedLayers)
+{
+    QList<LayerData> layers;
+    const QStringList entries = layerOrder.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (const QString &entry : entries) {
+        const QStringList fields = entry.split(QLatin1Char(','), Qt::SkipEmptyParts);
+        if (fields.isEmpty())
+            continue;
+        LayerData layer;
+        layer.id = fields.at(0).toULongLong();
+        layer.name = fields.size() > 1 ? fields.at(1) : ScaFileProcessor::tr("New Layer");
+        layer.visible = fields.size() > 2 ? fields.at(2).toInt() != 0 : true;
+        layer.minZoom = fields.size() > 3 ? fields.at(3).toInt() : -1;
+        layer.maxZoom = fields.size() > 4 ? fields.at(4).toInt() : -1;
+        // A page shows exactly the layers its items use.
+        if (usedLayers.contains(layerKey(layer.id)))
+            layers.append(layer);
+    }
+
+    QSet<int> listed;
+    for (const LayerData &layer : qAsConst(layers))
+        listed.insert(layerKey(layer.id));
+    QList<int> missing;
+    for (int id : usedLayers) {
+        if (!listed.contains(id))
+            missing.append(id);
+    }
+    std::sort(missing.begin(), missing.end());
+    for (int id : qAsConst(missing)) {
+        LayerData layer;
+        layer.id = quint64(qint64(id));
+        layer.name = ScaFileProcessor::tr("New Layer_%1").arg(id);
+        layer.visible = true;
+        layer.minZoom = -1;
+        layer.maxZoom = -1;
+        layers.append(layer);
+    }
+
+    for (const LayerData &layer : qAsConst(layers))
+        page.layerIds.append(layerKey(layer.id));
+    page.layers = layers;
+}
+
+void readScrollTexts(SceneLoadData_t &scene, const QDomElement &scrollTags)
+{
+    for (QDomElement tag = scrollTags.firstChildElement(QStringLiteral("Tag")); !tag.isNull();
+         tag = tag.nextSiblingElement(QStringLiteral("Tag"))) {
+        ScrollingText text;
+        text.tagId = tag.attribute(QStringLiteral("TagID"), QStringLiteral("0")).toInt();
+        text.text = tag.attribute(QStringLiteral("ScrollText"), QStringLiteral("Text"));
+        scene.scrollingTexts.append(text);
+    }
+}
+
+void readPageProperties(ScaFileData &page, const QDomElement &properties, const QSet<int> &usedLayers)
+{
+    const ChildElements children(properties);
+    SceneLoadData_t &scene = page.sceneData;
+    readElements(scene, kPageFields, children);
+    const QDomElement geometry = children.first("pageGeometry");
+    scene.pageGeometry = QSize(geometry.attribute(QStringLiteral("W"), QStringLiteral("250")).toInt(),
+                               geometry.attribute(QStringLiteral("H"), QStringLiteral("150")).toInt());
+    readLayers(page, children.first("layerOrder").text(), usedLayers);
+    readScrollTexts(scene, children.first("ScrollTags"));
+}
+
+enum class Nesting
+{
+    WithinLimit,
+    TooDeep,
+    NotWellFormed
+};
+
+// The DOM parser and the DOM itself recurse once per level of nesting, so a
+// hostile file of deeply nested elements would exhaust the stack. A streaming
+// pass, which does not recurse, measures the nesting first; a document it
+// cannot read to the end is not parsed at all.
+Nesting checkNesting(const QByteArray &bytes)
+{
+    QXmlStreamReader reader(bytes);
+    int depth = 0;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (++depth > ScaFileProcessor::MaxPageNesting)
+                return Nesting::TooDeep;
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    return reader.hasError() ? Nesting::NotWellFormed : Nesting::WithinLimit;
+}
+
+template <class Rec>
+Rec *readOne(QDomElement *item, Rec *(*read)(const ChildElements &))
+{
+    return read(item ? ChildElements(*item) : ChildElements());
+}
+
+} // namespace
+
+ScaFileProcessor::ScaFileProcessor(QObject *parent)
+    : QObject(parent)
+{}
+
+ScaFileData *ScaFileProcessor::loadFileData(const QByteArray &bytes, QString fileName)
+{
+    if (bytes.size() > MaxPageFileSize) {
+        qWarning("Page file not read: %d bytes is more than the limit of %d bytes", bytes.size(),
+                 MaxPageFileSize);
+        return nullptr;
+    }
+    switch (checkNesting(bytes)) {
+    case Nesting::TooDeep:
+        qWarning("Page file not read: elements nested deeper than %d levels", MaxPageNesting);
+        return nullptr;
+    case Nesting::NotWellFormed:
+        return nullptr;
+    case Nesting::WithinLimit:
+        break;
+    }
+    QDomDocument document;
+    if (!document.setContent(bytes))
+        return nullptr;
+
+    auto *page = new ScaFileData();
+    const ChildElements top(document.documentElement());
+    QSet<int> usedLayers;
+    readItems(*page, top.first("ItemList"), usedLayers);
+    readPageProperties(*page, top.first("PageProperties"), usedLayers);
+    if (!fileName.isNull())
+        page->sceneData.fileName = fileName;
+    return page;
+}
+
+ScadaObjectLoadData_t *ScaFileProcessor::scadaObjectFromXML(QDomElement *item)
+{
+    return readOne(item, readObject);
+}
+
+TextItemLoadData_t *ScaFileProcessor::textItemFromXML(QDomElement *item)
+{
+    return readOne(item, readText);
+}
+
+ScheduleItemLoadData_t *ScaFileProcessor::schItemFromXML(QDomElement *item)
+{
+    return readOne(item, readSchedule);
+}
+
+RealTimeChartItemLoadData_t *ScaFileProcessor::rtchartItemFromXML(QDomElement *item)
+{
+    return readOne(item, readChart);
+}
+
+DbQueryTextItemLoadData_t *ScaFileProcessor::dbqTextItemFromXML(QDomElement *item)
+{
+    return readOne(item, readDbQueryText);
+}
+
+TableItemLoadData_t *ScaFileProcessor::tableItemFromXML(QDomElement *item)
+{
+    return readOne(item, readTable);
+}
+
+GaugeItemLoadData_t *ScaFileProcessor::gaugeItemFromXML(QDomElement *item)
+{
+    return readOne(item, readGauge);
+}
+
+ImageItemLoadData_t *ScaFileProcessor::imageItemFromXML(QDomElement *item)
+{
+    return readOne(item, readImage);
+}
+
+WebFrameItemLoadData_t *ScaFileProcessor::webFrameItemFromXML(QDomElement *item)
+{
+    return readOne(item, readWebFrame);
+}
