@@ -1,5 +1,7 @@
 #include "projectfiles/foldercompressor.h"
 
+#include "QorvexApi/buffer/packeddata.h"
+
 #include <QBuffer>
 #include <QDataStream>
 #include <QDir>
@@ -10,16 +12,11 @@
 #include <QUuid>
 #include <QtEndian>
 
-#include <zlib.h>
-
-#include <limits>
 
 namespace {
 
 // A path longer than this is not a file name of any real project.
 constexpr quint32 MaxPathBytes = 64 * 1024;
-constexpr qint64 InputChunk = 256 * 1024;
-constexpr qint64 OutputChunk = 1024 * 1024;
 
 enum class RecordStart
 {
@@ -62,36 +59,9 @@ RecordStart readRecordStart(QIODevice &in, QString &path, quint32 &payloadLength
     return RecordStart::Record;
 }
 
-bool skipBytes(QIODevice &in, qint64 count)
-{
-    char scratch[4096];
-    while (count > 0) {
-        const qint64 got = in.read(scratch, qMin<qint64>(count, sizeof scratch));
-        if (got <= 0)
-            return false;
-        count -= got;
-    }
-    return true;
-}
-
-struct InflateStream
-{
-    z_stream zs{};
-    bool ready = false;
-    InflateStream() { ready = inflateInit(&zs) == Z_OK; }
-    ~InflateStream()
-    {
-        if (ready)
-            inflateEnd(&zs);
-    }
-    InflateStream(const InflateStream &) = delete;
-    InflateStream &operator=(const InflateStream &) = delete;
-};
-
 // Unpacks one payload in qCompress() form of payloadLength bytes from `in`,
-// either streaming it into `file` or into `bytes`. The output must be
-// exactly the announced size: a payload that claims less than it inflates to
-// is refused as soon as it overruns, so no payload can grow without bound.
+// either streaming it into `file` or into `bytes`, after checking its
+// announced size against the per-file and whole-archive limits.
 // `archiveTotal` holds the announced bytes of the records before this one.
 bool inflatePayload(QIODevice &in, quint32 payloadLength, qint64 maxFileSize, qint64 maxArchiveSize,
                     qint64 &archiveTotal, QIODevice *file, QByteArray *bytes)
@@ -101,65 +71,9 @@ bool inflatePayload(QIODevice &in, quint32 payloadLength, qint64 maxFileSize, qi
         return false;
     if (qint64(announced) > maxFileSize || archiveTotal + qint64(announced) > maxArchiveSize)
         return false;
-    // A payload kept in memory must fit one QByteArray, whatever the limits.
-    if (bytes && announced > quint32(std::numeric_limits<int>::max() / 2))
-        return false;
     archiveTotal += announced;
-    qint64 compressedLeft = qint64(payloadLength) - 4;
-    if (bytes)
-        bytes->resize(int(announced));
-    if (announced == 0 && compressedLeft == 0)
-        return true; // the empty file: the size word alone
-
-    InflateStream stream;
-    if (!stream.ready)
-        return false;
-    z_stream &zs = stream.zs;
-    QByteArray input(int(qMin(compressedLeft, InputChunk)), Qt::Uninitialized);
-    QByteArray chunk;
-    if (file)
-        chunk.resize(int(qBound<qint64>(1, announced, OutputChunk)));
-    qint64 outputLeft = announced;
-    char probe = 0;
-
-    for (;;) {
-        if (zs.avail_in == 0 && compressedLeft > 0) {
-            const qint64 got = in.read(input.data(), qMin<qint64>(compressedLeft, input.size()));
-            if (got <= 0)
-                return false;
-            compressedLeft -= got;
-            zs.next_in = reinterpret_cast<Bytef *>(input.data());
-            zs.avail_in = uInt(got);
-        }
-        Bytef *window = nullptr;
-        if (outputLeft == 0) {
-            // Any byte beyond the announced size makes the payload invalid.
-            window = reinterpret_cast<Bytef *>(&probe);
-            zs.avail_out = 1;
-        } else if (bytes) {
-            window = reinterpret_cast<Bytef *>(bytes->data()) + (announced - outputLeft);
-            zs.avail_out = uInt(outputLeft);
-        } else {
-            window = reinterpret_cast<Bytef *>(chunk.data());
-            zs.avail_out = uInt(qMin<qint64>(outputLeft, chunk.size()));
-        }
-        zs.next_out = window;
-        const uInt offered = zs.avail_out;
-        const int result = inflate(&zs, Z_NO_FLUSH);
-        const qint64 made = offered - zs.avail_out;
-        if (outputLeft == 0 && made > 0)
-            return false;
-        if (file && made > 0 && file->write(chunk.constData(), made) != made)
-            return false;
-        outputLeft -= made;
-        if (result == Z_STREAM_END)
-            break;
-        // Z_BUF_ERROR here means the input ran out before the stream ended.
-        if (result != Z_OK)
-            return false;
-    }
-    // Bytes after the end of the zlib stream are ignored, as qUncompress does.
-    return outputLeft == 0 && skipBytes(in, compressedLeft);
+    return vorn::core::buffer::PackedData::inflateStream(in, qint64(payloadLength) - 4, announced, file,
+                                                         bytes);
 }
 
 // Splits an archive path into the names below the destination, or returns
