@@ -12,7 +12,6 @@
 #include <QUuid>
 #include <QtEndian>
 
-
 namespace {
 
 // A path longer than this is not a file name of any real project.
