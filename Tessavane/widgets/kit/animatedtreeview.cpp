@@ -1,0 +1,12 @@
+#include "widgets/kit/animatedtreeview.h"
+
+AnimatedTreeView::AnimatedTreeView(QWidget *parent)
+    : QTreeView(parent)
+    , TsBackgroundAnimation(viewport())
+{}
+
+void AnimatedTreeView::paintEvent(QPaintEvent *event)
+{
+    paintAnimation(event);
+    QTreeView::paintEvent(event);
+}

@@ -1,0 +1,119 @@
+#include "widgets/kit/overlays.h"
+
+#include <QGridLayout>
+#include <QScrollBar>
+#include <QTextEdit>
+
+DisableOverlay::DisableOverlay(QWidget *parent)
+    : OverlayWidget(parent)
+    , m_text(tr("Connection Lost"))
+{
+    if (parent) {
+        resize(parent->size());
+    }
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void DisableOverlay::setText(const QString &text)
+{
+    m_text = text;
+    update();
+}
+
+void DisableOverlay::paintEvent(QPaintEvent *event)
+{
+    Q_UNUSED(event)
+    paintBand(m_text, m_fontSize, QColor(200, 200, 255));
+}
+
+DebugOverlay::DebugOverlay(QWidget *parent)
+    : OverlayWidget(parent)
+    , m_textEdit(new QTextEdit(this))
+{
+    if (parent) {
+        resize(parent->width() / 4, parent->height());
+    }
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto *layout = new QGridLayout(this);
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_textEdit);
+
+    QPalette pal = m_textEdit->palette();
+    pal.setColor(QPalette::Base, QColor(50, 50, 50, 180));
+    // Keeps the lines green whatever format the replaced text brings.
+    pal.setColor(QPalette::Text, Qt::green);
+    m_textEdit->setPalette(pal);
+    m_textEdit->setTextColor(Qt::green);
+}
+
+void DebugOverlay::appendMessages(const QStringList &lines)
+{
+    m_pendingLines.append(lines);
+}
+
+void DebugOverlay::updateView()
+{
+    QScrollBar *bar = m_textEdit->verticalScrollBar();
+    const int position = bar->value();
+    // Log lines carry server text: shown as plain text.
+    m_textEdit->setPlainText(m_pendingLines.join(QLatin1Char('\n')));
+    bar->setValue(position);
+    m_pendingLines.clear();
+}
+
+void DebugOverlay::paintEvent(QPaintEvent *event)
+{
+    Q_UNUSED(event)
+}
+
+void DebugOverlay::parentResized(const QSize &size)
+{
+    resize(size.width() / 4, size.height());
+}
+
+MessageOverlay::MessageOverlay(QWidget *parent)
+    : OverlayWidget(parent)
+    , m_text(tr("Press F11 to exit full screen"))
+{
+    if (parent) {
+        resize(parent->width() / 4, 50);
+    }
+    setAttribute(Qt::WA_TranslucentBackground);
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(3000);
+    connect(&m_timer, &QTimer::timeout, this, &QWidget::hide);
+}
+
+QRect MessageOverlay::bandGeometry(int parentWidth) const
+{
+    return QRect(parentWidth / 2 - parentWidth / 8, 50, parentWidth / 4, 50);
+}
+
+void MessageOverlay::show(const QString &text, int seconds)
+{
+    setText(text);
+    if (parentWidget()) {
+        setGeometry(bandGeometry(parentWidget()->width()));
+    }
+    QWidget::show();
+    m_timer.start(seconds * 1000);
+}
+
+void MessageOverlay::setText(const QString &text)
+{
+    m_text = text;
+    update();
+}
+
+void MessageOverlay::paintEvent(QPaintEvent *event)
+{
+    Q_UNUSED(event)
+    paintBand(m_text, m_fontSize, QColor(200, 200, 200));
+}
+
+void MessageOverlay::parentResized(const QSize &size)
+{
+    // Stays a centred band when the parent changes size (full screen toggles while shown).
+    setGeometry(bandGeometry(size.width()));
+}

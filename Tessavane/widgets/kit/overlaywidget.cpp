@@ -1,0 +1,60 @@
+#include "widgets/kit/overlaywidget.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QResizeEvent>
+
+OverlayWidget::OverlayWidget(QWidget *parent)
+    : QWidget(parent)
+{
+    attachToParent();
+}
+
+void OverlayWidget::attachToParent()
+{
+    if (!parent()) {
+        return;
+    }
+    parent()->installEventFilter(this);
+    raise();
+}
+
+bool OverlayWidget::eventFilter(QObject *object, QEvent *event)
+{
+    if (object == parent()) {
+        if (event->type() == QEvent::Resize) {
+            parentResized(static_cast<QResizeEvent *>(event)->size());
+        } else if (event->type() == QEvent::ChildAdded) {
+            // A child added later (a page view, say) must not cover the overlay.
+            raise();
+        }
+    }
+    return QWidget::eventFilter(object, event);
+}
+
+bool OverlayWidget::event(QEvent *event)
+{
+    if (event->type() == QEvent::ParentAboutToChange) {
+        if (parent()) {
+            parent()->removeEventFilter(this);
+        }
+    } else if (event->type() == QEvent::ParentChange) {
+        attachToParent();
+    }
+    return QWidget::event(event);
+}
+
+void OverlayWidget::parentResized(const QSize &size)
+{
+    resize(size);
+}
+
+void OverlayWidget::paintBand(const QString &text, int pointSize, const QColor &textColor)
+{
+    QPainter painter(this);
+    const QRect band(0, 0, width(), 50);
+    painter.fillRect(band, QColor(50, 50, 50, 128));
+    painter.setPen(textColor);
+    painter.setFont(QFont(QStringLiteral("arial,helvetica"), pointSize, QFont::Normal, false));
+    painter.drawText(band, Qt::AlignCenter, text);
+}

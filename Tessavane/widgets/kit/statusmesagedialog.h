@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QMessageBox>
+#include <QTimer>
+
+class QAbstractButton;
+class QPushButton;
+
+namespace Ui {
+class StatusMesageDialog;
+}
+
+enum StatusDialogType
+{
+    StatusMessage = 0,    // message only
+    StatusValueInput = 1, // with the value-input box
+};
+
+enum StatusDialogIcon
+{
+    IconJobComplete = 0,
+    IconWarning = 1,
+    IconInformation = 2,
+    IconExit = 3,
+    IconWriteValue = 4,
+};
+
+// The client's own modal message and value-input box: title band, animated icon, message,
+// optional value box and a row of standard buttons; fades in and can close itself.
+class StatusMesageDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit StatusMesageDialog(StatusDialogType type, QWidget *parent = nullptr);
+    ~StatusMesageDialog() override;
+
+    void setTimered(int seconds);
+    void showDialog(const QString &message, const QString &title, StatusDialogIcon icon,
+                    QMessageBox::StandardButtons buttons);
+    void setLimits(float minimum, float maximum);
+    void setInitialValue(float value);
+    float value() const;
+
+    // Fades in, then shows the window; exec() does not go through it.
+    void show();
+    void setMessage(const QString &message, const QString &title = QString());
+    void showProgress(bool show);
+
+    QList<QAbstractButton *> buttons() const;
+
+signals:
+    void buttonClicked();
+    void buttonClicked(QMessageBox::StandardButton button);
+
+public slots:
+    void closeAway();
+    void onProgress(unsigned char type, unsigned long value, unsigned long maximum);
+    void onProgress(unsigned long value, unsigned long maximum);
+
+private slots:
+    void handleButtonClicked();
+    void on_doubleSpinBox_input_valueChanged(double value);
+    void on_toolButton_clear_clicked();
+
+private:
+    static constexpr int kRoleCount = 9;
+
+    Ui::StatusMesageDialog *ui;
+    StatusDialogType m_type;
+    int m_autoCloseSeconds = -1;
+    QTimer *m_autoCloseTimer;
+    QPushButton *m_okButton = nullptr;
+    QList<QAbstractButton *> m_roleButtons[kRoleCount];
+    QList<QAbstractButton *> m_allButtons;
+};

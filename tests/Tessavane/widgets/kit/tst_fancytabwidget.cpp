@@ -1,0 +1,236 @@
+#include "widgets/kit/fancytabwidget.h"
+#include "widgets/style/stylehelper.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+
+// A tab widget with three enabled tab pages and one linked page (stack index 3).
+class TabFixture
+{
+public:
+    TabFixture()
+    {
+        for (int i = 0; i < 3; ++i) {
+            pages << new QLabel(QStringLiteral("page %1").arg(i));
+            widget.insertTab(i, pages.last(), QIcon(), QStringLiteral("Tab %1").arg(i));
+            widget.setTabEnabled(i, true);
+        }
+        pages << new QLabel(QStringLiteral("linked"));
+        widget.insertLinkedPage(3, pages.last());
+        widget.resize(600, 500);
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    }
+
+    QPoint tabCentre(int index) const { return bar()->tabRect(index).center(); }
+    FancyTabBar *bar() const { return widget.tabBar(); }
+
+    FancyTabWidget widget;
+    QList<QWidget *> pages;
+};
+
+class TstFancyTabWidget : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void newTabsStartDisabled();
+    void setCurrentIndexEmitsAtOnceInOrder();
+    void setCurrentIndexIgnoresDisabledAndOutOfRange_data();
+    void setCurrentIndexIgnoresDisabledAndOutOfRange();
+    void linkedPageKeepsTabSelection();
+    void linkedIndexWithoutPageStillSignals();
+    void pressSwitchesOnNextEventLoopPass();
+    void pressOnCurrentTabReturnsFromLinkedPage();
+    void pressOnDisabledTabDoesNothingButHoverFades();
+    void sizeHints();
+    void tabsShrinkAlikeInLowBar();
+    void clearTabsKeepsPagesAndWarnsOnStaleIndex();
+};
+
+void TstFancyTabWidget::initTestCase()
+{
+    Utils::StyleHelper::setBaseColor(Qt::darkGray);
+}
+
+void TstFancyTabWidget::newTabsStartDisabled()
+{
+    FancyTabWidget widget;
+    widget.insertTab(0, new QLabel, QIcon(), QStringLiteral("A"));
+    QVERIFY(!widget.isTabEnabled(0));
+    QSignalSpy changed(&widget, &FancyTabWidget::currentChanged);
+    widget.setCurrentIndex(0);
+    QCOMPARE(changed.count(), 0);
+    widget.setTabEnabled(0, true);
+    widget.setCurrentIndex(0);
+    QCOMPARE(changed.count(), 1);
+}
+
+void TstFancyTabWidget::setCurrentIndexEmitsAtOnceInOrder()
+{
+    TabFixture f;
+    QStringList order;
+    QObject::connect(&f.widget, &FancyTabWidget::currentAboutToShow, [&](int i) {
+        order << QStringLiteral("about %1 shown %2").arg(i).arg(f.widget.currentIndex());
+    });
+    QObject::connect(&f.widget, &FancyTabWidget::currentChanged, [&](int i) {
+        order << QStringLiteral("changed %1 shown %2").arg(i).arg(f.widget.currentIndex());
+    });
+    f.widget.setCurrentIndex(2);
+    // Before returning: about-to-show while the old page is up, then changed with the new one.
+    QCOMPARE(order, QStringList({"about 2 shown 0", "changed 2 shown 2"}));
+    QCOMPARE(f.bar()->currentIndex(), 2);
+
+    order.clear();
+    f.widget.setCurrentIndex(2);
+    QCOMPARE(order.size(), 2); // the page shown is announced again
+}
+
+void TstFancyTabWidget::setCurrentIndexIgnoresDisabledAndOutOfRange_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::newRow("negative") << -1;
+    QTest::newRow("linked page index") << 3;
+    QTest::newRow("disabled tab") << 1;
+}
+
+void TstFancyTabWidget::setCurrentIndexIgnoresDisabledAndOutOfRange()
+{
+    QFETCH(int, index);
+    TabFixture f;
+    f.widget.setTabEnabled(1, false);
+    f.widget.setCurrentIndex(0);
+    QSignalSpy changed(&f.widget, &FancyTabWidget::currentChanged);
+    f.widget.setCurrentIndex(index);
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(f.bar()->currentIndex(), 0);
+    QCOMPARE(f.widget.currentIndex(), 0);
+}
+
+void TstFancyTabWidget::linkedPageKeepsTabSelection()
+{
+    TabFixture f;
+    f.widget.setCurrentIndex(1);
+    QSignalSpy about(&f.widget, &FancyTabWidget::currentAboutToShow);
+    QSignalSpy changed(&f.widget, &FancyTabWidget::currentChanged);
+    f.widget.setCurrentPageLinkIndex(3);
+    QCOMPARE(f.widget.currentIndex(), 3);
+    QVERIFY(f.pages[3]->isVisible());
+    QCOMPARE(about.takeFirst().at(0).toInt(), 3);
+    QCOMPARE(changed.takeFirst().at(0).toInt(), 3);
+    QCOMPARE(f.bar()->currentIndex(), 1);
+}
+
+void TstFancyTabWidget::linkedIndexWithoutPageStillSignals()
+{
+    TabFixture f;
+    f.widget.setCurrentIndex(1);
+    QSignalSpy changed(&f.widget, &FancyTabWidget::currentChanged);
+    f.widget.setCurrentPageLinkIndex(17);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).toInt(), 17);
+    QCOMPARE(f.widget.currentIndex(), 1);
+}
+
+void TstFancyTabWidget::pressSwitchesOnNextEventLoopPass()
+{
+    TabFixture f;
+    QSignalSpy changed(&f.widget, &FancyTabWidget::currentChanged);
+    QTest::mouseClick(f.bar(), Qt::RightButton, Qt::NoModifier, f.tabCentre(2));
+    // The bar shows the selection first; the page follows from the event loop.
+    QCOMPARE(f.bar()->currentIndex(), 2);
+    QCOMPARE(changed.count(), 0);
+    QTRY_COMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).toInt(), 2);
+    QCOMPARE(f.widget.currentIndex(), 2);
+}
+
+void TstFancyTabWidget::pressOnCurrentTabReturnsFromLinkedPage()
+{
+    TabFixture f;
+    f.widget.setCurrentIndex(0);
+    f.widget.setCurrentPageLinkIndex(3);
+    QTest::mouseClick(f.bar(), Qt::LeftButton, Qt::NoModifier, f.tabCentre(0));
+    QTRY_COMPARE(f.widget.currentIndex(), 0);
+}
+
+void TstFancyTabWidget::pressOnDisabledTabDoesNothingButHoverFades()
+{
+    TabFixture f;
+    f.widget.setTabEnabled(1, false);
+    QSignalSpy changed(&f.widget, &FancyTabWidget::currentChanged);
+    QTest::mouseClick(f.bar(), Qt::LeftButton, Qt::NoModifier, f.tabCentre(1));
+    QTest::qWait(20);
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(f.bar()->currentIndex(), -1);
+
+    QTest::mouseMove(f.bar(), f.tabCentre(1));
+    QCOMPARE(f.bar()->hoverIndex(), 1);
+    QTRY_COMPARE(f.bar()->tabFader(1), 40.0f);
+    QTest::mouseMove(f.bar(), f.tabCentre(0));
+    QCOMPARE(f.bar()->hoverIndex(), 0);
+    QTRY_COMPARE(f.bar()->tabFader(1), 0.0f);
+}
+
+void TstFancyTabWidget::sizeHints()
+{
+    FancyTabBar bar;
+    QCOMPARE(bar.sizeHint(), QSize(70, 0));
+    bar.insertTab(0, QIcon(), QStringLiteral("A"));
+    bar.insertTab(1, QIcon(), QStringLiteral("B"));
+    const QSize full = bar.tabSizeHint(false);
+    const QSize minimum = bar.tabSizeHint(true);
+    QCOMPARE(full.width(), 70);
+    QCOMPARE(full.height() - minimum.height(), 32); // room for the icon
+    QCOMPARE(bar.sizeHint(), QSize(70, 2 * full.height()));
+    QCOMPARE(bar.minimumSizeHint(), QSize(70, 2 * minimum.height()));
+
+    // A long caption widens every tab to its width + 4.
+    const QString longCaption = QStringLiteral("A rather long caption for a page");
+    bar.insertTab(2, QIcon(), longCaption);
+    QFont font = bar.font();
+    font.setPointSizeF(Utils::StyleHelper::sidebarFontSize());
+    font.setBold(true);
+    QCOMPARE(bar.sizeHint().width(), QFontMetrics(font).size(Qt::TextSingleLine, longCaption).width() + 4);
+}
+
+void TstFancyTabWidget::tabsShrinkAlikeInLowBar()
+{
+    FancyTabBar bar;
+    for (int i = 0; i < 10; ++i) {
+        bar.insertTab(i, QIcon(), QStringLiteral("T%1").arg(i));
+    }
+    const int full = bar.tabSizeHint().height();
+    bar.resize(70, 10 * full - 7);
+    const int shrunk = bar.height() / 10;
+    for (int i = 0; i < 10; ++i) {
+        QCOMPARE(bar.tabRect(i), QRect(0, i * shrunk, 70, shrunk));
+    }
+    bar.resize(70, 10 * full + 50);
+    QCOMPARE(bar.tabRect(9), QRect(0, 9 * full, 70, full));
+}
+
+void TstFancyTabWidget::clearTabsKeepsPagesAndWarnsOnStaleIndex()
+{
+    TabFixture f;
+    f.widget.setCurrentIndex(0);
+    f.widget.clearTabs();
+    QCOMPARE(f.bar()->count(), 0);
+    for (QWidget *page : qAsConst(f.pages)) {
+        QCOMPARE(page->parentWidget(), &f.widget);
+        QVERIFY(page->isHidden());
+    }
+    // The pages can be inserted again.
+    f.widget.insertTab(0, f.pages[1], QIcon(), QStringLiteral("again"));
+    QCOMPARE(f.widget.currentIndex(), 0);
+    f.widget.clearTabs();
+
+    // The old selection names no tab now: painting skips it with a warning.
+    QCOMPARE(f.bar()->currentIndex(), 0);
+    QTest::ignoreMessage(QtWarningMsg, "invalid index: 0");
+    f.bar()->repaint();
+}
+
+QTEST_MAIN(TstFancyTabWidget)
+#include "tst_fancytabwidget.moc"

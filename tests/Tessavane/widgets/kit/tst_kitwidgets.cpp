@@ -1,0 +1,314 @@
+#include "widgets/kit/animatedtreeview.h"
+#include "widgets/kit/aspectratiolabel.h"
+#include "widgets/kit/griddelegate.h"
+#include "widgets/kit/mtreeview.h"
+#include "widgets/kit/scalingbutton.h"
+#include "widgets/kit/tsbackgroundanimation.h"
+
+#include <QHeaderView>
+#include <QMenu>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTest>
+
+namespace {
+
+QStandardItemModel *tableModel(int rows, int columns, QObject *parent)
+{
+    auto *model = new QStandardItemModel(rows, columns, parent);
+    for (int c = 0; c < columns; ++c) {
+        model->setHorizontalHeaderItem(c, new QStandardItem(QStringLiteral("Column %1").arg(c)));
+        for (int r = 0; r < rows; ++r) {
+            model->setItem(
+                r, c, new QStandardItem(QStringLiteral("row %1 with a long cell text %2").arg(r).arg(c)));
+        }
+    }
+    return model;
+}
+
+// A plain host that paints the busy indicator over a white page.
+class AnimationHost : public QWidget, public TsBackgroundAnimation
+{
+public:
+    AnimationHost()
+        : TsBackgroundAnimation(this)
+    {}
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        {
+            QPainter p(this);
+            p.fillRect(rect(), Qt::white);
+        }
+        paintAnimation(event);
+    }
+};
+
+QRect nonWhiteBounds(const QImage &image)
+{
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != qRgb(255, 255, 255)) {
+                bounds |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return bounds;
+}
+
+} // namespace
+
+class TstKitWidgets : public QObject
+{
+    Q_OBJECT
+private slots:
+    void columnChooserHidesAndRemembers();
+    void columnActionsBuiltOnceAndFollowHiddenColumns();
+    void deleteRemovesSelectedRowsHighestFirst_data();
+    void deleteRemovesSelectedRowsHighestFirst();
+    void arrangeColumnWidthsSkipsColumnTwo_data();
+    void arrangeColumnWidthsSkipsColumnTwo();
+    void gridDelegateOutlinesCells();
+    void busyIndicatorCentredAndHidden();
+    void busyIndicatorReplacesItsMovie();
+    void animatedTreeViewHostsOnViewport();
+    void bestFitFontSize();
+    void resizeFontIgnoresNonPositive();
+    void aspectRatioLabelScalesFromOriginal();
+};
+
+void TstKitWidgets::columnChooserHidesAndRemembers()
+{
+    MTreeView view;
+    view.setModel(tableModel(2, 3, &view));
+    QScopedPointer<QMenu> menu(view.createPopupMenu());
+    QCOMPARE(menu->actions().size(), 3);
+    QCOMPARE(menu->actions().at(1)->text(), QStringLiteral("Column 1"));
+    QVERIFY(menu->actions().at(1)->isChecked());
+
+    menu->actions().at(1)->trigger();
+    QVERIFY(view.isColumnHidden(1));
+    menu.reset(view.createPopupMenu());
+    QVERIFY(!menu->actions().at(1)->isChecked());
+    menu->actions().at(1)->trigger();
+    QVERIFY(!view.isColumnHidden(1));
+}
+
+void TstKitWidgets::columnActionsBuiltOnceAndFollowHiddenColumns()
+{
+    MTreeView view;
+    QScopedPointer<QMenu> empty(view.createPopupMenu());
+    QVERIFY(empty->actions().isEmpty()); // no model yet
+
+    auto *model = tableModel(1, 3, &view);
+    view.setModel(model);
+    view.setColumnHidden(2, true); // restored from settings before the first menu
+    QScopedPointer<QMenu> menu(view.createPopupMenu());
+    QCOMPARE(menu->actions().size(), 3);
+    QVERIFY(!menu->actions().at(2)->isChecked());
+
+    model->insertColumn(3);
+    menu.reset(view.createPopupMenu());
+    QCOMPARE(menu->actions().size(), 3);
+}
+
+void TstKitWidgets::deleteRemovesSelectedRowsHighestFirst_data()
+{
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QList<QPoint>>("cells"); // (column, row)
+    QTest::addColumn<QList<int>>("removed");
+    QTest::newRow("rows 3, 1 and 3 again")
+        << true << QList<QPoint>{{0, 3}, {0, 1}, {1, 3}} << QList<int>{3, 1};
+    QTest::newRow("nothing selected") << true << QList<QPoint>{} << QList<int>{};
+    QTest::newRow("delete not enabled") << false << QList<QPoint>{{0, 2}} << QList<int>{};
+}
+
+void TstKitWidgets::deleteRemovesSelectedRowsHighestFirst()
+{
+    QFETCH(bool, enabled);
+    QFETCH(QList<QPoint>, cells);
+    QFETCH(QList<int>, removed);
+    MTreeView view;
+    auto *model = tableModel(5, 2, &view);
+    view.setModel(model);
+    view.setDeleteEnabled(enabled);
+    for (const QPoint &cell : cells) {
+        view.selectionModel()->select(model->index(cell.y(), cell.x()), QItemSelectionModel::Select);
+    }
+    QList<int> seen;
+    connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [&](const QModelIndex &parent, int first, int last) {
+                QVERIFY(!parent.isValid());
+                QCOMPARE(first, last);
+                seen << first;
+            });
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.setFocus();
+    QTest::keyClick(&view, Qt::Key_Delete);
+    QCOMPARE(seen, removed);
+    QCOMPARE(model->rowCount(), 5 - removed.size());
+}
+
+void TstKitWidgets::arrangeColumnWidthsSkipsColumnTwo_data()
+{
+    QTest::addColumn<int>("columns");
+    QTest::newRow("two columns") << 2;
+    QTest::newRow("five columns") << 5;
+}
+
+void TstKitWidgets::arrangeColumnWidthsSkipsColumnTwo()
+{
+    QFETCH(int, columns);
+    MTreeView view;
+    view.setModel(tableModel(3, columns, &view));
+    view.header()->setStretchLastSection(false);
+    for (int c = 0; c < columns; ++c) {
+        view.setColumnWidth(c, 40);
+    }
+    view.arrangeColumnWidths();
+    for (int c = 0; c < columns; ++c) {
+        if (c == 2) {
+            QCOMPARE(view.columnWidth(c), 40);
+        } else {
+            QVERIFY2(view.columnWidth(c) > 100, qPrintable(QString::number(c)));
+        }
+    }
+}
+
+void TstKitWidgets::gridDelegateOutlinesCells()
+{
+    MTreeView view;
+    view.setModel(tableModel(3, 2, &view));
+    view.resize(300, 200);
+    view.showGrids();
+    QVERIFY(dynamic_cast<GridDelegate *>(view.itemDelegate()));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const QImage image = view.viewport()->grab().toImage();
+    const QRect cell = view.visualRect(view.model()->index(1, 1));
+    QCOMPARE(image.pixelColor(cell.left() + cell.width() / 2, cell.top()), QColor(Qt::lightGray));
+}
+
+void TstKitWidgets::busyIndicatorCentredAndHidden()
+{
+    AnimationHost host;
+    host.resize(400, 300);
+    host.setAnimation(QStringLiteral(":/images/preload.gif"));
+    QVERIFY(host.isAnimationVisible());
+    QCOMPARE(host.animationMovie()->currentPixmap().size(), QSize(32, 32));
+    QCOMPARE(host.framePosition(QSize(32, 32)), QPoint(184, 134));
+
+    QRect bounds = nonWhiteBounds(host.grab().toImage());
+    QVERIFY2(QRect(184, 134, 32, 32).contains(bounds) && !bounds.isEmpty(),
+             qPrintable(QStringLiteral("%1,%2 %3x%4")
+                            .arg(bounds.x())
+                            .arg(bounds.y())
+                            .arg(bounds.width())
+                            .arg(bounds.height())));
+
+    host.stopAndHideAnimation();
+    QCOMPARE(host.animationMovie()->state(), QMovie::NotRunning);
+    QVERIFY(nonWhiteBounds(host.grab().toImage()).isEmpty());
+
+    host.showAndStartAnimation();
+    QCOMPARE(host.animationMovie()->state(), QMovie::Running);
+    QCOMPARE(host.animationMovie()->currentFrameNumber(), 0); // starts again from the first frame
+}
+
+void TstKitWidgets::busyIndicatorReplacesItsMovie()
+{
+    AnimationHost host;
+    host.setAnimation(QStringLiteral(":/images/load.gif"));
+    QPointer<TsMovie> first = host.animationMovie();
+    host.setAnimation(QStringLiteral(":/images/preload.gif"));
+    QVERIFY(first.isNull());
+    QCOMPARE(host.findChildren<TsMovie *>().size(), 1);
+
+    // No movie at all: show and hide only repaint.
+    AnimationHost bare;
+    bare.showAndStartAnimation();
+    QVERIFY(bare.isAnimationVisible());
+    QVERIFY(nonWhiteBounds(bare.grab().toImage()).isEmpty());
+}
+
+void TstKitWidgets::animatedTreeViewHostsOnViewport()
+{
+    AnimatedTreeView view;
+    view.resize(300, 200);
+    view.setAnimation(QStringLiteral(":/images/load.gif"));
+    QCOMPARE(view.animationMovie()->parent(), view.viewport());
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const QImage image = view.viewport()->grab().toImage();
+    const QPoint centre = view.framePosition(QSize(48, 48)) + QPoint(24, 24);
+    // Some spinner dot lies on the ring around the centre.
+    bool found = false;
+    for (int dx = -20; dx <= 20 && !found; ++dx) {
+        const QColor c = image.pixelColor(centre + QPoint(dx, -16));
+        found = c.blue() > c.red() + 60;
+    }
+    QVERIFY(found);
+}
+
+void TstKitWidgets::bestFitFontSize()
+{
+    ScalingButton button;
+    button.setText(QStringLiteral("Reports"));
+    button.resize(120, 40);
+    const int best = button.bestFitFontSize();
+    auto fits = [&](int size) {
+        QFont f = button.font();
+        f.setPixelSize(size);
+        const QRect r = QFontMetrics(f).boundingRect(button.text());
+        return r.width() <= button.contentsRect().width() && r.height() <= button.contentsRect().height();
+    };
+    QVERIFY(best > 5);
+    QVERIFY(fits(best + 3));
+    QVERIFY(!fits(best + 4));
+
+    button.resize(1, 1);
+    QCOMPARE(button.bestFitFontSize(), -2);
+
+    // An empty text fits at every size: the search still ends.
+    ScalingButton empty;
+    empty.resize(50, 20);
+    QVERIFY(empty.bestFitFontSize() > 0);
+}
+
+void TstKitWidgets::resizeFontIgnoresNonPositive()
+{
+    ScalingButton button;
+    button.resizeFont(14);
+    QCOMPARE(button.font().pixelSize(), 14);
+    button.resizeFont(-2);
+    QCOMPARE(button.font().pixelSize(), 14);
+}
+
+void TstKitWidgets::aspectRatioLabelScalesFromOriginal()
+{
+    QImage picture(200, 100, QImage::Format_RGB32);
+    for (int y = 0; y < 100; ++y) {
+        for (int x = 0; x < 200; ++x) {
+            picture.setPixel(x, y, ((x / 2 + y / 2) % 2) ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+        }
+    }
+    AspectRatioLabel label;
+    label.setPixmap(QPixmap::fromImage(picture));
+    label.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&label));
+    label.resize(100, 100);
+    QTRY_COMPARE(label.pixmap(Qt::ReturnByValue).size(), QSize(100, 50));
+    label.resize(20, 20);
+    QTRY_COMPARE(label.pixmap(Qt::ReturnByValue).size(), QSize(20, 10));
+    label.resize(200, 150);
+    QTRY_COMPARE(label.pixmap(Qt::ReturnByValue).size(), QSize(200, 100));
+    // Back at full size the picture is the original one, not a blown-up thumbnail.
+    QCOMPARE(label.pixmap(Qt::ReturnByValue).toImage().convertToFormat(QImage::Format_RGB32), picture);
+}
+
+QTEST_MAIN(TstKitWidgets)
+#include "tst_kitwidgets.moc"

@@ -1,0 +1,127 @@
+#include "widgets/kit/overlays.h"
+
+#include <QTest>
+#include <QTextEdit>
+
+// A shown container, as the main window's, with one overlay on it.
+template <typename Overlay>
+class OverlayFixture
+{
+public:
+    OverlayFixture()
+        : overlay(new Overlay(&container))
+    {
+        container.resize(1000, 600);
+        container.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&container));
+    }
+
+    QWidget container;
+    Overlay *overlay;
+};
+
+class TstOverlays : public QObject
+{
+    Q_OBJECT
+private slots:
+    void staysAboveChildrenAddedLater();
+    void disableOverlayFollowsParentSize();
+    void followsNewParentOnly();
+    void bandIsPaintedTranslucentRestTransparent();
+    void messageBandPlacementAndTimeout();
+    void messageBandStaysCentredOnResize();
+    void debugOverlayShowsLatestBatch();
+};
+
+void TstOverlays::staysAboveChildrenAddedLater()
+{
+    OverlayFixture<DisableOverlay> f;
+    f.overlay->show();
+    auto *page = new QWidget(&f.container);
+    page->setGeometry(0, 0, 1000, 600);
+    page->show();
+    QCOMPARE(f.container.children().last(), f.overlay);
+    QCOMPARE(f.container.childAt(500, 300), f.overlay);
+}
+
+void TstOverlays::disableOverlayFollowsParentSize()
+{
+    OverlayFixture<DisableOverlay> f;
+    QCOMPARE(f.overlay->size(), QSize(1000, 600));
+    f.overlay->show();
+    f.container.resize(700, 400);
+    QCOMPARE(f.overlay->size(), QSize(700, 400));
+}
+
+void TstOverlays::followsNewParentOnly()
+{
+    OverlayFixture<DisableOverlay> f;
+    QWidget other;
+    other.resize(300, 200);
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+    f.overlay->setParent(&other);
+    f.overlay->show();
+    f.container.resize(800, 500);
+    QCOMPARE(f.overlay->size(), QSize(1000, 600)); // no longer follows the old parent
+    other.resize(320, 240);
+    QCOMPARE(f.overlay->size(), QSize(320, 240));
+    auto *late = new QWidget(&other);
+    late->show();
+    QCOMPARE(other.children().last(), f.overlay);
+}
+
+void TstOverlays::bandIsPaintedTranslucentRestTransparent()
+{
+    DisableOverlay overlay;
+    overlay.resize(300, 200);
+    overlay.setText(QStringLiteral("Connection Lost"));
+    QImage image(overlay.size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    overlay.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    const QColor band = image.pixelColor(2, 2);
+    QVERIFY2(band.alpha() > 100 && band.alpha() < 160, qPrintable(QString::number(band.alpha())));
+    QCOMPARE(image.pixelColor(150, 120).alpha(), 0);
+    // The caption is lighter than the band somewhere in the band's middle row.
+    int brightest = 0;
+    for (int x = 0; x < 300; ++x) {
+        brightest = qMax(brightest, image.pixelColor(x, 25).lightness());
+    }
+    QVERIFY(brightest > band.lightness() + 50);
+}
+
+void TstOverlays::messageBandPlacementAndTimeout()
+{
+    OverlayFixture<MessageOverlay> f;
+    QCOMPARE(f.overlay->size(), QSize(250, 50));
+    f.overlay->show(QStringLiteral("Press F11 to exit full screen"), 0);
+    QCOMPARE(f.overlay->geometry(), QRect(375, 50, 250, 50));
+    QVERIFY(f.overlay->isVisible());
+    QTRY_VERIFY(!f.overlay->isVisible());
+}
+
+void TstOverlays::messageBandStaysCentredOnResize()
+{
+    OverlayFixture<MessageOverlay> f;
+    f.overlay->show(QStringLiteral("hint"), 2);
+    f.container.resize(1600, 900);
+    QCOMPARE(f.overlay->geometry(), QRect(600, 50, 400, 50));
+}
+
+void TstOverlays::debugOverlayShowsLatestBatch()
+{
+    OverlayFixture<DebugOverlay> f;
+    QCOMPARE(f.overlay->size(), QSize(250, 600));
+    f.overlay->appendMessages({QStringLiteral("one"), QStringLiteral("<b>two</b>")});
+    f.overlay->appendMessages({QStringLiteral("three")});
+    QCOMPARE(f.overlay->textEdit()->toPlainText(), QString());
+    f.overlay->updateView();
+    QCOMPARE(f.overlay->textEdit()->toPlainText(), QStringLiteral("one\n<b>two</b>\nthree"));
+    f.overlay->updateView();
+    QCOMPARE(f.overlay->textEdit()->toPlainText(), QString());
+    f.container.resize(800, 400);
+    QCOMPARE(f.overlay->size(), QSize(200, 400));
+}
+
+QTEST_MAIN(TstOverlays)
+#include "tst_overlays.moc"

@@ -1,0 +1,276 @@
+#include "widgets/kit/giflabel.h"
+#include "widgets/kit/statusmesagedialog.h"
+
+#include <QDoubleSpinBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMovie>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+QStringList buttonTexts(const StatusMesageDialog &dialog)
+{
+    QStringList texts;
+    for (QAbstractButton *button : dialog.buttons()) {
+        texts << button->text();
+    }
+    return texts;
+}
+
+QAbstractButton *buttonNamed(const StatusMesageDialog &dialog, const QString &text)
+{
+    for (QAbstractButton *button : dialog.buttons()) {
+        if (button->text() == text) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+QTimer *autoCloseTimer(const StatusMesageDialog &dialog)
+{
+    return dialog.findChild<QTimer *>(QStringLiteral("autoCloseTimer"));
+}
+
+QtMessageHandler testHandler = nullptr;
+
+// The offscreen platform cannot fade windows and says so on every animation step.
+void dropOpacityWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (!message.contains(QLatin1String("window opacity"))) {
+        testHandler(type, context, message);
+    }
+}
+
+} // namespace
+
+class TstStatusMesageDialog : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { testHandler = qInstallMessageHandler(dropOpacityWarnings); }
+    void buttonsInAscendingOrder_data();
+    void buttonsInAscendingOrder();
+    void execResultByButton_data();
+    void execResultByButton();
+    void escapeRejects();
+    void autoCloseEndsWithZero();
+    void selfClosingDialogWithoutExecIsDeleted();
+    void okDuringFadeOutAccepts();
+    void secondShowAddsButtonsWithoutAutoClose();
+    void valueLimitsAndType_data();
+    void valueLimitsAndType();
+    void clearEmptiesTheBox();
+    void serverTextIsPlain();
+    void gifLabelKeepsOneMovie();
+};
+
+void TstStatusMesageDialog::buttonsInAscendingOrder_data()
+{
+    QTest::addColumn<int>("buttons");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("ok cancel") << int(QMessageBox::Cancel | QMessageBox::Ok) << QStringList({"OK", "Cancel"});
+    QTest::newRow("yes no") << int(QMessageBox::No | QMessageBox::Yes) << QStringList({"&Yes", "&No"});
+    QTest::newRow("save discard help") << int(QMessageBox::Help | QMessageBox::Discard | QMessageBox::Save)
+                                       << QStringList({"Save", "Discard", "Help"});
+    QTest::newRow("none") << 0 << QStringList();
+}
+
+void TstStatusMesageDialog::buttonsInAscendingOrder()
+{
+    QFETCH(int, buttons);
+    QFETCH(QStringList, texts);
+    StatusMesageDialog dialog(StatusMessage);
+    dialog.showDialog(QStringLiteral("m"), QStringLiteral("t"), IconWarning,
+                      QMessageBox::StandardButtons(buttons));
+    QCOMPARE(buttonTexts(dialog), texts);
+    for (QAbstractButton *button : dialog.buttons()) {
+        QVERIFY(button->minimumWidth() >= 110);
+    }
+    if (texts.size() == 2) {
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QList<QAbstractButton *> row = dialog.buttons();
+        QVERIFY(row[0]->mapTo(&dialog, QPoint()).x() < row[1]->mapTo(&dialog, QPoint()).x());
+        // Centred in the button row (whose left margin is 10 pixels wider than its right).
+        const int left = row[0]->mapTo(&dialog, QPoint()).x();
+        const int right = dialog.width() - row[1]->mapTo(&dialog, QPoint(row[1]->width(), 0)).x();
+        QVERIFY2(qAbs(left - right) <= 20, qPrintable(QStringLiteral("%1 vs %2").arg(left).arg(right)));
+    }
+}
+
+void TstStatusMesageDialog::execResultByButton_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("result");
+    QTest::newRow("ok") << int(QMessageBox::Ok) << "OK" << 1;
+    QTest::newRow("retry") << int(QMessageBox::Retry) << "Retry" << 1;
+    QTest::newRow("yes to all") << int(QMessageBox::YesToAll) << "Yes to &All" << 1;
+    QTest::newRow("cancel") << int(QMessageBox::Cancel) << "Cancel" << 0;
+    QTest::newRow("no") << int(QMessageBox::No) << "&No" << 0;
+    QTest::newRow("abort") << int(QMessageBox::Abort) << "Abort" << 0;
+    // Buttons of other roles leave the dialog open: the fallback reject ends it.
+    QTest::newRow("help") << int(QMessageBox::Help) << "Help" << -1;
+    QTest::newRow("apply") << int(QMessageBox::Apply) << "Apply" << -1;
+}
+
+void TstStatusMesageDialog::execResultByButton()
+{
+    QFETCH(int, button);
+    QFETCH(QString, text);
+    QFETCH(int, result);
+    StatusMesageDialog dialog(StatusMessage);
+    dialog.showDialog(QStringLiteral("m"), QStringLiteral("t"), IconInformation,
+                      QMessageBox::StandardButtons(button));
+    bool stillOpen = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        buttonNamed(dialog, text)->click();
+        stillOpen = dialog.isVisible();
+        if (stillOpen) {
+            dialog.done(-1);
+        }
+    });
+    QCOMPARE(dialog.exec(), result);
+    QCOMPARE(stillOpen, result == -1);
+}
+
+void TstStatusMesageDialog::escapeRejects()
+{
+    StatusMesageDialog dialog(StatusMessage);
+    dialog.showDialog(QStringLiteral("m"), QStringLiteral("t"), IconExit, QMessageBox::Ok);
+    QTimer::singleShot(0, &dialog, [&] { QTest::keyClick(&dialog, Qt::Key_Escape); });
+    QCOMPARE(dialog.exec(), 0);
+}
+
+void TstStatusMesageDialog::autoCloseEndsWithZero()
+{
+    StatusMesageDialog dialog(StatusMessage);
+    dialog.setTimered(10);
+    dialog.showDialog(QStringLiteral("server says"), QStringLiteral("Info"), IconWarning, QMessageBox::Ok);
+    QTimer *timer = autoCloseTimer(dialog);
+    QVERIFY(timer && timer->isActive() && timer->isSingleShot());
+    QCOMPARE(timer->interval(), 10000);
+    // Let the ten seconds pass at once; the half-second fade-out then closes the dialog.
+    timer->start(0);
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(dialog.exec(), 0);
+    QVERIFY(clock.elapsed() >= 450);
+}
+
+void TstStatusMesageDialog::selfClosingDialogWithoutExecIsDeleted()
+{
+    QPointer<StatusMesageDialog> dialog = new StatusMesageDialog(StatusMessage);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setTimered(10);
+    dialog->showDialog(QStringLiteral("server says"), QStringLiteral("Info"), IconWarning, QMessageBox::Ok);
+    autoCloseTimer(*dialog)->start(0);
+    QTRY_VERIFY(dialog.isNull());
+}
+
+void TstStatusMesageDialog::okDuringFadeOutAccepts()
+{
+    StatusMesageDialog dialog(StatusMessage);
+    dialog.setTimered(10);
+    dialog.showDialog(QStringLiteral("m"), QStringLiteral("t"), IconWarning, QMessageBox::Ok);
+    autoCloseTimer(dialog)->start(0);
+    QTimer::singleShot(150, &dialog, [&] { buttonNamed(dialog, QStringLiteral("OK"))->click(); });
+    QCOMPARE(dialog.exec(), 1);
+}
+
+void TstStatusMesageDialog::secondShowAddsButtonsWithoutAutoClose()
+{
+    StatusMesageDialog dialog(StatusMessage);
+    dialog.setTimered(5);
+    dialog.showDialog(QStringLiteral("m"), QStringLiteral("t"), IconWarning, QMessageBox::Ok);
+    autoCloseTimer(dialog)->stop();
+    dialog.showDialog(QStringLiteral("m"), QStringLiteral("t"), IconWarning, QMessageBox::Ok);
+    QCOMPARE(buttonTexts(dialog), QStringList({"OK", "OK"}));
+    QVERIFY(!autoCloseTimer(dialog)->isActive());
+}
+
+void TstStatusMesageDialog::valueLimitsAndType_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("withLimits");
+    QTest::addColumn<float>("initial");
+    QTest::addColumn<float>("expected");
+    QTest::addColumn<bool>("boxShown");
+    QTest::newRow("clamped to maximum") << 1 << true << 150.0f << 100.0f << true;
+    QTest::newRow("clamped to minimum") << 1 << true << -3.0f << 0.0f << true;
+    QTest::newRow("within limits") << 1 << true << 42.5f << 42.5f << true;
+    QTest::newRow("four decimals") << 1 << false << 1.234567f << 1.2346f << true;
+    QTest::newRow("message type") << 0 << false << -1.0f << 0.0f << false;
+}
+
+void TstStatusMesageDialog::valueLimitsAndType()
+{
+    QFETCH(int, type);
+    QFETCH(bool, withLimits);
+    QFETCH(float, initial);
+    QFETCH(float, expected);
+    QFETCH(bool, boxShown);
+    StatusMesageDialog dialog(static_cast<StatusDialogType>(type));
+    if (withLimits) {
+        dialog.setLimits(0, 100);
+    }
+    if (type == 1) {
+        dialog.setInitialValue(initial);
+    }
+    dialog.showDialog(QStringLiteral("value"), QStringLiteral("t"), IconWriteValue,
+                      QMessageBox::Ok | QMessageBox::Cancel);
+    QCOMPARE(dialog.value(), expected);
+    auto *box = dialog.findChild<QDoubleSpinBox *>(QStringLiteral("doubleSpinBox_input"));
+    auto *clear = dialog.findChild<QToolButton *>(QStringLiteral("toolButton_clear"));
+    QCOMPARE(box->isVisible(), boxShown);
+    QCOMPARE(clear->isVisible(), boxShown);
+}
+
+void TstStatusMesageDialog::clearEmptiesTheBox()
+{
+    StatusMesageDialog dialog(StatusValueInput);
+    dialog.setInitialValue(12.5f);
+    dialog.showDialog(QStringLiteral("value"), QStringLiteral("t"), IconWriteValue, QMessageBox::Ok);
+    auto *box = dialog.findChild<QDoubleSpinBox *>(QStringLiteral("doubleSpinBox_input"));
+    dialog.findChild<QToolButton *>(QStringLiteral("toolButton_clear"))->click();
+    QCOMPARE(box->cleanText(), QString());
+}
+
+void TstStatusMesageDialog::serverTextIsPlain()
+{
+    StatusMesageDialog dialog(StatusMessage);
+    const QString text = QStringLiteral("<img src=\"http://example.invalid/x.png\"><b>Pump</b> &amp; valve");
+    dialog.showDialog(text, QStringLiteral("<i>Server</i>"), IconWarning, QMessageBox::Ok);
+    auto *info = dialog.findChild<QLabel *>(QStringLiteral("label_info"));
+    auto *title = dialog.findChild<QLabel *>(QStringLiteral("label_title"));
+    QCOMPARE(info->textFormat(), Qt::PlainText);
+    QCOMPARE(title->textFormat(), Qt::PlainText);
+    QCOMPARE(info->text(), text);
+}
+
+void TstStatusMesageDialog::gifLabelKeepsOneMovie()
+{
+    GifLabel label;
+    label.setGif(QStringLiteral(":/images/warning.gif"));
+    QPointer<QMovie> first = label.gifMovie();
+    QVERIFY(first && first->isValid());
+    QVERIFY(first->frameCount() > 1);
+    QCOMPARE(label.imageWidth(), 64);
+    label.setGif(QStringLiteral(":/images/info.gif"));
+    QVERIFY(first.isNull());
+    QCOMPARE(label.findChildren<QMovie *>().size(), 1);
+    QCOMPARE(label.movie(), label.gifMovie());
+
+    // A missing image leaves the label empty.
+    label.setGif(QStringLiteral(":/images/missing.gif"));
+    QVERIFY(!label.gifMovie()->isValid());
+    QCOMPARE(label.imageWidth(), 0);
+}
+
+QTEST_MAIN(TstStatusMesageDialog)
+#include "tst_statusmesagedialog.moc"
