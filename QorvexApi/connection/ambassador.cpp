@@ -1,0 +1,264 @@
+#include "QorvexApi/connection/ambassador.h"
+
+#include "QorvexApi/connection/ambassadorprivate.h"
+#include "QorvexApi/connection/connectionlog.h"
+#include "QorvexApi/connection/iambassadorerrorlistener.h"
+#include "QorvexApi/connection/iconnectionlistener.h"
+#include "QorvexApi/connection/imessagelistener.h"
+#include "QorvexApi/connection/qorvexapi.h"
+#include "QorvexApi/message/message.h"
+#include "QorvexApi/message/messageparser.h"
+#include "QorvexApi/user/connectionacceptedmessage.h"
+#include "QorvexApi/user/connectionrequestmessage.h"
+#include "QorvexApi/user/firstmessage.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QHostAddress>
+#include <QPointer>
+#include <QSslSocket>
+
+namespace vorn {
+namespace ruvo {
+namespace amb {
+
+Ambassador::Ambassador(QObject *parent)
+    : QObject(parent)
+    , mParser(new msg::MessageParser)
+    , mPrivate(new AmbassadorPrivate(this))
+{}
+
+Ambassador::~Ambassador()
+{
+    // No listener may hear anything while the connection closes.
+    mPrivate->cutSocketSignals();
+    mPrivate->detach();
+    resetIds();
+    mFederateTypeId = mFederateTagNo = -1;
+    mPrivate->socket()->abort();
+    if (mPrivate->isDispatching()) {
+        // Deleted by a listener from inside a socket handler: the socket is
+        // still emitting, so it goes once control is back in the event loop.
+        mPrivate->setParent(nullptr);
+        mPrivate->deleteLater();
+    } else {
+        delete mPrivate;
+    }
+    delete mParser;
+}
+
+void Ambassador::addMessageListener(net::IMessageListener *listener)
+{
+    mMessageListener = listener;
+}
+
+void Ambassador::addConnectionListener(net::IConnectionListener *listener)
+{
+    mConnectionListener = listener;
+}
+
+void Ambassador::addAmbassadorErrorListener(net::IAmbassadorErrorListener *listener)
+{
+    mErrorListener = listener;
+}
+
+void Ambassador::addTrustedCaCertificates(const QList<QSslCertificate> &certificates)
+{
+    mTrustedCaCertificates += certificates;
+}
+
+bool Ambassador::connectToHost(const QString &host, int port)
+{
+    if (port < 1 || port > 65535) {
+        // Cut to 16 bits it would reach some other port.
+        qDebug("assert( port > 0 && port <= 65535 )");
+        return false;
+    }
+    QSslSocket *socket = mPrivate->socket();
+    if (socket->state() != QAbstractSocket::UnconnectedState)
+        socket->abort();
+    // Bytes of a frame left from an earlier connection must not stand in
+    // front of this connection's bytes.
+    mParser->clear();
+    mPrivate->applyTrust(mTrustedCaCertificates);
+    socket->connectToHostEncrypted(host, static_cast<quint16>(port), QIODevice::ReadWrite,
+                                   QAbstractSocket::AnyIPProtocol);
+    connect(socket, qOverload<const QList<QSslError> &>(&QSslSocket::sslErrors), this, &Ambassador::sslError,
+            Qt::UniqueConnection);
+    logConnectionEvent(QStringLiteral("< connectToHost > "));
+    return true;
+}
+
+void Ambassador::disconnectFromHost()
+{
+    logConnectionEvent(QStringLiteral("< disconnectFromHost > "));
+    QSslSocket *socket = mPrivate->socket();
+    socket->disconnectFromHost();
+    socket->abort();
+}
+
+bool Ambassador::sendMessage(msg::Message &message)
+{
+    message.setSenderId(mFederateId);
+    message.setTime(QDateTime::currentMSecsSinceEpoch());
+    if (message.hasWriteError()) {
+        qDebug("assert( !message.hasWriteError() )");
+        return false;
+    }
+    const int size = message.getBufferSize();
+    const qint64 written = mPrivate->socket()->write(message.getBuffer(), size);
+    if (mMessageListener)
+        mMessageListener->onMessageWritten(message);
+    return written == size;
+}
+
+bool Ambassador::isConnected() const
+{
+    return mPrivate->socket()->state() == QAbstractSocket::ConnectedState;
+}
+
+QString Ambassador::getRemoteIP() const
+{
+    return mPrivate->socket()->peerAddress().toString();
+}
+
+QString Ambassador::getLocalIP() const
+{
+    return mPrivate->socket()->localAddress().toString();
+}
+
+int Ambassador::getRemotePort() const
+{
+    return mPrivate->socket()->peerPort();
+}
+
+bool Ambassador::initialize()
+{
+    mErrorString.clear();
+    return true;
+}
+
+void Ambassador::finalize()
+{
+    mPrivate->cutSocketSignals();
+    resetIds();
+    mErrorString.clear();
+}
+
+void Ambassador::onTimeout(int) {}
+
+void Ambassador::startAliveIntervalTimer(int) {}
+
+void Ambassador::onSocketConnected()
+{
+    mPrivate->onSocketConnected();
+}
+
+void Ambassador::onSocketDisconnected()
+{
+    mPrivate->onSocketDisconnected();
+}
+
+void Ambassador::onDataSent(qint64 count)
+{
+    mPrivate->onDataSent(static_cast<int>(qMin<qint64>(count, INT_MAX)));
+}
+
+void Ambassador::onNetworkError(QAbstractSocket::SocketError error)
+{
+    mPrivate->onSocketError(error);
+}
+
+void Ambassador::sslError(const QList<QSslError> &errors)
+{
+    // Not ignored: verification stands, the handshake fails and the socket
+    // reports it as an error.
+    QString text = QStringLiteral("SSL Errors ");
+    for (const QSslError &error : errors)
+        text += error.errorString() + QLatin1Char('\n');
+    qDebug().noquote() << text;
+}
+
+void Ambassador::handleConnected()
+{
+    if (mConnectionListener)
+        mConnectionListener->onFederateConnected();
+}
+
+void Ambassador::handleDisconnected()
+{
+    mPrevNodeId = mNodeId;
+    mPrevFederateId = mFederateId;
+    mNodeId = -1;
+    mFederateId = -1;
+    mParser->clear();
+    if (mConnectionListener)
+        mConnectionListener->onFederateDisconnected();
+}
+
+void Ambassador::handleDataSent(int count)
+{
+    if (mMessageListener)
+        mMessageListener->onMessageDataSent(count);
+}
+
+void Ambassador::handleSocketError(QAbstractSocket::SocketError error)
+{
+    if (mErrorListener)
+        mErrorListener->onAmbassadorError(error);
+}
+
+void Ambassador::handleReceived(const char *data, int size)
+{
+    if (!mParser->appendBinaryData(data, size)) {
+        // Only a peer that floods us with an endless frame gets here.
+        logConnectionEvent(QStringLiteral("< receive store full, connection dropped > "));
+        mPrivate->socket()->abort();
+        return;
+    }
+    // A listener may delete us or reconnect from inside any call below.
+    const QPointer<Ambassador> self(this);
+    msg::Message message;
+    while (mParser->parseNextMessage(message)) {
+        if (mFederateId == -1 && message.getMsgId() == user::ConnectionAcceptedMessage::MessageId) {
+            const user::ConnectionAcceptedMessage accepted(message);
+            mFederateId = accepted.getFedId();
+            if (mConnectionListener)
+                mConnectionListener->onFederateAccepted();
+            if (!self)
+                return;
+        } else if (mFederateId == -1 && message.getMsgId() == user::FirstMessage::MessageId) {
+            mNodeId = message.getNodeId();
+            if (mMessageListener)
+                mMessageListener->onMessageReceived(message);
+            if (!self)
+                return;
+            answerGreeting();
+            if (!self)
+                return;
+            continue;
+        }
+        if (mMessageListener)
+            mMessageListener->onMessageReceived(message);
+        if (!self)
+            return;
+    }
+}
+
+void Ambassador::answerGreeting()
+{
+    user::ConnectionRequestMessage request;
+    request.setFedTypeId(static_cast<qint8>(mFederateTypeId));
+    request.setFedKitId(static_cast<short>(mFederateTagNo));
+    request.setReceiverId(QorvexApi::SERVER_ID);
+    sendMessage(request);
+}
+
+void Ambassador::resetIds()
+{
+    mNodeId = mFederateId = mPrevNodeId = mPrevFederateId = -1;
+}
+
+} // namespace amb
+} // namespace ruvo
+} // namespace vorn

@@ -1,0 +1,110 @@
+#ifndef VORN_RUVO_AMB_AMBASSADOR_H
+#define VORN_RUVO_AMB_AMBASSADOR_H
+
+#include <QAbstractSocket>
+#include <QList>
+#include <QObject>
+#include <QSslCertificate>
+#include <QSslError>
+#include <QString>
+
+namespace vorn {
+namespace ruvo {
+namespace msg {
+class Message;
+class MessageParser;
+} // namespace msg
+namespace net {
+class IMessageListener;
+class IConnectionListener;
+class IAmbassadorErrorListener;
+} // namespace net
+namespace amb {
+
+class AmbassadorPrivate;
+
+// The client's one connection to the server over TLS: answers the server's
+// greeting, learns the client's peer id, stamps and writes outgoing messages
+// and reports messages, connection events and socket errors to its listeners.
+// The server's certificate and host name are always verified.
+class Ambassador : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit Ambassador(QObject *parent = nullptr);
+    ~Ambassador() override;
+
+    void addMessageListener(net::IMessageListener *listener);
+    void addConnectionListener(net::IConnectionListener *listener);
+    void addAmbassadorErrorListener(net::IAmbassadorErrorListener *listener);
+
+    // CA certificates trusted besides the system's, applied before each connect.
+    void addTrustedCaCertificates(const QList<QSslCertificate> &certificates);
+    QList<QSslCertificate> trustedCaCertificates() const { return mTrustedCaCertificates; }
+
+    // False, and nothing done, for a port outside 1..65535.
+    bool connectToHost(const QString &host, int port);
+    void disconnectFromHost();
+    // Stamps sender and time and writes the frame. False when the frame cannot
+    // be sent faithfully (a text or array too long for its count: nothing is
+    // written) or the socket refused it.
+    bool sendMessage(msg::Message &message);
+
+    bool isConnected() const;
+    bool isAccepted() const { return mFederateId != -1; }
+    int getFederateId() const { return mFederateId; }
+    int getNodeId() const { return mNodeId; }
+    int getPrevFederateId() const { return mPrevFederateId; }
+    int getPrevNodeId() const { return mPrevNodeId; }
+    int getFederateTypeId() const { return mFederateTypeId; }
+    int getFederateTagNo() const { return mFederateTagNo; }
+    QString getRemoteIP() const;
+    QString getLocalIP() const;
+    int getRemotePort() const;
+    QString getErrorString() const { return mErrorString; }
+
+    bool initialize();
+    void finalize();
+    void onTimeout(int timerId);
+    void startAliveIntervalTimer(int aliveInterval);
+    long long getServerClock() const { return -1; }
+
+public slots:
+    void onSocketConnected();
+    void onSocketDisconnected();
+    void onDataSent(qint64 count);
+    void onNetworkError(QAbstractSocket::SocketError error);
+    void sslError(const QList<QSslError> &errors);
+
+private:
+    friend class AmbassadorPrivate;
+
+    void handleConnected();
+    void handleDisconnected();
+    void handleDataSent(int count);
+    void handleSocketError(QAbstractSocket::SocketError error);
+    void handleReceived(const char *data, int size);
+    void answerGreeting();
+    void resetIds();
+
+    int mNodeId = -1;
+    int mFederateId = -1;
+    int mFederateTypeId = -1;
+    int mFederateTagNo = -1;
+    int mPrevNodeId = -1;
+    int mPrevFederateId = -1;
+    QString mErrorString;
+    QList<QSslCertificate> mTrustedCaCertificates;
+    msg::MessageParser *mParser = nullptr;
+    AmbassadorPrivate *mPrivate = nullptr;
+    net::IMessageListener *mMessageListener = nullptr;
+    net::IConnectionListener *mConnectionListener = nullptr;
+    net::IAmbassadorErrorListener *mErrorListener = nullptr;
+};
+
+} // namespace amb
+} // namespace ruvo
+} // namespace vorn
+
+#endif

@@ -1,0 +1,128 @@
+#include "QorvexApi/connection/ambassadorprivate.h"
+
+#include "QorvexApi/connection/ambassador.h"
+#include "QorvexApi/connection/connectionlog.h"
+
+#include <QDebug>
+#include <QSslConfiguration>
+#include <QSslSocket>
+
+namespace vorn {
+namespace ruvo {
+namespace amb {
+
+// Counts the socket handlers running, so a listener that deletes the
+// Ambassador from inside one does not delete the socket under Qt's feet.
+class AmbassadorPrivate::DispatchScope
+{
+public:
+    explicit DispatchScope(AmbassadorPrivate *d)
+        : mD(d)
+    {
+        ++mD->mDispatchDepth;
+    }
+    ~DispatchScope() { --mD->mDispatchDepth; }
+    DispatchScope(const DispatchScope &) = delete;
+    DispatchScope &operator=(const DispatchScope &) = delete;
+
+private:
+    AmbassadorPrivate *mD;
+};
+
+AmbassadorPrivate::AmbassadorPrivate(Ambassador *ambassador)
+    : QObject(ambassador)
+    , mAmbassador(ambassador)
+    , mSocket(new QSslSocket(this))
+    , mTimer(this)
+{
+    attachSocketSignals();
+}
+
+AmbassadorPrivate::~AmbassadorPrivate()
+{
+    cutSocketSignals();
+}
+
+void AmbassadorPrivate::attachSocketSignals()
+{
+    connect(mSocket, &QSslSocket::connected, this, [this] { onSocketConnected(); });
+    connect(mSocket, &QSslSocket::disconnected, this, [this] { onSocketDisconnected(); });
+    connect(mSocket, &QSslSocket::errorOccurred, this,
+            [this](QAbstractSocket::SocketError error) { onSocketError(error); });
+    connect(mSocket, &QSslSocket::readyRead, this, &AmbassadorPrivate::readAvailable);
+    connect(mSocket, &QSslSocket::bytesWritten, this,
+            [this](qint64 count) { onDataSent(static_cast<int>(qMin<qint64>(count, INT_MAX))); });
+    connect(mSocket, &QSslSocket::stateChanged, this, &AmbassadorPrivate::logState);
+}
+
+void AmbassadorPrivate::cutSocketSignals()
+{
+    mSocket->disconnect();
+}
+
+void AmbassadorPrivate::applyTrust(const QList<QSslCertificate> &extraCaCertificates)
+{
+    QSslConfiguration configuration = mSocket->sslConfiguration();
+    configuration.setCaCertificates(QSslConfiguration::systemCaCertificates() + extraCaCertificates);
+    configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    mSocket->setSslConfiguration(configuration);
+}
+
+void AmbassadorPrivate::onSocketConnected()
+{
+    DispatchScope scope(this);
+    mSocket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    if (mAmbassador)
+        mAmbassador->handleConnected();
+}
+
+void AmbassadorPrivate::onSocketDisconnected()
+{
+    DispatchScope scope(this);
+    if (mAmbassador)
+        mAmbassador->handleDisconnected();
+}
+
+void AmbassadorPrivate::onDataSent(int count)
+{
+    DispatchScope scope(this);
+    if (mAmbassador)
+        mAmbassador->handleDataSent(count);
+}
+
+void AmbassadorPrivate::onDataReceived(char *data, int size)
+{
+    if (mAmbassador)
+        mAmbassador->handleReceived(data, size);
+}
+
+void AmbassadorPrivate::onSocketError(QAbstractSocket::SocketError error)
+{
+    DispatchScope scope(this);
+    if (mAmbassador)
+        mAmbassador->handleSocketError(error);
+}
+
+void AmbassadorPrivate::readAvailable()
+{
+    DispatchScope scope(this);
+    // In bounded pieces, each parsed before the next is read.
+    while (mAmbassador && mSocket->bytesAvailable() > 0) {
+        mScratch.resize(
+            static_cast<int>(qMin<qint64>(mSocket->bytesAvailable(), core::socket::ReadChunkSize)));
+        const qint64 n = mSocket->read(mScratch.data(), mScratch.size());
+        if (n <= 0)
+            break;
+        onDataReceived(mScratch.data(), static_cast<int>(n));
+    }
+    mScratch.clear();
+}
+
+void AmbassadorPrivate::logState(QAbstractSocket::SocketState state)
+{
+    QDebug(QtDebugMsg).noquote() << QStringLiteral("[ %1 ] ").arg(connectionLogTime()) << state;
+}
+
+} // namespace amb
+} // namespace ruvo
+} // namespace vorn

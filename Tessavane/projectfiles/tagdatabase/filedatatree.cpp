@@ -1,0 +1,8 @@
+#include "filedatatree.h"
+
+FileDataTree::~FileDataTree()
+{
+    qDeleteAll(channels);
+    qDeleteAll(tags);
+    qDeleteAll(alarms);
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+class QStandardItemModel;
+
+// An editor's opened definitions document: the file it came from and the item
+// models (columns of TagChannelItemModel) that hold its channels and tags.
+// The models are not owned.
+struct OpenedFile
+{
+    QString filePath;
+    QStandardItemModel *channelModel = nullptr;
+    QStandardItemModel *tagModel = nullptr;
+};

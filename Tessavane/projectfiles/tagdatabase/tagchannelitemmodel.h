@@ -1,0 +1,120 @@
+#pragma once
+
+#include "QorvexApi/user/alarmlog.h"
+#include "QorvexApi/user/palarmitem.h"
+#include "projectfiles/tagdatabase/petiketdef.h"
+#include "projectfiles/tagdatabase/pkanaldef.h"
+#include "projectfiles/tagdatabase/tagdatabasecolumns.h"
+#include "projectfiles/tagdatabase/tagdatabaserows.h"
+
+#include <QObject>
+#include <QVariant>
+
+class ModelRowIndex;
+class QStandardItem;
+class QStandardItemModel;
+
+// The loaded project's tag database: channels (with their tags as child rows),
+// tags, alarms, alarm classes (with their alarms), alarm logs and the alarms
+// of the user, as six item models with the columns of tagdatabasecolumns.h.
+// Look-ups between ids and names give the first matching row, in constant time
+// through indexes that follow the models.
+//
+// While adding, control goes to the event loop once every 500 rows of the flat
+// tag or alarm model. Nothing may change the models during that event pass:
+// every adding, removing, updating or clearing call made from it is refused
+// with a warning (see isInEventPass).
+class TagChannelItemModel : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TagChannelItemModel(QObject *parent = nullptr);
+    ~TagChannelItemModel() override;
+
+    void addChannel(pKanalDef_t channel);
+    // Hangs the tag under its channel row and sets the record's KanalName to
+    // that channel's name; a tag whose channel is not there goes to the flat
+    // tag model only.
+    void addTag(pEtiketDef_t &tag);
+    void addAlarm(pAlarmItem_t alarm, bool userAlarm);
+    void addUserAlarm(int alarmId);
+    void addAlarmLog(AlarmLog log);
+
+    // Empties the tag, channel, alarm-class, alarm and alarm-log models; the
+    // alarms-of-user model stays.
+    void clear();
+    void clearTags();
+    void clearChannels();
+    void clearAlarms();
+    void clearAlarmLogs();
+    void clearAlarmsOfUser();
+
+    QStandardItemModel *getChModel() const { return m_channelModel; }
+    QStandardItemModel *getTagModel() const { return m_tagModel; }
+    QStandardItemModel *getAlarmModel() const { return m_alarmModel; }
+    QStandardItemModel *getAlarmClassModel() const { return m_alarmClassModel; }
+    QStandardItemModel *getAlarmLogModel() const { return m_alarmLogModel; }
+    QStandardItemModel *getAlarmsOfUserModel() const { return m_alarmsOfUserModel; }
+
+    // Item look-ups: the cell in the given column of the first row whose
+    // column-0 text reads as the id; null when none.
+    QStandardItem *getChannelModelItem(int channelId, int column) const;
+    QStandardItem *getTagModelItem(int tagId, int column) const;
+    QStandardItem *getAlarmClassModelItem(int alarmId, int column) const;
+    QStandardItem *getChannelModelItemTag(int tagId, int column) const;
+    QStandardItem *getClassModelItemAlarm(int alarmId, int column) const;
+
+    // "None" for an id that no row holds.
+    QString getTagNameWithID(int tagId) const;
+    QString getChannelNameWithID(int channelId) const;
+    // -1 for a name that no row holds.
+    int getTagIDWithName(const QString &name) const;
+    int getChannelIDWithName(const QString &name) const;
+    int getAlarmIDWithName(const QString &name) const;
+    // Empty for an id that no row holds.
+    QString getAlarmNameWithId(int alarmId) const;
+    QString getAlarmDescWithId(int alarmId) const;
+
+    int getTotalTagCount() const;
+    int getTagIDWithIndex(int row) const;
+    // Row of the tag; failing that, the row of a tag with id -1; else -1.
+    int getTagIndexWithID(int tagId) const;
+
+    void removeChannel(int channelId);
+    void removeTag(int tagId);
+    void removeFromTagModel(int tagId);
+    void removeAlarm(int alarmId);
+    void removeFromAlarmModel(int alarmId);
+    void removeAlarmClass(const QString &className);
+    void removeUserAlarm(int alarmId);
+    void updateTagData(int tagId, int column, const QVariant &value);
+
+    // True while the event pass of a long add runs.
+    bool isInEventPass() const { return m_inEventPass; }
+
+private:
+    QStandardItem *addAlarmClass(QStandardItemModel *model, ModelRowIndex *classIndex, const QString &name);
+    void processEventsEvery500(int rowCount);
+    bool refusedDuringEventPass(const char *operation) const;
+    int exactTagRow(int tagId) const;
+    static void removeRowOf(QStandardItem *item, QStandardItemModel *model);
+    static QString textOf(const QStandardItem *item);
+
+    TagDatabaseRows m_rows;
+    QStandardItemModel *m_channelModel;
+    QStandardItemModel *m_tagModel;
+    QStandardItemModel *m_alarmModel;
+    QStandardItemModel *m_alarmClassModel;
+    QStandardItemModel *m_alarmLogModel;
+    QStandardItemModel *m_alarmsOfUserModel;
+
+    ModelRowIndex *m_channels;    // channel rows: id, name
+    ModelRowIndex *m_channelTags; // tag rows under the channels: id
+    ModelRowIndex *m_tags;        // flat tag rows: id, name
+    ModelRowIndex *m_classes;     // alarm-class rows: name
+    ModelRowIndex *m_classAlarms; // alarm rows under the classes: id, name
+    ModelRowIndex *m_userClasses; // alarms-of-user class rows: name
+    ModelRowIndex *m_userAlarms;  // alarm rows under those: id
+
+    bool m_inEventPass = false;
+};

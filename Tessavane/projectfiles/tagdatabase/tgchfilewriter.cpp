@@ -1,0 +1,372 @@
+// Writing the definitions file, from records and from the item models.
+#include "tgchfileprocessor.h"
+
+#include "projectfiles/tagdatabase/openedfile.h"
+#include "projectfiles/tagdatabase/tagdatabasecolumns.h"
+
+#include <QDomDocument>
+#include <QLoggingCategory>
+#include <QSaveFile>
+#include <QStandardItemModel>
+#include <QXmlStreamWriter>
+
+namespace {
+
+// XML 1.0 cannot carry most control characters, not even as references: a file
+// holding one would not read back at all.
+bool xmlCanCarry(const QString &text)
+{
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if ((u < 0x20 && u != 0x09 && u != 0x0a && u != 0x0d) || u == 0xfffe || u == 0xffff)
+            return false;
+    }
+    return true;
+}
+
+QString number(double value)
+{
+    return QString::number(value, 'g', 6);
+}
+
+QString subscriberText(const QList<int> &ids)
+{
+    QStringList parts;
+    parts.reserve(ids.size());
+    for (int id : ids)
+        parts.append(QString::number(id));
+    return QLatin1Char('{') + parts.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+// Writes value elements and remembers the first value that XML cannot carry.
+class RecordWriter
+{
+public:
+    explicit RecordWriter(QXmlStreamWriter &xml)
+        : m_xml(xml)
+    {}
+
+    void text(const char *name, const QString &value)
+    {
+        check(name, value);
+        m_xml.writeTextElement(QLatin1String(name), value);
+    }
+    void cdata(const char *name, const QString &value)
+    {
+        check(name, value);
+        m_xml.writeStartElement(QLatin1String(name));
+        m_xml.writeCDATA(value); // splits "]]>" over two sections
+        m_xml.writeEndElement();
+    }
+    void integer(const char *name, qint64 value)
+    {
+        m_xml.writeTextElement(QLatin1String(name), QString::number(value));
+    }
+    void unsignedInt(const char *name, quint32 value)
+    {
+        m_xml.writeTextElement(QLatin1String(name), QString::number(value));
+    }
+    void real(const char *name, double value) { m_xml.writeTextElement(QLatin1String(name), number(value)); }
+    void flag(const char *name, bool value) { integer(name, value ? 1 : 0); }
+
+    QString badElement() const { return m_badElement; }
+
+private:
+    void check(const char *name, const QString &value)
+    {
+        if (m_badElement.isEmpty() && !xmlCanCarry(value))
+            m_badElement = QLatin1String(name);
+    }
+
+    QXmlStreamWriter &m_xml;
+    QString m_badElement;
+};
+
+void writeChannel(RecordWriter &w, const pKanalDef_t &c)
+{
+    w.cdata("Name", c.Name);
+    w.integer("Id", c.Id);
+    w.integer("MediaType", c.MediaType);
+    w.integer("SocketType", c.SocketType);
+    w.integer("ProtokolType", c.ProtokolType);
+    w.cdata("ServerIP", c.ServerIP);
+    w.unsignedInt("ServerPORT", c.ServerPORT);
+    w.unsignedInt("ListenPORT", c.ListenPORT);
+    w.text("FilterIP", c.FilterIP);
+    w.unsignedInt("Comport", c.Comport);
+    w.unsignedInt("Baudrate", c.Baudrate);
+    w.unsignedInt("Databit", c.Databit);
+    w.unsignedInt("Stopbit", c.Stopbit);
+    w.integer("Paritybit", c.Paritybit);
+    w.unsignedInt("ResponseTimeout", c.ResponseTimeout);
+    w.unsignedInt("ConnectionTimeout", c.ConnectionTimeout);
+    w.unsignedInt("FrameTimeout", c.FrameTimeout);
+    w.integer("GroupID", c.GroupID);
+    w.text("Station", c.Station);
+    w.flag("Enabled", c.Enabled);
+    w.text("DurnamicPath", c.DurnamicPath);
+    w.text("Description", c.Description);
+}
+
+void writeTag(RecordWriter &w, const pEtiketDef_t &t)
+{
+    w.cdata("Name", t.Name);
+    w.unsignedInt("PollFrequency", t.PollFrequency);
+    w.text("KanalName", t.KanalName);
+    w.integer("Kanal_Id", t.Kanal_Id);
+    w.text("DeviceAddress", t.DeviceAddress);
+    w.text("VariableAddress", t.VariableAddress);
+    w.unsignedInt("VariableSize", t.VariableSize);
+    w.integer("VariableType", t.VariableType);
+    w.integer("Id", t.Id);
+    w.cdata("Macro", t.Macro);
+    w.integer("IsLogging", t.IsLogging);
+    w.integer("PriLevel", t.PriLevel);
+    w.integer("TagType", t.TagType);
+    w.integer("SchedulerIndex", t.SchedulerIndex);
+    w.real("LoggingFreq", t.LoggingFreq);
+    w.integer("LoggingMethod", t.LoggingMethod);
+    w.integer("ReadRight1", t.ReadRight1);
+    w.integer("ReadRight2", t.ReadRight2);
+    w.integer("WriteRight1", t.WriteRight1);
+    w.integer("WriteRight2", t.WriteRight2);
+    w.text("Keywords", t.Keywords);
+    w.flag("Enabled", t.Enabled);
+    w.text("Description", t.Description);
+    w.text("UnitName", t.UnitName);
+    w.integer("Protocolobjecttype", t.Protocolobjecttype);
+    w.integer("Option", t.Option);
+    w.text("LogFilterOptions", t.LogFilterOptions.toJsonString());
+    w.text("Equipment", t.Equipment);
+    w.text("Measuredentity", t.Measuredentity);
+    w.text("Location", t.Location);
+}
+
+void writeAlarm(RecordWriter &w, const pAlarmItem_t &a)
+{
+    w.integer("Id", a.Id);
+    w.cdata("alarm_name", a.alarm_name);
+    w.text("alarm_desc", a.alarm_desc);
+    w.text("alarm_class", a.alarm_class);
+    w.integer("enabled", a.enabled);
+    w.integer("ackrequired", a.ackrequired);
+    w.integer("islogging", a.islogging);
+    w.integer("tagID", a.tagID);
+    w.integer("alarm_type", a.alarm_type);
+    w.integer("alarm_level", a.alarm_level);
+    w.integer("comp_type", a.comp_type);
+    w.real("limitVal", a.limitVal);
+    w.real("checkVal1", a.checkVal1);
+    w.real("checkVal2", a.checkVal2);
+    w.integer("limit_tag_id", a.limit_tag_id);
+    w.integer("limit_tag2_id", a.limit_tag2_id);
+    w.integer("readRight1", a.readRight1);
+    w.integer("readRight2", a.readRight2);
+    w.text("subscribers", subscriberText(a.subscribers));
+    w.integer("currentState", a.currentState);
+}
+
+template <typename Record, typename Write>
+void writeList(QXmlStreamWriter &xml, RecordWriter &w, const char *listName, const char *recordName,
+               const QList<Record *> &records, Write write)
+{
+    xml.writeStartElement(QLatin1String(listName));
+    for (const Record *record : records) {
+        if (!record)
+            continue;
+        xml.writeStartElement(QLatin1String(recordName));
+        write(w, *record);
+        xml.writeEndElement();
+    }
+    xml.writeEndElement();
+}
+
+// One value element of the model writer: element name, model column, CDATA or text.
+struct CellElement
+{
+    const char *name;
+    int column;
+    bool cdata;
+};
+
+const CellElement channelElements[] = {
+    {"Name", ChannelColumn::Name, true},
+    {"Id", ChannelColumn::Id, false},
+    {"MediaType", ChannelColumn::MediaType, false},
+    {"SocketType", ChannelColumn::SocketType, false},
+    {"ProtokolType", ChannelColumn::ProtokolType, false},
+    {"ServerIP", ChannelColumn::ServerIP, true},
+    {"ServerPORT", ChannelColumn::ServerPORT, false},
+    {"ListenPORT", ChannelColumn::ListenPORT, false},
+    {"FilterIP", ChannelColumn::FilterIP, true},
+    {"Comport", ChannelColumn::Comport, false},
+    {"Baudrate", ChannelColumn::Baudrate, false},
+    {"Databit", ChannelColumn::Databit, false},
+    {"Stopbit", ChannelColumn::Stopbit, false},
+    {"Paritybit", ChannelColumn::Paritybit, false},
+    {"ResponseTimeout", ChannelColumn::ResponseTimeout, false},
+    {"ConnectionTimeout", ChannelColumn::ConnectionTimeout, false},
+    {"FrameTimeout", ChannelColumn::FrameTimeout, false},
+    {"GroupID", ChannelColumn::GroupID, false},
+    {"Station", ChannelColumn::Station, false},
+    {"Enabled", ChannelColumn::Enabled, false},
+    {"DurnamicPath", ChannelColumn::DurnamicPath, false},
+    {"Description", ChannelColumn::Description, false},
+};
+
+const CellElement tagElements[] = {
+    {"Name", TagColumn::Name, true},
+    {"PollFrequency", TagColumn::PollFrequency, false},
+    {"KanalName", TagColumn::KanalName, true},
+    {"DeviceAddress", TagColumn::DeviceAddress, false},
+    {"VariableAddress", TagColumn::VariableAddress, false},
+    {"VariableSize", TagColumn::VariableSize, false},
+    {"VariableType", TagColumn::VariableType, false},
+    {"Id", TagColumn::Id, false},
+    {"Macro", TagColumn::Macro, true},
+    {"Kanal_Id", TagColumn::Kanal_Id, false},
+    {"IsLogging", TagColumn::IsLogging, false},
+    {"PriLevel", TagColumn::PriLevel, false},
+    {"TagType", TagColumn::TagType, false},
+    {"SchedulerIndex", TagColumn::SchedulerIndex, false},
+    {"LoggingFreq", TagColumn::LoggingFreq, false},
+    {"LoggingMethod", TagColumn::LoggingMethod, false},
+    {"ReadRight1", TagColumn::ReadRight1, false},
+    {"ReadRight2", TagColumn::ReadRight2, false},
+    {"WriteRight1", TagColumn::WriteRight1, false},
+    {"WriteRight2", TagColumn::WriteRight2, false},
+    {"Keywords", TagColumn::Keywords, false},
+    {"Enabled", TagColumn::Enabled, false},
+    {"Description", TagColumn::Description, false},
+    {"UnitName", TagColumn::UnitName, false},
+    {"Protocolobjecttype", TagColumn::Protocolobjecttype, false},
+    {"Option", TagColumn::Option, false},
+    {"LogFilterOptions", TagColumn::LogFilterOptions, false},
+    {"Equipment", TagColumn::Equipment, false},
+    {"Measuredentity", TagColumn::Measuredentity, false},
+    {"Location", TagColumn::Location, false},
+};
+
+// QDom writes a CDATA value verbatim, so "]]>" is split over two sections here.
+void appendCData(QDomDocument &document, QDomElement &element, const QString &text)
+{
+    const QStringList parts = text.split(QStringLiteral("]]>"));
+    for (int i = 0; i < parts.size(); ++i) {
+        QString piece = parts.at(i);
+        if (i > 0)
+            piece.prepend(QLatin1Char('>'));
+        if (i + 1 < parts.size())
+            piece.append(QStringLiteral("]]"));
+        element.appendChild(document.createCDATASection(piece));
+    }
+}
+
+// Appends one record element per top-level row; false when a cell holds text
+// that XML cannot carry (its element name goes to badElement).
+template <size_t N>
+bool appendRows(QDomDocument &document, QDomElement &list, const char *recordName, QStandardItemModel *model,
+                const CellElement (&elements)[N], QString &badElement)
+{
+    if (!model)
+        return true;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        QDomElement record = document.createElement(QLatin1String(recordName));
+        for (const CellElement &cell : elements) {
+            const QStandardItem *item = model->item(row, cell.column);
+            const QString text = item ? item->text() : QString(); // a missing cell is empty text
+            if (!xmlCanCarry(text)) {
+                badElement = QLatin1String(cell.name);
+                return false;
+            }
+            QDomElement value = document.createElement(QLatin1String(cell.name));
+            if (cell.cdata)
+                appendCData(document, value, text);
+            else
+                value.appendChild(document.createTextNode(text));
+            record.appendChild(value);
+        }
+        list.appendChild(record);
+    }
+    return true;
+}
+
+bool commit(QSaveFile &file, const QString &path)
+{
+    if (!file.commit()) {
+        qWarning() << "Could not write definitions file" << path << ":" << file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool TgchFileProcessor::writeToFile(FileDataTree *tree, QString path)
+{
+    if (!tree)
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        qWarning() << "Could not open definitions file for writing" << path << ":" << file.errorString();
+        return false;
+    }
+
+    QXmlStreamWriter xml(&file);
+    xml.setAutoFormatting(true);
+    xml.setAutoFormattingIndent(4);
+    xml.writeStartDocument();
+    xml.writeStartElement(QStringLiteral("CTDefinitions"));
+    RecordWriter w(xml);
+    writeList(xml, w, "ChannelList", "Channel", tree->channels, writeChannel);
+    writeList(xml, w, "TagList", "Tag", tree->tags, writeTag);
+    writeList(xml, w, "AlarmList", "Alarm", tree->alarms, writeAlarm);
+    xml.writeEndElement();
+    xml.writeEndDocument();
+
+    if (!w.badElement().isEmpty()) {
+        qWarning() << "Definitions file not written: a" << w.badElement()
+                   << "value holds a character that XML cannot carry";
+        file.cancelWriting();
+        return false;
+    }
+    if (xml.hasError())
+        file.cancelWriting();
+    return commit(file, path);
+}
+
+bool TgchFileProcessor::writeToFile(QStandardItemModel *channelModel, QStandardItemModel *tagModel,
+                                    QString path)
+{
+    QDomImplementation implementation;
+    QDomDocument document(
+        implementation.createDocumentType(QStringLiteral("ChannelAndTagDefinitions"), QString(), QString()));
+    QDomElement root = document.createElement(QStringLiteral("CTDefinitions"));
+    document.appendChild(root);
+    QDomElement channels = document.createElement(QStringLiteral("ChannelList"));
+    root.appendChild(channels);
+    QDomElement tags = document.createElement(QStringLiteral("TagList"));
+    root.appendChild(tags);
+
+    QString badElement;
+    if (!appendRows(document, channels, "Channel", channelModel, channelElements, badElement) ||
+        !appendRows(document, tags, "Tag", tagModel, tagElements, badElement)) {
+        qWarning() << "Definitions file not written: a" << badElement
+                   << "value holds a character that XML cannot carry";
+        return false;
+    }
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        qWarning() << "Could not open definitions file for writing" << path << ":" << file.errorString();
+        return false;
+    }
+    file.write(document.toByteArray(1));
+    return commit(file, path);
+}
+
+bool TgchFileProcessor::writeToFile(OpenedFile *file)
+{
+    if (!file)
+        return false;
+    return writeToFile(file->channelModel, file->tagModel, file->filePath);
+}

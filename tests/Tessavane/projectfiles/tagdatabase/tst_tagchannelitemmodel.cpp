@@ -1,0 +1,576 @@
+#include "projectfiles/tagdatabase/tagchannelitemmodel.h"
+
+#include <QRegularExpression>
+#include <QStandardItemModel>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+pKanalDef_t channel(int id, const QString &name, int protocol, bool enabled)
+{
+    pKanalDef_t c;
+    c.Id = id;
+    c.Name = name;
+    c.ProtokolType = protocol;
+    c.Enabled = enabled;
+    return c;
+}
+
+pEtiketDef_t tag(int id, const QString &name, int channelId)
+{
+    pEtiketDef_t t;
+    t.Id = id;
+    t.Name = name;
+    t.Kanal_Id = channelId;
+    return t;
+}
+
+pAlarmItem_t alarm(int id, const QString &name, const QString &className)
+{
+    pAlarmItem_t a;
+    a.Id = id;
+    a.alarm_name = name;
+    a.alarm_desc = name + " desc";
+    a.alarm_class = className;
+    return a;
+}
+
+QStringList rowTexts(QStandardItemModel *model, int row, const QModelIndex &parent = QModelIndex())
+{
+    QStringList texts;
+    for (int column = 0; column < model->columnCount(parent); ++column)
+        texts << model->index(row, column, parent).data().toString();
+    return texts;
+}
+
+QStringList topLevelTexts(QStandardItemModel *model)
+{
+    QStringList texts;
+    for (int row = 0; row < model->rowCount(); ++row)
+        texts << model->item(row, 0)->text();
+    return texts;
+}
+
+// A small project as CoreApp loads it: channels ("None" first), tags, alarms.
+// Holds duplicate ids on purpose; look-ups must give the first row.
+struct Fixture
+{
+    TagChannelItemModel model;
+    pEtiketDef_t noChannelTag = tag(102, "T102", 9);
+    pEtiketDef_t firstTag = tag(100, "T100", 1);
+
+    Fixture()
+    {
+        model.clear();
+        model.addChannel(channel(-1, "None", 0, true));
+        model.addChannel(channel(1, "Line 1", 2, true));
+        model.addChannel(channel(2, "Line 2", 14, false));
+        model.addChannel(channel(1, "Dup", 3, true));
+
+        firstTag.PollFrequency = 4294967295u; // shown as signed 32-bit
+        firstTag.TagType = -1;
+        firstTag.SchedulerIndex = -2;
+        firstTag.Protocolobjecttype = -3;
+        firstTag.IsLogging = 200;
+        firstTag.LoggingFreq = 0.1234567;
+        firstTag.ReadRight1 = -9223372036854775807LL - 1;
+        firstTag.Option = 1LL << 40;
+        firstTag.Enabled = false;
+        firstTag.SpareText2 = "spare";
+        firstTag.KanalName = "stale";
+        model.addTag(firstTag);
+        pEtiketDef_t noneTag = tag(101, "T101", -1);
+        model.addTag(noneTag);
+        noChannelTag.KanalName = "given";
+        model.addTag(noChannelTag);
+        pEtiketDef_t emptyName = tag(103, "", 2);
+        model.addTag(emptyName);
+        pEtiketDef_t second = tag(100, "Second100", 2);
+        model.addTag(second);
+
+        pAlarmItem_t a1 = alarm(1, "A1", "Pumps");
+        a1.subscribers = {5, 7};
+        a1.enabled = -1;
+        a1.limitVal = 1e-05;
+        a1.readRight2 = 1LL << 62;
+        model.addAlarm(a1, false);
+        model.addAlarm(alarm(2, "A2", ""), false);
+        model.addAlarm(alarm(3, "A3", "Pumps"), false);
+        model.addAlarm(alarm(1, "Other1", "Valves"), false);
+        // Class "Zeta" exists before "Alpha": the later alarm 60 in Zeta comes
+        // first in class order and must win the look-up.
+        model.addAlarm(alarm(70, "Z70", "Zeta"), false);
+        model.addAlarm(alarm(60, "early", "Alpha"), false);
+        model.addAlarm(alarm(60, "late", "Zeta"), false);
+    }
+};
+
+} // namespace
+
+class TestTagChannelItemModel : public QObject
+{
+    Q_OBJECT
+private slots:
+    void channelRows();
+    void protocolIcons_data();
+    void protocolIcons();
+    void tagRows();
+    void tagsFindTheirChannel();
+    void alarmRowsAndClasses();
+    void alarmLogAndUserAlarms();
+    void lookups_data();
+    void lookups();
+    void itemLookupsGiveCellsOfTheFirstRow();
+    void lookupsFollowRemovalsAndUpdates();
+    void lookupsFollowOutsideEditsAndSorting();
+    void clearEmptiesAllButUserAlarms();
+    void eventPassEvery500RowsRefusesChanges();
+};
+
+void TestTagChannelItemModel::channelRows()
+{
+    Fixture f;
+    QStandardItemModel *channels = f.model.getChModel();
+    QCOMPARE(channels->columnCount(), 22);
+    QCOMPARE(topLevelTexts(channels), (QStringList{"-1", "1", "2", "1"}));
+
+    pKanalDef_t full;
+    full.Id = 7;
+    full.Name = "Full";
+    full.ServerPORT = 4000000000u;
+    full.Paritybit = -2;
+    full.Description = "d";
+    f.model.addChannel(full);
+    QCOMPARE(rowTexts(channels, 4),
+             (QStringList{"7",       "Full", "0",      "0", "0", "127.0.0.1", "4000000000", "1081",
+                          "0.0.0.0", "11",   "115200", "8", "1", "-2",        "6000",       "6000",
+                          "3000",    "-1",   " ",      "1", "",  "d"}));
+
+    QStandardItem *enabledName = channels->item(1, 1);
+    QCOMPARE(enabledName->toolTip(), QString("ChID: 1"));
+    QVERIFY(!enabledName->isEditable());
+    QVERIFY(!channels->item(1, 0)->isEditable());
+    QVERIFY(channels->item(1, 2)->isEditable());
+    QCOMPARE(channels->item(1, 0)->background().color(), QColor("#c6fbc6"));
+    QCOMPARE(channels->item(2, 1)->background().color(), QColor("#d3d3d3"));
+    QCOMPARE(channels->item(2, 1)->background().style(), Qt::SolidPattern);
+    QCOMPARE(channels->item(2, 19)->text(), QString("0"));
+    for (int column = 2; column < 22; ++column)
+        QCOMPARE(channels->item(2, column)->background().style(), Qt::NoBrush);
+}
+
+void TestTagChannelItemModel::protocolIcons_data()
+{
+    QTest::addColumn<int>("protocol");
+    QTest::addColumn<QString>("icon");
+    QTest::newRow("0") << 0 << "modbus-icon.png";
+    QTest::newRow("2") << 2 << "modbus-icon.png";
+    QTest::newRow("3") << 3 << "satDish3.png";
+    QTest::newRow("5") << 5 << "iec-icon.png";
+    QTest::newRow("12") << 12 << "script-icon.png";
+    QTest::newRow("13") << 13 << "database-icon.png";
+    QTest::newRow("14") << 14 << "satDish3.png";
+    QTest::newRow("15") << 15 << "odbc-icon.png";
+    QTest::newRow("16") << 16 << "dnp3-icon.png";
+    QTest::newRow("17") << 17 << "jscript-icon.png";
+    QTest::newRow("18") << 18 << "satDish3.png";
+    QTest::newRow("-1") << -1 << "satDish3.png";
+}
+
+void TestTagChannelItemModel::protocolIcons()
+{
+    QFETCH(int, protocol);
+    QFETCH(QString, icon);
+    QCOMPARE(TagDatabaseRows::protocolIconPath(protocol), ":/tageditor/images/" + icon);
+}
+
+void TestTagChannelItemModel::tagRows()
+{
+    Fixture f;
+    QStandardItemModel *tags = f.model.getTagModel();
+    QCOMPARE(tags->columnCount(), 31);
+    const QStringList expected{
+        "100",
+        "T100",
+        "1",
+        "-1",
+        "1",
+        "0",
+        "4",
+        "2",
+        "",
+        "200",
+        "0",
+        "255",
+        "254",
+        "0.123457",
+        "0",
+        "-9223372036854775808",
+        "0",
+        "0",
+        "0",
+        "",
+        "0",
+        "",
+        "",
+        "-3",
+        "1099511627776",
+        "{\n    \"filtertype\": 0,\n    \"refval1\": null,\n    \"refval2\": null\n}\n",
+        "",
+        "",
+        "",
+        "spare",
+        "Line 1"};
+    QCOMPARE(rowTexts(tags, 0), expected);
+    QVERIFY(!tags->item(0, 0)->isEditable());
+    QVERIFY(!tags->item(0, 1)->isEditable());
+    QVERIFY(tags->item(0, 2)->isEditable());
+
+    // The same row hangs under the first channel with id 1.
+    QStandardItem *line1 = f.model.getChModel()->item(1, 0);
+    QCOMPARE(line1->rowCount(), 1);
+    QCOMPARE(rowTexts(f.model.getChModel(), 0, line1->index()), expected);
+}
+
+void TestTagChannelItemModel::tagsFindTheirChannel()
+{
+    Fixture f;
+    QStandardItemModel *channels = f.model.getChModel();
+    QCOMPARE(f.firstTag.KanalName, QString("Line 1")); // the caller's record is updated
+
+    // -1 hangs under "None" and shows its name.
+    QCOMPARE(channels->item(0, 0)->rowCount(), 1);
+    QCOMPARE(channels->item(0, 0)->child(0, 1)->text(), QString("T101"));
+    QCOMPARE(f.model.getTagModelItem(101, 30)->text(), QString("None"));
+
+    // An unknown channel: flat model only, name as given.
+    QCOMPARE(f.noChannelTag.KanalName, QString("given"));
+    QCOMPARE(f.model.getTagModelItem(102, 30)->text(), QString("given"));
+    QVERIFY(!f.model.getChannelModelItemTag(102, 0));
+    QCOMPARE(f.model.getTotalTagCount(), 5);
+
+    // The duplicate channel id 1 ("Dup") gets no tags; "Line 2" gets two.
+    QCOMPARE(channels->item(3, 0)->rowCount(), 0);
+    QCOMPARE(channels->item(2, 0)->rowCount(), 2);
+}
+
+void TestTagChannelItemModel::alarmRowsAndClasses()
+{
+    Fixture f;
+    QStandardItemModel *classes = f.model.getAlarmClassModel();
+    QCOMPARE(topLevelTexts(classes), (QStringList{"Pumps", "", "Valves", "Zeta", "Alpha"}));
+    QVERIFY(!classes->item(0)->isEditable());
+    QCOMPARE(classes->item(0)->rowCount(), 2);
+    QCOMPARE(classes->item(3)->rowCount(), 2);
+
+    const QStringList a1{"1",       "A1", "A1 desc", "Pumps", "-1", "1",  "1",  "-1", "0",
+                         "0",       "0",  "1e-05",   "0",     "0",  "-1", "-1", "0",  "4611686018427387904",
+                         "{ 5,7 }", "0"};
+    QCOMPARE(rowTexts(classes, 0, classes->item(0)->index()), a1);
+    QCOMPARE(rowTexts(f.model.getAlarmModel(), 0), a1);
+    QCOMPARE(classes->item(1)->child(0, 18)->text(), QString("{  }"));
+    QCOMPARE(f.model.getAlarmModel()->rowCount(), 7);
+    QCOMPARE(classes->columnCount(), 20);
+}
+
+void TestTagChannelItemModel::alarmLogAndUserAlarms()
+{
+    Fixture f;
+    AlarmLog log;
+    log.logId = 9;
+    log.alarmId = 3;
+    log.value = 2.5;
+    log.state = AlarmTriggered;
+    log.time1 = 1700000000000;
+    f.model.addAlarmLog(log);
+    QStandardItemModel *logs = f.model.getAlarmLogModel();
+    QCOMPARE(rowTexts(logs, 0), (QStringList{"9", "3", "2.5", "1", "1700000000000", "-1", "-1"}));
+    QCOMPARE(logs->item(0, 1)->data(Qt::DisplayRole).type(), QVariant::Int);
+
+    QStandardItemModel *user = f.model.getAlarmsOfUserModel();
+    f.model.addUserAlarm(99); // unknown: nothing
+    QCOMPARE(user->rowCount(), 0);
+    f.model.addUserAlarm(3);
+    f.model.addUserAlarm(60);
+    QCOMPARE(topLevelTexts(user), (QStringList{"Pumps", "Zeta"}));
+    QCOMPARE(rowTexts(user, 0, user->item(0)->index()),
+             rowTexts(f.model.getAlarmClassModel(), 1, f.model.getAlarmClassModel()->item(0)->index()));
+    QVERIFY(user->item(0)->child(0, 0)->isEditable()); // copies carry text only
+    QCOMPARE(f.model.getClassModelItemAlarm(60, 1)->text(), QString("late"));
+
+    f.model.addAlarm(alarm(80, "mine", "Pumps"), true); // user flag: not in the other models
+    QCOMPARE(user->item(0)->rowCount(), 2);
+    QVERIFY(!f.model.getAlarmClassModelItem(80, 0));
+    QCOMPARE(f.model.getAlarmModel()->rowCount(), 7);
+
+    f.model.removeUserAlarm(3);
+    QCOMPARE(f.model.getClassModelItemAlarm(80, 1)->text(), QString("mine"));
+    QVERIFY(!f.model.getClassModelItemAlarm(3, 0));
+}
+
+void TestTagChannelItemModel::lookups_data()
+{
+    QTest::addColumn<QString>("lookup");
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("tag name, first of duplicates") << "tagName"
+                                                   << "100"
+                                                   << "T100";
+    QTest::newRow("tag name") << "tagName"
+                              << "101"
+                              << "T101";
+    QTest::newRow("tag name, empty name") << "tagName"
+                                          << "103"
+                                          << "";
+    QTest::newRow("tag name, absent") << "tagName"
+                                      << "999"
+                                      << "None";
+    QTest::newRow("tag id") << "tagId"
+                            << "Second100"
+                            << "100";
+    QTest::newRow("tag id, case") << "tagId"
+                                  << "t101"
+                                  << "-1";
+    QTest::newRow("tag id, absent") << "tagId"
+                                    << "nobody"
+                                    << "-1";
+    QTest::newRow("tag index") << "tagIndex"
+                               << "102"
+                               << "2";
+    QTest::newRow("tag index, absent, no -1 tag") << "tagIndex"
+                                                  << "999"
+                                                  << "-1";
+    QTest::newRow("tag id by row") << "tagIdAt"
+                                   << "4"
+                                   << "100";
+    QTest::newRow("tag id by row, out of range") << "tagIdAt"
+                                                 << "40"
+                                                 << "-1";
+    QTest::newRow("channel name, first of duplicates") << "channelName"
+                                                       << "1"
+                                                       << "Line 1";
+    QTest::newRow("channel name, pseudo") << "channelName"
+                                          << "-1"
+                                          << "None";
+    QTest::newRow("channel name, absent") << "channelName"
+                                          << "55"
+                                          << "None";
+    QTest::newRow("channel id") << "channelId"
+                                << "Dup"
+                                << "1";
+    QTest::newRow("channel id, absent") << "channelId"
+                                        << "Line 9"
+                                        << "-1";
+    QTest::newRow("alarm name, first in class order") << "alarmName"
+                                                      << "1"
+                                                      << "A1";
+    QTest::newRow("alarm name, class order not add order") << "alarmName"
+                                                           << "60"
+                                                           << "late";
+    QTest::newRow("alarm name, absent") << "alarmName"
+                                        << "99"
+                                        << "";
+    QTest::newRow("alarm desc") << "alarmDesc"
+                                << "2"
+                                << "A2 desc";
+    QTest::newRow("alarm desc, absent") << "alarmDesc"
+                                        << "99"
+                                        << "";
+    QTest::newRow("alarm id") << "alarmId"
+                              << "Other1"
+                              << "1";
+    QTest::newRow("alarm id, absent") << "alarmId"
+                                      << "nope"
+                                      << "-1";
+}
+
+void TestTagChannelItemModel::lookups()
+{
+    QFETCH(QString, lookup);
+    QFETCH(QString, argument);
+    QFETCH(QString, expected);
+    Fixture f;
+    TagChannelItemModel &m = f.model;
+    const int id = argument.toInt();
+    QString result;
+    if (lookup == "tagName")
+        result = m.getTagNameWithID(id);
+    else if (lookup == "tagId")
+        result = QString::number(m.getTagIDWithName(argument));
+    else if (lookup == "tagIndex")
+        result = QString::number(m.getTagIndexWithID(id));
+    else if (lookup == "tagIdAt")
+        result = QString::number(m.getTagIDWithIndex(id));
+    else if (lookup == "channelName")
+        result = m.getChannelNameWithID(id);
+    else if (lookup == "channelId")
+        result = QString::number(m.getChannelIDWithName(argument));
+    else if (lookup == "alarmName")
+        result = m.getAlarmNameWithId(id);
+    else if (lookup == "alarmDesc")
+        result = m.getAlarmDescWithId(id);
+    else if (lookup == "alarmId")
+        result = QString::number(m.getAlarmIDWithName(argument));
+    else
+        QFAIL("unknown look-up");
+    QCOMPARE(result, expected);
+}
+
+void TestTagChannelItemModel::itemLookupsGiveCellsOfTheFirstRow()
+{
+    Fixture f;
+    QCOMPARE(f.model.getChannelModelItem(1, 21), f.model.getChModel()->item(1, 21));
+    QCOMPARE(f.model.getTagModelItem(100, 1)->text(), QString("T100"));
+    QCOMPARE(f.model.getChannelModelItemTag(100, 30)->text(), QString("Line 1"));
+    QCOMPARE(f.model.getAlarmClassModelItem(60, 3)->text(), QString("Zeta"));
+    QVERIFY(!f.model.getTagModelItem(999, 0));
+    QVERIFY(!f.model.getTagModelItem(100, 31)); // no such column
+
+    // A tag with id -1 is what getTagIndexWithID falls back to.
+    pEtiketDef_t unnumbered = tag(-1, "unnumbered", -1);
+    f.model.addTag(unnumbered);
+    QCOMPARE(f.model.getTagIndexWithID(999), 5);
+}
+
+void TestTagChannelItemModel::lookupsFollowRemovalsAndUpdates()
+{
+    Fixture f;
+    TagChannelItemModel &m = f.model;
+    pEtiketDef_t unnumbered = tag(-1, "unnumbered", -1);
+    m.addTag(unnumbered);
+
+    m.removeTag(100);
+    QCOMPARE(m.getTagNameWithID(100), QString("Second100"));
+    QCOMPARE(m.getChannelModelItemTag(100, 1)->text(), QString("Second100"));
+    QCOMPARE(m.getTagIDWithName("T100"), -1);
+    QCOMPARE(m.getTagIndexWithID(102), 1);
+
+    // An absent id removes nothing, not even the tag with id -1.
+    m.removeTag(999);
+    m.removeFromTagModel(999);
+    QCOMPARE(m.getTotalTagCount(), 5);
+    QCOMPARE(m.getTagNameWithID(-1), QString("unnumbered"));
+
+    m.updateTagData(101, 1, "Renamed");
+    QCOMPARE(m.getTagIDWithName("Renamed"), 101);
+    QCOMPARE(m.getChannelModelItemTag(101, 1)->text(), QString("Renamed"));
+    m.updateTagData(101, 0, 555);
+    QCOMPARE(m.getTagNameWithID(555), QString("Renamed"));
+    QCOMPARE(m.getChannelModelItemTag(555, 1)->text(), QString("Renamed"));
+    QCOMPARE(m.getTagNameWithID(101), QString("None"));
+    m.updateTagData(4242, 1, "nobody"); // absent: nothing
+
+    m.removeChannel(1);
+    QCOMPARE(m.getChannelNameWithID(1), QString("Dup"));
+    QCOMPARE(m.getTagNameWithID(100), QString("Second100")); // flat tags stay
+
+    m.removeAlarm(1);
+    QCOMPARE(m.getAlarmNameWithId(1), QString("Other1"));
+    QCOMPARE(m.getAlarmClassModel()->item(0)->rowCount(), 1);
+    m.removeAlarmClass("Zeta");
+    QCOMPARE(m.getAlarmNameWithId(60), QString("early"));
+    QCOMPARE(m.getAlarmNameWithId(70), QString());
+    QCOMPARE(topLevelTexts(m.getAlarmClassModel()), (QStringList{"Pumps", "", "Valves", "Alpha"}));
+    m.removeAlarmClass("Nope");
+    m.removeAlarm(999);
+    QCOMPARE(m.getAlarmModel()->rowCount(), 7); // the flat alarm model keeps its rows
+
+    // A class row added after removals is found again.
+    m.addAlarm(alarm(90, "new", "Zeta"), false);
+    QCOMPARE(m.getAlarmClassModelItem(90, 3)->text(), QString("Zeta"));
+}
+
+void TestTagChannelItemModel::lookupsFollowOutsideEditsAndSorting()
+{
+    Fixture f;
+    QStandardItemModel *tags = f.model.getTagModel();
+    tags->sort(1, Qt::DescendingOrder); // a view sorting the source
+    QCOMPARE(f.model.getTagIndexWithID(103), 4);
+    QCOMPARE(f.model.getTagNameWithID(100), QString("T100"));
+
+    tags->item(0, 1)->setText("Edited"); // a view editing a name cell
+    QCOMPARE(f.model.getTagIDWithName("Edited"), f.model.getTagIDWithIndex(0));
+
+    tags->insertRow(0, QList<QStandardItem *>{new QStandardItem("100"), new QStandardItem("Inserted")});
+    QCOMPARE(f.model.getTagNameWithID(100), QString("Inserted"));
+    tags->insertColumn(0); // shifts the id column: ids are no longer in column 0
+    QCOMPARE(f.model.getTagNameWithID(100), QString("None"));
+}
+
+void TestTagChannelItemModel::clearEmptiesAllButUserAlarms()
+{
+    Fixture f;
+    TagChannelItemModel &m = f.model;
+    m.addUserAlarm(1);
+    m.addAlarmLog(AlarmLog());
+    m.clear();
+    for (QStandardItemModel *model :
+         {m.getChModel(), m.getTagModel(), m.getAlarmModel(), m.getAlarmLogModel()}) {
+        QCOMPARE(model->rowCount(), 0);
+        QCOMPARE(model->columnCount(), 0);
+    }
+    QCOMPARE(m.getAlarmClassModel()->rowCount(), 0);
+    QCOMPARE(m.getAlarmClassModel()->columnCount(), 20);
+    QCOMPARE(m.getAlarmsOfUserModel()->rowCount(), 1);
+
+    QCOMPARE(m.getTagNameWithID(101), QString("None"));
+    QCOMPARE(m.getChannelNameWithID(1), QString("None"));
+    QCOMPARE(m.getAlarmIDWithName("A1"), -1);
+    QVERIFY(!m.getChannelModelItemTag(100, 0));
+
+    m.addChannel(channel(1, "Again", 0, true));
+    QCOMPARE(m.getChModel()->columnCount(), 22);
+    pEtiketDef_t t = tag(100, "Back", 1);
+    m.addTag(t);
+    QCOMPARE(m.getTagNameWithID(100), QString("Back"));
+    QCOMPARE(t.KanalName, QString("Again"));
+
+    m.clearAlarmsOfUser();
+    QCOMPARE(m.getAlarmsOfUserModel()->rowCount(), 0);
+    QCOMPARE(m.getAlarmsOfUserModel()->columnCount(), 20);
+    QVERIFY(!m.getClassModelItemAlarm(1, 0));
+}
+
+void TestTagChannelItemModel::eventPassEvery500RowsRefusesChanges()
+{
+    TagChannelItemModel m;
+    m.addChannel(channel(-1, "None", 0, true));
+    int passes = 0;
+    bool sawEventPass = false;
+    auto interfere = [&] {
+        ++passes;
+        sawEventPass = m.isInEventPass();
+        m.clear(); // e.g. a log-out arriving mid-load
+        pEtiketDef_t intruder = tag(-5, "intruder", -1);
+        m.addTag(intruder);
+    };
+    QTimer::singleShot(0, this, interfere);
+    for (int id = 1; id < 500; ++id) {
+        pEtiketDef_t t = tag(id, QString("T%1").arg(id), -1);
+        m.addTag(t);
+    }
+    QCOMPARE(passes, 0);
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("clear refused"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("addTag refused"));
+    pEtiketDef_t last = tag(500, "T500", -1);
+    m.addTag(last);
+    QCOMPARE(passes, 1);
+    QVERIFY(sawEventPass);
+    QVERIFY(!m.isInEventPass());
+    QCOMPARE(m.getTotalTagCount(), 500);
+    QCOMPARE(m.getChModel()->item(0)->rowCount(), 500);
+    QCOMPARE(m.getTagIDWithName("intruder"), -1);
+
+    // The flat alarm model hands over at its 500th row as well.
+    QTimer::singleShot(0, this, [&] { ++passes; });
+    for (int id = 1; id <= 500; ++id)
+        m.addAlarm(alarm(id, QString("A%1").arg(id), QString("C%1").arg(id % 3)), false);
+    QCOMPARE(passes, 2);
+    QCOMPARE(m.getAlarmNameWithId(500), QString("A500"));
+}
+
+QTEST_MAIN(TestTagChannelItemModel)
+#include "tst_tagchannelitemmodel.moc"
