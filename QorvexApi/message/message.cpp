@@ -180,6 +180,10 @@ void Message::readMessage()
 
 std::string Message::toBytes()
 {
+    // The login request carries the password digest, which works like the
+    // password itself: its frame is never dumped, whatever type holds it.
+    if (mMsgId == LoginRequestMessageId)
+        return "Bytes{hidden}";
     writeMessage();
     std::string text = "Bytes{";
     const unsigned char *bytes = reinterpret_cast<const unsigned char *>(mBuffer->getBuffer());

@@ -38,6 +38,9 @@ public:
 
     virtual std::string toString() const;
 
+    // Id of the login request, whose frame bytes are never shown.
+    static constexpr int LoginRequestMessageId = 17;
+
     int getMsgId() const { return mMsgId; }
     int getSenderId() const { return mSenderId; }
     int getReceiverId() const { return mReceiverId; }

@@ -431,6 +431,10 @@ private slots:
         QCOMPARE(dump.find(digest), std::string::npos);
         QCOMPARE(dump.find(QByteArray::fromStdString(digest).toHex(',').toStdString()), std::string::npos);
         QCOMPARE(m.getPassWord(), digest);
+
+        // A server receives the frame as a plain message: its dump hides it too.
+        vorn::ruvo::msg::Message &plain = m;
+        QCOMPARE(plain.toBytes(), std::string("Bytes{hidden}"));
     }
 
     void setAlarmDataAppends()
