@@ -1,0 +1,287 @@
+// The generated demo project, read back with the project's own readers.
+#include "demoprojectbuilder.h"
+
+#include "projectfiles/components/componentfileprocessor.h"
+#include "projectfiles/components/scadacomponentdata.h"
+#include "projectfiles/scafiledata.h"
+#include "projectfiles/scafileprocessor.h"
+#include "projectfiles/tagdatabase/filedatatree.h"
+#include "projectfiles/tagdatabase/tgchfileprocessor.h"
+
+#include <QDataStream>
+#include <QDir>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+struct PageRecord
+{
+    QString name;
+    QString relativePath;
+    qint32 id = 0;
+    QString icon;
+    bool geoView = false;
+    qint32 type = 0;
+    qint64 rights = 0;
+    qint64 rights2 = 0;
+    qint32 scale = 0;
+    QList<int> tags;
+    QList<int> linked;
+};
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class tst_DemoProject : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void settingsFileRecords();
+    void everyPageReadsBack();
+    void overviewUsesEveryItemKind();
+    void legacyPageInTheOlderForms();
+    void definitions();
+    void components();
+    void referencedFilesExist();
+
+private:
+    std::unique_ptr<ScaFileData> page(const QString &relativePath);
+    QString find(const QString &relativePath) const;
+
+    QTemporaryDir mDir;
+    std::unique_ptr<DemoProjectBuilder> mBuilder;
+    QList<PageRecord> mPages;
+};
+
+void tst_DemoProject::initTestCase()
+{
+    mBuilder = std::make_unique<DemoProjectBuilder>(mDir.path());
+    mBuilder->setPasswordIterations(10);
+    QString error;
+    QVERIFY2(mBuilder->build(&error), qPrintable(error));
+    // A second run writes the same project (stale files would end up in the archive).
+    QVERIFY2(mBuilder->build(&error), qPrintable(error));
+}
+
+QString tst_DemoProject::find(const QString &relativePath) const
+{
+    for (const QString &root : {mBuilder->projectDir(), mBuilder->requestOnlyDir()}) {
+        const QString path = root + QLatin1Char('/') + relativePath;
+        if (QFileInfo::exists(path)) {
+            return path;
+        }
+    }
+    return QString();
+}
+
+std::unique_ptr<ScaFileData> tst_DemoProject::page(const QString &relativePath)
+{
+    return std::unique_ptr<ScaFileData>(ScaFileProcessor::loadFileData(readFile(find(relativePath))));
+}
+
+void tst_DemoProject::settingsFileRecords()
+{
+    qRegisterMetaTypeStreamOperators<QList<int>>("QList<int>");
+    QSettings ini(mBuilder->projectDir() + QStringLiteral("/TolvarinScada.ini"), QSettings::IniFormat);
+    QCOMPARE(ini.value(QStringLiteral("Proje/PAGE_ORDER")).toString(), QStringLiteral("1-2-8-5-7-6"));
+    QCOMPARE(ini.value(QStringLiteral("Proje/BG_COLOR")).toString(), QStringLiteral("#1e2a36"));
+    QCOMPARE(ini.value(QStringLiteral("EkranSize/SizeH")).toInt(), 800);
+    QCOMPARE(ini.value(QStringLiteral("EkranSize/SizeW")).toInt(), 1280);
+    QCOMPARE(ini.value(QStringLiteral("EtiketDosyasi/EtiketFile")).toString(),
+             QStringLiteral("defs/ctdefs.xml"));
+
+    const int count = ini.beginReadArray(QStringLiteral("EkranDosyasi"));
+    QCOMPARE(count, 8);
+    for (int i = 0; i < count; ++i) {
+        ini.setArrayIndex(i);
+        QDataStream in(ini.value(QStringLiteral("ScaData")).toByteArray());
+        in.setVersion(QDataStream::Qt_5_4);
+        PageRecord r;
+        in >> r.name >> r.relativePath >> r.id >> r.icon >> r.geoView >> r.type >> r.rights >> r.rights2 >>
+            r.scale;
+        QCOMPARE(in.status(), QDataStream::Ok);
+        QVERIFY(in.atEnd()); // nine fields and no others
+        r.tags = ini.value(QStringLiteral("TagIdsInUse")).value<QList<int>>();
+        r.linked = ini.value(QStringLiteral("LinkedPageIds")).value<QList<int>>();
+        mPages.append(r);
+    }
+    ini.endArray();
+
+    QMap<int, PageRecord> byId;
+    for (const PageRecord &r : mPages) {
+        byId.insert(r.id, r);
+    }
+    QCOMPARE(byId.keys(), (QList<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+    QCOMPARE(byId[1].name, QStringLiteral("Plant/Overview"));
+    QCOMPARE(byId[1].icon, QStringLiteral("images/icon_overview.png"));
+    QCOMPARE(byId[1].linked, QList<int>{4});
+    QVERIFY(byId[1].tags.contains(2) && byId[1].tags.contains(63999) == false);
+    QCOMPARE(byId[3].type, 1); // dialog
+    QCOMPARE(byId[4].type, 2); // linked
+    QCOMPARE(byId[5].rights, qint64(0x4));
+    QVERIFY(byId[6].geoView);
+    QCOMPARE(byId[7].icon, QStringLiteral("images/icon_late.png"));
+    QCOMPARE(byId[1].scale, 1);
+}
+
+void tst_DemoProject::everyPageReadsBack()
+{
+    QVERIFY(!mPages.isEmpty());
+    for (const PageRecord &r : mPages) {
+        std::unique_ptr<ScaFileData> p = page(r.relativePath);
+        QVERIFY2(p, qPrintable(r.relativePath));
+        QCOMPARE(p->sceneData.pageID, r.id);
+        QCOMPARE(p->sceneData.relativePath, r.relativePath);
+        QCOMPARE(p->sceneData.pageType, r.type);
+        QCOMPARE(p->sceneData.pageAccessRights, r.rights);
+        p->deleteAllItemRecords();
+    }
+    // The page that arrives on request is not in the project folder.
+    QVERIFY(!QFileInfo::exists(mBuilder->projectDir() + QStringLiteral("/pages/late.sca")));
+}
+
+void tst_DemoProject::overviewUsesEveryItemKind()
+{
+    std::unique_ptr<ScaFileData> p = page(QStringLiteral("pages/overview.sca"));
+    QVERIFY(p);
+    QVERIFY(p->scadaObjects.size() >= 9);
+    QCOMPARE(p->textItems.size(), 1);
+    QCOMPARE(p->scheduleItems.size(), 1);
+    QCOMPARE(p->scheduleItems[0]->tagIds, (QList<int>{20, 21}));
+    QCOMPARE(p->chartItems.size(), 1);
+    QCOMPARE(p->dbqTextItems.size(), 1);
+    QCOMPARE(p->dbqTextItems[0]->reportType, 21);
+    QCOMPARE(p->tableItems.size(), 1);
+    QCOMPARE(p->gaugeItems.size(), 1);
+    QCOMPARE(p->imageItems.size(), 2);
+    QCOMPARE(p->webFrameItems.size(), 1);
+    QCOMPARE(p->webFrameItems[0]->Weblink, QStringLiteral("about:blank"));
+
+    QSet<int> actions;
+    for (const ScadaObjectLoadData_t *o : p->scadaObjects) {
+        actions.insert(o->eventAction);
+    }
+    QVERIFY(actions.contains(2) && actions.contains(3) && actions.contains(6) && actions.contains(7));
+    const ScadaObjectLoadData_t *pump = p->scadaObjects[0];
+    QCOMPARE(pump->Tooltip, QStringLiteral("Level ${2,%.1f} m"));
+    QCOMPARE(pump->indexOrder, (QList<int>{0, 1}));
+    QVERIFY(p->textItems[0]->ItemText.contains(QLatin1String("#{${2}*2}")));
+
+    // Layers: two listed, a third made by the reader for the items on layer 3.
+    QStringList names;
+    for (const LayerData &l : p->layers) {
+        names << l.name;
+        if (l.id == 2) {
+            QCOMPARE(l.minZoom, 50);
+            QCOMPARE(l.maxZoom, 400);
+        }
+    }
+    QVERIFY2(names.contains(QStringLiteral("New Layer_3")), qPrintable(names.join(',')));
+    QCOMPARE(p->sceneData.scrollingTexts.size(), 2);
+
+    // One cell in the plain-text form; the formulas stay as written.
+    const TableItemLoadData_t *table = p->tableItems[0];
+    QCOMPARE(table->rows.last()[1].text, QStringLiteral("Level ${2,%.1f} m"));
+    QCOMPARE(table->rows[1][2].text, QStringLiteral("=B2*2"));
+    p->deleteAllItemRecords();
+}
+
+void tst_DemoProject::legacyPageInTheOlderForms()
+{
+    const QByteArray xml = readFile(find(QStringLiteral("pages/legacy.sca")));
+    QVERIFY(!xml.contains("<TagData"));
+    QVERIFY(!xml.contains("<TableWidth>"));
+    std::unique_ptr<ScaFileData> p = page(QStringLiteral("pages/legacy.sca"));
+    QVERIFY(p);
+    QCOMPARE(p->chartItems.size(), 1);
+    QCOMPARE(p->chartItems[0]->lines.size(), 2);
+    QCOMPARE(p->chartItems[0]->lines[1].tagId, 4);
+    QCOMPARE(p->tableItems.size(), 1);
+    QCOMPARE(p->tableItems[0]->TableWidth, 600); // the sum of the absolute widths
+    QCOMPARE(p->tableItems[0]->columnWidths, (QList<double>{0.5, 0.25, 0.25}));
+    QCOMPARE(p->textItems.size(), 1);
+    QVERIFY(p->textItems[0]->rootData->W > 0); // measured by the reader
+    p->deleteAllItemRecords();
+}
+
+void tst_DemoProject::definitions()
+{
+    std::unique_ptr<FileDataTree> tree(
+        TgchFileProcessor::loadFileData(mBuilder->projectDir() + QStringLiteral("/defs/ctdefs.xml")));
+    QVERIFY(tree);
+    QStringList channels;
+    for (const pKanalDef_t *c : tree->channels) {
+        channels << c->Name;
+    }
+    QCOMPARE(channels, (QStringList{"None", "PLC1", "RTU2", "Calc", "Gateway"}));
+    QSet<int> codes;
+    QMap<int, const pEtiketDef_t *> tags;
+    for (const pEtiketDef_t *t : tree->tags) {
+        codes.insert(t->VariableType);
+        tags.insert(t->Id, t);
+    }
+    QCOMPARE(codes.size(), 17);
+    QCOMPARE(tags.value(40)->ReadRight1, qint64(0x8));
+    QVERIFY(tags.contains(41) && tags.contains(42) && tags.contains(63999));
+    QCOMPARE(tags.value(50)->Kanal_Id, -1);
+    QCOMPARE(tags.value(51)->Kanal_Id, 99);
+    QCOMPARE(tree->alarms.size(), 3);
+    QCOMPARE(tree->alarms[0]->alarm_name, QStringLiteral("Tank1 High"));
+    QCOMPARE(tree->alarms[0]->limitVal, 80.0);
+    QCOMPARE(tree->alarms[0]->subscribers, (QList<int>{1, 2}));
+    QCOMPARE(tree->alarms[2]->alarm_class, QString());
+}
+
+void tst_DemoProject::components()
+{
+    const QStringList inProject =
+        QDir(mBuilder->projectDir() + QStringLiteral("/components")).entryList(QDir::Files);
+    QCOMPARE(inProject, (QStringList{"lamp.comx", "pump.comx", "valve.comx"}));
+    const QStringList library = QDir(mBuilder->libraryDir()).entryList(QDir::Files);
+    QCOMPARE(library, (QStringList{"lamp.comx", "pump.comx", "tank.comx", "valve.comx"}));
+    for (const QString &name : library) {
+        std::unique_ptr<ScadaComponentData> c(ComponentFileProcessor::loadFileData(
+            readFile(mBuilder->libraryDir() + QLatin1Char('/') + name), true));
+        QVERIFY(c);
+        QVERIFY2(c->images().size() >= 2, qPrintable(name));
+        for (ImageData *image : c->images()) {
+            QVERIFY(QImage::fromData(*image->data, "PNG").width() > 0);
+        }
+    }
+    std::unique_ptr<ScadaComponentData> tank(ComponentFileProcessor::loadFileData(
+        readFile(mBuilder->libraryDir() + QStringLiteral("/tank.comx")), false));
+    QCOMPARE(tank->uid(), QStringLiteral("1700000000003_Tank"));
+}
+
+void tst_DemoProject::referencedFilesExist()
+{
+    for (const PageRecord &r : mPages) {
+        std::unique_ptr<ScaFileData> p = page(r.relativePath);
+        QVERIFY(p);
+        QStringList files;
+        files << p->sceneData.pageBgImage << p->sceneData.pageIcon;
+        for (const ImageItemLoadData_t *i : p->imageItems) {
+            files << i->ImageFile;
+        }
+        for (const QString &f : files) {
+            if (!f.isEmpty()) {
+                QVERIFY2(!find(f).isEmpty(), qPrintable(f));
+            }
+        }
+        p->deleteAllItemRecords();
+    }
+}
+
+QTEST_MAIN(tst_DemoProject)
+#include "tst_demoproject.moc"

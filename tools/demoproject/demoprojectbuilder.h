@@ -1,0 +1,45 @@
+#ifndef DEMOPROJECT_DEMOPROJECTBUILDER_H
+#define DEMOPROJECT_DEMOPROJECTBUILDER_H
+
+#include <QString>
+
+// Writes the demo plant with the project's own file writers:
+//   <out>/DemoPlant/    the project folder the server sends as its archive
+//   <out>/requested/    files served only when the client asks for them by name
+//   <out>/library/      the server's component library (with the tank, which the
+//                       project folder lacks)
+//   <out>/components.compro   the library as a built-in component archive
+//   <out>/simulation.json     how the simulated server drives each tag
+//   <out>/users.json          the demo users (salted PBKDF2 of the client's digest)
+class DemoProjectBuilder
+{
+public:
+    static const char *const ProjectName; // "DemoPlant"
+
+    explicit DemoProjectBuilder(const QString &outputDir);
+
+    // Iterations of the users file's key stretching (tests use few).
+    void setPasswordIterations(int iterations) { mIterations = iterations; }
+
+    // Writes everything anew; false with a message when any file fails.
+    bool build(QString *error);
+
+    QString projectDir() const;
+    QString requestOnlyDir() const;
+    QString libraryDir() const;
+    QString simulationFile() const;
+    QString usersFile() const;
+
+private:
+    bool writeComponents(QString *error);
+    bool writePages(QString *error);
+    bool writeSettings(QString *error);
+    bool writeImages(QString *error);
+    bool writeDefinitions(QString *error);
+    bool writeServerFiles(QString *error);
+
+    QString mOut;
+    int mIterations;
+};
+
+#endif // DEMOPROJECT_DEMOPROJECTBUILDER_H

@@ -1,0 +1,132 @@
+#include "alarmengine.h"
+
+#include <cmath>
+
+namespace simserver {
+
+void AlarmEngine::setDefinitions(const QList<pAlarmItem_t> &definitions)
+{
+    mDefinitions = definitions;
+    // Alarms whose definition is gone cannot be acknowledged any more.
+    for (int i = mActive.size() - 1; i >= 0; --i) {
+        if (!definition(mActive[i].alarmId)) {
+            mActive.removeAt(i);
+        }
+    }
+}
+
+const pAlarmItem_t *AlarmEngine::definition(int alarmId) const
+{
+    for (const pAlarmItem_t &d : mDefinitions) {
+        if (d.Id == alarmId) {
+            return &d;
+        }
+    }
+    return nullptr;
+}
+
+bool AlarmEngine::conditionHolds(const pAlarmItem_t &definition, double value)
+{
+    if (std::isnan(value)) {
+        return false;
+    }
+    switch (definition.comp_type) {
+    case 0:
+        return value > definition.limitVal;
+    case 1:
+        return value < definition.limitVal;
+    case 2:
+        return value == definition.limitVal;
+    case 3:
+        return value != definition.limitVal;
+    default:
+        return false;
+    }
+}
+
+int AlarmEngine::indexOfAlarm(int alarmId) const
+{
+    for (int i = 0; i < mActive.size(); ++i) {
+        if (mActive[i].alarmId == alarmId) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+bool AlarmEngine::evaluate(const ValueSource &valueOf, qint64 nowMs)
+{
+    bool changed = false;
+    for (const pAlarmItem_t &d : mDefinitions) {
+        if (!d.enabled) {
+            continue;
+        }
+        const double value = valueOf(d.tagID);
+        const bool inAlarm = conditionHolds(d, value);
+        const int index = indexOfAlarm(d.Id);
+        if (inAlarm) {
+            const bool open = index >= 0 && mActive[index].time3 == -1;
+            if (open) {
+                continue;
+            }
+            // A new event; an idle, unacknowledged earlier one makes room for it.
+            AlarmLog log;
+            log.logId = mNextLogId++;
+            log.alarmId = d.Id;
+            log.value = value;
+            log.state = AlarmTriggered;
+            log.time1 = nowMs;
+            if (index >= 0) {
+                mActive[index] = log;
+            } else {
+                mActive.append(log);
+            }
+            changed = true;
+        } else if (index >= 0 && mActive[index].time3 == -1) {
+            AlarmLog &log = mActive[index];
+            log.time3 = nowMs;
+            if (log.state == AlarmAcknowledged || d.ackrequired == 0) {
+                mActive.removeAt(index);
+            } else {
+                log.state = AlarmIdle;
+            }
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+AlarmEngine::AckResult AlarmEngine::acknowledge(int alarmId, const QString &user, const QString &message,
+                                                qint64 nowMs)
+{
+    const int index = indexOfAlarm(alarmId);
+    if (index < 0) {
+        return NoSuchAlarm;
+    }
+    AlarmLog &log = mActive[index];
+    if (log.state == AlarmAcknowledged) {
+        return AlreadyAcknowledged;
+    }
+    if (log.time3 != -1) {
+        mActive.removeAt(index); // back to normal and now acknowledged: done
+        return Acknowledged;
+    }
+    log.state = AlarmAcknowledged;
+    log.time2 = nowMs;
+    log.acknowledger = user;
+    log.ackMessage = message;
+    return Acknowledged;
+}
+
+int AlarmEngine::alarmLevel() const
+{
+    int level = 0;
+    for (const AlarmLog &log : mActive) {
+        if (const pAlarmItem_t *d = definition(log.alarmId)) {
+            level = qMax(level, int(d->alarm_level));
+        }
+    }
+    return level;
+}
+
+} // namespace simserver

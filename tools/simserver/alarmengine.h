@@ -1,0 +1,52 @@
+#ifndef SIMSERVER_ALARMENGINE_H
+#define SIMSERVER_ALARMENGINE_H
+
+#include "QorvexApi/user/alarmlog.h"
+#include "QorvexApi/user/palarmitem.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+
+namespace simserver {
+
+// Evaluates the alarm definitions on the simulated values and keeps the active list.
+// Comparison (`comp_type`): 0 value > limitVal, 1 value < limitVal, 2 value == limitVal,
+// 3 value != limitVal. A raised alarm stays listed until it has both returned to normal
+// and been acknowledged (or needs no acknowledgement).
+class AlarmEngine
+{
+public:
+    using ValueSource = std::function<double(int tagId)>;
+
+    void setDefinitions(const QList<pAlarmItem_t> &definitions);
+    const pAlarmItem_t *definition(int alarmId) const;
+
+    // Re-evaluates every enabled definition; true when the active list changed.
+    bool evaluate(const ValueSource &valueOf, qint64 nowMs);
+
+    enum AckResult
+    {
+        Acknowledged,
+        NoSuchAlarm,
+        AlreadyAcknowledged
+    };
+    AckResult acknowledge(int alarmId, const QString &user, const QString &message, qint64 nowMs);
+
+    QList<AlarmLog> activeAlarms() const { return mActive; }
+    // The highest level among the listed alarms, 0 for none.
+    int alarmLevel() const;
+
+    static bool conditionHolds(const pAlarmItem_t &definition, double value);
+
+private:
+    int indexOfAlarm(int alarmId) const;
+
+    QList<pAlarmItem_t> mDefinitions;
+    QList<AlarmLog> mActive;
+    int mNextLogId = 1;
+};
+
+} // namespace simserver
+
+#endif // SIMSERVER_ALARMENGINE_H

@@ -1,0 +1,71 @@
+#ifndef SIMSERVER_SIMOPTIONS_H
+#define SIMSERVER_SIMOPTIONS_H
+
+#include <QHostAddress>
+#include <QString>
+#include <QStringList>
+
+namespace simserver {
+
+// Scenario switches: each can be given on the command line and changed at run time
+// through the control commands.
+struct Scenario
+{
+    bool refuseLogins = false;
+    bool projectVersionZero = false; // logins answer project version 0
+    int apiVersion = 105;
+    int serverVersion = 9141;
+    bool shuffleParts = false;       // transfer parts in a shuffled order
+    bool tinyWrites = false;         // frames cut into writes of a few bytes
+    bool mergeFrames = false;        // several frames per write
+    bool junkBetweenFrames = false;  // stray bytes between frames
+    bool secondFirstMessage = false; // a second greeting after the acceptance
+    int dropAfterSeconds = 0;        // drop each connection that long after its login (0: never)
+    bool dropDuringDownload = false; // drop in the middle of the next project download
+    int slowDownloadMs = 0;          // pause between transfer parts
+    bool missingIniOnce = false;     // the next project archive lacks the settings file
+    int padProjectKiB = 0;           // a filler file of that size makes the project large
+};
+
+// Everything the simulated server is told at start.
+struct SimOptions
+{
+    QHostAddress address = QHostAddress::LocalHost;
+    int port = 3344; // and port + 1: the client alternates between them
+    bool secondPort = true;
+    QString certificateFile;
+    QString keyFile;
+
+    QString projectDir;     // sent whole as the project archive
+    QString requestOnlyDir; // files served only when asked for by name
+    QString libraryDir;     // component packages served by uid
+    QString simulationFile; // how each tag moves
+    QString usersFile;      // written with the demo users when missing
+    QString stateDir;       // saved queries and scratch files
+    QString projectName = QStringLiteral("DemoPlant");
+    quint64 projectVersion = 0; // 0: derived from the archive's contents
+
+    int partSize = 256 * 1024;
+    int alarmEvaluateMs = 1000;
+    int alarmPushMs = 2500;           // also the keep-alive of idle sessions
+    int quietAfterDownloadMs = 5000;  // no clocks this long after a project download
+    int zombieTimeoutMs = 60000;      // sessions silent this long are dropped
+    qint64 writeHoldMs = 0;           // a written value stays this long (0: until the next write)
+    int maxRuntimeSeconds = 8 * 3600; // every run ends by itself
+    int passwordIterations = 20000;   // for a users file written on first start
+
+    Scenario scenario;
+
+    // Fills the folders that were not given from `demoDir` (the generator's output).
+    void useDemoFolder(const QString &demoDir);
+
+    // Reads the command line (arguments without the program name); false with a message
+    // for unknown or malformed switches, or when the address is not a loopback address
+    // and --allow-remote was not given.
+    static bool parse(const QStringList &arguments, SimOptions *out, QString *error);
+    static QString usage();
+};
+
+} // namespace simserver
+
+#endif // SIMSERVER_SIMOPTIONS_H

@@ -1,0 +1,1120 @@
+#include "simserver.h"
+
+#include "QorvexApi/message/message.h"
+#include "QorvexApi/user/messages.h"
+#include "projectfiles/foldercompressor.h"
+#include "projectfiles/tagdatabase/filedatatree.h"
+#include "projectfiles/tagdatabase/tgchfileprocessor.h"
+
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <limits>
+#include <random>
+
+using namespace vorn::ruvo;
+
+namespace simserver {
+
+namespace {
+
+const QString kComponentRequestPrefix = QStringLiteral("req_comx_file_");
+constexpr int kMaxTrendTags = 64;
+
+// Bytes put between frames in the junk scenario; never the start byte 0x13.
+const QByteArray kJunk = QByteArray::fromHex("aa5500ff42ec");
+
+quint64 versionFromContents(const QByteArray &archive)
+{
+    const QByteArray digest = QCryptographicHash::hash(archive, QCryptographicHash::Sha1);
+    quint64 v = 0;
+    for (int i = 0; i < 6; ++i) {
+        v = (v << 8) | static_cast<unsigned char>(digest[i]);
+    }
+    return v | 1; // never 0: the client takes 0 for a version error
+}
+
+bool copyTree(const QString &from, const QString &to, const QString &skipRelative)
+{
+    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    const QDir base(from);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString relative = base.relativeFilePath(path);
+        if (relative == skipRelative) {
+            continue;
+        }
+        const QString target = to + QLatin1Char('/') + relative;
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        if (!QFile::copy(path, target)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+struct SimServer::Transfer
+{
+    QList<QByteArray> frames;
+    bool isProject = false;
+    bool dropHalfway = false;
+    int sent = 0;
+};
+
+struct SimServer::Session
+{
+    PeerLink *link = nullptr;
+    quint64 serial = 0;
+    short fedId = -1;
+    bool accepted = false;
+    bool loggedIn = false;
+    bool closing = false;
+    UserGrant user;
+    qint64 lastHeardMs = 0;
+    bool projectTransferActive = false;
+    qint64 clocksQuietUntilMs = 0;
+    QByteArray outBuffer; // pieces still to write in the split and merged scenarios
+    int tinyStep = 0;
+    QTimer pumpTimer;
+    QList<Transfer> transfers;
+    QTimer partTimer;
+    QTimer dropTimer;
+};
+
+SimServer::SimServer(const SimOptions &options, QObject *parent)
+    : QObject(parent)
+    , mOptions(options)
+    , mHistory([this](int tagId, qint64 timeMs) { return mTags.valueAt(tagId, timeMs); })
+    , mTimeSource([] { return QDateTime::currentMSecsSinceEpoch(); })
+{
+    // The settings file holds "QList<int>" values; reading it needs their stream operators.
+    qRegisterMetaTypeStreamOperators<QList<int>>("QList<int>");
+    mTags.setWriteHoldMs(options.writeHoldMs);
+    connect(&mAlarmEvaluateTimer, &QTimer::timeout, this, &SimServer::evaluateAlarms);
+    connect(&mAlarmPushTimer, &QTimer::timeout, this, &SimServer::pushAlarms);
+    connect(&mZombieTimer, &QTimer::timeout, this, &SimServer::dropSilentSessions);
+    connect(&mRuntimeTimer, &QTimer::timeout, this, [this] {
+        log(QStringLiteral("maximum run time reached"));
+        emit quitRequested();
+    });
+    mRuntimeTimer.setSingleShot(true);
+}
+
+SimServer::~SimServer()
+{
+    qDeleteAll(mSessions);
+}
+
+qint64 SimServer::wallNow()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+void SimServer::log(const QString &text) const
+{
+    qInfo().noquote() << QDateTime::currentDateTime().toString(QStringLiteral("hh:mm:ss.zzz")) << text;
+}
+
+bool SimServer::start(QString *error)
+{
+    mFiles =
+        std::make_unique<ProjectFiles>(mOptions.projectDir, mOptions.requestOnlyDir, mOptions.libraryDir);
+    if (!QFileInfo(mOptions.projectDir).isDir()) {
+        *error = QStringLiteral("project folder %1 does not exist").arg(mOptions.projectDir);
+        return false;
+    }
+    if (!mOptions.stateDir.isEmpty() && !QDir().mkpath(mOptions.stateDir)) {
+        *error = QStringLiteral("cannot make the state folder %1").arg(mOptions.stateDir);
+        return false;
+    }
+    mQueries = std::make_unique<SavedQueryStore>(
+        mOptions.stateDir.isEmpty() ? QString()
+                                    : QDir(mOptions.stateDir).filePath(QStringLiteral("saved-queries.json")));
+    if (!loadUsers(error) || !loadDefinitions(error) || !rebuildArchive(error)) {
+        return false;
+    }
+    loadPageRights();
+    mProjectVersion = mOptions.projectVersion ? mOptions.projectVersion : versionFromContents(mArchive);
+    evaluateAlarms();
+    mAlarmEvaluateTimer.start(mOptions.alarmEvaluateMs);
+    mAlarmPushTimer.start(mOptions.alarmPushMs);
+    mZombieTimer.start(qMin(10000, qMax(50, mOptions.zombieTimeoutMs / 2)));
+    mRuntimeTimer.start(mOptions.maxRuntimeSeconds * 1000);
+    log(QStringLiteral("project \"%1\" version %2, %3 tags, %4 active alarms, archive %5 bytes")
+            .arg(mOptions.projectName)
+            .arg(mProjectVersion)
+            .arg(mTags.tagIds().size())
+            .arg(mAlarms.activeAlarms().size())
+            .arg(mArchive.size()));
+    return true;
+}
+
+bool SimServer::loadUsers(QString *error)
+{
+    if (mOptions.usersFile.isEmpty()) {
+        *error = QStringLiteral("no users file given");
+        return false;
+    }
+    if (!QFileInfo::exists(mOptions.usersFile)) {
+        log(QStringLiteral("writing the demo users to %1 (admin/admin, operator/operator, viewer/viewer)")
+                .arg(mOptions.usersFile));
+        if (!UserStore::demoUsers(mOptions.passwordIterations).save(mOptions.usersFile, error)) {
+            return false;
+        }
+    }
+    return mUsers.load(mOptions.usersFile, error);
+}
+
+bool SimServer::loadDefinitions(QString *error)
+{
+    const QString iniPath = QDir(mOptions.projectDir).filePath(QStringLiteral("TolvarinScada.ini"));
+    const QSettings ini(iniPath, QSettings::IniFormat);
+    const QString relative = ini.value(QStringLiteral("EtiketDosyasi/EtiketFile")).toString();
+    if (!ProjectFiles::isSafeRelativeName(relative)) {
+        *error = QStringLiteral("%1 names no usable definitions file").arg(iniPath);
+        return false;
+    }
+    const QString path = QDir(mOptions.projectDir).filePath(relative);
+    std::unique_ptr<FileDataTree> tree(TgchFileProcessor::loadFileData(path));
+    if (!tree) {
+        *error = QStringLiteral("cannot read the definitions file %1").arg(path);
+        return false;
+    }
+    QList<SimTag> tags;
+    for (const pEtiketDef_t *t : tree->tags) {
+        if (!t) {
+            continue;
+        }
+        SimTag tag;
+        tag.id = t->Id;
+        tag.name = t->Name;
+        tag.typeCode = t->VariableType;
+        tag.readRight1 = t->ReadRight1;
+        tag.readRight2 = t->ReadRight2;
+        tag.writeRight1 = t->WriteRight1;
+        tag.writeRight2 = t->WriteRight2;
+        tags.append(tag);
+    }
+    mTags.setTags(tags);
+    QList<pAlarmItem_t> alarms;
+    for (const pAlarmItem_t *a : tree->alarms) {
+        if (a) {
+            alarms.append(*a);
+        }
+    }
+    mAlarms.setDefinitions(alarms);
+
+    if (!mOptions.simulationFile.isEmpty()) {
+        QFile file(mOptions.simulationFile);
+        if (!file.open(QIODevice::ReadOnly)) {
+            *error = QStringLiteral("cannot read the simulation file %1").arg(mOptions.simulationFile);
+            return false;
+        }
+        const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+        if (!doc.isObject()) {
+            *error = QStringLiteral("the simulation file %1 is no JSON object").arg(mOptions.simulationFile);
+            return false;
+        }
+        if (!mTags.applySimulation(doc.object(), error)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SimServer::rebuildArchive(QString *error)
+{
+    const Scenario &s = mOptions.scenario;
+    QTemporaryDir scratch(mOptions.stateDir.isEmpty()
+                              ? QDir::tempPath() + QStringLiteral("/simserver-XXXXXX")
+                              : mOptions.stateDir + QStringLiteral("/archive-XXXXXX"));
+    if (!scratch.isValid()) {
+        *error = QStringLiteral("no scratch folder for the archive");
+        return false;
+    }
+    QString source = mOptions.projectDir;
+    if (s.missingIniOnce || s.padProjectKiB > 0) {
+        // A staged copy, so the project folder itself is never changed.
+        source = scratch.filePath(QStringLiteral("stage"));
+        if (!copyTree(mOptions.projectDir, source,
+                      s.missingIniOnce ? QStringLiteral("TolvarinScada.ini") : QString())) {
+            *error = QStringLiteral("cannot stage the project folder");
+            return false;
+        }
+        if (s.padProjectKiB > 0) {
+            QByteArray filler(s.padProjectKiB * 1024, '\0');
+            std::mt19937 rng(12345);
+            for (char &c : filler) {
+                c = static_cast<char>(rng());
+            }
+            QFile pad(source + QStringLiteral("/padding.bin"));
+            if (!pad.open(QIODevice::WriteOnly) || pad.write(filler) != filler.size()) {
+                *error = QStringLiteral("cannot write the filler file");
+                return false;
+            }
+        }
+    }
+    const QString archivePath = scratch.filePath(QStringLiteral("project.archive"));
+    FolderCompressor compressor;
+    if (!compressor.compressFolder(source, archivePath)) {
+        *error = QStringLiteral("cannot pack the project folder %1").arg(mOptions.projectDir);
+        return false;
+    }
+    QFile archive(archivePath);
+    if (!archive.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read back the project archive");
+        return false;
+    }
+    mArchive = archive.readAll();
+    return true;
+}
+
+void SimServer::loadPageRights()
+{
+    mPageRights.clear();
+    QSettings ini(QDir(mOptions.projectDir).filePath(QStringLiteral("TolvarinScada.ini")),
+                  QSettings::IniFormat);
+    const int count = ini.beginReadArray(QStringLiteral("EkranDosyasi"));
+    for (int i = 0; i < count; ++i) {
+        ini.setArrayIndex(i);
+        QDataStream in(ini.value(QStringLiteral("ScaData")).toByteArray());
+        in.setVersion(QDataStream::Qt_5_4);
+        QString name;
+        QString relativePath;
+        qint32 id = 0;
+        QString icon;
+        bool geoView = false;
+        qint32 type = 0;
+        qint64 rights = 0;
+        qint64 rights2 = 0;
+        in >> name >> relativePath >> id >> icon >> geoView >> type >> rights >> rights2;
+        if (in.status() == QDataStream::Ok && !relativePath.isEmpty()) {
+            mPageRights.insert(relativePath, qMakePair(rights, rights2));
+        }
+    }
+    ini.endArray();
+}
+
+int SimServer::loggedInCount() const
+{
+    int n = 0;
+    for (const Session *s : mSessions) {
+        n += s->loggedIn ? 1 : 0;
+    }
+    return n;
+}
+
+bool SimServer::isLoggedIn(PeerLink *link) const
+{
+    const Session *s = mSessions.value(link, nullptr);
+    return s && s->loggedIn;
+}
+
+SimServer::Session *SimServer::sessionOf(PeerLink *link)
+{
+    return mSessions.value(link, nullptr);
+}
+
+short SimServer::nextFederateId()
+{
+    for (int attempt = 0; attempt < 32767; ++attempt) {
+        mLastFederateId = static_cast<short>(mLastFederateId >= 32767 ? 1 : mLastFederateId + 1);
+        bool inUse = false;
+        for (const Session *s : mSessions) {
+            inUse = inUse || s->fedId == mLastFederateId;
+        }
+        if (!inUse) {
+            return mLastFederateId;
+        }
+    }
+    return -1;
+}
+
+// ---------------------------------------------------------------- connection events
+
+void SimServer::peerConnected(PeerLink *link)
+{
+    static quint64 serial = 0;
+    auto *session = new Session;
+    session->link = link;
+    session->serial = ++serial;
+    session->lastHeardMs = wallNow();
+    session->pumpTimer.setSingleShot(true);
+    connect(&session->pumpTimer, &QTimer::timeout, this, [this, session] { pump(*session); });
+    connect(&session->partTimer, &QTimer::timeout, this, [this, session] { sendNextPart(*session); });
+    session->dropTimer.setSingleShot(true);
+    connect(&session->dropTimer, &QTimer::timeout, this,
+            [this, session] { dropSession(*session, QStringLiteral("drop-after scenario")); });
+    mSessions.insert(link, session);
+    log(QStringLiteral("client %1 connected (node %2)").arg(link->remoteAddress()).arg(link->nodeId()));
+    sendGreeting(*session);
+}
+
+void SimServer::peerDisconnected(PeerLink *link)
+{
+    Session *session = mSessions.take(link);
+    if (!session) {
+        return;
+    }
+    log(QStringLiteral("client %1 (%2) disconnected")
+            .arg(link->remoteAddress(), session->loggedIn ? session->user.name : QStringLiteral("no login")));
+    delete session;
+}
+
+void SimServer::messageReceived(PeerLink *link, const msg::Message &message)
+{
+    Session *session = sessionOf(link);
+    if (!session || session->closing) {
+        return;
+    }
+    session->lastHeardMs = wallNow();
+    const int id = message.getMsgId();
+    if (id == 3) {
+        handleConnectionRequest(*session);
+        return;
+    }
+    if (id == 17) {
+        handleLogin(*session, message);
+        return;
+    }
+    if (id == 2) {
+        if (session->loggedIn) {
+            sendClock(*session);
+        }
+        return;
+    }
+    if (!session->loggedIn) {
+        log(QStringLiteral("dropped message %1 from %2: not logged in").arg(id).arg(link->remoteAddress()));
+        return;
+    }
+    switch (id) {
+    case 16:
+        handleTagRequest(*session, message);
+        break;
+    case 21:
+        handleWrite(*session, message);
+        break;
+    case 23:
+        handleTrendRequest(*session, message);
+        break;
+    case 27:
+        handleAcknowledge(*session, message);
+        break;
+    case 30: {
+        const user::ReportRequestMessage request(message);
+        log(QStringLiteral("report request from %1 (content type %2): reports are not simulated yet")
+                .arg(session->user.name)
+                .arg(request.getQueryData().contentType));
+        break;
+    }
+    case 32:
+        handleProjectRequest(*session);
+        break;
+    case 35:
+        handleDbQuery(*session, message);
+        break;
+    case 39:
+        handleFileRequest(*session, message);
+        break;
+    case 100:
+        handleJson(*session, message);
+        break;
+    default:
+        break; // ids this server does not answer
+    }
+}
+
+// ---------------------------------------------------------------- sending
+
+QByteArray SimServer::frame(Session &session, msg::Message &message, qint64 transactionId)
+{
+    message.setSenderId(0);
+    message.setReceiverId(session.accepted ? session.fedId : -1);
+    message.setNodeId(session.link->nodeId());
+    message.setTime(now());
+    message.setTransactionId(transactionId);
+    if (message.hasWriteError()) {
+        log(QStringLiteral("message %1 does not fit a frame; not sent").arg(message.getMsgId()));
+        return QByteArray();
+    }
+    return QByteArray(message.getBuffer(), message.getBufferSize());
+}
+
+void SimServer::send(Session &session, msg::Message &message, qint64 transactionId)
+{
+    const QByteArray bytes = frame(session, message, transactionId);
+    if (!bytes.isEmpty()) {
+        writeFrame(session, bytes);
+    }
+}
+
+bool SimServer::silent() const
+{
+    return wallNow() < mSilentUntilMs;
+}
+
+void SimServer::writeFrame(Session &session, const QByteArray &bytes)
+{
+    if (session.closing || silent()) {
+        return; // a silent server sends nothing at all
+    }
+    const Scenario &s = mOptions.scenario;
+    QByteArray out = bytes;
+    if (s.junkBetweenFrames) {
+        out.prepend(kJunk);
+    }
+    if (!s.tinyWrites && !s.mergeFrames && session.outBuffer.isEmpty()) {
+        session.link->writeBytes(out);
+        return;
+    }
+    session.outBuffer.append(out);
+    if (!session.pumpTimer.isActive()) {
+        session.pumpTimer.start(s.tinyWrites ? 0 : 20); // merged: gather what comes in 20 ms
+    }
+}
+
+void SimServer::pump(Session &session)
+{
+    if (session.closing || session.outBuffer.isEmpty()) {
+        return;
+    }
+    if (mOptions.scenario.tinyWrites) {
+        const int n = qMin(session.outBuffer.size(), 1 + session.tinyStep++ % 7);
+        session.link->writeBytes(session.outBuffer.left(n));
+        session.outBuffer.remove(0, n);
+        if (!session.outBuffer.isEmpty()) {
+            session.pumpTimer.start(0);
+        }
+        return;
+    }
+    session.link->writeBytes(session.outBuffer);
+    session.outBuffer.clear();
+}
+
+void SimServer::sendGreeting(Session &session)
+{
+    user::FirstMessage greeting;
+    greeting.setFedIP(session.link->remoteAddress().toStdString());
+    send(session, greeting);
+}
+
+void SimServer::sendClock(Session &session)
+{
+    // A clock during a project download makes the client ask for the project again.
+    if (!session.loggedIn || session.projectTransferActive || wallNow() < session.clocksQuietUntilMs) {
+        return;
+    }
+    user::ClockUpdateMessage clock;
+    clock.setProjectVersion(mProjectVersion);
+    send(session, clock);
+}
+
+void SimServer::sendAlarms(Session &session)
+{
+    user::ActiveAlarmsMessage message;
+    QList<AlarmLog> visible;
+    int level = 0;
+    for (const AlarmLog &log : mAlarms.activeAlarms()) {
+        const pAlarmItem_t *d = mAlarms.definition(log.alarmId);
+        if (d && session.user.allows(d->readRight1, d->readRight2)) {
+            visible.append(log);
+            level = qMax(level, int(d->alarm_level));
+        }
+    }
+    QList<AlarmLog *> pointers;
+    for (AlarmLog &log : visible) {
+        pointers.append(&log);
+    }
+    message.setAlarmData(pointers);
+    message.setAlarmLevel(quint16(level));
+    send(session, message);
+}
+
+void SimServer::queueTransfer(Session &session, int responseType, const QByteArray &bytes,
+                              const QString &fileName, qint64 transactionId, bool isProject)
+{
+    const QList<QByteArray> parts = ProjectFiles::split(bytes, mOptions.partSize);
+    if (parts.isEmpty()) {
+        log(QStringLiteral("nothing to send for \"%1\" (empty); the client would wait for ever")
+                .arg(fileName));
+        return;
+    }
+    QList<int> order;
+    for (int i = 0; i < parts.size(); ++i) {
+        order.append(i);
+    }
+    if (mOptions.scenario.shuffleParts && parts.size() > 1) {
+        std::mt19937 rng(quint32(transactionId) ^ quint32(parts.size()));
+        std::shuffle(order.begin(), order.end(), rng);
+        if (std::is_sorted(order.begin(), order.end())) {
+            std::reverse(order.begin(), order.end());
+        }
+    }
+    Transfer transfer;
+    transfer.isProject = isProject;
+    for (int i : order) {
+        user::FileTransferMessage part;
+        part.setResponseType(FileResponseType(responseType));
+        part.setChecksum(qChecksum(parts[i].constData(), uint(parts[i].size())));
+        part.setTotalPartCount(parts.size());
+        part.setCurrentPartNo(i + 1);
+        part.setFileData(parts[i]);
+        part.setFileName(fileName);
+        transfer.frames.append(frame(session, part, transactionId));
+    }
+    if (isProject && mOptions.scenario.dropDuringDownload) {
+        transfer.dropHalfway = true;
+        mOptions.scenario.dropDuringDownload = false; // once
+    }
+    if (isProject) {
+        session.projectTransferActive = true;
+    }
+    session.transfers.append(transfer);
+    if (mOptions.scenario.slowDownloadMs > 0) {
+        if (!session.partTimer.isActive()) {
+            session.partTimer.start(mOptions.scenario.slowDownloadMs);
+        }
+        return;
+    }
+    while (!session.transfers.isEmpty() && !session.closing) {
+        sendNextPart(session);
+    }
+}
+
+void SimServer::sendNextPart(Session &session)
+{
+    if (session.transfers.isEmpty() || session.closing) {
+        session.partTimer.stop();
+        return;
+    }
+    Transfer &t = session.transfers.first();
+    const QByteArray &bytes = t.frames[t.sent];
+    if (t.dropHalfway && (t.frames.size() == 1 || t.sent == t.frames.size() / 2)) {
+        if (t.frames.size() == 1) {
+            writeFrame(session, bytes.left(bytes.size() / 2));
+        }
+        dropSession(session, QStringLiteral("drop-during-download scenario"));
+        return;
+    }
+    writeFrame(session, bytes);
+    ++t.sent;
+    if (t.sent == t.frames.size()) {
+        if (t.isProject) {
+            session.projectTransferActive = false;
+            session.clocksQuietUntilMs = wallNow() + mOptions.quietAfterDownloadMs;
+            log(QStringLiteral("project sent to %1 in %2 parts").arg(session.user.name).arg(t.frames.size()));
+        }
+        session.transfers.removeFirst();
+        if (session.transfers.isEmpty()) {
+            session.partTimer.stop();
+        }
+    }
+}
+
+// ---------------------------------------------------------------- handling
+
+void SimServer::handleConnectionRequest(Session &session)
+{
+    if (session.accepted) {
+        return; // one acceptance per connection
+    }
+    session.fedId = nextFederateId();
+    session.accepted = true;
+    user::ConnectionAcceptedMessage accepted;
+    accepted.setFedId(session.fedId);
+    accepted.setVornApiVersion(short(mOptions.scenario.apiVersion));
+    accepted.setServerVersion(short(mOptions.scenario.serverVersion));
+    accepted.setProjectName(mOptions.projectName);
+    send(session, accepted);
+    if (mOptions.scenario.secondFirstMessage) {
+        sendGreeting(session);
+    }
+}
+
+void SimServer::handleLogin(Session &session, const msg::Message &message)
+{
+    if (!session.accepted || session.loggedIn) {
+        return;
+    }
+    const user::UserAuthRequestMessage request(message);
+    const QString name = QString::fromStdString(request.getUserName());
+    const UserGrant *grant =
+        mOptions.scenario.refuseLogins
+            ? nullptr
+            : mUsers.authenticate(name, QByteArray::fromStdString(request.getPassWord()));
+    user::UserAuthAcceptMessage answer;
+    if (!grant) {
+        log(QStringLiteral("login refused for \"%1\" from %2").arg(name, session.link->remoteAddress()));
+        answer.setAuthState(false);
+        send(session, answer);
+        return;
+    }
+    session.loggedIn = true;
+    session.user = *grant;
+    log(QStringLiteral("\"%1\" logged in from %2").arg(name, session.link->remoteAddress()));
+    answer.setAuthState(true);
+    answer.setSessionID(QByteArray::number(QRandomGenerator::global()->generate64(), 16).toStdString());
+    answer.setProjectVersion(mOptions.scenario.projectVersionZero ? 0 : mProjectVersion);
+    answer.setRights(grant->rights);
+    answer.setRights2(grant->rights2);
+    answer.setRoles(grant->roles);
+    answer.setClientCfaultTimeout(10);
+    answer.setClientCfaultBgColor(QStringLiteral("#8b0000"));
+    answer.setClientCfaultTxtColor(QStringLiteral("#ffffff"));
+    answer.setClientAccDenBgColor(QStringLiteral("#37474f"));
+    answer.setClientAccDenTxtColor(QStringLiteral("#ffffff"));
+    answer.setDisablePageSelector(false);
+    send(session, answer);
+    sendAlarms(session);
+    if (mOptions.scenario.dropAfterSeconds > 0) {
+        session.dropTimer.start(mOptions.scenario.dropAfterSeconds * 1000);
+    }
+}
+
+void SimServer::handleTagRequest(Session &session, const msg::Message &message)
+{
+    const user::TagRequestMessage request(message);
+    const qint64 t = now();
+    QList<pEtiketItem_t> states;
+    for (int id : request.getTagIds()) {
+        pEtiketItem_t item;
+        if (mTags.stateFor(id, session.user, t, &item)) {
+            states.append(item);
+        }
+    }
+    user::TagStateMessage answer;
+    answer.setTagData(states);
+    send(session, answer);
+}
+
+void SimServer::handleWrite(Session &session, const msg::Message &message)
+{
+    const user::DataWriteRequestMessage request(message);
+    const int tagId = request.getTagID();
+    const TagSimulator::WriteResult result =
+        mTags.write(tagId, request.parameters().data, session.user, now());
+    if (result != TagSimulator::Written) {
+        static const char *const reasons[] = {"", "no such tag", "not allowed", "device link lost"};
+        log(QStringLiteral("write of tag %1 by \"%2\" refused: %3")
+                .arg(tagId)
+                .arg(session.user.name, QLatin1String(reasons[result])));
+        return;
+    }
+    log(QStringLiteral("\"%1\" wrote tag %2 = %3")
+            .arg(session.user.name)
+            .arg(tagId)
+            .arg(mTags.valueAt(tagId, now())));
+    user::DataWriteAckMessage ack;
+    send(session, ack, message.getTransactionId());
+    evaluateAlarms();
+}
+
+void SimServer::handleTrendRequest(Session &session, const msg::Message &message)
+{
+    const user::TagTrendRequestMessage request(message);
+    const ReportQueryData query = request.getQueryData();
+    qint64 start = query.timeinterval.startTime;
+    qint64 end = query.timeinterval.endTime;
+    if (query.timeinterval.intervaltip != 2 || end < start) {
+        end = now();
+        start = end - 3600 * 1000;
+    }
+    // One block per asked tag (at most kMaxTrendTags); unknown and unreadable tags get an
+    // empty block, so that every request gets its answer.
+    QList<int> blocks;
+    QList<int> readable;
+    for (int id : query.tagfilter.itemIdList) {
+        if (blocks.contains(id) || blocks.size() >= kMaxTrendTags) {
+            continue;
+        }
+        blocks.append(id);
+        const SimTag *t = mTags.tag(id);
+        if (t && session.user.allows(t->readRight1, t->readRight2)) {
+            readable.append(id);
+        }
+    }
+    const HistoryQuery history([this, readable](int tagId, qint64 t) {
+        return readable.contains(tagId) ? mTags.valueAt(tagId, t) : std::numeric_limits<double>::quiet_NaN();
+    });
+    queueTransfer(session, TrendDataResponse, history.trendPayload(blocks, start, end), QString(),
+                  message.getTransactionId(), false);
+}
+
+void SimServer::handleAcknowledge(Session &session, const msg::Message &message)
+{
+    const user::AcknowledgeAlarmMessage request(message);
+    const pAlarmItem_t *d = mAlarms.definition(request.getAlarmID());
+    if (!d || !session.user.allows(d->readRight1, d->readRight2) || !session.user.mayWrite()) {
+        log(QStringLiteral("acknowledgement of alarm %1 by \"%2\" refused")
+                .arg(request.getAlarmID())
+                .arg(session.user.name));
+        return;
+    }
+    const AlarmEngine::AckResult result = mAlarms.acknowledge(
+        request.getAlarmID(), session.user.name, QString::fromStdString(request.getAckMessage()), now());
+    if (result == AlarmEngine::Acknowledged) {
+        log(QStringLiteral("\"%1\" acknowledged alarm %2").arg(session.user.name).arg(request.getAlarmID()));
+        pushAlarms();
+    }
+}
+
+void SimServer::handleProjectRequest(Session &session)
+{
+    if (session.projectTransferActive) {
+        log(QStringLiteral("project requested again during its download; ignored"));
+        return;
+    }
+    QByteArray archive = mArchive;
+    if (mOptions.scenario.missingIniOnce) {
+        QString error;
+        if (rebuildArchive(&error)) {
+            archive = mArchive;
+        }
+        mOptions.scenario.missingIniOnce = false; // the client asks again and again: only once
+        QString ignored;
+        rebuildArchive(&ignored);
+    }
+    log(QStringLiteral("sending the project (%1 bytes) to \"%2\"")
+            .arg(archive.size())
+            .arg(session.user.name));
+    queueTransfer(session, ProjectDataResponse, archive, mOptions.projectName + QStringLiteral(".prj"), -1,
+                  true);
+}
+
+void SimServer::handleDbQuery(Session &session, const msg::Message &message)
+{
+    const user::DbqTextRequestMessage request(message);
+    const pQueryValueRequest_t r = request.getRequest();
+    const SimTag *t = mTags.tag(r.reportTag);
+    double value = std::numeric_limits<double>::quiet_NaN();
+    if (t && session.user.allows(t->readRight1, t->readRight2)) {
+        value = mHistory.aggregate(r.reportTag, r.reportType, r.reportUnit, r.timeFactor, now());
+    }
+    user::DbqTextResponseMessage answer;
+    answer.setResponseData(value);
+    send(session, answer, message.getTransactionId());
+}
+
+void SimServer::handleFileRequest(Session &session, const msg::Message &message)
+{
+    const user::FileRequestMessage request(message);
+    const QString name = request.getFileName();
+    if (name.startsWith(kComponentRequestPrefix)) {
+        const QString uid = name.mid(kComponentRequestPrefix.size());
+        const QString path = mFiles->findComponent(uid);
+        QFile file(path);
+        if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+            log(QStringLiteral("component \"%1\" requested by \"%2\" is not in the library")
+                    .arg(uid, session.user.name));
+            return;
+        }
+        queueTransfer(session, ComxDataResponse, file.readAll(), QFileInfo(path).fileName(),
+                      message.getTransactionId(), false);
+        return;
+    }
+    auto rights = mPageRights.constFind(name);
+    if (rights != mPageRights.constEnd() && !session.user.allows(rights->first, rights->second)) {
+        log(QStringLiteral("file \"%1\" refused to \"%2\": page rights").arg(name, session.user.name));
+        return;
+    }
+    const QString path = mFiles->resolve(name);
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        log(QStringLiteral("requested file \"%1\" is missing or outside the project; not answered")
+                .arg(name));
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    if (bytes.isEmpty()) {
+        log(QStringLiteral("requested file \"%1\" is empty; not answered").arg(name));
+        return;
+    }
+    queueTransfer(session, FileDataResponse, bytes, name, message.getTransactionId(), false);
+}
+
+void SimServer::handleJson(Session &session, const msg::Message &message)
+{
+    const user::JsonDataMessage request(message);
+    const QString text = QString::fromStdString(request.jsonData());
+    switch (request.jsonMsgId()) {
+    case 101:
+        if (!mQueries->save(text)) {
+            log(QStringLiteral("saved query from \"%1\" refused (no name, or too many)")
+                    .arg(session.user.name));
+        }
+        break;
+    case 102: {
+        // The answer must fit one wire string: leave out whole queries that do not.
+        QStringList texts = mQueries->texts();
+        user::JsonDataMessage answer;
+        answer.setJsonMsgId(103);
+        while (true) {
+            answer.setJsonData(texts.join(SavedQueryStore::Separator).toStdString());
+            if (answer.fitsOnWire() || texts.isEmpty()) {
+                break;
+            }
+            texts.removeLast();
+            log(QStringLiteral("saved queries do not fit one message; the last ones are left out"));
+        }
+        send(session, answer, message.getTransactionId());
+        break;
+    }
+    case 104:
+        mQueries->remove(text);
+        break;
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------- periodic work
+
+void SimServer::evaluateAlarms()
+{
+    const qint64 t = now();
+    if (mAlarms.evaluate([this, t](int tagId) { return mTags.valueAt(tagId, t); }, t)) {
+        pushAlarms();
+    }
+}
+
+void SimServer::pushAlarms()
+{
+    for (Session *s : mSessions) {
+        if (s->loggedIn && !s->closing) {
+            sendAlarms(*s);
+        }
+    }
+}
+
+void SimServer::dropSilentSessions()
+{
+    const qint64 limit = wallNow() - mOptions.zombieTimeoutMs;
+    for (Session *s : mSessions) {
+        if (!s->closing && s->lastHeardMs < limit) {
+            dropSession(*s, QStringLiteral("silent for %1 ms").arg(mOptions.zombieTimeoutMs));
+        }
+    }
+}
+
+void SimServer::dropSession(Session &session, const QString &why)
+{
+    if (session.closing) {
+        return;
+    }
+    log(QStringLiteral("dropping %1 (%2)").arg(session.link->remoteAddress(), why));
+    session.closing = true;
+    session.pumpTimer.stop();
+    session.partTimer.stop();
+    session.dropTimer.stop();
+    // Closed from the event loop, so no caller is left holding a deleted session.
+    const quint64 serial = session.serial;
+    QMetaObject::invokeMethod(
+        this,
+        [this, serial] {
+            for (auto it = mSessions.begin(); it != mSessions.end(); ++it) {
+                if (it.value()->serial == serial) {
+                    it.key()->close();
+                    return;
+                }
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+// ---------------------------------------------------------------- commands
+
+void SimServer::bumpVersion()
+{
+    QString error;
+    if (!rebuildArchive(&error)) {
+        log(QStringLiteral("version not bumped: %1").arg(error));
+        return;
+    }
+    ++mProjectVersion;
+    log(QStringLiteral("project version is now %1").arg(mProjectVersion));
+    for (Session *s : mSessions) {
+        sendClock(*s);
+    }
+}
+
+void SimServer::sendInfo(const QString &text)
+{
+    static int messageId = 0;
+    QJsonObject info{{"messageId", ++messageId},
+                     {"messageTitle", QStringLiteral("Server information")},
+                     {"messageDescription", QStringLiteral("simulated server")},
+                     {"messageContent", text},
+                     {"senderUname", QStringLiteral("simserver")},
+                     {"receiverUname", QString()},
+                     {"infoMesTip", 0}};
+    for (Session *s : mSessions) {
+        if (!s->loggedIn) {
+            continue;
+        }
+        user::JsonDataMessage message;
+        message.setJsonMsgId(105);
+        info.insert(QStringLiteral("receiverUname"), s->user.name);
+        message.setJsonData(QJsonDocument(info).toJson(QJsonDocument::Compact).toStdString());
+        if (!message.fitsOnWire()) {
+            log(QStringLiteral("information text too long for one message"));
+            return;
+        }
+        send(*s, message, QRandomGenerator::global()->bounded(1, std::numeric_limits<int>::max()));
+    }
+}
+
+void SimServer::dropAll()
+{
+    for (Session *s : mSessions) {
+        dropSession(*s, QStringLiteral("drop command"));
+    }
+}
+
+QString SimServer::commandHelp()
+{
+    return QStringLiteral(
+        "commands:\n"
+        "  status                  connections, logins, project version, active alarms\n"
+        "  silent N                send nothing for N seconds (the client's watchdog fires)\n"
+        "  drop                    drop every connection\n"
+        "  drop-after N            drop each connection N s after its login (0: off)\n"
+        "  drop-download           drop in the middle of the next project download\n"
+        "  bump-version            new project version, announced with a clock (reload)\n"
+        "  info TEXT               information message to every logged-in client\n"
+        "  shuffle on|off          transfer parts in shuffled order\n"
+        "  tiny-writes on|off      frames cut into writes of a few bytes\n"
+        "  merge-frames on|off     several frames per write\n"
+        "  junk on|off             stray bytes between frames\n"
+        "  second-first on|off     greet again after the acceptance\n"
+        "  refuse-logins on|off    refuse every login\n"
+        "  version-zero on|off     logins get project version 0\n"
+        "  api-version N           announced API version (105 is the client's)\n"
+        "  server-version N        announced server version (9142 offers an update)\n"
+        "  slow-download MS        pause between transfer parts\n"
+        "  missing-ini             the next project archive lacks TolvarinScada.ini\n"
+        "  quit                    stop the server\n");
+}
+
+QString SimServer::executeCommand(const QString &line)
+{
+    const QString trimmed = line.trimmed();
+    const QString command = trimmed.section(QLatin1Char(' '), 0, 0).toLower();
+    const QString argument = trimmed.section(QLatin1Char(' '), 1).trimmed();
+    Scenario &s = mOptions.scenario;
+    bool numberOk = false;
+    const int number = argument.toInt(&numberOk);
+    auto onOff = [&](bool &flag, const char *what) -> QString {
+        if (argument != QLatin1String("on") && argument != QLatin1String("off")) {
+            return QStringLiteral("usage: %1 on|off").arg(command);
+        }
+        flag = argument == QLatin1String("on");
+        return QStringLiteral("%1 %2").arg(QLatin1String(what), argument);
+    };
+    auto boundedNumber = [&](int &target, int lo, int hi, const char *what) -> QString {
+        if (!numberOk || number < lo || number > hi) {
+            return QStringLiteral("usage: %1 N (%2..%3)").arg(command).arg(lo).arg(hi);
+        }
+        target = number;
+        return QStringLiteral("%1 %2").arg(QLatin1String(what)).arg(number);
+    };
+
+    if (command.isEmpty()) {
+        return QString();
+    }
+    if (command == QLatin1String("help")) {
+        return commandHelp();
+    }
+    if (command == QLatin1String("status")) {
+        return QStringLiteral("%1 connections, %2 logged in, project version %3, %4 active alarms%5")
+            .arg(mSessions.size())
+            .arg(loggedInCount())
+            .arg(mProjectVersion)
+            .arg(mAlarms.activeAlarms().size())
+            .arg(silent() ? QStringLiteral(", silent") : QString());
+    }
+    if (command == QLatin1String("silent")) {
+        if (!numberOk || number < 0 || number > 3600) {
+            return QStringLiteral("usage: silent N (seconds, 0..3600)");
+        }
+        mSilentUntilMs = wallNow() + qint64(number) * 1000;
+        return QStringLiteral("silent for %1 s").arg(number);
+    }
+    if (command == QLatin1String("drop")) {
+        const int n = mSessions.size();
+        dropAll();
+        return QStringLiteral("dropping %1 connections").arg(n);
+    }
+    if (command == QLatin1String("drop-after")) {
+        return boundedNumber(s.dropAfterSeconds, 0, 86400, "drop after (s)");
+    }
+    if (command == QLatin1String("drop-download")) {
+        s.dropDuringDownload = true;
+        return QStringLiteral("the next project download will be cut");
+    }
+    if (command == QLatin1String("bump-version")) {
+        bumpVersion();
+        return QStringLiteral("project version %1").arg(mProjectVersion);
+    }
+    if (command == QLatin1String("info")) {
+        if (argument.isEmpty()) {
+            return QStringLiteral("usage: info TEXT");
+        }
+        sendInfo(argument);
+        return QStringLiteral("information sent to %1 clients").arg(loggedInCount());
+    }
+    if (command == QLatin1String("shuffle")) {
+        return onOff(s.shuffleParts, "shuffled parts");
+    }
+    if (command == QLatin1String("tiny-writes")) {
+        return onOff(s.tinyWrites, "tiny writes");
+    }
+    if (command == QLatin1String("merge-frames")) {
+        return onOff(s.mergeFrames, "merged frames");
+    }
+    if (command == QLatin1String("junk")) {
+        return onOff(s.junkBetweenFrames, "junk between frames");
+    }
+    if (command == QLatin1String("second-first")) {
+        return onOff(s.secondFirstMessage, "second greeting");
+    }
+    if (command == QLatin1String("refuse-logins")) {
+        return onOff(s.refuseLogins, "refused logins");
+    }
+    if (command == QLatin1String("version-zero")) {
+        return onOff(s.projectVersionZero, "project version 0 at login");
+    }
+    if (command == QLatin1String("api-version")) {
+        return boundedNumber(s.apiVersion, -32768, 32767, "API version");
+    }
+    if (command == QLatin1String("server-version")) {
+        return boundedNumber(s.serverVersion, -32768, 32767, "server version");
+    }
+    if (command == QLatin1String("slow-download")) {
+        return boundedNumber(s.slowDownloadMs, 0, 60000, "pause between parts (ms)");
+    }
+    if (command == QLatin1String("missing-ini")) {
+        s.missingIniOnce = true;
+        return QStringLiteral("the next project archive lacks TolvarinScada.ini");
+    }
+    if (command == QLatin1String("quit")) {
+        emit quitRequested();
+        return QStringLiteral("bye");
+    }
+    return QStringLiteral("unknown command \"%1\"; try help").arg(command);
+}
+
+} // namespace simserver

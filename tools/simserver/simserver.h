@@ -1,0 +1,146 @@
+#ifndef SIMSERVER_SIMSERVER_H
+#define SIMSERVER_SIMSERVER_H
+
+#include "alarmengine.h"
+#include "historyquery.h"
+#include "peerlink.h"
+#include "projectfiles.h"
+#include "savedquerystore.h"
+#include "simoptions.h"
+#include "tagsimulator.h"
+#include "userstore.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPair>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+namespace vorn {
+namespace ruvo {
+namespace msg {
+class Message;
+}
+} // namespace ruvo
+} // namespace vorn
+
+namespace simserver {
+
+// The simulated SCADA server: the protocol as the client expects it, on top of the
+// plant simulation, the alarm engine and the project files. Connections reach it through
+// PeerLink (SimNetwork makes them from the library's server half). Everything runs on the
+// thread that owns the object.
+class SimServer : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SimServer(const SimOptions &options, QObject *parent = nullptr);
+    ~SimServer() override;
+
+    // Loads users, definitions, simulation and project; starts the timers. False with a
+    // message when something needed is missing or broken.
+    bool start(QString *error);
+
+    // A control command ("help" lists them); returns the answer text.
+    QString executeCommand(const QString &line);
+
+    // Connection events from the network layer.
+    void peerConnected(PeerLink *link);
+    void messageReceived(PeerLink *link, const vorn::ruvo::msg::Message &message);
+    void peerDisconnected(PeerLink *link);
+
+    quint64 projectVersion() const { return mProjectVersion; }
+    QByteArray projectArchive() const { return mArchive; }
+    int sessionCount() const { return mSessions.size(); }
+    int loggedInCount() const;
+    bool isLoggedIn(PeerLink *link) const;
+    const SimOptions &options() const { return mOptions; }
+    void setScenario(const Scenario &scenario) { mOptions.scenario = scenario; }
+    TagSimulator &tags() { return mTags; }
+
+    static QString commandHelp();
+
+    // The clock of the simulated values and the stamps (default: the system clock); tests
+    // fix it to compare values exactly.
+    void setTimeSource(std::function<qint64()> source) { mTimeSource = std::move(source); }
+
+signals:
+    void quitRequested();
+
+private:
+    struct Session;
+    struct Transfer;
+
+    // Setup.
+    bool loadUsers(QString *error);
+    bool loadDefinitions(QString *error);
+    bool rebuildArchive(QString *error);
+    void loadPageRights();
+
+    // Sending.
+    QByteArray frame(Session &session, vorn::ruvo::msg::Message &message, qint64 transactionId);
+    void send(Session &session, vorn::ruvo::msg::Message &message, qint64 transactionId = -1);
+    void writeFrame(Session &session, const QByteArray &frame);
+    void pump(Session &session);
+    bool silent() const;
+    void sendGreeting(Session &session);
+    void sendClock(Session &session);
+    void sendAlarms(Session &session);
+    void queueTransfer(Session &session, int responseType, const QByteArray &bytes, const QString &fileName,
+                       qint64 transactionId, bool isProject);
+    void sendNextPart(Session &session);
+
+    // Handling.
+    void handleConnectionRequest(Session &session);
+    void handleLogin(Session &session, const vorn::ruvo::msg::Message &message);
+    void handleTagRequest(Session &session, const vorn::ruvo::msg::Message &message);
+    void handleWrite(Session &session, const vorn::ruvo::msg::Message &message);
+    void handleTrendRequest(Session &session, const vorn::ruvo::msg::Message &message);
+    void handleAcknowledge(Session &session, const vorn::ruvo::msg::Message &message);
+    void handleProjectRequest(Session &session);
+    void handleDbQuery(Session &session, const vorn::ruvo::msg::Message &message);
+    void handleFileRequest(Session &session, const vorn::ruvo::msg::Message &message);
+    void handleJson(Session &session, const vorn::ruvo::msg::Message &message);
+
+    // Periodic work.
+    void evaluateAlarms();
+    void pushAlarms();
+    void dropSilentSessions();
+    void dropSession(Session &session, const QString &why);
+
+    // Commands.
+    void bumpVersion();
+    void sendInfo(const QString &text);
+    void dropAll();
+
+    Session *sessionOf(PeerLink *link);
+    short nextFederateId();
+    // Simulated time (values, stamps) and the real clock (silence, quiet windows, timeouts).
+    qint64 now() const { return mTimeSource(); }
+    static qint64 wallNow();
+    void log(const QString &text) const;
+
+    SimOptions mOptions;
+    UserStore mUsers;
+    TagSimulator mTags;
+    AlarmEngine mAlarms;
+    std::unique_ptr<ProjectFiles> mFiles;
+    std::unique_ptr<SavedQueryStore> mQueries;
+    HistoryQuery mHistory;
+    QHash<QString, QPair<qint64, qint64>> mPageRights; // relative page path -> rights masks
+    QByteArray mArchive;
+    quint64 mProjectVersion = 0;
+    qint64 mSilentUntilMs = 0;
+    short mLastFederateId = 0;
+    QHash<PeerLink *, Session *> mSessions;
+    QTimer mAlarmEvaluateTimer;
+    QTimer mAlarmPushTimer;
+    QTimer mZombieTimer;
+    QTimer mRuntimeTimer;
+    std::function<qint64()> mTimeSource;
+};
+
+} // namespace simserver
+
+#endif // SIMSERVER_SIMSERVER_H

@@ -1,0 +1,127 @@
+#include "tagsimulator.h"
+
+#include "tagcodec.h"
+
+#include <QJsonValue>
+
+#include <cstring>
+#include <limits>
+
+namespace simserver {
+
+void TagSimulator::setTags(const QList<SimTag> &tags)
+{
+    mTags.clear();
+    mOrder.clear();
+    mOverrides.clear();
+    for (const SimTag &tag : tags) {
+        if (tag.id < 0 || tag.id > MaxTagId) {
+            continue; // the client has no slot for it
+        }
+        if (!mTags.contains(tag.id)) {
+            mOrder.append(tag.id);
+        }
+        mTags.insert(tag.id, tag);
+    }
+}
+
+bool TagSimulator::applySimulation(const QJsonObject &simulation, QString *error)
+{
+    const QJsonObject tags = simulation.value(QStringLiteral("tags")).toObject();
+    for (auto it = tags.begin(); it != tags.end(); ++it) {
+        bool ok = false;
+        const int id = it.key().toInt(&ok);
+        if (!ok || !mTags.contains(id)) {
+            *error = QStringLiteral("simulation names tag \"%1\", which is not defined").arg(it.key());
+            return false;
+        }
+        const QJsonObject entry = it.value().toObject();
+        SimTag &tag = mTags[id];
+        const QString behaviour = entry.value(QStringLiteral("behaviour")).toString(QStringLiteral("normal"));
+        if (behaviour == QLatin1String("normal")) {
+            tag.behaviour = SimTag::Normal;
+        } else if (behaviour == QLatin1String("linkLost")) {
+            tag.behaviour = SimTag::LinkLost;
+        } else if (behaviour == QLatin1String("unanswered")) {
+            tag.behaviour = SimTag::Unanswered;
+        } else {
+            *error = QStringLiteral("tag %1: unknown behaviour \"%2\"").arg(id).arg(behaviour);
+            return false;
+        }
+        QString functionError;
+        if (!SignalFunction::fromJson(entry, &tag.function, &functionError)) {
+            *error = QStringLiteral("tag %1: %2").arg(id).arg(functionError);
+            return false;
+        }
+    }
+    return true;
+}
+
+const SimTag *TagSimulator::tag(int id) const
+{
+    auto it = mTags.constFind(id);
+    return it == mTags.constEnd() ? nullptr : &it.value();
+}
+
+QList<int> TagSimulator::tagIds() const
+{
+    return mOrder;
+}
+
+double TagSimulator::valueAt(int id, qint64 timeMs) const
+{
+    const SimTag *t = tag(id);
+    if (!t) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    auto o = mOverrides.constFind(id);
+    if (o != mOverrides.constEnd() && timeMs >= o->sinceMs &&
+        (mWriteHoldMs <= 0 || timeMs < o->sinceMs + mWriteHoldMs)) {
+        return o->value;
+    }
+    return TagCodec::quantize(t->function.valueAt(timeMs), t->typeCode);
+}
+
+bool TagSimulator::stateFor(int id, const UserGrant &user, qint64 nowMs, pEtiketItem_t *out) const
+{
+    const SimTag *t = tag(id);
+    if (!t || t->behaviour == SimTag::Unanswered) {
+        return false;
+    }
+    pEtiketItem_t item;
+    item.tagId = quint32(id);
+    item.typeCode = quint32(t->typeCode);
+    item.time = quint32(nowMs / 1000); // always now: a stale time reads as a connection fault
+    if (!user.allows(t->readRight1, t->readRight2)) {
+        item.status = -1;
+    } else if (t->behaviour == SimTag::LinkLost) {
+        item.typeCode = quint32(-1);
+        item.status = 0;
+    } else {
+        item.status = 0;
+        const QByteArray raw = TagCodec::encode(valueAt(id, nowMs), t->typeCode);
+        std::memcpy(item.rawValue, raw.constData(), pEtiketItem_t::RawValueSize);
+    }
+    *out = item;
+    return true;
+}
+
+TagSimulator::WriteResult TagSimulator::write(int id, const QByteArray &raw, const UserGrant &user,
+                                              qint64 nowMs)
+{
+    const SimTag *t = tag(id);
+    if (!t) {
+        return UnknownTag;
+    }
+    if (!user.mayWrite() || !user.allows(t->writeRight1, t->writeRight2) ||
+        !user.allows(t->readRight1, t->readRight2)) {
+        return NotAllowed;
+    }
+    if (t->behaviour != SimTag::Normal) {
+        return DeviceLost;
+    }
+    mOverrides.insert(id, Override{TagCodec::decode(raw, t->typeCode), nowMs});
+    return Written;
+}
+
+} // namespace simserver

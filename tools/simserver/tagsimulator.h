@@ -1,0 +1,89 @@
+#ifndef SIMSERVER_TAGSIMULATOR_H
+#define SIMSERVER_TAGSIMULATOR_H
+
+#include "signalfunction.h"
+#include "userstore.h"
+
+#include "QorvexApi/user/petiketitem.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+namespace simserver {
+
+// One simulated tag: what the definitions file says about it, plus how it behaves.
+struct SimTag
+{
+    // How the tag answers a poll.
+    enum Behaviour
+    {
+        Normal,     // its value, status 0
+        LinkLost,   // type word -1: the device behind it is unreachable
+        Unanswered, // left out of every answer
+    };
+
+    int id = -1;
+    QString name;
+    int typeCode = 7;
+    qint64 readRight1 = 0;
+    qint64 readRight2 = 0;
+    qint64 writeRight1 = 0;
+    qint64 writeRight2 = 0;
+    Behaviour behaviour = Normal;
+    SignalFunction function;
+};
+
+// The tag table of the simulated plant: each tag follows its function of time until a
+// write overrides it. Values are the same for every session at the same moment.
+class TagSimulator
+{
+public:
+    enum WriteResult
+    {
+        Written,
+        UnknownTag,
+        NotAllowed,
+        DeviceLost
+    };
+
+    static constexpr int MaxTagId = 63999;
+
+    void setTags(const QList<SimTag> &tags);
+    // Applies a simulation section {"tags": {"<id>": {signal..., "behaviour": ...}}} to the
+    // tags already set; ids that are not defined are refused.
+    bool applySimulation(const QJsonObject &simulation, QString *error);
+    // A written value stays for this long (0: until the next write).
+    void setWriteHoldMs(qint64 ms) { mWriteHoldMs = ms; }
+
+    bool contains(int id) const { return mTags.contains(id); }
+    const SimTag *tag(int id) const;
+    QList<int> tagIds() const;
+
+    // The value at `timeMs`, quantised to the tag's kind (NaN for an unknown id).
+    double valueAt(int id, qint64 timeMs) const;
+
+    // The state answered to `user` at `nowMs`; false when the id is to be left out of
+    // the answer (undefined or never answered).
+    bool stateFor(int id, const UserGrant &user, qint64 nowMs, pEtiketItem_t *out) const;
+
+    WriteResult write(int id, const QByteArray &raw, const UserGrant &user, qint64 nowMs);
+
+private:
+    struct Override
+    {
+        double value = 0;
+        qint64 sinceMs = 0;
+    };
+
+    QHash<int, SimTag> mTags;
+    QList<int> mOrder;
+    QHash<int, Override> mOverrides;
+    qint64 mWriteHoldMs = 0;
+};
+
+} // namespace simserver
+
+#endif // SIMSERVER_TAGSIMULATOR_H
