@@ -1,5 +1,7 @@
 #include "projectfiles/foldercompressor.h"
 
+#include "projectfiles/projectpath.h"
+
 #include "QorvexApi/buffer/packeddata.h"
 
 #include <QBuffer>
@@ -75,49 +77,18 @@ bool inflatePayload(QIODevice &in, quint32 payloadLength, qint64 maxFileSize, qi
                                                          bytes);
 }
 
-// Splits an archive path into the names below the destination, or returns
-// an empty list when the path is not a plain relative path.
-QStringList safeRelativeParts(const QString &path)
+// The file an archive record names below root, or an empty string when its
+// path is no plain relative path that stays inside root.
+QString recordTarget(const QString &root, const QString &path)
 {
-    if (path.isEmpty() || path.contains(QChar(0)))
-        return {};
-    QString rest = path;
-    rest.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    QString rest = QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (rest.startsWith(QLatin1Char('/')))
         rest.remove(0, 1); // the one leading separator every record has
-    if (rest.isEmpty() || rest.endsWith(QLatin1Char('/')))
-        return {};
-    const QStringList parts = rest.split(QLatin1Char('/'));
-    for (const QString &part : parts) {
-        // An empty name also catches "//server/share" style roots.
-        if (part.isEmpty() || part == QLatin1String(".."))
-            return {};
-    }
-    const QString &first = parts.first();
-    if (first.size() >= 2 && first.at(1) == QLatin1Char(':') && first.at(0).isLetter())
-        return {};
-    return parts;
-}
-
-// True when nothing along root/parts leads outside root through a link.
-bool staysInside(const QString &root, const QStringList &parts)
-{
-    const QString rootPrefix = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
-    QString current = root;
-    for (const QString &part : parts) {
-        if (part == QLatin1String("."))
-            continue;
-        current += QLatin1Char('/') + part;
-        const QFileInfo info(current);
-        if (!info.exists() && !info.isSymLink())
-            return true; // nothing deeper exists yet
-        const QString resolved = info.canonicalFilePath();
-        if (resolved.isEmpty()) // a dangling link would be followed on open
-            return false;
-        if (resolved != root && !resolved.startsWith(rootPrefix))
-            return false;
-    }
-    return true;
+    // An empty name: no name at all, a trailing separator, "a//b", or a
+    // "//server/share" style root.
+    if (rest.isEmpty() || rest.split(QLatin1Char('/')).contains(QString()))
+        return QString();
+    return ProjectPath::resolveInside(root, rest);
 }
 
 void writeRecord(QIODevice &out, const QString &path, const QByteArray &compressed)
@@ -226,13 +197,13 @@ bool FolderCompressor::extract(QIODevice &archive, const QString &destinationFol
             return false;
         // Checked before any folder is made: the archive itself makes only
         // plain folders and files, so links can only be ones already there.
-        const QStringList parts = safeRelativeParts(path);
-        if (parts.isEmpty() || !staysInside(root, parts))
+        const QString target = recordTarget(root, path);
+        if (target.isEmpty())
             return false;
-        const QString relative = parts.join(QLatin1Char('/'));
-        if (parts.size() > 1 && !QDir(root).mkpath(relative.section(QLatin1Char('/'), 0, -2)))
+        const QString folder = QFileInfo(target).path();
+        if (folder != root && !QDir().mkpath(folder))
             return false;
-        QFile out(root + QLatin1Char('/') + relative);
+        QFile out(target);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return false;
         if (!inflatePayload(archive, payloadLength, m_maxFileSize, m_maxArchiveSize, total, &out, nullptr)) {

@@ -15,11 +15,15 @@ bool isInside(const QString &folder, const QString &path)
 
 // The canonical form of path, resolving links through its deepest existing
 // ancestor, so that a file not yet written is judged by the folder it goes in.
+// Empty when a link on the way leads nowhere.
 QString canonicalOf(const QString &path)
 {
     QString existing = path;
     QString rest;
     while (!QFileInfo::exists(existing)) {
+        // A dangling link would be followed when the file is made.
+        if (QFileInfo(existing).isSymLink())
+            return QString();
         const int slash = existing.lastIndexOf(QLatin1Char('/'));
         if (slash <= 0)
             return QString();

@@ -10,8 +10,9 @@ class ProjectPath
 public:
     // The absolute, cleaned path of relativePath inside projectFolder, or an
     // empty string when it would lead elsewhere: an absolute path, a drive or
-    // resource prefix, a ".." part, or a symbolic link that points out of the
-    // folder. The file itself need not exist yet (it may still be requested).
+    // resource prefix, a ".." part, the folder itself, or a symbolic link that
+    // points out of the folder or to nothing. The file itself need not exist
+    // yet (it may still be requested).
     static QString resolveInside(const QString &projectFolder, const QString &relativePath);
 };
 

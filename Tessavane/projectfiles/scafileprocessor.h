@@ -2,6 +2,7 @@
 #define SCAFILEPROCESSOR_H
 
 #include "projectfiles/scafiledata.h"
+#include "projectfiles/xmlnestingguard.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -34,7 +35,7 @@ public:
     // Larger page files are refused unread.
     static constexpr int MaxPageFileSize = 64 * 1024 * 1024;
     // Files nesting elements deeper are refused unread (pages need fewer than ten).
-    static constexpr int MaxPageNesting = 256;
+    static constexpr int MaxPageNesting = XmlNestingGuard::MaxDepth;
 
     explicit ScaFileProcessor(QObject *parent = nullptr);
 

@@ -2,6 +2,7 @@
 
 #include "projectfiles/pagefileformat.h"
 #include "projectfiles/scafileprocessor.h"
+#include "projectfiles/xmlnestingguard.h"
 
 #include <QDebug>
 #include <QDomDocument>
@@ -9,7 +10,6 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QSet>
-#include <QXmlStreamReader>
 
 #include <algorithm>
 
@@ -343,37 +343,6 @@ void readPageProperties(ScaFileData &page, const QDomElement &properties, const 
     readScrollTexts(scene, children.first("ScrollTags"));
 }
 
-enum class Nesting
-{
-    WithinLimit,
-    TooDeep,
-    NotWellFormed
-};
-
-// The DOM parser and the DOM itself recurse once per level of nesting, so a
-// hostile file of deeply nested elements would exhaust the stack. A streaming
-// pass, which does not recurse, measures the nesting first; a document it
-// cannot read to the end is not parsed at all.
-Nesting checkNesting(const QByteArray &bytes)
-{
-    QXmlStreamReader reader(bytes);
-    int depth = 0;
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::StartElement:
-            if (++depth > ScaFileProcessor::MaxPageNesting)
-                return Nesting::TooDeep;
-            break;
-        case QXmlStreamReader::EndElement:
-            --depth;
-            break;
-        default:
-            break;
-        }
-    }
-    return reader.hasError() ? Nesting::NotWellFormed : Nesting::WithinLimit;
-}
-
 template <class Rec>
 Rec *readOne(QDomElement *item, Rec *(*read)(const ChildElements &))
 {
@@ -393,13 +362,13 @@ ScaFileData *ScaFileProcessor::loadFileData(const QByteArray &bytes, QString fil
                  MaxPageFileSize);
         return nullptr;
     }
-    switch (checkNesting(bytes)) {
-    case Nesting::TooDeep:
+    switch (XmlNestingGuard::check(bytes)) {
+    case XmlNestingGuard::Result::TooDeep:
         qWarning("Page file not read: elements nested deeper than %d levels", MaxPageNesting);
         return nullptr;
-    case Nesting::NotWellFormed:
+    case XmlNestingGuard::Result::NotWellFormed:
         return nullptr;
-    case Nesting::WithinLimit:
+    case XmlNestingGuard::Result::WithinLimit:
         break;
     }
     QDomDocument document;

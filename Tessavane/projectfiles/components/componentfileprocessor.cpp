@@ -1,6 +1,7 @@
 #include "projectfiles/components/componentfileprocessor.h"
 
 #include "projectfiles/components/scadacomponentdata.h"
+#include "projectfiles/xmlnestingguard.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -30,6 +31,9 @@ QList<ImageData *> ComponentFileProcessor::readImageList(const QDomElement &root
 
 ScadaComponentData *ComponentFileProcessor::loadFileData(const QByteArray &data, bool loadImages)
 {
+    // Packages come from the server: a hostile nesting depth must not reach the DOM.
+    if (XmlNestingGuard::check(data) != XmlNestingGuard::Result::WithinLimit)
+        return nullptr;
     QDomDocument document;
     QString error;
     if (!document.setContent(data, &error))

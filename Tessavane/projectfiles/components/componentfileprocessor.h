@@ -21,8 +21,8 @@ public:
     explicit ComponentFileProcessor(QObject *parent = nullptr);
 
     // A new component (owned by the caller) or null when the bytes are not a
-    // well-formed XML document. Without loadImages the images are read from
-    // the component's fpath when first asked for.
+    // well-formed XML document or nest elements too deep for the DOM. Without loadImages the images are read
+    // from the component's fpath when first asked for.
     static ScadaComponentData *loadFileData(const QByteArray &data, bool loadImages);
     // Reads the file without its images and stores its name as fpath; null
     // when the file cannot be opened or does not parse.

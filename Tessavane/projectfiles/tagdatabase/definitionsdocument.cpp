@@ -1,12 +1,10 @@
 #include "definitionsdocument.h"
 
+#include "projectfiles/xmlnestingguard.h"
+
 #include <QByteArray>
 #include <QVector>
 #include <QXmlStreamReader>
-
-namespace {
-constexpr int maxDepth = 256;
-} // namespace
 
 bool DefinitionsDocument::parse(const QByteArray &data, QDomDocument &document, QString *errorText,
                                 qint64 *errorLine, qint64 *errorColumn)
@@ -22,16 +20,14 @@ bool DefinitionsDocument::parse(const QByteArray &data, QDomDocument &document, 
     // text is kept only in elements without any.
     QVector<bool> hasChildElement;
     QString pendingBlank;
+    XmlNestingGuard nesting;
 
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement: {
-            // The DOM frees its nodes recursively: a hostile nesting depth
-            // would overflow the stack. The format needs four levels.
-            if (hasChildElement.size() >= maxDepth) {
-                reader.raiseError(QStringLiteral("Elements nested deeper than %1 levels.").arg(maxDepth));
+            // The format needs four levels.
+            if (!nesting.enter(reader))
                 break;
-            }
             if (!hasChildElement.isEmpty())
                 hasChildElement.last() = true;
             pendingBlank.clear();
@@ -49,6 +45,7 @@ bool DefinitionsDocument::parse(const QByteArray &data, QDomDocument &document, 
                 current.appendChild(document.createTextNode(pendingBlank));
             pendingBlank.clear();
             hasChildElement.removeLast();
+            nesting.leave();
             current = current.parentNode();
             break;
         case QXmlStreamReader::Characters:

@@ -113,8 +113,11 @@ void TestComponentPackages::missingPartsTakeDefaults()
 
 void TestComponentPackages::malformedInputGivesNull()
 {
+    // A package from the server nesting deep enough to overflow the stack in the DOM.
+    const QByteArray deep = "<Component>" + QByteArray("<a>").repeated(200000) +
+                            QByteArray("</a>").repeated(200000) + "</Component>";
     for (const QByteArray &bytes : {QByteArray(), QByteArray("<Component><Name>x</Component>"),
-                                    QByteArray("not xml"), package("P", "u").left(40)})
+                                    QByteArray("not xml"), package("P", "u").left(40), deep})
         QVERIFY2(!ComponentFileProcessor::loadFileData(bytes, true), bytes.constData());
 
     ScadaComponentData component;

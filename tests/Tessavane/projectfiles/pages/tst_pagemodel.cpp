@@ -266,6 +266,10 @@ void tst_PageModel::resolveInsideRefusesLinksOut()
     QCOMPARE(ProjectPath::resolveInside(project.path(), QStringLiteral("linkdir/secret.png")), QString());
     QCOMPARE(ProjectPath::resolveInside(project.path(), QStringLiteral("linkdir/not-yet.png")), QString());
     QCOMPARE(ProjectPath::resolveInside(project.path(), QStringLiteral("link.png")), QString());
+    // A dangling link would be followed when the file is written.
+    QVERIFY(QFile::link(outside.filePath(QStringLiteral("gone")), project.filePath(QStringLiteral("gone"))));
+    QCOMPARE(ProjectPath::resolveInside(project.path(), QStringLiteral("gone")), QString());
+    QCOMPARE(ProjectPath::resolveInside(project.path(), QStringLiteral("gone/new.png")), QString());
     // A link that stays inside the folder is fine.
     QCOMPARE(ProjectPath::resolveInside(project.path(), QStringLiteral("alias/x.png")),
              QDir::cleanPath(project.path()) + QStringLiteral("/alias/x.png"));
