@@ -1,0 +1,23 @@
+#include "clientinfomessagedata.h"
+
+#include <QJsonDocument>
+
+bool ClientInfoMessageData::fromJsonString(const QString &text)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
+    if (!doc.isObject())
+        return false;
+    fromJson(doc.object());
+    return true;
+}
+
+void ClientInfoMessageData::fromJson(const QJsonObject &object)
+{
+    messageId = object.value(QStringLiteral("messageId")).toInt();
+    messageTitle = object.value(QStringLiteral("messageTitle")).toString();
+    messageDescription = object.value(QStringLiteral("messageDescription")).toString();
+    messageContent = object.value(QStringLiteral("messageContent")).toString();
+    senderUname = object.value(QStringLiteral("senderUname")).toString();
+    receiverUname = object.value(QStringLiteral("receiverUname")).toString();
+    infoMesTip = object.value(QStringLiteral("infoMesTip")).toInt();
+}

@@ -1,0 +1,589 @@
+#include "comm.h"
+
+#include "clientinfomessagedata.h"
+#include "coreapp.h"
+#include "projectsettings.h"
+
+#include "QorvexApi/connection/qorvexapi.h"
+#include "QorvexApi/user/messages.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QMessageBox>
+#include <QRandomGenerator>
+#include <QSslCertificate>
+
+using namespace vorn::ruvo;
+
+namespace {
+
+Comm *s_comm = nullptr;
+
+enum MessageId
+{
+    ClockUpdateId = 2,
+    ConnectionAcceptedId = 4,
+    TagStateId = 15,
+    UserAuthAcceptId = 18,
+    ActiveAlarmsId = 20,
+    DataWriteAckId = 22,
+    ReportResponseId = 31,
+    FileTransferId = 34,
+    DbqTextResponseId = 36,
+    JsonDataId = 100,
+};
+
+enum JsonSubId
+{
+    SaveReportQuery = 101,
+    GetReportQueries = 102,
+    ReportQueries = 103,
+    RemoveReportQuery = 104,
+    InformationMessage = 105,
+};
+
+QString timeStamp()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("hh:mm:ss.zzz"));
+}
+
+std::string utf8(const QString &text)
+{
+    return text.toUtf8().toStdString();
+}
+
+qint64 pseudoRandomTransaction()
+{
+    return static_cast<qint64>(QRandomGenerator::global()->generate64() >> 4);
+}
+
+} // namespace
+
+Comm *Comm::instance(CoreApp *owner)
+{
+    if (!s_comm)
+        s_comm = new Comm(owner);
+    return s_comm;
+}
+
+Comm::Comm(CoreApp *owner)
+    : QObject(owner)
+    , m_owner(owner)
+    , m_managerTimer(new QTimer(this))
+{
+    setConState(E_CLINETSTATE_DISCONNECTED);
+
+    m_managerTimer->setSingleShot(true);
+    connect(m_managerTimer, &QTimer::timeout, this, &Comm::comm_manager_check);
+    m_managerTimer->start(1000);
+    m_watchdog.setInterval(WatchdogMs);
+    connect(&m_watchdog, &QTimer::timeout, this, &Comm::serverConnectionLost);
+    m_keepAlive.setInterval(KeepAliveMs);
+    connect(&m_keepAlive, &QTimer::timeout, this, &Comm::onAliveTimeout);
+
+    QorvexApi::initialize();
+    m_connection = QorvexApi::newAmbassador();
+    m_connection->addConnectionListener(this);
+    m_connection->addAmbassadorErrorListener(this);
+    m_connection->addMessageListener(this);
+
+    ProjectSettings *settings = ProjectSettings::instance();
+    m_remember = settings->rememberUser();
+    m_port = settings->serverPort();
+    m_host = settings->serverIp();
+    m_userName = settings->userName();
+
+    user::registerMetaTypes();
+    m_newerClientPrompt = [] {
+        return QMessageBox::question(nullptr, QStringLiteral("SentrovaClient"),
+                                     tr("There is a newer client version\nDo you want to download it now?"),
+                                     QMessageBox::Ok | QMessageBox::Cancel,
+                                     QMessageBox::Ok) == QMessageBox::Ok;
+    };
+}
+
+Comm::~Comm()
+{
+    if (s_comm == this)
+        s_comm = nullptr;
+    QorvexApi::finalize();
+    delete m_connection;
+}
+
+void Comm::setConState(ConnectionState state)
+{
+    m_conState = state;
+    qDebug().noquote() << "ConnectionState:" << connectionStateName(state);
+}
+
+void Comm::connectToHost(int port, const QString &host)
+{
+    m_port = port;
+    m_host = host;
+    // Extra CA certificates (for instance a plant's own CA) are trusted
+    // besides the system's; verification and host-name check stay on.
+    const QString caFile = ProjectSettings::instance()->caCertificatesFile();
+    if (!caFile.isEmpty()) {
+        const QList<QSslCertificate> certificates = QSslCertificate::fromPath(caFile, QSsl::Pem);
+        if (certificates.isEmpty())
+            qWarning().noquote() << "No CA certificate could be read from" << caFile;
+        else
+            m_connection->addTrustedCaCertificates(certificates);
+    }
+    m_connection->connectToHost(host, port);
+}
+
+void Comm::disconnectFromHost()
+{
+    m_connection->disconnectFromHost();
+    setConState(E_CLINETSTATE_DISCONNECTED);
+}
+
+bool Comm::isConnected() const
+{
+    return m_connection->isConnected();
+}
+
+QString Comm::passwordDigest(const QString &password)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha1).toHex());
+}
+
+void Comm::authRequest(const QString &userName, const QString &password)
+{
+    user::UserAuthRequestMessage request;
+    request.setUserName(utf8(userName));
+    request.setPassWord(utf8(passwordDigest(password)));
+    request.setProjectID(std::to_string(ApiVersion));
+    send(request);
+    qDebug().noquote() << QStringLiteral("[ %1 ] Auth request sent ").arg(timeStamp());
+}
+
+void Comm::resetConTimer()
+{
+    m_watchdog.start();
+}
+
+void Comm::stopConTimer()
+{
+    m_watchdog.stop();
+}
+
+void Comm::startConTimer()
+{
+    if (!m_watchdog.isActive())
+        m_watchdog.start();
+}
+
+void Comm::setWatchdogInterval(int ms)
+{
+    m_watchdog.setInterval(ms);
+}
+
+void Comm::send(msg::Message &message)
+{
+    message.setReceiverId(QorvexApi::SERVER_ID);
+    message.writeMessage();
+    if (m_tap)
+        m_tap(message);
+    // A request made while the connection is down is lost, as it would be on
+    // a closed socket. A frame with a text or list too long for the wire is
+    // refused by the connection; that is said in the log.
+    if (m_connection->isConnected() && !m_connection->sendMessage(message))
+        qWarning() << "Message" << message.getMsgId() << "could not be sent";
+}
+
+void Comm::onFederateConnected()
+{
+    setConState(E_CLINETSTATE_CONNECTION_PENDING);
+    // A server that takes the connection but never greets would otherwise
+    // leave the client waiting for ever; silence now ends in a recovery.
+    m_watchdog.start();
+}
+
+void Comm::onFederateAccepted()
+{
+    setConState(E_CLINETSTATE_CONNECTION_ACCEPTED);
+}
+
+void Comm::onFederateDisconnected()
+{
+    setConState(E_CLINETSTATE_DISCONNECTED);
+    m_keepAlive.stop();
+}
+
+void Comm::onMessageReceived(msg::Message &message)
+{
+    m_watchdog.start();
+    switch (message.getMsgId()) {
+    case ClockUpdateId:
+        handleClock(message);
+        break;
+    case ConnectionAcceptedId:
+        handleConnectionAccepted(message);
+        break;
+    case TagStateId:
+        handleTagStates(message);
+        break;
+    case UserAuthAcceptId:
+        handleAuthAnswer(message);
+        break;
+    case ActiveAlarmsId:
+        emit updateActiveAlarms(user::ActiveAlarmsMessage(message).getAlarmData());
+        break;
+    case DataWriteAckId: {
+        const user::DataWriteAckMessage ack(message);
+        Q_UNUSED(ack.getTransactionId());
+        break;
+    }
+    case ReportResponseId:
+        if (m_owner)
+            m_owner->displayReportData(user::ReportResponseMessage(message).getReportData());
+        break;
+    case FileTransferId:
+        handleFileTransfer(message);
+        break;
+    case DbqTextResponseId: {
+        const user::DbqTextResponseMessage answer(message);
+        const double value = answer.getResponseData();
+        qDebug().noquote() << QStringLiteral("Dbq received with trans no: %1, Val: %2")
+                                  .arg(answer.getTransactionId())
+                                  .arg(value, 0, 'g', 6);
+        emit widgetValueUpdate(answer.getTransactionId(), value);
+        break;
+    }
+    case JsonDataId:
+        handleJson(message);
+        break;
+    default:
+        break;
+    }
+}
+
+bool Comm::askNewerClient()
+{
+    // The question runs its own event loop while received data wait; keep
+    // the watchdog from expiring underneath it.
+    const bool watchdogWasActive = m_watchdog.isActive();
+    m_watchdog.stop();
+    const bool ok = m_newerClientPrompt && m_newerClientPrompt();
+    if (watchdogWasActive)
+        m_watchdog.start();
+    return ok;
+}
+
+void Comm::handleConnectionAccepted(const msg::Message &message)
+{
+    const user::ConnectionAcceptedMessage accepted(message);
+    m_serverVersion = accepted.getServerVersion();
+    if (accepted.getVornApiVersion() != ApiVersion) {
+        setConState(E_CLINETSTATE_VERSION_ERROR);
+        m_watchdog.stop();
+        return;
+    }
+    if (m_serverVersion > ClientVersion && askNewerClient())
+        QCoreApplication::exit(0);
+    if (m_owner)
+        m_owner->initPaths(accepted.getProjectName());
+    m_projectName = accepted.getProjectName();
+    setConState(E_CLINETSTATE_CONNECTION_ACCEPTED);
+}
+
+void Comm::handleAuthAnswer(const msg::Message &message)
+{
+    const user::UserAuthAcceptMessage answer(message);
+    if (!answer.getAuthState()) {
+        m_watchdog.stop();
+        setConState(E_CLINETSTATE_AUTH_REJECTED);
+        emit authenticated(false);
+        return;
+    }
+    m_remoteProjectVersion = static_cast<qint64>(answer.getProjectVersion());
+    m_rights = answer.getRights();
+    m_rights2 = answer.getRights2();
+    m_roles = answer.getRoles();
+    m_cfaultBgColor = answer.getClientCfaultBgColor();
+    m_cfaultTxtColor = answer.getClientCfaultTxtColor();
+    m_accDenBgColor = answer.getClientAccDenBgColor();
+    m_accDenTxtColor = answer.getClientAccDenTxtColor();
+    m_cfaultTimeout = answer.getClientCfaultTimeout();
+    m_alarmsIcon = answer.getClientAlarmsIcon();
+    m_reportsIcon = answer.getClientReportsIcon();
+    m_webviewIcon = answer.getClientWebviewIcon();
+    m_disablePageSelector = answer.getDisablePageSelector();
+    m_alarmsText = answer.getClientAlarmsText();
+    m_reportsText = answer.getClientReportsText();
+    m_webviewText = answer.getClientWebviewText();
+    if (m_alarmsText.isEmpty())
+        m_alarmsText = tr("Alarms");
+    if (m_reportsText.isEmpty())
+        m_reportsText = tr("Reports");
+    if (m_webviewText.isEmpty())
+        m_webviewText = tr("Webview");
+
+    if (m_remoteProjectVersion != 0) {
+        setConState(E_CLINETSTATE_AUTH_ACCEPTED);
+        m_watchdog.start();
+        m_keepAlive.start();
+        emit authenticated(true);
+    } else {
+        setConState(E_CLINETSTATE_VERSION_ERROR);
+        m_watchdog.stop();
+    }
+}
+
+void Comm::handleClock(const msg::Message &message)
+{
+    const user::ClockUpdateMessage clock(message);
+    m_remoteProjectVersion = static_cast<qint64>(clock.projectVersion());
+    const quint64 loaded = m_owner ? m_owner->getProjectVersion() : 0;
+    if (static_cast<quint64>(m_remoteProjectVersion) != loaded) {
+        qDebug().noquote()
+            << QStringLiteral("[ %1 ] %2 ").arg(timeStamp(), QStringLiteral("< Project version mismatchs >"));
+        emit serverProjectUpdated();
+    }
+}
+
+void Comm::handleTagStates(const msg::Message &message)
+{
+    const QList<pEtiketItem_t> items = user::TagStateMessage(message).getTagData();
+    for (const pEtiketItem_t &item : items)
+        m_tags.apply(item);
+    if (!m_owner || !m_owner->debugging())
+        return;
+    QStringList lines;
+    for (const pEtiketItem_t &item : items) {
+        QVariant value;
+        bus_read_etiket_value(&value, item.tagId);
+        lines << QStringLiteral("TagID: %1 , Data: %2").arg(item.tagId).arg(value.toString());
+    }
+    m_owner->debugWinMessage(lines);
+}
+
+void Comm::handleFileTransfer(const msg::Message &message)
+{
+    if (!m_owner)
+        return;
+    user::FileTransferMessage part(message);
+    const QByteArray data = part.getFileData();
+    const int partNo = part.getCurrentPartNo();
+    const int total = part.getTotalPartCount();
+    const quint16 checksum = part.getChecksum();
+    const qint64 transactionNo = part.getTransactionId();
+    switch (static_cast<int>(part.getResponseType())) {
+    case TrendDataResponse:
+        m_owner->getTagTrendDataPart(data, partNo, total, checksum, transactionNo);
+        break;
+    case ProjectDataResponse:
+        m_owner->getProjectDataPart(data, partNo, total, checksum);
+        break;
+    case FileDataResponse:
+        m_owner->getFileDataPart(data, partNo, total, checksum, transactionNo);
+        break;
+    case ComxDataResponse:
+        m_owner->getComxDataPart(data, part.getFileName(), partNo, total, checksum, transactionNo);
+        break;
+    default:
+        break;
+    }
+}
+
+void Comm::handleJson(const msg::Message &message)
+{
+    const user::JsonDataMessage json(message);
+    const QString text = QString::fromStdString(json.jsonData());
+    switch (json.jsonMsgId()) {
+    case ReportQueries:
+        qDebug().noquote() << text;
+        emit savedReportQueriesReceived(text);
+        break;
+    case InformationMessage: {
+        ClientInfoMessageData info;
+        info.fromJsonString(text);
+        emit informationMessageReceived(info.messageTitle, info.messageContent);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void Comm::onAliveTimeout()
+{
+    user::ClockUpdateMessage clock;
+    send(clock);
+}
+
+// Tag value table and polling.
+
+int Comm::bus_read_etiket_value(QVariant *value, unsigned long tagId)
+{
+    return m_tags.read(value, tagId);
+}
+
+pEtiketItem_t *Comm::bus_get_etiket(unsigned long tagId)
+{
+    return m_tags.slot(tagId);
+}
+
+void Comm::bus_write_etiket_value(QVariant *value, unsigned long tagId)
+{
+    QByteArray raw;
+    if (!value || !m_tags.encodeWrite(*value, tagId, &raw))
+        return;
+    if (m_conState != E_CLINETSTATE_AUTH_ACCEPTED)
+        return;
+    user::DataWriteRequestMessage write;
+    write.setTagID(static_cast<int>(tagId));
+    write.setTransactionId(0);
+    write.setData(raw.constData(), static_cast<short>(raw.size()));
+    send(write);
+}
+
+bool Comm::check_etiket_disconnected(unsigned long tagId) const
+{
+    const auto now = static_cast<quint32>(QDateTime::currentSecsSinceEpoch());
+    return m_tags.isStale(tagId, now, m_cfaultTimeout);
+}
+
+void Comm::readFromBuffer(QVariant *value, unsigned int typeCode, unsigned char *raw)
+{
+    TagValueCodec::decode(value, typeCode, raw);
+}
+
+void Comm::writeToBuffer(QVariant *value, unsigned int typeCode, unsigned char *raw)
+{
+    TagValueCodec::encode(*value, typeCode, raw);
+}
+
+void Comm::append_cmd_get(unsigned long tagId)
+{
+    m_tags.queue(tagId);
+}
+
+void Comm::defineTag(unsigned long tagId, quint32 typeCode)
+{
+    m_tags.define(tagId, typeCode);
+}
+
+void Comm::on_comm_etiket_recv(pEtiketItem_t item)
+{
+    m_tags.apply(item);
+}
+
+void Comm::comm_manager_check()
+{
+    if (m_conState == E_CLINETSTATE_AUTH_ACCEPTED && m_tags.hasPending()) {
+        const QList<QList<int>> batches = m_tags.takePendingBatches();
+        for (const QList<int> &ids : batches) {
+            user::TagRequestMessage request;
+            request.setTagIds(ids);
+            send(request);
+        }
+    }
+    m_managerTimer->start(PollMs);
+}
+
+// Requests.
+
+void Comm::requestReport(const ReportQueryData &query)
+{
+    user::ReportRequestMessage request;
+    request.setQueryData(query);
+    request.setTransactionId(pseudoRandomTransaction());
+    send(request);
+}
+
+void Comm::sendJson(int subId, const QString &text)
+{
+    user::JsonDataMessage json;
+    json.setJsonMsgId(subId);
+    json.setJsonData(utf8(text));
+    json.setTransactionId(pseudoRandomTransaction());
+    send(json);
+}
+
+void Comm::requestSaveReport(const ReportQueryData &query)
+{
+    sendJson(SaveReportQuery, query.toJsonString());
+}
+
+void Comm::requestRemoveReport(const QString &name)
+{
+    sendJson(RemoveReportQuery, name);
+}
+
+void Comm::requestGetReports()
+{
+    sendJson(GetReportQueries, QString());
+}
+
+void Comm::requestTrendData(long long transactionNo, const ReportQueryData &query)
+{
+    TrendReceiveSlot slot;
+    slot.transactionNo = transactionNo;
+    m_trendTransfers.append(slot);
+    user::TagTrendRequestMessage request;
+    request.setQueryData(query);
+    request.setTransactionId(transactionNo);
+    send(request);
+}
+
+bool Comm::takeTrendData(qint64 transactionNo, QByteArray *data)
+{
+    for (int i = 0; i < m_trendTransfers.size(); ++i) {
+        if (m_trendTransfers.at(i).transactionNo == transactionNo &&
+            m_trendTransfers.at(i).data.isComplete()) {
+            *data = m_trendTransfers.takeAt(i).data.data();
+            return true;
+        }
+    }
+    return false;
+}
+
+void Comm::requestFile(long long transactionNo, const QString &fileName)
+{
+    FileReceiveSlot slot;
+    slot.transactionNo = transactionNo;
+    slot.fileName = fileName;
+    m_fileTransfers.append(slot);
+    user::FileRequestMessage request;
+    request.setFileName(fileName);
+    request.setResponseType(FileDataResponse);
+    request.setTransactionId(transactionNo);
+    send(request);
+    qDebug().noquote() << "File Request Send TransNo: " << transactionNo;
+}
+
+void Comm::onWidgetRequestValue(long long transactionNo, const pQueryValueRequest_t &request)
+{
+    user::DbqTextRequestMessage message;
+    message.setRequest(request);
+    message.setTransactionId(transactionNo);
+    send(message);
+    qDebug().noquote()
+        << QStringLiteral("DBQ text request sent with trans no: %1, timefactor: %2 , tag : %3 , reportUnit : "
+                          "%4, reportType : %5")
+               .arg(transactionNo)
+               .arg(request.timeFactor)
+               .arg(request.reportTag)
+               .arg(request.reportUnit)
+               .arg(request.reportType);
+}
+
+void Comm::sendAlarmAck(int alarmId, const QString &text, bool modifying)
+{
+    user::AcknowledgeAlarmMessage ack;
+    ack.setAlarmID(alarmId);
+    ack.setAckMessage(utf8(text));
+    ack.setIsModifying(modifying);
+    send(ack);
+}
+
+void Comm::prodatRequest()
+{
+    user::ProdatRequestMessage request;
+    send(request);
+    qDebug().noquote() << QStringLiteral("[ %1 ] Prodat request sent ").arg(timeStamp());
+}

@@ -1,0 +1,214 @@
+#pragma once
+
+#include "commandqueueitem.h"
+#include "connectionstate.h"
+#include "tagvaluetable.h"
+#include "transferslots.h"
+
+#include "QorvexApi/connection/ambassador.h"
+#include "QorvexApi/connection/iambassadorerrorlistener.h"
+#include "QorvexApi/connection/iconnectionlistener.h"
+#include "QorvexApi/connection/imessagelistener.h"
+#include "QorvexApi/user/alarmlog.h"
+#include "QorvexApi/user/pqueryvaluerequest.h"
+#include "QorvexApi/user/reportquerydata.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QVariant>
+
+#include <functional>
+
+class CoreApp;
+
+// The client's one protocol client: owns the connection to the server,
+// follows it through the ConnectionState values, logs in, keeps what the
+// login grants, keeps the tag value table and polls it, sends every request
+// and dispatches every received message.
+class Comm : public QObject,
+             private vorn::ruvo::net::IConnectionListener,
+             private vorn::ruvo::net::IMessageListener,
+             private vorn::ruvo::net::IAmbassadorErrorListener
+{
+    Q_OBJECT
+public:
+    static constexpr int ApiVersion = 105;
+    static constexpr int ClientVersion = 9141; // "0.9.141" without its dots
+    static constexpr int WatchdogMs = 25000;
+    static constexpr int KeepAliveMs = 5000;
+    static constexpr int PollMs = 500;
+
+    // The first call (from CoreApp) creates it with that owner and parent.
+    static Comm *instance(CoreApp *owner = nullptr);
+    ~Comm() override;
+
+    // Connection and login.
+    void connectToHost(int port, const QString &host);
+    void connectToHost() { connectToHost(m_port, m_host); }
+    void disconnectFromHost();
+    bool isConnected() const;
+    ConnectionState conState() const { return m_conState; }
+    void setConState(ConnectionState state);
+    QString conStateEnum(ConnectionState = E_CLINETSTATE_UNINIT) const
+    {
+        return connectionStateName(m_conState);
+    }
+    void authRequest(const QString &userName, const QString &password);
+    // Lower-case hex SHA-1 of the password's UTF-8 bytes: what the login sends.
+    static QString passwordDigest(const QString &password);
+
+    void resetConTimer();
+    void stopConTimer();
+    void startConTimer();
+    bool isConTimerActive() const { return m_watchdog.isActive(); }
+
+    // Login grants.
+    int getRoles() const { return m_roles; }
+    qint64 getUserRight() const { return m_rights; }
+    qint64 getUserRight2() const { return m_rights2; }
+    int getClientCfaultTimeout() const { return m_cfaultTimeout; }
+    QString getClientCfaultTxtColor() const { return m_cfaultTxtColor; }
+    QString getClientCfaultBgColor() const { return m_cfaultBgColor; }
+    QString getClientAccDenTxtColor() const { return m_accDenTxtColor; }
+    QString getClientAccDenBgColor() const { return m_accDenBgColor; }
+    QString getClientAlarmsIcon() const { return m_alarmsIcon; }
+    QString getClientReportsIcon() const { return m_reportsIcon; }
+    QString getClientWebviewIcon() const { return m_webviewIcon; }
+    QString getClientAlarmsText() const { return m_alarmsText; }
+    QString getClientReportsText() const { return m_reportsText; }
+    QString getClientWebviewText() const { return m_webviewText; }
+    bool getDisablePageSelector() const { return m_disablePageSelector; }
+    void setDisablePageSelector(bool on) { m_disablePageSelector = on; }
+    QString getProjectName() const { return m_projectName; }
+    void setProjectName(const QString &name) { m_projectName = name; }
+    qint64 remoteProjectVersion() const { return m_remoteProjectVersion; }
+    bool prodatReceived() const { return m_prodatReceived; }
+    void setProdatReceived(bool received) { m_prodatReceived = received; }
+
+    int portNo() const { return m_port; }
+    QString ipAddress() const { return m_host; }
+    QString userName() const { return m_userName; }
+    bool rememberSettings() const { return m_remember; }
+
+    // Tag value table and polling.
+    int bus_read_etiket_value(QVariant *value, unsigned long tagId);
+    pEtiketItem_t *bus_get_etiket(unsigned long tagId);
+    void bus_write_etiket_value(QVariant *value, unsigned long tagId);
+    bool check_etiket_disconnected(unsigned long tagId) const;
+    static void readFromBuffer(QVariant *value, unsigned int typeCode, unsigned char *raw);
+    static void writeToBuffer(QVariant *value, unsigned int typeCode, unsigned char *raw);
+    void append_cmd_get(unsigned long tagId);
+    // Gives a defined tag its id and type code when a project is loaded.
+    void defineTag(unsigned long tagId, quint32 typeCode);
+    const TagValueTable &tagTable() const { return m_tags; }
+
+    // Requests.
+    void requestReport(const ReportQueryData &query);
+    void requestSaveReport(const ReportQueryData &query);
+    void requestRemoveReport(const QString &name);
+    void requestGetReports();
+    void requestTrendData(long long transactionNo, const ReportQueryData &query);
+    void requestFile(long long transactionNo, const QString &fileName);
+    void onWidgetRequestValue(long long transactionNo, const pQueryValueRequest_t &request);
+    void sendAlarmAck(int alarmId, const QString &text, bool modifying);
+    void prodatRequest();
+
+    // Pending transfers. Trend requesters poll the list, take a complete
+    // record's data and remove the record; takeTrendData does all three.
+    QList<TrendReceiveSlot> &trendReceiveBuffer() { return m_trendTransfers; }
+    bool takeTrendData(qint64 transactionNo, QByteArray *data);
+    QList<FileReceiveSlot> &fileReceiveBuffer() { return m_fileTransfers; }
+    QList<FileReceiveSlot> getFileReceiveBuffer() const { return m_fileTransfers; }
+
+    // File-request queue: pointers only, owned by the requesters.
+    void appendCommand(CommandQueueItem *item) { m_commands.append(item); }
+    void removeCommand(CommandQueueItem *item) { m_commands.removeOne(item); }
+    QList<CommandQueueItem *> commands() const { return m_commands; }
+
+    // Listener callbacks of the connection.
+    void onFederateConnected() override;
+    void onFederateAccepted() override;
+    void onFederateDisconnected() override;
+    void onMessageReceived(vorn::ruvo::msg::Message &message) override;
+    void onMessageWritten(const vorn::ruvo::msg::Message &) override {}
+    void onMessageDataSent(int) override {}
+    void onAmbassadorError(QAbstractSocket::SocketError) override {}
+
+    // Timing, shortened by tests.
+    void setWatchdogInterval(int ms);
+    void setKeepAliveInterval(int ms) { m_keepAlive.setInterval(ms); }
+    // Asked when the server has a newer client version; true ends the program.
+    void setNewerClientPrompt(std::function<bool()> prompt) { m_newerClientPrompt = std::move(prompt); }
+    // Sees every message as it is sent (diagnostics and tests).
+    void setMessageTap(std::function<void(const vorn::ruvo::msg::Message &)> tap) { m_tap = std::move(tap); }
+
+signals:
+    void authenticated(bool accepted);
+    void serverConnectionLost();
+    void serverProjectUpdated();
+    void widgetValueUpdate(qint64 transactionNo, double value);
+    void updateActiveAlarms(QList<AlarmLog> alarms);
+    // Saved report queries (JSON text) for the report window.
+    void savedReportQueriesReceived(const QString &json);
+    // A server information message to show (title and content).
+    void informationMessageReceived(const QString &title, const QString &content);
+    void aboutToDie(Comm *comm);
+
+public slots:
+    void comm_manager_check();
+    void onAliveTimeout();
+    void on_comm_etiket_recv(pEtiketItem_t item);
+    void on_comm_disconnected() { setConState(E_CLINETSTATE_DISCONNECTED); }
+    void on_comm_autenticated() { setConState(E_CLINETSTATE_AUTH_ACCEPTED); }
+
+private:
+    explicit Comm(CoreApp *owner);
+
+    void send(vorn::ruvo::msg::Message &message);
+    void sendJson(int subId, const QString &text);
+    void handleConnectionAccepted(const vorn::ruvo::msg::Message &message);
+    void handleAuthAnswer(const vorn::ruvo::msg::Message &message);
+    void handleClock(const vorn::ruvo::msg::Message &message);
+    void handleTagStates(const vorn::ruvo::msg::Message &message);
+    void handleFileTransfer(const vorn::ruvo::msg::Message &message);
+    void handleJson(const vorn::ruvo::msg::Message &message);
+    bool askNewerClient();
+
+    ConnectionState m_conState = E_CLINETSTATE_DISCONNECTED;
+    qint16 m_serverVersion = 0;
+    TagValueTable m_tags;
+    QList<TrendReceiveSlot> m_trendTransfers;
+    QList<FileReceiveSlot> m_fileTransfers;
+    CoreApp *m_owner;
+    QTimer *m_managerTimer;
+    QTimer m_watchdog;
+    QTimer m_keepAlive;
+    vorn::ruvo::amb::Ambassador *m_connection = nullptr;
+    int m_port = 0;
+    QString m_host;
+    QString m_userName;
+    bool m_remember = false;
+    QString m_projectName;
+    qint64 m_remoteProjectVersion = 0;
+    qint64 m_rights = 0;
+    qint64 m_rights2 = 0;
+    int m_roles = 0;
+    QString m_cfaultBgColor;
+    QString m_cfaultTxtColor;
+    int m_cfaultTimeout = 0;
+    QString m_accDenBgColor;
+    QString m_accDenTxtColor;
+    QString m_alarmsIcon;
+    QString m_reportsIcon;
+    QString m_webviewIcon;
+    QString m_alarmsText;
+    QString m_reportsText;
+    QString m_webviewText;
+    bool m_disablePageSelector = false;
+    bool m_prodatReceived = false;
+    QList<CommandQueueItem *> m_commands;
+    std::function<bool()> m_newerClientPrompt;
+    std::function<void(const vorn::ruvo::msg::Message &)> m_tap;
+};

@@ -1,0 +1,594 @@
+#include "coreapp.h"
+
+#include "comm.h"
+#include "instantsettings.h"
+#include "projectfolder.h"
+#include "projectsettings.h"
+
+#include "pages/projectsettingsfile.h"
+#include "projectfiles/components/componentloader.h"
+#include "projectfiles/foldercompressor.h"
+#include "projectfiles/tagdatabase/projectfolderpath.h"
+#include "projectfiles/tagdatabase/tagchannelitemmodel.h"
+#include "projectfiles/tagdatabase/tgchfileprocessor.h"
+#include "widgets/kit/statusmesagedialog.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QUuid>
+
+#include <memory>
+
+namespace {
+
+CoreApp *s_core = nullptr;
+
+void processPendingEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+// A component package name from the server must stay one file in "components".
+bool isPlainFileName(const QString &name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+           !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
+}
+
+} // namespace
+
+CoreApp *CoreApp::instance(QObject *parent)
+{
+    if (!s_core)
+        s_core = new CoreApp(parent);
+    return s_core;
+}
+
+CoreApp::CoreApp(QObject *parent)
+    : QObject(parent)
+{
+    s_core = this;
+    m_stateTimer.setInterval(StepMs);
+    connect(&m_stateTimer, &QTimer::timeout, this, &CoreApp::checkState);
+    setAppState(A_CONNECTION_SETUP);
+    m_comm = Comm::instance(this);
+    connect(m_comm, &Comm::serverConnectionLost, this, &CoreApp::onServerConnectionLost);
+    connect(m_comm, &Comm::serverProjectUpdated, this, &CoreApp::onServerProjectUpdated);
+    connect(m_comm, &Comm::informationMessageReceived, this, &CoreApp::showInformationMessage);
+    m_model = new TagChannelItemModel(this);
+}
+
+CoreApp::~CoreApp()
+{
+    m_stateTimer.stop();
+    delete m_comm; // before the members it calls back into
+    m_comm = nullptr;
+    if (s_core == this)
+        s_core = nullptr;
+}
+
+void CoreApp::setAppState(ApplicationState state)
+{
+    m_appState = state;
+    qDebug().noquote() << "ApplicationState:" << applicationStateName(state);
+}
+
+void CoreApp::startStateTimer()
+{
+    qDebug().noquote() << "startStateTimer" << appStateEnum() << m_comm->conStateEnum();
+    m_projectAttempts = 0;
+    m_stateTimer.start();
+}
+
+void CoreApp::logOff()
+{
+    m_stateTimer.stop();
+    m_comm->stopConTimer();
+    m_comm->disconnectFromHost();
+    setAppState(A_CONNECTION_SETUP);
+    m_logOff = true;
+    m_projectLoaded = false;
+    m_projectAttempts = 0;
+}
+
+qint64 CoreApp::getRandomNumber()
+{
+    QString text = QUuid::createUuid().toString();
+    for (const char *cut : {"-", "0x", "}", "{"})
+        text.remove(QLatin1String(cut));
+    return text.mid(10, 15).toLongLong(nullptr, 16);
+}
+
+ServerEndpoint CoreApp::endpointFor(const QString &address, int givenPort, bool backup)
+{
+    const QStringList parts = address.split(QLatin1Char(':'), Qt::KeepEmptyParts);
+    if (parts.size() == 2)
+        return {parts.at(0), parts.at(1).toInt() + (backup ? 1 : 0)};
+    if (givenPort >= 1)
+        return {address, givenPort + (backup ? 1 : 0)};
+    return {address, DefaultPort};
+}
+
+ServerEndpoint CoreApp::currentEndpoint() const
+{
+    const InstantSettings *login = InstantSettings::instance();
+    return endpointFor(login->serverIp(), login->serverPort(), m_backupConnection);
+}
+
+// The step.
+
+void CoreApp::checkState()
+{
+    if (m_logOff) {
+        m_versionChanged = false;
+        m_trycount = 0;
+        m_prevState = 0;
+        m_tryCountRecover = FirstRecoverSteps;
+        m_isRecovering = false;
+        m_logOff = false;
+    }
+    ++m_trycount;
+
+    switch (m_appState) {
+    case A_CONNECTION_SETUP:
+        stepConnectionSetup();
+        break;
+    case A_WAITFOR_PROJECTDATA:
+        stepWaitForProject();
+        break;
+    case A_RELOAD_PROJECT:
+        stepReload();
+        break;
+    case A_GETTING_READY:
+        stepGettingReady();
+        break;
+    case A_RUNNING:
+        m_isRecovering = false;
+        m_comm->startConTimer();
+        break;
+    case A_CONNECTION_RECOVER: {
+        m_isRecovering = true;
+        m_comm->disconnectFromHost();
+        setAppState(A_CONNECTION_SETUP);
+        m_backupConnection = !m_backupConnection;
+        const ServerEndpoint e = currentEndpoint();
+        updateGui(GUI_CONNECTION_LOST,
+                  tr("Connection lost. Trying to connect server %1 on port %2 ").arg(e.host).arg(e.port));
+        break;
+    }
+    case A_CONNECTION_SETUP_FROMRECOVER:
+        break;
+    }
+}
+
+void CoreApp::stepConnectionSetup()
+{
+    switch (m_comm->conState()) {
+    case E_CLINETSTATE_DISCONNECTED:
+        if (m_prevState != 1) {
+            m_prevState = 1;
+            const ServerEndpoint e = currentEndpoint();
+            updateGui(GUI_CONNECTING, tr("Connecting server %1 on port %2").arg(e.host).arg(e.port));
+            m_comm->connectToHost(e.port, e.host);
+        }
+        if (m_trycount >= GiveUpSteps && !m_isRecovering) {
+            updateGui(GUI_SERVER_NOT_RESPONDING);
+            m_stateTimer.stop();
+            m_comm->stopConTimer();
+            m_trycount = 0;
+            m_prevState = 0;
+        } else if (m_trycount > m_tryCountRecover && m_isRecovering) {
+            m_prevState = 0;
+            m_trycount = 0;
+            setAppState(A_CONNECTION_RECOVER);
+            if (m_tryCountRecover <= MaxRecoverSteps - 1)
+                m_tryCountRecover += 2;
+        }
+        break;
+    case E_CLINETSTATE_CONNECTION_PENDING:
+        if (m_prevState != 2) {
+            m_prevState = 2;
+            updateGui(GUI_SECURE_CONNECTION);
+            m_tryCountRecover = FirstRecoverSteps;
+        }
+        break;
+    case E_CLINETSTATE_CONNECTION_ACCEPTED:
+        if (m_prevState != 3) {
+            m_prevState = 3;
+            const InstantSettings *login = InstantSettings::instance();
+            m_comm->authRequest(login->userName(), login->userPwd());
+            m_tryCountRecover = FirstRecoverSteps;
+        }
+        break;
+    case E_CLINETSTATE_AUTH_ACCEPTED:
+        if (m_prevState != 4) {
+            m_prevState = 4;
+            updateGui(GUI_AUTHENTICATED);
+            m_trycount = 0;
+            processPendingEvents();
+            m_loadedVersion = ProjectSettings::instance()->projectVersion();
+            if (m_loadedVersion == static_cast<quint64>(m_comm->remoteProjectVersion())) {
+                // Pages survive a recovery only when they were loaded.
+                if (m_isRecovering && m_projectLoaded) {
+                    setAppState(A_RUNNING);
+                } else {
+                    setAppState(A_GETTING_READY);
+                    checkState();
+                }
+            } else {
+                if (m_isRecovering)
+                    m_versionChanged = true;
+                requestProject(true);
+                setAppState(A_WAITFOR_PROJECTDATA);
+                updateGui(GUI_REQUESTING_PROJECT);
+                processPendingEvents();
+            }
+        }
+        break;
+    case E_CLINETSTATE_AUTH_REJECTED:
+        if (m_prevState != 5) {
+            m_prevState = 5;
+            m_comm->disconnectFromHost();
+            updateGui(GUI_LOGIN_ERROR);
+            m_stateTimer.stop();
+            m_trycount = 0;
+        }
+        break;
+    case E_CLINETSTATE_VERSION_ERROR:
+        if (m_prevState != 6) {
+            m_stateTimer.stop();
+            m_trycount = 0;
+            m_prevState = 0;
+            // Close the refused connection so the next login starts afresh.
+            m_comm->disconnectFromHost();
+            updateGui(GUI_VERSION_ERROR);
+        }
+        break;
+    case E_CLINETSTATE_UNINIT:
+        break;
+    }
+}
+
+void CoreApp::stepWaitForProject()
+{
+    if (m_unpackFailed) {
+        m_unpackFailed = false;
+        retryProjectOrGiveUp(tr("The project archive could not be unpacked"));
+        return;
+    }
+    if (m_comm->prodatReceived()) {
+        m_comm->setProdatReceived(false);
+        m_loadedVersion = m_requestedVersion;
+        ProjectSettings::instance()->setProjectVersion(m_loadedVersion);
+        setAppState(A_GETTING_READY);
+        return;
+    }
+    // The connection dropped during the download: recover instead of waiting.
+    if (m_comm->conState() == E_CLINETSTATE_DISCONNECTED)
+        startRecovery();
+}
+
+void CoreApp::stepReload()
+{
+    m_stateTimer.stop();
+    updateGui(GUI_LOADING_PROJECT);
+    processPendingEvents();
+    unloadProject();
+    requestProject(true);
+    setAppState(A_WAITFOR_PROJECTDATA);
+    updateGui(GUI_REQUESTING_PROJECT_AGAIN);
+    processPendingEvents();
+    m_stateTimer.start();
+}
+
+void CoreApp::stepGettingReady()
+{
+    m_stateTimer.stop();
+    updateGui(GUI_LOADING_PROJECT);
+    processPendingEvents();
+    if (m_isRecovering && !m_versionChanged && m_projectLoaded) {
+        setAppState(A_RUNNING);
+        checkState();
+        return;
+    }
+    if (m_versionChanged)
+        unloadProject();
+    m_versionChanged = false;
+    if (loadProject()) {
+        m_projectLoaded = true;
+        m_projectAttempts = 0;
+        updateGui(GUI_PROJECT_LOADED, QStringLiteral("Temp"));
+        setAppState(A_RUNNING);
+        checkState();
+    } else {
+        retryProjectOrGiveUp(
+            tr("Project information \n not found ! : \n %1").arg(ProjectSettingsFile::path(projectFolder())));
+    }
+}
+
+void CoreApp::requestProject(bool newVersion)
+{
+    if (newVersion)
+        m_projectAttempts = 0;
+    ++m_projectAttempts;
+    // Parts of an earlier, broken-off transfer never join the new one.
+    m_projectTransfer.reset();
+    m_unpackFailed = false;
+    m_silentExpiries = 0;
+    m_comm->setProdatReceived(false);
+    m_requestedVersion = static_cast<quint64>(m_comm->remoteProjectVersion());
+    m_comm->prodatRequest();
+}
+
+void CoreApp::retryProjectOrGiveUp(const QString &reason)
+{
+    if (m_projectAttempts < MaxProjectAttempts) {
+        requestProject(false);
+        setAppState(A_WAITFOR_PROJECTDATA);
+        updateGui(GUI_REQUESTING_PROJECT_AGAIN);
+        processPendingEvents();
+        m_stateTimer.start();
+        return;
+    }
+    qWarning().noquote() << "Project not usable after" << m_projectAttempts << "downloads:" << reason;
+    m_stateTimer.stop();
+    m_comm->stopConTimer();
+    m_comm->disconnectFromHost();
+    setAppState(A_CONNECTION_SETUP);
+    m_prevState = 0;
+    m_trycount = 0;
+    m_isRecovering = false;
+    m_versionChanged = false;
+    m_projectAttempts = 0;
+    updateGui(GUI_PROJECT_ERROR,
+              reason + QLatin1Char('\n') +
+                  tr("The project could not be loaded after %1 downloads.").arg(MaxProjectAttempts));
+}
+
+void CoreApp::unloadProject()
+{
+    m_projectLoaded = false;
+    emit unloadProjectRequested();
+}
+
+void CoreApp::startRecovery()
+{
+    qDebug("ServerConnectionLost()");
+    const ServerEndpoint e = currentEndpoint();
+    updateGui(GUI_CONNECTION_LOST,
+              tr("Connection lost. Trying to connect server %1 on port %2 ").arg(e.host).arg(e.port));
+    setAppState(A_CONNECTION_RECOVER);
+    m_stateTimer.start();
+    m_comm->stopConTimer();
+}
+
+void CoreApp::onServerConnectionLost()
+{
+    const bool busyWithProject = m_appState == A_WAITFOR_PROJECTDATA || m_appState == A_GETTING_READY;
+    if (busyWithProject && m_comm->conState() != E_CLINETSTATE_DISCONNECTED) {
+        // Loading blocks the event loop, so silence then says nothing; a
+        // download that stays silent twice in a row has stalled.
+        if (m_appState == A_GETTING_READY || ++m_silentExpiries < 2) {
+            m_comm->resetConTimer();
+            return;
+        }
+    }
+    startRecovery();
+}
+
+void CoreApp::onServerProjectUpdated()
+{
+    // Only a running client reloads; during a download or load the version
+    // is settled when that ends, and a login compares versions anyway.
+    if (m_appState != A_RUNNING) {
+        qDebug("ServerProjectUpdated() ignored while not running");
+        return;
+    }
+    qDebug("ServerProjectUpdated()");
+    emit bookmarkLatestPageRequested();
+    setAppState(A_RELOAD_PROJECT);
+    m_stateTimer.start();
+}
+
+void CoreApp::showInformationMessage(const QString &title, const QString &content)
+{
+    // Shown without blocking the dispatch, so received data keep flowing.
+    auto *dialog = new StatusMesageDialog(StatusMessage);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setTimered(10);
+    dialog->showDialog(content, tr("Sentrova Client  -  %1").arg(title), IconWarning, QMessageBox::Ok);
+    dialog->setModal(true);
+    dialog->show();
+}
+
+// Project folder and loading.
+
+void CoreApp::initPaths(const QString &projectName)
+{
+    const QString user = InstantSettings::instance()->userName();
+    m_proInfo.ProjectFolder = ProjectFolder::projectPath(user, projectName);
+    ProjectSettings::instance()->readProSpecSettings(projectName, user);
+}
+
+bool CoreApp::readIniFile()
+{
+    const QString folder = projectFolder();
+    ProjectInformation info;
+    if (!ProjectSettingsFile::readInformation(folder, &info)) {
+        updateGui(GUI_PROJECT_ERROR,
+                  tr("Project information \n not found ! : \n %1").arg(ProjectSettingsFile::path(folder)));
+        return false;
+    }
+    info.ProjectFolder = folder;
+    m_proInfo = info;
+    return true;
+}
+
+bool CoreApp::load_project_information()
+{
+    ComponentLoader::instance()->setLoadPath(projectFolder() + QStringLiteral("components"));
+    if (!readIniFile())
+        return false;
+    emit projectSettingsRead();
+    return true;
+}
+
+bool CoreApp::loadProject()
+{
+    if (!load_project_information())
+        return false;
+    m_model->clear();
+    qDebug("loadChTgData  starts..");
+    loadChTgData();
+    return true;
+}
+
+void CoreApp::loadChTgData()
+{
+    const std::unique_ptr<FileDataTree> tree(TgchFileProcessor::loadFileData(m_proInfo.EtiketFile));
+    if (!tree)
+        return;
+
+    m_channels.clear();
+    emit progressRange(0, tree->channels.size());
+    for (int i = 0; i < tree->channels.size(); ++i) {
+        const pKanalDef_t channel(*tree->channels.at(i));
+        m_channels.append(channel);
+        m_model->addChannel(channel);
+        if (i % 10 == 0)
+            emit progressValue(i);
+    }
+
+    m_tags.clear();
+    emit progressRange(0, tree->tags.size());
+    for (int i = 0; i < tree->tags.size(); ++i) {
+        pEtiketDef_t tag(*tree->tags.at(i));
+        if (tag.Id >= 0)
+            m_comm->defineTag(static_cast<unsigned long>(tag.Id), static_cast<quint32>(tag.VariableType));
+        m_model->addTag(tag);
+        m_tags.append(tag);
+        if (i % 100 == 0)
+            emit progressValue(i);
+    }
+
+    m_alarms.clear();
+    emit progressRange(0, tree->alarms.size());
+    for (int i = 0; i < tree->alarms.size(); ++i) {
+        const pAlarmItem_t alarm(*tree->alarms.at(i));
+        m_alarms.append(alarm);
+        m_model->addAlarm(alarm, false);
+        if (i % 100 == 0)
+            emit progressValue(i);
+    }
+}
+
+void CoreApp::clearCacheFolder()
+{
+    ProjectFolder::removeFolder(projectFolder());
+}
+
+bool CoreApp::saveFile(const QString &relativePath, const QByteArray &content)
+{
+    const QString path = ProjectFolderPath::resolve(projectFolder(), relativePath);
+    if (path.isEmpty() || relativePath.isEmpty() || !ProjectFolder::isInsideRoot(path)) {
+        qWarning().noquote() << "File name leads outside the project folder, not saved:" << relativePath;
+        return false;
+    }
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit()) {
+        qWarning().noquote() << "Could not save" << path << ":" << file.errorString();
+        return false;
+    }
+    return true;
+}
+
+// Transfer parts.
+
+void CoreApp::getProjectDataPart(const QByteArray &data, int partNo, int totalCount, unsigned short checksum)
+{
+    if (m_appState != A_WAITFOR_PROJECTDATA)
+        return; // nothing was asked for: a stray part of an abandoned transfer
+    const BinaryData::AddResult result = m_projectTransfer.addPart({data, partNo, totalCount, checksum});
+    if (result == BinaryData::PartRejected || result == BinaryData::PartIgnored) {
+        qWarning() << "Project part" << partNo << "of" << totalCount << "not used";
+        return;
+    }
+    m_silentExpiries = 0;
+    updateGui(
+        GUI_DOWNLOAD_PROGRESS,
+        QStringLiteral("%1-%2").arg(m_projectTransfer.receivedCount()).arg(m_projectTransfer.totalCount()));
+    if (result != BinaryData::TransferComplete)
+        return;
+
+    QByteArray archive = m_projectTransfer.data();
+    m_projectTransfer.reset();
+    const QString folder = projectFolder();
+    // Unpacked beside the cached project and swapped in only when complete.
+    const bool ok = ProjectFolder::isInsideRoot(folder) &&
+                    FolderCompressor().decompressBinaryReplacing(archive, QDir::cleanPath(folder));
+    archive.clear();
+    qDebug().noquote() << "Prodir decompressed: " << (ok ? "true" : "false");
+    if (ok)
+        m_comm->setProdatReceived(true);
+    else
+        m_unpackFailed = true;
+}
+
+void CoreApp::getTagTrendDataPart(const QByteArray &data, int partNo, int totalCount, unsigned short checksum,
+                                  long long transactionNo)
+{
+    if (data.isEmpty())
+        return;
+    for (TrendReceiveSlot &slot : m_comm->trendReceiveBuffer()) {
+        qDebug() << "incoming: " << transactionNo << "; waiting for:  " << slot.transactionNo;
+        if (slot.transactionNo == transactionNo)
+            slot.data.addPart({data, partNo, totalCount, checksum});
+    }
+}
+
+void CoreApp::getFileDataPart(const QByteArray &data, int partNo, int totalCount, unsigned short checksum,
+                              long long transactionNo)
+{
+    if (data.isEmpty())
+        return;
+    QList<FileReceiveSlot> &files = m_comm->fileReceiveBuffer();
+    for (int i = 0; i < files.size(); ++i) {
+        if (files[i].transactionNo != transactionNo)
+            continue;
+        if (files[i].data.addPart({data, partNo, totalCount, checksum}) != BinaryData::TransferComplete)
+            continue;
+        const QString name = files[i].fileName;
+        qDebug().noquote() << "received file : " << name;
+        const bool saved = saveFile(name, files[i].data.data());
+        files[i].data.releaseData(); // the record stays, its bytes go
+        if (saved)
+            emit fileReady(transactionNo);
+    }
+}
+
+void CoreApp::getComxDataPart(const QByteArray &data, const QString &fileName, int partNo, int totalCount,
+                              unsigned short checksum, long long transactionNo)
+{
+    if (data.isEmpty())
+        return;
+    QList<FileReceiveSlot> &files = m_comm->fileReceiveBuffer();
+    for (int i = 0; i < files.size(); ++i) {
+        if (files[i].transactionNo != transactionNo)
+            continue;
+        if (files[i].data.addPart({data, partNo, totalCount, checksum}) != BinaryData::TransferComplete)
+            continue;
+        qDebug().noquote() << "received file : " << fileName;
+        const bool plain = isPlainFileName(fileName);
+        const bool saved = plain && saveFile(QStringLiteral("components/") + fileName, files[i].data.data());
+        files[i].data.releaseData();
+        if (!plain)
+            qWarning().noquote() << "Component package name refused:" << fileName;
+        if (!saved)
+            continue;
+        ComponentLoader::instance()->loadNewComponent(fileName);
+        emit fileReady(transactionNo);
+    }
+}

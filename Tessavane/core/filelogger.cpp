@@ -1,0 +1,132 @@
+#include "filelogger.h"
+
+#include "logmessage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTimerEvent>
+
+#include <cstdio>
+
+FileLogger::FileLogger(QSettings *settings, int refreshInterval, QObject *parent)
+    : Logger(parent)
+    , m_settings(settings)
+{
+    if (refreshInterval > 0)
+        m_refreshTimer.start(refreshInterval, this);
+    m_flushTimer.start(1000, this);
+    refreshSettings();
+}
+
+FileLogger::~FileLogger()
+{
+    QMutexLocker locker(&mutex);
+    close();
+    m_refreshTimer.stop();
+    m_flushTimer.stop();
+}
+
+void FileLogger::refreshSettings()
+{
+    QMutexLocker locker(&mutex);
+    const QString oldFileName = m_fileName;
+    m_settings->sync();
+    m_fileName = m_settings->value(QStringLiteral("fileName")).toString();
+    if (!m_fileName.isEmpty() && QDir::isRelativePath(m_fileName)) {
+        const QFileInfo settingsFile(m_settings->fileName());
+        m_fileName = QFileInfo(settingsFile.absoluteDir(), m_fileName).absoluteFilePath();
+    }
+    m_maxSize = m_settings->value(QStringLiteral("maxSize"), 0).toLongLong();
+    m_maxBackups = m_settings->value(QStringLiteral("maxBackups"), 0).toInt();
+    msgFormat =
+        m_settings->value(QStringLiteral("msgFormat"), QStringLiteral("{timestamp} {type} {msg}")).toString();
+    timestampFormat =
+        m_settings->value(QStringLiteral("timestampFormat"), QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"))
+            .toString();
+    minLevel = static_cast<QtMsgType>(m_settings->value(QStringLiteral("minLevel"), 0).toInt());
+    bufferSize = m_settings->value(QStringLiteral("bufferSize"), 0).toInt();
+
+    if (m_fileName != oldFileName) {
+        fprintf(stderr, "Logging to %s\n", qPrintable(m_fileName));
+        close();
+        open();
+    }
+}
+
+void FileLogger::open()
+{
+    if (m_fileName.isEmpty()) {
+        fprintf(stderr, "Name of logFile is empty\n");
+        return;
+    }
+    m_file = new QFile(m_fileName);
+    if (!m_file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+        fprintf(stderr, "Cannot open log file %s: %s\n", qPrintable(m_fileName),
+                qPrintable(m_file->errorString()));
+        delete m_file;
+        m_file = nullptr;
+    }
+}
+
+void FileLogger::close()
+{
+    if (m_file) {
+        m_file->close();
+        delete m_file;
+        m_file = nullptr;
+    }
+}
+
+void FileLogger::write(const LogMessage *logMessage)
+{
+    if (m_file) {
+        m_file->write(logMessage->toString(msgFormat, timestampFormat).toLocal8Bit());
+        if (int(logMessage->getType()) >= int(QtCriticalMsg))
+            m_file->flush();
+        if (m_file->error() != QFileDevice::NoError) {
+            const QString error = m_file->errorString();
+            close();
+            fprintf(stderr, "Cannot write to log file %s: %s\n", qPrintable(m_fileName), qPrintable(error));
+        }
+    }
+    if (!m_file)
+        Logger::write(logMessage);
+}
+
+void FileLogger::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == m_refreshTimer.timerId()) {
+        refreshSettings();
+    } else if (event->timerId() == m_flushTimer.timerId()) {
+        QMutexLocker locker(&mutex);
+        if (!m_file)
+            return;
+        m_file->flush();
+        if (m_maxSize > 0 && m_file->size() >= m_maxSize) {
+            close();
+            rotate();
+            open();
+        }
+    } else {
+        Logger::timerEvent(event);
+    }
+}
+
+void FileLogger::rotate()
+{
+    const auto backup = [this](int n) {
+        return QStringLiteral("%1.%2").arg(m_fileName).arg(n);
+    };
+    int count = 0;
+    while (QFile::exists(backup(count + 1)))
+        ++count;
+    while (m_maxBackups > 0 && count >= m_maxBackups) {
+        QFile::remove(backup(count));
+        --count;
+    }
+    for (int i = count; i >= 1; --i)
+        QFile::rename(backup(i), backup(i + 1));
+    QFile::rename(m_fileName, backup(1));
+}

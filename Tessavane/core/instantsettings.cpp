@@ -1,0 +1,7 @@
+#include "instantsettings.h"
+
+InstantSettings *InstantSettings::instance()
+{
+    static InstantSettings *settings = new InstantSettings;
+    return settings;
+}

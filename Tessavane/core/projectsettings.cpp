@@ -1,0 +1,253 @@
+#include "projectsettings.h"
+
+#include "credentialstore.h"
+#include "projectfolder.h"
+
+#include <QRegularExpression>
+#include <QSettings>
+
+namespace {
+
+const QString ProfileSeparator = QStringLiteral("||");
+
+QSettings *newClientSettings()
+{
+    return new QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TOLVARIN"),
+                         QStringLiteral("SentrovaClient"));
+}
+
+QSettings *newLanguageSettings()
+{
+    return new QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TOLVARIN"),
+                         QStringLiteral("LocaleSettings"));
+}
+
+QList<int> toIntList(const QVariant &value)
+{
+    QList<int> out;
+    const QVariantList list = value.toList();
+    for (const QVariant &v : list)
+        out.append(v.toInt());
+    return out;
+}
+
+QVariantList fromIntList(const QList<int> &list)
+{
+    QVariantList out;
+    for (int v : list)
+        out.append(v);
+    return out;
+}
+
+} // namespace
+
+namespace {
+CredentialStore *s_storeForInstance = nullptr;
+}
+
+void ProjectSettings::useCredentialStore(CredentialStore *store)
+{
+    s_storeForInstance = store;
+}
+
+ProjectSettings *ProjectSettings::instance()
+{
+    static ProjectSettings *settings =
+        new ProjectSettings(s_storeForInstance ? s_storeForInstance : new KeychainCredentialStore);
+    return settings;
+}
+
+ProjectSettings::ProjectSettings(CredentialStore *store, QObject *parent)
+    : QObject(parent)
+    , m_store(store)
+{
+    readSettings();
+}
+
+ProjectSettings::~ProjectSettings() = default;
+
+bool ProjectSettings::isLanguageCode(const QString &code)
+{
+    static const QRegularExpression form(QStringLiteral("^[a-z]{2,3}(_[A-Z]{2})?$"));
+    return form.match(code).hasMatch();
+}
+
+void ProjectSettings::setLocale(const QString &code)
+{
+    if (isLanguageCode(code))
+        m_locale = code;
+}
+
+void ProjectSettings::setProjectVersion(quint64 version)
+{
+    m_projectVersion = version;
+    writeProSpecSettings();
+}
+
+void ProjectSettings::setLoadLatestVisitedPage(bool on)
+{
+    m_loadLatestVisitedPage = on;
+    writeProSpecSettings();
+}
+
+void ProjectSettings::setLatestVisitedPageId(int id)
+{
+    m_latestVisitedPageId = id;
+    writeProSpecSettings();
+}
+
+void ProjectSettings::setAlarmSoundEnabled(bool on)
+{
+    m_alarmSoundEnabled.store(on);
+    writeProSpecSettings();
+}
+
+void ProjectSettings::readSettings()
+{
+    const std::unique_ptr<QSettings> client(newClientSettings());
+    QSettings &s = *client;
+    s.beginReadArray(QStringLiteral("MainWindow"));
+    m_windowGeometry = s.value(QStringLiteral("WindowGeometry")).toByteArray();
+    s.endArray();
+
+    m_drawConnectFailOverlay = s.value(QStringLiteral("DrawCFO"), true).toBool();
+    m_showPageSelector = s.value(QStringLiteral("ShowPageSelector"), true).toBool();
+    m_isFullScreen = s.value(QStringLiteral("FullScreen"), false).toBool();
+    m_hiddenColumns = toIntList(s.value(QStringLiteral("HiddenColumnsForAlarmMonitor")));
+
+    bool rewriteProfiles = false;
+    s.beginGroup(QStringLiteral("Remote"));
+    m_serverPort = s.value(QStringLiteral("Port"), 3344).toInt();
+    m_serverIp = s.value(QStringLiteral("Ip"), QStringLiteral("127.0.0.1")).toString();
+    m_userName = s.value(QStringLiteral("Name")).toString();
+    m_rememberUser = s.value(QStringLiteral("Remember"), true).toBool();
+    m_caCertificatesFile = s.value(QStringLiteral("CaCertificates")).toString();
+    const QString filePassword = s.value(QStringLiteral("Pssw")).toString();
+    if (!filePassword.isEmpty()) {
+        // A password left in the file by an older client moves to the store.
+        m_userPwd = filePassword;
+        m_store->writePassword(m_serverIp, m_userName, filePassword);
+    } else if (!m_userName.isEmpty()) {
+        m_userPwd = m_store->readPassword(m_serverIp, m_userName);
+    }
+    if (s.contains(QStringLiteral("Pssw")))
+        s.remove(QStringLiteral("Pssw"));
+
+    m_profiles.clear();
+    const QVariantList stored = s.value(QStringLiteral("Profiles")).toList();
+    for (const QVariant &v : stored) {
+        const QStringList parts = v.toString().split(ProfileSeparator, Qt::KeepEmptyParts, Qt::CaseSensitive);
+        if (parts.size() != 4)
+            continue;
+        UserProfile p{parts.at(0), parts.at(1), parts.at(2), parts.at(3)};
+        if (!p.password.isEmpty()) {
+            m_store->writePassword(p.serverAddress, p.userName, p.password);
+            rewriteProfiles = true;
+        } else {
+            p.password = m_store->readPassword(p.serverAddress, p.userName);
+        }
+        m_profiles.append(p);
+    }
+    if (rewriteProfiles) {
+        QStringList clean;
+        for (const UserProfile &p : qAsConst(m_profiles))
+            clean << QStringList{p.profileName, p.userName, QString(), p.serverAddress}.join(
+                ProfileSeparator);
+        s.setValue(QStringLiteral("Profiles"), clean);
+    }
+    s.endGroup();
+
+    const std::unique_ptr<QSettings> lang(newLanguageSettings());
+    lang->beginReadArray(QStringLiteral("Other"));
+    const QString code = lang->value(QStringLiteral("Language"), QStringLiteral("en")).toString();
+    lang->endArray();
+    m_locale = isLanguageCode(code) ? code : QStringLiteral("en");
+}
+
+void ProjectSettings::writeSettings()
+{
+    {
+        const std::unique_ptr<QSettings> client(newClientSettings());
+        QSettings &s = *client;
+        s.beginWriteArray(QStringLiteral("MainWindow"));
+        s.setValue(QStringLiteral("WindowGeometry"), m_windowGeometry);
+        s.endArray();
+
+        s.setValue(QStringLiteral("DrawCFO"), m_drawConnectFailOverlay);
+        s.setValue(QStringLiteral("ShowPageSelector"), m_showPageSelector);
+        s.setValue(QStringLiteral("FullScreen"), m_isFullScreen);
+
+        s.beginGroup(QStringLiteral("Remote"));
+        s.setValue(QStringLiteral("Port"), m_serverPort);
+        s.setValue(QStringLiteral("Ip"), m_serverIp);
+        s.setValue(QStringLiteral("Name"), m_userName);
+        s.setValue(QStringLiteral("Remember"), m_rememberUser);
+        s.remove(QStringLiteral("Pssw"));
+        QStringList stored;
+        for (const UserProfile &p : qAsConst(m_profiles))
+            stored << QStringList{p.profileName, p.userName, QString(), p.serverAddress}.join(
+                ProfileSeparator);
+        s.setValue(QStringLiteral("Profiles"), stored);
+        s.endGroup();
+
+        if (!m_userName.isEmpty())
+            m_store->writePassword(m_serverIp, m_userName, m_userPwd);
+        for (const UserProfile &p : qAsConst(m_profiles))
+            m_store->writePassword(p.serverAddress, p.userName, p.password);
+
+        s.setValue(QStringLiteral("HiddenColumnsForAlarmMonitor"), fromIntList(m_hiddenColumns));
+    }
+
+    const std::unique_ptr<QSettings> lang(newLanguageSettings());
+    lang->beginWriteArray(QStringLiteral("Other"));
+    lang->setValue(QStringLiteral("Language"), m_locale);
+    lang->endArray();
+    lang->sync();
+
+    writeProSpecSettings();
+}
+
+void ProjectSettings::readProSpecSettings(const QString &projectName, const QString &userName)
+{
+    m_proSpecPath = ProjectFolder::userSettingsPath(userName, projectName);
+    QSettings s(m_proSpecPath, QSettings::IniFormat);
+    m_projectVersion = s.value(QStringLiteral("ProjectVersion"), 0).toULongLong();
+    m_loadLatestVisitedPage = s.value(QStringLiteral("LoadLatestVisitedPage"), true).toBool();
+    m_latestVisitedPageId = s.value(QStringLiteral("LatestVisitedPageId"), -1).toInt();
+    m_alarmSoundEnabled.store(s.value(QStringLiteral("AlarmSoundEnabled"), true).toBool());
+    m_cachePages = toIntList(s.value(QStringLiteral("CachePages")));
+}
+
+void ProjectSettings::writeProSpecSettings()
+{
+    if (m_proSpecPath.isEmpty())
+        return;
+    QSettings s(m_proSpecPath, QSettings::IniFormat);
+    s.setValue(QStringLiteral("ProjectVersion"), m_projectVersion);
+    s.setValue(QStringLiteral("LoadLatestVisitedPage"), m_loadLatestVisitedPage);
+    s.setValue(QStringLiteral("LatestVisitedPageId"), m_latestVisitedPageId);
+    s.setValue(QStringLiteral("AlarmSoundEnabled"), m_alarmSoundEnabled.load());
+    s.setValue(QStringLiteral("CachePages"), fromIntList(m_cachePages));
+}
+
+void ProjectSettings::writePageSettings(int pageId, const QString &key, const QVariant &value)
+{
+    const std::unique_ptr<QSettings> client(newClientSettings());
+    QSettings &s = *client;
+    s.beginGroup(QStringLiteral("PageSettings"));
+    s.beginGroup(QStringLiteral("PageID_%1").arg(pageId));
+    s.setValue(key, value);
+    s.endGroup();
+    s.endGroup();
+}
+
+void ProjectSettings::readPageSettings(int pageId, const QString &key, QVariant &value)
+{
+    const std::unique_ptr<QSettings> client(newClientSettings());
+    QSettings &s = *client;
+    s.beginGroup(QStringLiteral("PageSettings"));
+    s.beginGroup(QStringLiteral("PageID_%1").arg(pageId));
+    value = s.value(key);
+    s.endGroup();
+    s.endGroup();
+}

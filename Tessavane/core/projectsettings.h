@@ -1,0 +1,107 @@
+#pragma once
+
+#include "userprofile.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <atomic>
+#include <memory>
+
+class CredentialStore;
+
+// Settings that outlive a run: the client settings, the language settings and
+// the per-user settings inside the downloaded project. Passwords are kept in
+// the credential store only.
+class ProjectSettings : public QObject
+{
+    Q_OBJECT
+public:
+    static ProjectSettings *instance();
+    // The store (owned) the process-wide object is made with; only before
+    // the first instance() call (tests use a memory store).
+    static void useCredentialStore(CredentialStore *store);
+    // A separate object over the given store (owned); instance() uses the
+    // operating system's store.
+    explicit ProjectSettings(CredentialStore *store, QObject *parent = nullptr);
+    ~ProjectSettings() override;
+
+    // Language codes as the settings file may give them ("en", "tr", "pt_BR").
+    static bool isLanguageCode(const QString &code);
+
+    QByteArray windowGeometry() const { return m_windowGeometry; }
+    void setWindowGeometry(const QByteArray &g) { m_windowGeometry = g; }
+    bool drawConnectFailOverlay() const { return m_drawConnectFailOverlay; }
+    void setDrawConnectFailOverlay(bool on) { m_drawConnectFailOverlay = on; }
+    bool showPageSelector() const { return m_showPageSelector; }
+    void setShowPageSelector(bool on) { m_showPageSelector = on; }
+    bool isFullScreen() const { return m_isFullScreen; }
+    void setIsFullScreen(bool on) { m_isFullScreen = on; }
+    QList<int> hiddenPagesForAlarmMonitor() const { return m_hiddenColumns; }
+    void setHiddenPagesForAlarmMonitor(const QList<int> &c) { m_hiddenColumns = c; }
+    int serverPort() const { return m_serverPort; }
+    void setServerPort(int port) { m_serverPort = port; }
+    QString serverIp() const { return m_serverIp; }
+    void setServerIp(const QString &ip) { m_serverIp = ip; }
+    QString userName() const { return m_userName; }
+    void setUserName(const QString &name) { m_userName = name; }
+    QString userPwd() const { return m_userPwd; }
+    void setUserPwd(const QString &pwd) { m_userPwd = pwd; }
+    bool rememberUser() const { return m_rememberUser; }
+    void setRememberUser(bool on) { m_rememberUser = on; }
+    QString locale() const { return m_locale; }
+    // A text that is no language code is refused and the code stays as it was.
+    void setLocale(const QString &code);
+    // PEM file of extra CA certificates trusted besides the system's; empty
+    // for none.
+    QString caCertificatesFile() const { return m_caCertificatesFile; }
+
+    QList<int> cachePages() const { return m_cachePages; }
+    void setCachePages(const QList<int> &pages) { m_cachePages = pages; }
+    quint64 projectVersion() const { return m_projectVersion; }
+    void setProjectVersion(quint64 version);
+    bool loadLatestVisitedPage() const { return m_loadLatestVisitedPage; }
+    void setLoadLatestVisitedPage(bool on);
+    int latestVisitedPageId() const { return m_latestVisitedPageId; }
+    void setLatestVisitedPageId(int id);
+    // Read by the alarm worker thread as well.
+    bool alarmSoundEnabled() const { return m_alarmSoundEnabled.load(); }
+    void setAlarmSoundEnabled(bool on);
+
+    // Callers change profiles in place, then call writeSettings().
+    QList<UserProfile> &profiles() { return m_profiles; }
+
+    void readSettings();
+    void writeSettings();
+    void readProSpecSettings(const QString &projectName, const QString &userName);
+    void writeProSpecSettings();
+    QString proSpecSettingsPath() const { return m_proSpecPath; }
+
+    void writePageSettings(int pageId, const QString &key, const QVariant &value);
+    void readPageSettings(int pageId, const QString &key, QVariant &value);
+
+private:
+    std::unique_ptr<CredentialStore> m_store;
+    bool m_drawConnectFailOverlay = true;
+    quint64 m_projectVersion = 0;
+    int m_serverPort = 3344;
+    QString m_serverIp = QStringLiteral("127.0.0.1");
+    QString m_userName;
+    QString m_userPwd;
+    bool m_rememberUser = true;
+    QString m_locale = QStringLiteral("en");
+    QByteArray m_windowGeometry;
+    bool m_isFullScreen = false;
+    bool m_showPageSelector = true;
+    bool m_loadLatestVisitedPage = true;
+    std::atomic<bool> m_alarmSoundEnabled{true};
+    int m_latestVisitedPageId = -1;
+    QList<int> m_cachePages;
+    QList<int> m_hiddenColumns;
+    QList<UserProfile> m_profiles;
+    QString m_proSpecPath;
+    QString m_caCertificatesFile;
+};

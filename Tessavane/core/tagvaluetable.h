@@ -1,0 +1,69 @@
+#pragma once
+
+#include "QorvexApi/user/petiketitem.h"
+
+#include <QBitArray>
+#include <QByteArray>
+#include <QList>
+#include <QVariant>
+
+#include <memory>
+
+// Encodes and decodes the 8-byte raw value of a tag by its type code.
+// Codes 0-7 are big-endian kinds, 8/9 little-endian 16-bit, 10-15 big-endian
+// 16-bit words with the least significant word first, 16 one unsigned byte.
+class TagValueCodec
+{
+public:
+    // Only the low 8 bits of the type word select the layout. An unknown code
+    // leaves the boolean false in the variant.
+    static void decode(QVariant *value, unsigned int typeCode, const unsigned char *raw);
+    // Fills all 8 bytes: unused ones are zero; an unknown code writes zeros only.
+    static void encode(const QVariant &value, unsigned int typeCode, unsigned char *raw);
+};
+
+// The client's last known state of every tag (ids 0..63999) and the ids read
+// since the last polling run, in the order they were first read.
+class TagValueTable
+{
+public:
+    static constexpr int TagCount = 64000;
+    static constexpr int MaxIdsPerRequest = 256;
+    static constexpr qint32 NoValueStatus = 111111;
+    static constexpr qint32 NotAllowedStatus = -1;
+
+    TagValueTable();
+    TagValueTable(const TagValueTable &) = delete;
+    TagValueTable &operator=(const TagValueTable &) = delete;
+
+    static bool isTagId(unsigned long id) { return id < static_cast<unsigned long>(TagCount); }
+
+    // Queues the id and decodes its value; returns the slot's status, or 0
+    // (variant untouched, nothing queued) for an id that has no slot.
+    int read(QVariant *value, unsigned long id);
+    // The slot itself (queued like a read), or null for an id without slot.
+    pEtiketItem_t *slot(unsigned long id);
+    const pEtiketItem_t *peek(unsigned long id) const;
+    void queue(unsigned long id);
+
+    bool hasPending() const { return !m_pending.isEmpty(); }
+    const QList<int> &pending() const { return m_pending; }
+    // Empties the pending list into slices of at most MaxIdsPerRequest ids.
+    QList<QList<int>> takePendingBatches();
+
+    // Replaces the whole slot; items for ids without slot are ignored.
+    void apply(const pEtiketItem_t &item);
+    // Gives a defined tag its id and type code before its first value arrives.
+    void define(unsigned long id, quint32 typeCode);
+
+    // The raw bytes a write of this value would carry; false when the id has
+    // no slot or the tag's device connection is lost (negative type word).
+    bool encodeWrite(const QVariant &value, unsigned long id, QByteArray *raw) const;
+    // True when the slot's last update is older than timeout + 5 seconds.
+    bool isStale(unsigned long id, quint32 nowSecs, qint32 timeoutSecs) const;
+
+private:
+    std::unique_ptr<pEtiketItem_t[]> m_slots;
+    QList<int> m_pending;
+    QBitArray m_isPending; // one bit per tag: constant-time "already queued?"
+};

@@ -1,0 +1,467 @@
+#include "core/comm.h"
+#include "core/coreapp.h"
+#include "core/instantsettings.h"
+#include "coretestenv.h"
+
+#include "QorvexApi/user/messages.h"
+#include "widgets/kit/statusmesagedialog.h"
+
+#include <QApplication>
+#include <QLabel>
+
+#include <QtTest>
+
+using namespace vorn::ruvo;
+
+namespace {
+
+// A message as the connection hands it over: the frame of an outgoing one.
+template <class M>
+msg::Message received(M &out)
+{
+    msg::Message in;
+    in.setBuffer(out.getBuffer(), out.getBufferSize());
+    return in;
+}
+
+user::UserAuthAcceptMessage loginAnswer(bool accepted, quint64 version)
+{
+    user::UserAuthAcceptMessage answer;
+    answer.setAuthState(accepted);
+    answer.setProjectVersion(version);
+    answer.setRights(5);
+    answer.setRights2(6);
+    answer.setRoles(3);
+    answer.setClientCfaultTimeout(30);
+    answer.setClientAlarmsText(QStringLiteral("Alarme"));
+    return answer;
+}
+
+} // namespace
+
+// The protocol client fed directly: every handled message id, the login, the
+// tag polling and writes (outgoing messages seen through the message tap).
+class TstComm : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void loginSendsDigestNeverPassword_data();
+    void loginSendsDigestNeverPassword();
+    void connectionAccepted_data();
+    void connectionAccepted();
+    void newerClientQuestionKeepsWatchdogOff();
+    void loginAnswers_data();
+    void loginAnswers();
+    void connectedSocketStartsWatchdog();
+    void everyMessageRestartsWatchdog_data();
+    void everyMessageRestartsWatchdog();
+    void tagStatesFillTable();
+    void clockVersion();
+    void activeAlarmsAndDbqAndReport();
+    void jsonSubIds();
+    void informationMessageShownWithoutBlocking();
+    void pollingOnlyAfterLogin();
+    void writes();
+    void fileTransferRouting();
+
+private:
+    CoreApp *m_core = nullptr;
+    Comm *m_comm = nullptr;
+    QList<std::pair<int, QByteArray>> m_sent; // msgId, frame
+    std::unique_ptr<CoreTestEnv> m_env;
+};
+
+void TstComm::initTestCase()
+{
+    m_env = std::make_unique<CoreTestEnv>();
+}
+
+void TstComm::init()
+{
+    m_core = CoreApp::instance();
+    m_core->setStepInterval(3600 * 1000); // steps are driven by hand
+    m_comm = Comm::instance();
+    m_sent.clear();
+    m_comm->setMessageTap([this](const msg::Message &m) {
+        msg::Message copy(m);
+        m_sent.append({m.getMsgId(), QByteArray(copy.getBuffer(), copy.getBufferSize())});
+    });
+}
+
+void TstComm::cleanup()
+{
+    delete m_core;
+    m_core = nullptr;
+}
+
+void TstComm::loginSendsDigestNeverPassword_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("digest");
+    QTest::newRow("empty") << ""
+                           << "da39a3ee5e6b4b0d3255bfef95601890afd80709";
+    QTest::newRow("ascii") << "abc"
+                           << "a9993e364706816aba3e25717850c26c9cd0d89d";
+    QTest::newRow("utf8")
+        << QStringLiteral("ş")
+        << QString::fromLatin1(
+               QCryptographicHash::hash(QStringLiteral("ş").toUtf8(), QCryptographicHash::Sha1).toHex());
+}
+
+void TstComm::loginSendsDigestNeverPassword()
+{
+    QFETCH(QString, password);
+    QFETCH(QString, digest);
+    m_comm->authRequest(QStringLiteral("operatör"), password);
+    QCOMPARE(m_sent.size(), 1);
+    msg::Message frame;
+    frame.setBuffer(m_sent.first().second.constData(), m_sent.first().second.size());
+    const user::UserAuthRequestMessage request(frame);
+    QCOMPARE(request.getReceiverId(), 0);
+    QCOMPARE(QString::fromStdString(request.getPassWord()), digest);
+    QCOMPARE(QString::fromUtf8(request.getUserName().c_str()), QStringLiteral("operatör"));
+    QCOMPARE(request.getProjectID(), std::string("105"));
+    if (!password.isEmpty())
+        QVERIFY(!m_sent.first().second.contains(password.toUtf8()));
+}
+
+void TstComm::connectionAccepted_data()
+{
+    QTest::addColumn<int>("api");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("105") << 105 << int(E_CLINETSTATE_CONNECTION_ACCEPTED);
+    QTest::newRow("104 overrides accepted") << 104 << int(E_CLINETSTATE_VERSION_ERROR);
+}
+
+void TstComm::connectionAccepted()
+{
+    QFETCH(int, api);
+    QFETCH(int, expected);
+    InstantSettings::instance()->setUserName(QStringLiteral("op"));
+    m_comm->onFederateAccepted();
+    user::ConnectionAcceptedMessage accepted;
+    accepted.setVornApiVersion(short(api));
+    accepted.setServerVersion(9141); // exactly the client's: no question
+    accepted.setProjectName(QStringLiteral("Plant"));
+    bool asked = false;
+    m_comm->setNewerClientPrompt([&] { return asked = true, false; });
+    msg::Message in = received(accepted);
+    m_comm->onMessageReceived(in);
+    QCOMPARE(int(m_comm->conState()), expected);
+    QVERIFY(!asked);
+    if (api == 105) {
+        QCOMPARE(m_comm->getProjectName(), QStringLiteral("Plant"));
+        QVERIFY(m_core->projectFolder().endsWith(QStringLiteral("/op/Plant/")));
+        QVERIFY(m_comm->isConTimerActive());
+    } else {
+        QVERIFY(!m_comm->isConTimerActive());
+    }
+}
+
+void TstComm::newerClientQuestionKeepsWatchdogOff()
+{
+    user::ConnectionAcceptedMessage accepted;
+    accepted.setVornApiVersion(105);
+    accepted.setServerVersion(9142);
+    bool watchdogDuringQuestion = true;
+    int asked = 0;
+    m_comm->setNewerClientPrompt([&] {
+        ++asked;
+        watchdogDuringQuestion = m_comm->isConTimerActive();
+        return false; // Cancel goes on
+    });
+    msg::Message in = received(accepted);
+    m_comm->onMessageReceived(in);
+    QCOMPARE(asked, 1);
+    QVERIFY(!watchdogDuringQuestion);
+    QVERIFY(m_comm->isConTimerActive());
+    QCOMPARE(m_comm->conState(), E_CLINETSTATE_CONNECTION_ACCEPTED);
+}
+
+void TstComm::loginAnswers_data()
+{
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<quint64>("version");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QList<bool>>("expected");
+    QTest::addColumn<bool>("watchdog");
+    QTest::newRow("accepted") << true << quint64(7) << int(E_CLINETSTATE_AUTH_ACCEPTED) << QList<bool>{true}
+                              << true;
+    QTest::newRow("refused") << false << quint64(7) << int(E_CLINETSTATE_AUTH_REJECTED) << QList<bool>{false}
+                             << false;
+    QTest::newRow("version 0") << true << quint64(0) << int(E_CLINETSTATE_VERSION_ERROR) << QList<bool>{}
+                               << false;
+}
+
+void TstComm::loginAnswers()
+{
+    QFETCH(bool, accepted);
+    QFETCH(quint64, version);
+    QFETCH(int, state);
+    QFETCH(QList<bool>, expected);
+    QFETCH(bool, watchdog);
+    QSignalSpy spy(m_comm, &Comm::authenticated);
+    user::UserAuthAcceptMessage answer = loginAnswer(accepted, version);
+    msg::Message in = received(answer);
+    m_comm->onMessageReceived(in);
+    QCOMPARE(int(m_comm->conState()), state);
+    QCOMPARE(spy.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i)
+        QCOMPARE(spy.at(i).at(0).toBool(), expected.at(i));
+    QCOMPARE(m_comm->isConTimerActive(), watchdog);
+    if (state == E_CLINETSTATE_AUTH_ACCEPTED) {
+        QCOMPARE(m_comm->getRoles(), 3);
+        QCOMPARE(m_comm->getUserRight(), qint64(5));
+        QCOMPARE(m_comm->getUserRight2(), qint64(6));
+        QCOMPARE(m_comm->getClientCfaultTimeout(), 30);
+        QCOMPARE(m_comm->getClientAlarmsText(), QStringLiteral("Alarme"));
+        QCOMPARE(m_comm->getClientReportsText(), QStringLiteral("Reports"));
+        QCOMPARE(m_comm->getClientWebviewText(), QStringLiteral("Webview"));
+        QCOMPARE(m_comm->remoteProjectVersion(), qint64(7));
+    }
+}
+
+void TstComm::connectedSocketStartsWatchdog()
+{
+    // A server that never greets must not leave the client waiting for ever.
+    m_comm->stopConTimer();
+    m_comm->onFederateConnected();
+    QCOMPARE(m_comm->conState(), E_CLINETSTATE_CONNECTION_PENDING);
+    QVERIFY(m_comm->isConTimerActive());
+}
+
+void TstComm::everyMessageRestartsWatchdog_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::newRow("write ack 22") << 22;
+    QTest::newRow("first message 1") << 1;
+    QTest::newRow("unknown 77") << 77;
+}
+
+void TstComm::everyMessageRestartsWatchdog()
+{
+    QFETCH(int, id);
+    m_comm->stopConTimer();
+    user::DataWriteAckMessage ack;
+    ack.setMsgId(id);
+    msg::Message in = received(ack);
+    m_comm->onMessageReceived(in);
+    QVERIFY(m_comm->isConTimerActive());
+}
+
+void TstComm::tagStatesFillTable()
+{
+    user::TagStateMessage states;
+    pEtiketItem_t a;
+    a.tagId = 10;
+    a.typeCode = 0;
+    a.status = 0;
+    a.rawValue[0] = 0x12;
+    a.rawValue[1] = 0x34;
+    pEtiketItem_t b = a;
+    b.tagId = 64000; // no slot
+    pEtiketItem_t c = a;
+    c.rawValue[1] = 0x35; // later item for the same id wins
+    states.setTagData({a, b, c});
+    m_core->setDebugging(true);
+    QSignalSpy lines(m_core, &CoreApp::debugLinesReady);
+    msg::Message in = received(states);
+    m_comm->onMessageReceived(in);
+    QVariant v;
+    QCOMPARE(m_comm->bus_read_etiket_value(&v, 10), 0);
+    QCOMPARE(v.toInt(), 0x1235);
+    QCOMPARE(lines.size(), 1);
+    QCOMPARE(lines.first().first().toStringList().first(), QStringLiteral("TagID: 10 , Data: 4661"));
+    // With the debug overlay on, reported tags stay polled.
+    QVERIFY(m_comm->tagTable().pending().contains(10));
+    m_core->setDebugging(false);
+}
+
+void TstComm::clockVersion()
+{
+    QSignalSpy spy(m_comm, &Comm::serverProjectUpdated);
+    user::ClockUpdateMessage clock;
+    clock.setProjectVersion(m_core->getProjectVersion());
+    msg::Message same = received(clock);
+    m_comm->onMessageReceived(same);
+    QCOMPARE(spy.size(), 0);
+    user::ClockUpdateMessage newer;
+    newer.setProjectVersion(m_core->getProjectVersion() + 4);
+    msg::Message other = received(newer);
+    m_comm->onMessageReceived(other);
+    m_comm->onMessageReceived(other);
+    QCOMPARE(spy.size(), 2);
+    QCOMPARE(m_comm->remoteProjectVersion(), qint64(m_core->getProjectVersion() + 4));
+}
+
+void TstComm::activeAlarmsAndDbqAndReport()
+{
+    QSignalSpy alarms(m_comm, &Comm::updateActiveAlarms);
+    QSignalSpy values(m_comm, &Comm::widgetValueUpdate);
+    QSignalSpy report(m_core, &CoreApp::reportDataReceived);
+
+    user::ActiveAlarmsMessage list;
+    AlarmLog log;
+    log.alarmId = 9;
+    list.setAlarmData({&log});
+    msg::Message a = received(list);
+    m_comm->onMessageReceived(a);
+    QCOMPARE(alarms.size(), 1);
+    QCOMPARE(alarms.first().first().value<QList<AlarmLog>>().first().alarmId, 9);
+
+    user::DbqTextResponseMessage dbq;
+    dbq.setTransactionId(123);
+    dbq.setResponseData(2.5);
+    msg::Message d = received(dbq);
+    m_comm->onMessageReceived(d);
+    QCOMPARE(values.size(), 1);
+    QCOMPARE(values.first().at(0).toLongLong(), 123);
+    QCOMPARE(values.first().at(1).toDouble(), 2.5);
+
+    user::ReportResponseMessage answer;
+    answer.setReportData("<Row/>");
+    msg::Message r = received(answer);
+    m_comm->onMessageReceived(r);
+    QCOMPARE(report.size(), 1);
+    QCOMPARE(report.first().first().toByteArray(), QByteArray("<Row/>"));
+}
+
+void TstComm::jsonSubIds()
+{
+    QSignalSpy queries(m_comm, &Comm::savedReportQueriesReceived);
+    QSignalSpy info(m_comm, &Comm::informationMessageReceived);
+    // The dialog itself is the widget kit's; here only what reaches it.
+    disconnect(m_comm, &Comm::informationMessageReceived, m_core, &CoreApp::showInformationMessage);
+    const auto feed = [this](int sub, const char *text) {
+        user::JsonDataMessage json;
+        json.setJsonMsgId(sub);
+        json.setJsonData(text);
+        msg::Message in = received(json);
+        m_comm->onMessageReceived(in);
+    };
+    feed(103, "[{\"name\":\"q\"}]");
+    feed(105, "{\"messageTitle\":\"Shift\",\"messageContent\":\"Hello\"}");
+    feed(105, "not json");
+    feed(101, "{}"); // not handled when received
+    QCOMPARE(queries.size(), 1);
+    QCOMPARE(queries.first().first().toString(), QStringLiteral("[{\"name\":\"q\"}]"));
+    QCOMPARE(info.size(), 2);
+    QCOMPARE(info.at(0).at(0).toString(), QStringLiteral("Shift"));
+    QCOMPARE(info.at(0).at(1).toString(), QStringLiteral("Hello"));
+    QVERIFY(info.at(1).at(0).toString().isEmpty());
+}
+
+void TstComm::informationMessageShownWithoutBlocking()
+{
+    user::JsonDataMessage json;
+    json.setJsonMsgId(105);
+    json.setJsonData("{\"messageTitle\":\"Shift\",\"messageContent\":\"Change at six\"}");
+    msg::Message in = received(json);
+    m_comm->onMessageReceived(in); // returns: the dispatch is not held up
+    StatusMesageDialog *shown = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<StatusMesageDialog *>(w))
+            shown = d;
+    QVERIFY(shown);
+    QVERIFY(shown->findChildren<QLabel *>().size() > 0);
+    bool contentShown = false;
+    for (QLabel *label : shown->findChildren<QLabel *>())
+        contentShown |= label->text().contains(QStringLiteral("Change at six"));
+    QVERIFY(contentShown);
+    shown->close(); // deletes itself
+}
+
+void TstComm::pollingOnlyAfterLogin()
+{
+    QVariant v;
+    for (int id = 0; id < 600; ++id)
+        m_comm->bus_read_etiket_value(&v, 600 - id);
+    m_comm->setConState(E_CLINETSTATE_CONNECTION_ACCEPTED);
+    m_comm->comm_manager_check();
+    QVERIFY(m_sent.isEmpty());
+    m_comm->setConState(E_CLINETSTATE_AUTH_ACCEPTED);
+    m_comm->comm_manager_check();
+    QCOMPARE(m_sent.size(), 3);
+    QList<int> all;
+    QList<int> sizes;
+    for (const auto &s : qAsConst(m_sent)) {
+        QCOMPARE(s.first, 16);
+        msg::Message frame;
+        frame.setBuffer(s.second.constData(), s.second.size());
+        const QList<int> ids = user::TagRequestMessage(frame).getTagIds();
+        sizes << ids.size();
+        all += ids;
+    }
+    QCOMPARE(sizes, (QList<int>{256, 256, 88}));
+    QCOMPARE(all.first(), 600);
+    QCOMPARE(all.last(), 1);
+    m_sent.clear();
+    m_comm->comm_manager_check();
+    QVERIFY(m_sent.isEmpty());
+}
+
+void TstComm::writes()
+{
+    pEtiketItem_t lost;
+    lost.tagId = 5;
+    lost.typeCode = quint32(-1);
+    m_comm->on_comm_etiket_recv(lost);
+    m_comm->defineTag(6, 14);
+    QVariant one(1.0);
+
+    m_comm->setConState(E_CLINETSTATE_CONNECTION_ACCEPTED);
+    m_comm->bus_write_etiket_value(&one, 6);
+    QVERIFY(m_sent.isEmpty()); // not logged in
+    m_comm->setConState(E_CLINETSTATE_AUTH_ACCEPTED);
+    m_comm->bus_write_etiket_value(&one, 5);
+    m_comm->bus_write_etiket_value(&one, 64000);
+    QVERIFY(m_sent.isEmpty()); // lost device, no slot
+    m_comm->bus_write_etiket_value(&one, 6);
+    QCOMPARE(m_sent.size(), 1);
+    msg::Message frame;
+    frame.setBuffer(m_sent.first().second.constData(), m_sent.first().second.size());
+    user::DataWriteRequestMessage write(frame);
+    QCOMPARE(write.getTagID(), 6);
+    QCOMPARE(write.getTransactionId(), 0LL);
+    QCOMPARE(QByteArray(write.getData(), 8), QByteArray("\x00\x00\x3F\x80\x00\x00\x00\x00", 8));
+    // The table keeps its value until the server reports the tag.
+    QVariant v;
+    m_comm->bus_read_etiket_value(&v, 6);
+    QCOMPARE(v.toFloat(), 0.0f);
+}
+
+void TstComm::fileTransferRouting()
+{
+    m_comm->requestTrendData(11, ReportQueryData());
+    m_comm->requestTrendData(11, ReportQueryData());
+    const auto part = [this](int type, qint64 trans, const QByteArray &data, int no, int total) {
+        user::FileTransferMessage ft;
+        ft.setResponseType(FileResponseType(type));
+        ft.setTransactionId(trans);
+        ft.setFileData(data);
+        ft.setCurrentPartNo(no);
+        ft.setTotalPartCount(total);
+        msg::Message in = received(ft);
+        m_comm->onMessageReceived(in);
+    };
+    part(0, 11, "b", 2, 2);
+    part(2, 11, "x", 1, 2); // type 2: ignored
+    part(0, 11, "a", 1, 2);
+    part(0, 99, "z", 1, 1); // nobody waits
+    QCOMPARE(m_comm->trendReceiveBuffer().size(), 2);
+    for (const TrendReceiveSlot &s : m_comm->trendReceiveBuffer()) {
+        QVERIFY(s.data.isComplete());
+        QCOMPARE(s.data.data(), QByteArray("ab"));
+    }
+    QByteArray data;
+    QVERIFY(m_comm->takeTrendData(11, &data));
+    QCOMPARE(data, QByteArray("ab"));
+    QCOMPARE(m_comm->trendReceiveBuffer().size(), 1);
+}
+
+QTEST_MAIN(TstComm)
+#include "tst_comm.moc"

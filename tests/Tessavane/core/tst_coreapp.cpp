@@ -1,0 +1,612 @@
+#include "core/comm.h"
+#include "core/coreapp.h"
+#include "core/instantsettings.h"
+#include "core/projectfolder.h"
+#include "coretestenv.h"
+
+#include "QorvexApi/user/messages.h"
+#include "projectfiles/foldercompressor.h"
+#include "projectfiles/tagdatabase/tgchfileprocessor.h"
+
+#include <QtTest>
+
+using namespace vorn::ruvo;
+
+namespace {
+
+template <class M>
+void feed(Comm *comm, M &out)
+{
+    msg::Message in;
+    in.setBuffer(out.getBuffer(), out.getBufferSize());
+    comm->onMessageReceived(in);
+}
+
+// A project archive as the server sends it: settings file, definitions file
+// with one channel, one float tag (id 100) and one alarm, and a page file.
+QByteArray makeArchive(bool withSettingsFile)
+{
+    QTemporaryDir dir;
+    if (withSettingsFile) {
+        QSettings ini(dir.filePath(QStringLiteral("TolvarinScada.ini")), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("Proje/PAGE_ORDER"), QStringLiteral("3-1"));
+        ini.setValue(QStringLiteral("EtiketDosyasi/EtiketFile"), QStringLiteral("defs.xml"));
+    }
+    FileDataTree tree;
+    auto *channel = new pKanalDef_t;
+    channel->Name = QStringLiteral("Line 1");
+    channel->Id = 1;
+    tree.channels.append(channel);
+    auto *tag = new pEtiketDef_t;
+    tag->Name = QStringLiteral("Level");
+    tag->Id = 100;
+    tag->Kanal_Id = 1;
+    tag->VariableType = 6;
+    tree.tags.append(tag);
+    auto *alarm = new pAlarmItem_t;
+    alarm->Id = 1;
+    alarm->alarm_name = QStringLiteral("Level high");
+    alarm->tagID = 100;
+    tree.alarms.append(alarm);
+    if (!TgchFileProcessor::writeToFile(&tree, dir.filePath(QStringLiteral("defs.xml"))))
+        qFatal("fixture definitions not written");
+    QDir(dir.path()).mkpath(QStringLiteral("pages"));
+    QFile page(dir.filePath(QStringLiteral("pages/p1.sca")));
+    page.open(QIODevice::WriteOnly);
+    page.write("<page/>");
+    page.close();
+
+    QTemporaryDir out;
+    const QString file = out.filePath(QStringLiteral("project.bin"));
+    if (!FolderCompressor().compressFolder(dir.path(), file))
+        qFatal("fixture archive not written");
+    QFile f(file);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+} // namespace
+
+// The state machine stepped by hand (its timer never fires), the connection
+// states set directly and the server's answers fed as received messages.
+class TstCoreApp : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void endpoints_data();
+    void endpoints();
+    void randomNumbers();
+    void firstConnectionGivesUpAfter73Steps();
+    void recoveryScheduleInSteps();
+    void pendingConnectionResetsAllowance();
+    void downloadLoadAndReuseCache();
+    void refusedLogin();
+    void versionErrorClosesConnection_data();
+    void versionErrorClosesConnection();
+    void recoveryKeepsPagesWithSameVersion();
+    void versionBumpReloads();
+    void clockDuringDownloadDoesNotRestartIt();
+    void dropDuringDownloadRecoversWithFreshTransfer();
+    void silentDownloadRecoversAfterSecondExpiry();
+    void failedUnpackKeepsCacheAndStops();
+    void missingSettingsFileStopsAfterBoundedRetries();
+    void requestedFiles_data();
+    void requestedFiles();
+    void componentPackage();
+    void failedWriteIsNotAnnounced();
+
+private:
+    void step(int n = 1)
+    {
+        for (int i = 0; i < n; ++i)
+            m_core->checkState();
+    }
+    void connectAndLogin(quint64 version);
+    void completeDownload(const QByteArray &archive, int parts = 3);
+    void downloadProject(quint64 version);
+    void clock(quint64 version);
+    int sent(int msgId) const { return m_sent.count(msgId); }
+    QList<int> guiStates() const
+    {
+        QList<int> s;
+        for (const auto &g : m_gui)
+            s << g.first;
+        return s;
+    }
+    QString lastGuiText(int state) const
+    {
+        for (int i = m_gui.size() - 1; i >= 0; --i)
+            if (m_gui.at(i).first == state)
+                return m_gui.at(i).second;
+        return QString();
+    }
+
+    std::unique_ptr<CoreTestEnv> m_env;
+    CoreApp *m_core = nullptr;
+    Comm *m_comm = nullptr;
+    QList<int> m_sent;
+    QList<std::pair<int, QString>> m_gui;
+    QByteArray m_archive;
+};
+
+void TstCoreApp::initTestCase()
+{
+    m_env = std::make_unique<CoreTestEnv>();
+    m_archive = makeArchive(true);
+}
+
+void TstCoreApp::init()
+{
+    QDir(ProjectFolder::rootPath()).removeRecursively();
+    ProjectSettings::instance()->readProSpecSettings(QString(), QString());
+    m_core = CoreApp::instance();
+    m_core->setStepInterval(3600 * 1000);
+    m_comm = Comm::instance();
+    m_sent.clear();
+    m_gui.clear();
+    m_comm->setMessageTap([this](const msg::Message &m) { m_sent << m.getMsgId(); });
+    connect(m_core, &CoreApp::guiStateChanged, this, [this](GuiStates s, const QString &text) {
+        m_gui.append({int(s), text});
+    });
+    InstantSettings::instance()->setServerIp(QStringLiteral("127.0.0.1:1"));
+    InstantSettings::instance()->setServerPort(0);
+    InstantSettings::instance()->setUserName(QStringLiteral("op"));
+    InstantSettings::instance()->setUserPwd(QStringLiteral("pw"));
+}
+
+void TstCoreApp::cleanup()
+{
+    delete m_core;
+    m_core = nullptr;
+}
+
+void TstCoreApp::connectAndLogin(quint64 version)
+{
+    m_comm->setConState(E_CLINETSTATE_CONNECTION_PENDING);
+    step();
+    user::ConnectionAcceptedMessage accepted;
+    accepted.setVornApiVersion(105);
+    accepted.setProjectName(QStringLiteral("Plant"));
+    m_comm->onFederateAccepted();
+    feed(m_comm, accepted);
+    step(); // sends the login
+    user::UserAuthAcceptMessage answer;
+    answer.setAuthState(true);
+    answer.setProjectVersion(version);
+    feed(m_comm, answer);
+    step();
+}
+
+void TstCoreApp::completeDownload(const QByteArray &archive, int parts)
+{
+    const int size = (archive.size() + parts - 1) / parts;
+    for (int no = parts; no >= 1; --no) { // last part first: order must not matter
+        user::FileTransferMessage part;
+        part.setResponseType(ProjectDataResponse);
+        part.setFileData(archive.mid((no - 1) * size, size));
+        part.setCurrentPartNo(no);
+        part.setTotalPartCount(parts);
+        feed(m_comm, part);
+    }
+}
+
+void TstCoreApp::downloadProject(quint64 version)
+{
+    m_core->startStateTimer();
+    connectAndLogin(version);
+    QCOMPARE(m_core->appState(), A_WAITFOR_PROJECTDATA);
+    completeDownload(m_archive);
+    step(2);
+    QCOMPARE(m_core->appState(), A_RUNNING);
+}
+
+void TstCoreApp::clock(quint64 version)
+{
+    user::ClockUpdateMessage c;
+    c.setProjectVersion(version);
+    feed(m_comm, c);
+}
+
+void TstCoreApp::endpoints_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<int>("given");
+    QTest::addColumn<bool>("backup");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+    QTest::newRow("host:port") << "plant:4000" << 0 << false << "plant" << 4000;
+    QTest::newRow("host:port backup") << "plant:4000" << 0 << true << "plant" << 4001;
+    QTest::newRow("given port") << "plant" << 4000 << false << "plant" << 4000;
+    QTest::newRow("given port backup") << "plant" << 4000 << true << "plant" << 4001;
+    QTest::newRow("no port") << "plant" << 0 << false << "plant" << 3344;
+    QTest::newRow("no port backup") << "plant" << 0 << true << "plant" << 3344;
+    QTest::newRow("empty port") << "plant:" << 0 << false << "plant" << 0;
+    QTest::newRow("empty port backup") << "plant:" << 0 << true << "plant" << 1;
+    QTest::newRow("two colons") << "a:b:5" << 7 << false << "a:b:5" << 7;
+}
+
+void TstCoreApp::endpoints()
+{
+    QFETCH(QString, address);
+    QFETCH(int, given);
+    QFETCH(bool, backup);
+    QFETCH(QString, host);
+    QFETCH(int, port);
+    const ServerEndpoint e = CoreApp::endpointFor(address, given, backup);
+    QCOMPARE(e.host, host);
+    QCOMPARE(e.port, port);
+}
+
+void TstCoreApp::randomNumbers()
+{
+    const qint64 a = CoreApp::getRandomNumber();
+    const qint64 b = CoreApp::getRandomNumber();
+    QVERIFY(a != b);
+    for (qint64 n : {a, b})
+        QVERIFY(n >= 0 && n < (qint64(1) << 60));
+}
+
+void TstCoreApp::firstConnectionGivesUpAfter73Steps()
+{
+    m_core->startStateTimer();
+    step(72);
+    QVERIFY(!guiStates().contains(GUI_SERVER_NOT_RESPONDING));
+    QVERIFY(m_core->isStateTimerActive());
+    step();
+    QCOMPARE(guiStates().count(GUI_SERVER_NOT_RESPONDING), 1);
+    QVERIFY(!m_core->isStateTimerActive());
+    QCOMPARE(guiStates().count(GUI_CONNECTING), 1);
+}
+
+void TstCoreApp::recoveryScheduleInSteps()
+{
+    // Ports beyond 65535: the connection refuses them at once, so the steps
+    // run without real connection attempts.
+    InstantSettings::instance()->setServerIp(QStringLiteral("127.0.0.1:70000"));
+    m_core->setAppState(A_RUNNING);
+    m_core->onServerConnectionLost();
+    QCOMPARE(m_core->appState(), A_CONNECTION_RECOVER);
+    QList<int> intervals;
+    QList<int> ports;
+    int steps = 0;
+    while (intervals.size() < 35) {
+        const int before = m_gui.size();
+        step();
+        ++steps;
+        for (int i = before; i < m_gui.size(); ++i)
+            if (m_gui.at(i).first == GUI_CONNECTING)
+                ports << m_gui.at(i).second.section(QLatin1Char(' '), -1).toInt();
+        if (m_core->appState() == A_CONNECTION_RECOVER) {
+            intervals << steps;
+            steps = 0;
+        }
+    }
+    QCOMPARE(intervals.first(), 9);
+    for (int k = 1; k < intervals.size(); ++k)
+        QCOMPARE(intervals.at(k), qMin(9 + 2 * k, 73));
+    for (int k = 0; k < ports.size(); ++k)
+        QCOMPARE(ports.at(k), k % 2 == 0 ? 70001 : 70000);
+}
+
+void TstCoreApp::pendingConnectionResetsAllowance()
+{
+    m_core->setAppState(A_RUNNING);
+    m_core->onServerConnectionLost();
+    step(9 + 11 + 1); // two attempts abandoned, the third begun
+    QCOMPARE(m_core->recoverStepLimit(), 12);
+    m_comm->setConState(E_CLINETSTATE_CONNECTION_PENDING);
+    step();
+    QCOMPARE(m_core->recoverStepLimit(), 8);
+    QCOMPARE(lastGuiText(GUI_SECURE_CONNECTION), QString());
+}
+
+void TstCoreApp::downloadLoadAndReuseCache()
+{
+    QSignalSpy settingsRead(m_core, &CoreApp::projectSettingsRead);
+    downloadProject(7);
+    QCOMPARE(sent(17), 1);
+    QCOMPARE(sent(32), 1);
+    const QList<int> states = guiStates();
+    for (int s : {GUI_SECURE_CONNECTION, GUI_AUTHENTICATED, GUI_REQUESTING_PROJECT, GUI_DOWNLOAD_PROGRESS,
+                  GUI_LOADING_PROJECT, GUI_PROJECT_LOADED})
+        QVERIFY2(states.contains(s), qPrintable(QString::number(s)));
+    QCOMPARE(lastGuiText(GUI_DOWNLOAD_PROGRESS), QStringLiteral("0-3"));
+    QCOMPARE(settingsRead.size(), 1);
+    QCOMPARE(ProjectSettings::instance()->projectVersion(), quint64(7));
+    QCOMPARE(m_core->getProjectVersion(), quint64(7));
+    QCOMPARE(m_core->tags().size(), 1);
+    QCOMPARE(m_core->alarms().size(), 1);
+    QCOMPARE(m_comm->tagTable().peek(100)->typeCode, 6u);
+    QCOMPARE(m_core->proInfo().PageOrder.size(), 2);
+    QVERIFY(QFile::exists(m_core->projectFolder() + QStringLiteral("pages/p1.sca")));
+    QVERIFY(m_core->projectFolder().startsWith(ProjectFolder::rootPath()));
+
+    // The next login with the same version uses the cache.
+    m_core->logOff();
+    m_sent.clear();
+    m_core->startStateTimer();
+    connectAndLogin(7);
+    QCOMPARE(m_core->appState(), A_RUNNING);
+    QCOMPARE(sent(32), 0);
+    QVERIFY(m_core->isProjectLoaded());
+}
+
+void TstCoreApp::refusedLogin()
+{
+    m_core->startStateTimer();
+    m_comm->setConState(E_CLINETSTATE_AUTH_REJECTED);
+    step();
+    QCOMPARE(guiStates().last(), int(GUI_LOGIN_ERROR));
+    QCOMPARE(m_comm->conState(), E_CLINETSTATE_DISCONNECTED);
+    QVERIFY(!m_core->isStateTimerActive());
+}
+
+void TstCoreApp::versionErrorClosesConnection_data()
+{
+    QTest::addColumn<int>("api");
+    QTest::addColumn<quint64>("version");
+    QTest::newRow("api 104") << 104 << quint64(7);
+    QTest::newRow("project version 0") << 105 << quint64(0);
+}
+
+void TstCoreApp::versionErrorClosesConnection()
+{
+    QFETCH(int, api);
+    QFETCH(quint64, version);
+    m_core->startStateTimer();
+    m_comm->setConState(E_CLINETSTATE_CONNECTION_PENDING);
+    step();
+    user::ConnectionAcceptedMessage accepted;
+    accepted.setVornApiVersion(short(api));
+    m_comm->onFederateAccepted();
+    feed(m_comm, accepted);
+    step();
+    if (api == 105) {
+        user::UserAuthAcceptMessage answer;
+        answer.setAuthState(true);
+        answer.setProjectVersion(version);
+        feed(m_comm, answer);
+        step();
+    }
+    QCOMPARE(guiStates().last(), int(GUI_VERSION_ERROR));
+    QVERIFY(!m_core->isStateTimerActive());
+    // The connection is closed, so the next login starts from the beginning.
+    QCOMPARE(m_comm->conState(), E_CLINETSTATE_DISCONNECTED);
+    m_core->startStateTimer();
+    step();
+    QCOMPARE(guiStates().last(), int(GUI_CONNECTING));
+}
+
+void TstCoreApp::recoveryKeepsPagesWithSameVersion()
+{
+    downloadProject(7);
+    QSignalSpy unload(m_core, &CoreApp::unloadProjectRequested);
+    m_core->onServerConnectionLost();
+    step(); // recover step
+    QVERIFY(m_core->isRecovering());
+    m_sent.clear();
+    connectAndLogin(7);
+    QCOMPARE(m_core->appState(), A_RUNNING);
+    QCOMPARE(unload.size(), 0);
+    QCOMPARE(sent(32), 0);
+    step();
+    QVERIFY(!m_core->isRecovering());
+
+    // With another version on the server the pages are replaced.
+    m_core->onServerConnectionLost();
+    step();
+    connectAndLogin(8);
+    QCOMPARE(m_core->appState(), A_WAITFOR_PROJECTDATA);
+    completeDownload(m_archive);
+    step(2);
+    QCOMPARE(m_core->appState(), A_RUNNING);
+    QCOMPARE(unload.size(), 1);
+    QCOMPARE(m_core->getProjectVersion(), quint64(8));
+}
+
+void TstCoreApp::versionBumpReloads()
+{
+    downloadProject(7);
+    QSignalSpy bookmark(m_core, &CoreApp::bookmarkLatestPageRequested);
+    QSignalSpy unload(m_core, &CoreApp::unloadProjectRequested);
+    m_sent.clear();
+    clock(7);
+    QCOMPARE(bookmark.size(), 0);
+    clock(8);
+    QCOMPARE(bookmark.size(), 1);
+    QCOMPARE(m_core->appState(), A_RELOAD_PROJECT);
+    step();
+    QCOMPARE(unload.size(), 1);
+    QCOMPARE(sent(32), 1);
+    QCOMPARE(m_core->appState(), A_WAITFOR_PROJECTDATA);
+    completeDownload(m_archive);
+    step(2);
+    QCOMPARE(m_core->appState(), A_RUNNING);
+    QCOMPARE(ProjectSettings::instance()->projectVersion(), quint64(8));
+}
+
+void TstCoreApp::clockDuringDownloadDoesNotRestartIt()
+{
+    m_core->startStateTimer();
+    connectAndLogin(7);
+    m_sent.clear();
+    clock(7);
+    clock(9);
+    step();
+    QCOMPARE(m_core->appState(), A_WAITFOR_PROJECTDATA);
+    QCOMPARE(sent(32), 0);
+    completeDownload(m_archive);
+    step(2);
+    QCOMPARE(m_core->appState(), A_RUNNING);
+    // What was asked for is what is stored; the newer version reloads next.
+    QCOMPARE(m_core->getProjectVersion(), quint64(7));
+    clock(9);
+    QCOMPARE(m_core->appState(), A_RELOAD_PROJECT);
+}
+
+void TstCoreApp::dropDuringDownloadRecoversWithFreshTransfer()
+{
+    m_core->startStateTimer();
+    connectAndLogin(7);
+    // One part of a three-part transfer, then the connection drops.
+    user::FileTransferMessage stale;
+    stale.setResponseType(ProjectDataResponse);
+    stale.setFileData("stale bytes");
+    stale.setCurrentPartNo(1);
+    stale.setTotalPartCount(3);
+    feed(m_comm, stale);
+    m_comm->onFederateDisconnected();
+    step();
+    QCOMPARE(m_core->appState(), A_CONNECTION_RECOVER);
+    step();
+    connectAndLogin(7);
+    QCOMPARE(m_core->appState(), A_WAITFOR_PROJECTDATA);
+    completeDownload(m_archive); // part 1 arrives last: a kept stale part would win
+    step(2);
+    QCOMPARE(m_core->appState(), A_RUNNING);
+    QCOMPARE(m_core->tags().size(), 1);
+}
+
+void TstCoreApp::silentDownloadRecoversAfterSecondExpiry()
+{
+    m_core->startStateTimer();
+    connectAndLogin(7);
+    m_comm->onFederateDisconnected();
+    m_comm->setConState(E_CLINETSTATE_AUTH_ACCEPTED); // socket still up, server silent
+    m_core->onServerConnectionLost();
+    QCOMPARE(m_core->appState(), A_WAITFOR_PROJECTDATA);
+    QVERIFY(m_comm->isConTimerActive());
+    m_core->onServerConnectionLost();
+    QCOMPARE(m_core->appState(), A_CONNECTION_RECOVER);
+}
+
+void TstCoreApp::failedUnpackKeepsCacheAndStops()
+{
+    downloadProject(7);
+    const QString keep = m_core->projectFolder() + QStringLiteral("keep.txt");
+    QFile f(keep);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    m_sent.clear();
+    clock(8);
+    step();
+    for (int attempt = 1; attempt <= CoreApp::MaxProjectAttempts; ++attempt) {
+        QCOMPARE(sent(32), attempt);
+        completeDownload(QByteArray(300, 'x')); // not an archive
+        QVERIFY(!m_comm->prodatReceived());
+        step();
+    }
+    QVERIFY(QFile::exists(keep));
+    QCOMPARE(ProjectSettings::instance()->projectVersion(), quint64(7));
+    QCOMPARE(sent(32), CoreApp::MaxProjectAttempts);
+    QVERIFY(lastGuiText(GUI_PROJECT_ERROR).contains(QStringLiteral("could not be unpacked")));
+    QVERIFY(!m_core->isStateTimerActive());
+    QCOMPARE(m_comm->conState(), E_CLINETSTATE_DISCONNECTED);
+    QCOMPARE(m_core->appState(), A_CONNECTION_SETUP);
+}
+
+void TstCoreApp::missingSettingsFileStopsAfterBoundedRetries()
+{
+    const QByteArray noSettings = makeArchive(false);
+    m_core->startStateTimer();
+    connectAndLogin(7);
+    for (int attempt = 1; attempt <= CoreApp::MaxProjectAttempts; ++attempt) {
+        QCOMPARE(sent(32), attempt);
+        completeDownload(noSettings);
+        step(2);
+    }
+    QCOMPARE(sent(32), CoreApp::MaxProjectAttempts);
+    QVERIFY(lastGuiText(GUI_PROJECT_ERROR).contains(QStringLiteral("TolvarinScada.ini")));
+    QVERIFY(!m_core->isStateTimerActive());
+    QCOMPARE(m_core->appState(), A_CONNECTION_SETUP);
+}
+
+void TstCoreApp::requestedFiles_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("page in new folder") << "pages/new/p2.sca" << true;
+    QTest::newRow("climbs out") << "../../../evil.txt" << false;
+    QTest::newRow("absolute") << "/tmp/evil.txt" << false;
+}
+
+void TstCoreApp::requestedFiles()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, saved);
+    downloadProject(7);
+    QSignalSpy ready(m_core, &CoreApp::fileReady);
+    m_comm->requestFile(55, name);
+    QCOMPARE(sent(39), 1);
+    for (int no : {2, 1}) {
+        user::FileTransferMessage part;
+        part.setResponseType(FileDataResponse);
+        part.setTransactionId(55);
+        part.setFileData(no == 1 ? "<pa" : "ge/>");
+        part.setCurrentPartNo(no);
+        part.setTotalPartCount(2);
+        feed(m_comm, part);
+    }
+    QCOMPARE(ready.size(), saved ? 1 : 0);
+    if (saved) {
+        QCOMPARE(ready.first().first().toLongLong(), 55);
+        QFile f(m_core->projectFolder() + name);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("<page/>"));
+    }
+    QVERIFY(!QFile::exists(QStringLiteral("/tmp/evil.txt")));
+    // The record stays (asked once), without its bytes.
+    const QList<FileReceiveSlot> files = m_comm->getFileReceiveBuffer();
+    QCOMPARE(files.size(), 1);
+    QCOMPARE(files.first().fileName, name);
+    QVERIFY(files.first().data.isComplete());
+    QVERIFY(files.first().data.data().isEmpty());
+}
+
+void TstCoreApp::componentPackage()
+{
+    downloadProject(7);
+    QSignalSpy ready(m_core, &CoreApp::fileReady);
+    m_comm->requestFile(60, QStringLiteral("req_comx_file_pump.comx"));
+    m_comm->requestFile(61, QStringLiteral("req_comx_file_x"));
+    const auto part = [this](qint64 trans, const QString &name) {
+        user::FileTransferMessage p;
+        p.setResponseType(ComxDataResponse);
+        p.setTransactionId(trans);
+        p.setFileName(name);
+        p.setFileData("<component/>");
+        p.setCurrentPartNo(1);
+        p.setTotalPartCount(1);
+        feed(m_comm, p);
+    };
+    part(60, QStringLiteral("pump.comx"));
+    part(61, QStringLiteral("../pump.comx"));
+    QCOMPARE(ready.size(), 1);
+    QCOMPARE(ready.first().first().toLongLong(), 60);
+    QVERIFY(QFile::exists(m_core->projectFolder() + QStringLiteral("components/pump.comx")));
+}
+
+void TstCoreApp::failedWriteIsNotAnnounced()
+{
+    downloadProject(7);
+    // A folder stands where the file should go.
+    QVERIFY(QFile::remove(m_core->projectFolder() + QStringLiteral("pages/p1.sca")));
+    QVERIFY(QDir().mkpath(m_core->projectFolder() + QStringLiteral("pages/p1.sca/inside")));
+    QSignalSpy ready(m_core, &CoreApp::fileReady);
+    m_comm->requestFile(70, QStringLiteral("pages/p1.sca"));
+    user::FileTransferMessage p;
+    p.setResponseType(FileDataResponse);
+    p.setTransactionId(70);
+    p.setFileData("data");
+    p.setCurrentPartNo(1);
+    p.setTotalPartCount(1);
+    feed(m_comm, p);
+    QCOMPARE(ready.size(), 0);
+}
+
+QTEST_MAIN(TstCoreApp)
+#include "tst_coreapp.moc"

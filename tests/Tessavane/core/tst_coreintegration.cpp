@@ -1,0 +1,340 @@
+#include "core/comm.h"
+#include "core/coreapp.h"
+#include "core/instantsettings.h"
+#include "coretestenv.h"
+
+#include "QorvexApi/message/message.h"
+#include "demoprojectbuilder.h"
+#include "simnetwork.h"
+#include "simserver.h"
+#include "support/testcertificates.h"
+#include "userstore.h"
+
+#include <QtTest>
+
+using namespace vorn::ruvo;
+
+// The client core against the simulated server in this process, over real
+// TLS on loopback, with the demo project and its users. Timings are shortened
+// (steps of 20 ms, a 1 s watchdog where silence is tested).
+class TstCoreIntegration : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void loginAsEachDemoUser_data();
+    void loginAsEachDemoUser();
+    void pollsEveryTypeCode();
+    void writeAndReadBack_data();
+    void writeAndReadBack();
+    void refusedLogin();
+    void noPasswordInAnyLogLine();
+    void apiVersionErrorThenLoginSucceeds();
+    void silentServerRecoversOnAlternatePort();
+    void dropDuringDownloadCompletesProject();
+    void versionBumpReloads();
+
+private:
+    void login(const QString &user, const QString &password);
+    bool waitRunning(int timeoutMs = 30000);
+    int sent(int id) const { return m_sent.count(id); }
+
+    std::unique_ptr<CoreTestEnv> m_env;
+    std::unique_ptr<tvtest::TestCertificates> m_certs;
+    QTemporaryDir m_demo;
+    std::unique_ptr<simserver::SimServer> m_server;
+    std::unique_ptr<simserver::SimNetwork> m_network;
+    int m_port = 0;
+    CoreApp *m_core = nullptr;
+    Comm *m_comm = nullptr;
+    QList<int> m_sent;
+    QList<int> m_gui;
+    QStringList m_connecting; // texts of the connection attempts
+};
+
+void TstCoreIntegration::initTestCase()
+{
+    m_env = std::make_unique<CoreTestEnv>();
+    m_certs = std::make_unique<tvtest::TestCertificates>();
+    QVERIFY2(m_certs->isValid(), qPrintable(m_certs->errorString()));
+
+    DemoProjectBuilder builder(m_demo.path());
+    builder.setPasswordIterations(10);
+    QString error;
+    QVERIFY2(builder.build(&error), qPrintable(error));
+
+    simserver::SimOptions options;
+    options.port = 0;
+    options.certificateFile = m_certs->serverCertificatePath();
+    options.keyFile = m_certs->serverKeyPath();
+    options.useDemoFolder(m_demo.path());
+    options.partSize = 64 * 1024;
+    options.quietAfterDownloadMs = 0;
+    options.alarmPushMs = 500;
+    m_server = std::make_unique<simserver::SimServer>(options);
+    QVERIFY2(m_server->start(&error), qPrintable(error));
+    m_network = std::make_unique<simserver::SimNetwork>(m_server.get());
+    QVERIFY2(m_network->listen(&error), qPrintable(error));
+    QCOMPARE(m_network->ports().size(), 2);
+    m_port = m_network->ports().first();
+    QCOMPARE(m_network->ports().at(1), m_port + 1);
+
+    // The client trusts the throw-away CA through its settings file.
+    QSettings client(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TOLVARIN"),
+                     QStringLiteral("SentrovaClient"));
+    client.setValue(QStringLiteral("Remote/CaCertificates"), m_certs->caCertificatePath());
+}
+
+void TstCoreIntegration::cleanupTestCase()
+{
+    m_network.reset();
+    m_server.reset();
+}
+
+void TstCoreIntegration::init()
+{
+    m_core = CoreApp::instance();
+    m_core->setStepInterval(20);
+    m_comm = Comm::instance();
+    m_sent.clear();
+    m_gui.clear();
+    m_comm->setMessageTap([this](const msg::Message &m) { m_sent << m.getMsgId(); });
+    m_connecting.clear();
+    connect(m_core, &CoreApp::guiStateChanged, this, [this](GuiStates s, const QString &text) {
+        m_gui << s;
+        if (s == GUI_CONNECTING)
+            m_connecting << text;
+    });
+    InstantSettings::instance()->setServerIp(QStringLiteral("localhost:%1").arg(m_port));
+}
+
+void TstCoreIntegration::cleanup()
+{
+    m_core->logOff();
+    delete m_core;
+    m_core = nullptr;
+    QTest::qWait(50); // let the server see the disconnection
+}
+
+void TstCoreIntegration::login(const QString &user, const QString &password)
+{
+    InstantSettings::instance()->setUserName(user);
+    InstantSettings::instance()->setUserPwd(password);
+    m_core->startStateTimer();
+}
+
+bool TstCoreIntegration::waitRunning(int timeoutMs)
+{
+    return QTest::qWaitFor([this] { return m_core->appState() == A_RUNNING && m_core->isProjectLoaded(); },
+                           timeoutMs);
+}
+
+void TstCoreIntegration::loginAsEachDemoUser_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<int>("roles");
+    QTest::newRow("admin") << "admin" << 3;
+    QTest::newRow("operator") << "operator" << 1;
+    QTest::newRow("viewer") << "viewer" << 4;
+}
+
+void TstCoreIntegration::loginAsEachDemoUser()
+{
+    QFETCH(QString, user);
+    QFETCH(int, roles);
+    login(user, user);
+    QVERIFY(waitRunning());
+    QCOMPARE(sent(32), 1); // downloaded into this user's own folder
+    QCOMPARE(m_comm->getRoles(), roles);
+    QVERIFY(m_core->tags().size() > 20);
+    QCOMPARE(m_core->getProjectVersion(), m_server->projectVersion());
+    QVERIFY(m_core->projectFolder().contains(QStringLiteral("/%1/DemoPlant/").arg(user)));
+
+    // The next login of the same user reuses the cache.
+    m_core->logOff();
+    m_sent.clear();
+    login(user, user);
+    QVERIFY(waitRunning());
+    QCOMPARE(sent(32), 0);
+}
+
+void TstCoreIntegration::pollsEveryTypeCode()
+{
+    login(QStringLiteral("admin"), QStringLiteral("admin"));
+    QVERIFY(waitRunning());
+    const qint64 fixed = QDateTime::currentMSecsSinceEpoch();
+    m_server->setTimeSource([fixed] { return fixed; });
+    QMap<int, int> idOfCode; // type code -> a tag with it
+    const QStringList plain{"Pump1_Run", "Tank1_Level", "Tank1_Temp", "Valve1_Pos"};
+    for (const pEtiketDef_t &t : m_core->tags()) {
+        const bool live = t.Name.startsWith(QLatin1String("Type")) || plain.contains(t.Name);
+        if (live && !idOfCode.contains(t.VariableType))
+            idOfCode.insert(t.VariableType, t.Id);
+    }
+    for (int code = 0; code <= 16; ++code)
+        QVERIFY2(idOfCode.contains(code), qPrintable(QString::number(code)));
+    // Read every tag until the server has answered each; polling does the rest.
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            bool all = true;
+            for (int id : qAsConst(idOfCode)) {
+                QVariant v;
+                all &= m_comm->bus_read_etiket_value(&v, id) != TagValueTable::NoValueStatus;
+            }
+            return all;
+        },
+        10000));
+    const simserver::UserGrant admin{QStringLiteral("admin"), 0, 0,
+                                     simserver::UserGrant::RoleReports | simserver::UserGrant::RoleAllPages};
+    for (auto it = idOfCode.cbegin(); it != idOfCode.cend(); ++it) {
+        pEtiketItem_t expected;
+        QVERIFY(m_server->tags().stateFor(it.value(), admin, fixed, &expected));
+        const pEtiketItem_t *slot = m_comm->tagTable().peek(it.value());
+        QCOMPARE(slot->typeCode & 0xFF, quint32(it.key()));
+        QCOMPARE(QByteArray(reinterpret_cast<const char *>(slot->rawValue), 8),
+                 QByteArray(reinterpret_cast<const char *>(expected.rawValue), 8));
+    }
+    m_server->setTimeSource([] { return QDateTime::currentMSecsSinceEpoch(); });
+}
+
+void TstCoreIntegration::writeAndReadBack_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("operator writes") << "operator" << true;
+    QTest::newRow("viewer refused") << "viewer" << false;
+}
+
+void TstCoreIntegration::writeAndReadBack()
+{
+    QFETCH(QString, user);
+    QFETCH(bool, allowed);
+    login(user, user);
+    QVERIFY(waitRunning());
+    const int tag = 6; // int32 demo tag
+    QVariant value;
+    QVERIFY(QTest::qWaitFor([&] { return m_comm->bus_read_etiket_value(&value, tag) == 0; }, 10000));
+    const int written = value.toInt() == 4321 ? 1234 : 4321;
+    QVariant v(written);
+    m_comm->bus_write_etiket_value(&v, tag);
+    QCOMPARE(sent(21), 1);
+    const bool changed = QTest::qWaitFor(
+        [&] {
+            m_comm->bus_read_etiket_value(&value, tag);
+            return value.toInt() == written;
+        },
+        allowed ? 10000 : 2000);
+    QCOMPARE(changed, allowed);
+}
+
+void TstCoreIntegration::refusedLogin()
+{
+    login(QStringLiteral("operator"), QStringLiteral("wrong"));
+    QVERIFY(QTest::qWaitFor([this] { return m_gui.contains(GUI_LOGIN_ERROR); }, 15000));
+    QVERIFY(!m_core->isStateTimerActive());
+    QCOMPARE(m_comm->conState(), E_CLINETSTATE_DISCONNECTED);
+}
+
+namespace {
+QStringList *s_logLines = nullptr;
+void collectLogLine(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    if (s_logLines)
+        s_logLines->append(message);
+}
+} // namespace
+
+void TstCoreIntegration::noPasswordInAnyLogLine()
+{
+    // Every diagnostic of the process (the file log gets the same lines).
+    QStringList lines;
+    s_logLines = &lines;
+    const QtMessageHandler previous = qInstallMessageHandler(collectLogLine);
+    const QString refused = QStringLiteral("Wr0ng-Secret");
+    login(QStringLiteral("operator"), refused);
+    const bool refusedSeen = QTest::qWaitFor([this] { return m_gui.contains(GUI_LOGIN_ERROR); }, 15000);
+    login(QStringLiteral("operator"), QStringLiteral("operator"));
+    const bool running = waitRunning();
+    qInstallMessageHandler(previous);
+    s_logLines = nullptr;
+    QVERIFY(refusedSeen);
+    QVERIFY(running);
+    QVERIFY(lines.size() > 10);
+    const QStringList secrets{refused, Comm::passwordDigest(refused),
+                              Comm::passwordDigest(QStringLiteral("operator")),
+                              Comm::passwordDigest(refused).toUpper()};
+    for (const QString &line : qAsConst(lines))
+        for (const QString &secret : secrets)
+            QVERIFY2(!line.contains(secret), qPrintable(line));
+}
+
+void TstCoreIntegration::apiVersionErrorThenLoginSucceeds()
+{
+    m_server->executeCommand(QStringLiteral("api-version 104"));
+    login(QStringLiteral("operator"), QStringLiteral("operator"));
+    QVERIFY(QTest::qWaitFor([this] { return m_gui.contains(GUI_VERSION_ERROR); }, 15000));
+    m_server->executeCommand(QStringLiteral("api-version 105"));
+    m_core->startStateTimer(); // the same login again, no restart
+    QVERIFY(waitRunning());
+}
+
+void TstCoreIntegration::silentServerRecoversOnAlternatePort()
+{
+    m_comm->setWatchdogInterval(1000);
+    login(QStringLiteral("operator"), QStringLiteral("operator"));
+    QVERIFY(waitRunning());
+    QSignalSpy unload(m_core, &CoreApp::unloadProjectRequested);
+    m_connecting.clear();
+    m_server->executeCommand(QStringLiteral("silent 2"));
+    QVERIFY(QTest::qWaitFor([this] { return m_core->isRecovering(); }, 5000));
+    QVERIFY(m_gui.contains(GUI_CONNECTION_LOST));
+    QVERIFY(QTest::qWaitFor([this] { return m_core->appState() == A_RUNNING && !m_core->isRecovering(); },
+                            20000));
+    QCOMPARE(unload.size(), 0); // same version: pages kept
+    // The first attempt after the loss goes to the alternate port.
+    QVERIFY(!m_connecting.isEmpty());
+    QVERIFY2(m_connecting.first().endsWith(QStringLiteral("port %1").arg(m_port + 1)),
+             qPrintable(m_connecting.first()));
+    QVERIFY(m_core->isProjectLoaded());
+}
+
+void TstCoreIntegration::dropDuringDownloadCompletesProject()
+{
+    // Forget the cached project of this user, so the login downloads it.
+    login(QStringLiteral("operator"), QStringLiteral("operator"));
+    QVERIFY(waitRunning());
+    m_core->logOff();
+    m_core->clearCacheFolder();
+    ProjectSettings::instance()->setProjectVersion(0);
+    m_server->executeCommand(QStringLiteral("drop-download"));
+    m_sent.clear();
+    m_gui.clear();
+    login(QStringLiteral("operator"), QStringLiteral("operator"));
+    QVERIFY(waitRunning(40000));
+    QVERIFY(m_gui.contains(GUI_CONNECTION_LOST));
+    QCOMPARE(sent(32), 2);
+    QCOMPARE(m_core->getProjectVersion(), m_server->projectVersion());
+    QVERIFY(QFile::exists(m_core->projectFolder() + QStringLiteral("TolvarinScada.ini")));
+}
+
+void TstCoreIntegration::versionBumpReloads()
+{
+    login(QStringLiteral("admin"), QStringLiteral("admin"));
+    QVERIFY(waitRunning());
+    QSignalSpy bookmark(m_core, &CoreApp::bookmarkLatestPageRequested);
+    const quint64 before = m_server->projectVersion();
+    m_server->executeCommand(QStringLiteral("bump-version"));
+    QVERIFY(m_server->projectVersion() != before);
+    QVERIFY(
+        QTest::qWaitFor([&] { return m_core->getProjectVersion() == m_server->projectVersion(); }, 20000));
+    QVERIFY(waitRunning());
+    QCOMPARE(bookmark.size(), 1);
+    QCOMPARE(ProjectSettings::instance()->projectVersion(), m_server->projectVersion());
+}
+
+QTEST_MAIN(TstCoreIntegration)
+#include "tst_coreintegration.moc"

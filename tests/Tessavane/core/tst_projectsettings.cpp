@@ -1,0 +1,268 @@
+#include "core/credentialstore.h"
+#include "core/projectfolder.h"
+#include "core/projectsettings.h"
+
+#include <QtTest>
+
+// Settings files live in a temporary folder; passwords in a memory store the
+// test can inspect.
+class TstProjectSettings : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void defaultsOnFirstStart();
+    void writeLeavesArraySizeKeys();
+    void passwordsNeverInFiles();
+    void passwordInFileMovesToStore();
+    void profilesParse_data();
+    void profilesParse();
+    void perUserFileSwitchesWithLogin();
+    void alarmSoundWritesOnlyOnceFileKnown();
+    void pageSettings();
+    void languageCodes_data();
+    void languageCodes();
+    void keychainStoreNeverWritesAFile();
+
+private:
+    QString clientFile() const { return m_dir->path() + QStringLiteral("/TOLVARIN/SentrovaClient.ini"); }
+    QString languageFile() const { return m_dir->path() + QStringLiteral("/TOLVARIN/LocaleSettings.ini"); }
+    QByteArray fileText(const QString &path) const
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+// The store is owned by the settings object; this one lets the test look in.
+class SharedStore : public CredentialStore
+{
+public:
+    explicit SharedStore(MemoryCredentialStore *target)
+        : m_target(target)
+    {}
+    QString readPassword(const QString &s, const QString &u) override { return m_target->readPassword(s, u); }
+    void writePassword(const QString &s, const QString &u, const QString &p) override
+    {
+        m_target->writePassword(s, u, p);
+    }
+    void removePassword(const QString &s, const QString &u) override { m_target->removePassword(s, u); }
+
+private:
+    MemoryCredentialStore *m_target;
+};
+
+void TstProjectSettings::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir->path());
+    qputenv("XDG_DATA_HOME", m_dir->path().toUtf8() + "/data");
+}
+
+void TstProjectSettings::cleanup()
+{
+    m_dir.reset();
+}
+
+void TstProjectSettings::defaultsOnFirstStart()
+{
+    ProjectSettings s(new MemoryCredentialStore);
+    QVERIFY(s.drawConnectFailOverlay());
+    QVERIFY(s.showPageSelector());
+    QVERIFY(!s.isFullScreen());
+    QVERIFY(s.windowGeometry().isEmpty());
+    QVERIFY(s.rememberUser());
+    QCOMPARE(s.serverIp(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(s.serverPort(), 3344);
+    QVERIFY(s.userName().isEmpty());
+    QVERIFY(s.userPwd().isEmpty());
+    QVERIFY(s.profiles().isEmpty());
+    QVERIFY(s.hiddenPagesForAlarmMonitor().isEmpty());
+    QCOMPARE(s.locale(), QStringLiteral("en"));
+    QCOMPARE(s.projectVersion(), quint64(0));
+    QCOMPARE(s.latestVisitedPageId(), -1);
+    QVERIFY(s.alarmSoundEnabled());
+}
+
+void TstProjectSettings::writeLeavesArraySizeKeys()
+{
+    ProjectSettings s(new MemoryCredentialStore);
+    s.setWindowGeometry("geo");
+    s.setHiddenPagesForAlarmMonitor({2, 5});
+    s.writeSettings();
+    QSettings client(clientFile(), QSettings::IniFormat);
+    QCOMPARE(client.value(QStringLiteral("MainWindow/size")).toInt(), 0);
+    QCOMPARE(client.value(QStringLiteral("MainWindow/WindowGeometry")).toByteArray(), QByteArray("geo"));
+    QSettings lang(languageFile(), QSettings::IniFormat);
+    QCOMPARE(lang.value(QStringLiteral("Other/size")).toInt(), 0);
+    QCOMPARE(lang.value(QStringLiteral("Other/Language")).toString(), QStringLiteral("en"));
+
+    ProjectSettings again(new MemoryCredentialStore);
+    QCOMPARE(again.hiddenPagesForAlarmMonitor(), (QList<int>{2, 5}));
+    QCOMPARE(again.windowGeometry(), QByteArray("geo"));
+}
+
+void TstProjectSettings::passwordsNeverInFiles()
+{
+    MemoryCredentialStore store;
+    {
+        ProjectSettings s(new SharedStore(&store));
+        s.setServerIp(QStringLiteral("plant:4000"));
+        s.setUserName(QStringLiteral("oper"));
+        s.setUserPwd(QStringLiteral("s3cret-remembered"));
+        s.profiles().append({QStringLiteral("P"), QStringLiteral("eng"), QStringLiteral("s3cret-profile"),
+                             QStringLiteral("other")});
+        s.readProSpecSettings(QStringLiteral("proj"), QStringLiteral("oper"));
+        s.writeSettings();
+    }
+    QVERIFY(!fileText(clientFile()).contains("s3cret"));
+    QVERIFY(!fileText(ProjectFolder::userSettingsPath("oper", "proj")).contains("s3cret"));
+    QCOMPARE(store.readPassword(QStringLiteral("plant:4000"), QStringLiteral("oper")),
+             QStringLiteral("s3cret-remembered"));
+
+    ProjectSettings back(new SharedStore(&store));
+    QCOMPARE(back.userPwd(), QStringLiteral("s3cret-remembered"));
+    QCOMPARE(back.profiles().size(), 1);
+    QCOMPARE(back.profiles().at(0).password, QStringLiteral("s3cret-profile"));
+}
+
+void TstProjectSettings::passwordInFileMovesToStore()
+{
+    {
+        QSettings client(clientFile(), QSettings::IniFormat);
+        client.setValue(QStringLiteral("Remote/Ip"), QStringLiteral("srv"));
+        client.setValue(QStringLiteral("Remote/Name"), QStringLiteral("u"));
+        client.setValue(QStringLiteral("Remote/Pssw"), QStringLiteral("oldpw"));
+        client.setValue(QStringLiteral("Remote/Profiles"), QStringList{QStringLiteral("n||pu||ppw||psrv")});
+    }
+    MemoryCredentialStore store;
+    ProjectSettings s(new SharedStore(&store));
+    QCOMPARE(s.userPwd(), QStringLiteral("oldpw"));
+    QCOMPARE(store.readPassword(QStringLiteral("srv"), QStringLiteral("u")), QStringLiteral("oldpw"));
+    QCOMPARE(store.readPassword(QStringLiteral("psrv"), QStringLiteral("pu")), QStringLiteral("ppw"));
+    const QByteArray text = fileText(clientFile());
+    QVERIFY(!text.contains("Pssw"));
+    QVERIFY(!text.contains("oldpw"));
+    QVERIFY(!text.contains("ppw"));
+}
+
+void TstProjectSettings::profilesParse_data()
+{
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<int>("count");
+    QTest::newRow("three parts dropped") << QStringList{QStringLiteral("a||b||c")} << 0;
+    QTest::newRow("four empty parts kept") << QStringList{QStringLiteral("||||||")} << 1;
+    QTest::newRow("five parts dropped") << QStringList{QStringLiteral("a||b||||c||d")} << 0;
+    QTest::newRow("order kept") << QStringList{QStringLiteral("a||u||||s"), QStringLiteral("b||u||||s")} << 2;
+}
+
+void TstProjectSettings::profilesParse()
+{
+    QFETCH(QStringList, stored);
+    QFETCH(int, count);
+    {
+        QSettings client(clientFile(), QSettings::IniFormat);
+        client.setValue(QStringLiteral("Remote/Profiles"), stored);
+    }
+    ProjectSettings s(new MemoryCredentialStore);
+    QCOMPARE(s.profiles().size(), count);
+    if (count == 2)
+        QCOMPARE(s.profiles().at(1).profileName, QStringLiteral("b"));
+}
+
+void TstProjectSettings::perUserFileSwitchesWithLogin()
+{
+    ProjectSettings s(new MemoryCredentialStore);
+    s.readProSpecSettings(QStringLiteral("proj"), QStringLiteral("alice"));
+    s.setProjectVersion(7);
+    s.setLatestVisitedPageId(3);
+    s.readProSpecSettings(QStringLiteral("proj"), QStringLiteral("bob"));
+    QCOMPARE(s.projectVersion(), quint64(0));
+    QCOMPARE(s.latestVisitedPageId(), -1);
+    s.setProjectVersion(9);
+    s.readProSpecSettings(QStringLiteral("proj"), QStringLiteral("alice"));
+    QCOMPARE(s.projectVersion(), quint64(7));
+    QCOMPARE(s.latestVisitedPageId(), 3);
+    QVERIFY(QFile::exists(ProjectFolder::userSettingsPath("alice", "proj")));
+    QVERIFY(QFile::exists(ProjectFolder::userSettingsPath("bob", "proj")));
+    QVERIFY(
+        ProjectFolder::userSettingsPath("alice", "proj").endsWith(QStringLiteral("/proj/user__alice.ini")));
+}
+
+void TstProjectSettings::alarmSoundWritesOnlyOnceFileKnown()
+{
+    ProjectSettings s(new MemoryCredentialStore);
+    s.setAlarmSoundEnabled(false);
+    QVERIFY(!QFile::exists(ProjectFolder::userSettingsPath("u", "p")));
+    s.readProSpecSettings(QStringLiteral("p"), QStringLiteral("u"));
+    QVERIFY(s.alarmSoundEnabled()); // the file's default replaces memory
+    s.setAlarmSoundEnabled(false);
+    QSettings file(ProjectFolder::userSettingsPath("u", "p"), QSettings::IniFormat);
+    QCOMPARE(file.value(QStringLiteral("AlarmSoundEnabled")).toBool(), false);
+}
+
+void TstProjectSettings::pageSettings()
+{
+    ProjectSettings s(new MemoryCredentialStore);
+    s.writePageSettings(4, QStringLiteral("ZoomLevel"), 1.5);
+    QVariant v;
+    s.readPageSettings(4, QStringLiteral("ZoomLevel"), v);
+    QCOMPARE(v.toDouble(), 1.5);
+    s.readPageSettings(5, QStringLiteral("ZoomLevel"), v);
+    QVERIFY(!v.isValid());
+}
+
+void TstProjectSettings::languageCodes_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("tr") << "tr"
+                        << "tr";
+    QTest::newRow("region") << "pt_BR"
+                            << "pt_BR";
+    QTest::newRow("path") << "../../etc/x"
+                          << "en";
+    QTest::newRow("upper") << "TR"
+                           << "en";
+    QTest::newRow("empty") << ""
+                           << "en";
+}
+
+void TstProjectSettings::languageCodes()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, expected);
+    {
+        QSettings lang(languageFile(), QSettings::IniFormat);
+        lang.setValue(QStringLiteral("Other/Language"), stored);
+    }
+    ProjectSettings s(new MemoryCredentialStore);
+    QCOMPARE(s.locale(), expected);
+    s.setLocale(QStringLiteral("a/b"));
+    QCOMPARE(s.locale(), expected);
+}
+
+void TstProjectSettings::keychainStoreNeverWritesAFile()
+{
+    // With or without a system store (CI has none), the password comes back
+    // for this run and no file anywhere under the test's folders holds it.
+    qputenv("XDG_CONFIG_HOME", m_dir->path().toUtf8() + "/xdg-config");
+    const QString secret = QStringLiteral("kc-%1").arg(QDateTime::currentMSecsSinceEpoch());
+    KeychainCredentialStore store(QStringLiteral("TessavaneTest-%1").arg(QCoreApplication::applicationPid()));
+    store.writePassword(QStringLiteral("srv"), QStringLiteral("u"), secret);
+    QCOMPARE(store.readPassword(QStringLiteral("srv"), QStringLiteral("u")), secret);
+    QDirIterator it(m_dir->path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY2(!f.readAll().contains(secret.toUtf8()), qPrintable(f.fileName()));
+    }
+    store.removePassword(QStringLiteral("srv"), QStringLiteral("u"));
+    QVERIFY(store.readPassword(QStringLiteral("srv"), QStringLiteral("u")).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TstProjectSettings)
+#include "tst_projectsettings.moc"
