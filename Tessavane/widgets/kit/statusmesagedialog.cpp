@@ -191,8 +191,12 @@ void StatusMesageDialog::closeAway()
     fade->setStartValue(1.0);
     fade->setEndValue(0.0);
     // Ends like a rejection: exec() returns 0, and a dialog shown with WA_DeleteOnClose
-    // (the server's information messages) is deleted rather than left hidden.
-    connect(fade, &QPropertyAnimation::finished, this, &QDialog::reject);
+    // (the server's information messages) is deleted rather than left hidden. A dialog
+    // answered during the fade keeps its answer and is not rejected afterwards.
+    connect(fade, &QPropertyAnimation::finished, this, [this] {
+        if (isVisible())
+            reject();
+    });
     fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 

@@ -6,7 +6,9 @@
 #include <QLabel>
 #include <QMovie>
 #include <QPointer>
+#include <QPropertyAnimation>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -181,6 +183,16 @@ void TstStatusMesageDialog::okDuringFadeOutAccepts()
     autoCloseTimer(dialog)->start(0);
     QTimer::singleShot(150, &dialog, [&] { buttonNamed(dialog, QStringLiteral("OK"))->click(); });
     QCOMPARE(dialog.exec(), 1);
+
+    // The fade-out still ending afterwards must not turn the answer into a rejection.
+    QSignalSpy rejected(&dialog, &QDialog::rejected);
+    const auto fades = dialog.findChildren<QPropertyAnimation *>();
+    for (QPropertyAnimation *fade : fades) {
+        if (fade->duration() == 500)
+            fade->setCurrentTime(fade->duration());
+    }
+    QCOMPARE(rejected.count(), 0);
+    QCOMPARE(dialog.result(), 1);
 }
 
 void TstStatusMesageDialog::secondShowAddsButtonsWithoutAutoClose()
