@@ -343,11 +343,10 @@ bool AbstractDataBuffer::writeBytes(const char *data, int n)
 
 bool AbstractDataBuffer::writeByteArray(const char *data, int n)
 {
-    if (n > MaxShortCount) {
-        refuseCount(n);
+    // A negative count would announce bytes that are not there.
+    if (refuseCount(n))
         return false;
-    }
-    if (!makeRoom(2 + (n > 0 ? n : 0)))
+    if (!makeRoom(2 + n))
         return false;
     writeShort(n);
     // An empty array is just its count 0; writeBytes logs the empty body.

@@ -67,6 +67,11 @@ void Ambassador::addTrustedCaCertificates(const QList<QSslCertificate> &certific
     mTrustedCaCertificates += certificates;
 }
 
+void Ambassador::setTrustedCaCertificates(const QList<QSslCertificate> &certificates)
+{
+    mTrustedCaCertificates = certificates;
+}
+
 bool Ambassador::connectToHost(const QString &host, int port)
 {
     if (port < 1 || port > 65535) {

@@ -41,6 +41,8 @@ public:
 
     // CA certificates trusted besides the system's, applied before each connect.
     void addTrustedCaCertificates(const QList<QSslCertificate> &certificates);
+    // Replaces the added CAs, so one taken out of the settings is trusted no more.
+    void setTrustedCaCertificates(const QList<QSslCertificate> &certificates);
     QList<QSslCertificate> trustedCaCertificates() const { return mTrustedCaCertificates; }
 
     // False, and nothing done, for a port outside 1..65535.

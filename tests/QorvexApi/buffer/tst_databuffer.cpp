@@ -452,6 +452,13 @@ void TestDataBuffer::emptyByteArrayWritesCountOnly()
     b->writeByteArray(nullptr, 0);
     QCOMPARE(written(*b).toHex(), QByteArray("0000"));
     QVERIFY(!b->hasWriteFailed());
+
+    // A negative length is refused whole: no count without its bytes.
+    BufferPtr negative = makeBuffer(LittleEndian);
+    QTest::ignoreMessage(QtDebugMsg, "assert( length >= 0 && length <= 32767 )");
+    QVERIFY(!negative->writeByteArray("abc", -3));
+    QCOMPARE(negative->getWriterIndex(), 0);
+    QVERIFY(negative->hasWriteFailed());
 }
 
 void TestDataBuffer::blobBodyChecksLength()

@@ -357,6 +357,8 @@ void TestConnection::certificateThatDoesNotVerify_data()
     QTest::addColumn<QString>("host");
     QTest::newRow("unknown CA") << false << false << false << "127.0.0.1";
     QTest::newRow("only an unrelated CA trusted") << false << true << false << "localhost";
+    // The test CA was trusted, then replaced: it must not linger.
+    QTest::newRow("trusted CA replaced") << true << true << false << "127.0.0.1";
     QTest::newRow("certificate for another host") << true << false << true << "127.0.0.1";
     QTest::newRow("address not in the certificate") << true << false << false << "::1";
 }
@@ -376,7 +378,7 @@ void TestConnection::certificateThatDoesNotVerify()
     }
     Client client(*mCerts, trustTestCa);
     if (trustOtherCa)
-        client.ambassador->addTrustedCaCertificates({mCerts->otherCaCertificate()});
+        client.ambassador->setTrustedCaCertificates({mCerts->otherCaCertificate()});
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^SSL Errors "));
     QVERIFY(client.connectTo(server, host));
     QTRY_VERIFY_WITH_TIMEOUT(client.recorder.events.contains("disconnected"), Wait);
