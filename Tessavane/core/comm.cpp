@@ -123,8 +123,11 @@ void Comm::connectToHost(int port, const QString &host)
     m_host = host;
     // Extra CA certificates (for instance a plant's own CA) are trusted
     // besides the system's; verification and host-name check stay on.
+    // Added once per file: every reconnection of a recovery comes here, and
+    // the connection keeps what it is given.
     const QString caFile = ProjectSettings::instance()->caCertificatesFile();
-    if (!caFile.isEmpty()) {
+    if (!caFile.isEmpty() && caFile != m_trustedCaFile) {
+        m_trustedCaFile = caFile;
         const QList<QSslCertificate> certificates = QSslCertificate::fromPath(caFile, QSsl::Pem);
         if (certificates.isEmpty())
             qWarning().noquote() << "No CA certificate could be read from" << caFile;

@@ -188,6 +188,7 @@ private:
     vorn::ruvo::amb::Ambassador *m_connection = nullptr;
     int m_port = 0;
     QString m_host;
+    QString m_trustedCaFile; // CA file whose certificates the connection holds
     QString m_userName;
     bool m_remember = false;
     QString m_projectName;

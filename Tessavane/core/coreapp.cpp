@@ -177,6 +177,9 @@ void CoreApp::stepConnectionSetup()
             updateGui(GUI_SERVER_NOT_RESPONDING);
             m_stateTimer.stop();
             m_comm->stopConTimer();
+            // An attempt that connected after this would start a recovery
+            // the user was just told would not happen.
+            m_comm->disconnectFromHost();
             m_trycount = 0;
             m_prevState = 0;
         } else if (m_trycount > m_tryCountRecover && m_isRecovering) {
@@ -531,10 +534,13 @@ void CoreApp::getProjectDataPart(const QByteArray &data, int partNo, int totalCo
                     FolderCompressor().decompressBinaryReplacing(archive, QDir::cleanPath(folder));
     archive.clear();
     qDebug().noquote() << "Prodir decompressed: " << (ok ? "true" : "false");
-    if (ok)
+    if (ok) {
         m_comm->setProdatReceived(true);
-    else
+    } else {
         m_unpackFailed = true;
+        qWarning("The project archive could not be unpacked");
+        updateGui(GUI_PROJECT_ERROR, tr("The project archive could not be unpacked"));
+    }
 }
 
 void CoreApp::getTagTrendDataPart(const QByteArray &data, int partNo, int totalCount, unsigned short checksum,
@@ -549,46 +555,48 @@ void CoreApp::getTagTrendDataPart(const QByteArray &data, int partNo, int totalC
     }
 }
 
-void CoreApp::getFileDataPart(const QByteArray &data, int partNo, int totalCount, unsigned short checksum,
-                              long long transactionNo)
+void CoreApp::receiveFilePart(const BinaryDataPart &part, qint64 transactionNo,
+                              const std::function<void(FileReceiveSlot &)> &onComplete)
 {
-    if (data.isEmpty())
+    if (part.data.isEmpty())
         return;
     QList<FileReceiveSlot> &files = m_comm->fileReceiveBuffer();
     for (int i = 0; i < files.size(); ++i) {
         if (files[i].transactionNo != transactionNo)
             continue;
-        if (files[i].data.addPart({data, partNo, totalCount, checksum}) != BinaryData::TransferComplete)
-            continue;
-        const QString name = files[i].fileName;
+        if (files[i].data.addPart(part) == BinaryData::TransferComplete)
+            onComplete(files[i]);
+    }
+}
+
+void CoreApp::getFileDataPart(const QByteArray &data, int partNo, int totalCount, unsigned short checksum,
+                              long long transactionNo)
+{
+    const auto save = [this, transactionNo](FileReceiveSlot &file) {
+        const QString name = file.fileName;
         qDebug().noquote() << "received file : " << name;
-        const bool saved = saveFile(name, files[i].data.data());
-        files[i].data.releaseData(); // the record stays, its bytes go
+        const bool saved = saveFile(name, file.data.data());
+        file.data.releaseData(); // the record stays, its bytes go
         if (saved)
             emit fileReady(transactionNo);
-    }
+    };
+    receiveFilePart({data, partNo, totalCount, checksum}, transactionNo, save);
 }
 
 void CoreApp::getComxDataPart(const QByteArray &data, const QString &fileName, int partNo, int totalCount,
                               unsigned short checksum, long long transactionNo)
 {
-    if (data.isEmpty())
-        return;
-    QList<FileReceiveSlot> &files = m_comm->fileReceiveBuffer();
-    for (int i = 0; i < files.size(); ++i) {
-        if (files[i].transactionNo != transactionNo)
-            continue;
-        if (files[i].data.addPart({data, partNo, totalCount, checksum}) != BinaryData::TransferComplete)
-            continue;
+    const auto install = [this, &fileName, transactionNo](FileReceiveSlot &file) {
         qDebug().noquote() << "received file : " << fileName;
         const bool plain = isPlainFileName(fileName);
-        const bool saved = plain && saveFile(QStringLiteral("components/") + fileName, files[i].data.data());
-        files[i].data.releaseData();
+        const bool saved = plain && saveFile(QStringLiteral("components/") + fileName, file.data.data());
+        file.data.releaseData();
         if (!plain)
             qWarning().noquote() << "Component package name refused:" << fileName;
         if (!saved)
-            continue;
+            return;
         ComponentLoader::instance()->loadNewComponent(fileName);
         emit fileReady(transactionNo);
-    }
+    };
+    receiveFilePart({data, partNo, totalCount, checksum}, transactionNo, install);
 }

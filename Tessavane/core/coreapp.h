@@ -13,7 +13,10 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
+
 class Comm;
+struct FileReceiveSlot;
 class TagChannelItemModel;
 
 // Host and port of one connection attempt.
@@ -129,6 +132,10 @@ private:
     void unloadProject();
     void updateGui(GuiStates state, const QString &text = QString()) { emit guiStateChanged(state, text); }
     ServerEndpoint currentEndpoint() const;
+    // Adds the part to each requested file of the transaction and hands on
+    // every one it completed.
+    void receiveFilePart(const BinaryDataPart &part, qint64 transactionNo,
+                         const std::function<void(FileReceiveSlot &)> &onComplete);
 
     QList<pKanalDef_t> m_channels;
     QList<pEtiketDef_t> m_tags;

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QUrl>
 
 // Where login passwords live: one entry per server address and user name.
 // Never a settings file.
@@ -16,9 +17,11 @@ public:
     virtual void removePassword(const QString &server, const QString &user) = 0;
 
 protected:
+    // The user part is percent-encoded, so "a@b" on "c" and "a" on "b@c"
+    // never share an entry.
     static QString entryKey(const QString &server, const QString &user)
     {
-        return user + QLatin1Char('@') + server;
+        return QString::fromLatin1(QUrl::toPercentEncoding(user)) + QLatin1Char('@') + server;
     }
 };
 

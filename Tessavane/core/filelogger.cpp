@@ -20,6 +20,24 @@ FileLogger::FileLogger(QSettings *settings, int refreshInterval, QObject *parent
     refreshSettings();
 }
 
+QSettings *FileLogger::openLoggingSettings(QObject *parent)
+{
+    auto *settings = new QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tolvarin"),
+                                   QStringLiteral("sentrovaclient"), parent);
+    settings->beginGroup(QStringLiteral("logging"));
+    writeMissingDefaults(settings);
+    return settings;
+}
+
+void FileLogger::writeMissingDefaults(QSettings *settings)
+{
+    if (settings->contains(QStringLiteral("fileName")))
+        return;
+    settings->setValue(QStringLiteral("fileName"), QStringLiteral("log_sentrovaclient.txt"));
+    settings->setValue(QStringLiteral("maxSize"), 100000);
+    settings->sync();
+}
+
 FileLogger::~FileLogger()
 {
     QMutexLocker locker(&mutex);

@@ -18,6 +18,13 @@ public:
     FileLogger(QSettings *settings, int refreshInterval = 10000, QObject *parent = nullptr);
     ~FileLogger() override;
 
+    // The logging settings of a "-debug" run, positioned in the group
+    // "logging", with the defaults written first where needed.
+    static QSettings *openLoggingSettings(QObject *parent = nullptr);
+    // A group (settings positioned in it) without "fileName" gets the default
+    // file name and maximum size; one that has it is left as it is.
+    static void writeMissingDefaults(QSettings *settings);
+
     void refreshSettings();
     QString fileName() const { return m_fileName; }
 

@@ -16,7 +16,7 @@ bool needsEscape(QChar c)
     return u < 0x20 || u == 0x7F || c == QLatin1Char('%') || c == QLatin1Char('/') ||
            c == QLatin1Char('\\') || c == QLatin1Char(':') || c == QLatin1Char('*') ||
            c == QLatin1Char('?') || c == QLatin1Char('"') || c == QLatin1Char('<') || c == QLatin1Char('>') ||
-           c == QLatin1Char('|');
+           c == QLatin1Char('|') || c == QLatin1Char('~'); // '~' marks a shortened name
 }
 
 QString cleanAbsolute(const QString &path)
@@ -53,7 +53,21 @@ QString ProjectFolder::safeFolderName(const QString &name)
     }
     if (out.toUtf8().size() > MaxNameBytes) {
         const QByteArray digest = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex();
-        out = out.left(120) + QLatin1Char('~') + QString::fromLatin1(digest.left(16));
+        // Keep whole characters up to a byte budget that leaves room for the
+        // digest: a few wide characters can pass the limit in UTF-8 long
+        // before the text is long in characters.
+        constexpr int PrefixBytes = 120;
+        int keep = 0;
+        int bytes = 0;
+        while (keep < out.size()) {
+            const int width = out.at(keep).isHighSurrogate() && keep + 1 < out.size() ? 2 : 1;
+            const int utf8 = out.mid(keep, width).toUtf8().size();
+            if (bytes + utf8 > PrefixBytes)
+                break;
+            bytes += utf8;
+            keep += width;
+        }
+        out = out.left(keep) + QLatin1Char('~') + QString::fromLatin1(digest.left(16));
     }
     return out;
 }

@@ -10,8 +10,9 @@ class ProjectFolder
 public:
     static QString rootPath(); // without trailing separator
     // One folder name, the same for the same input and different for
-    // different inputs: unsafe characters are percent-encoded, "", "." and
-    // ".." are replaced, and very long names are shortened with a digest.
+    // different inputs: unsafe characters (and '~') are percent-encoded, "",
+    // "." and ".." are replaced, and very long names are shortened to a
+    // prefix, '~' and a digest.
     static QString safeFolderName(const QString &name);
     // Ends with the platform's separator, in native separators.
     static QString projectPath(const QString &userName, const QString &projectName);

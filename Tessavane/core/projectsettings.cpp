@@ -22,11 +22,13 @@ QSettings *newLanguageSettings()
                          QStringLiteral("LocaleSettings"));
 }
 
+// Lists are read as string lists: an INI file stores a one-element list as a
+// plain value, which comes back as a string and would be lost as a list.
 QList<int> toIntList(const QVariant &value)
 {
     QList<int> out;
-    const QVariantList list = value.toList();
-    for (const QVariant &v : list)
+    const QStringList list = value.toStringList();
+    for (const QString &v : list)
         out.append(v.toInt());
     return out;
 }
@@ -37,6 +39,16 @@ QVariantList fromIntList(const QList<int> &list)
     for (int v : list)
         out.append(v);
     return out;
+}
+
+// The settings file's form of the profiles: the password field stays empty,
+// passwords live in the credential store.
+QStringList storedProfiles(const QList<UserProfile> &profiles)
+{
+    QStringList stored;
+    for (const UserProfile &p : profiles)
+        stored << QStringList{p.profileName, p.userName, QString(), p.serverAddress}.join(ProfileSeparator);
+    return stored;
 }
 
 } // namespace
@@ -134,9 +146,9 @@ void ProjectSettings::readSettings()
         s.remove(QStringLiteral("Pssw"));
 
     m_profiles.clear();
-    const QVariantList stored = s.value(QStringLiteral("Profiles")).toList();
-    for (const QVariant &v : stored) {
-        const QStringList parts = v.toString().split(ProfileSeparator, Qt::KeepEmptyParts, Qt::CaseSensitive);
+    const QStringList stored = s.value(QStringLiteral("Profiles")).toStringList();
+    for (const QString &v : stored) {
+        const QStringList parts = v.split(ProfileSeparator, Qt::KeepEmptyParts, Qt::CaseSensitive);
         if (parts.size() != 4)
             continue;
         UserProfile p{parts.at(0), parts.at(1), parts.at(2), parts.at(3)};
@@ -148,13 +160,8 @@ void ProjectSettings::readSettings()
         }
         m_profiles.append(p);
     }
-    if (rewriteProfiles) {
-        QStringList clean;
-        for (const UserProfile &p : qAsConst(m_profiles))
-            clean << QStringList{p.profileName, p.userName, QString(), p.serverAddress}.join(
-                ProfileSeparator);
-        s.setValue(QStringLiteral("Profiles"), clean);
-    }
+    if (rewriteProfiles)
+        s.setValue(QStringLiteral("Profiles"), storedProfiles(m_profiles));
     s.endGroup();
 
     const std::unique_ptr<QSettings> lang(newLanguageSettings());
@@ -183,11 +190,7 @@ void ProjectSettings::writeSettings()
         s.setValue(QStringLiteral("Name"), m_userName);
         s.setValue(QStringLiteral("Remember"), m_rememberUser);
         s.remove(QStringLiteral("Pssw"));
-        QStringList stored;
-        for (const UserProfile &p : qAsConst(m_profiles))
-            stored << QStringList{p.profileName, p.userName, QString(), p.serverAddress}.join(
-                ProfileSeparator);
-        s.setValue(QStringLiteral("Profiles"), stored);
+        s.setValue(QStringLiteral("Profiles"), storedProfiles(m_profiles));
         s.endGroup();
 
         if (!m_userName.isEmpty())

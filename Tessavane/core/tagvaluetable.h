@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QorvexApi/user/petiketitem.h"
+#include "QorvexApi/user/tagvaluecodec.h"
 
 #include <QBitArray>
 #include <QByteArray>
@@ -8,19 +9,6 @@
 #include <QVariant>
 
 #include <memory>
-
-// Encodes and decodes the 8-byte raw value of a tag by its type code.
-// Codes 0-7 are big-endian kinds, 8/9 little-endian 16-bit, 10-15 big-endian
-// 16-bit words with the least significant word first, 16 one unsigned byte.
-class TagValueCodec
-{
-public:
-    // Only the low 8 bits of the type word select the layout. An unknown code
-    // leaves the boolean false in the variant.
-    static void decode(QVariant *value, unsigned int typeCode, const unsigned char *raw);
-    // Fills all 8 bytes: unused ones are zero; an unknown code writes zeros only.
-    static void encode(const QVariant &value, unsigned int typeCode, unsigned char *raw);
-};
 
 // The client's last known state of every tag (ids 0..63999) and the ids read
 // since the last polling run, in the order they were first read.

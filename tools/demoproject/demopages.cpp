@@ -4,6 +4,7 @@
 
 #include "projectfiles/scafiledata.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -411,8 +412,18 @@ Page legacy()
 
 void addUnique(QList<int> &list, int id)
 {
-    if (id >= 0 && !list.contains(id)) {
+    if (id >= 0 && id <= Edge && !list.contains(id)) {
         list.append(id);
+    }
+}
+
+// Tags named by "${id...}" placeholders in a text; ids past the last slot name no tag.
+void addPlaceholderTags(QList<int> &list, const QString &text)
+{
+    static const QRegularExpression placeholder(QStringLiteral("\\$\\{(\\d{1,6})"));
+    QRegularExpressionMatchIterator it = placeholder.globalMatch(text);
+    while (it.hasNext()) {
+        addUnique(list, it.next().captured(1).toInt());
     }
 }
 
@@ -428,6 +439,17 @@ QList<int> tagsUsedBy(const ScaFileData &page)
               o->tagID_cusProp2, o->tagID_cusProp3, o->tagID_cusProp4, o->tagID_cusProp5, o->tagID_cusProp6,
               o->tagID_cusProp7, o->tagID_eventTarget}) {
             addUnique(ids, id);
+        }
+        addPlaceholderTags(ids, o->Tooltip);
+    }
+    for (const TextItemLoadData_t *t : page.textItems) {
+        addPlaceholderTags(ids, t->ItemText);
+    }
+    for (const TableItemLoadData_t *t : page.tableItems) {
+        for (const QList<TableCellData> &row : t->rows) {
+            for (const TableCellData &c : row) {
+                addPlaceholderTags(ids, c.text);
+            }
         }
     }
     for (const ScheduleItemLoadData_t *s : page.scheduleItems) {
@@ -445,6 +467,7 @@ QList<int> tagsUsedBy(const ScaFileData &page)
     }
     for (const GaugeItemLoadData_t *g : page.gaugeItems) {
         addUnique(ids, g->TagId);
+        addPlaceholderTags(ids, g->Tooltip);
     }
     for (const ScrollingText &s : page.sceneData.scrollingTexts) {
         addUnique(ids, s.tagId);

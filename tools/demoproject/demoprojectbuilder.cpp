@@ -4,6 +4,7 @@
 #include "demoimages.h"
 #include "demopages.h"
 
+#include "pages/pagerecord.h"
 #include "projectfiles/components/componentfileprocessor.h"
 #include "projectfiles/components/scadacomponentdata.h"
 #include "projectfiles/foldercompressor.h"
@@ -13,7 +14,6 @@
 #include "projectfiles/tagdatabase/tgchfileprocessor.h"
 #include "tools/simserver/userstore.h"
 
-#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -35,18 +35,6 @@ bool writeFile(const QString &path, const QByteArray &bytes, QString *error)
         return false;
     }
     return true;
-}
-
-// The page header record of the settings file: a version-16 big-endian data stream.
-QByteArray pageHeader(const SceneLoadData_t &s)
-{
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out.setVersion(QDataStream::Qt_5_4);
-    out.setByteOrder(QDataStream::BigEndian);
-    out << s.pageName << s.relativePath << qint32(s.pageID) << s.pageIcon << s.geoView << qint32(s.pageType)
-        << qint64(s.pageAccessRights) << qint64(s.pageAccessRights2) << qint32(s.scaleToWindow);
-    return bytes;
 }
 
 struct ComponentEntry
@@ -237,7 +225,7 @@ bool DemoProjectBuilder::writeSettings(QString *error)
         ini.beginWriteArray(QStringLiteral("EkranDosyasi"), pages.size());
         for (int i = 0; i < pages.size(); ++i) {
             ini.setArrayIndex(i);
-            ini.setValue(QStringLiteral("ScaData"), pageHeader(pages[i].data->sceneData));
+            ini.setValue(QStringLiteral("ScaData"), PageHeader::serialize(pages[i].data->sceneData));
             ini.setValue(QStringLiteral("TagIdsInUse"), QVariant::fromValue(pages[i].tagIdsInUse));
             ini.setValue(QStringLiteral("LinkedPageIds"), QVariant::fromValue(pages[i].linkedPageIds));
         }

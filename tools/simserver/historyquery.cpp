@@ -2,6 +2,7 @@
 
 #include <QDataStream>
 #include <QIODevice>
+#include <QPair>
 
 #include <algorithm>
 #include <cmath>
@@ -38,16 +39,17 @@ QByteArray HistoryQuery::trendPayload(const QList<int> &tagIds, qint64 startMs, 
     const QList<qint64> times = sampleTimes(startMs, endMs);
     int logId = 1;
     for (int tagId : tagIds) {
-        QList<double> values;
+        // Each kept value with its own time: a gap leaves the later samples where they were.
+        QList<QPair<qint64, double>> samples;
         for (qint64 t : times) {
             const double v = mValueAt(tagId, t);
             if (!std::isnan(v)) {
-                values.append(v);
+                samples.append(qMakePair(t, v));
             }
         }
-        out << qint32(tagId) << qint32(values.size());
-        for (int i = 0; i < values.size(); ++i) {
-            out << qint32(logId++) << qint32(tagId) << values[i] << qint64(times[i]);
+        out << qint32(tagId) << qint32(samples.size());
+        for (const QPair<qint64, double> &sample : samples) {
+            out << qint32(logId++) << qint32(tagId) << sample.second << qint64(sample.first);
         }
     }
     return payload;

@@ -67,6 +67,11 @@ void SimNetwork::closeAll()
 bool SimNetwork::listenOn(int firstPort, QString *error)
 {
     const SimOptions &o = mServer->options();
+    // Demo users with known passwords: never reachable from another machine.
+    if (!o.address.isLoopback()) {
+        *error = QStringLiteral("%1 is not a loopback address").arg(o.address.toString());
+        return false;
+    }
     const int count = o.secondPort ? 2 : 1;
     for (int i = 0; i < count; ++i) {
         auto *acceptor = new ClientAcceptor;

@@ -1,5 +1,7 @@
 #include "simoptions.h"
 
+#include "projectfiles.h"
+
 #include <QCommandLineParser>
 #include <QDir>
 
@@ -41,8 +43,7 @@ bool SimOptions::parse(const QStringList &arguments, SimOptions *out, QString *e
     p.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption demo("demo", "demo folder written by demoproject (fills the folders below)",
                                   "dir");
-    const QCommandLineOption address("address", "listen address (default 127.0.0.1)", "ip");
-    const QCommandLineOption allowRemote("allow-remote", "allow a listen address that is not loopback");
+    const QCommandLineOption address("address", "loopback listen address (default 127.0.0.1)", "ip");
     const QCommandLineOption port("port", "first port; the next one is served too (default 3344)", "n");
     const QCommandLineOption onePort("single-port", "serve only the first port");
     const QCommandLineOption cert("cert", "server certificate, PEM", "file");
@@ -66,10 +67,9 @@ bool SimOptions::parse(const QStringList &arguments, SimOptions *out, QString *e
     const QCommandLineOption secondFirst("second-first-message", "greet again after the acceptance");
     const QCommandLineOption dropDownload("drop-during-download", "drop in the middle of the next download");
     const QCommandLineOption missingIni("missing-ini", "leave the settings file out of the next archive");
-    p.addOptions({demo,    address,     allowRemote,  port,        onePort, cert,  key,
-                  project, requested,   library,      simulation,  users,   state, name,
-                  version, writeHold,   refuse,       versionZero, shuffle, tiny,  merge,
-                  junk,    secondFirst, dropDownload, missingIni});
+    p.addOptions({demo,        address,    port,  onePort, cert, key,         project,      requested,
+                  library,     simulation, users, state,   name, version,     writeHold,    refuse,
+                  versionZero, shuffle,    tiny,  merge,   junk, secondFirst, dropDownload, missingIni});
 
     const IntSwitch ints[] = {
         {"part-size", "bytes per transfer part (default 262144)", &o.partSize, 1, 1 << 20},
@@ -127,10 +127,9 @@ bool SimOptions::parse(const QStringList &arguments, SimOptions *out, QString *e
             return false;
         }
     }
-    // The simulator has demo users with known passwords: never reachable from outside by accident.
-    if (!o.address.isLoopback() && !p.isSet(allowRemote)) {
-        *error = QStringLiteral("--address %1 is not a loopback address (add --allow-remote to insist)")
-                     .arg(o.address.toString());
+    // The simulator has demo users with known passwords: it is never reachable from outside.
+    if (!o.address.isLoopback()) {
+        *error = QStringLiteral("--address %1 is not a loopback address").arg(o.address.toString());
         return false;
     }
     if (p.isSet(port)) {
@@ -151,7 +150,12 @@ bool SimOptions::parse(const QStringList &arguments, SimOptions *out, QString *e
     o.usersFile = p.value(users);
     o.stateDir = p.value(state);
     if (p.isSet(name)) {
+        // The client keeps the project in a folder of this name.
         o.projectName = p.value(name);
+        if (!ProjectFiles::isSafeRelativeName(o.projectName) || o.projectName.contains(QLatin1Char('/'))) {
+            *error = QStringLiteral("--project-name wants one plain folder name");
+            return false;
+        }
     }
     if (p.isSet(version)) {
         bool ok = false;

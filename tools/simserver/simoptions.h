@@ -60,8 +60,7 @@ struct SimOptions
     void useDemoFolder(const QString &demoDir);
 
     // Reads the command line (arguments without the program name); false with a message
-    // for unknown or malformed switches, or when the address is not a loopback address
-    // and --allow-remote was not given.
+    // for unknown or malformed switches, or when the address is not a loopback address.
     static bool parse(const QStringList &arguments, SimOptions *out, QString *error);
     static QString usage();
 };

@@ -1,6 +1,6 @@
 #include "tagsimulator.h"
 
-#include "tagcodec.h"
+#include "QorvexApi/user/tagvaluecodec.h"
 
 #include <QJsonValue>
 
@@ -79,7 +79,7 @@ double TagSimulator::valueAt(int id, qint64 timeMs) const
         (mWriteHoldMs <= 0 || timeMs < o->sinceMs + mWriteHoldMs)) {
         return o->value;
     }
-    return TagCodec::quantize(t->function.valueAt(timeMs), t->typeCode);
+    return TagValueCodec::quantize(t->function.valueAt(timeMs), t->typeCode);
 }
 
 bool TagSimulator::stateFor(int id, const UserGrant &user, qint64 nowMs, pEtiketItem_t *out) const
@@ -99,7 +99,7 @@ bool TagSimulator::stateFor(int id, const UserGrant &user, qint64 nowMs, pEtiket
         item.status = 0;
     } else {
         item.status = 0;
-        const QByteArray raw = TagCodec::encode(valueAt(id, nowMs), t->typeCode);
+        const QByteArray raw = TagValueCodec::encodeNumber(valueAt(id, nowMs), t->typeCode);
         std::memcpy(item.rawValue, raw.constData(), pEtiketItem_t::RawValueSize);
     }
     *out = item;
@@ -120,7 +120,7 @@ TagSimulator::WriteResult TagSimulator::write(int id, const QByteArray &raw, con
     if (t->behaviour != SimTag::Normal) {
         return DeviceLost;
     }
-    mOverrides.insert(id, Override{TagCodec::decode(raw, t->typeCode), nowMs});
+    mOverrides.insert(id, Override{TagValueCodec::decodeNumber(raw, t->typeCode), nowMs});
     return Written;
 }
 

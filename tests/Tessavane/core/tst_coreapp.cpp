@@ -8,6 +8,7 @@
 #include "projectfiles/foldercompressor.h"
 #include "projectfiles/tagdatabase/tgchfileprocessor.h"
 
+#include <QTcpServer>
 #include <QtTest>
 
 using namespace vorn::ruvo;
@@ -252,6 +253,11 @@ void TstCoreApp::randomNumbers()
 
 void TstCoreApp::firstConnectionGivesUpAfter73Steps()
 {
+    // A server that would take the connection only after the machine gave up
+    // (events are not processed while stepping by hand).
+    QTcpServer late;
+    QVERIFY(late.listen(QHostAddress::LocalHost));
+    InstantSettings::instance()->setServerIp(QStringLiteral("127.0.0.1:%1").arg(late.serverPort()));
     m_core->startStateTimer();
     step(72);
     QVERIFY(!guiStates().contains(GUI_SERVER_NOT_RESPONDING));
@@ -260,6 +266,10 @@ void TstCoreApp::firstConnectionGivesUpAfter73Steps()
     QCOMPARE(guiStates().count(GUI_SERVER_NOT_RESPONDING), 1);
     QVERIFY(!m_core->isStateTimerActive());
     QCOMPARE(guiStates().count(GUI_CONNECTING), 1);
+    // The abandoned attempt is closed: no late connection, no watchdog.
+    QTest::qWait(50);
+    QCOMPARE(m_comm->conState(), E_CLINETSTATE_DISCONNECTED);
+    QVERIFY(!m_comm->isConTimerActive());
 }
 
 void TstCoreApp::recoveryScheduleInSteps()
@@ -498,6 +508,7 @@ void TstCoreApp::failedUnpackKeepsCacheAndStops()
         QCOMPARE(sent(32), attempt);
         completeDownload(QByteArray(300, 'x')); // not an archive
         QVERIFY(!m_comm->prodatReceived());
+        QVERIFY(lastGuiText(GUI_PROJECT_ERROR).contains(QStringLiteral("could not be unpacked")));
         step();
     }
     QVERIFY(QFile::exists(keep));

@@ -19,6 +19,8 @@ private slots:
     void rotation();
     void emptyFileNameWritesNoFile();
     void handlerRoutesQtMessages();
+    void defaultsOnlyWithoutFileName_data();
+    void defaultsOnlyWithoutFileName();
 
 private:
     std::unique_ptr<FileLogger> makeLogger(const QVariantMap &values);
@@ -174,6 +176,34 @@ void TstLogger::handlerRoutesQtMessages()
     logger.reset(); // gives Qt its handler back
     qWarning("after removal");
     QCOMPARE(lines(), QStringList{"WARNING through qt 5"});
+}
+
+void TstLogger::defaultsOnlyWithoutFileName_data()
+{
+    QTest::addColumn<QVariantMap>("stored");
+    QTest::addColumn<QVariantMap>("expected");
+    QTest::newRow("empty group") << QVariantMap{}
+                                 << QVariantMap{{"fileName", "log_sentrovaclient.txt"}, {"maxSize", 100000}};
+    QTest::newRow("other keys only") << QVariantMap{{"maxBackups", 3}}
+                                     << QVariantMap{{"fileName", "log_sentrovaclient.txt"},
+                                                    {"maxSize", 100000},
+                                                    {"maxBackups", 3}};
+    QTest::newRow("file name kept") << QVariantMap{{"fileName", "mine.log"}}
+                                    << QVariantMap{{"fileName", "mine.log"}};
+}
+
+void TstLogger::defaultsOnlyWithoutFileName()
+{
+    QFETCH(QVariantMap, stored);
+    QFETCH(QVariantMap, expected);
+    m_settings->beginGroup(QStringLiteral("logging"));
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+        m_settings->setValue(it.key(), it.value());
+    FileLogger::writeMissingDefaults(m_settings.get());
+    QCOMPARE(m_settings->childKeys().size(), expected.size());
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        QCOMPARE(m_settings->value(it.key()).toString(), it.value().toString());
+    m_settings->endGroup();
 }
 
 QTEST_GUILESS_MAIN(TstLogger)

@@ -32,6 +32,13 @@ void TstProjectFolder::safeNames_data()
     QTest::newRow("backslash") << "a\\..\\b";
     QTest::newRow("control") << QStringLiteral("a\nb");
     QTest::newRow("long") << QString(400, QLatin1Char('x'));
+    QString emoji = QString(119, QLatin1Char('x'));
+    for (int i = 0; i < 100; ++i)
+        emoji += QString::fromUcs4(U"\U0001F600");
+    QTest::newRow("long, cut inside a character") << emoji;
+    // Over the byte limit while still short in characters.
+    QTest::newRow("few wide characters") << QString(70, QChar(0x4E2D));
+    QTest::newRow("few emoji") << QString::fromUcs4(U"\U0001F600").repeated(60);
 }
 
 void TstProjectFolder::safeNames()
@@ -42,6 +49,7 @@ void TstProjectFolder::safeNames()
     QVERIFY(safe != QLatin1String(".") && safe != QLatin1String(".."));
     QVERIFY(!safe.contains(QLatin1Char('/')) && !safe.contains(QLatin1Char('\\')));
     QVERIFY(safe.toUtf8().size() <= 200);
+    QCOMPARE(QString::fromUtf8(safe.toUtf8()), safe);    // whole characters only
     QCOMPARE(ProjectFolder::safeFolderName(name), safe); // deterministic
     const QString path = ProjectFolder::projectPath(name, name);
     QVERIFY(ProjectFolder::isInsideRoot(path));
@@ -52,7 +60,11 @@ void TstProjectFolder::safeNames()
 
 void TstProjectFolder::namesStayDistinct()
 {
-    const QStringList names{"", ".", "..", "%", "%2E", "a/b", "a%2Fb", "a_b"};
+    // A long name is shortened to prefix + '~' + digest; that text taken as
+    // a name of its own must not land in the same folder.
+    const QString longName(400, QLatin1Char('x'));
+    const QString shortened = ProjectFolder::safeFolderName(longName);
+    const QStringList names{"", ".", "..", "%", "%2E", "a/b", "a%2Fb", "a_b", longName, shortened};
     QSet<QString> seen;
     for (const QString &n : names)
         seen.insert(ProjectFolder::safeFolderName(n));

@@ -18,12 +18,14 @@ private slots:
     void passwordInFileMovesToStore();
     void profilesParse_data();
     void profilesParse();
+    void oneElementListsFromFileText();
     void perUserFileSwitchesWithLogin();
     void alarmSoundWritesOnlyOnceFileKnown();
     void pageSettings();
     void languageCodes_data();
     void languageCodes();
     void keychainStoreNeverWritesAFile();
+    void credentialEntriesNeverShared();
 
 private:
     QString clientFile() const { return m_dir->path() + QStringLiteral("/TOLVARIN/SentrovaClient.ini"); }
@@ -173,6 +175,32 @@ void TstProjectSettings::profilesParse()
         QCOMPARE(s.profiles().at(1).profileName, QStringLiteral("b"));
 }
 
+void TstProjectSettings::oneElementListsFromFileText()
+{
+    // As the file holds them after a write: a one-element list is a plain value.
+    QVERIFY(QDir().mkpath(QFileInfo(clientFile()).absolutePath()));
+    QFile file(clientFile());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(
+        "[General]\nHiddenColumnsForAlarmMonitor=4\n[Remote]\nProfiles=\"Plant, north||eng||||srv\"\n");
+    file.close();
+    ProjectSettings s(new MemoryCredentialStore);
+    QCOMPARE(s.profiles().size(), 1);
+    QCOMPARE(s.profiles().at(0).profileName, QStringLiteral("Plant, north"));
+    QCOMPARE(s.profiles().at(0).serverAddress, QStringLiteral("srv"));
+    QCOMPARE(s.hiddenPagesForAlarmMonitor(), QList<int>{4});
+
+    const QString perUserPath =
+        ProjectFolder::userSettingsPath(QStringLiteral("eng"), QStringLiteral("proj"));
+    QVERIFY(QDir().mkpath(QFileInfo(perUserPath).absolutePath()));
+    QFile perUser(perUserPath);
+    QVERIFY(perUser.open(QIODevice::WriteOnly));
+    perUser.write("[General]\nCachePages=9\n");
+    perUser.close();
+    s.readProSpecSettings(QStringLiteral("proj"), QStringLiteral("eng"));
+    QCOMPARE(s.cachePages(), QList<int>{9});
+}
+
 void TstProjectSettings::perUserFileSwitchesWithLogin()
 {
     ProjectSettings s(new MemoryCredentialStore);
@@ -262,6 +290,15 @@ void TstProjectSettings::keychainStoreNeverWritesAFile()
     }
     store.removePassword(QStringLiteral("srv"), QStringLiteral("u"));
     QVERIFY(store.readPassword(QStringLiteral("srv"), QStringLiteral("u")).isEmpty());
+}
+
+void TstProjectSettings::credentialEntriesNeverShared()
+{
+    MemoryCredentialStore store;
+    store.writePassword(QStringLiteral("b@c"), QStringLiteral("a"), QStringLiteral("first"));
+    store.writePassword(QStringLiteral("c"), QStringLiteral("a@b"), QStringLiteral("second"));
+    QCOMPARE(store.readPassword(QStringLiteral("b@c"), QStringLiteral("a")), QStringLiteral("first"));
+    QCOMPARE(store.readPassword(QStringLiteral("c"), QStringLiteral("a@b")), QStringLiteral("second"));
 }
 
 QTEST_GUILESS_MAIN(TstProjectSettings)

@@ -126,7 +126,11 @@ void tst_DemoProject::settingsFileRecords()
     QCOMPARE(byId[1].name, QStringLiteral("Plant/Overview"));
     QCOMPARE(byId[1].icon, QStringLiteral("images/icon_overview.png"));
     QCOMPARE(byId[1].linked, QList<int>{4});
-    QVERIFY(byId[1].tags.contains(2) && byId[1].tags.contains(63999) == false);
+    // Tags named only in text placeholders count too; 64000 is past the last slot.
+    QVERIFY(byId[1].tags.contains(2) && byId[1].tags.contains(63999) && byId[1].tags.contains(42));
+    QVERIFY(!byId[1].tags.contains(64000));
+    QCOMPARE(byId[5].tags, QList<int>{40});
+    QCOMPARE(byId[7].tags, QList<int>{4});
     QCOMPARE(byId[3].type, 1); // dialog
     QCOMPARE(byId[4].type, 2); // linked
     QCOMPARE(byId[5].rights, qint64(0x4));

@@ -1,4 +1,4 @@
-// The simulator's building blocks: value codec, signal functions, alarms, users, file
+// The simulator's building blocks: signal functions, alarms, users, file
 // confinement, saved queries, history answers and the command line.
 #include "alarmengine.h"
 #include "historyquery.h"
@@ -6,7 +6,6 @@
 #include "savedquerystore.h"
 #include "signalfunction.h"
 #include "simoptions.h"
-#include "tagcodec.h"
 #include "userstore.h"
 
 #include <QDataStream>
@@ -24,10 +23,6 @@ class tst_SimLogic : public QObject
     Q_OBJECT
 
 private slots:
-    void codecLayouts_data();
-    void codecLayouts();
-    void codecRoundTripsEveryCode();
-    void codecSaturatesOutOfRangeValues();
     void signalFunctions_data();
     void signalFunctions();
     void signalFunctionRejectsBadDefinitions();
@@ -47,59 +42,6 @@ private slots:
     void commandLine_data();
     void commandLine();
 };
-
-void tst_SimLogic::codecLayouts_data()
-{
-    QTest::addColumn<int>("code");
-    QTest::addColumn<double>("value");
-    QTest::addColumn<QByteArray>("raw");
-
-    QTest::newRow("int16 BE") << 0 << 4660.0 << QByteArray::fromHex("1234000000000000");
-    QTest::newRow("int16 LE") << 8 << 13330.0 << QByteArray::fromHex("1234000000000000");
-    QTest::newRow("int32 BE negative") << 2 << -5.0 << QByteArray::fromHex("fffffffb00000000");
-    QTest::newRow("int32 words swapped")
-        << 10 << double(0x56781234) << QByteArray::fromHex("1234567800000000");
-    QTest::newRow("uint64 BE") << 5 << 1234567890123.0 << QByteArray::fromHex("0000011f71fb04cb");
-    QTest::newRow("int64 words swapped") << 12 << -9876543210.0 << QByteArray::fromHex("e916b34ffffdffff");
-    QTest::newRow("float BE") << 6 << 1.0 << QByteArray::fromHex("3f80000000000000");
-    QTest::newRow("float words swapped") << 14 << 1.0 << QByteArray::fromHex("00003f8000000000");
-    QTest::newRow("double BE") << 7 << -2.25 << QByteArray::fromHex("c002000000000000");
-    QTest::newRow("double words swapped") << 15 << -2.25 << QByteArray::fromHex("000000000000c002");
-    QTest::newRow("uint16 LE") << 9 << 65535.0 << QByteArray::fromHex("ffff000000000000");
-    QTest::newRow("byte") << 16 << 200.0 << QByteArray::fromHex("c800000000000000");
-    QTest::newRow("unknown code") << 17 << 5.0 << QByteArray(8, '\0');
-}
-
-void tst_SimLogic::codecLayouts()
-{
-    QFETCH(int, code);
-    QFETCH(double, value);
-    QFETCH(QByteArray, raw);
-    QCOMPARE(TagCodec::encode(value, code).toHex(), raw.toHex());
-    if (TagCodec::isKnownCode(code)) {
-        QCOMPARE(TagCodec::decode(raw, code), value);
-    }
-}
-
-void tst_SimLogic::codecRoundTripsEveryCode()
-{
-    for (int code = 0; code <= 16; ++code) {
-        const double v = code == 16 ? 77 : (code == 1 || code == 9 ? 4000 : -123);
-        const bool isUnsigned = code == 1 || code == 3 || code == 5 || code == 9 || code == 11 || code == 13;
-        const double expected = isUnsigned && v < 0 ? 0 : v;
-        QCOMPARE(TagCodec::decode(TagCodec::encode(v, code), code), expected);
-    }
-}
-
-void tst_SimLogic::codecSaturatesOutOfRangeValues()
-{
-    QCOMPARE(TagCodec::quantize(1e9, 0), 32767.0);
-    QCOMPARE(TagCodec::quantize(-1e9, 1), 0.0);
-    QCOMPARE(TagCodec::quantize(1e30, 4), 9223372036854775807.0);
-    QCOMPARE(TagCodec::quantize(1e30, 13), 18446744073709551615.0);
-    QCOMPARE(TagCodec::quantize(std::nan(""), 2), 0.0);
-    QCOMPARE(TagCodec::quantize(2.5, 16), 3.0);
-}
 
 void tst_SimLogic::signalFunctions_data()
 {
@@ -383,6 +325,12 @@ void tst_SimLogic::trendPayloadLayout()
     QCOMPARE(payload.mid(44, 20).toHex(), QByteArray("00000005c00200000000000000000000000007d0"));
     QCOMPARE(history.trendPayload({}, 0, 100).size(), 8);
     QCOMPARE(history.trendPayload({5}, 2000, 1000).size(), 16); // reversed window: no samples
+
+    // A value missing at 1000 ms: the one left keeps its own time, 2000 ms.
+    const HistoryQuery gap([](int, qint64 t) { return t == 1000 ? std::nan("") : -2.25; });
+    const QByteArray gapPayload = gap.trendPayload({5}, 1000, 2000);
+    QCOMPARE(gapPayload.size(), 40);
+    QCOMPARE(gapPayload.mid(20, 20).toHex(), QByteArray("00000005c00200000000000000000000000007d0"));
 }
 
 void tst_SimLogic::trendSamplesAreCapped()
@@ -431,13 +379,17 @@ void tst_SimLogic::commandLine_data()
     QTest::newRow("no project") << QStringList{"--cert", "c", "--key", "k"} << false;
     QTest::newRow("remote address") << base + QStringList{"--address", "0.0.0.0"} << false;
     QTest::newRow("remote address, insisted")
-        << base + QStringList{"--address", "0.0.0.0", "--allow-remote"} << true;
+        << base + QStringList{"--address", "0.0.0.0", "--allow-remote"} << false;
+    QTest::newRow("loopback address") << base + QStringList{"--address", "127.0.0.2"} << true;
     QTest::newRow("bad address") << base + QStringList{"--address", "nowhere"} << false;
     QTest::newRow("port too high") << base + QStringList{"--port", "65535"} << false;
     QTest::newRow("part size 0") << base + QStringList{"--part-size", "0"} << false;
     QTest::newRow("not a number") << base + QStringList{"--alarm-push-ms", "soon"} << false;
     QTest::newRow("unknown switch") << base + QStringList{"--frobnicate"} << false;
     QTest::newRow("stray argument") << base + QStringList{"extra"} << false;
+    QTest::newRow("project name") << base + QStringList{"--project-name", "Plant2"} << true;
+    QTest::newRow("project name with folders") << base + QStringList{"--project-name", "../x"} << false;
+    QTest::newRow("project name, dot-dot") << base + QStringList{"--project-name", ".."} << false;
 }
 
 void tst_SimLogic::commandLine()

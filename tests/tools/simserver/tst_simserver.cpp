@@ -3,12 +3,12 @@
 
 #include "QorvexApi/connection/ambassador.h"
 #include "QorvexApi/user/messages.h"
+#include "QorvexApi/user/tagvaluecodec.h"
 #include "demoprojectbuilder.h"
 #include "projectfiles/foldercompressor.h"
 #include "simnetwork.h"
 #include "simserver.h"
 #include "support/testcertificates.h"
-#include "tagcodec.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -298,7 +298,7 @@ void tst_SimServer::pollEveryTagType()
             continue;
         }
         codes.insert(int(s.typeCode));
-        const double value = simserver::TagCodec::decode(
+        const double value = TagValueCodec::decodeNumber(
             QByteArray(reinterpret_cast<const char *>(s.rawValue), 8), int(s.typeCode));
         QCOMPARE(value, mServer->tags().valueAt(int(s.tagId), kNow));
     }
@@ -336,7 +336,7 @@ void tst_SimServer::writeAndReadBack()
     const simserver::SimTag *definition = mServer->tags().tag(tag);
     QVERIFY(definition);
     const double wanted = std::isnan(before) ? 42 : before - 17;
-    const QByteArray raw = simserver::TagCodec::encode(wanted, definition->typeCode);
+    const QByteArray raw = TagValueCodec::encodeNumber(wanted, definition->typeCode);
     user::DataWriteRequestMessage write;
     write.setTagID(tag);
     write.setData(raw.constData(), short(raw.size()));
@@ -349,12 +349,12 @@ void tst_SimServer::writeAndReadBack()
     }
     const QList<pEtiketItem_t> states = poll(*client, {tag});
     QCOMPARE(states.size(), 1);
-    const double now = simserver::TagCodec::decode(
+    const double now = TagValueCodec::decodeNumber(
         QByteArray(reinterpret_cast<const char *>(states[0].rawValue), 8), int(states[0].typeCode));
     QCOMPARE(now, accepted ? wanted : before);
 
     if (accepted) { // put the value back for the other tests
-        const QByteArray back = simserver::TagCodec::encode(before, definition->typeCode);
+        const QByteArray back = TagValueCodec::encodeNumber(before, definition->typeCode);
         write.setData(back.constData(), short(back.size()));
         client->send(write, 0);
         QVERIFY(client->receives(22, 5000));
@@ -366,7 +366,7 @@ void tst_SimServer::acknowledgeAlarm()
     auto admin = loggedIn(QStringLiteral("admin"));
     auto viewer = loggedIn(QStringLiteral("viewer"));
     QVERIFY(admin && viewer);
-    const QByteArray high = simserver::TagCodec::encode(95, 7);
+    const QByteArray high = TagValueCodec::encodeNumber(95, 7);
     user::DataWriteRequestMessage write;
     write.setTagID(2);
     write.setData(high.constData(), 8);
@@ -403,7 +403,7 @@ void tst_SimServer::acknowledgeAlarm()
     }
 
     // Back to normal after the acknowledgement: the alarm leaves the list.
-    const QByteArray normal = simserver::TagCodec::encode(50, 7);
+    const QByteArray normal = TagValueCodec::encodeNumber(50, 7);
     write.setData(normal.constData(), 8);
     admin->send(write, 0);
     QVERIFY(admin->waitFor(20, &list, 5000, [](const msg::Message &m) {
