@@ -5,7 +5,7 @@
 #include "projectfolder.h"
 #include "projectsettings.h"
 
-#include "pages/projectsettingsfile.h"
+#include "pages/settingsfile/projectsettingsfile.h"
 #include "projectfiles/components/componentloader.h"
 #include "projectfiles/foldercompressor.h"
 #include "projectfiles/tagdatabase/projectfolderpath.h"

@@ -4,7 +4,7 @@
 #include "demoimages.h"
 #include "demopages.h"
 
-#include "pages/pagerecord.h"
+#include "pages/settingsfile/pagerecord.h"
 #include "projectfiles/components/componentfileprocessor.h"
 #include "projectfiles/components/scadacomponentdata.h"
 #include "projectfiles/foldercompressor.h"

@@ -1,4 +1,4 @@
-#include "pages/projectsettingsfile.h"
+#include "pages/settingsfile/projectsettingsfile.h"
 #include "projectfiles/tagdatabase/projectinformation.h"
 
 #include <QtTest>
