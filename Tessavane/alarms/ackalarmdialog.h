@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QDialog>
+
+namespace Ui {
+class AckAlarmDialog;
+}
+
+// Asks the operator to confirm an acknowledgement and to type its message
+// (or a new message for an alarm already acknowledged). Knows nothing of the
+// alarm: the caller sends the acknowledgement when the dialog is accepted.
+class AckAlarmDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit AckAlarmDialog(QWidget *parent = nullptr);
+    ~AckAlarmDialog() override;
+
+    void setModifyMode();
+    QString ackMessage() const { return m_ackMessage; }
+
+private slots:
+    void on_lineEdit_ackMessage_textChanged(const QString &text);
+    void on_buttonBox_accepted();
+    void on_buttonBox_rejected();
+
+private:
+    Ui::AckAlarmDialog *ui;
+    QString m_ackMessage;
+};

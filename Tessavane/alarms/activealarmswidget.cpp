@@ -1,0 +1,230 @@
+#include "activealarmswidget.h"
+
+#include "ackalarmdialog.h"
+#include "activealarmcolumns.h"
+#include "alarmfiltermodel.h"
+#include "alarmhandler.h"
+#include "alarmresources.h"
+#include "ui_activealarmswidget.h"
+
+#include "core/projectsettings.h"
+#include "widgets/kit/mtreeview.h"
+
+#include <QGestureEvent>
+#include <QHeaderView>
+#include <QMenu>
+#include <QStandardItemModel>
+#include <QTapAndHoldGesture>
+
+ActiveAlarmsWidget::ActiveAlarmsWidget(QWidget *parent)
+    : QWidget(parent)
+    , ui((initAlarmResources(), new Ui::ActiveAlarmsWidget))
+{
+    ui->setupUi(this);
+    m_firstTime = true;
+
+    m_filter = new AlarmFilterModel(this, AlarmFilterModel::AllColumns);
+    m_filter->setFilterCaseSensitivity(Qt::CaseInsensitive);
+    m_filter->setSourceModel(AlarmHandler::instance()->getActiveAlarmsModel());
+    m_filter->setFilterColumn(AAC_Name);
+    MTreeView *view = ui->treeView_alarmBanner;
+    view->setModel(m_filter);
+
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    view->setSortingEnabled(true);
+    view->showGrids();
+    connect(view, &QWidget::customContextMenuRequested, this, &ActiveAlarmsWidget::onCustomContextMenu);
+
+    m_ackAction =
+        new QAction(QIcon(QStringLiteral(":/images/imageNotFound.png")), tr("Acknowledge the alarm"), view);
+    connect(m_ackAction, &QAction::triggered, this, &ActiveAlarmsWidget::onAckAction);
+    m_goStationAction =
+        new QAction(QIcon(QStringLiteral(":/images/gotation_icon.png")), tr("Open station page"), view);
+    connect(m_goStationAction, &QAction::triggered, this, &ActiveAlarmsWidget::onGoStationAction);
+    m_modifAckAction = new QAction(QIcon(QStringLiteral(":/images/modifack_icon.png")),
+                                   tr("Modify acknowledge message"), view);
+    connect(m_modifAckAction, &QAction::triggered, this, &ActiveAlarmsWidget::onModifAckAction);
+    m_menu = new QMenu(view);
+    m_menu->addAction(m_goStationAction);
+    m_menu->addAction(m_ackAction);
+    m_menu->addAction(m_modifAckAction);
+
+    grabGesture(Qt::TapAndHoldGesture);
+    view->header()->setSectionResizeMode(QHeaderView::Interactive);
+    onModelSet();
+
+    m_columnNames = {{AAC_State, tr("State")},
+                     {AAC_Acknowledger, tr("Acknowledger")},
+                     {AAC_AckMessage, tr("Ack Message")},
+                     {AAC_Id, tr("ID")},
+                     {AAC_Station, tr("Station")},
+                     {AAC_Channel, tr("Channel")},
+                     {AAC_Class, tr("Class")},
+                     {AAC_Name, tr("Name")},
+                     {AAC_Description, tr("Description")},
+                     {AAC_DataValue, tr("Data Value")},
+                     {AAC_TagName, tr("Tag Name")},
+                     {AAC_EventTime, tr("Event Time")}};
+    m_visibleColumnNames = m_columnNames;
+    fillFilterCombobox();
+
+    const int side = ui->comboBox_filterType->sizeHint().height();
+    ui->pushButton_back->setIconSize(QSize(side, side));
+    ui->checkBox_disableSound->setChecked(!ProjectSettings::instance()->alarmSoundEnabled());
+}
+
+ActiveAlarmsWidget::~ActiveAlarmsWidget()
+{
+    delete ui;
+}
+
+MTreeView *ActiveAlarmsWidget::treeView() const
+{
+    return ui->treeView_alarmBanner;
+}
+
+QList<int> ActiveAlarmsWidget::getHiddenColumns() const
+{
+    QList<int> hidden;
+    const int columns = m_filter->columnCount();
+    for (int column = 0; column < columns; ++column) {
+        if (ui->treeView_alarmBanner->isColumnHidden(column))
+            hidden.append(column);
+    }
+    return hidden;
+}
+
+void ActiveAlarmsWidget::setHiddenColumns(const QList<int> &columns)
+{
+    for (int column : columns)
+        ui->treeView_alarmBanner->hideColumn(column);
+    m_visibleColumnNames = m_columnNames;
+    for (int column : columns)
+        m_visibleColumnNames.remove(column);
+    fillFilterCombobox();
+}
+
+void ActiveAlarmsWidget::fillFilterCombobox()
+{
+    ui->comboBox_filterType->clear();
+    for (const QString &name : qAsConst(m_visibleColumnNames))
+        ui->comboBox_filterType->addItem(name);
+}
+
+void ActiveAlarmsWidget::on_comboBox_filterType_currentIndexChanged(const QString &text)
+{
+    m_filter->setFilterColumn(m_visibleColumnNames.key(text, 0));
+}
+
+void ActiveAlarmsWidget::on_lineEdit_filter_textChanged(const QString &text)
+{
+    m_filter->setFilterRegExp(text);
+}
+
+void ActiveAlarmsWidget::on_lineEdit_filter_textEdited(const QString &text)
+{
+    m_filter->setFilterRegExp(text);
+}
+
+void ActiveAlarmsWidget::onModelSet()
+{
+    MTreeView *view = ui->treeView_alarmBanner;
+    if (m_firstTime) {
+        // Start at the widths of the headers and rows, then let the user resize.
+        QHeaderView *header = view->header();
+        header->setSectionResizeMode(QHeaderView::ResizeToContents);
+        QList<int> widths;
+        for (int column = 0; column < header->count(); ++column)
+            widths.append(header->sectionSize(column));
+        header->setSectionResizeMode(QHeaderView::Interactive);
+        for (int column = 0; column < widths.size(); ++column)
+            header->resizeSection(column, widths.at(column));
+        m_firstTime = false;
+    }
+    view->update();
+    connect(AlarmHandler::instance(), &AlarmHandler::activeAlarmsUpdated, this,
+            &ActiveAlarmsWidget::onModelChanged, Qt::UniqueConnection);
+}
+
+void ActiveAlarmsWidget::onModelChanged()
+{
+    ui->treeView_alarmBanner->arrangeColumnWidths();
+}
+
+bool ActiveAlarmsWidget::prepareContextMenu(const QPoint &pos)
+{
+    const QModelIndex index = ui->treeView_alarmBanner->indexAt(pos);
+    if (!index.isValid())
+        return false;
+    m_currentAlarmId = index.sibling(index.row(), AAC_Id).data().toString().toInt();
+    const QString state = index.sibling(index.row(), AAC_State).data().toString();
+    m_ackAction->setEnabled(state.contains(QLatin1String("[TRG]")));
+    m_modifAckAction->setEnabled(state.contains(QLatin1String("[ACK]")));
+    m_goStationAction->setEnabled(true);
+    return true;
+}
+
+void ActiveAlarmsWidget::onCustomContextMenu(const QPoint &pos)
+{
+    if (prepareContextMenu(pos))
+        m_menu->exec(ui->treeView_alarmBanner->viewport()->mapToGlobal(pos));
+}
+
+bool ActiveAlarmsWidget::event(QEvent *event)
+{
+    if (event->type() == QEvent::Gesture) {
+        auto *gestures = static_cast<QGestureEvent *>(event);
+        if (auto *hold = static_cast<QTapAndHoldGesture *>(gestures->gesture(Qt::TapAndHoldGesture))) {
+            if (hold->state() == Qt::GestureFinished) {
+                const QPoint pos =
+                    ui->treeView_alarmBanner->viewport()->mapFromGlobal(hold->position().toPoint());
+                onCustomContextMenu(pos);
+                update();
+            }
+        }
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void ActiveAlarmsWidget::acknowledge(bool modify)
+{
+    AckAlarmDialog dialog;
+    if (modify)
+        dialog.setModifyMode();
+    if (dialog.exec() == QDialog::Accepted)
+        AlarmHandler::instance()->setAlarmAckowledged(m_currentAlarmId, dialog.ackMessage(), false);
+}
+
+void ActiveAlarmsWidget::onAckAction()
+{
+    acknowledge(false);
+}
+
+void ActiveAlarmsWidget::onModifAckAction()
+{
+    acknowledge(true);
+}
+
+void ActiveAlarmsWidget::onGoStationAction()
+{
+    AlarmHandler::instance()->goAlarmStation(m_currentAlarmId);
+}
+
+void ActiveAlarmsWidget::on_checkBox_disableSound_clicked(bool checked)
+{
+    ProjectSettings::instance()->setAlarmSoundEnabled(!checked);
+    AlarmHandler::instance()->setSoundDisabled(checked);
+}
+
+void ActiveAlarmsWidget::on_pushButton_back_clicked()
+{
+    emit backClicked();
+}
+
+// The exports are written by the report engine, which this client does not
+// have yet; the buttons stay disabled in the form until it does.
+void ActiveAlarmsWidget::on_toolButton_export_filter_period_csv_clicked() {}
+void ActiveAlarmsWidget::on_toolButton_export_filter_period_excell_clicked() {}
+void ActiveAlarmsWidget::on_toolButton_export_filter_period_xml_clicked() {}
+void ActiveAlarmsWidget::on_toolButton_export_filter_period_html_clicked() {}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QWidget>
+
+class AlarmFilterModel;
+class MTreeView;
+class QAction;
+class QMenu;
+
+namespace Ui {
+class ActiveAlarmsWidget;
+}
+
+// One operator's list of the active alarms: the shared live table seen
+// through a filter of its own, with a context menu to open an alarm's page,
+// acknowledge it or change its acknowledge message, and a switch for the
+// alarm sound.
+class ActiveAlarmsWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ActiveAlarmsWidget(QWidget *parent = nullptr);
+    ~ActiveAlarmsWidget() override;
+
+    QList<int> getHiddenColumns() const;
+    void setHiddenColumns(const QList<int> &columns);
+    void fillFilterCombobox();
+
+    AlarmFilterModel *filterModel() const { return m_filter; }
+    MTreeView *treeView() const;
+    int currentAlarmId() const { return m_currentAlarmId; }
+    QAction *ackAction() const { return m_ackAction; }
+    QAction *modifAckAction() const { return m_modifAckAction; }
+    QAction *goStationAction() const { return m_goStationAction; }
+    // Takes the row at the point (tree view's viewport coordinates) as the
+    // current alarm and enables the actions its state allows; false when no
+    // row is there.
+    bool prepareContextMenu(const QPoint &pos);
+
+signals:
+    void backClicked();
+
+public slots:
+    void onCustomContextMenu(const QPoint &pos);
+    void onAckAction();
+    void onModifAckAction();
+    void onGoStationAction();
+    void on_lineEdit_filter_textChanged(const QString &text);
+    void on_lineEdit_filter_textEdited(const QString &text);
+    void on_checkBox_disableSound_clicked(bool checked);
+    void on_comboBox_filterType_currentIndexChanged(const QString &text);
+    void onModelSet();
+    void onModelChanged();
+    void on_pushButton_back_clicked();
+    void on_toolButton_export_filter_period_csv_clicked();
+    void on_toolButton_export_filter_period_excell_clicked();
+    void on_toolButton_export_filter_period_xml_clicked();
+    void on_toolButton_export_filter_period_html_clicked();
+
+protected:
+    bool event(QEvent *event) override;
+
+private:
+    void acknowledge(bool modify);
+
+    Ui::ActiveAlarmsWidget *ui;
+    AlarmFilterModel *m_filter;
+    QAction *m_ackAction;
+    QAction *m_goStationAction;
+    QAction *m_modifAckAction;
+    QMenu *m_menu;
+    int m_currentAlarmId = -1;
+    QMap<int, QString> m_columnNames; // filter names by column, in column order
+    QMap<int, QString> m_visibleColumnNames;
+    bool m_firstTime = true;
+};

@@ -1,0 +1,35 @@
+#include "alarmfiltermodel.h"
+
+AlarmFilterModel::AlarmFilterModel(QObject *parent, int visibleColumns)
+    : QSortFilterProxyModel(parent)
+    , m_visibleColumns(visibleColumns)
+{}
+
+bool AlarmFilterModel::filterAcceptsColumn(int sourceColumn, const QModelIndex &) const
+{
+    if (sourceColumn == 0 || sourceColumn == 1)
+        return true;
+    if (m_visibleColumns != FirstTwoAndFilterColumn)
+        return true;
+    return sourceColumn == m_filterColumn;
+}
+
+bool AlarmFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
+{
+    const QAbstractItemModel *source = sourceModel();
+    if (!source)
+        return false;
+    const QModelIndex first = source->index(sourceRow, 0, sourceParent);
+    if (source->hasChildren(first)) {
+        const int children = source->rowCount(first);
+        for (int row = 0; row < children; ++row) {
+            if (filterAcceptsRow(row, first))
+                return true;
+        }
+        return false;
+    }
+    QString text;
+    if (m_filterColumn >= 0 && m_filterColumn < source->columnCount(sourceParent))
+        text = source->index(sourceRow, m_filterColumn, sourceParent).data(Qt::DisplayRole).toString();
+    return text.contains(filterRegExp());
+}

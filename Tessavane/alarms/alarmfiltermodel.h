@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QSortFilterProxyModel>
+
+// The filter between an alarm list and its view: rows pass when the filter
+// expression matches the text of one chosen column; a row with children stays
+// while any child passes. Can narrow the columns to the first two plus the
+// filter column.
+class AlarmFilterModel : public QSortFilterProxyModel
+{
+    Q_OBJECT
+public:
+    enum VisibleColumns
+    {
+        FirstTwoAndFilterColumn = 0,
+        AllColumns = 1
+    };
+
+    AlarmFilterModel(QObject *parent, int visibleColumns);
+
+    // Takes effect at the next change of the filter text.
+    void setFilterColumn(int column) { m_filterColumn = column; }
+    int filterColumn() const { return m_filterColumn; }
+
+protected:
+    bool filterAcceptsColumn(int sourceColumn, const QModelIndex &sourceParent) const override;
+    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
+
+private:
+    int m_visibleColumns;
+    int m_filterColumn = -1;
+};

@@ -1,0 +1,210 @@
+#include "alarms/activealarmmodelmanager.h"
+#include "alarms/alarmhandler.h"
+#include "alarms/alarmplayer.h"
+#include "alarmtestdb.h"
+
+#include "QorvexApi/user/messages.h"
+#include "core/comm.h"
+#include "core/coreapp.h"
+#include "core/projectsettings.h"
+
+#include <QStandardItemModel>
+
+#include <QtTest>
+
+using namespace vorn::ruvo;
+
+// The alarm hub wired as the client core wires it: lists from the protocol
+// client's signal, acknowledgements out through it (seen on its message tap).
+class TstAlarmHandler : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void listsDroppedUntilStarted();
+    void restartEmptiesTable();
+    void alarmWithID_data();
+    void alarmWithID();
+    void goAlarmStation_data();
+    void goAlarmStation();
+    void acknowledgementGoesThroughComm();
+    void soundFollowsSetting();
+
+private:
+    void deliver(const QList<AlarmLog> &alarms);
+    int rows() const { return AlarmHandler::instance()->getActiveAlarmsModel()->rowCount(); }
+
+    std::unique_ptr<CoreTestEnv> m_env;
+    std::unique_ptr<AlarmTestDb> m_db;
+    Comm *m_comm = nullptr;
+    QList<QByteArray> m_sent;
+};
+
+void TstAlarmHandler::initTestCase()
+{
+    m_env = std::make_unique<CoreTestEnv>();
+    AlarmPlayer::setOutputEnabled(false);
+    m_db = std::make_unique<AlarmTestDb>();
+    CoreApp::instance()->setStepInterval(3600 * 1000);
+    m_comm = Comm::instance();
+    m_comm->setMessageTap([this](const msg::Message &m) {
+        msg::Message copy(m);
+        if (m.getMsgId() == user::AcknowledgeAlarmMessage::MessageId)
+            m_sent.append(QByteArray(copy.getBuffer(), copy.getBufferSize()));
+    });
+    AlarmHandler *hub = AlarmHandler::instance();
+    hub->setModel(&m_db->model);
+    hub->init(m_comm);
+    hub->setAlarmDefinitions(&m_db->alarms);
+}
+
+// As the protocol client delivers a list; waits until its changes are applied.
+void TstAlarmHandler::deliver(const QList<AlarmLog> &alarms)
+{
+    QSignalSpy applied(AlarmHandler::instance()->modelManager(),
+                       &ActiveAlarmModelManager::activeAlarmListApplied);
+    emit m_comm->updateActiveAlarms(alarms);
+    QVERIFY(applied.wait(5000));
+}
+
+void TstAlarmHandler::listsDroppedUntilStarted()
+{
+    AlarmHandler *hub = AlarmHandler::instance();
+    QCOMPARE(hub->isTagAlarmed(10).logId, -1);
+    QVERIFY(!hub->checkIfTagsAlarmed({}));
+
+    QSignalSpy applied(hub->modelManager(), &ActiveAlarmModelManager::activeAlarmListApplied);
+    emit m_comm->updateActiveAlarms({alarmLog(100, AlarmTriggered)});
+    QVERIFY(!applied.wait(100));
+    QCOMPARE(rows(), 0);
+
+    hub->setSoundDisabled(true);
+    hub->startModelProcess(true);
+    QSignalSpy changed(hub, &AlarmHandler::activeAlarmsUpdated);
+    deliver({alarmLog(100, AlarmTriggered), alarmLog(102, AlarmIdle)});
+    QCOMPARE(rows(), 2);
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(hub->isTagAlarmed(10).alarmId, 100);
+    QVERIFY(hub->checkIfTagsAlarmed({20}));
+}
+
+void TstAlarmHandler::restartEmptiesTable()
+{
+    AlarmHandler *hub = AlarmHandler::instance();
+    hub->startModelProcess(true);
+    QCOMPARE(rows(), 0);
+    QCOMPARE(hub->getActiveAlarmsModel()->columnCount(), 12);
+    QCOMPARE(hub->getActiveAlarmsModel()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Id"));
+    QCOMPARE(hub->isTagAlarmed(10).logId, -1);
+    // The previous list is forgotten: the same list is inserted afresh.
+    deliver({alarmLog(100, AlarmTriggered), alarmLog(102, AlarmIdle)});
+    QCOMPARE(rows(), 2);
+
+    hub->startModelProcess(false);
+    QCOMPARE(rows(), 0);
+    QSignalSpy applied(hub->modelManager(), &ActiveAlarmModelManager::activeAlarmListApplied);
+    emit m_comm->updateActiveAlarms({alarmLog(100, AlarmTriggered)});
+    QVERIFY(!applied.wait(100));
+    hub->startModelProcess(true);
+}
+
+void TstAlarmHandler::alarmWithID_data()
+{
+    QTest::addColumn<int>("alarmId");
+    QTest::addColumn<QString>("name"); // empty: none
+    QTest::newRow("known") << 102 << "TankFull";
+    QTest::newRow("twice: the first") << 101 << "LowPressure";
+    QTest::newRow("unknown") << 7 << "";
+}
+
+void TstAlarmHandler::alarmWithID()
+{
+    QFETCH(int, alarmId);
+    QFETCH(QString, name);
+    QList<pAlarmItem_t> definitions = m_db->alarms;
+    pAlarmItem_t second;
+    second.Id = 101;
+    second.alarm_name = QStringLiteral("Shadow");
+    definitions.append(second);
+    AlarmHandler *hub = AlarmHandler::instance();
+    hub->setAlarmDefinitions(&definitions);
+    const pAlarmItem_t *found = hub->alarmWithID(alarmId);
+    QCOMPARE(found ? found->alarm_name : QString(), name);
+    if (found) { // the record held in the list, not a copy
+        bool held = false;
+        for (const pAlarmItem_t &definition : qAsConst(definitions))
+            held = held || found == &definition;
+        QVERIFY(held);
+    }
+    hub->setCoreApp(CoreApp::instance()); // a core with no project loaded knows no alarm
+    QCOMPARE(hub->alarmWithID(102), nullptr);
+    hub->setAlarmDefinitions(&m_db->alarms);
+}
+
+void TstAlarmHandler::goAlarmStation_data()
+{
+    QTest::addColumn<int>("alarmId");
+    QTest::addColumn<QList<int>>("tags");
+    QTest::newRow("alarm of tag 20") << 102 << QList<int>{20};
+    QTest::newRow("tag without a row still asked") << 103 << QList<int>{99};
+    QTest::newRow("unknown alarm: nothing") << 7 << QList<int>{};
+}
+
+void TstAlarmHandler::goAlarmStation()
+{
+    QFETCH(int, alarmId);
+    QFETCH(QList<int>, tags);
+    QSignalSpy requested(AlarmHandler::instance(), &AlarmHandler::alarmStationRequested);
+    AlarmHandler::instance()->goAlarmStation(alarmId);
+    QList<int> seen;
+    for (const QList<QVariant> &args : qAsConst(requested))
+        seen.append(args.first().toInt());
+    QCOMPARE(seen, tags);
+}
+
+void TstAlarmHandler::acknowledgementGoesThroughComm()
+{
+    deliver({alarmLog(100, AlarmTriggered), alarmLog(102, AlarmIdle)});
+    m_sent.clear();
+    const QString text = QStringLiteral("Ventil geschlossen, Prüfung läuft");
+    AlarmHandler::instance()->setAlarmAckowledged(100, text, true);
+    QCOMPARE(m_sent.size(), 1);
+    msg::Message frame;
+    frame.setBuffer(m_sent.first().constData(), m_sent.first().size());
+    const user::AcknowledgeAlarmMessage ack(frame);
+    QCOMPARE(ack.getAlarmID(), 100);
+    QCOMPARE(QString::fromUtf8(ack.getAckMessage().c_str()), text);
+    QCOMPARE(ack.getReceiverId(), 0);
+    // Nothing changes locally: the server's next list brings the new state.
+    QCOMPARE(AlarmHandler::instance()->modelManager()->getActiveAlarmWithID(100, 0)->text(),
+             QStringLiteral("[TRG] ALARM TRIGGERED"));
+}
+
+void TstAlarmHandler::soundFollowsSetting()
+{
+    AlarmPlayer *player = AlarmHandler::instance()->player();
+    // Lets the player's thread take every request sent to it so far.
+    const auto settle = [player] {
+        QMetaObject::invokeMethod(
+            player, [] {}, Qt::BlockingQueuedConnection);
+    };
+    settle();
+    const int plays = player->playRequests();
+    const int stops = player->stopRequests();
+    ProjectSettings::instance()->setAlarmSoundEnabled(true);
+    deliver({alarmLog(100, AlarmTriggered)});
+    deliver({alarmLog(100, AlarmAcknowledged)});
+    settle();
+    QCOMPARE(player->playRequests(), plays + 1);
+    QCOMPARE(player->stopRequests(), stops + 1);
+
+    ProjectSettings::instance()->setAlarmSoundEnabled(false);
+    deliver({alarmLog(100, AlarmTriggered)});
+    deliver({alarmLog(100, AlarmIdle)});
+    settle();
+    QCOMPARE(player->playRequests(), plays + 1);
+    QCOMPARE(player->stopRequests(), stops + 1);
+}
+
+QTEST_MAIN(TstAlarmHandler)
+#include "tst_alarmhandler.moc"

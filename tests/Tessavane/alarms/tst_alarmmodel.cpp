@@ -1,0 +1,312 @@
+#include "alarms/activealarmmodelmanager.h"
+#include "alarms/activealarmmodelrunner.h"
+#include "alarmtestdb.h"
+
+#include "core/projectsettings.h"
+
+#include <QDateTime>
+#include <QStandardItemModel>
+
+#include <QtTest>
+
+Q_DECLARE_METATYPE(QList<AlarmLog>)
+
+// The comparison of successive active-alarm lists and the live table it keeps.
+class TstAlarmModel : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void comparison_data();
+    void comparison();
+    void tableFollowsSuccessiveLists();
+    void stateTextsAndColours_data();
+    void stateTextsAndColours();
+    void eventTimeText_data();
+    void eventTimeText();
+    void missingDefinitionGetsNoRow();
+    void tagLookups();
+    void duplicateAlarmIds();
+    void resultsOfListsBeforeResetAreDropped();
+
+private:
+    // Hands the list to the worker and waits until its findings are applied.
+    void feed(const QList<AlarmLog> &alarms);
+    QString cell(int row, int column, int role = Qt::DisplayRole) const;
+
+    std::unique_ptr<CoreTestEnv> m_env;
+    std::unique_ptr<AlarmTestDb> m_db;
+    std::unique_ptr<ActiveAlarmModelManager> m_manager;
+};
+
+void TstAlarmModel::initTestCase()
+{
+    m_env = std::make_unique<CoreTestEnv>();
+    ProjectSettings::instance()->setAlarmSoundEnabled(true);
+}
+
+void TstAlarmModel::init()
+{
+    m_db = std::make_unique<AlarmTestDb>();
+    m_manager = std::make_unique<ActiveAlarmModelManager>();
+    m_manager->setTchModel(&m_db->model);
+}
+
+void TstAlarmModel::cleanup()
+{
+    m_manager.reset();
+    m_db.reset();
+    ProjectSettings::instance()->setAlarmSoundEnabled(true);
+}
+
+void TstAlarmModel::feed(const QList<AlarmLog> &alarms)
+{
+    QSignalSpy applied(m_manager.get(), &ActiveAlarmModelManager::activeAlarmListApplied);
+    m_manager->updateActiveAlarmsModel(alarms);
+    QVERIFY(applied.wait(5000));
+}
+
+QString TstAlarmModel::cell(int row, int column, int role) const
+{
+    return m_manager->getActiveAlarmsModel()->index(row, column).data(role).toString();
+}
+
+void TstAlarmModel::comparison_data()
+{
+    QTest::addColumn<QList<AlarmLog>>("previous");
+    QTest::addColumn<QList<AlarmLog>>("next");
+    QTest::addColumn<bool>("soundOn");
+    QTest::addColumn<QStringList>("events");
+
+    const AlarmLog trg = alarmLog(100, AlarmTriggered);
+    const AlarmLog idle = alarmLog(102, AlarmIdle);
+    AlarmLog acked =
+        alarmLog(100, AlarmAcknowledged, trg.time1, QStringLiteral("ann"), QStringLiteral("seen"));
+    AlarmLog valueOnly = trg;
+    valueOnly.value = 99;
+    valueOnly.time3 = 5;
+    valueOnly.logId = 7;
+    AlarmLog time2Only = trg;
+    time2Only.time2 = 1700000001000;
+
+    QTest::newRow("first list inserts in order") << QList<AlarmLog>{} << QList<AlarmLog>{trg, idle} << true
+                                                 << QStringList{"ins 100", "ins 102", "sound 1", "state 2"};
+    QTest::newRow("same list: sound and state only")
+        << QList<AlarmLog>{trg, idle} << QList<AlarmLog>{trg, idle} << true
+        << QStringList{"sound 1", "state 2"};
+    QTest::newRow("acknowledged: columns 0, 1, 2")
+        << QList<AlarmLog>{trg} << QList<AlarmLog>{acked} << true
+        << QStringList{"upd 100:0", "upd 100:1", "upd 100:2", "sound 0", "state 1"};
+    QTest::newRow("value, time3, log id not compared")
+        << QList<AlarmLog>{trg} << QList<AlarmLog>{valueOnly} << true << QStringList{"sound 1", "state 1"};
+    QTest::newRow("time2 alone rewrites the time") << QList<AlarmLog>{trg} << QList<AlarmLog>{time2Only}
+                                                   << true << QStringList{"upd 100:11", "sound 1", "state 1"};
+    QTest::newRow("gone alarm removed") << QList<AlarmLog>{trg, idle} << QList<AlarmLog>{idle} << true
+                                        << QStringList{"rem 100", "sound 0", "state 1"};
+    QTest::newRow("twice in a new list: two inserts")
+        << QList<AlarmLog>{} << QList<AlarmLog>{trg, trg} << true
+        << QStringList{"ins 100", "ins 100", "sound 1", "state 2"};
+    QTest::newRow("setting off: no sound signal")
+        << QList<AlarmLog>{} << QList<AlarmLog>{trg} << false << QStringList{"ins 100", "state 1"};
+}
+
+void TstAlarmModel::comparison()
+{
+    QFETCH(QList<AlarmLog>, previous);
+    QFETCH(QList<AlarmLog>, next);
+    QFETCH(bool, soundOn);
+    QFETCH(QStringList, events);
+
+    // The worker used on this thread: its signals arrive directly, in order.
+    ActiveAlarmModelRunner runner(ProjectSettings::instance());
+    runner.updateActiveAlarmsModel(previous);
+    ProjectSettings::instance()->setAlarmSoundEnabled(soundOn);
+
+    QStringList seen;
+    connect(&runner, &ActiveAlarmModelRunner::insertAlog, this,
+            [&](AlarmLog a) { seen << QStringLiteral("ins %1").arg(a.alarmId); });
+    connect(&runner, &ActiveAlarmModelRunner::updateAlog, this, [&](AlarmLog a, ActiveAlarmColumns c) {
+        seen << QStringLiteral("upd %1:%2").arg(a.alarmId).arg(int(c));
+    });
+    connect(&runner, &ActiveAlarmModelRunner::removeAlog, this,
+            [&](AlarmLog a) { seen << QStringLiteral("rem %1").arg(a.alarmId); });
+    connect(&runner, &ActiveAlarmModelRunner::playAlarmSound, this,
+            [&](bool on) { seen << QStringLiteral("sound %1").arg(int(on)); });
+    connect(&runner, &ActiveAlarmModelRunner::aaStateChanged, this,
+            [&](QList<AlarmLog> l) { seen << QStringLiteral("state %1").arg(l.size()); });
+    runner.updateActiveAlarmsModel(next);
+    QCOMPARE(seen, events);
+    QCOMPARE(runner.activeAlarmFromList(next.isEmpty() ? 0 : next.first().alarmId),
+             next.value(0, AlarmLog()));
+}
+
+void TstAlarmModel::tableFollowsSuccessiveLists()
+{
+    QStandardItemModel *table = m_manager->getActiveAlarmsModel();
+    QCOMPARE(table->columnCount(), 12);
+    QCOMPARE(table->headerData(0, Qt::Horizontal).toString(), QStringLiteral("State") + QString(26, ' '));
+    QCOMPARE(table->headerData(11, Qt::Horizontal).toString(), QStringLiteral("Event Time"));
+
+    QSignalSpy sound(m_manager.get(), &ActiveAlarmModelManager::playAlarmSound);
+    feed({alarmLog(100, AlarmTriggered), alarmLog(102, AlarmIdle)});
+    QCOMPARE(table->rowCount(), 2);
+    const QStringList row0{"[TRG] ALARM TRIGGERED",
+                           "",
+                           "",
+                           "100",
+                           "North",
+                           "Pumps",
+                           "Process",
+                           "HighPressure",
+                           "HighPressure alarm",
+                           "12.5",
+                           "PumpPressure",
+                           ActiveAlarmModelManager::eventTimeText(alarmLog(100, 1))};
+    for (int column = 0; column < 12; ++column)
+        QCOMPARE(cell(0, column), row0.at(column));
+    QCOMPARE(cell(1, 4), QStringLiteral("South"));
+    QCOMPARE(cell(1, 10), QStringLiteral("TankLevel"));
+    QVERIFY(!(table->item(0, 5)->flags() & Qt::ItemIsEditable));
+    QCOMPARE(sound.count(), 1);
+    QCOMPARE(sound.first().first().toBool(), true);
+
+    // Acknowledged by the server: the same row is rewritten, not rebuilt.
+    QStandardItem *stateItem = table->item(0, 0);
+    AlarmLog acked = alarmLog(100, AlarmAcknowledged, -1, QStringLiteral("ann"), QStringLiteral("checked"));
+    acked.time2 = 1600000000000;
+    feed({acked, alarmLog(102, AlarmIdle)});
+    QCOMPARE(table->item(0, 0), stateItem);
+    QCOMPARE(cell(0, 0), QStringLiteral("[ACK] ALARM ACKNOWLEDGED"));
+    QCOMPARE(table->item(0, 0)->background().color(), QColor(Qt::yellow));
+    QCOMPARE(cell(0, 1), QStringLiteral("ann"));
+    QCOMPARE(cell(0, 2), QStringLiteral("checked"));
+    QCOMPARE(cell(0, 2, Qt::ToolTipRole), QStringLiteral("checked"));
+    QCOMPARE(cell(0, 11), QDateTime::fromMSecsSinceEpoch(1600000000000).toString("dd.MM.yyyy hh:mm:ss"));
+    QCOMPARE(sound.last().first().toBool(), false);
+
+    QSignalSpy updated(m_manager.get(), &ActiveAlarmModelManager::modelUpdated);
+    feed({alarmLog(102, AlarmIdle)});
+    QCOMPARE(table->rowCount(), 1);
+    QCOMPARE(cell(0, 3), QStringLiteral("102"));
+    QCOMPARE(updated.count(), 1);
+    QVERIFY(!m_manager->areTagsAlarmed({10}));
+    QVERIFY(m_manager->areTagsAlarmed({11, 20}));
+}
+
+void TstAlarmModel::stateTextsAndColours_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("idle") << 0 << "[IDL] ALARM IDLE" << QColor("#ccff99");
+    QTest::newRow("triggered") << 1 << "[TRG] ALARM TRIGGERED" << QColor("#c0392b");
+    QTest::newRow("acknowledged") << 2 << "[ACK] ALARM ACKNOWLEDGED" << QColor(Qt::yellow);
+    QTest::newRow("unknown") << 5 << "[TRG] ALARM TRIGGERED" << QColor();
+}
+
+void TstAlarmModel::stateTextsAndColours()
+{
+    QFETCH(int, state);
+    QFETCH(QString, text);
+    QFETCH(QColor, colour);
+    feed({alarmLog(102, state)});
+    QCOMPARE(cell(0, 0), text);
+    const QVariant background = m_manager->getActiveAlarmsModel()->index(0, 0).data(Qt::BackgroundRole);
+    QCOMPARE(background.isValid(), colour.isValid());
+    if (colour.isValid())
+        QCOMPARE(background.value<QBrush>().color(), colour);
+}
+
+void TstAlarmModel::eventTimeText_data()
+{
+    QTest::addColumn<qint64>("time1");
+    QTest::addColumn<qint64>("time2");
+    QTest::addColumn<qint64>("shown");
+    QTest::newRow("time1") << qint64(1700000000000) << qint64(1600000000000) << qint64(1700000000000);
+    QTest::newRow("time2 when time1 unset") << qint64(-1) << qint64(1600000000000) << qint64(1600000000000);
+    QTest::newRow("neither") << qint64(-1) << qint64(-1) << qint64(-1);
+}
+
+void TstAlarmModel::eventTimeText()
+{
+    QFETCH(qint64, time1);
+    QFETCH(qint64, time2);
+    QFETCH(qint64, shown);
+    AlarmLog log = alarmLog(100, 1, time1);
+    log.time2 = time2;
+    const QString expected =
+        shown == -1 ? QString() : QDateTime::fromMSecsSinceEpoch(shown).toString("dd.MM.yyyy hh:mm:ss");
+    QCOMPARE(ActiveAlarmModelManager::eventTimeText(log), expected);
+}
+
+void TstAlarmModel::missingDefinitionGetsNoRow()
+{
+    QSignalSpy updated(m_manager.get(), &ActiveAlarmModelManager::modelUpdated);
+    feed({alarmLog(103, AlarmTriggered), alarmLog(555, AlarmTriggered), alarmLog(100, AlarmTriggered)});
+    QCOMPARE(m_manager->getActiveAlarmsModel()->rowCount(), 1);
+    QCOMPARE(cell(0, 3), QStringLiteral("100"));
+    QCOMPARE(updated.count(), 1);
+    QVERIFY(!m_manager->areTagsAlarmed({99}));
+
+    // Its updates and removal find no row and are ignored.
+    feed({alarmLog(103, AlarmAcknowledged), alarmLog(100, AlarmTriggered)});
+    feed({alarmLog(100, AlarmTriggered)});
+    QCOMPARE(m_manager->getActiveAlarmsModel()->rowCount(), 1);
+    QCOMPARE(updated.count(), 1);
+}
+
+void TstAlarmModel::tagLookups()
+{
+    QCOMPARE(m_manager->isTagAlarmed(10).logId, -1);
+    QVERIFY(!m_manager->areTagsAlarmed({}));
+
+    // Alarms 100 and 101 both watch tag 10.
+    AlarmLog low = alarmLog(101, AlarmAcknowledged, 1700000000000, QStringLiteral("bo"));
+    feed({alarmLog(100, AlarmTriggered), low, alarmLog(102, AlarmIdle)});
+    QCOMPARE(m_manager->isTagAlarmed(10), alarmLog(100, AlarmTriggered));
+    QCOMPARE(m_manager->isTagAlarmed(20).alarmId, 102);
+    const AlarmLog none = m_manager->isTagAlarmed(11);
+    QCOMPARE(none.logId, -1);
+    QCOMPARE(none.alarmId, -1);
+    QCOMPARE(none.time1, qint64(-1));
+    QVERIFY(m_manager->areTagsAlarmed({11, 10}));
+    QVERIFY(!m_manager->areTagsAlarmed({11, 99}));
+
+    feed({low, alarmLog(102, AlarmIdle)});
+    QVERIFY(m_manager->areTagsAlarmed({10}));
+    QCOMPARE(m_manager->isTagAlarmed(10), low);
+    QCOMPARE(m_manager->getActiveAlarmWithID(102, 7)->text(), QStringLiteral("TankFull"));
+    QCOMPARE(m_manager->getActiveAlarmWithID(100, 7), nullptr);
+}
+
+void TstAlarmModel::duplicateAlarmIds()
+{
+    feed({alarmLog(100, AlarmTriggered), alarmLog(100, AlarmTriggered)});
+    QCOMPARE(m_manager->getActiveAlarmsModel()->rowCount(), 2);
+    feed({alarmLog(100, AlarmAcknowledged), alarmLog(100, AlarmAcknowledged)});
+    QCOMPARE(cell(0, 0), QStringLiteral("[ACK] ALARM ACKNOWLEDGED"));
+    QCOMPARE(cell(1, 0), QStringLiteral("[TRG] ALARM TRIGGERED"));
+    feed({});
+    QCOMPARE(m_manager->getActiveAlarmsModel()->rowCount(), 0);
+    QVERIFY(!m_manager->areTagsAlarmed({10}));
+}
+
+void TstAlarmModel::resultsOfListsBeforeResetAreDropped()
+{
+    // A list still on its way when the table is reset must not come back
+    // into the emptied table: the next list inserts every alarm again.
+    const QList<AlarmLog> list{alarmLog(100, AlarmTriggered), alarmLog(102, AlarmIdle)};
+    m_manager->updateActiveAlarmsModel(list);
+    m_manager->resetData();
+    m_manager->initModel();
+    feed(list);
+    QCOMPARE(m_manager->getActiveAlarmsModel()->rowCount(), 2);
+    QVERIFY(m_manager->areTagsAlarmed({10}));
+    QCOMPARE(m_manager->isTagAlarmed(20).alarmId, 102);
+}
+
+QTEST_GUILESS_MAIN(TstAlarmModel)
+#include "tst_alarmmodel.moc"

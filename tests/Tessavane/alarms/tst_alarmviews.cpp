@@ -1,0 +1,420 @@
+#include "alarms/ackalarmdialog.h"
+#include "alarms/activealarmmodelmanager.h"
+#include "alarms/activealarmsfiltermodel.h"
+#include "alarms/activealarmswidget.h"
+#include "alarms/alarmfiltermodel.h"
+#include "alarms/alarmhandler.h"
+#include "alarms/alarmmonitor.h"
+#include "alarms/alarmplayer.h"
+#include "alarmtestdb.h"
+
+#include "QorvexApi/user/messages.h"
+#include "core/comm.h"
+#include "core/coreapp.h"
+#include "core/projectsettings.h"
+#include "widgets/kit/mtreeview.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+
+#include <QtTest>
+
+using namespace vorn::ruvo;
+
+// The alarm list views over the shared table, the acknowledge dialog, the
+// filter proxy and the rendering proxy for raw tables.
+class TstAlarmViews : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+
+    void ackDialogOkNeedsMessage_data();
+    void ackDialogOkNeedsMessage();
+    void ackDialogAnswers();
+
+    void filterRows_data();
+    void filterRows();
+    void hiddenColumnsLeaveTheFilterChoice();
+    void contextMenuFollowsRowState_data();
+    void contextMenuFollowsRowState();
+    void acknowledgeFromMenu_data();
+    void acknowledgeFromMenu();
+    void soundCheckBox();
+    void alarmPageBack();
+
+    void filterModelColumns_data();
+    void filterModelColumns();
+    void filterModelKeepsParentsOfMatches();
+    void renderingProxy_data();
+    void renderingProxy();
+
+private:
+    QStringList shownIds(const ActiveAlarmsWidget &view) const;
+    QPoint rowPoint(const ActiveAlarmsWidget &view, int alarmId) const;
+
+    std::unique_ptr<CoreTestEnv> m_env;
+    std::unique_ptr<AlarmTestDb> m_db;
+    Comm *m_comm = nullptr;
+    QList<QByteArray> m_acks;
+};
+
+void TstAlarmViews::initTestCase()
+{
+    m_env = std::make_unique<CoreTestEnv>();
+    AlarmPlayer::setOutputEnabled(false);
+    m_db = std::make_unique<AlarmTestDb>();
+    CoreApp::instance()->setStepInterval(3600 * 1000);
+    m_comm = Comm::instance();
+    m_comm->setMessageTap([this](const msg::Message &m) {
+        msg::Message copy(m);
+        if (m.getMsgId() == user::AcknowledgeAlarmMessage::MessageId)
+            m_acks.append(QByteArray(copy.getBuffer(), copy.getBufferSize()));
+    });
+    AlarmHandler *hub = AlarmHandler::instance();
+    hub->setModel(&m_db->model);
+    hub->init(m_comm);
+    hub->setAlarmDefinitions(&m_db->alarms);
+    hub->startModelProcess(true);
+    QSignalSpy applied(hub->modelManager(), &ActiveAlarmModelManager::activeAlarmListApplied);
+    emit m_comm->updateActiveAlarms({alarmLog(100, AlarmTriggered),
+                                     alarmLog(101, AlarmAcknowledged, 1700000000000, "ann", "seen"),
+                                     alarmLog(102, AlarmIdle)});
+    QVERIFY(applied.wait(5000));
+    QCOMPARE(hub->getActiveAlarmsModel()->rowCount(), 3);
+}
+
+QStringList TstAlarmViews::shownIds(const ActiveAlarmsWidget &view) const
+{
+    QStringList ids;
+    const QAbstractItemModel *model = view.treeView()->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        ids << model->index(row, 3).data().toString();
+    ids.sort();
+    return ids;
+}
+
+QPoint TstAlarmViews::rowPoint(const ActiveAlarmsWidget &view, int alarmId) const
+{
+    const QAbstractItemModel *model = view.treeView()->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (model->index(row, 3).data().toInt() == alarmId)
+            return view.treeView()->visualRect(model->index(row, 3)).center();
+    }
+    return {};
+}
+
+void TstAlarmViews::ackDialogOkNeedsMessage_data()
+{
+    QTest::addColumn<QStringList>("typed"); // successive texts of the line
+    QTest::addColumn<bool>("modify");
+    QTest::addColumn<bool>("okEnabled");
+    QTest::newRow("nothing typed") << QStringList{} << false << false;
+    QTest::newRow("a message") << QStringList{"valve"} << false << true;
+    QTest::newRow("blanks count") << QStringList{" "} << false << true;
+    QTest::newRow("typed then deleted") << QStringList{"v", "va", "v", ""} << false << false;
+    QTest::newRow("modify mode, same rule") << QStringList{"new", ""} << true << false;
+    QTest::newRow("modify mode with text") << QStringList{"new"} << true << true;
+}
+
+void TstAlarmViews::ackDialogOkNeedsMessage()
+{
+    QFETCH(QStringList, typed);
+    QFETCH(bool, modify);
+    QFETCH(bool, okEnabled);
+    AckAlarmDialog dialog;
+    if (modify)
+        dialog.setModifyMode();
+    auto *line = dialog.findChild<QLineEdit *>("lineEdit_ackMessage");
+    for (const QString &text : typed)
+        line->setText(text);
+    QCOMPARE(dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->isEnabled(), okEnabled);
+    QCOMPARE(dialog.windowTitle(), modify ? "Modify acknowledge message" : "Acknowledge the alarm");
+    QCOMPARE(dialog.findChild<QLabel *>("label_question")->text(),
+             modify ? "Enter a new acknowledge message" : "Do you really want to acknowledge this alarm?");
+    QVERIFY(!dialog.findChild<QLabel *>("label_3")->pixmap(Qt::ReturnByValue).isNull());
+}
+
+void TstAlarmViews::ackDialogAnswers()
+{
+    AckAlarmDialog cancelled;
+    cancelled.findChild<QLineEdit *>()->setText("typed");
+    cancelled.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel)->click();
+    QCOMPARE(cancelled.result(), int(QDialog::Rejected));
+    QVERIFY(cancelled.ackMessage().isEmpty());
+
+    AckAlarmDialog accepted;
+    accepted.findChild<QLineEdit *>()->setText("checked on site");
+    accepted.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    QCOMPARE(accepted.result(), int(QDialog::Accepted));
+    QCOMPARE(accepted.ackMessage(), QStringLiteral("checked on site"));
+}
+
+void TstAlarmViews::filterRows_data()
+{
+    QTest::addColumn<QString>("column"); // the filter combo's entry
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("ids");
+    QTest::newRow("empty text: all") << "Name"
+                                     << "" << QStringList{"100", "101", "102"};
+    QTest::newRow("name, any case") << "Name"
+                                    << "PRESSURE" << QStringList{"100", "101"};
+    QTest::newRow("state text") << "State"
+                                << "trg" << QStringList{"100"};
+    QTest::newRow("station") << "Station"
+                             << "south" << QStringList{"102"};
+    QTest::newRow("acknowledger") << "Acknowledger"
+                                  << "ann" << QStringList{"101"};
+    QTest::newRow("text is a pattern") << "Name"
+                                       << "^(Tank|Low)" << QStringList{"101", "102"};
+    QTest::newRow("brackets are a class") << "Name"
+                                          << "[ACK]" << QStringList{"102"};
+    QTest::newRow("broken pattern: nothing") << "Name"
+                                             << "(" << QStringList{};
+}
+
+void TstAlarmViews::filterRows()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, text);
+    QFETCH(QStringList, ids);
+    ActiveAlarmsWidget view;
+    QCOMPARE(shownIds(view), (QStringList{"100", "101", "102"}));
+    auto *combo = view.findChild<QComboBox *>("comboBox_filterType");
+    combo->setCurrentIndex(combo->findText(column));
+    QTest::keyClicks(view.findChild<QLineEdit *>("lineEdit_filter"), text);
+    QCOMPARE(shownIds(view), ids);
+}
+
+void TstAlarmViews::hiddenColumnsLeaveTheFilterChoice()
+{
+    ActiveAlarmsWidget view;
+    auto *combo = view.findChild<QComboBox *>("comboBox_filterType");
+    QCOMPARE(combo->count(), 12);
+    QCOMPARE(view.filterModel()->filterColumn(), 0); // the first entry's column
+    QVERIFY(view.getHiddenColumns().isEmpty());
+
+    combo->setCurrentIndex(combo->findText("Station"));
+    QCOMPARE(view.filterModel()->filterColumn(), 4);
+    view.setHiddenColumns({7});
+    QCOMPARE(view.getHiddenColumns(), QList<int>{7});
+    QCOMPARE(combo->findText("Name"), -1);
+    QCOMPARE(combo->count(), 11);
+    QCOMPARE(view.filterModel()->filterColumn(), 0);
+
+    // Columns hidden before stay hidden; the names follow the last call.
+    view.setHiddenColumns({9, 2});
+    QCOMPARE(view.getHiddenColumns(), (QList<int>{2, 7, 9}));
+    QVERIFY(combo->findText("Name") >= 0);
+    QCOMPARE(combo->findText("Ack Message"), -1);
+}
+
+void TstAlarmViews::contextMenuFollowsRowState_data()
+{
+    QTest::addColumn<int>("alarmId");
+    QTest::addColumn<bool>("ack");
+    QTest::addColumn<bool>("modify");
+    QTest::newRow("triggered") << 100 << true << false;
+    QTest::newRow("acknowledged") << 101 << false << true;
+    QTest::newRow("idle") << 102 << false << false;
+}
+
+void TstAlarmViews::contextMenuFollowsRowState()
+{
+    QFETCH(int, alarmId);
+    QFETCH(bool, ack);
+    QFETCH(bool, modify);
+    ActiveAlarmsWidget view;
+    view.resize(900, 500);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(view.prepareContextMenu(rowPoint(view, alarmId)));
+    QCOMPARE(view.currentAlarmId(), alarmId);
+    QVERIFY(view.goStationAction()->isEnabled());
+    QCOMPARE(view.ackAction()->isEnabled(), ack);
+    QCOMPARE(view.modifAckAction()->isEnabled(), modify);
+
+    // Below the last row: no menu, the current alarm stays.
+    QVERIFY(!view.prepareContextMenu(QPoint(5, view.treeView()->viewport()->height() - 2)));
+    QCOMPARE(view.currentAlarmId(), alarmId);
+
+    QSignalSpy station(AlarmHandler::instance(), &AlarmHandler::alarmStationRequested);
+    view.goStationAction()->trigger();
+    QCOMPARE(station.count(), 1);
+    QCOMPARE(station.first().first().toInt(), m_db->alarms.at(alarmId - 100).tagID);
+}
+
+void TstAlarmViews::acknowledgeFromMenu_data()
+{
+    QTest::addColumn<bool>("modify");
+    QTest::addColumn<bool>("accept");
+    QTest::newRow("acknowledge, cancelled") << false << false;
+    QTest::newRow("acknowledge") << false << true;
+    QTest::newRow("modify, cancelled") << true << false;
+    QTest::newRow("modify") << true << true;
+}
+
+void TstAlarmViews::acknowledgeFromMenu()
+{
+    QFETCH(bool, modify);
+    QFETCH(bool, accept);
+    ActiveAlarmsWidget view;
+    view.resize(900, 500);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const int alarmId = modify ? 101 : 100;
+    QVERIFY(view.prepareContextMenu(rowPoint(view, alarmId)));
+    m_acks.clear();
+
+    QString title;
+    QTimer::singleShot(0, this, [&] {
+        auto *dialog = qobject_cast<AckAlarmDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        title = dialog->windowTitle();
+        dialog->findChild<QLineEdit *>()->setText("pump restarted");
+        auto *box = dialog->findChild<QDialogButtonBox *>();
+        box->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+    });
+    (modify ? view.modifAckAction() : view.ackAction())->trigger();
+    QCOMPARE(title, modify ? "Modify acknowledge message" : "Acknowledge the alarm");
+    QCOMPARE(m_acks.size(), accept ? 1 : 0);
+    if (accept) {
+        msg::Message frame;
+        frame.setBuffer(m_acks.first().constData(), m_acks.first().size());
+        const user::AcknowledgeAlarmMessage sent(frame);
+        QCOMPARE(sent.getAlarmID(), alarmId);
+        QCOMPARE(QString::fromStdString(sent.getAckMessage()), QStringLiteral("pump restarted"));
+    }
+}
+
+void TstAlarmViews::soundCheckBox()
+{
+    ProjectSettings::instance()->setAlarmSoundEnabled(true);
+    ActiveAlarmsWidget first;
+    ActiveAlarmsWidget second;
+    auto *box = first.findChild<QCheckBox *>("checkBox_disableSound");
+    QVERIFY(!box->isChecked());
+    box->click();
+    QVERIFY(!ProjectSettings::instance()->alarmSoundEnabled());
+    QVERIFY(AlarmHandler::instance()->soundDisabled());
+    QVERIFY(!second.findChild<QCheckBox *>("checkBox_disableSound")->isChecked());
+    ActiveAlarmsWidget third;
+    QVERIFY(third.findChild<QCheckBox *>("checkBox_disableSound")->isChecked());
+    box->click();
+    QVERIFY(ProjectSettings::instance()->alarmSoundEnabled());
+    QVERIFY(!AlarmHandler::instance()->soundDisabled());
+}
+
+void TstAlarmViews::alarmPageBack()
+{
+    AlarmMonitor *page = AlarmMonitor::instance();
+    QCOMPARE(AlarmMonitor::instance(), page);
+    QVERIFY(page->aalarmsWidget());
+    QSignalSpy back(page, &AlarmMonitor::navigateToBack);
+    page->aalarmsWidget()->findChild<QPushButton *>("pushButton_back")->click();
+    QCOMPARE(back.count(), 1);
+}
+
+void TstAlarmViews::filterModelColumns_data()
+{
+    QTest::addColumn<int>("visible");
+    QTest::addColumn<int>("filterColumn");
+    QTest::addColumn<QList<int>>("columns"); // source columns shown
+    QTest::newRow("narrow, no filter column") << 0 << -1 << QList<int>{0, 1};
+    QTest::newRow("narrow, filter column 5") << 0 << 5 << QList<int>{0, 1, 5};
+    QTest::newRow("all") << 1 << 5 << QList<int>{0, 1, 2, 3, 4, 5, 6};
+}
+
+void TstAlarmViews::filterModelColumns()
+{
+    QFETCH(int, visible);
+    QFETCH(int, filterColumn);
+    QFETCH(QList<int>, columns);
+    QStandardItemModel source(2, 7);
+    AlarmFilterModel filter(nullptr, visible);
+    filter.setSourceModel(&source);
+    filter.setFilterColumn(filterColumn);
+    filter.setFilterRegExp(QString()); // a new column takes effect at the next filter text
+    QList<int> shown;
+    for (int column = 0; column < filter.columnCount(); ++column)
+        shown << filter.mapToSource(filter.index(0, column)).column();
+    QCOMPARE(shown, columns);
+}
+
+void TstAlarmViews::filterModelKeepsParentsOfMatches()
+{
+    // The alarm-class tree of the tag database: classes with their alarms.
+    AlarmFilterModel filter(nullptr, AlarmFilterModel::FirstTwoAndFilterColumn);
+    filter.setFilterCaseSensitivity(Qt::CaseInsensitive);
+    filter.setSourceModel(m_db->model.getAlarmClassModel());
+    filter.setFilterColumn(1);
+    filter.setFilterRegExp(QStringLiteral("tank"));
+    QStringList seen;
+    for (int row = 0; row < filter.rowCount(); ++row) {
+        const QModelIndex parent = filter.index(row, 0);
+        for (int child = 0; child < filter.rowCount(parent); ++child)
+            seen << parent.data().toString() + "/" + filter.index(child, 1, parent).data().toString();
+    }
+    QCOMPARE(seen, QStringList{"Safety/TankFull"});
+
+    // Changing only the column leaves the rows as they were.
+    filter.setFilterColumn(3);
+    QCOMPARE(filter.rowCount(), 1);
+    filter.setFilterRegExp(QStringLiteral("process"));
+    QCOMPARE(filter.rowCount(), 1);
+    QCOMPARE(filter.rowCount(filter.index(0, 0)), 2);
+}
+
+void TstAlarmViews::renderingProxy_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<qint64>("time");
+    QTest::addColumn<QString>("stateText");
+    QTest::addColumn<QColor>("background");
+    QTest::addColumn<QColor>("foreground");
+    QTest::addColumn<QString>("timeText");
+    const qint64 t = 1700000000000;
+    const QString shown = QDateTime::fromMSecsSinceEpoch(t).toString("dd.MM.yyyy hh:mm:ss");
+    QTest::newRow("idle") << 0 << t << "[IDL] ALARM IDLE" << QColor("#ccff99") << QColor(Qt::black) << shown;
+    QTest::newRow("triggered") << 1 << t << "[TRG] ALARM TRIGGERED" << QColor("#c0392b") << QColor(Qt::white)
+                               << shown;
+    QTest::newRow("acknowledged") << 2 << qint64(-1) << "[ACK] ALARM ACKNOWLEDGED" << QColor(Qt::yellow)
+                                  << QColor(Qt::black) << "-1";
+    QTest::newRow("unknown") << 5 << t << "ALARM TRIGGERED" << QColor() << QColor(Qt::black) << shown;
+}
+
+void TstAlarmViews::renderingProxy()
+{
+    QFETCH(int, state);
+    QFETCH(qint64, time);
+    QFETCH(QString, stateText);
+    QFETCH(QColor, background);
+    QFETCH(QColor, foreground);
+    QFETCH(QString, timeText);
+    QStandardItemModel raw(1, 12);
+    raw.setData(raw.index(0, 0), state);
+    raw.setData(raw.index(0, 0), "raw tip", Qt::ToolTipRole);
+    raw.setData(raw.index(0, 7), "TankFull");
+    raw.setData(raw.index(0, 11), time);
+    raw.setData(raw.index(0, 11), "raw tip", Qt::ToolTipRole);
+    ActiveAlarmsFilterModel proxy;
+    proxy.setModels(&m_db->model, &raw);
+    QCOMPARE(proxy.headerData(0, Qt::Horizontal).toString(), QStringLiteral("State"));
+    QCOMPARE(proxy.index(0, 0).data().toString(), stateText);
+    QCOMPARE(proxy.index(0, 0).data(Qt::BackgroundRole).value<QBrush>().color(), background);
+    QCOMPARE(proxy.index(0, 0).data(Qt::ForegroundRole).value<QBrush>().color(), foreground);
+    QVERIFY(!proxy.index(0, 0).data(Qt::ToolTipRole).isValid());
+    QCOMPARE(proxy.index(0, 11).data().toString(), timeText);
+    QVERIFY(!proxy.index(0, 11).data(Qt::ToolTipRole).isValid());
+    QCOMPARE(proxy.index(0, 7).data().toString(), QStringLiteral("TankFull"));
+}
+
+QTEST_MAIN(TstAlarmViews)
+#include "tst_alarmviews.moc"
