@@ -1,0 +1,62 @@
+#include "noticeiconlabel.h"
+
+#include "scadaobject.h"
+
+#include "alarms/ackalarmdialog.h"
+#include "alarms/alarmhandler.h"
+
+#include <QAction>
+#include <QGraphicsSceneMouseEvent>
+#include <QMenu>
+
+NoticeIconLabel::NoticeIconLabel(ScadaObject *object)
+    : QGraphicsPixmapItem(object)
+    , m_ackAction(
+          new QAction(QIcon(QStringLiteral(":/images/imageNotFound.png")), tr("Acknowledge the alarm"), this))
+    , m_object(object)
+{
+    connect(m_ackAction, &QAction::triggered, this, &NoticeIconLabel::onAckAction);
+}
+
+void NoticeIconLabel::setNoticeIcon(const QString &path)
+{
+    if (path.isEmpty()) {
+        setPixmap(QPixmap());
+        return;
+    }
+    const int size = m_object->badgeSize();
+    setPixmap(QPixmap(path).scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+
+void NoticeIconLabel::mousePressEvent(QGraphicsSceneMouseEvent *event)
+{
+    if (event->buttons() != Qt::RightButton) {
+        QGraphicsPixmapItem::mousePressEvent(event);
+        return;
+    }
+    const AlarmLog log = m_object->alarmRecord();
+    if (log.logId == -1)
+        return;
+    m_alarmId = log.alarmId;
+    if (log.state != AlarmTriggered)
+        return;
+    // The object keeps its badge while the menu runs; the refresh goes on.
+    QPointer<NoticeIconLabel> self(this);
+    QPointer<ScadaObject> object(m_object);
+    object->setBadgeMenuOpen(true);
+    auto *menu = new QMenu;
+    m_menu = menu;
+    menu->addAction(m_ackAction);
+    menu->exec(event->screenPos());
+    menu->deleteLater();
+    if (object)
+        object->setBadgeMenuOpen(false);
+}
+
+void NoticeIconLabel::onAckAction()
+{
+    const int alarmId = m_alarmId;
+    AckAlarmDialog dialog;
+    if (dialog.exec() == 1)
+        AlarmHandler::instance()->setAlarmAckowledged(alarmId, dialog.ackMessage(), false);
+}

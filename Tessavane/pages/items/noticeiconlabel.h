@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QGraphicsPixmapItem>
+#include <QObject>
+#include <QPointer>
+
+class QAction;
+class QMenu;
+class ScadaObject;
+
+// The blinking alarm badge in a process object's top-right corner; a right
+// press on it offers to acknowledge the alarm of the object's tag.
+class NoticeIconLabel : public QObject, public QGraphicsPixmapItem
+{
+    Q_OBJECT
+public:
+    explicit NoticeIconLabel(ScadaObject *object);
+
+    // An empty path shows nothing.
+    void setNoticeIcon(const QString &path);
+    QAction *ackAction() const { return m_ackAction; }
+    int alarmId() const { return m_alarmId; }
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
+
+private slots:
+    void onAckAction();
+
+private:
+    QPointer<QMenu> m_menu;
+    QAction *m_ackAction;
+    int m_alarmId = -1;
+    ScadaObject *m_object;
+};

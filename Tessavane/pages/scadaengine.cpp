@@ -1,0 +1,213 @@
+#include "scadaengine.h"
+
+#include "layermanager.h"
+#include "pageitemfactory.h"
+#include "scadascene.h"
+
+#include "core/comm.h"
+#include "core/commandqueueitem.h"
+#include "core/coreapp.h"
+#include "items/scadaobject.h"
+#include "projectfiles/scafileprocessor.h"
+#include "texts/dbquerytextitem.h"
+#include "texts/imageitem.h"
+#include "texts/scheduleitem.h"
+#include "texts/textitem.h"
+#include "texts/webframeitem.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QTimer>
+
+ScadaEngine::ScadaEngine(ScadaScene *scene)
+    : m_timer(new QTimer(this))
+    , m_scene(scene)
+{
+    m_timer->setInterval(UpdateIntervalMs);
+    connect(m_timer, &QTimer::timeout, this, &ScadaEngine::scadaengine_updatescene);
+}
+
+ScadaEngine::~ScadaEngine()
+{
+    // The protocol client only points to queued requests.
+    if (m_comm) {
+        for (CommandQueueItem *item : qAsConst(m_requests))
+            m_comm->removeCommand(item);
+    }
+    qDeleteAll(m_requests);
+}
+
+ScaFileData *ScadaEngine::scadaengine_readFile(QByteArray *bytes)
+{
+    m_fileData = bytes ? ScaFileProcessor::loadFileData(*bytes) : nullptr;
+    if (m_scene && m_fileData)
+        m_scene->getLayerManager()->setLayerData(m_fileData->layers);
+    return m_fileData;
+}
+
+int ScadaEngine::eventCadence(const ScaFileData &data)
+{
+    const int s = data.scadaObjects.size() + data.textItems.size() + data.scheduleItems.size() +
+                  data.chartItems.size() + data.dbqTextItems.size();
+    return s / 7 + 1;
+}
+
+void ScadaEngine::place(QGraphicsItem *item, int x, int y)
+{
+    item->setPos(x, y);
+    m_scene->addItem(item);
+}
+
+void ScadaEngine::afterCreated()
+{
+    // Let the window breathe while a large page is built.
+    if (++m_created % m_cadence == 0)
+        QCoreApplication::processEvents();
+}
+
+void ScadaEngine::scadaengine_createObjects()
+{
+    // Items still standing (a popup shown again, a page rebuilt while cached)
+    // are dropped first, so each item exists once.
+    if (!m_objects.isEmpty() || !m_texts.isEmpty() || !m_dbqTexts.isEmpty() || !m_images.isEmpty() ||
+        !m_webFrames.isEmpty() || !m_plugInItems.isEmpty())
+        clearAllObjects();
+    m_objects.clear();
+    if (!m_fileData || !m_scene)
+        return;
+    ScaFileData *data = m_fileData;
+    m_cadence = eventCadence(*data);
+    m_created = 0;
+
+    for (ScadaObjectLoadData_t *record : qAsConst(data->scadaObjects)) {
+        auto *object = new ScadaObject(m_scene, record, SCADA_ITEM_OBJECT);
+        if (!object->objectAddSuccesful())
+            queueComponentDataRequest(object, QString::number(record->Uid));
+        place(object, object->scadaItemX(), object->scadaItemY());
+        m_objects.append(object);
+        afterCreated();
+    }
+    for (TextItemLoadData_t *record : qAsConst(data->textItems)) {
+        auto *text = new TextItem(record, m_scene);
+        place(text, text->scadaItemX(), text->scadaItemY());
+        m_texts.append(text);
+        afterCreated();
+    }
+    for (ScheduleItemLoadData_t *record : qAsConst(data->scheduleItems)) {
+        auto *schedule = new ScheduleItem(m_scene, record);
+        place(schedule, schedule->scadaItemX(), schedule->scadaItemY());
+        m_objects.append(schedule);
+        afterCreated();
+    }
+    auto addPlugIn = [this](PlugInItemKind kind, void *record, RootScadaData *root) {
+        if (QGraphicsItem *item = createPlugInItem(kind, m_scene, record)) {
+            place(item, root ? root->X : 0, root ? root->Y : 0);
+            m_plugInItems.append(item);
+            afterCreated();
+        }
+    };
+    for (RealTimeChartItemLoadData_t *record : qAsConst(data->chartItems)) {
+        addPlugIn(isQtChart(record->ChartType, record->ChartViewType) ? PlugInItemKind::QtChart
+                                                                      : PlugInItemKind::RealTimeChart,
+                  record, record->rootData);
+    }
+    for (DbQueryTextItemLoadData_t *record : qAsConst(data->dbqTextItems)) {
+        auto *text = new DbQueryTextItem(m_scene, record);
+        place(text, text->scadaItemX(), text->scadaItemY());
+        m_dbqTexts.append(text);
+        afterCreated();
+    }
+    for (TableItemLoadData_t *record : qAsConst(data->tableItems))
+        addPlugIn(PlugInItemKind::Table, record, record->rootData);
+    for (ImageItemLoadData_t *record : qAsConst(data->imageItems)) {
+        auto *image = new ImageItem(m_scene, record);
+        place(image, image->scadaItemX(), image->scadaItemY());
+        m_images.append(image);
+        afterCreated();
+    }
+    for (GaugeItemLoadData_t *record : qAsConst(data->gaugeItems))
+        addPlugIn(PlugInItemKind::Gauge, record, record->rootData);
+    for (WebFrameItemLoadData_t *record : qAsConst(data->webFrameItems)) {
+        auto *frame = new WebFrameItem(m_scene, record);
+        place(frame, frame->scadaItemX(), frame->scadaItemY());
+        m_webFrames.append(frame);
+        afterCreated();
+    }
+
+    scadaengine_updatescene();
+    m_timer->start(UpdateIntervalMs);
+    emit objectsReady();
+}
+
+void ScadaEngine::scadaengine_updatescene()
+{
+    if (m_busy)
+        return;
+    for (ScadaObject *object : qAsConst(m_objects)) {
+        object->scadaobj_update();
+        if (const int screen = object->pendingScreenNumber()) {
+            object->setPendingScreenNumber(0);
+            emit request_screen_change(screen);
+            break;
+        }
+        const QString link = object->pendingWebLink();
+        if (!link.isNull()) {
+            object->setPendingWebLink(QString());
+            emit request_weblink_open(link);
+            break;
+        }
+    }
+    for (QGraphicsItem *item : qAsConst(m_plugInItems))
+        updatePlugInItem(item);
+    for (TextItem *text : qAsConst(m_texts))
+        text->object_update();
+}
+
+void ScadaEngine::clearAllObjects()
+{
+    m_busy = true;
+    m_timer->stop();
+    if (m_scene)
+        m_scene->clear();
+    m_objects.clear();
+    m_texts.clear();
+    m_dbqTexts.clear();
+    m_images.clear();
+    m_webFrames.clear();
+    m_plugInItems.clear();
+    m_busy = false;
+}
+
+void ScadaEngine::pause()
+{
+    m_timer->stop();
+}
+
+void ScadaEngine::resume()
+{
+    m_timer->start(UpdateIntervalMs);
+}
+
+bool ScadaEngine::isRunning() const
+{
+    return m_timer->isActive();
+}
+
+void ScadaEngine::queueComponentDataRequest(ScadaObject *object, const QString &uid)
+{
+    const QString name = QStringLiteral("req_comx_file_") + uid;
+    Comm *comm = Comm::instance();
+    m_comm = comm;
+    for (const FileReceiveSlot &slot : comm->fileReceiveBuffer()) {
+        if (slot.fileName == name)
+            return; // already on its way
+    }
+    qDebug().noquote() << name;
+    auto *item = new CommandQueueItem;
+    item->transactionNo = CoreApp::getRandomNumber();
+    item->type = CMD_COMPONENT_PACKAGE;
+    item->object = object;
+    m_requests.append(item);
+    comm->appendCommand(item);
+    comm->requestFile(item->transactionNo, name);
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QGraphicsItem;
+class Comm;
+class QTimer;
+struct CommandQueueItem;
+class ScaFileData;
+class ScadaScene;
+class ScadaObject;
+class TextItem;
+class DbQueryTextItem;
+class ImageItem;
+class WebFrameItem;
+
+// The runner of one page: reads the page file, builds the page items in the
+// scene and refreshes them every 500 ms while the page is shown. Process
+// objects ask for screen changes and web links; the engine hands at most one
+// per pass on as a signal.
+class ScadaEngine : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int UpdateIntervalMs = 500;
+
+    explicit ScadaEngine(ScadaScene *scene);
+    ~ScadaEngine() override;
+
+    ScaFileData *scadaengine_readFile(QByteArray *bytes);
+    ScaFileData *fileData() const { return m_fileData; }
+    void scadaengine_createObjects();
+    void clearAllObjects();
+    void pause();
+    void resume();
+    bool isRunning() const;
+    void queueComponentDataRequest(ScadaObject *object, const QString &uid);
+
+    ScadaScene *scene() const { return m_scene; }
+    const QList<ScadaObject *> &objects() const { return m_objects; }
+    const QList<TextItem *> &textItems() const { return m_texts; }
+    const QList<DbQueryTextItem *> &dbQueryTextItems() const { return m_dbqTexts; }
+    const QList<ImageItem *> &imageItems() const { return m_images; }
+    const QList<WebFrameItem *> &webFrameItems() const { return m_webFrames; }
+    // Charts, tables and gauges, once their kinds exist.
+    const QList<QGraphicsItem *> &plugInItems() const { return m_plugInItems; }
+
+    // Items created after which the event loop runs once while a page is built.
+    static int eventCadence(const ScaFileData &data);
+    // Whether a chart record is drawn with Qt Charts rather than as a real-time chart.
+    static bool isQtChart(int chartType, int chartViewType) { return chartType != 0 && chartViewType != 1; }
+
+signals:
+    void request_screen_change(int screen);
+    void request_weblink_open(const QString &link);
+    void objectsReady();
+
+public slots:
+    void scadaengine_updatescene();
+
+private:
+    void place(QGraphicsItem *item, int x, int y);
+    void afterCreated();
+
+    QTimer *m_timer;
+    ScaFileData *m_fileData = nullptr;
+    ScadaScene *m_scene;
+    QList<ScadaObject *> m_objects;
+    QList<TextItem *> m_texts;
+    QList<DbQueryTextItem *> m_dbqTexts;
+    QList<ImageItem *> m_images;
+    QList<WebFrameItem *> m_webFrames;
+    QList<QGraphicsItem *> m_plugInItems;
+    // Component requests made by this engine; deleted with it.
+    QList<CommandQueueItem *> m_requests;
+    QPointer<Comm> m_comm; // where they were queued
+    bool m_busy = false;
+    int m_created = 0; // items created in the current build
+    int m_cadence = 1;
+};

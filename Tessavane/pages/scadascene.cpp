@@ -1,0 +1,23 @@
+#include "scadascene.h"
+
+#include "layermanager.h"
+
+ScadaScene::ScadaScene(QMenu *itemMenu, QMenu *sceneMenu, FancyTabWidget *tabWidget, QObject *parent)
+    : QGraphicsScene(parent)
+    , m_itemMenu(itemMenu)
+    , m_sceneMenu(sceneMenu)
+    , m_tabWidget(tabWidget)
+    , m_layerManager(new LayerManager(this))
+{
+    connect(m_layerManager, &LayerManager::scaleVisibleLayer, this, &ScadaScene::onSetLayerVisible);
+}
+
+QPointF ScadaScene::gridedPt(const QPointF &point)
+{
+    return QPointF(int(point.x()) / 10 * 10, int(point.y()) / 10 * 10);
+}
+
+void ScadaScene::onSetLayerVisible(quint64, bool, bool)
+{
+    update();
+}

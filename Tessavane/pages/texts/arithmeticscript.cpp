@@ -1,0 +1,270 @@
+#include "arithmeticscript.h"
+
+#include <QJSEngine>
+#include <QJSValue>
+#include <QSet>
+
+#include <chrono>
+#include <condition_variable>
+#include <limits>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+const QSet<QString> &allowedGlobals()
+{
+    static const QSet<QString> names{QStringLiteral("Math"),     QStringLiteral("NaN"),
+                                     QStringLiteral("Infinity"), QStringLiteral("isNaN"),
+                                     QStringLiteral("isFinite"), QStringLiteral("undefined")};
+    return names;
+}
+
+// Words of the language that could open loops, functions, objects or
+// anything beyond a plain expression.
+const QSet<QString> &reservedWords()
+{
+    static const QSet<QString> words{
+        "break",     "case",      "catch",  "class",      "const",   "continue",   "debugger", "default",
+        "delete",    "do",        "else",   "export",     "extends", "finally",    "for",      "function",
+        "if",        "import",    "in",     "instanceof", "new",     "return",     "super",    "switch",
+        "this",      "throw",     "try",    "typeof",     "var",     "void",       "while",    "with",
+        "yield",     "let",       "static", "enum",       "await",   "implements", "package",  "protected",
+        "interface", "private",   "public", "arguments",  "eval",    "async",      "of",       "get",
+        "set",       "globalThis"};
+    return words;
+}
+
+bool isAsciiDigit(QChar c)
+{
+    return c.unicode() >= '0' && c.unicode() <= '9';
+}
+
+bool isIdentStart(QChar c)
+{
+    return c.isLetter() || c == QLatin1Char('_') || c == QLatin1Char('$');
+}
+
+bool isIdentPart(QChar c)
+{
+    return isIdentStart(c) || c.isDigit();
+}
+
+bool isIdentPartChar(QChar c);
+
+// Index after the number literal starting at i, or -1 when letters or a
+// second "." follow it (as in "1..toString"), which would reach methods.
+int skipNumber(const QString &s, int i)
+{
+    const int n = s.size();
+    if (s.at(i) == QLatin1Char('0') && i + 1 < n &&
+        (s.at(i + 1) == QLatin1Char('x') || s.at(i + 1) == QLatin1Char('X'))) {
+        i += 2;
+        const int start = i;
+        while (i < n && (isAsciiDigit(s.at(i)) || QStringLiteral("abcdefABCDEF").contains(s.at(i))))
+            ++i;
+        if (i == start)
+            return -1;
+    } else {
+        while (i < n && isAsciiDigit(s.at(i)))
+            ++i;
+        if (i < n && s.at(i) == QLatin1Char('.')) {
+            ++i;
+            while (i < n && isAsciiDigit(s.at(i)))
+                ++i;
+        }
+        if (i < n && (s.at(i) == QLatin1Char('e') || s.at(i) == QLatin1Char('E'))) {
+            ++i;
+            if (i < n && (s.at(i) == QLatin1Char('+') || s.at(i) == QLatin1Char('-')))
+                ++i;
+            const int start = i;
+            while (i < n && isAsciiDigit(s.at(i)))
+                ++i;
+            if (i == start)
+                return -1;
+        }
+    }
+    if (i < n && (isIdentPartChar(s.at(i)) || s.at(i) == QLatin1Char('.')))
+        return -1;
+    return i;
+}
+
+bool isIdentPartChar(QChar c)
+{
+    return isIdentPart(c);
+}
+
+// Arms a watchdog for one evaluation: after the limit it interrupts the
+// engine from its own thread, which makes the running script throw.
+class EvaluationTimer
+{
+public:
+    EvaluationTimer(QJSEngine *engine, int limitMs)
+        : m_thread([this, engine, limitMs] {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            if (!m_done.wait_for(lock, std::chrono::milliseconds(limitMs), [this] { return m_finished; })) {
+                m_fired = true;
+                engine->setInterrupted(true);
+            }
+        })
+    {}
+    ~EvaluationTimer() { stop(); }
+    void stop()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_finished = true;
+        }
+        m_done.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    bool fired() const { return m_fired; }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    bool m_fired = false;
+    std::thread m_thread;
+};
+
+} // namespace
+
+ArithmeticScript::ArithmeticScript()
+    : m_engine(std::make_unique<QJSEngine>())
+{}
+
+ArithmeticScript::~ArithmeticScript() = default;
+
+QString ArithmeticScript::checkSource(const QString &source)
+{
+    const QString operands = operandArrayName();
+    int i = 0;
+    while (i < source.size()) {
+        const QChar c = source.at(i);
+        if (c.isSpace()) {
+            ++i;
+            continue;
+        }
+        if (c.isDigit() || (c == QLatin1Char('.') && i + 1 < source.size() && source.at(i + 1).isDigit())) {
+            i = skipNumber(source, i);
+            if (i < 0)
+                return QStringLiteral("malformed number");
+            continue;
+        }
+        if (c == QLatin1Char('=') && i + 1 < source.size() && source.at(i + 1) == QLatin1Char('>'))
+            return QStringLiteral("'=>' is not allowed");
+        if (isIdentStart(c)) {
+            int end = i;
+            while (end < source.size() && isIdentPart(source.at(end)))
+                ++end;
+            const QString word = source.mid(i, end - i);
+            if (word == operands) {
+                // Only as an element reference: name[digits].
+                int j = end;
+                if (j >= source.size() || source.at(j) != QLatin1Char('['))
+                    return QStringLiteral("operand list used without index");
+                ++j;
+                const int digitsStart = j;
+                while (j < source.size() && source.at(j).isDigit())
+                    ++j;
+                if (j == digitsStart || j >= source.size() || source.at(j) != QLatin1Char(']'))
+                    return QStringLiteral("operand list used without index");
+                i = j + 1;
+                continue;
+            }
+            if (word == QLatin1String("Math")) {
+                // Only as a member: Math.name.
+                if (end >= source.size() || source.at(end) != QLatin1Char('.'))
+                    return QStringLiteral("Math used without a member");
+                int j = end + 1;
+                if (j >= source.size() || !isIdentStart(source.at(j)))
+                    return QStringLiteral("Math used without a member");
+                while (j < source.size() && isIdentPart(source.at(j)))
+                    ++j;
+                const QString member = source.mid(end + 1, j - end - 1);
+                if (member.startsWith(QLatin1String("__")) || member == QLatin1String("constructor"))
+                    return QStringLiteral("'Math.%1' is not allowed").arg(member);
+                i = j;
+                continue;
+            }
+            if (reservedWords().contains(word))
+                return QStringLiteral("'%1' is not allowed").arg(word);
+            if (word.startsWith(QLatin1String("__")))
+                return QStringLiteral("'%1' is not allowed").arg(word);
+            i = end;
+            continue;
+        }
+        // Operators and punctuation of plain expressions only: no strings,
+        // template literals, brackets, braces or member access.
+        static const QString allowed = QStringLiteral("+-*/%()<>=!&|^~?:,;");
+        if (!allowed.contains(c))
+            return QStringLiteral("'%1' is not allowed").arg(c);
+        ++i;
+    }
+    return QString();
+}
+
+double ArithmeticScript::evaluate(const QString &source, const QList<double> &operands)
+{
+    const QString why = checkSource(source);
+    if (!why.isEmpty()) {
+        m_error = why;
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    // Names of the engine's own globals (String, Array, Function...) would
+    // reach objects and their methods: only Math and the number helpers stay.
+    QSet<QString> names;
+    int i = 0;
+    while (i < source.size()) {
+        if (isIdentStart(source.at(i)) &&
+            (i == 0 || (source.at(i - 1) != QLatin1Char('.') && !source.at(i - 1).isLetterOrNumber()))) {
+            int end = i;
+            while (end < source.size() && isIdentPart(source.at(end)))
+                ++end;
+            const QString word = source.mid(i, end - i);
+            if (word != operandArrayName() && !allowedGlobals().contains(word) &&
+                m_engine->globalObject().hasProperty(word) && !m_userNames.contains(word)) {
+                m_error = QStringLiteral("'%1' is not allowed").arg(word);
+                return std::numeric_limits<double>::quiet_NaN();
+            }
+            names << word;
+            i = end;
+        } else {
+            ++i;
+        }
+    }
+    // What this expression assigns becomes a global the later ones may read.
+    m_userNames += names;
+    return evaluateUnchecked(source, operands);
+}
+
+double ArithmeticScript::evaluateUnchecked(const QString &source, const QList<double> &operands)
+{
+    m_error.clear();
+    QJSValue array = m_engine->newArray(uint(operands.size()));
+    for (int i = 0; i < operands.size(); ++i)
+        array.setProperty(quint32(i), operands.at(i));
+    m_engine->globalObject().setProperty(operandArrayName(), array);
+
+    m_engine->setInterrupted(false);
+    QJSValue result;
+    bool timedOut = false;
+    {
+        EvaluationTimer timer(m_engine.get(), m_timeLimitMs);
+        result = m_engine->evaluate(source, QString(), 1);
+        timer.stop();
+        timedOut = timer.fired();
+    }
+    m_engine->setInterrupted(false);
+    if (timedOut) {
+        m_error = QStringLiteral("stopped after %1 ms").arg(m_timeLimitMs);
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    if (result.isError()) {
+        m_error = result.toString();
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    return result.toNumber();
+}

@@ -1,0 +1,147 @@
+#include "dbquerytextitem.h"
+
+#include "pagetextresources.h"
+#include "printfformat.h"
+
+#include "core/comm.h"
+#include "core/coreapp.h"
+#include "pages/scadascene.h"
+
+#include <QDateTime>
+#include <QPainter>
+#include <QRegExp>
+#include <QStaticText>
+
+#include <cmath>
+
+DbQueryTextItem::DbQueryTextItem(ScadaScene *scene, DbQueryTextItemLoadData_t *data)
+    : QGraphicsProxyWidget()
+    , RootItem(data->rootData)
+    , m_data(data)
+    , m_scene(scene)
+{
+    initPageTextResources();
+    setScadaItemType(ScadaItemType(6));
+    setZValue(scadaItemZVal());
+    applyTransform();
+
+    scadaobj_update(0);
+
+    m_transactionNo = CoreApp::getRandomNumber();
+    connect(&m_timer, &QTimer::timeout, this, &DbQueryTextItem::requestValue);
+    connect(Comm::instance(), &Comm::widgetValueUpdate, this, &DbQueryTextItem::responseValue);
+
+    m_timer.setInterval(periodMs(m_data->updateInterval));
+    m_timer.setSingleShot(false);
+    m_timer.start();
+    requestValue();
+}
+
+// The connection to Comm ends with the item; asking Comm::instance() here
+// could make a new Comm while the program shuts down.
+DbQueryTextItem::~DbQueryTextItem() = default;
+
+int DbQueryTextItem::periodMs(int updateIntervalMinutes)
+{
+    const qint64 minutes = qMax<qint64>(updateIntervalMinutes, MinIntervalMinutes);
+    return int(qMin<qint64>(minutes * 60000, MaxPeriodMs));
+}
+
+pQueryValueRequest_t DbQueryTextItem::requestFor(const DbQueryTextItemLoadData_t &data)
+{
+    pQueryValueRequest_t request;
+    request.reportType = static_cast<decltype(request.reportType)>(data.reportType & 0xFF);
+    request.reportUnit = static_cast<decltype(request.reportUnit)>(data.reportUnit & 0xFF);
+    request.timeFactor = data.timeFactor;
+    request.reportTag = data.reportTag;
+    return request;
+}
+
+void DbQueryTextItem::requestValue()
+{
+    Comm::instance()->onWidgetRequestValue(m_transactionNo, requestFor(*m_data));
+}
+
+void DbQueryTextItem::responseValue(qint64 transactionNo, double value)
+{
+    if (transactionNo != m_transactionNo)
+        return;
+    m_notReady = false;
+    scadaobj_update(value);
+}
+
+QString DbQueryTextItem::textForValue(const QString &label, double value)
+{
+    const int dt = label.indexOf(QLatin1String("%dt("));
+    if (dt >= 0) {
+        const int open = dt + 4;
+        const int close = label.indexOf(QLatin1Char(')'), open);
+        const QString format = close < 0 ? label.mid(open) : label.mid(open, close - open);
+        const qint64 secs = std::isfinite(value) ? qint64(value / 1000) : 0;
+        return QDateTime::fromSecsSinceEpoch(secs).toString(format);
+    }
+    if (!std::isnan(value)) {
+        const QString formatted = PrintfFormat::apply(label, value, PrintfFormat::Label);
+        if (!formatted.isNull())
+            return formatted;
+    }
+    static const QRegExp conversion(
+        QStringLiteral("%(?:\\d+\\$)?[+-]?(?:[ 0]|'.{1})?-?\\d*(?:\\.\\d+)?[bcdeEufFgGosxX]"));
+    QString text = label;
+    return text.replace(conversion, QStringLiteral("....."));
+}
+
+void DbQueryTextItem::scadaobj_update(double value)
+{
+    m_text = textForValue(m_data->labelText, value);
+    update();
+}
+
+QRectF DbQueryTextItem::boundingRect() const
+{
+    return QRectF(0, 0, scadaItemW(), scadaItemH());
+}
+
+void DbQueryTextItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    if (m_data->bgColor != QLatin1String("-1"))
+        painter->fillRect(boundingRect(), QColor(m_data->bgColor));
+    painter->setPen(QColor(m_data->txtColor));
+    const QString shown = m_notReady ? tr("Loading...") : m_text;
+    QStaticText text(QStringLiteral("<p style=\"%1\">%2</p>").arg(m_data->labelStyleSheet, shown));
+    text.setTextFormat(Qt::RichText);
+    text.setTextWidth(scadaItemW());
+    if (m_notReady) {
+        const bool odd = QDateTime::currentSecsSinceEpoch() % 2 != 0;
+        painter->drawPixmap(QRect(0, 0, 16, 16), QPixmap(odd ? QStringLiteral(":/images/glasshour2.png")
+                                                             : QStringLiteral(":/images/glasshour1.png")));
+        painter->drawStaticText(QPointF(22, m_data->lofy), text);
+    } else {
+        painter->drawStaticText(QPointF(m_data->lofx, m_data->lofy), text);
+    }
+}
+
+void DbQueryTextItem::applyTransform()
+{
+    setTransformOriginPoint(0, 0);
+    qint64 degrees = (qint64(scadaItemRotation()) % 4) * 90;
+    setRotation(qreal(degrees));
+    setTransform(QTransform::fromScale(scadaItemHFlipped() ? -1 : 1, scadaItemVFlipped() ? -1 : 1));
+}
+
+void DbQueryTextItem::flipHorizontal(bool on)
+{
+    setScadaItemHFlipped(on);
+    applyTransform();
+}
+
+void DbQueryTextItem::flipVertical(bool on)
+{
+    setScadaItemVFlipped(on);
+    applyTransform();
+}
+
+void DbQueryTextItem::correctAngle()
+{
+    applyTransform();
+}

@@ -1,0 +1,148 @@
+#include "scheduleitem.h"
+
+#include "pagetextresources.h"
+#include "scheduleitemdialog.h"
+#include "scheduleitemline.h"
+
+#include "core/comm.h"
+#include "core/tagvaluetable.h"
+#include "pages/items/writeaccess.h"
+
+#include <QPainter>
+#include <QTime>
+
+namespace {
+
+ScheduleItem::DialogRunner &dialogRunner()
+{
+    static ScheduleItem::DialogRunner runner = [](ScheduleItemDialog *dialog) {
+        return dialog->exec();
+    };
+    return runner;
+}
+
+const QColor hourColor(127, 0, 127);
+const QColor minuteColor(0, 127, 127, 191);
+
+} // namespace
+
+ScheduleItem::ScheduleItem(ScadaScene *scene, ScheduleItemLoadData_t *data)
+    : ScadaObject(scene, (initPageTextResources(), data), SCADA_ITEM_SCHEDULE)
+    , m_scheduleData(data)
+{}
+
+ScheduleItem::~ScheduleItem() = default;
+
+void ScheduleItem::setDialogRunner(DialogRunner runner)
+{
+    dialogRunner() = runner ? std::move(runner) : [](ScheduleItemDialog *dialog) {
+        return dialog->exec();
+    };
+}
+
+void ScheduleItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    const int w = scadaItemW();
+    const int h = scadaItemH();
+    const QTime now = QTime::currentTime();
+
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(hourColor, 3));
+    painter->setBrush(Qt::white);
+    painter->drawEllipse(QRectF(0, 0, w, h));
+
+    painter->translate(w / 2, h / 2);
+    const qreal side = qMin(w, h);
+    painter->scale(side / 200.0, side / 200.0);
+
+    static const QPoint hourHand[3] = {QPoint(7, 8), QPoint(-7, 8), QPoint(0, -40)};
+    static const QPoint minuteHand[3] = {QPoint(7, 8), QPoint(-7, 8), QPoint(0, -70)};
+
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(hourColor);
+    painter->save();
+    painter->rotate(30.0 * (now.hour() + now.minute() / 60.0));
+    painter->drawConvexPolygon(hourHand, 3);
+    painter->restore();
+
+    painter->setPen(hourColor);
+    for (int i = 0; i < 12; ++i) {
+        painter->drawLine(88, 0, 96, 0);
+        painter->rotate(30.0);
+    }
+
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(minuteColor);
+    painter->save();
+    painter->rotate(6.0 * (now.minute() + now.second() / 60.0));
+    painter->drawConvexPolygon(minuteHand, 3);
+    painter->restore();
+
+    painter->setPen(minuteColor);
+    for (int j = 0; j < 60; ++j) {
+        if (j % 5 != 0)
+            painter->drawLine(92, 0, 96, 0);
+        painter->rotate(6.0);
+    }
+    painter->restore();
+}
+
+QList<unsigned long> ScheduleItem::readEntries(QList<bool> *known) const
+{
+    QList<unsigned long> entries;
+    Comm *comm = Comm::instance();
+    for (int id : qAsConst(m_scheduleData->tagIds)) {
+        if (id == -1) {
+            entries << 0;
+            known->append(true);
+            continue;
+        }
+        QVariant value;
+        const int status = comm->bus_read_etiket_value(&value, static_cast<unsigned long>(id));
+        const pEtiketItem_t *slot = comm->tagTable().peek(static_cast<unsigned long>(id));
+        const bool usable = slot && status != TagValueTable::NoValueStatus &&
+                            status != TagValueTable::NotAllowedStatus &&
+                            static_cast<qint32>(slot->typeCode) >= 0;
+        entries << static_cast<unsigned long>(value.toUInt());
+        known->append(usable);
+    }
+    return entries;
+}
+
+void ScheduleItem::writeEntries(const QList<unsigned long> &entries, const QList<unsigned long> &shown,
+                                const QList<bool> &known) const
+{
+    Comm *comm = Comm::instance();
+    const QList<int> &ids = m_scheduleData->tagIds;
+    for (int i = 0; i < ids.size() && i < entries.size(); ++i) {
+        if (ids.at(i) == -1)
+            continue;
+        // An entry never read is not overwritten with what an empty slot
+        // decodes to, unless the operator changed it.
+        if (!known.value(i) && entries.at(i) == shown.value(i))
+            continue;
+        if (!WriteAccess::mayWrite(ids.at(i)))
+            continue;
+        QVariant value = QVariant::fromValue<qulonglong>(entries.at(i));
+        comm->bus_write_etiket_value(&value, static_cast<unsigned long>(ids.at(i)));
+    }
+}
+
+void ScheduleItem::runScheduleDialog()
+{
+    QList<bool> known;
+    QList<unsigned long> entries = readEntries(&known);
+    auto *dialog = new ScheduleItemDialog;
+    dialog->setTagValues(entries);
+    // What the lines show before any edit, as they would produce it.
+    QList<unsigned long> shown;
+    for (ScheduleItemLine *line : dialog->lines())
+        shown << line->getValue();
+    const int accepted = dialogRunner()(dialog);
+    if (accepted == QDialog::Accepted && WriteAccess::rolesAllowWrites(Comm::instance()->getRoles())) {
+        dialog->updateValues();
+        writeEntries(entries, shown, known);
+    }
+    delete dialog;
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "pages/items/scadaobject.h"
+
+#include <functional>
+
+class ScheduleItemDialog;
+
+// The schedule object: a clock on the page standing for schedule entries
+// kept in tags; a click opens the dialog that edits and writes them.
+class ScheduleItem : public ScadaObject
+{
+    Q_OBJECT
+public:
+    ScheduleItem(ScadaScene *scene, ScheduleItemLoadData_t *data);
+    ~ScheduleItem() override;
+
+    ScheduleItemLoadData_t *data() const { return m_scheduleData; }
+    void setData(ScheduleItemLoadData_t *data) { m_scheduleData = data; }
+    void onClicked() {}
+
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+
+    // The entries as the tags hold them now; known[i] is false when tag i
+    // had no usable value (not yet received, not allowed, device lost).
+    QList<unsigned long> readEntries(QList<bool> *known) const;
+    // Writes the entries to their tags, skipping entries whose tag had no
+    // value and which the operator left as shown.
+    void writeEntries(const QList<unsigned long> &entries, const QList<unsigned long> &shown,
+                      const QList<bool> &known) const;
+
+    // How the dialog is run (tests answer it without a nested event loop).
+    using DialogRunner = std::function<int(ScheduleItemDialog *)>;
+    static void setDialogRunner(DialogRunner runner);
+
+protected:
+    void runScheduleDialog() override;
+
+private:
+    ScheduleItemLoadData_t *m_scheduleData;
+};

@@ -1,0 +1,241 @@
+#include "scrolltext.h"
+
+#include "printfformat.h"
+
+#include "core/comm.h"
+#include "pages/scadaview.h"
+
+#include <QAbstractScrollArea>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QGraphicsView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+ScrollText::ScrollText(QWidget *parent)
+    : QWidget(parent)
+{
+    watchParent(parent);
+
+    QFont f = font();
+    f.setPointSize(16);
+    setFont(f);
+    m_staticText.setTextFormat(Qt::PlainText);
+    setFixedHeight(int(fontMetrics().height() * 1.5));
+    m_leftMargin = height() / 3;
+
+    setSeparator(QStringLiteral("   ---   "));
+
+    m_scrollTimer.setInterval(ScrollIntervalMs);
+    connect(&m_scrollTimer, &QTimer::timeout, this, &ScrollText::timer_timeout);
+    m_dataTimer.setInterval(DataIntervalMs);
+    connect(&m_dataTimer, &QTimer::timeout, this, &ScrollText::updateData);
+    m_dataTimer.start();
+
+    updateWidgetGeometry();
+    if (auto *view = qobject_cast<ScadaView *>(parent))
+        connect(view, &ScadaView::zoomChanged, this, &ScrollText::updateWidgetGeometry);
+}
+
+ScrollText::~ScrollText()
+{
+    if (m_parent)
+        m_parent->removeEventFilter(this);
+}
+
+void ScrollText::watchParent(QWidget *parent)
+{
+    if (m_parent)
+        m_parent->removeEventFilter(this);
+    m_parent = parent;
+    if (m_parent) {
+        m_parent->installEventFilter(this);
+        raise();
+    }
+}
+
+QString ScrollText::buildText(const QList<ScrollingText> &entries)
+{
+    QString text;
+    for (const ScrollingText &entry : entries) {
+        if (entry.tagId == -1) {
+            text += entry.text;
+        } else {
+            QVariant value;
+            Comm::instance()->bus_read_etiket_value(&value, static_cast<unsigned long>(entry.tagId));
+            const double v = double(value.toFloat());
+            const QString formatted = PrintfFormat::apply(entry.text, v, PrintfFormat::Label);
+            text += formatted.isNull() ? entry.text : formatted;
+        }
+        text += QStringLiteral("    ");
+    }
+    return text;
+}
+
+void ScrollText::setScrollingTextList(const QList<ScrollingText> &entries)
+{
+    const bool same =
+        entries.size() == m_entries.size() && std::equal(entries.begin(), entries.end(), m_entries.begin(),
+                                                         [](const ScrollingText &a, const ScrollingText &b) {
+                                                             return a.tagId == b.tagId && a.text == b.text;
+                                                         });
+    if (!same)
+        m_entries = entries;
+    m_text = buildText(m_entries);
+    restartScrolling();
+    update();
+}
+
+void ScrollText::updateData()
+{
+    if (!isVisible())
+        return;
+    m_text = buildText(m_entries);
+    // The period stays as the last restart left it.
+    m_staticText.setText(m_text + m_separator);
+    m_staticText.prepare(QTransform(), font());
+    update();
+}
+
+void ScrollText::setText(const QString &text)
+{
+    m_text = text;
+    restartScrolling();
+    update();
+}
+
+void ScrollText::setSeparator(const QString &separator)
+{
+    m_separator = separator;
+    restartScrolling();
+    update();
+}
+
+void ScrollText::restartScrolling()
+{
+    m_scrollTimer.stop();
+    m_scrollPos = StartPosition;
+    m_staticText.setText(m_text + m_separator);
+    m_staticText.prepare(QTransform(), font());
+    m_scrollTimer.start();
+    const QFontMetrics metrics(font());
+    m_period =
+        QSize(int(m_staticText.size().width()) + metrics.horizontalAdvance(m_separator), metrics.height());
+}
+
+void ScrollText::timer_timeout()
+{
+    // A zero period (no font, nothing to show) must not divide by zero.
+    const int period = qMax(1, m_period.width());
+    m_scrollPos = (m_scrollPos + StepPixels) % period;
+    update();
+}
+
+void ScrollText::paintEvent(QPaintEvent *)
+{
+    if (m_alphaChannel.size() != size())
+        makeFadeMask();
+    if (m_buffer.size() != size())
+        m_buffer = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+    if (m_buffer.isNull())
+        return;
+    m_buffer.fill(Qt::transparent);
+    QPainter bp(&m_buffer);
+    bp.fillRect(m_buffer.rect(), QColor(10, 10, 255, 200));
+    bp.setPen(Qt::white);
+    bp.setFont(font());
+    const int step = qMax(1, m_period.width());
+    const int y = (height() - m_period.height()) / 2 + 2;
+    for (int x = qMin(-m_scrollPos, 0) + m_leftMargin; x < width(); x += step)
+        bp.drawStaticText(QPointF(x + 2, y), m_staticText);
+
+    if (!m_alphaChannel.isNull()) {
+        bp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        bp.setClipRect(width() - FadeWidth, 0, FadeWidth, height());
+        bp.drawImage(0, 0, m_alphaChannel);
+        bp.setClipRect(0, 0, FadeWidth, height());
+        if (m_scrollPos < 0)
+            bp.setOpacity((qMax(-8, m_scrollPos) + 8) / 8.0);
+        bp.drawImage(0, 0, m_alphaChannel);
+    }
+    bp.end();
+
+    QPainter p(this);
+    p.drawImage(0, 0, m_buffer);
+}
+
+void ScrollText::makeFadeMask()
+{
+    m_buffer = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+    m_alphaChannel = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+    if (m_alphaChannel.isNull())
+        return;
+    if (width() <= FadeWidth) {
+        m_alphaChannel.fill(QColor(0, 0, 0, 255));
+        return;
+    }
+    m_alphaChannel.fill(Qt::transparent);
+    const int w = width();
+    for (int x = 0; x < w; ++x) {
+        const int d = qMin(x, w - 1 - x);
+        const int alpha = d >= 63 ? 255 : 4 * (d + 1);
+        const QRgb pixel = qPremultiply(qRgba(0, 0, 0, alpha));
+        for (int y = 0; y < height(); ++y)
+            reinterpret_cast<QRgb *>(m_alphaChannel.scanLine(y))[x] = pixel;
+    }
+}
+
+void ScrollText::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    makeFadeMask();
+}
+
+void ScrollText::updateWidgetGeometry()
+{
+    QWidget *p = parentWidget();
+    if (!p)
+        return;
+    int hBar = 0;
+    int vBar = 0;
+    if (auto *view = qobject_cast<QGraphicsView *>(p)) {
+        if (view->horizontalScrollBar()->isVisible())
+            hBar = view->horizontalScrollBar()->height();
+        if (view->verticalScrollBar()->isVisible())
+            vBar = view->verticalScrollBar()->width();
+    }
+    const int h = height();
+    setGeometry(
+        QRect(QPoint(0, p->height() - hBar - h), QPoint(p->width() - 1 - vBar, p->height() - 1 - hBar)));
+}
+
+bool ScrollText::event(QEvent *event)
+{
+    if (event->type() == QEvent::ParentAboutToChange) {
+        if (m_parent)
+            m_parent->removeEventFilter(this);
+        m_parent = nullptr;
+    } else if (event->type() == QEvent::ParentChange) {
+        watchParent(parentWidget());
+    }
+    return QWidget::event(event);
+}
+
+bool ScrollText::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_parent) {
+        if (event->type() == QEvent::ChildAdded)
+            raise();
+        else if (event->type() == QEvent::Resize) {
+            updateWidgetGeometry();
+            makeFadeMask();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ScrollText::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    event->accept();
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "projectfiles/scafiledata.h"
+
+#include <QImage>
+#include <QList>
+#include <QPointer>
+#include <QSize>
+#include <QStaticText>
+#include <QTimer>
+#include <QWidget>
+
+// The scrolling text line along the bottom of a page's view: the page's
+// entries, some with live tag values, move from right to left with faded ends.
+class ScrollText : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(QString text READ text WRITE setText)
+    Q_PROPERTY(QString separator READ separator WRITE setSeparator)
+public:
+    static constexpr int ScrollIntervalMs = 50;
+    static constexpr int DataIntervalMs = 3000;
+    static constexpr int FadeWidth = 64;
+    static constexpr int StartPosition = -64;
+    static constexpr int StepPixels = 2;
+
+    explicit ScrollText(QWidget *parent = nullptr);
+    ~ScrollText() override;
+
+    void setScrollingTextList(const QList<ScrollingText> &entries);
+    // The joined text of the entries with their current tag values.
+    static QString buildText(const QList<ScrollingText> &entries);
+
+    int scrollPosition() const { return m_scrollPos; }
+    QSize period() const { return m_period; }
+    int leftMargin() const { return m_leftMargin; }
+    QString staticText() const { return m_staticText.text(); }
+    const QImage &fadeMask() const { return m_alphaChannel; }
+    QTimer *scrollTimer() { return &m_scrollTimer; }
+    QTimer *dataTimer() { return &m_dataTimer; }
+
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+public slots:
+    void updateWidgetGeometry();
+    void updateData();
+    QString text() const { return m_text; }
+    void setText(const QString &text);
+    QString separator() const { return m_separator; }
+    void setSeparator(const QString &separator);
+    virtual void timer_timeout();
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void restartScrolling();
+    void makeFadeMask();
+    void watchParent(QWidget *parent);
+
+    QString m_text;
+    QString m_separator;
+    QStaticText m_staticText;
+    QSize m_period;
+    int m_leftMargin = 0;
+    int m_scrollPos = StartPosition;
+    QImage m_alphaChannel;
+    QImage m_buffer;
+    QTimer m_scrollTimer;
+    QTimer m_dataTimer;
+    QList<ScrollingText> m_entries;
+    QPointer<QWidget> m_parent;
+};

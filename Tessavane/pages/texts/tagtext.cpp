@@ -1,0 +1,180 @@
+#include "tagtext.h"
+
+#include "arithmeticscript.h"
+#include "printfformat.h"
+
+#include "core/comm.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QLocale>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+#include <QVariant>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcTagText, "tessavane.pages.tagtext")
+
+const QRegularExpression &placeholderPattern()
+{
+    static const QRegularExpression re(QStringLiteral("\\$\\{([0-9.,%eEfFdDaA]+)\\}"));
+    return re;
+}
+
+const QRegularExpression &expressionPattern()
+{
+    static const QRegularExpression re(QStringLiteral("\\#\\{([^}]+)\\}"));
+    return re;
+}
+
+int readId(const QString &text)
+{
+    bool ok = false;
+    const int id = text.toInt(&ok, 10);
+    return ok ? id : 0;
+}
+
+double readNumber(const QString &text)
+{
+    bool ok = false;
+    const double v = QLocale::c().toDouble(text, &ok);
+    return ok ? v : std::numeric_limits<double>::quiet_NaN();
+}
+
+// A value text put into the result, and where it went.
+struct Piece
+{
+    int position;
+    int length;
+    QString text;
+};
+
+QString replacementFor(const QString &inner, const TagText::ValueSource &valueOf)
+{
+    const int comma = inner.indexOf(QLatin1Char(','));
+    if (comma < 0)
+        return valueOf(readId(inner));
+    const QString valueText = valueOf(readId(inner.left(comma)));
+    const QString format = inner.mid(comma + 1);
+    double value = readNumber(valueText);
+    if (std::isnan(value))
+        value = 0; // read-code texts count as 0
+    const QString formatted = PrintfFormat::apply(format, value, PrintfFormat::Placeholder);
+    return formatted.isNull() ? valueText : formatted;
+}
+
+// Replaces every occurrence of what by with in text, keeping the pieces'
+// positions in step; returns the new pieces' records.
+void replaceAll(QString &text, QList<Piece> &pieces, const QString &what, const QString &with)
+{
+    int from = 0;
+    while ((from = text.indexOf(what, from)) >= 0) {
+        const int delta = with.size() - what.size();
+        text.replace(from, what.size(), with);
+        for (Piece &p : pieces) {
+            if (p.position >= from + what.size())
+                p.position += delta;
+        }
+        pieces.append({from, with.size(), with});
+        from += with.size();
+    }
+}
+
+// The expression's source with every tag value inside it as an operand
+// reference, never as script text.
+QString scriptSource(const QString &result, int start, int length, const QList<Piece> &pieces,
+                     QList<double> *operands)
+{
+    QString source;
+    int at = start;
+    QList<Piece> inside;
+    for (const Piece &p : pieces) {
+        if (p.length > 0 && p.position >= start && p.position + p.length <= start + length)
+            inside.append(p);
+    }
+    std::sort(inside.begin(), inside.end(),
+              [](const Piece &a, const Piece &b) { return a.position < b.position; });
+    for (const Piece &p : qAsConst(inside)) {
+        if (p.position < at)
+            continue;
+        source += result.midRef(at, p.position - at);
+        source += QStringLiteral(" %1[%2] ").arg(ArithmeticScript::operandArrayName()).arg(operands->size());
+        operands->append(readNumber(p.text));
+        at = p.position + p.length;
+    }
+    source += result.midRef(at, start + length - at);
+    return source;
+}
+
+} // namespace
+
+QString TagText::getTagValueString(int tagId)
+{
+    if (tagId < 0 || tagId > 63999)
+        return QString();
+    Comm *comm = Comm::instance();
+    QVariant value;
+    const int status = comm->bus_read_etiket_value(&value, static_cast<unsigned long>(tagId));
+    if (status == TagValueTable::NotAllowedStatus)
+        return QCoreApplication::translate("TagText", "Not Allowed");
+    if (status == TagValueTable::NoValueStatus)
+        return QCoreApplication::translate("TagText", "Loading..");
+    const pEtiketItem_t *slot = comm->tagTable().peek(static_cast<unsigned long>(tagId));
+    if (slot && static_cast<qint32>(slot->typeCode) < 0)
+        return QCoreApplication::translate("TagText", "Disconnected");
+    return value.toString();
+}
+
+QString TagText::getResultString(const QString &text)
+{
+    return expand(text, &TagText::getTagValueString);
+}
+
+QString TagText::expand(const QString &text, const ValueSource &valueOf)
+{
+    QString result = text;
+    QList<Piece> pieces;
+
+    auto matches = placeholderPattern().globalMatch(text);
+    while (matches.hasNext()) {
+        const auto match = matches.next();
+        const QString whole = match.captured(0);
+        if (!result.contains(whole))
+            continue; // replaced with an earlier match of the same text
+        replaceAll(result, pieces, whole, replacementFor(match.captured(1), valueOf));
+    }
+
+    if (!result.contains(QLatin1String("#{")))
+        return result;
+
+    // Found on the result as the placeholders left it; each is evaluated in
+    // turn, all its occurrences replaced at once.
+    struct Expression
+    {
+        QString whole;
+        QString source;
+        QList<double> operands;
+    };
+    QList<Expression> expressions;
+    auto exprMatches = expressionPattern().globalMatch(result);
+    while (exprMatches.hasNext()) {
+        const auto match = exprMatches.next();
+        Expression e;
+        e.whole = match.captured(0);
+        e.source = scriptSource(result, match.capturedStart(1), match.capturedLength(1), pieces, &e.operands);
+        expressions.append(e);
+    }
+    ArithmeticScript script;
+    for (const Expression &e : qAsConst(expressions)) {
+        const double value = script.evaluate(e.source, e.operands);
+        if (!script.errorString().isEmpty())
+            qCWarning(lcTagText).noquote() << "Expression" << e.whole << "gives nan:" << script.errorString();
+        result.replace(e.whole, QString::number(value, 'f', 2));
+    }
+    return result;
+}

@@ -1,0 +1,279 @@
+#include "textitem.h"
+
+#include "pagetextresources.h"
+#include "tagtext.h"
+
+#include "pages/scadascene.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGraphicsSceneMouseEvent>
+#include <QMessageBox>
+#include <QPainter>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextOption>
+
+TextItem::TextItem(TextItemLoadData_t *data, ScadaScene *scene)
+    : QGraphicsTextItem()
+    , RootItem(data->rootData)
+    , m_data(data)
+    , m_scene(scene)
+{
+    initPageTextResources();
+    setParent(scene);
+
+    QFont font = QApplication::font();
+    font.setStyleHint(QFont::Decorative);
+    if (m_data->TextPixelSize == 0)
+        font.setPixelSize(DefaultPixelSize);
+    else if (m_data->TextPixelSize > 0)
+        font.setPixelSize(m_data->TextPixelSize);
+    font.setWeight(m_data->IsBold ? 75 : 50);
+    font.setItalic(m_data->IsItalic);
+    font.setUnderline(m_data->IsUnderlined);
+    font.setFamily(m_data->Family);
+    document()->setDefaultFont(font);
+
+    document()->setPlainText(m_data->ItemText);
+
+    QColor textColor(m_data->TextColor);
+    if (!textColor.isValid())
+        textColor = QColor(Qt::black);
+    setDefaultTextColor(textColor);
+    m_data->TextColor = textColor.name();
+
+    QTextOption option = document()->defaultTextOption();
+    option.setAlignment(Qt::Alignment(m_data->Alignment));
+    document()->setDefaultTextOption(option);
+    adjustSize();
+    setTextWidth(-1);
+
+    m_background = QBrush(QColor(m_data->BgColor));
+
+    setAcceptHoverEvents(true);
+    setTextInteractionFlags(Qt::NoTextInteraction);
+    setCacheMode(QGraphicsItem::ItemCoordinateCache);
+
+    m_boldAction = new QAction(tr("Bold"), this);
+    m_boldAction->setCheckable(true);
+    m_boldAction->setChecked(m_data->IsBold);
+    connect(m_boldAction, &QAction::triggered, this, &TextItem::on_boldActionTriggered);
+    m_largerAction = new QAction(QIcon(QStringLiteral(":/images/font-size-more.png")), tr("Larger"), this);
+    connect(m_largerAction, &QAction::triggered, this, &TextItem::on_actionIncreaseSize);
+    m_smallerAction = new QAction(QIcon(QStringLiteral(":/images/font-size-less.png")), tr("Smaller"), this);
+    connect(m_smallerAction, &QAction::triggered, this, &TextItem::on_actionDecreaseSize);
+    m_paperAction = new QAction(tr("Draw Paper"), this);
+    m_paperAction->setCheckable(true);
+    m_paperAction->setChecked(m_data->DrawPaper);
+    connect(m_paperAction, &QAction::triggered, this, &TextItem::on_actionDrawPaperTriggered);
+    connect(document(), &QTextDocument::contentsChanged, this, &TextItem::noteTextChanged);
+    connect(document(), &QTextDocument::contentsChanged, this, &TextItem::textChanged);
+
+    setZValue(scadaItemZVal());
+    setTransformOriginPoint(0, 0);
+    setRotation(quarterTurnsToDegrees(scadaItemRotation()));
+
+    m_template = noteText();
+}
+
+TextItem::~TextItem()
+{
+    if (qApp)
+        qApp->removeEventFilter(this);
+}
+
+qreal TextItem::quarterTurnsToDegrees(int quarterTurns)
+{
+    // Reduced first so a huge stored count cannot overflow the product.
+    qint64 degrees = (qint64(quarterTurns) % 4) * 90;
+    while (degrees <= -360)
+        degrees += 360;
+    while (degrees >= 360)
+        degrees -= 360;
+    return qreal(degrees);
+}
+
+void TextItem::object_update()
+{
+    const QString result = TagText::getResultString(m_template);
+    document()->setPlainText(result);
+    m_data->ItemText = result;
+    update();
+}
+
+QString TextItem::noteText() const
+{
+    const QString text = document()->toPlainText();
+    m_data->ItemText = text;
+    return text;
+}
+
+void TextItem::setNoteText(const QString &text)
+{
+    document()->setPlainText(text);
+}
+
+void TextItem::setNoteFont(const QFont &font)
+{
+    document()->setDefaultFont(font);
+    m_data->TextPixelSize = font.pixelSize();
+    m_data->Family = font.family();
+    m_data->IsBold = font.bold();
+    m_data->IsItalic = font.italic();
+    m_data->IsUnderlined = font.underline();
+    adjustSize();
+    emit noteRectChanged();
+}
+
+void TextItem::setNoteTextColor(const QColor &color)
+{
+    setDefaultTextColor(color);
+    m_data->TextColor = color.name();
+}
+
+void TextItem::setBackgroundBrush(const QBrush &brush)
+{
+    m_background = brush;
+    m_data->BgColor = brush.color().name();
+    update();
+}
+
+void TextItem::setDrawPaper(bool on)
+{
+    m_data->DrawPaper = on;
+    update();
+}
+
+void TextItem::updatePosData()
+{
+    setScadaItemX(int(pos().x()));
+    setScadaItemY(int(pos().y()));
+}
+
+void TextItem::confirmAndDeleteSelf()
+{
+    if (QMessageBox::question(nullptr, tr("Delete Note Confirmation"),
+                              tr("Are you sure you want to delete this note?")) == QMessageBox::Yes)
+        emit deleteMe(this);
+}
+
+bool TextItem::eventFilter(QObject *watched, QEvent *event)
+{
+    // A press aimed elsewhere ends the scene's text editing.
+    if (event->type() == QEvent::MouseButtonPress && m_scene)
+        m_scene->setTextEditingState(false);
+    return QGraphicsTextItem::eventFilter(watched, event);
+}
+
+void TextItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget)
+{
+    if (m_data->DrawPaper && m_background.style() != Qt::NoBrush) {
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(m_background);
+        painter->drawRect(boundingRect());
+    }
+    QGraphicsTextItem::paint(painter, option, widget);
+}
+
+void TextItem::on_actionIncreaseSize()
+{
+    on_actionFontSize(noteFont().pixelSize() + 1);
+}
+
+void TextItem::on_actionDecreaseSize()
+{
+    on_actionFontSize(qMax(1, noteFont().pixelSize() - 1));
+}
+
+void TextItem::on_actionFontSize(int pixelSize)
+{
+    if (pixelSize <= 0)
+        return;
+    QFont font = noteFont();
+    font.setPixelSize(pixelSize);
+    setNoteFont(font);
+}
+
+void TextItem::on_boldActionTriggered(bool on)
+{
+    QFont font = noteFont();
+    font.setWeight(on ? 75 : 50);
+    setNoteFont(font);
+}
+
+void TextItem::on_actionDrawPaperTriggered(bool on)
+{
+    setDrawPaper(on);
+}
+
+void TextItem::textChanged()
+{
+    m_data->ItemText = document()->toPlainText();
+}
+
+void TextItem::SetTextInteraction(bool on, bool selectAll)
+{
+    if (on) {
+        setTextInteractionFlags(Qt::TextEditorInteraction);
+        setFocus(Qt::MouseFocusReason);
+        if (selectAll) {
+            QTextCursor cursor = textCursor();
+            cursor.select(QTextCursor::Document);
+            setTextCursor(cursor);
+        }
+        if (m_scene)
+            m_scene->setTextEditingState(true);
+        if (qApp)
+            qApp->installEventFilter(this);
+    } else {
+        setTextInteractionFlags(Qt::NoTextInteraction);
+        QTextCursor cursor = textCursor();
+        cursor.clearSelection();
+        setTextCursor(cursor);
+        clearFocus();
+        if (qApp)
+            qApp->removeEventFilter(this);
+        emit noteTextEdited();
+    }
+}
+
+void TextItem::mousePressEvent(QGraphicsSceneMouseEvent *event)
+{
+    QGraphicsTextItem::mousePressEvent(event);
+}
+
+void TextItem::mouseMoveEvent(QGraphicsSceneMouseEvent *) {}
+
+void TextItem::mouseReleaseEvent(QGraphicsSceneMouseEvent *) {}
+
+void TextItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *) {}
+
+void TextItem::contextMenuEvent(QGraphicsSceneContextMenuEvent *event)
+{
+    event->accept();
+}
+
+void TextItem::keyPressEvent(QKeyEvent *event)
+{
+    QGraphicsTextItem::keyPressEvent(event);
+}
+
+void TextItem::hoverEnterEvent(QGraphicsSceneHoverEvent *) {}
+
+void TextItem::hoverMoveEvent(QGraphicsSceneHoverEvent *) {}
+
+void TextItem::hoverLeaveEvent(QGraphicsSceneHoverEvent *) {}
+
+QVariant TextItem::itemChange(GraphicsItemChange change, const QVariant &value)
+{
+    if (change == ItemSelectedHasChanged) {
+        qDebug("itemChange '%s', selected=%s", qPrintable(noteText().left(20)),
+               value.toBool() ? "true" : "false");
+        if (!value.toBool() && textInteractionFlags() != Qt::NoTextInteraction)
+            SetTextInteraction(false);
+    } else if (change == ItemZValueHasChanged && scene()) {
+        setScadaItemZVal(int(value.toReal()));
+    }
+    return QGraphicsTextItem::itemChange(change, value);
+}

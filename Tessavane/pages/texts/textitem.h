@@ -1,0 +1,90 @@
+#pragma once
+
+#include "pages/items/rootitem.h"
+#include "projectfiles/scafiledata.h"
+
+#include <QBrush>
+#include <QGraphicsTextItem>
+#include <QTextDocument>
+
+class QAction;
+class ScadaScene;
+
+// A free text on the page whose template, with tag placeholders and
+// expressions, is expanded anew on every engine tick.
+class TextItem : public QGraphicsTextItem, public RootItem
+{
+    Q_OBJECT
+public:
+    enum
+    {
+        Type = QGraphicsItem::UserType + 6
+    };
+    static constexpr int DefaultPixelSize = 14;
+
+    TextItem(TextItemLoadData_t *data, ScadaScene *scene);
+    ~TextItem() override;
+
+    // One refresh: the template expanded into the document and ItemText.
+    void object_update();
+    QString noteText() const;
+    QString templateText() const { return m_template; }
+    TextItemLoadData_t *loadData() const { return m_data; }
+
+    // Editor-side setters and getters.
+    void setNoteText(const QString &text);
+    QFont noteFont() const { return document()->defaultFont(); }
+    void setNoteFont(const QFont &font);
+    QColor noteTextColor() const { return defaultTextColor(); }
+    void setNoteTextColor(const QColor &color);
+    QBrush backgroundBrush() const { return m_background; }
+    void setBackgroundBrush(const QBrush &brush);
+    bool drawPaper() const { return m_data->DrawPaper; }
+    void setDrawPaper(bool on);
+    void updatePosData();
+    void confirmAndDeleteSelf();
+
+    // Rot as stored counts quarter turns; the angle kept inside (-360, 360).
+    static qreal quarterTurnsToDegrees(int quarterTurns);
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+    int type() const override { return Type; }
+
+signals:
+    void noteTextChanged();
+    void noteRectChanged();
+    void noteTextEdited();
+    void deleteMe(QGraphicsItem *item);
+
+public slots:
+    void on_actionIncreaseSize();
+    void on_actionDecreaseSize();
+    void on_actionFontSize(int pixelSize);
+    void on_boldActionTriggered(bool on);
+    void on_actionDrawPaperTriggered(bool on);
+    void textChanged();
+    void SetTextInteraction(bool on, bool selectAll = false);
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event) override;
+    void contextMenuEvent(QGraphicsSceneContextMenuEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void hoverEnterEvent(QGraphicsSceneHoverEvent *event) override;
+    void hoverMoveEvent(QGraphicsSceneHoverEvent *event) override;
+    void hoverLeaveEvent(QGraphicsSceneHoverEvent *event) override;
+    QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
+
+private:
+    TextItemLoadData_t *m_data;
+    ScadaScene *m_scene;
+    QString m_template;
+    QBrush m_background;
+    QAction *m_boldAction = nullptr;
+    QAction *m_largerAction = nullptr;
+    QAction *m_smallerAction = nullptr;
+    QAction *m_paperAction = nullptr;
+};

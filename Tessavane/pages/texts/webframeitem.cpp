@@ -1,0 +1,79 @@
+#include "webframeitem.h"
+
+#include "weblinkpolicy.h"
+
+#include "pages/layermanager.h"
+#include "pages/scadascene.h"
+
+#include <QGraphicsSceneMouseEvent>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+WebFrameItem::WebFrameItem(ScadaScene *scene, WebFrameItemLoadData_t *data)
+    : QGraphicsProxyWidget()
+    , RootItem(data->rootData)
+    , m_data(data)
+    , m_scene(scene)
+{
+    setScadaItemType(ScadaItemType(9));
+    setData(LayerIdDataKey, QVariant::fromValue<qulonglong>(m_data->rootData->LayerId));
+    setAcceptedMouseButtons(Qt::LeftButton | Qt::RightButton);
+    setPos(scadaItemX(), scadaItemY());
+    setZValue(scadaItemZVal());
+    if (m_scene && m_scene->getLayerManager())
+        m_scene->getLayerManager()->addItemToLayer(this, m_data->rootData->LayerId);
+}
+
+WebFrameItem::~WebFrameItem() = default;
+
+WebFrameItem *WebFrameItem::createObject(ScadaScene *scene, WebFrameItemLoadData_t *data)
+{
+    auto *item = new WebFrameItem(scene, data);
+    if (scene)
+        scene->addItem(item);
+    return item;
+}
+
+QUrl WebFrameItem::url() const
+{
+    return WebLinkPolicy::safeUrl(m_data->Weblink);
+}
+
+void WebFrameItem::createView()
+{
+    if (m_view)
+        return;
+    m_view = new QWebEngineView;
+    m_view->settings()->setAttribute(QWebEngineSettings::PluginsEnabled, true);
+    m_view->setGeometry(0, 0, scadaItemW(), scadaItemH());
+    setWidget(m_view); // the proxy owns the view from here on
+    m_view->load(url());
+    m_view->show();
+}
+
+QRectF WebFrameItem::boundingRect() const
+{
+    return QRectF(0, 0, scadaItemW(), scadaItemH());
+}
+
+QPainterPath WebFrameItem::shape() const
+{
+    QPainterPath path;
+    path.addRect(boundingRect());
+    return path;
+}
+
+void WebFrameItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget)
+{
+    if (!m_view && !m_viewRequested) {
+        // Made outside the paint pass: setting the widget changes geometry.
+        m_viewRequested = true;
+        QMetaObject::invokeMethod(this, &WebFrameItem::createView, Qt::QueuedConnection);
+    }
+    QGraphicsProxyWidget::paint(painter, option, widget);
+}
+
+void WebFrameItem::mousePressEvent(QGraphicsSceneMouseEvent *event)
+{
+    QGraphicsProxyWidget::mousePressEvent(event);
+}

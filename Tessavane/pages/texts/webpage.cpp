@@ -1,0 +1,117 @@
+#include "webpage.h"
+
+#include "ui_webpage.h"
+#include "weblinkpolicy.h"
+
+#include <QGridLayout>
+#include <QLoggingCategory>
+#include <QWebEngineView>
+
+namespace {
+Q_LOGGING_CATEGORY(lcWebPage, "tessavane.pages.webpage")
+}
+
+WebPage::WebPage(QWidget *parent)
+    : QWidget(parent)
+    , ui(new Ui::WebPage)
+{
+    ui->setupUi(this);
+    m_webLayout = new QGridLayout(ui->widget_web);
+    m_webLayout->setSpacing(0);
+    m_webLayout->setContentsMargins(0, 0, 0, 0);
+    m_factory = [this](QWidget *host) -> QWidget * {
+        auto *view = new QWebEngineView(host);
+        connect(view, &QWebEngineView::loadStarted, this, [] { qCDebug(lcWebPage) << "Loading started..."; });
+        connect(view, &QWebEngineView::loadFinished, this, [this](bool ok) {
+            if (ok) {
+                qCDebug(lcWebPage) << "Page loaded!";
+                onPageLoaded();
+            } else {
+                qCDebug(lcWebPage) << "Load failed!";
+            }
+        });
+        return view;
+    };
+}
+
+WebPage::~WebPage()
+{
+    delete ui;
+}
+
+void WebPage::setViewHidden(bool hidden)
+{
+    if (!hidden) {
+        if (!m_view) {
+            m_view = m_factory(ui->widget_web);
+            m_webLayout->addWidget(m_view, 0, 0);
+        }
+        m_view->show();
+        return;
+    }
+    removeQuickView();
+}
+
+void WebPage::removeQuickView()
+{
+    if (!m_view)
+        return;
+    m_view->hide();
+    m_webLayout->removeWidget(m_view);
+    m_view->deleteLater();
+    m_view = nullptr;
+}
+
+void WebPage::setRequestPage(const QString &address)
+{
+    m_requestPage = address;
+}
+
+void WebPage::setHomePage(const QString &address)
+{
+    if (!address.isNull())
+        m_homePage = address;
+}
+
+void WebPage::goRequestPage()
+{
+    writeUrl(m_requestPage);
+}
+
+void WebPage::goHomePage()
+{
+    writeUrl(m_homePage);
+}
+
+void WebPage::loadHtml(const QString &address)
+{
+    writeUrl(address);
+}
+
+void WebPage::writeUrl(const QString &address)
+{
+    if (!m_view)
+        return;
+    m_viewUrl = WebLinkPolicy::safeUrl(address);
+    m_loading = true;
+    if (auto *web = qobject_cast<QWebEngineView *>(m_view.data()))
+        web->setUrl(m_viewUrl);
+}
+
+void WebPage::on_toolButton_clicked()
+{
+    if (m_requestPage.isEmpty())
+        goHomePage();
+    else
+        goRequestPage();
+}
+
+void WebPage::on_toolButton_home_clicked()
+{
+    goHomePage();
+}
+
+void WebPage::onPageLoaded()
+{
+    m_loading = false;
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QPointer>
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+
+class QGridLayout;
+class QWebEngineView;
+
+namespace Ui {
+class WebPage;
+}
+
+// The "Webview" tab: Home and Reload above a web view that shows the web
+// links page objects open. The view is made when the first link is opened.
+class WebPage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit WebPage(QWidget *parent = nullptr);
+    ~WebPage() override;
+
+    static QString defaultHomePage() { return QStringLiteral("about:blank"); }
+
+    void setViewHidden(bool hidden);
+    void removeQuickView();
+    void setRequestPage(const QString &address);
+    void setHomePage(const QString &address);
+    void goRequestPage();
+    void goHomePage();
+    void loadHtml(const QString &address);
+
+    QString homePage() const { return m_homePage; }
+    QString requestPage() const { return m_requestPage; }
+    bool hasView() const { return m_view != nullptr; }
+    // The address last written into the view.
+    QUrl viewUrl() const { return m_viewUrl; }
+
+    // Makes the web view; tests give a plain widget, since a browser
+    // engine must not start there.
+    using ViewFactory = std::function<QWidget *(QWidget *parent)>;
+    void setViewFactory(ViewFactory factory) { m_factory = std::move(factory); }
+
+public slots:
+    void on_toolButton_clicked();
+    void on_toolButton_home_clicked();
+    void onPageLoaded();
+
+private:
+    void writeUrl(const QString &address);
+
+    Ui::WebPage *ui;
+    QGridLayout *m_webLayout;
+    QString m_homePage = defaultHomePage();
+    QString m_requestPage;
+    QPointer<QWidget> m_view;
+    QUrl m_viewUrl;
+    bool m_loading = false;
+    ViewFactory m_factory;
+};

@@ -1,0 +1,542 @@
+// The page store over a small project: page list by rights and roles, page
+// order, tabs and linked pages, screen numbers, the back history, page files
+// that are missing from the project folder, zoom kept per page and fit modes.
+#include "pages/layermanager.h"
+#include "pages/pagestore.h"
+#include "pages/scadaengine.h"
+#include "pages/scadascene.h"
+#include "pages/scadaview.h"
+#include "pages/sdialog.h"
+
+#include "Tessavane/core/coretestenv.h"
+#include "alarms/alarmhandler.h"
+#include "alarms/alarmmonitor.h"
+#include "core/comm.h"
+#include "core/coreapp.h"
+#include "core/instantsettings.h"
+#include "pages/settingsfile/projectsettingsfile.h"
+#include "projectfiles/scafileprocessor.h"
+#include "widgets/kit/fancytabwidget.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+struct PageSpec
+{
+    int id;
+    QString name;
+    int type;
+    QString file;
+    bool writeFile;
+    qint64 rights = 0;
+    qint64 rights2 = 0;
+    QString icon = QString();
+    int scaleType = 0;
+};
+
+// ini order; "late" has no file in the folder, "secret" needs rights bit 8.
+const QList<PageSpec> &projectPages()
+{
+    static const QList<PageSpec> pages = {
+        {1, QStringLiteral("Plant/Overview"), 0, QStringLiteral("pages/overview.sca"), true, 0, 0,
+         QStringLiteral("icons/missing.png")},
+        {2, QStringLiteral("Plant/Boilers/"), 0, QStringLiteral("pages/boilers.sca"), true, 0x5, 0, QString(),
+         1},
+        {5, QStringLiteral("Pump"), 1, QStringLiteral("pages/pump.sca"), true},
+        {6, QStringLiteral("Detail"), 2, QStringLiteral("pages/detail.sca"), true},
+        {7, QStringLiteral("Late"), 0, QStringLiteral("pages/late.sca"), false},
+        {9, QStringLiteral("Secret"), 0, QStringLiteral("pages/secret.sca"), true, 0x8, 0x2},
+    };
+    return pages;
+}
+
+SceneLoadData_t headerOf(const PageSpec &p)
+{
+    SceneLoadData_t h;
+    h.pageID = p.id;
+    h.pageName = p.name;
+    h.pageType = p.type;
+    h.relativePath = p.file;
+    h.pageAccessRights = p.rights;
+    h.pageAccessRights2 = p.rights2;
+    h.pageIcon = p.icon;
+    h.scaleToWindow = p.scaleType;
+    return h;
+}
+
+} // namespace
+
+class TstPageStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void pageRights_data();
+    void pageRights();
+    void pageListFollowsLoginGrants();
+    void pageOrderPutsUnnamedPagesFirst();
+    void tabsAlarmsWebviewAndLinkedPages();
+    void missingTabIconIsRequested();
+    void screenNumbersOpenPagesByType();
+    void backHistory();
+    void missingPageFileIsRequestedAndOpenedOnArrival();
+    void zoomIsKeptPerPageAndCacheKeepsItems();
+    void fitModes_data();
+    void fitModes();
+    void dialogPageOpensInPopupAndUnloadsOnce();
+    void fileArrivingAfterUnloadIsIgnored();
+    void pageFileLayersReachTheLayerList();
+    void pageAlarmsTravelAlongLinks();
+
+private:
+    void writeProject();
+    void loadAll(int roles = 2, qint64 rights = 0, qint64 rights2 = 0);
+    void writePageFile(const PageSpec &p);
+    qint64 lastRequest(CmdRequestType type, QString *fileName = nullptr, int *tabIndex = nullptr) const;
+
+    std::unique_ptr<CoreTestEnv> m_env;
+    CoreApp *m_core = nullptr;
+    Comm *m_comm = nullptr;
+    QString m_folder;
+    FancyTabWidget *m_tabs = nullptr;
+    PageStore *m_store = nullptr;
+};
+
+void TstPageStore::initTestCase()
+{
+    m_env = std::make_unique<CoreTestEnv>();
+    InstantSettings::instance()->setUserName(QStringLiteral("op"));
+    m_core = CoreApp::instance();
+    m_comm = Comm::instance();
+    m_core->initPaths(QStringLiteral("Plant"));
+    m_folder = m_core->projectFolder();
+    QVERIFY(QDir().mkpath(m_folder + QStringLiteral("pages")));
+    writeProject();
+    QVERIFY(m_core->readIniFile());
+}
+
+void TstPageStore::writeProject()
+{
+    QSettings ini(ProjectSettingsFile::path(m_folder), QSettings::IniFormat);
+    ini.beginGroup(QStringLiteral("EkranSize"));
+    ini.setValue(QStringLiteral("SizeW"), 1000);
+    ini.setValue(QStringLiteral("SizeH"), 500);
+    ini.endGroup();
+    ini.beginGroup(QStringLiteral("Proje"));
+    ini.setValue(QStringLiteral("BG_COLOR"), QStringLiteral("#102030"));
+    ini.endGroup();
+    const QList<PageSpec> &pages = projectPages();
+    ini.beginWriteArray(QStringLiteral("EkranDosyasi"), pages.size());
+    for (int i = 0; i < pages.size(); ++i) {
+        ini.setArrayIndex(i);
+        ini.setValue(QStringLiteral("ScaData"), PageHeader::serialize(headerOf(pages.at(i))));
+        ini.setValue(QStringLiteral("TagIdsInUse"), QVariant::fromValue(QList<int>{pages.at(i).id * 10}));
+        ini.setValue(QStringLiteral("LinkedPageIds"), QVariant::fromValue(QList<int>{}));
+        if (pages.at(i).writeFile)
+            writePageFile(pages.at(i));
+    }
+    ini.endArray();
+}
+
+void TstPageStore::writePageFile(const PageSpec &p)
+{
+    ScaFileData page;
+    page.sceneData = headerOf(p);
+    page.sceneData.pageGeometry = QSize(300, 200);
+    page.sceneData.customPageSize = false;
+    page.layers.append(LayerData{QStringLiteral("Pipes"), 3, true, 50, 200});
+    auto *text = new TextItemLoadData_t; // a layer is kept only while an item uses it
+    text->rootData = new RootScadaData;
+    text->rootData->scadaItemType = SCADA_ITEM_TEXT;
+    text->rootData->LayerId = 3;
+    text->ItemText = p.name;
+    page.textItems.append(text);
+    QVERIFY(ScaFileProcessor::saveFileData(&page, m_folder + p.file));
+    page.deleteAllItemRecords();
+}
+
+void TstPageStore::init()
+{
+    m_tabs = new FancyTabWidget;
+    m_tabs->resize(1000, 700);
+    m_store = PageStore::instance(m_tabs, m_core);
+    QCOMPARE(PageStore::instance(), m_store);
+}
+
+void TstPageStore::cleanup()
+{
+    m_store->clearTabs();
+    delete m_store;
+    // The alarm page is process-wide: keep it out of the tab widget's teardown.
+    AlarmMonitor::instance()->setParent(nullptr);
+    delete m_tabs;
+    for (CommandQueueItem *item : m_comm->commands())
+        m_comm->removeCommand(item);
+    m_comm->fileReceiveBuffer().clear();
+    m_core->stringToPageOrder(QString());
+}
+
+void TstPageStore::loadAll(int roles, qint64 rights, qint64 rights2)
+{
+    m_store->buildPageList(ProjectSettingsFile::readPageRecords(m_folder), roles, rights, rights2);
+    for (int i = 0; i < m_store->count(); ++i)
+        m_store->preloadPage(m_store->at(i), m_tabs);
+    m_store->setOrderData();
+    m_store->orderPages();
+    m_store->populateTabs();
+}
+
+qint64 TstPageStore::lastRequest(CmdRequestType type, QString *fileName, int *tabIndex) const
+{
+    const QList<CommandQueueItem *> commands = m_comm->commands();
+    for (int i = commands.size() - 1; i >= 0; --i) {
+        if (commands.at(i)->type != type)
+            continue;
+        if (tabIndex)
+            *tabIndex = commands.at(i)->tabIndex;
+        for (const FileReceiveSlot &slot : m_comm->getFileReceiveBuffer()) {
+            if (slot.transactionNo == commands.at(i)->transactionNo && fileName)
+                *fileName = slot.fileName;
+        }
+        return commands.at(i)->transactionNo;
+    }
+    return 0;
+}
+
+void TstPageStore::pageRights_data()
+{
+    QTest::addColumn<int>("roles");
+    QTest::addColumn<qint64>("userRights");
+    QTest::addColumn<qint64>("userRights2");
+    QTest::addColumn<qint64>("pageRights");
+    QTest::addColumn<qint64>("pageRights2");
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("all bits held") << 0 << qint64(0x7) << qint64(0) << qint64(0x5) << qint64(0) << true;
+    QTest::newRow("one bit missing") << 0 << qint64(0x6) << qint64(0) << qint64(0x5) << qint64(0) << false;
+    QTest::newRow("second mask held") << 0 << qint64(0) << qint64(0x3) << qint64(0) << qint64(0x2) << true;
+    QTest::newRow("second mask missing")
+        << 0 << qint64(0xff) << qint64(0x1) << qint64(0) << qint64(0x2) << false;
+    QTest::newRow("open page") << 0 << qint64(0) << qint64(0) << qint64(0) << qint64(0) << true;
+    QTest::newRow("role shows all") << 2 << qint64(0) << qint64(0) << qint64(0x5) << qint64(0x2) << true;
+    QTest::newRow("reports role only") << 1 << qint64(0) << qint64(0) << qint64(0x1) << qint64(0) << false;
+}
+
+void TstPageStore::pageRights()
+{
+    QFETCH(int, roles);
+    QFETCH(qint64, userRights);
+    QFETCH(qint64, userRights2);
+    QFETCH(qint64, pageRights);
+    QFETCH(qint64, pageRights2);
+    QFETCH(bool, allowed);
+    SceneLoadData_t header;
+    header.pageAccessRights = pageRights;
+    header.pageAccessRights2 = pageRights2;
+    QCOMPARE(PageStore::isPageAllowed(header, roles, userRights, userRights2), allowed);
+}
+
+void TstPageStore::pageListFollowsLoginGrants()
+{
+    // Through the core's signal, with the grants of no login: open pages only.
+    emit m_core->projectSettingsRead();
+    QList<int> ids;
+    for (ScadaPageData *page : m_store->getPages())
+        ids << page->window.pageId;
+    QCOMPARE(ids, (QList<int>{1, 5, 6, 7}));
+    QCOMPARE(m_store->at(0)->pageData->tagIdsInUse, QList<int>{10});
+    QCOMPARE(m_store->at(0)->filePath, QStringLiteral("pages/overview.sca"));
+    QVERIFY(!m_store->getPageWithID(9)); // filtered out, not just hidden
+
+    // Read again for a user holding bits 0x7: page 2 joins, the list is rebuilt, not doubled.
+    m_store->buildPageList(ProjectSettingsFile::readPageRecords(m_folder), 0, 0x7, 0);
+    QCOMPARE(m_store->count(), 5);
+    QVERIFY(m_store->getPageWithID(2));
+}
+
+void TstPageStore::pageOrderPutsUnnamedPagesFirst()
+{
+    m_core->stringToPageOrder(QStringLiteral("6-1"));
+    m_store->buildPageList(ProjectSettingsFile::readPageRecords(m_folder), 2, 0, 0);
+    m_store->setOrderData();
+    m_store->orderPages();
+    QList<int> ids;
+    for (ScadaPageData *page : m_store->getPages())
+        ids << page->window.pageId;
+    // 6 has position 0 like the unnamed pages and keeps its ini place among them.
+    QCOMPARE(ids, (QList<int>{2, 5, 6, 7, 9, 1}));
+}
+
+void TstPageStore::tabsAlarmsWebviewAndLinkedPages()
+{
+    loadAll();
+    // Tab pages 1, 2, 7, 9 in ini order, then Alarms and Webview; no Reports tab in this build.
+    QCOMPARE(m_store->getPageWithID(1)->window.tabIndex, 0);
+    QCOMPARE(m_store->getPageWithID(2)->window.tabIndex, 1);
+    QCOMPARE(m_store->getPageWithID(7)->window.tabIndex, 2);
+    QCOMPARE(m_store->getPageWithID(9)->window.tabIndex, 3);
+    QCOMPARE(m_store->alarmsTabIndex(), 4);
+    QCOMPARE(m_store->webViewTabIndex(), 5);
+    QCOMPARE(m_store->reportsTabIndex(), -1);
+    QCOMPARE(m_store->getPageWithID(6)->window.tabIndex, 6);
+    QCOMPARE(m_store->getPageWithID(5)->window.tabIndex, -1);
+    QCOMPARE(m_tabs->tabBar()->count(), 6);
+    QCOMPARE(m_tabs->tabBar()->tabText(0), QStringLiteral("Overview"));
+    QCOMPARE(m_tabs->tabBar()->tabText(1), QString()); // name ends in "/"
+    QVERIFY(m_store->webPage());
+    QCOMPARE(m_store->getPageAtIndex(6), m_store->getPageWithID(6));
+    QVERIFY(!m_store->getPageAtIndex(-1));
+    // The dialog page's view waits outside the tab widget for its popup.
+    QVERIFY(!m_store->getPageWithID(5)->window.view->parent());
+}
+
+void TstPageStore::missingTabIconIsRequested()
+{
+    loadAll();
+    QString name;
+    int tabIndex = -1;
+    QVERIFY(lastRequest(CMD_TAB_ICON, &name, &tabIndex));
+    QCOMPARE(name, QStringLiteral("icons/missing.png"));
+    QCOMPARE(tabIndex, 0);
+    QCOMPARE(m_comm->commands().size(), 1);
+
+    // A page file naming an icon outside the project folder asks for nothing.
+    m_store->clearTabs();
+    QList<PageRecord> records = ProjectSettingsFile::readPageRecords(m_folder);
+    records[0].header.pageIcon = QStringLiteral("../../outside.png");
+    m_store->buildPageList(records, 2, 0, 0);
+    for (int i = 0; i < m_store->count(); ++i)
+        m_store->preloadPage(m_store->at(i), m_tabs);
+    m_store->populateTabs();
+    QCOMPARE(m_comm->commands().size(), 1);
+}
+
+void TstPageStore::screenNumbersOpenPagesByType()
+{
+    loadAll();
+    QSignalSpy changed(m_store, &PageStore::tabChanged);
+    m_store->onRequest_change_screen(2 + 3);
+    QVERIFY(m_store->currentTabWindow());
+    QCOMPARE(m_store->currentTabWindow()->pageId, 2);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).toInt(), 2);
+
+    // A linked page is shown on its stack page, without a tab.
+    m_store->onRequest_change_screen(6 + 3);
+    QCOMPARE(m_store->currentTabWindow()->pageId, 6);
+
+    // The Alarms tab answers to its index + 3 and shows no page.
+    m_store->onRequest_change_screen(m_store->alarmsTabIndex() + 3);
+    QVERIFY(!m_store->currentTabWindow());
+    QCOMPARE(m_store->getLastValidPageId(), m_store->alarmsTabIndex());
+
+    // Unknown or filtered pages change nothing.
+    m_store->onRequest_change_screen(1 + 3);
+    m_store->onRequest_change_screen(42 + 3);
+    QCOMPARE(m_store->currentTabWindow()->pageId, 1);
+    QCOMPARE(ProjectSettings::instance()->latestVisitedPageId(), 1);
+
+    // The alarm hub asks for the first page that reads the alarm's tag.
+    emit AlarmHandler::instance()->alarmStationRequested(60);
+    QCOMPARE(m_store->currentTabWindow()->pageId, 6);
+    emit AlarmHandler::instance()->alarmStationRequested(12345);
+    QCOMPARE(m_store->currentTabWindow()->pageId, 6);
+}
+
+void TstPageStore::backHistory()
+{
+    loadAll();
+    m_store->onRequest_change_screen(1 + 3);
+    m_store->onRequest_change_screen(6 + 3);
+    m_store->onRequest_change_screen(2 + 3);
+    QCOMPARE(m_store->backHistory(), (QList<int>{1, 6, 2}));
+    m_store->onBackActionTriggered();
+    QCOMPARE(m_store->currentTabWindow()->pageId, 6);
+    QCOMPARE(m_store->backHistory(), (QList<int>{1, 6}));
+    m_store->onRequest_webLink(QStringLiteral(":Back"));
+    QCOMPARE(m_store->currentTabWindow()->pageId, 1);
+    m_store->onBackActionTriggered(); // one entry left: nothing
+    QCOMPARE(m_store->backHistory(), QList<int>{1});
+    QCOMPARE(m_store->currentTabWindow()->pageId, 1);
+    m_store->onRequest_webLink(QStringLiteral(":Alarms"));
+    QVERIFY(!m_store->currentTabWindow());
+    QCOMPARE(m_store->backHistory(), (QList<int>{1, m_store->alarmsTabIndex()}));
+}
+
+void TstPageStore::missingPageFileIsRequestedAndOpenedOnArrival()
+{
+    loadAll();
+    QSignalSpy changed(m_store, &PageStore::tabChanged);
+    m_store->onRequest_change_screen(7 + 3);
+    pWindowListItem_t *late = &m_store->getPageWithID(7)->window;
+    QCOMPARE(m_store->currentTabWindow(), late);
+    QVERIFY(!late->initialised);
+    QVERIFY(late->view->isAnimationVisible());
+    QCOMPARE(changed.count(), 0);
+    QString name;
+    int tabIndex = -1;
+    const qint64 transaction = lastRequest(CMD_TAB_PAGE_FILE, &name, &tabIndex);
+    QVERIFY(transaction);
+    QCOMPARE(name, QStringLiteral("pages/late.sca"));
+    QCOMPARE(tabIndex, late->tabIndex);
+
+    // A transfer nobody here asked for is only dropped.
+    m_comm->fileReceiveBuffer().append(FileReceiveSlot{4242, QStringLiteral("other.png"), {}});
+    emit m_core->fileReady(4242);
+    QCOMPARE(changed.count(), 0);
+
+    // The file arrives: saved by the core, then announced.
+    writePageFile(projectPages().at(4));
+    emit m_core->fileReady(transaction);
+    QVERIFY(late->initialised);
+    QVERIFY(!late->view->isAnimationVisible());
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(!lastRequest(CMD_TAB_PAGE_FILE));
+    for (const FileReceiveSlot &slot : m_comm->getFileReceiveBuffer())
+        QVERIFY(slot.transactionNo != transaction && slot.transactionNo != 4242);
+    QFile::remove(m_folder + QStringLiteral("pages/late.sca"));
+}
+
+void TstPageStore::zoomIsKeptPerPageAndCacheKeepsItems()
+{
+    loadAll();
+    m_store->onRequest_change_screen(1 + 3);
+    pWindowListItem_t *overview = m_store->currentTabWindow();
+    QVERIFY(overview->objectsCreated);
+    QVERIFY(overview->engine->isRunning());
+    overview->view->setScaleFact(1.5, QPointF(150, 100));
+
+    m_store->onRequest_change_screen(6 + 3);
+    QVERIFY(!overview->objectsCreated); // not cached: items dropped
+    QVERIFY(!overview->engine->isRunning());
+    m_store->onRequest_change_screen(1 + 3);
+    QVERIFY(qFuzzyCompare(overview->view->scaleFactor(), 1.5));
+
+    m_store->addCurrentPageToCache();
+    QVERIFY(m_store->isPageCached(1));
+    m_store->onRequest_change_screen(6 + 3);
+    QVERIFY(overview->objectsCreated); // cached: kept, engine paused
+    QVERIFY(!overview->engine->isRunning());
+    m_store->onRequest_change_screen(1 + 3);
+    m_store->removeCurrentPageFromCache();
+    QVERIFY(!m_store->isPageCached(1));
+}
+
+void TstPageStore::fitModes_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<double>("factor");
+    QTest::newRow("whole page") << int(ScaleWhole) << 0.79;
+    QTest::newRow("page width") << int(ScaleWidth) << 0.79;
+    QTest::newRow("page height") << int(ScaleHeight) << 1.19;
+    QTest::newRow("own type: whole page") << int(ScaleOwn) << 0.79;
+    QTest::newRow("other: zoom stays") << 7 << 1.3;
+}
+
+void TstPageStore::fitModes()
+{
+    QFETCH(int, type);
+    QFETCH(double, factor);
+    ScadaScene scene(nullptr, nullptr, m_tabs);
+    scene.setSceneRect(0, 0, 1000, 500);
+    ScadaView view;
+    view.setScadaScene(&scene);
+    view.setGeometry(0, 0, 800, 600);
+    view.setScaleFact(1.3, QPointF(0, 0));
+    pWindowListItem_t window;
+    window.view = &view;
+    window.scaleType = ScaleWhole;
+    m_store->scaleView(&window, ScaleType(type));
+    QVERIFY2(qFuzzyCompare(view.scaleFactor(), factor), qPrintable(QString::number(view.scaleFactor())));
+
+    // An empty scene in an empty view is fitted with the factor 1.0.
+    scene.setSceneRect(0, 0, 0, 0);
+    view.setGeometry(0, 0, 0, 0);
+    m_store->scaleView(&window, ScaleWhole);
+    QVERIFY(qFuzzyCompare(view.scaleFactor(), 0.99));
+}
+
+void TstPageStore::dialogPageOpensInPopupAndUnloadsOnce()
+{
+    loadAll();
+    m_store->onRequest_change_screen(5 + 3);
+    pWindowListItem_t *pump = &m_store->getPageWithID(5)->window;
+    QVERIFY(pump->popup);
+    QVERIFY(pump->popup->isVisible());
+    QCOMPARE(pump->popup->windowTitle(), QStringLiteral("Pump"));
+    QCOMPARE(pump->view->parent(), pump->popup);
+    QCOMPARE(pump->popup->size(), QSize(325, 225));
+    QVERIFY(!m_store->currentTabWindow()); // a popup is not the shown tab
+    pump->popup->reject();
+    // Unloading deletes the popup and its view once (a second delete would be caught).
+    m_store->clearTabs();
+    QCOMPARE(m_store->count(), 0);
+    QVERIFY(!m_store->webPage());
+}
+
+void TstPageStore::fileArrivingAfterUnloadIsIgnored()
+{
+    loadAll();
+    const QString pump = m_folder + QStringLiteral("pages/pump.sca");
+    QVERIFY(QFile::rename(pump, pump + QStringLiteral(".away")));
+    m_store->onRequest_change_screen(5 + 3);
+    QString name;
+    const qint64 transaction = lastRequest(CMD_DIALOG_PAGE_FILE, &name);
+    QCOMPARE(name, QStringLiteral("pages/pump.sca"));
+    QVERIFY(QFile::rename(pump + QStringLiteral(".away"), pump));
+    // The project is unloaded before the file comes: its page record is gone.
+    m_store->clearTabs();
+    emit m_core->fileReady(transaction);
+    QVERIFY(!lastRequest(CMD_DIALOG_PAGE_FILE));
+}
+
+void TstPageStore::pageFileLayersReachTheLayerList()
+{
+    loadAll();
+    m_store->onRequest_change_screen(1 + 3);
+    pWindowListItem_t *w = m_store->currentTabWindow();
+    QStandardItemModel *layers = w->scene->getLayerManager()->model();
+    QCOMPARE(layers->rowCount(), 1);
+    QCOMPARE(layers->item(0)->text(), QStringLiteral("Pipes"));
+    QCOMPARE(layers->item(0)->data(LayerManager::MaxZoomRole).toInt(), 200);
+    // Set up from the page file: project page size and colour (no custom size).
+    QCOMPARE(w->scene->sceneRect(), QRectF(0, 0, 1000, 500));
+    QCOMPARE(w->scene->backgroundBrush().color(), QColor(QStringLiteral("#102030")));
+}
+
+void TstPageStore::pageAlarmsTravelAlongLinks()
+{
+    loadAll(); // ini order 1, 2, 5, 6, 7, 9
+    m_store->getPageWithID(1)->pageData->linkedPageIds = {6};
+    m_store->getPageWithID(6)->pageData->linkedPageIds = {42, 9}; // 42: no such page
+    m_store->getPageWithID(9)->pageData->linkedPageIds = {1};     // a loop ends too
+    const auto tag90 = [](const QList<int> &tags) {
+        return tags.contains(90);
+    };
+    const auto flags = [this](int id) {
+        const ScaFileData *d = m_store->getPageWithID(id)->pageData;
+        return qMakePair(d->ownAlarm, d->linkedAlarm);
+    };
+    m_store->checkPageAlarms(tag90);
+    QCOMPARE(flags(9), qMakePair(true, true));
+    QCOMPARE(flags(6), qMakePair(false, true)); // 9 comes later in the list: still at once
+    QCOMPARE(flags(1), qMakePair(false, true)); // through 6
+    QCOMPARE(flags(2), qMakePair(false, false));
+    // The alarm goes: the loop 1 -> 6 -> 9 -> 1 must not keep itself in alarm.
+    m_store->checkPageAlarms([](const QList<int> &) { return false; });
+    for (int id : {1, 6, 9})
+        QCOMPARE(flags(id), qMakePair(false, false));
+}
+
+QTEST_MAIN(TstPageStore)
+#include "tst_pagestore.moc"

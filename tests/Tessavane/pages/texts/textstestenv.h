@@ -1,0 +1,62 @@
+#pragma once
+
+#include "core/comm.h"
+#include "core/coreapp.h"
+#include "core/credentialstore.h"
+#include "core/projectsettings.h"
+
+#include "QorvexApi/user/petiketitem.h"
+
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <cstring>
+
+// Settings of a test run in a temporary folder, and a way to put values into
+// the client's tag table as the server's answers would.
+class TextsTestEnv
+{
+public:
+    TextsTestEnv()
+    {
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                           m_dir.path() + QStringLiteral("/config"));
+        qputenv("XDG_DATA_HOME", m_dir.path().toUtf8() + "/data");
+        ProjectSettings::useCredentialStore(new MemoryCredentialStore);
+        CoreApp::instance()->setStepInterval(3600 * 1000);
+        Comm::instance();
+    }
+    QString path() const { return m_dir.path(); }
+
+    static void setDouble(quint32 id, double value, qint32 status = 0, quint32 typeCode = 7)
+    {
+        pEtiketItem_t item;
+        item.tagId = id;
+        item.typeCode = typeCode;
+        item.status = status;
+        const quint64 bits = qToBigEndian(*reinterpret_cast<const quint64 *>(&value));
+        std::memcpy(item.rawValue, &bits, 8);
+        Comm::instance()->on_comm_etiket_recv(item);
+    }
+    static void setUInt32(quint32 id, quint32 value)
+    {
+        pEtiketItem_t item;
+        item.tagId = id;
+        item.typeCode = 3;
+        const quint32 be = qToBigEndian(value);
+        std::memcpy(item.rawValue, &be, 4);
+        Comm::instance()->on_comm_etiket_recv(item);
+    }
+    static void setStatus(quint32 id, qint32 status, quint32 typeCode = 7)
+    {
+        pEtiketItem_t item;
+        item.tagId = id;
+        item.typeCode = typeCode;
+        item.status = status;
+        Comm::instance()->on_comm_etiket_recv(item);
+    }
+
+private:
+    QTemporaryDir m_dir;
+};

@@ -1,0 +1,297 @@
+#include "textstestenv.h"
+
+#include "pages/scadascene.h"
+#include "pages/texts/scheduleentry.h"
+#include "pages/texts/scheduleitem.h"
+#include "pages/texts/scheduleitemdialog.h"
+#include "pages/texts/scheduleitemline.h"
+
+#include "QorvexApi/user/datawriterequestmessage.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QImage>
+#include <QPainter>
+#include <QTimeEdit>
+#include <QtTest>
+
+#include <memory>
+
+using namespace vorn::ruvo;
+
+// The editors of one line, found by their names in its form.
+struct LineParts
+{
+    explicit LineParts(QWidget *line)
+        : checkBox_active(line->findChild<QCheckBox *>(QStringLiteral("checkBox_active")))
+        , widget_container(line->findChild<QWidget *>(QStringLiteral("widget_container")))
+        , widget_days(line->findChild<QWidget *>(QStringLiteral("widget_days")))
+        , comboBox_type(line->findChild<QComboBox *>(QStringLiteral("comboBox_type")))
+        , timeEdit_startTime(line->findChild<QTimeEdit *>(QStringLiteral("timeEdit_startTime")))
+        , dateEdit_startDate(line->findChild<QDateEdit *>(QStringLiteral("dateEdit_startDate")))
+        , dateEdit_endDate(line->findChild<QDateEdit *>(QStringLiteral("dateEdit_endDate")))
+    {}
+    LineParts *operator->() { return this; }
+    QCheckBox *checkBox_active;
+    QWidget *widget_container;
+    QWidget *widget_days;
+    QComboBox *comboBox_type;
+    QTimeEdit *timeEdit_startTime;
+    QDateEdit *dateEdit_startDate;
+    QDateEdit *dateEdit_endDate;
+};
+
+class TstSchedule : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void entryCodec_data();
+    void entryCodec();
+    void lineShowsEntry_data();
+    void lineShowsEntry();
+    void inactiveLineTickedToDate();
+    void dialogLines();
+    void clickWritesEntries();
+    void entriesWithoutValueStayUnwritten();
+    void cancelWritesNothing();
+    void clockFace();
+
+private:
+    QList<int> writtenIds() const;
+
+    std::unique_ptr<TextsTestEnv> m_env;
+    QList<std::pair<int, QByteArray>> m_sent;
+};
+
+void TstSchedule::initTestCase()
+{
+    m_env = std::make_unique<TextsTestEnv>();
+    Comm::instance()->setMessageTap([this](const msg::Message &m) {
+        msg::Message copy(m);
+        m_sent.append({m.getMsgId(), QByteArray(copy.getBuffer(), copy.getBufferSize())});
+    });
+    Comm::instance()->setConState(E_CLINETSTATE_AUTH_ACCEPTED); // writes go out
+}
+
+void TstSchedule::init()
+{
+    m_sent.clear();
+    ScheduleItem::setDialogRunner(nullptr);
+}
+
+QList<int> TstSchedule::writtenIds() const
+{
+    QList<int> ids;
+    for (const auto &s : m_sent) {
+        if (s.first != user::DataWriteRequestMessage::MessageId)
+            continue;
+        msg::Message frame;
+        frame.setBuffer(s.second.constData(), s.second.size());
+        ids << user::DataWriteRequestMessage(frame).getTagID();
+    }
+    return ids;
+}
+
+void TstSchedule::entryCodec_data()
+{
+    QTest::addColumn<quint32>("value");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<quint32>("written");
+    QTest::newRow("weekly Mon+Fri 08:30-17:45") << 3056541765u << int(ScheduleEntry::Weekly) << 3056541765u;
+    QTest::newRow("dates 15.03.2024-31.12.2024")
+        << 1665057214u << int(ScheduleEntry::DateRange) << 1665057214u;
+    QTest::newRow("type 3 is inactive") << 3u << int(ScheduleEntry::Inactive) << 0u;
+    QTest::newRow("zero") << 0u << int(ScheduleEntry::Inactive) << 0u;
+}
+
+void TstSchedule::entryCodec()
+{
+    QFETCH(quint32, value);
+    QFETCH(int, kind);
+    QFETCH(quint32, written);
+    const ScheduleEntry e = ScheduleEntry::decode(value);
+    QCOMPARE(int(e.kind), kind);
+    QCOMPARE(e.encode(), written);
+    if (value == 3056541765u) {
+        QCOMPARE(int(e.weekdays), 0x11);
+        QCOMPARE(QTime(e.startHour, e.startMinute), QTime(8, 30));
+        QCOMPARE(QTime(e.endHour, e.endMinute), QTime(17, 45));
+    } else if (value == 1665057214u) {
+        QCOMPARE(e.startDate, QDate(2024, 3, 15));
+        QCOMPARE(e.endDate, QDate(2024, 12, 31));
+    }
+}
+
+void TstSchedule::lineShowsEntry_data()
+{
+    QTest::addColumn<quint32>("value");
+    QTest::addColumn<bool>("active");
+    QTest::addColumn<bool>("datesShown");
+    QTest::addColumn<quint32>("produced");
+    QTest::newRow("weekly") << 3056541765u << true << false << 3056541765u;
+    QTest::newRow("dates") << 1665057214u << true << true << 1665057214u;
+    QTest::newRow("type 3") << 3u << false << false << 0u;
+    // Hour 31 and month 0 leave the editors as they were.
+    QTest::newRow("impossible time") << (1u | (31u << 10) | (31u << 21)) << true << false << 1u;
+}
+
+void TstSchedule::lineShowsEntry()
+{
+    QFETCH(quint32, value);
+    QFETCH(bool, active);
+    QFETCH(bool, datesShown);
+    QFETCH(quint32, produced);
+    ScheduleItemLine line;
+    line.show();
+    line.setValue(value);
+    LineParts ui(&line);
+    QCOMPARE(ui->checkBox_active->isChecked(), active);
+    QCOMPARE(ui->widget_container->isEnabled(), active);
+    QCOMPARE(ui->dateEdit_startDate->isVisible(), datesShown);
+    QCOMPARE(ui->timeEdit_startTime->isVisible(), !datesShown);
+    QCOMPARE(ui->widget_days->isVisible(), !datesShown);
+    QCOMPARE(quint32(line.getValue()), produced);
+}
+
+void TstSchedule::inactiveLineTickedToDate()
+{
+    ScheduleItemLine line;
+    line.show();
+    line.setValue(0);
+    LineParts ui(&line);
+    QTest::mouseClick(ui->checkBox_active, Qt::LeftButton);
+    QVERIFY(ui->widget_container->isEnabled());
+    ui->comboBox_type->setCurrentIndex(1);
+    QVERIFY(ui->dateEdit_startDate->isVisible());
+    QVERIFY(!ui->widget_days->isVisible());
+    ui->dateEdit_startDate->setDate(QDate(2030, 6, 1));
+    ui->dateEdit_endDate->setDate(QDate(2030, 6, 30));
+    const ScheduleEntry e = ScheduleEntry::decode(quint32(line.getValue()));
+    QCOMPARE(int(e.kind), int(ScheduleEntry::DateRange));
+    QCOMPARE(e.startDate, QDate(2030, 6, 1));
+    QCOMPARE(e.endDate, QDate(2030, 6, 30));
+    // Years the entry cannot hold are not offered.
+    ui->dateEdit_endDate->setDate(QDate(2100, 1, 1));
+    QCOMPARE(ui->dateEdit_endDate->date().year(), ScheduleEntry::LastYear);
+}
+
+void TstSchedule::dialogLines()
+{
+    QList<unsigned long> values{3056541765u, 3u, 1665057214u};
+    ScheduleItemDialog dialog;
+    dialog.setTagValues(values);
+    QCOMPARE(dialog.lines().size(), 3);
+    dialog.updateValues();
+    QCOMPARE(values, (QList<unsigned long>{3056541765u, 0u, 1665057214u}));
+
+    ScheduleItemLine *added = dialog.addNewLine(dialog.lines().at(0));
+    QCOMPARE(dialog.lines().indexOf(added), 1);
+    ScheduleItemLine *top = dialog.addNewLine(nullptr);
+    QCOMPARE(dialog.lines().indexOf(top), 0);
+    dialog.deleteLine(top);
+    dialog.deleteLine(added);
+    QCOMPARE(dialog.lines().size(), 3);
+    // The last remaining line stays unless forced.
+    while (dialog.lines().size() > 1)
+        dialog.deleteLine(dialog.lines().last());
+    dialog.deleteLine(dialog.lines().first());
+    QCOMPARE(dialog.lines().size(), 1);
+    dialog.deleteLine(dialog.lines().first(), true);
+    QVERIFY(dialog.lines().isEmpty());
+}
+
+// A scene and a schedule object with three tags, the second -1.
+struct ScheduleFixture
+{
+    RootScadaData root;
+    ScheduleItemLoadData_t data;
+    ScadaScene scene{nullptr, nullptr, nullptr};
+    ScheduleItem *item = nullptr;
+    ScheduleFixture()
+    {
+        root.W = 100;
+        root.H = 50;
+        data.rootData = &root;
+        data.tagIds = {21, -1, 22};
+        item = new ScheduleItem(&scene, &data);
+        scene.addItem(item);
+    }
+};
+
+void TstSchedule::clickWritesEntries()
+{
+    Comm::instance()->defineTag(21, 3);
+    Comm::instance()->defineTag(22, 3);
+    TextsTestEnv::setUInt32(21, 3056541765u);
+    TextsTestEnv::setUInt32(22, 1665057214u);
+    ScheduleFixture f;
+    int lines = -1;
+    ScheduleItem::setDialogRunner([&lines](ScheduleItemDialog *dialog) {
+        lines = dialog->lines().size();
+        return int(QDialog::Accepted);
+    });
+    m_sent.clear();
+    f.item->scadaobj_event_Clicked();
+    QCOMPARE(lines, 3);
+    QCOMPARE(writtenIds(), (QList<int>{21, 22}));
+}
+
+void TstSchedule::entriesWithoutValueStayUnwritten()
+{
+    TextsTestEnv::setStatus(21, TagValueTable::NoValueStatus, 3);
+    TextsTestEnv::setUInt32(22, 1665057214u);
+    ScheduleFixture f;
+    ScheduleItem::setDialogRunner([](ScheduleItemDialog *) { return int(QDialog::Accepted); });
+    m_sent.clear();
+    f.item->scadaobj_event_Clicked();
+    QCOMPARE(writtenIds(), (QList<int>{22}));
+
+    // Once the operator changes that line, it is written.
+    ScheduleItem::setDialogRunner([](ScheduleItemDialog *dialog) {
+        LineParts ui(dialog->lines().first());
+        ui->checkBox_active->setChecked(true);
+        ui->comboBox_type->setCurrentIndex(0);
+        return int(QDialog::Accepted);
+    });
+    m_sent.clear();
+    f.item->scadaobj_event_Clicked();
+    QCOMPARE(writtenIds(), (QList<int>{21, 22}));
+}
+
+void TstSchedule::cancelWritesNothing()
+{
+    TextsTestEnv::setUInt32(21, 3056541765u);
+    ScheduleFixture f;
+    ScheduleItem::setDialogRunner([](ScheduleItemDialog *) { return int(QDialog::Rejected); });
+    m_sent.clear();
+    f.item->scadaobj_event_Clicked();
+    QVERIFY(writtenIds().isEmpty());
+}
+
+void TstSchedule::clockFace()
+{
+    ScheduleFixture f;
+    QImage canvas(120, 70, QImage::Format_ARGB32);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    f.item->paint(&painter, nullptr, nullptr);
+    painter.end();
+    // An ellipse of 100 x 50: outline in the hour colour at its ends, white
+    // inside, nothing outside.
+    const auto isHourColour = [](const QColor &c) {
+        return qAbs(c.red() - 127) < 30 && c.green() < 30 && qAbs(c.blue() - 127) < 30 && c.alpha() > 200;
+    };
+    QVERIFY(isHourColour(canvas.pixelColor(0, 25)));
+    QVERIFY(isHourColour(canvas.pixelColor(50, 0)));
+    QVERIFY(isHourColour(canvas.pixelColor(99, 25)));
+    QVERIFY(!isHourColour(canvas.pixelColor(102, 25)));
+    QCOMPARE(canvas.pixelColor(20, 25), QColor(Qt::white));
+    QCOMPARE(canvas.pixelColor(110, 60).alpha(), 0);
+    QCOMPARE(canvas.pixelColor(2, 2).alpha(), 0);
+}
+
+QTEST_MAIN(TstSchedule)
+#include "tst_schedule.moc"

@@ -1,0 +1,231 @@
+#include "textstestenv.h"
+
+#include "pages/texts/arithmeticscript.h"
+#include "pages/texts/printfformat.h"
+#include "pages/texts/tagtext.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+
+class TstTagText : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void valueTexts_data();
+    void valueTexts();
+    void readingQueuesTheTag();
+    void expansion_data();
+    void expansion();
+    void tagValuesNeverBecomeScript();
+    void formats_data();
+    void formats();
+    void hostileExpressions_data();
+    void hostileExpressions();
+    void runawayScriptIsStopped();
+
+private:
+    std::unique_ptr<TextsTestEnv> m_env;
+};
+
+void TstTagText::initTestCase()
+{
+    m_env = std::make_unique<TextsTestEnv>();
+}
+
+void TstTagText::init()
+{
+    // Every tag back to "no value yet", then the values the tables use.
+    for (quint32 id : {0u, 5u, 7u, 8u, 9u, 10u, 11u})
+        TextsTestEnv::setStatus(id, TagValueTable::NoValueStatus);
+    TextsTestEnv::setDouble(7, 12);
+    TextsTestEnv::setDouble(8, 3.14159);
+    TextsTestEnv::setDouble(5, 2.5);
+    TextsTestEnv::setDouble(10, -3);
+}
+
+void TstTagText::valueTexts_data()
+{
+    QTest::addColumn<int>("tagId");
+    QTest::addColumn<qint32>("status");
+    QTest::addColumn<quint32>("typeCode");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("value") << 9 << 0 << 7u << "1.5";
+    QTest::newRow("no value yet") << 9 << TagValueTable::NoValueStatus << 7u << "Loading..";
+    QTest::newRow("not allowed") << 9 << -1 << 7u << "Not Allowed";
+    QTest::newRow("device lost") << 9 << 0 << 0xFFFFFFFFu << "Disconnected";
+    QTest::newRow("not allowed wins over lost device") << 9 << -1 << 0xFFFFFFFFu << "Not Allowed";
+    QTest::newRow("negative id") << -1 << 0 << 7u << "";
+    QTest::newRow("id past the table") << 64000 << 0 << 7u << "";
+}
+
+void TstTagText::valueTexts()
+{
+    QFETCH(int, tagId);
+    QFETCH(qint32, status);
+    QFETCH(quint32, typeCode);
+    QFETCH(QString, expected);
+    if (tagId >= 0 && tagId < 64000)
+        TextsTestEnv::setDouble(quint32(tagId), 1.5, status, typeCode);
+    QCOMPARE(TagText::getTagValueString(tagId), expected);
+}
+
+void TstTagText::readingQueuesTheTag()
+{
+    Comm::instance()->comm_manager_check(); // empties the queue (not logged in: nothing sent)
+    const auto before = Comm::instance()->tagTable().pending();
+    TagText::getResultString(QStringLiteral("${11}"));
+    QVERIFY(Comm::instance()->tagTable().pending().contains(11) || before.contains(11));
+}
+
+void TstTagText::expansion_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("plain") << "no placeholders here"
+                           << "no placeholders here";
+    QTest::newRow("one") << "Level: ${7}"
+                         << "Level: 12";
+    QTest::newRow("twice") << "${7}${7}"
+                           << "1212";
+    QTest::newRow("format") << "${8,%.2f}"
+                            << "3.14";
+    QTest::newRow("format with percent") << "${8,%.1f%%}"
+                                         << "3.1%";
+    QTest::newRow("format of no value") << "${9,%.2f}"
+                                        << "0.00";
+    QTest::newRow("d is not applied") << "${7,%d}"
+                                      << "12";
+    QTest::newRow("space stays") << "${7, %f}"
+                                 << "${7, %f}";
+    QTest::newRow("g stays") << "${7,%g}"
+                             << "${7,%g}";
+    QTest::newRow("outside the table") << "${70000}"
+                                       << "";
+    QTest::newRow("letters outside the set") << "${abc}"
+                                             << "${abc}";
+    QTest::newRow("non-integer id reads tag 0") << "${1.5}"
+                                                << "Loading..";
+    QTest::newRow("unclosed") << "${7"
+                              << "${7";
+    QTest::newRow("expression") << "#{1/3}"
+                                << "0.33";
+    QTest::newRow("division by zero") << "#{1/0}"
+                                      << "inf";
+    QTest::newRow("string") << "#{'a'}"
+                            << "nan";
+    QTest::newRow("empty expression") << "#{}"
+                                      << "#{}";
+    QTest::newRow("unclosed expression") << "#{1+1"
+                                         << "#{1+1";
+    QTest::newRow("variables carry over") << "#{x=2}-#{x*3}"
+                                          << "2.00-6.00";
+    QTest::newRow("tag in expression") << "#{${5}*2}"
+                                       << "5.00";
+    QTest::newRow("negative tag in expression") << "#{10-${10}}"
+                                                << "13.00";
+    QTest::newRow("tag without value in expression") << "#{${9}*2}"
+                                                     << "nan";
+    QTest::newRow("Math") << "#{Math.max(1, ${7})}"
+                          << "12.00";
+    QTest::newRow("syntax error") << "#{1+*2}"
+                                  << "nan";
+    QTest::newRow("two formats in one placeholder") << "${8,%f%f}"
+                                                    << "3.14159";
+}
+
+void TstTagText::expansion()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(TagText::getResultString(text), expected);
+}
+
+void TstTagText::tagValuesNeverBecomeScript()
+{
+    // A value text that looks like script must reach the engine as a number.
+    const auto hostile = [](int id) {
+        return id == 1 ? QStringLiteral("1;x=99") : id == 2 ? QStringLiteral("4") : QString();
+    };
+    QCOMPARE(TagText::expand(QStringLiteral("#{${1}}"), hostile), QStringLiteral("nan"));
+    QCOMPARE(TagText::expand(QStringLiteral("#{x=1}#{${2}+x}"), hostile), QStringLiteral("1.005.00"));
+    QCOMPARE(TagText::expand(QStringLiteral("v=${2} #{${2}*${2}}"), hostile), QStringLiteral("v=4 16.00"));
+}
+
+void TstTagText::formats_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<int>("flavor");
+    QTest::addColumn<QString>("expected"); // null: not applied
+    QTest::newRow("placeholder width") << "%08.3f" << int(PrintfFormat::Placeholder) << "0003.142";
+    QTest::newRow("placeholder e") << "%.1e" << int(PrintfFormat::Placeholder) << "3.1e+00";
+    QTest::newRow("placeholder g") << "%g" << int(PrintfFormat::Placeholder) << QString();
+    QTest::newRow("placeholder plus flag") << "%+f" << int(PrintfFormat::Placeholder) << QString();
+    QTest::newRow("label g with flags") << "v=%+g" << int(PrintfFormat::Label) << "v=+3.14159";
+    QTest::newRow("label literal only") << "Val is " << int(PrintfFormat::Label) << "Val is ";
+    QTest::newRow("label s") << "%s" << int(PrintfFormat::Label) << QString();
+    QTest::newRow("label n") << "%n" << int(PrintfFormat::Label) << QString();
+    QTest::newRow("label star width") << "%*f" << int(PrintfFormat::Label) << QString();
+    QTest::newRow("two conversions") << "%f %f" << int(PrintfFormat::Label) << QString();
+    QTest::newRow("huge width") << "%999999999f" << int(PrintfFormat::Label) << QString();
+    QTest::newRow("huge precision") << "%.100000f" << int(PrintfFormat::Placeholder) << QString();
+    QTest::newRow("trailing percent") << "%" << int(PrintfFormat::Label) << QString();
+}
+
+void TstTagText::formats()
+{
+    QFETCH(QString, format);
+    QFETCH(int, flavor);
+    QFETCH(QString, expected);
+    const QString got = PrintfFormat::apply(format, 3.14159, PrintfFormat::Flavor(flavor));
+    QCOMPARE(got.isNull(), expected.isNull());
+    QCOMPARE(got, expected);
+}
+
+void TstTagText::hostileExpressions_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("endless while") << "#{while(1);}";
+    QTest::newRow("endless for") << "#{for(;;);}";
+    QTest::newRow("recursion") << "#{f=(n)=>f(n+1);f(1)}";
+    QTest::newRow("huge string") << "#{'x'.repeat(1e9)}";
+    QTest::newRow("huge string from number") << "#{1..toString().repeat(1e9)}";
+    QTest::newRow("huge array") << "#{Array(1e9).fill(0)}";
+    QTest::newRow("constructor") << "#{Math.constructor}";
+    QTest::newRow("global names") << "#{String(1)}";
+    QTest::newRow("eval") << "#{eval(1)}";
+    QTest::newRow("new") << "#{new Date}";
+    QTest::newRow("template") << "#{`x`}";
+    QTest::newRow("operand array alone") << "#{__tagOperands}";
+}
+
+void TstTagText::hostileExpressions()
+{
+    QFETCH(QString, text);
+    QElapsedTimer clock;
+    clock.start();
+    const QString result = TagText::getResultString(text);
+    QVERIFY2(result.startsWith(QLatin1String("nan")), qPrintable(result));
+    QVERIFY(result.size() < 16);
+    QVERIFY(clock.elapsed() < 5000);
+}
+
+void TstTagText::runawayScriptIsStopped()
+{
+    ArithmeticScript script;
+    script.setTimeLimit(50);
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(std::isnan(script.evaluateUnchecked(QStringLiteral("for(;;){}"))));
+    QVERIFY(!script.errorString().isEmpty());
+    QVERIFY(clock.elapsed() < 5000);
+    // The engine serves the next expression after being stopped.
+    QCOMPARE(script.evaluate(QStringLiteral("2*3")), 6.0);
+}
+
+QTEST_GUILESS_MAIN(TstTagText)
+#include "tst_tagtext.moc"

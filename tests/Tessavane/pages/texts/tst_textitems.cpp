@@ -1,0 +1,553 @@
+#include "textstestenv.h"
+
+#include "pages/scadascene.h"
+#include "pages/texts/dbquerytextitem.h"
+#include "pages/texts/imageitem.h"
+#include "pages/texts/scrolltext.h"
+#include "pages/texts/textitem.h"
+#include "pages/texts/valuesetdialog.h"
+#include "pages/texts/webframeitem.h"
+#include "pages/texts/weblinkpolicy.h"
+#include "pages/texts/webpage.h"
+
+#include "QorvexApi/user/dbqtextrequestmessage.h"
+#include "QorvexApi/user/filerequestmessage.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFontMetricsF>
+#include <QGraphicsView>
+#include <QImage>
+#include <QScrollBar>
+#include <QtTest>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+using namespace vorn::ruvo;
+
+// Records for the items of one test, with the geometry record each needs.
+struct TextFixture
+{
+    RootScadaData root;
+    TextItemLoadData_t text;
+    DbQueryTextItemLoadData_t dbq;
+    ImageItemLoadData_t image;
+    WebFrameItemLoadData_t web;
+    TextFixture()
+    {
+        root.W = 100;
+        root.H = 50;
+        text.rootData = &root;
+        text.TextColor = QStringLiteral("red");
+        dbq.rootData = &root;
+        dbq.labelText = QStringLiteral("Val is ");
+        dbq.updateInterval = 100;
+        dbq.reportTag = 3;
+        dbq.reportType = 0x102; // only the low 8 bits travel
+        dbq.reportUnit = 1;
+        dbq.timeFactor = 100;
+        image.rootData = &root;
+        web.rootData = &root;
+    }
+};
+
+class TstTextItems : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void textItemShowsLiveValue();
+    void textItemRotation_data();
+    void textItemRotation();
+    void textItemFontAndSize_data();
+    void textItemFontAndSize();
+    void textItemColour_data();
+    void textItemColour();
+
+    void dbqLabels_data();
+    void dbqLabels();
+    void dbqDateLabel();
+    void dbqRequestsAndAnswers();
+    void dbqPeriod_data();
+    void dbqPeriod();
+
+    void scrollTextBuild();
+    void scrollSteps();
+    void scrollFadeMask_data();
+    void scrollFadeMask();
+    void scrollPlacement();
+
+    void imageMissingThenDelivered();
+    void imageEscapingPath_data();
+    void imageEscapingPath();
+
+    void webLinks_data();
+    void webLinks();
+    void webFrameMakesNoViewUntilDrawn();
+    void webPageReload();
+    void valueSetDialogLimits();
+
+private:
+    QList<std::pair<int, QByteArray>> sentOf(int msgId) const;
+
+    std::unique_ptr<TextsTestEnv> m_env;
+    std::unique_ptr<ScadaScene> m_scene;
+    QList<std::pair<int, QByteArray>> m_sent;
+};
+
+void TstTextItems::initTestCase()
+{
+    m_env = std::make_unique<TextsTestEnv>();
+    Comm::instance()->setMessageTap([this](const msg::Message &m) {
+        msg::Message copy(m);
+        m_sent.append({m.getMsgId(), QByteArray(copy.getBuffer(), copy.getBufferSize())});
+    });
+}
+
+void TstTextItems::init()
+{
+    m_scene = std::make_unique<ScadaScene>(nullptr, nullptr, nullptr);
+    m_sent.clear();
+}
+
+void TstTextItems::cleanup()
+{
+    m_scene.reset();
+}
+
+QList<std::pair<int, QByteArray>> TstTextItems::sentOf(int msgId) const
+{
+    QList<std::pair<int, QByteArray>> out;
+    for (const auto &s : m_sent) {
+        if (s.first == msgId)
+            out << s;
+    }
+    return out;
+}
+
+void TstTextItems::textItemShowsLiveValue()
+{
+    TextFixture f;
+    f.text.ItemText = QStringLiteral("T=${7}");
+    auto *item = new TextItem(&f.text, m_scene.get());
+    m_scene->addItem(item);
+    QCOMPARE(item->type(), 65542);
+    QCOMPARE(item->templateText(), QStringLiteral("T=${7}"));
+    TextsTestEnv::setDouble(7, 12);
+    item->object_update();
+    QCOMPARE(item->noteText(), QStringLiteral("T=12"));
+    QCOMPARE(f.text.ItemText, QStringLiteral("T=12"));
+    TextsTestEnv::setDouble(7, 13.5);
+    item->object_update();
+    QCOMPARE(f.text.ItemText, QStringLiteral("T=13.5"));
+    QCOMPARE(item->templateText(), QStringLiteral("T=${7}"));
+}
+
+void TstTextItems::textItemRotation_data()
+{
+    QTest::addColumn<int>("rot");
+    QTest::addColumn<qreal>("degrees");
+    QTest::newRow("1") << 1 << qreal(90);
+    QTest::newRow("5") << 5 << qreal(90);
+    QTest::newRow("4") << 4 << qreal(0);
+    QTest::newRow("-4") << -4 << qreal(0);
+    QTest::newRow("-1") << -1 << qreal(-90);
+    QTest::newRow("huge") << std::numeric_limits<int>::max() << qreal(270);
+}
+
+void TstTextItems::textItemRotation()
+{
+    QFETCH(int, rot);
+    QFETCH(qreal, degrees);
+    TextFixture f;
+    f.root.Rot = rot;
+    f.text.ItemText = QStringLiteral("x");
+    auto *item = new TextItem(&f.text, m_scene.get());
+    m_scene->addItem(item);
+    QCOMPARE(item->rotation(), degrees);
+    QCOMPARE(item->transformOriginPoint(), QPointF(0, 0));
+}
+
+void TstTextItems::textItemFontAndSize_data()
+{
+    QTest::addColumn<int>("pixelSize");
+    QTest::addColumn<int>("expectedPixelSize");
+    QTest::newRow("zero gives 14") << 0 << 14;
+    QTest::newRow("given") << 30 << 30;
+}
+
+void TstTextItems::textItemFontAndSize()
+{
+    QFETCH(int, pixelSize);
+    QFETCH(int, expectedPixelSize);
+    TextFixture f;
+    f.text.TextPixelSize = pixelSize;
+    f.text.IsBold = true;
+    f.text.ItemText = QStringLiteral("Level 12.5");
+    auto *item = new TextItem(&f.text, m_scene.get());
+    m_scene->addItem(item);
+    const QFont font = item->noteFont();
+    QCOMPARE(font.pixelSize(), expectedPixelSize);
+    QCOMPARE(font.weight(), 75);
+    // Natural width: the text's advance plus the document's margins.
+    const QFontMetricsF metrics(font);
+    const qreal margin = item->document()->documentMargin();
+    QVERIFY(qAbs(item->boundingRect().width() - (metrics.horizontalAdvance(f.text.ItemText) + 2 * margin)) <=
+            1.5);
+    QVERIFY(qAbs(item->boundingRect().height() - (metrics.height() + 2 * margin)) <= 1.5);
+}
+
+void TstTextItems::textItemColour_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("rewritten");
+    QTest::newRow("name") << "red"
+                          << "#ff0000";
+    QTest::newRow("upper hex") << "#00FF7F"
+                               << "#00ff7f";
+    QTest::newRow("no colour") << "not a colour"
+                               << "#000000";
+}
+
+void TstTextItems::textItemColour()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, rewritten);
+    TextFixture f;
+    f.text.TextColor = stored;
+    auto *item = new TextItem(&f.text, m_scene.get());
+    m_scene->addItem(item);
+    QCOMPARE(f.text.TextColor, rewritten);
+    QCOMPARE(item->defaultTextColor().name(), rewritten);
+}
+
+void TstTextItems::dbqLabels_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("expected");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("number") << "Flow: %.1f m3/h" << 12.345 << "Flow: 12.3 m3/h";
+    QTest::newRow("nan") << "Flow: %.1f m3/h" << nan << "Flow: ..... m3/h";
+    QTest::newRow("d") << "Count %d" << 5.0 << "Count .....";
+    QTest::newRow("no conversion") << "Val is " << 5.0 << "Val is ";
+    QTest::newRow("two conversions") << "%f of %f" << 1.0 << "..... of .....";
+    QTest::newRow("s") << "%s" << 1.0 << ".....";
+    QTest::newRow("huge width") << "%999999999f" << 1.0 << ".....";
+    QTest::newRow("grouping flag") << "%'+.2f" << 2.5 << "+2.50";
+}
+
+void TstTextItems::dbqLabels()
+{
+    QFETCH(QString, label);
+    QFETCH(double, value);
+    QFETCH(QString, expected);
+    QCOMPARE(DbQueryTextItem::textForValue(label, value), expected);
+}
+
+void TstTextItems::dbqDateLabel()
+{
+    const QString shown =
+        DbQueryTextItem::textForValue(QStringLiteral("At %dt(dd.MM.yyyy hh:mm) ok"), 1700000000000.0);
+    QCOMPARE(shown, QDateTime::fromSecsSinceEpoch(1700000000).toString(QStringLiteral("dd.MM.yyyy hh:mm")));
+}
+
+void TstTextItems::dbqRequestsAndAnswers()
+{
+    TextFixture f;
+    f.dbq.labelText = QStringLiteral("Flow: %.1f");
+    auto *a = new DbQueryTextItem(m_scene.get(), &f.dbq);
+    auto *b = new DbQueryTextItem(m_scene.get(), &f.dbq);
+    m_scene->addItem(a);
+    m_scene->addItem(b);
+    QCOMPARE(a->type(), 65544);
+    QVERIFY(a->transactionNo() != b->transactionNo());
+
+    // One request each at construction, carrying the item's number.
+    const auto requests = sentOf(user::DbqTextRequestMessage::MessageId);
+    QCOMPARE(requests.size(), 2);
+    msg::Message frame;
+    frame.setBuffer(requests.first().second.constData(), requests.first().second.size());
+    const user::DbqTextRequestMessage first(frame);
+    QCOMPARE(first.getTransactionId(), a->transactionNo());
+    QCOMPARE(int(first.getRequest().reportType), 0x02);
+    QCOMPARE(first.getRequest().reportTag, 3);
+
+    QVERIFY(!a->isReady());
+    emit Comm::instance()->widgetValueUpdate(b->transactionNo(), 7.0);
+    QVERIFY(!a->isReady());
+    QCOMPARE(b->shownText(), QStringLiteral("Flow: 7.0"));
+    emit Comm::instance()->widgetValueUpdate(a->transactionNo(), 12.34);
+    QVERIFY(a->isReady());
+    QCOMPARE(a->shownText(), QStringLiteral("Flow: 12.3"));
+    QCOMPARE(b->shownText(), QStringLiteral("Flow: 7.0"));
+
+    // The repeat timer asks again with the same number.
+    m_sent.clear();
+    QMetaObject::invokeMethod(a->repeatTimer(), "timeout");
+    QCOMPARE(sentOf(user::DbqTextRequestMessage::MessageId).size(), 1);
+    QVERIFY(a->repeatTimer()->isActive());
+
+    // A deleted item no longer takes answers (no crash on a late one).
+    const qint64 number = a->transactionNo();
+    delete a;
+    emit Comm::instance()->widgetValueUpdate(number, 1.0);
+}
+
+void TstTextItems::dbqPeriod_data()
+{
+    QTest::addColumn<int>("minutes");
+    QTest::addColumn<int>("periodMs");
+    QTest::newRow("1") << 1 << 60000;
+    QTest::newRow("100") << 100 << 6000000;
+    QTest::newRow("0 does not spin") << 0 << 60000;
+    QTest::newRow("negative") << -5 << 60000;
+    QTest::newRow("past 32 bits") << 40000 << 2147483647;
+}
+
+void TstTextItems::dbqPeriod()
+{
+    QFETCH(int, minutes);
+    QFETCH(int, periodMs);
+    QCOMPARE(DbQueryTextItem::periodMs(minutes), periodMs);
+}
+
+void TstTextItems::scrollTextBuild()
+{
+    TextsTestEnv::setDouble(12, 3.27); // shown through a float, as the strip reads it
+    const QList<ScrollingText> entries{{-1, QStringLiteral("Pump 1 running")},
+                                       {12, QStringLiteral("Level %.1f m")},
+                                       {12, QStringLiteral("Flow %d")}};
+    QCOMPARE(ScrollText::buildText(entries), QStringLiteral("Pump 1 running    Level 3.3 m    Flow %d    "));
+
+    ScrollText strip;
+    strip.setScrollingTextList(entries);
+    QCOMPARE(strip.staticText(), strip.text() + QStringLiteral("   ---   "));
+    strip.setScrollingTextList({});
+    QCOMPARE(strip.staticText(), QStringLiteral("   ---   "));
+}
+
+void TstTextItems::scrollSteps()
+{
+    ScrollText strip;
+    strip.setText(QStringLiteral("abc"));
+    const QFontMetrics metrics(strip.font());
+    QCOMPARE(strip.height(), int(metrics.height() * 1.5));
+    QCOMPARE(strip.leftMargin(), strip.height() / 3);
+    QVERIFY(strip.scrollTimer()->isActive());
+    QCOMPARE(strip.scrollPosition(), -64);
+    const int period = strip.period().width();
+    QVERIFY(period > metrics.horizontalAdvance(QStringLiteral("abc   ---   ")));
+    for (int i = 0; i < 32; ++i)
+        strip.timer_timeout();
+    QCOMPARE(strip.scrollPosition(), 0);
+    int expected = 0;
+    for (int i = 0; i < period; ++i) {
+        strip.timer_timeout();
+        expected = (expected + 2) % period;
+        QCOMPARE(strip.scrollPosition(), expected);
+    }
+}
+
+void TstTextItems::scrollFadeMask_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("x");
+    QTest::addColumn<int>("alpha");
+    QTest::newRow("narrow opaque") << 64 << 0 << 255;
+    QTest::newRow("left end") << 300 << 0 << 4;
+    QTest::newRow("left ramp") << 300 << 10 << 44;
+    QTest::newRow("ramp end") << 300 << 62 << 252;
+    QTest::newRow("opaque middle") << 300 << 150 << 255;
+    QTest::newRow("right end") << 300 << 299 << 4;
+}
+
+void TstTextItems::scrollFadeMask()
+{
+    QFETCH(int, width);
+    QFETCH(int, x);
+    QFETCH(int, alpha);
+    ScrollText strip;
+    strip.resize(width, strip.height());
+    strip.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&strip));
+    QCOMPARE(strip.fadeMask().size(), strip.size());
+    QCOMPARE(qAlpha(strip.fadeMask().pixel(x, strip.height() / 2)), alpha);
+}
+
+void TstTextItems::scrollPlacement()
+{
+    QGraphicsView view;
+    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    auto *strip = new ScrollText(&view);
+    strip->show();
+    strip->updateWidgetGeometry();
+    const int hBar = view.horizontalScrollBar()->height();
+    const int vBar = view.verticalScrollBar()->width();
+    QCOMPARE(strip->geometry().left(), 0);
+    QCOMPARE(strip->geometry().right(), view.width() - 1 - vBar);
+    QCOMPARE(strip->geometry().bottom(), view.height() - 1 - hBar);
+
+    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.resize(500, 320); // the strip follows its parent's resize
+    QTRY_COMPARE(strip->geometry().bottom(), view.height() - 1);
+    QCOMPARE(strip->geometry().right(), view.width() - 1);
+}
+
+void TstTextItems::imageMissingThenDelivered()
+{
+    CoreApp::instance()->initPaths(QStringLiteral("imageproject"));
+    const QString folder = CoreApp::instance()->projectFolder();
+    QVERIFY(QDir().mkpath(folder));
+    QFile::remove(folder + QStringLiteral("pic.png"));
+
+    TextFixture f;
+    f.root.Rot = 45;
+    f.image.ImageFile = QStringLiteral("pic.png");
+    auto *item = new ImageItem(m_scene.get(), &f.image);
+    m_scene->addItem(item);
+    QVERIFY(item->showsPlaceholder());
+    QVERIFY(!item->pixmap().isNull());
+    QCOMPARE(item->rotation(), 45.0);
+    QCOMPARE(item->boundingRect(), QRectF(0, 0, 100, 50));
+    const auto requests = sentOf(user::FileRequestMessage::MessageId);
+    QCOMPARE(requests.size(), 1);
+    msg::Message frame;
+    frame.setBuffer(requests.first().second.constData(), requests.first().second.size());
+    QCOMPARE(user::FileRequestMessage(frame).getFileName(), QStringLiteral("pic.png"));
+
+    QImage picture(200, 200, QImage::Format_ARGB32);
+    picture.fill(Qt::green);
+    QVERIFY(picture.save(folder + QStringLiteral("pic.png")));
+    emit CoreApp::instance()->fileReady(item->pendingTransaction() + 1);
+    QVERIFY(item->showsPlaceholder());
+    emit CoreApp::instance()->fileReady(item->pendingTransaction());
+    QVERIFY(!item->showsPlaceholder());
+    QCOMPARE(item->pixmap().size(), QSize(200, 200));
+    QCOMPARE(sentOf(user::FileRequestMessage::MessageId).size(), 1);
+
+    // Drawn squeezed into its 100 x 50 rectangle.
+    QImage canvas(100, 50, QImage::Format_ARGB32);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    item->paint(&painter, nullptr, nullptr);
+    painter.end();
+    QCOMPARE(canvas.pixelColor(99, 49), QColor(Qt::green));
+    QCOMPARE(canvas.pixelColor(0, 0), QColor(Qt::green));
+    QFile::remove(folder + QStringLiteral("pic.png"));
+}
+
+void TstTextItems::imageEscapingPath_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("parent") << "../secret.png";
+    QTest::newRow("absolute") << "/etc/passwd";
+    QTest::newRow("resource") << ":/images/placeholder_image.png";
+}
+
+void TstTextItems::imageEscapingPath()
+{
+    QFETCH(QString, file);
+    CoreApp::instance()->initPaths(QStringLiteral("imageproject"));
+    TextFixture f;
+    f.image.ImageFile = file;
+    auto *item = new ImageItem(m_scene.get(), &f.image);
+    m_scene->addItem(item);
+    QVERIFY(item->showsPlaceholder());
+    QVERIFY(sentOf(user::FileRequestMessage::MessageId).isEmpty());
+}
+
+void TstTextItems::webLinks_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("loaded");
+    QTest::newRow("https") << "https://example.org/a?b=1"
+                           << "https://example.org/a?b=1";
+    QTest::newRow("bare host") << "example.org"
+                               << "http://example.org";
+    QTest::newRow("about") << "about:blank"
+                           << "about:blank";
+    QTest::newRow("file") << "file:///etc/passwd"
+                          << "about:blank";
+    QTest::newRow("local path") << "/etc/passwd"
+                                << "about:blank";
+    QTest::newRow("javascript") << "javascript:alert(1)"
+                                << "about:blank";
+    QTest::newRow("data") << "data:text/html,<b>x</b>"
+                          << "about:blank";
+    QTest::newRow("empty") << ""
+                           << "about:blank";
+}
+
+void TstTextItems::webLinks()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, loaded);
+    QCOMPARE(WebLinkPolicy::safeUrl(link).toString(), loaded);
+}
+
+void TstTextItems::webFrameMakesNoViewUntilDrawn()
+{
+    TextFixture f;
+    f.web.Weblink = QStringLiteral("file:///etc/passwd");
+    auto *frame = new WebFrameItem(m_scene.get(), &f.web);
+    m_scene->addItem(frame);
+    QCOMPARE(frame->type(), 65548);
+    QCOMPARE(f.root.scadaItemType, ScadaItemType(9));
+    QCOMPARE(frame->boundingRect(), QRectF(0, 0, 100, 50));
+    QCOMPARE(frame->url(), QUrl(QStringLiteral("about:blank")));
+    QVERIFY(frame->view() == nullptr);
+}
+
+void TstTextItems::webPageReload()
+{
+    WebPage page;
+    page.setViewFactory([](QWidget *host) { return new QWidget(host); });
+    page.setViewHidden(true);
+    QVERIFY(!page.hasView());
+    page.on_toolButton_clicked(); // no view yet: nothing happens
+    QVERIFY(page.viewUrl().isEmpty());
+
+    page.setViewHidden(false);
+    QVERIFY(page.hasView());
+    page.setRequestPage(QStringLiteral("https://example.org/x"));
+    page.goRequestPage();
+    QCOMPARE(page.viewUrl(), QUrl(QStringLiteral("https://example.org/x")));
+    page.goHomePage();
+    QCOMPARE(page.viewUrl(), QUrl(WebPage::defaultHomePage()));
+    page.on_toolButton_clicked();
+    QCOMPARE(page.viewUrl(), QUrl(QStringLiteral("https://example.org/x")));
+
+    page.setHomePage(QString()); // a null text keeps the home address
+    QCOMPARE(page.homePage(), WebPage::defaultHomePage());
+    page.setRequestPage(QStringLiteral("file:///etc/passwd"));
+    page.goRequestPage();
+    QCOMPARE(page.viewUrl(), QUrl(QStringLiteral("about:blank")));
+}
+
+void TstTextItems::valueSetDialogLimits()
+{
+    ValueSetDialog dialog;
+    dialog.setLimits(-1.5, 10);
+    const QList<std::pair<double, bool>> cases{
+        {-1.5, true}, {10, true}, {10.0001, false}, {-2, false}, {3.1416, true}};
+    for (const auto &c : cases) {
+        dialog.setValue(c.first);
+        QCOMPARE(dialog.value(), c.first);
+        QCOMPARE(dialog.okEnabled(), c.second);
+    }
+}
+
+QTEST_MAIN(TstTextItems)
+#include "tst_textitems.moc"
