@@ -1,0 +1,41 @@
+#include "core/filelogger.h"
+#include "core/mainwindow/commandline.h"
+#include "core/mainwindow/mainwindow.h"
+#include "core/mainwindow/startup.h"
+
+#include <QApplication>
+#include <QSettings>
+#include <QTranslator>
+
+#include <memory>
+
+int main(int argc, char *argv[])
+{
+    qInstallMessageHandler(crashingMessageHandler);
+    // The web pages share one OpenGL context with the window; the web engine
+    // needs this before the application object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    auto app = std::make_unique<QApplication>(argc, argv);
+
+    if (CommandLine::isLogFile(QCoreApplication::arguments())) {
+        initIniFile();
+        const std::unique_ptr<QSettings> settings(FileLogger::openLoggingSettings());
+        auto *logger = new FileLogger(settings.get(), 0, app.get());
+        logger->installMsgHandler();
+        if (settings->value(QStringLiteral("bufferSize")).toInt() > 0 &&
+            settings->value(QStringLiteral("minLevel")).toInt() > 0)
+            qDebug("You see these debug messages because the logging buffer is enabled");
+    }
+
+    auto translator = std::make_unique<QTranslator>();
+    installTranslation(translator.get(), storedLanguage());
+
+    auto window = std::make_unique<MainWindow>();
+    window->show();
+    const int result = QApplication::exec();
+
+    window.reset();
+    translator.reset();
+    app.reset();
+    return result;
+}

@@ -1,0 +1,599 @@
+#include "mainwindow.h"
+
+#include "commandline.h"
+#include "mainwindowresources.h"
+#include "profileeditdialog.h"
+#include "profilelistdialog.h"
+#include "ui_mainwindow.h"
+
+#include "alarms/activealarmswidget.h"
+#include "alarms/alarmhandler.h"
+#include "alarms/alarmmonitor.h"
+#include "core/comm.h"
+#include "core/coreapp.h"
+#include "core/instantsettings.h"
+#include "core/projectsettings.h"
+#include "pages/pagestore.h"
+#include "projectfiles/components/componentloader.h"
+#include "widgets/kit/connectionlostdialog.h"
+#include "widgets/kit/fancytabwidget.h"
+#include "widgets/kit/overlays.h"
+#include "widgets/kit/scalingbutton.h"
+#include "widgets/kit/statusmesagedialog.h"
+#include "widgets/style/manhattanstyle.h"
+#include "widgets/style/stylehelper.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProcess>
+#include <QSplitter>
+#include <QTextStream>
+
+#include <algorithm>
+
+const char *const MainWindow::STYLE_WARN =
+    "border-image: url(:/images/warn.png) 0 0 0 0 stretch stretch transparent ; color : white; font: bold ;";
+const char *const MainWindow::STYLE_ACCEPT = "border-image: url(:/images/accept.png) 0 0 0 0 stretch stretch "
+                                             "transparent ;color : white; font: bold ; ";
+const char *const MainWindow::STYLE_AUTH = "border-image: url(:/images/authing.png) 0 0 0 0 stretch stretch "
+                                           "transparent ;color : white ; font: bold ;";
+const char *const MainWindow::STYLE_IDLE =
+    "border-image: url(:/images/idle.png) 0 0 0 0 stretch stretch transparent ;color : white; font: bold ;  ";
+const char *const MainWindow::VersionText = "0.9.141";
+
+namespace {
+
+// The colour names the built-in style sheets use.
+const std::pair<const char *, const char *> StyleSheetColours[] = {
+    {"$color_primary_dark", "#1D89D8"},
+    {"$color_primary_base", "#26A1E2"},
+    {"$color_mid1", "#78c4ed"},
+    {"$color_mid2", "#d2ebf9"},
+    {"$color_primary_light", "#e9f5fc"},
+    {"$color_secondary_base", "#E65100"},
+    {"$color_secondary_light", "#FCF9F5"},
+    {"$combobox_dropdown_width", "15px"},
+};
+
+} // namespace
+
+QString MainWindow::rememberedAddress(const QString &address, int port)
+{
+    if (address.split(QLatin1Char(':')).size() == 2)
+        return address;
+    if (port < 1)
+        return address + QStringLiteral(":3344");
+    return address + QLatin1Char(':') + QString::number(port);
+}
+
+MainWindow::MainWindow(QWidget *parent, const QStringList &arguments)
+    : QMainWindow(parent)
+    , ui(new Ui::MainWindow)
+{
+    initMainWindowResources();
+    init(arguments.isEmpty() ? QCoreApplication::arguments() : arguments);
+    ui->setupUi(this);
+
+    m_disableOverlay = new DisableOverlay(ui->widget_mainContainer);
+    m_disableOverlay->hide();
+    m_debugOverlay = new DebugOverlay(ui->widget_mainContainer);
+    m_debugOverlay->hide();
+    m_messageOverlay = new MessageOverlay(this);
+    m_messageOverlay->hide();
+    m_debugging = false;
+    m_connectionLostDialog = new ConnectionLostDialog(this);
+
+    ui->stackedWidget->setCurrentIndex(0);
+    ui->actionReports->setEnabled(false);
+    setWindowTitle(QStringLiteral("Tolvarin SentrovaClient %1").arg(QLatin1String(VersionText)));
+    ui->widget_userInput->setCurrentIndex(0);
+    qDebug("load layout  starts..");
+
+    auto *tabLayout = new QHBoxLayout(ui->widget_tabContainer);
+    tabLayout->setContentsMargins(0, 0, 0, 0);
+    m_tabWidget = new FancyTabWidget(ui->widget_tabContainer);
+    tabLayout->addWidget(m_tabWidget);
+    Utils::StyleHelper::setBaseColor(QColor(Qt::darkGray));
+    ui->progressBar->hide();
+
+    m_scnContextMenu = new QMenu;
+    m_itemMenu = new QMenu(tr("Object"));
+
+    installStyle();
+    styleToolbar();
+    // Not on the status line: a translucent label skips the image its
+    // style draws behind the text.
+    ui->label_welcome->setAttribute(Qt::WA_TranslucentBackground);
+    ui->label_welcome->setText(tr("Tolvarin SCADA Server"));
+
+    readSettings();
+
+    const QString locale = ProjectSettings::instance()->locale();
+    if (locale == QLatin1String("en"))
+        ui->actionEnglish->setChecked(true);
+    else if (locale == QLatin1String("tr"))
+        ui->actionTurkish->setChecked(true);
+
+    ProjectSettings *settings = ProjectSettings::instance();
+    if (m_autologin) {
+        guiSetState_autologin(true);
+        m_core->startStateTimer();
+    } else {
+        const bool showSelector = settings->showPageSelector();
+        ui->actionTogglePageSelectorAction->setChecked(showSelector);
+        m_tabWidget->setSelectionWidgetVisible(showSelector);
+        settings->setShowPageSelector(showSelector);
+        if (settings->rememberUser()) {
+            ui->lineEdit_userName->setText(settings->userName());
+            ui->lineEdit_password->setText(settings->userPwd());
+            ui->lineEdit_address->setText(rememberedAddress(settings->serverIp(), settings->serverPort()));
+            ui->checkBox_remember->setChecked(true);
+        }
+    }
+
+    m_pageStore = PageStore::instance(m_tabWidget, m_core);
+    m_pageStore->setContextMenus(m_itemMenu, m_scnContextMenu);
+    connect(m_pageStore, &PageStore::tabChanged, this, &MainWindow::onTabIndexChanged);
+    connect(m_pageStore, &PageStore::reportPageChanged, this, &MainWindow::onReportPageChanged);
+    connect(ComponentLoader::instance(), &ComponentLoader::loadingRange, ui->progressBar,
+            &QProgressBar::setRange);
+    connect(ComponentLoader::instance(), &ComponentLoader::loadingComponents, ui->progressBar,
+            &QProgressBar::setValue);
+    connect(Comm::instance(), &Comm::authenticated, this, &MainWindow::authenticationEvent);
+    connect(AlarmHandler::instance(), &AlarmHandler::alarmStationRequested, m_pageStore,
+            &PageStore::onAlarmStationRequested, Qt::UniqueConnection);
+
+    buildMenus();
+
+    if (!m_autologin && settings->rememberUser()) {
+        guiSetState_rememberlogin(true);
+        loginAction();
+    }
+}
+
+MainWindow::~MainWindow()
+{
+    removeSplits();
+    delete m_scaleMenu;
+    delete m_languageMenu;
+    delete m_scnContextMenu;
+    delete m_itemMenu;
+    delete ui;
+}
+
+void MainWindow::init(const QStringList &arguments)
+{
+    m_core = CoreApp::instance(this);
+    connectCore();
+    m_autologin = false;
+    m_reopen = false;
+    m_pageIdToOpen = -1;
+
+    const CommandLine cl = CommandLine::parse(arguments);
+    InstantSettings *login = InstantSettings::instance();
+    if (cl.hasUser)
+        login->setUserName(cl.user);
+    if (cl.hasPassword)
+        login->setUserPwd(cl.password);
+    if (cl.hasServer)
+        login->setServerIp(cl.server);
+    if (cl.hasPort)
+        login->setServerPort(cl.port);
+    m_pageIdToOpen = cl.pageId;
+    m_autologin = cl.autologin;
+    if (cl.stdinPassword)
+        login->setUserPwd(CommandLine::readPasswordFromStdin());
+}
+
+void MainWindow::connectCore()
+{
+    Comm *comm = Comm::instance();
+    // The alarm hub sits above the core, so the window wires it to the core.
+    AlarmHandler *alarms = AlarmHandler::instance();
+    alarms->setModel(m_core->getTagChannelItemModel());
+    alarms->init(comm);
+    alarms->setCoreApp(m_core);
+
+    connect(m_core, &CoreApp::guiStateChanged, this, &MainWindow::updateGui);
+    connect(m_core, &CoreApp::unloadProjectRequested, this, &MainWindow::unloadProject);
+    connect(m_core, &CoreApp::bookmarkLatestPageRequested, this, &MainWindow::bookmarkLatestPage);
+    connect(m_core, &CoreApp::reportDataReceived, this, &MainWindow::displayReportData);
+    connect(m_core, &CoreApp::debugLinesReady, this, [this](const QStringList &lines) {
+        m_debugOverlay->appendMessages(lines);
+        m_debugOverlay->updateView();
+    });
+    connect(m_core, &CoreApp::progressRange, this,
+            [this](int minimum, int maximum) { ui->progressBar->setRange(minimum, maximum); });
+    connect(m_core, &CoreApp::progressValue, this, [this](int value) { ui->progressBar->setValue(value); });
+    comm->setNewerClientPrompt([] {
+        return QMessageBox::question(nullptr, QStringLiteral("SentrovaClient"),
+                                     tr("There is a newer client version\nDo you want to download it now?"),
+                                     QMessageBox::Ok | QMessageBox::Cancel,
+                                     QMessageBox::Ok) == QMessageBox::Ok;
+    });
+}
+
+void MainWindow::installStyle()
+{
+    QApplication::setStyle(new ManhattanStyle(QStringLiteral("fusion")));
+
+    QString sheet;
+    QDir styles(QStringLiteral(":/styles"));
+    const QStringList files =
+        styles.entryList({QStringLiteral("*.qss")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    for (const QString &name : files) {
+        QFile file(QStringLiteral(":/styles/") + name);
+        if (file.open(QIODevice::ReadOnly | QIODevice::Text))
+            sheet += QTextStream(&file).readAll();
+    }
+    for (const auto &colour : StyleSheetColours)
+        sheet.replace(QLatin1String(colour.first), QLatin1String(colour.second));
+    sheet += QStringLiteral("\n#lineEdit_userName, #lineEdit_password, #lineEdit_address, #pushButton_login {"
+                            " min-height: 28px; max-width: 400px; font-size: 16px; }\n"
+                            "#label_welcome { color: white; font: bold 18pt \"Arial\"; }\n");
+    qApp->setStyleSheet(sheet);
+}
+
+void MainWindow::styleToolbar()
+{
+    const QString look =
+        QStringLiteral("background-color: rgba(0, 0, 0, 255);\ncolor : #ECECEA;\nborder: none;");
+    ui->widget_toolbar->setStyleSheet(look);
+    const QList<ScalingButton *> buttons = {ui->pushButton_menuApplication, ui->pushButton_menuSettings,
+                                            ui->pushButton_menuTools, ui->pushButton_menuWindow,
+                                            ui->pushButton_menuHelp};
+    for (ScalingButton *button : buttons)
+        button->setStyleSheet(look);
+    ui->m_cornerButton->setStyleSheet(look);
+    ui->m_cornerButton->setCheckable(true);
+
+    int smallest = -1;
+    for (ScalingButton *button : buttons) {
+        const int size = button->bestFitFontSize();
+        if (smallest < 0 || size < smallest)
+            smallest = size;
+    }
+    if (smallest > 0) {
+        for (ScalingButton *button : buttons)
+            button->resizeFont(smallest);
+        m_menuFontBase = smallest;
+    }
+}
+
+void MainWindow::buildMenus()
+{
+    m_menuStyleSheet = QStringLiteral("QMenu { font-family: Arial; font-size: %1px;"
+                                      " border: 1px solid rgba(97, 198, 244, 165); }"
+                                      " QMenu::item { background-color: transparent; }"
+                                      " QMenu::item:selected { background-color: #0671a3; }")
+                           .arg(m_menuFontBase + 3);
+    auto dress = [this](QMenu *menu) {
+        menu->setStyleSheet(m_menuStyleSheet);
+        menu->setWindowFlags(menu->windowFlags() | Qt::FramelessWindowHint);
+        menu->setAttribute(Qt::WA_TranslucentBackground);
+    };
+    m_scaleMenu = new QMenu(tr("Scale To .."));
+    m_scaleMenu->addActions({ui->actionScaleToWindow, ui->actionScaleToWidth, ui->actionScaleToHeight});
+    dress(m_scaleMenu);
+    m_languageMenu = new QMenu(tr("Language"));
+    m_languageMenu->addActions({ui->actionTurkish, ui->actionEnglish});
+    dress(m_languageMenu);
+}
+
+QProgressBar *MainWindow::progressBar() const
+{
+    return ui->progressBar;
+}
+
+void MainWindow::setStatus(const char *style, const QString &text)
+{
+    ui->label_info->setStyleSheet(QLatin1String(style));
+    ui->label_info->setText(text);
+}
+
+// Login page.
+
+void MainWindow::guiSetState_rememberlogin(bool on)
+{
+    ui->widget_userInput->setVisible(!on);
+    ui->pushButton_login->setEnabled(!on);
+    if (on)
+        setStatus(STYLE_AUTH, QStringLiteral("Connecting..."));
+    else
+        setStatus(STYLE_IDLE, QStringLiteral("Enter Login Information"));
+}
+
+void MainWindow::guiSetState_autologin(bool on)
+{
+    ui->widget_userInput->setVisible(!on);
+    ui->actionReports->setVisible(!on);
+    m_tabWidget->setSelectionWidgetVisible(!on);
+    ui->actionTogglePageSelectorAction->setChecked(!on);
+    ui->pushButton_menuTools->setEnabled(!on);
+    ui->pushButton_login->setEnabled(!on);
+    setStatus(on ? STYLE_AUTH : STYLE_IDLE, QStringLiteral("Connecting..."));
+}
+
+void MainWindow::on_pushButton_login_clicked()
+{
+    ui->pushButton_login->setEnabled(false);
+    loginAction();
+}
+
+void MainWindow::loginAction()
+{
+    const QString user = ui->lineEdit_userName->text();
+    const QString password = ui->lineEdit_password->text();
+    const QString address = ui->lineEdit_address->text();
+    if (user.isEmpty() || password.isEmpty() || address.isEmpty()) {
+        ui->pushButton_login->setEnabled(true);
+        guiSetState_rememberlogin(false);
+        return;
+    }
+    loginServer(UserProfile{QStringLiteral("Current"), user, password, address},
+                ui->checkBox_remember->isChecked());
+}
+
+void MainWindow::loginServer(const UserProfile &profile, bool remember)
+{
+    ui->pushButton_login->setEnabled(false);
+    setStatus(STYLE_AUTH, QStringLiteral("Connecting..."));
+    ProjectSettings *settings = ProjectSettings::instance();
+    if (remember) {
+        settings->setServerIp(profile.serverAddress);
+        settings->setUserName(profile.userName);
+        settings->setUserPwd(profile.password);
+        settings->setRememberUser(true);
+    } else {
+        settings->setRememberUser(false);
+        // Not remembered means not kept: the next write drops it from the
+        // credential store.
+        settings->setUserPwd(QString());
+    }
+    InstantSettings *login = InstantSettings::instance();
+    login->setServerIp(profile.serverAddress);
+    login->setUserName(profile.userName);
+    login->setUserPwd(profile.password);
+    m_core->startStateTimer();
+}
+
+void MainWindow::on_checkBox_remember_clicked(bool checked)
+{
+    ProjectSettings::instance()->setRememberUser(checked);
+    if (!checked)
+        ProjectSettings::instance()->setUserPwd(QString());
+    writeSettings();
+}
+
+void MainWindow::on_pushButton_showHide_clicked(bool on)
+{
+    ui->widget_userInput->setCurrentIndex(on ? 1 : 0);
+}
+
+void MainWindow::authenticationEvent(bool ok)
+{
+    const bool disabled = Comm::instance()->getDisablePageSelector();
+    m_tabWidget->setSelectionWidgetVisible(!disabled);
+    ui->actionTogglePageSelectorAction->setEnabled(!disabled);
+    ui->m_cornerButton->setVisible(!disabled);
+    if (disabled)
+        disconnect(ui->m_cornerButton, &QToolButton::clicked, this, &MainWindow::disablePageSelector);
+    else
+        connect(ui->m_cornerButton, &QToolButton::clicked, this, &MainWindow::disablePageSelector,
+                Qt::UniqueConnection);
+    if (!ok)
+        return;
+
+    ProjectSettings *settings = ProjectSettings::instance();
+    if (!m_autologin && settings->loadLatestVisitedPage() && settings->latestVisitedPageId() != -1) {
+        m_reopen = true;
+        m_pageIdToOpen = settings->latestVisitedPageId();
+        ui->actionRememberLastVisitedPage->setChecked(true);
+    }
+    m_pageStore->setPagesToCache(settings->cachePages());
+    ui->actionDisableAlarmSound->setChecked(!settings->alarmSoundEnabled());
+}
+
+// GUI states reported by the core.
+
+void MainWindow::updateGui(GuiStates state, const QString &text)
+{
+    QString message;
+    switch (state) {
+    case GUI_LOGGED_OUT:
+        ui->stackedWidget->setCurrentIndex(0);
+        message = tr("Logged Out");
+        setStatus(STYLE_WARN, message);
+        ui->pushButton_login->setEnabled(true);
+        break;
+    case GUI_SERVER_NOT_RESPONDING:
+        guiSetState_rememberlogin(false);
+        message = tr("The server does not response !");
+        setStatus(STYLE_WARN, message);
+        ui->pushButton_login->setEnabled(true);
+        break;
+    case GUI_CONNECTION_LOST:
+        message = text;
+        m_disableOverlay->setText(message);
+        m_disableOverlay->show();
+        m_disableOverlay->raise();
+        break;
+    case GUI_CONNECTING:
+        message = text;
+        break;
+    case GUI_SECURE_CONNECTION:
+        message = tr("Secure Connection Established");
+        ui->label_info->setText(message);
+        break;
+    case GUI_CONNECTION_ACCEPTED:
+        message = tr("Connection Accepted . Authenticating...");
+        ui->label_info->setText(message);
+        break;
+    case GUI_AUTHENTICATED:
+        message = tr("Authenticated ...");
+        setStatus(STYLE_ACCEPT, message);
+        m_disableOverlay->hide();
+        break;
+    case GUI_LOGIN_ERROR:
+        guiSetState_rememberlogin(false);
+        ui->pushButton_login->setEnabled(true);
+        message = tr("Login Error, check your username and password !");
+        setStatus(STYLE_WARN, message);
+        break;
+    case GUI_REQUESTING_PROJECT:
+    case GUI_REQUESTING_PROJECT_AGAIN:
+        message = tr("Requesting project data from server...");
+        ui->label_info->setText(message);
+        break;
+    case GUI_PROJECT_ERROR:
+        message = text;
+        ui->label_error->setText(text);
+        break;
+    case GUI_LOADING_PROJECT:
+        message = tr("Please wait, loading SCADA project...");
+        ui->label_info->setText(message);
+        break;
+    case GUI_PROJECT_LOADED:
+        loadPages();
+        QCoreApplication::processEvents();
+        ui->stackedWidget->setCurrentIndex(1);
+        openLoadedPage();
+        ui->actionReports->setEnabled(true);
+        AlarmHandler::instance()->setSoundDisabled(!ProjectSettings::instance()->alarmSoundEnabled());
+        AlarmHandler::instance()->startModelProcess(true);
+        break;
+    case GUI_DOWNLOAD_PROGRESS: {
+        ui->progressBar->show();
+        const QStringList parts = text.split(QLatin1Char('-'));
+        if (parts.size() == 2) {
+            ui->progressBar->setMaximum(parts.at(1).toInt());
+            ui->progressBar->setValue(parts.at(0).toInt());
+        }
+        break;
+    }
+    case GUI_VERSION_ERROR:
+        ui->pushButton_login->setEnabled(true);
+        setStatus(STYLE_WARN, QString());
+        ui->label_info->setOpenExternalLinks(true);
+        break;
+    }
+    displayDebugTime(message);
+}
+
+void MainWindow::openLoadedPage()
+{
+    if ((m_autologin || m_reopen) && m_pageIdToOpen != -1)
+        m_pageStore->onRequest_change_screen(m_pageIdToOpen + PageStore::ScreenOffset);
+    else
+        m_pageStore->tabIndexChanged(0);
+}
+
+void MainWindow::loadPages()
+{
+    ui->progressBar->show();
+    ui->progressBar->setMaximum(m_pageStore->count());
+    for (int i = 0; i < m_pageStore->count(); ++i) {
+        m_pageStore->preloadPage(m_pageStore->at(i), m_tabWidget);
+        ui->progressBar->setValue(i);
+        QCoreApplication::processEvents();
+    }
+    sortTabs();
+    m_tabWidget->updateTabWidth();
+    ui->progressBar->hide();
+}
+
+void MainWindow::sortTabs()
+{
+    m_pageStore->setOrderData();
+    m_pageStore->orderPages();
+    m_pageStore->populateTabs();
+}
+
+void MainWindow::unloadProject()
+{
+    removeSplits();
+    m_pageStore->clearTabs();
+}
+
+void MainWindow::bookmarkLatestPage()
+{
+    if (pWindowListItem_t *window = m_pageStore->currentTabWindow())
+        m_pageIdToOpen = window->pageId;
+    // Only the reopen mark: the window keeps asking before it closes.
+    m_reopen = true;
+}
+
+void MainWindow::displayReportData(const QByteArray &data)
+{
+    // No report window in this build: the answer has nowhere to go.
+    Q_UNUSED(data)
+}
+
+void MainWindow::displayDebugTime(const QString &text)
+{
+    qDebug().noquote() << QStringLiteral("[ %1 ] %2 ")
+                              .arg(QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz")), text);
+}
+
+// Window settings and closing.
+
+void MainWindow::readSettings()
+{
+    ProjectSettings *settings = ProjectSettings::instance();
+    if (settings->isFullScreen()) {
+        ui->actionFullscreen->setChecked(true);
+        showFullScreen();
+    } else if (!restoreGeometry(settings->windowGeometry())) {
+        resize(1000, 700);
+    }
+    ui->actionDrawConFaultOverlay->setChecked(settings->drawConnectFailOverlay());
+}
+
+void MainWindow::writeSettings()
+{
+    ProjectSettings *settings = ProjectSettings::instance();
+    settings->setIsFullScreen(isFullScreen());
+    settings->setWindowGeometry(saveGeometry());
+    settings->setCachePages(m_pageStore->getPagesToCache());
+    AlarmMonitor *monitor = AlarmMonitor::instance();
+    if (!monitor->parent()) {
+        // Not in the tabs yet: keep it with the window rather than loose.
+        monitor->setParent(this);
+        monitor->hide();
+    }
+    settings->setHiddenPagesForAlarmMonitor(monitor->aalarmsWidget()->getHiddenColumns());
+    if (!settings->rememberUser())
+        settings->setUserPwd(QString());
+    settings->writeSettings();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    qDebug("[[[  closeEvent");
+    qDebug("[[[  if(m_autologin)");
+    if (m_autologin) {
+        QCoreApplication::exit(0);
+        event->accept();
+        return;
+    }
+    StatusMesageDialog dialog(StatusMessage);
+    dialog.showDialog(tr("Would you like to exit client?"), tr("Sentrova Client"), IconExit,
+                      QMessageBox::Ok | QMessageBox::Cancel);
+    const int result = dialog.exec();
+    if (result == QDialog::Accepted) {
+        writeSettings();
+        QCoreApplication::exit(0);
+        event->accept();
+    } else if (result == QDialog::Rejected) {
+        event->ignore();
+    } else {
+        event->accept();
+    }
+}

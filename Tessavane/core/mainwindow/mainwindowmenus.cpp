@@ -1,0 +1,407 @@
+// The main window's toolbar menus and page commands.
+#include "mainwindow.h"
+
+#include "profileeditdialog.h"
+#include "profilelistdialog.h"
+#include "ui_mainwindow.h"
+
+#include "alarms/activealarmswidget.h"
+#include "core/coreapp.h"
+#include "core/instantsettings.h"
+#include "core/projectsettings.h"
+#include "pages/pagestore.h"
+#include "widgets/kit/fancytabwidget.h"
+#include "widgets/kit/overlays.h"
+#include "widgets/kit/statusmesagedialog.h"
+
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProcess>
+#include <QSplitter>
+
+QMenu *MainWindow::newPopupMenu()
+{
+    auto *menu = new QMenu(this);
+    menu->setStyleSheet(m_menuStyleSheet);
+    menu->setWindowFlags(menu->windowFlags() | Qt::FramelessWindowHint);
+    menu->setAttribute(Qt::WA_TranslucentBackground);
+    return menu;
+}
+
+QMenu *MainWindow::createApplicationPopupMenu()
+{
+    QMenu *menu = newPopupMenu();
+    menu->addActions({ui->actionSaveCurrentProfile, ui->actionExit, ui->actionLog_out});
+    return menu;
+}
+
+QMenu *MainWindow::createSettingsPopupMenu()
+{
+    QMenu *menu = newPopupMenu();
+    menu->addMenu(m_languageMenu);
+    menu->addActions({ui->actionDrawConFaultOverlay, ui->actionCacheCurrentPage, ui->actionClearCache,
+                      ui->actionRememberLastVisitedPage, ui->actionDisableAlarmSound});
+    return menu;
+}
+
+QMenu *MainWindow::createToolsPopupMenu()
+{
+    QMenu *menu = newPopupMenu();
+    menu->addActions({ui->actionReports, ui->actionPages});
+    return menu;
+}
+
+QMenu *MainWindow::createWindowPopupMenu()
+{
+    QMenu *menu = newPopupMenu();
+    menu->addActions({ui->actionFullscreen, ui->actionDetachPage});
+    menu->addMenu(m_scaleMenu);
+    menu->addActions({ui->actionZoom_In, ui->actionZoom_Out});
+    menu->addSeparator();
+    menu->addActions({ui->actionSplitAlarmsUD, ui->actionSplitAlarmsSS, ui->actionRemoveSplits});
+    return menu;
+}
+
+QMenu *MainWindow::createHelpPopupMenu()
+{
+    QMenu *menu = newPopupMenu();
+    menu->addActions({ui->actionDebugWin, ui->actionAbout});
+    return menu;
+}
+
+void MainWindow::openMenu(QWidget *button, QMenu *menu)
+{
+    // Below the button, its left edges on the button's.
+    const QPoint corner = button->pos() + QPoint(0, button->height());
+    menu->exec(ui->widget_toolbar->mapToGlobal(corner));
+    delete menu;
+}
+
+void MainWindow::on_pushButton_menuApplication_pressed()
+{
+    openMenu(ui->pushButton_menuApplication, createApplicationPopupMenu());
+}
+
+void MainWindow::on_pushButton_menuSettings_pressed()
+{
+    openMenu(ui->pushButton_menuSettings, createSettingsPopupMenu());
+}
+
+void MainWindow::on_pushButton_menuTools_pressed()
+{
+    openMenu(ui->pushButton_menuTools, createToolsPopupMenu());
+}
+
+void MainWindow::on_pushButton_menuWindow_pressed()
+{
+    openMenu(ui->pushButton_menuWindow, createWindowPopupMenu());
+}
+
+void MainWindow::on_pushButton_menuHelp_pressed()
+{
+    openMenu(ui->pushButton_menuHelp, createHelpPopupMenu());
+}
+
+// Application menu.
+
+void MainWindow::on_actionExit_triggered()
+{
+    writeSettings();
+    QCoreApplication::exit(0);
+}
+
+void MainWindow::on_actionLog_out_triggered()
+{
+    m_core->logOff();
+    removeSplits();
+    m_pageStore->clearTabs();
+    guiSetState_rememberlogin(false);
+    updateGui(GUI_LOGGED_OUT, QString());
+    m_disableOverlay->hide();
+}
+
+void MainWindow::on_actionSaveCurrentProfile_triggered()
+{
+    const InstantSettings *login = InstantSettings::instance();
+    ProfileEditDialog dialog;
+    dialog.setFormData(
+        UserProfile{tr("New Profile"), login->userName(), login->userPwd(), login->serverIp()});
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    ProjectSettings::instance()->profiles().append(dialog.profile());
+    writeSettings();
+}
+
+void MainWindow::on_toolButton_profiles_clicked()
+{
+    profileLogin();
+}
+
+void MainWindow::on_actionLoginToProfile_triggered()
+{
+    profileLogin();
+}
+
+void MainWindow::profileLogin()
+{
+    ProfileListDialog dialog;
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const UserProfile profile = dialog.retProfile();
+    m_core->logOff();
+    removeSplits();
+    m_pageStore->clearTabs();
+    updateGui(GUI_LOGGED_OUT, QString());
+    loginServer(profile, false);
+    ui->lineEdit_userName->setText(profile.userName);
+    ui->lineEdit_password->setText(profile.password);
+    ui->lineEdit_address->setText(profile.serverAddress);
+}
+
+// Settings menu.
+
+void MainWindow::on_actionEnglish_triggered()
+{
+    setLanguage(QStringLiteral("en"));
+}
+
+void MainWindow::on_actionTurkish_triggered()
+{
+    setLanguage(QStringLiteral("tr"));
+}
+
+void MainWindow::setLanguage(const QString &code)
+{
+    ProjectSettings::instance()->setLocale(code);
+    QMessageBox box(QMessageBox::Information, tr("VEVAV Ededodir"),
+                    tr("Language update will take effect after restart"), QMessageBox::Ok);
+    box.exec();
+}
+
+void MainWindow::on_actionDrawConFaultOverlay_triggered(bool on)
+{
+    ProjectSettings::instance()->setDrawConnectFailOverlay(on);
+}
+
+void MainWindow::on_actionCacheCurrentPage_triggered(bool on)
+{
+    if (on)
+        m_pageStore->addCurrentPageToCache();
+    else
+        m_pageStore->removeCurrentPageFromCache();
+}
+
+void MainWindow::on_actionClearCache_triggered()
+{
+    m_core->clearCacheFolder();
+}
+
+void MainWindow::on_actionRememberLastVisitedPage_triggered(bool on)
+{
+    ProjectSettings::instance()->setLoadLatestVisitedPage(on);
+}
+
+void MainWindow::on_actionDisableAlarmSound_triggered(bool on)
+{
+    ProjectSettings::instance()->setAlarmSoundEnabled(!on);
+}
+
+// Tools menu.
+
+void MainWindow::on_actionReports_triggered()
+{
+    m_pageStore->openReportsPage();
+}
+
+void MainWindow::on_actionPages_triggered()
+{
+    m_pageStore->onRequest_change_screen(m_pageStore->getLastValidPageId() + PageStore::ScreenOffset);
+}
+
+// Window menu.
+
+void MainWindow::showFullScreenWithHint()
+{
+    showFullScreen();
+    m_messageOverlay->show(tr("Press F11 to exit full screen"), 2);
+}
+
+void MainWindow::on_actionFullscreen_toggled(bool on)
+{
+    if (on)
+        showFullScreenWithHint();
+    else
+        showNormal();
+}
+
+void MainWindow::on_actionDetachPage_triggered()
+{
+    const InstantSettings *login = InstantSettings::instance();
+    QStringList arguments{QStringLiteral("-user"), login->userName(), QStringLiteral("-server"),
+                          login->serverIp(), QStringLiteral("-stdinpassword")};
+    if (const pWindowListItem_t *window = m_pageStore->currentTabWindow())
+        arguments << QStringLiteral("-pageid") << QString::number(window->pageId);
+    // The password goes through the pipe, never onto a command line.
+    auto *process = new QProcess(this);
+    process->start(QCoreApplication::applicationFilePath(), arguments, QIODevice::ReadWrite);
+    process->write(login->userPwd().toUtf8() + '\n');
+    process->closeWriteChannel();
+}
+
+void MainWindow::zoom(bool in)
+{
+    const pWindowListItem_t *window = m_pageStore->currentTabWindow();
+    if (!window || !window->view)
+        return;
+    const QPoint pos = window->view->viewport()->mapFromGlobal(QCursor::pos());
+    if (in)
+        window->view->zoomIn(pos);
+    else
+        window->view->zoomOut(pos);
+}
+
+void MainWindow::on_actionZoom_In_triggered()
+{
+    zoom(true);
+}
+
+void MainWindow::on_actionZoom_Out_triggered()
+{
+    zoom(false);
+}
+
+void MainWindow::fitPage(int scaleType)
+{
+    if (pWindowListItem_t *window = m_pageStore->currentTabWindow())
+        m_pageStore->scaleView(window, static_cast<ScaleType>(scaleType));
+}
+
+void MainWindow::on_actionScaleToWindow_triggered()
+{
+    fitPage(ScaleWhole);
+}
+
+void MainWindow::on_actionScaleToWidth_triggered()
+{
+    fitPage(ScaleWidth);
+}
+
+void MainWindow::on_actionScaleToHeight_triggered()
+{
+    fitPage(ScaleHeight);
+}
+
+void MainWindow::splitAlarms(Qt::Orientation orientation)
+{
+    removeSplits();
+    auto *splitter = new QSplitter(orientation, ui->page_scada);
+    splitter->setObjectName(orientation == Qt::Vertical ? QStringLiteral("splitter_v")
+                                                        : QStringLiteral("splitter_h"));
+    splitter->setFrameShape(QFrame::NoFrame);
+    splitter->setLineWidth(3);
+    splitter->setMidLineWidth(3);
+    splitter->setOpaqueResize(false);
+    splitter->setHandleWidth(10);
+    splitter->addWidget(ui->widget_tabContainer);
+    splitter->addWidget(new ActiveAlarmsWidget(splitter));
+    ui->gridLayout_main->addWidget(splitter, 0, 0, 1, 1);
+    // Nine tenths for the pages, one tenth for the alarm list.
+    splitter->setSizes({static_cast<int>(height() / 0.1), static_cast<int>(height() / 0.9)});
+    if (orientation == Qt::Vertical)
+        m_splitterUD = splitter;
+    else
+        m_splitterSS = splitter;
+}
+
+void MainWindow::on_actionSplitAlarmsUD_triggered()
+{
+    splitAlarms(Qt::Vertical);
+}
+
+void MainWindow::on_actionSplitAlarmsSS_triggered()
+{
+    splitAlarms(Qt::Horizontal);
+}
+
+void MainWindow::on_actionRemoveSplits_triggered()
+{
+    removeSplits();
+}
+
+void MainWindow::removeSplits()
+{
+    for (QSplitter **splitter : {&m_splitterUD, &m_splitterSS}) {
+        if (!*splitter)
+            continue;
+        ui->widget_tabContainer->setParent(ui->page_scada);
+        delete *splitter;
+        *splitter = nullptr;
+        ui->gridLayout_main->addWidget(ui->widget_tabContainer, 0, 0, 1, 1);
+        ui->widget_tabContainer->show();
+    }
+}
+
+// Page selector.
+
+void MainWindow::on_actionTogglePageSelectorAction_toggled(bool on)
+{
+    m_tabWidget->setSelectionWidgetVisible(on);
+    ProjectSettings::instance()->setShowPageSelector(on);
+}
+
+void MainWindow::disablePageSelector(bool on)
+{
+    m_tabWidget->setSelectionWidgetVisible(!on);
+    ui->actionTogglePageSelectorAction->setEnabled(!on);
+}
+
+void MainWindow::onTabIndexChanged(int pageId)
+{
+    ui->actionCacheCurrentPage->setChecked(m_pageStore->isPageCached(pageId));
+}
+
+void MainWindow::onReportPageChanged(int page)
+{
+    m_tabWidget->setSelectionWidgetVisible(page == 0);
+}
+
+// Help menu, keys.
+
+void MainWindow::on_actionAbout_triggered()
+{
+    StatusMesageDialog dialog(StatusMessage);
+    dialog.showDialog(tr("Tolvarin SentrovaClient %1\nOperator client for Tolvarin SCADA servers.")
+                          .arg(QLatin1String(VersionText)),
+                      tr("About Sentrova Client"), IconInformation, QMessageBox::Ok);
+    dialog.exec();
+}
+
+void MainWindow::on_actionDebugWin_triggered()
+{
+    m_debugOverlay->setVisible(m_debugOverlay->isHidden());
+    if (m_debugOverlay->isVisible())
+        m_debugOverlay->raise();
+    m_debugging = !m_debugOverlay->isHidden();
+    m_core->setDebugging(m_debugging);
+}
+
+void MainWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F11) {
+        if (isFullScreen())
+            showNormal();
+        else
+            showFullScreenWithHint();
+    } else if ((event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) &&
+               !m_debugOverlay->isHidden()) {
+        m_debugOverlay->hide();
+        ui->actionDebugWin->setChecked(false);
+        m_debugging = false;
+        m_core->setDebugging(false);
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}

@@ -1,0 +1,175 @@
+#include "profilelistdialog.h"
+
+#include "mainwindowresources.h"
+#include "profileeditdialog.h"
+#include "ui_profilelistdialog.h"
+
+#include "core/projectsettings.h"
+
+#include <QGestureEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QStandardItemModel>
+#include <QTapAndHoldGesture>
+
+ProfileListDialog::ProfileListDialog(QWidget *parent)
+    : QDialog(parent)
+    , ui(new Ui::ProfileListDialog)
+{
+    initMainWindowResources();
+    ui->setupUi(this);
+    m_model = new QStandardItemModel(ui->listView);
+    m_menu = new QMenu(ui->listView);
+    QAction *edit = m_menu->addAction(QIcon(QStringLiteral(":/images/write-value.gif")), tr("Edit Profile"));
+    QAction *remove =
+        m_menu->addAction(QIcon(QStringLiteral(":/images/disconnected.png")), tr("Remove Profile"));
+    connect(edit, &QAction::triggered, this, &ProfileListDialog::onEditProfile);
+    connect(remove, &QAction::triggered, this, &ProfileListDialog::onRemoveProfile);
+
+    ui->listView->setModel(m_model);
+    ui->listView->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui->listView, &QWidget::customContextMenuRequested, this,
+            &ProfileListDialog::onCustomContextMenu);
+    ui->listView->setResizeMode(QListView::Adjust);
+    ui->listView->setGridSize(QSize(96, 96));
+    loadProfiles();
+    grabGesture(Qt::TapAndHoldGesture);
+}
+
+ProfileListDialog::~ProfileListDialog()
+{
+    delete ui;
+}
+
+void ProfileListDialog::loadProfiles()
+{
+    m_model->clear();
+    m_model->setColumnCount(1);
+    ui->listView->setModelColumn(0);
+    const QImage base(QStringLiteral(":/images/user-icon2.png"));
+    const QList<UserProfile> &profiles = ProjectSettings::instance()->profiles();
+    for (int i = 0; i < profiles.size(); ++i) {
+        auto *item = new QStandardItem(QIcon(QPixmap::fromImage(randomColored(base, hueOf(i)))),
+                                       profiles.at(i).profileName);
+        item->setToolTip(profiles.at(i).profileName);
+        item->setEditable(false);
+        m_model->setItem(i, 0, item);
+    }
+}
+
+QImage ProfileListDialog::randomColored(QImage image, int hue)
+{
+    if (image.format() != QImage::Format_ARGB32)
+        image = image.convertToFormat(QImage::Format_ARGB32);
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            const QColor c = image.pixelColor(x, y);
+            image.setPixelColor(x, y, QColor::fromHsv(hue, 255, c.value(), c.alpha()));
+        }
+    }
+    return image;
+}
+
+bool ProfileListDialog::profileAt(const QModelIndex &index, UserProfile *profile) const
+{
+    const QStandardItem *item = m_model->item(index.row(), 0);
+    if (!item)
+        return false;
+    bool found = false;
+    for (const UserProfile &p : qAsConst(ProjectSettings::instance()->profiles())) {
+        if (p.profileName == item->text()) {
+            *profile = p;
+            found = true;
+        }
+    }
+    return found;
+}
+
+void ProfileListDialog::on_pushButton_close_clicked()
+{
+    reject();
+}
+
+void ProfileListDialog::on_listView_doubleClicked(const QModelIndex &index)
+{
+    profileAt(index, &m_chosen);
+    accept();
+}
+
+void ProfileListDialog::onCustomContextMenu(const QPoint &pos)
+{
+    const QModelIndex index = ui->listView->indexAt(pos);
+    if (!index.isValid())
+        return;
+    profileAt(index, &m_context);
+    m_menu->exec(ui->listView->viewport()->mapToGlobal(pos));
+}
+
+void ProfileListDialog::onEditProfile()
+{
+    ProfileEditDialog dialog;
+    dialog.setFormData(m_context);
+    if (dialog.exec() == QDialog::Accepted) {
+        const QString name = m_context.profileName;
+        for (UserProfile &p : ProjectSettings::instance()->profiles()) {
+            if (p.profileName == name)
+                p = dialog.profile();
+        }
+        ProjectSettings::instance()->writeSettings();
+    }
+    loadProfiles();
+}
+
+void ProfileListDialog::onRemoveProfile()
+{
+    const int answer = QMessageBox::warning(nullptr, tr("Sentrova Client"),
+                                            tr("The profile will be removed\nDo you want to proceed?"),
+                                            QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
+    if (answer != QMessageBox::Ok)
+        return;
+    QList<UserProfile> &profiles = ProjectSettings::instance()->profiles();
+    for (int i = 0; i < profiles.size(); ++i) {
+        if (profiles.at(i).profileName == m_context.profileName) {
+            profiles.removeAt(i);
+            break;
+        }
+    }
+    ProjectSettings::instance()->writeSettings();
+    loadProfiles();
+}
+
+void ProfileListDialog::on_pushButton_newProfile_clicked()
+{
+    ProfileEditDialog dialog;
+    if (dialog.exec() == QDialog::Accepted) {
+        ProjectSettings::instance()->profiles().append(dialog.profile());
+        ProjectSettings::instance()->writeSettings();
+    }
+    loadProfiles();
+}
+
+bool ProfileListDialog::event(QEvent *event)
+{
+    if (event->type() == QEvent::Gesture) {
+        gestureEvent(static_cast<QGestureEvent *>(event));
+        return true;
+    }
+    return QDialog::event(event);
+}
+
+void ProfileListDialog::gestureEvent(QGestureEvent *event)
+{
+    if (QGesture *hold = event->gesture(Qt::TapAndHoldGesture))
+        tabHoldTriggered(static_cast<QTapAndHoldGesture *>(hold));
+}
+
+void ProfileListDialog::tabHoldTriggered(QTapAndHoldGesture *gesture)
+{
+    if (gesture->state() != Qt::GestureFinished)
+        return;
+    // The gesture reports a screen position; the menu lookup wants the
+    // list's own coordinates.
+    const QPoint global = gesture->position().toPoint();
+    onCustomContextMenu(ui->listView->viewport()->mapFromGlobal(global));
+    update();
+}

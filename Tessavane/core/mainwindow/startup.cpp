@@ -1,0 +1,67 @@
+#include "startup.h"
+
+#include "core/filelogger.h"
+#include "core/projectsettings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSettings>
+#include <QTranslator>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+void crashingMessageHandler(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (message.contains(QLatin1String("libpng")))
+        return;
+    const QByteArray text = message.toLocal8Bit();
+    switch (type) {
+    case QtDebugMsg:
+    case QtWarningMsg:
+        return;
+    case QtCriticalMsg:
+        std::fprintf(stderr, "Critical: %s\n", text.constData());
+        return;
+    case QtFatalMsg:
+        std::fprintf(stderr, "Fatal: %s\n", text.constData());
+        std::abort();
+    default:
+        // Written as plain data, so a "%" in the text stays as it is.
+        std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
+        std::fflush(stdout);
+        return;
+    }
+}
+
+void initIniFile()
+{
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tolvarin"),
+                       QStringLiteral("sentrovaclient"));
+    settings.beginGroup(QStringLiteral("logging"));
+    FileLogger::writeMissingDefaults(&settings);
+    settings.endGroup();
+}
+
+QString storedLanguage()
+{
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TOLVARIN"),
+                       QStringLiteral("LocaleSettings"));
+    settings.beginReadArray(QStringLiteral("Other"));
+    const QString code = settings.value(QStringLiteral("Language"), QStringLiteral("en")).toString();
+    settings.endArray();
+    return code;
+}
+
+void installTranslation(QTranslator *translator, const QString &language)
+{
+    // The code becomes part of a file name: anything but a plain language
+    // code (a path, say) is not used.
+    if (language == QLatin1String("en") || !ProjectSettings::isLanguageCode(language))
+        return;
+    const QString file = QDir::toNativeSeparators(QCoreApplication::applicationDirPath()) +
+                         QStringLiteral("/lang/tessavane_") + language + QStringLiteral(".qm");
+    if (translator->load(file))
+        QCoreApplication::installTranslator(translator);
+}

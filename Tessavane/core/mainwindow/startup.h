@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QtGlobal>
+
+class QMessageLogContext;
+class QString;
+class QTranslator;
+
+// The message handler in force whenever file logging is off: debug and
+// warning messages are dropped, critical and fatal ones go to the standard
+// error stream (fatal then aborts), information messages to the standard
+// output as they are. Anything mentioning "libpng" is dropped.
+void crashingMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message);
+
+// Writes the logging defaults when the logging settings name no log file.
+void initIniFile();
+
+// The language code of the language settings ("en" when none is stored).
+QString storedLanguage();
+
+// Loads the translation of a language other than "en" from the folder
+// "lang" beside the executable and installs it; a missing file leaves the
+// texts in English.
+void installTranslation(QTranslator *translator, const QString &language);

@@ -1,0 +1,341 @@
+#include "mainwindowtestenv.h"
+
+#include "core/comm.h"
+#include "core/coreapp.h"
+#include "core/instantsettings.h"
+#include "core/mainwindow/mainwindow.h"
+#include "ui_mainwindow.h"
+#include "widgets/kit/fancytabwidget.h"
+#include "widgets/kit/overlays.h"
+#include "widgets/kit/statusmesagedialog.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QStringList NoArguments{QStringLiteral("tessavane")};
+
+struct RememberedLogin
+{
+    QString address;
+    int port;
+    QString user;
+    QString password;
+};
+
+void remember(const RememberedLogin &login)
+{
+    ProjectSettings *s = ProjectSettings::instance();
+    s->setServerIp(login.address);
+    s->setServerPort(login.port);
+    s->setUserName(login.user);
+    s->setUserPwd(login.password);
+    s->setRememberUser(true);
+}
+
+void forget()
+{
+    remember({QStringLiteral("127.0.0.1"), 3344, QString(), QString()});
+}
+
+} // namespace
+
+// The window driven by the core's signals, as the state machine drives it;
+// the state timer never gets to run (no event loop between the steps).
+class TstMainWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void loginPageAtStart();
+    void rememberedLoginStartsAtOnce_data();
+    void rememberedLoginStartsAtOnce();
+    void autologinHidesInputs();
+    void emptyInputStartsNothing();
+    void guiStates_data();
+    void guiStates();
+    void projectErrorAndProgress();
+    void logOutRemovesConnectionLostBand();
+    void rememberOffForgetsPassword();
+    void exitQuestion_data();
+    void exitQuestion();
+    void autologinClosesWithoutAsking();
+
+private:
+    std::unique_ptr<MainWindowTestEnv> m_env;
+    std::unique_ptr<MainWindow> m_window;
+    Ui::MainWindow *ui() const { return m_window->form(); }
+};
+
+void TstMainWindow::initTestCase()
+{
+    m_env = std::make_unique<MainWindowTestEnv>();
+}
+
+void TstMainWindow::init()
+{
+    forget();
+    InstantSettings *login = InstantSettings::instance();
+    login->setServerIp(QString());
+    login->setServerPort(0);
+    login->setUserName(QString());
+    login->setUserPwd(QString());
+}
+
+void TstMainWindow::cleanup()
+{
+    m_window.reset();
+}
+
+void TstMainWindow::loginPageAtStart()
+{
+    m_window = std::make_unique<MainWindow>(nullptr, NoArguments);
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Tolvarin SentrovaClient 0.9.141"));
+    QCOMPARE(ui()->label_welcome->text(), QStringLiteral("Tolvarin SCADA Server"));
+    QCOMPARE(ui()->stackedWidget->currentWidget(), ui()->page_intro);
+    QCOMPARE(ui()->widget_userInput->currentWidget(), ui()->page_login);
+    QVERIFY(!ui()->actionReports->isEnabled());
+    QVERIFY(ui()->progressBar->isHidden());
+    QVERIFY(m_window->disableOverlay()->isHidden());
+    QVERIFY(m_window->getItemMenu() && m_window->getScnContextMenu());
+    QCOMPARE(m_window->getItemMenu()->title(), QStringLiteral("Object"));
+    QVERIFY(ui()->m_cornerButton->isCheckable());
+    QVERIFY(ui()->actionTogglePageSelectorAction->isChecked());
+    // Nothing remembered: the inputs wait for the user.
+    QCOMPARE(ui()->label_info->text(), QStringLiteral("Enter Login Information"));
+    QVERIFY(ui()->pushButton_login->isEnabled());
+    QVERIFY(!ui()->widget_userInput->isHidden());
+    QVERIFY(!CoreApp::instance()->isStateTimerActive());
+}
+
+void TstMainWindow::rememberedLoginStartsAtOnce_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("bare host, no port") << "plant.example" << 0 << "plant.example:3344";
+    QTest::newRow("bare host, port") << "plant.example" << 4000 << "plant.example:4000";
+    QTest::newRow("host and port") << "plant.example:5000" << 4000 << "plant.example:5000";
+}
+
+void TstMainWindow::rememberedLoginStartsAtOnce()
+{
+    QFETCH(QString, address);
+    QFETCH(int, port);
+    remember({address, port, QStringLiteral("operator"), QStringLiteral("pw")});
+    m_window = std::make_unique<MainWindow>(nullptr, NoArguments);
+    QTEST(ui()->lineEdit_address->text(), "shown");
+    QCOMPARE(ui()->lineEdit_userName->text(), QStringLiteral("operator"));
+    QCOMPARE(ui()->lineEdit_password->text(), QStringLiteral("pw"));
+    QVERIFY(ui()->checkBox_remember->isChecked());
+    QVERIFY(ui()->widget_userInput->isHidden());
+    QVERIFY(!ui()->pushButton_login->isEnabled());
+    QCOMPARE(ui()->label_info->text(), QStringLiteral("Connecting..."));
+    QVERIFY(CoreApp::instance()->isStateTimerActive());
+    QCOMPARE(InstantSettings::instance()->serverIp(), ui()->lineEdit_address->text());
+    QCOMPARE(InstantSettings::instance()->userPwd(), QStringLiteral("pw"));
+}
+
+void TstMainWindow::autologinHidesInputs()
+{
+    remember({QStringLiteral("plant"), 3344, QStringLiteral("someone"), QStringLiteral("else")});
+    m_window = std::make_unique<MainWindow>(
+        nullptr, QStringList{"tessavane", "-user", "operator", "-password", "operator", "-server",
+                             "127.0.0.1", "-port", "3344", "-pageid", "7"});
+    QVERIFY(m_window->autologin());
+    QCOMPARE(m_window->autologinPageId(), 7);
+    QVERIFY(ui()->widget_userInput->isHidden());
+    QVERIFY(!ui()->actionReports->isVisible());
+    QVERIFY(!m_window->tabWidget()->isSelectionWidgetVisible());
+    QVERIFY(!ui()->pushButton_menuTools->isEnabled());
+    // The command line logs in; the remembered login is neither shown nor used.
+    QVERIFY(ui()->lineEdit_userName->text().isEmpty());
+    const InstantSettings *login = InstantSettings::instance();
+    QCOMPARE(login->userName(), QStringLiteral("operator"));
+    QCOMPARE(login->userPwd(), QStringLiteral("operator"));
+    QCOMPARE(login->serverIp(), QStringLiteral("127.0.0.1"));
+    QCOMPARE(login->serverPort(), 3344);
+    QVERIFY(CoreApp::instance()->isStateTimerActive());
+}
+
+void TstMainWindow::emptyInputStartsNothing()
+{
+    m_window = std::make_unique<MainWindow>(nullptr, NoArguments);
+    ui()->lineEdit_userName->setText(QStringLiteral("operator"));
+    ui()->lineEdit_address->setText(QStringLiteral("plant"));
+    ui()->pushButton_login->click(); // no password
+    QVERIFY(!CoreApp::instance()->isStateTimerActive());
+    QVERIFY(ui()->pushButton_login->isEnabled());
+    QCOMPARE(ui()->label_info->text(), QStringLiteral("Enter Login Information"));
+
+    ui()->lineEdit_password->setText(QStringLiteral("pw"));
+    QTest::keyClick(ui()->lineEdit_password, Qt::Key_Return);
+    QVERIFY(CoreApp::instance()->isStateTimerActive());
+    QCOMPARE(InstantSettings::instance()->userName(), QStringLiteral("operator"));
+    QVERIFY(!ui()->pushButton_login->isEnabled());
+}
+
+void TstMainWindow::guiStates_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("image"); // in the status style, empty: style unchanged
+    QTest::addColumn<bool>("loginEnabled");
+    QTest::addColumn<bool>("bandShown");
+
+    const QString start = QStringLiteral("Connecting...");
+    QTest::newRow("0 logged out") << 0 << ""
+                                  << "Logged Out"
+                                  << "warn.png" << true << false;
+    QTest::newRow("1 no answer") << 1 << ""
+                                 << "The server does not response !"
+                                 << "warn.png" << true << false;
+    QTest::newRow("2 connection lost")
+        << 2 << "Connection lost. Trying to connect server h on port 1 " << start << "" << false << true;
+    QTest::newRow("3 connecting") << 3 << "Connecting server h on port 1" << start << "" << false << false;
+    QTest::newRow("4 secure") << 4 << ""
+                              << "Secure Connection Established"
+                              << "" << false << false;
+    QTest::newRow("6 authenticated") << 6 << ""
+                                     << "Authenticated ..."
+                                     << "accept.png" << false << false;
+    QTest::newRow("7 refused") << 7 << ""
+                               << "Login Error, check your username and password !"
+                               << "warn.png" << true << false;
+    QTest::newRow("8 requesting") << 8 << ""
+                                  << "Requesting project data from server..."
+                                  << "" << false << false;
+    QTest::newRow("10 loading") << 10 << ""
+                                << "Please wait, loading SCADA project..."
+                                << "" << false << false;
+    QTest::newRow("12 again") << 12 << ""
+                              << "Requesting project data from server..."
+                              << "" << false << false;
+    QTest::newRow("14 version") << 14 << ""
+                                << ""
+                                << "warn.png" << true << false;
+}
+
+void TstMainWindow::guiStates()
+{
+    QFETCH(int, state);
+    QFETCH(QString, text);
+    QFETCH(QString, image);
+    remember({QStringLiteral("127.0.0.1:1"), 0, QStringLiteral("operator"), QStringLiteral("pw")});
+    m_window = std::make_unique<MainWindow>(nullptr, NoArguments); // logging in: inputs hidden
+    const QString styleBefore = ui()->label_info->styleSheet();
+
+    emit CoreApp::instance()->guiStateChanged(static_cast<GuiStates>(state), text);
+
+    QTEST(ui()->label_info->text(), "status");
+    if (image.isEmpty())
+        QCOMPARE(ui()->label_info->styleSheet(), styleBefore);
+    else
+        QVERIFY2(ui()->label_info->styleSheet().contains(image), qPrintable(ui()->label_info->styleSheet()));
+    QTEST(ui()->pushButton_login->isEnabled(), "loginEnabled");
+    QTEST(!m_window->disableOverlay()->isHidden(), "bandShown");
+    if (state == 2)
+        QCOMPARE(m_window->disableOverlay()->text(), text);
+    if (state == 1 || state == 7) // back to the inputs with the typed values
+        QVERIFY(!ui()->widget_userInput->isHidden());
+}
+
+void TstMainWindow::projectErrorAndProgress()
+{
+    m_window = std::make_unique<MainWindow>(nullptr, NoArguments);
+    CoreApp *core = CoreApp::instance();
+    emit core->guiStateChanged(GUI_PROJECT_ERROR,
+                               QStringLiteral("Project information \n not found ! : \n x"));
+    QCOMPARE(ui()->label_error->text(), QStringLiteral("Project information \n not found ! : \n x"));
+    QCOMPARE(ui()->widget_userInput->currentWidget(), ui()->page_login);
+
+    emit core->guiStateChanged(GUI_DOWNLOAD_PROGRESS, QStringLiteral("3-10"));
+    QVERIFY(!ui()->progressBar->isHidden());
+    QCOMPARE(ui()->progressBar->value(), 3);
+    QCOMPARE(ui()->progressBar->maximum(), 10);
+    emit core->guiStateChanged(GUI_DOWNLOAD_PROGRESS, QStringLiteral("7"));
+    QCOMPARE(ui()->progressBar->value(), 3);
+}
+
+void TstMainWindow::logOutRemovesConnectionLostBand()
+{
+    remember({QStringLiteral("127.0.0.1:1"), 0, QStringLiteral("operator"), QStringLiteral("pw")});
+    m_window = std::make_unique<MainWindow>(nullptr, NoArguments);
+    emit CoreApp::instance()->guiStateChanged(GUI_CONNECTION_LOST, QStringLiteral("lost"));
+    QVERIFY(!m_window->disableOverlay()->isHidden());
+
+    ui()->actionLog_out->trigger();
+    QVERIFY(m_window->disableOverlay()->isHidden());
+    QVERIFY(!CoreApp::instance()->isStateTimerActive());
+    QCOMPARE(ui()->stackedWidget->currentWidget(), ui()->page_intro);
+    QCOMPARE(ui()->label_info->text(), QStringLiteral("Logged Out"));
+    QVERIFY(ui()->label_info->styleSheet().contains(QLatin1String("warn.png")));
+    QVERIFY(!ui()->widget_userInput->isHidden());
+    QCOMPARE(ui()->lineEdit_userName->text(), QStringLiteral("operator"));
+}
+
+void TstMainWindow::rememberOffForgetsPassword()
+{
+    m_window = std::make_unique<MainWindow>(nullptr, NoArguments);
+    ui()->lineEdit_userName->setText(QStringLiteral("operator"));
+    ui()->lineEdit_password->setText(QStringLiteral("pw-remembered"));
+    ui()->lineEdit_address->setText(QStringLiteral("plant:3344"));
+    ui()->checkBox_remember->setChecked(true);
+    ui()->pushButton_login->click();
+    CoreApp::instance()->logOff();
+    m_window->writeSettings();
+    QCOMPARE(m_env->store()->readPassword("plant:3344", "operator"), QStringLiteral("pw-remembered"));
+
+    ui()->checkBox_remember->click(); // off: written at once
+    QVERIFY(!ProjectSettings::instance()->rememberUser());
+    QVERIFY(m_env->store()->readPassword("plant:3344", "operator").isEmpty());
+    const QByteArray file = m_env->clientSettingsText();
+    QVERIFY(file.contains("Remember=false"));
+    QVERIFY(!file.contains("pw-remembered"));
+    QVERIFY(!file.contains("Pssw"));
+}
+
+void TstMainWindow::exitQuestion_data()
+{
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("cancel keeps the window") << false;
+    QTest::newRow("ok writes and ends") << true;
+}
+
+void TstMainWindow::exitQuestion()
+{
+    QFETCH(bool, ok);
+    QFile::remove(m_env->clientSettingsPath());
+    m_window = std::make_unique<MainWindow>(nullptr, NoArguments);
+    m_window->show();
+    QString asked;
+    whenModal<StatusMesageDialog>([&asked, ok](StatusMesageDialog *dialog) {
+        asked = dialog->findChild<QLabel *>(QStringLiteral("label_info"))->text();
+        ok ? dialog->accept() : dialog->reject();
+    });
+    QCOMPARE(m_window->close(), ok);
+    QCOMPARE(asked, QStringLiteral("Would you like to exit client?"));
+    QCOMPARE(m_window->isVisible(), !ok);
+    QCOMPARE(QFile::exists(m_env->clientSettingsPath()), ok);
+}
+
+void TstMainWindow::autologinClosesWithoutAsking()
+{
+    QFile::remove(m_env->clientSettingsPath());
+    m_window = std::make_unique<MainWindow>(
+        nullptr, QStringList{"tessavane", "-user", "operator", "-server", "127.0.0.1:1"});
+    m_window->show();
+    QVERIFY(m_window->close()); // no dialog: a modal one would block here
+    QVERIFY(!QFile::exists(m_env->clientSettingsPath()));
+}
+
+QTEST_MAIN(TstMainWindow)
+#include "tst_mainwindow.moc"
