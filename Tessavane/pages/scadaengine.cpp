@@ -82,7 +82,7 @@ void ScadaEngine::scadaengine_createObjects()
     for (ScadaObjectLoadData_t *record : qAsConst(data->scadaObjects)) {
         auto *object = new ScadaObject(m_scene, record, SCADA_ITEM_OBJECT);
         if (!object->objectAddSuccesful())
-            queueComponentDataRequest(object, QString::number(record->Uid));
+            queueComponentDataRequest(object, record->componentUid);
         place(object, object->scadaItemX(), object->scadaItemY());
         m_objects.append(object);
         afterCreated();

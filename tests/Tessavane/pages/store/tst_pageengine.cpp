@@ -58,7 +58,8 @@ QByteArray TstPageEngine::pageBytes(int objects, int texts)
         object->rootData->W = 40;
         object->rootData->H = 40;
         object->rootData->scadaItemType = SCADA_ITEM_OBJECT;
-        object->Uid = 777; // no such component package here
+        object->Uid = 100 + i; // the object's own id, never part of the request
+        object->componentUid = QStringLiteral("1700000000777_Missing"); // no such package here
         page.scadaObjects.append(object);
     }
     for (int i = 0; i < texts; ++i) {
@@ -163,7 +164,7 @@ void TstPageEngine::missingComponentRequestedOnce()
         engine.scadaengine_createObjects();
         int requests = 0;
         for (const FileReceiveSlot &slot : m_comm->getFileReceiveBuffer())
-            requests += slot.fileName == QStringLiteral("req_comx_file_777");
+            requests += slot.fileName == QStringLiteral("req_comx_file_1700000000777_Missing");
         QCOMPARE(requests, 1);
         QCOMPARE(m_comm->commands().size(), before + 1);
         QCOMPARE(m_comm->commands().last()->type, CMD_COMPONENT_PACKAGE);
