@@ -8,11 +8,15 @@
 #include "ui_activealarmswidget.h"
 
 #include "core/projectsettings.h"
+#include "reports/reportengine.h"
 #include "widgets/kit/mtreeview.h"
 
+#include <QDir>
+#include <QFileDialog>
 #include <QGestureEvent>
 #include <QHeaderView>
 #include <QMenu>
+#include <QMessageBox>
 #include <QStandardItemModel>
 #include <QTapAndHoldGesture>
 
@@ -222,9 +226,39 @@ void ActiveAlarmsWidget::on_pushButton_back_clicked()
     emit backClicked();
 }
 
-// The exports are written by the report engine, which this client does not
-// have yet; the buttons stay disabled in the form until it does.
-void ActiveAlarmsWidget::on_toolButton_export_filter_period_csv_clicked() {}
-void ActiveAlarmsWidget::on_toolButton_export_filter_period_excell_clicked() {}
-void ActiveAlarmsWidget::on_toolButton_export_filter_period_xml_clicked() {}
-void ActiveAlarmsWidget::on_toolButton_export_filter_period_html_clicked() {}
+// Exports the rows the view shows (its filter model, in its sort order) without the
+// columns hidden in it. A failed or cancelled export is told: the operator would
+// otherwise take the file for written.
+void ActiveAlarmsWidget::exportView(int format, const QString &fileFilter)
+{
+    const QString fileName =
+        QFileDialog::getSaveFileName(this, tr("Save File"), QDir::homePath(), fileFilter);
+    if (fileName.isEmpty())
+        return;
+    if (!ReportEngine::exportModelTo(static_cast<ReportEngine::ExportFormat>(format),
+                                     ui->treeView_alarmBanner->model(), fileName, getHiddenColumns())) {
+        QMessageBox::warning(this, tr("Export"),
+                             tr("The export to %1 was cancelled or could not be written.")
+                                 .arg(QDir::toNativeSeparators(fileName)));
+    }
+}
+
+void ActiveAlarmsWidget::on_toolButton_export_filter_period_csv_clicked()
+{
+    exportView(ReportEngine::ExportCsv, tr("CSV File (*.csv)"));
+}
+
+void ActiveAlarmsWidget::on_toolButton_export_filter_period_excell_clicked()
+{
+    exportView(ReportEngine::ExportXlsx, tr("XLSX File (*.xlsx)"));
+}
+
+void ActiveAlarmsWidget::on_toolButton_export_filter_period_xml_clicked()
+{
+    exportView(ReportEngine::ExportXml, tr("XML File (*.xml)"));
+}
+
+void ActiveAlarmsWidget::on_toolButton_export_filter_period_html_clicked()
+{
+    exportView(ReportEngine::ExportHtml, tr("HTML File (*.html)"));
+}

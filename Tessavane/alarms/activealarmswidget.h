@@ -65,6 +65,7 @@ protected:
 
 private:
     void acknowledge(bool modify);
+    void exportView(int format, const QString &fileFilter);
 
     Ui::ActiveAlarmsWidget *ui;
     AlarmFilterModel *m_filter;

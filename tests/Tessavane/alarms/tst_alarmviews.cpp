@@ -19,10 +19,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDomDocument>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QToolButton>
 
 #include <QtTest>
 
@@ -49,6 +53,7 @@ private slots:
     void acknowledgeFromMenu();
     void soundCheckBox();
     void alarmPageBack();
+    void exportWritesShownRows();
 
     void filterModelColumns_data();
     void filterModelColumns();
@@ -320,6 +325,41 @@ void TstAlarmViews::alarmPageBack()
     QSignalSpy back(page, &AlarmMonitor::navigateToBack);
     page->aalarmsWidget()->findChild<QPushButton *>("pushButton_back")->click();
     QCOMPARE(back.count(), 1);
+}
+
+// The export holds the rows that pass the view's filter and leaves out its hidden columns.
+void TstAlarmViews::exportWritesShownRows()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("alarms.xml");
+    ActiveAlarmsWidget view;
+    auto *combo = view.findChild<QComboBox *>("comboBox_filterType");
+    combo->setCurrentIndex(combo->findText("Name"));
+    QTest::keyClicks(view.findChild<QLineEdit *>("lineEdit_filter"), "PRESSURE");
+    view.setHiddenColumns({2});
+    QTimer::singleShot(0, this, [&path] {
+        if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+            dialog->selectFile(path);
+            static_cast<QDialog *>(dialog)->accept(); // public in the base
+        }
+    });
+    auto *button = view.findChild<QToolButton *>("toolButton_export_filter_period_xml");
+    QVERIFY(button->isEnabled());
+    button->click();
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QDomDocument doc;
+    QVERIFY(doc.setContent(&file));
+    QStringList ids;
+    for (QDomElement row = doc.documentElement().firstChildElement("Row"); !row.isNull();
+         row = row.nextSiblingElement("Row")) {
+        ids << row.attribute("c3.Id");
+        QVERIFY(row.hasAttribute("c1.Acknowledger"));
+        QVERIFY(!row.hasAttribute("c2.AckMessage"));
+    }
+    ids.sort();
+    QCOMPARE(ids, (QStringList{"100", "101"}));
 }
 
 void TstAlarmViews::filterModelColumns_data()

@@ -1,0 +1,296 @@
+#include "reportengine.h"
+
+#include "exportprogressdialog.h"
+#include "exporttext.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QBuffer>
+#include <QDateTime>
+#include <QFile>
+#include <QPointer>
+#include <QSaveFile>
+#include <QVector>
+
+#include <memory>
+
+static void initReportExportResources()
+{
+    // The template lives in this static library: register it before the first read.
+    static const bool done = [] {
+        Q_INIT_RESOURCE(reportexports);
+        return true;
+    }();
+    Q_UNUSED(done)
+}
+
+namespace {
+
+const QString kHtmlTemplate = QStringLiteral(":/scripts/filter.htm");
+const QString kXmlRoot = QStringLiteral("ExportXML");
+
+// One run of a device writer: the visible columns, the texts of the model, buffered
+// writes that remember a failure, the progress window and the end of the device.
+class ExportRun
+{
+public:
+    ExportRun(QIODevice *device, QAbstractItemModel *model, bool showProgress, const QList<int> &hidden)
+        : m_device(device)
+        , m_model(model)
+        , m_rows(model->rowCount())
+    {
+        const int columnCount = model->columnCount();
+        for (int c = 0; c < columnCount; ++c) {
+            if (!hidden.contains(c))
+                m_columns.append(c);
+        }
+        m_lastColumn = columnCount - 1;
+        m_step = qMax(1, m_rows / 100);
+        // The window needs a widget application; without one the export simply runs.
+        if (showProgress && qobject_cast<QApplication *>(QCoreApplication::instance())) {
+            m_dialog.reset(new ExportProgressDialog);
+            m_dialog->show();
+        }
+    }
+
+    bool open()
+    {
+        if (!m_device)
+            return false;
+        return m_device->open(QIODevice::WriteOnly | QIODevice::Truncate);
+    }
+
+    const QVector<int> &columns() const { return m_columns; }
+    int rows() const { return m_rows; }
+    bool isLastColumn(int column) const { return column == m_lastColumn; }
+
+    QString header(int column) const
+    {
+        return m_model ? m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString() : QString();
+    }
+
+    QString cell(int row, int column) const
+    {
+        if (!m_model)
+            return QString();
+        const QVariant value = m_model->index(row, column).data(Qt::DisplayRole);
+        return value.isNull() ? QString() : value.toString();
+    }
+
+    // Writes the buffer and empties it; a short write marks the run as failed.
+    void write(QString &buffer)
+    {
+        const QByteArray bytes = buffer.toUtf8();
+        if (m_device->write(bytes) != bytes.size())
+            m_failed = true;
+        buffer.clear();
+    }
+
+    // At every step-th row: shows progress and lets pending events run. False when the
+    // operator cancelled or the model went away meanwhile.
+    bool progressPoint(int row)
+    {
+        if (!m_dialog || row % m_step != 0)
+            return true;
+        m_dialog->setProgressState(row, m_rows);
+        QCoreApplication::processEvents();
+        return !m_dialog->isCancelled() && !m_model.isNull();
+    }
+
+    // Ends a complete run: commits a save file, else flushes and closes.
+    bool finish()
+    {
+        if (auto *saveFile = qobject_cast<QSaveFile *>(m_device)) {
+            if (m_failed) {
+                saveFile->cancelWriting();
+                return false;
+            }
+            return saveFile->commit();
+        }
+        if (auto *file = qobject_cast<QFileDevice *>(m_device)) {
+            if (!file->flush())
+                m_failed = true;
+        }
+        m_device->close();
+        return !m_failed;
+    }
+
+    // Ends a cancelled run: a save file leaves the target as it was.
+    bool abandon()
+    {
+        if (auto *saveFile = qobject_cast<QSaveFile *>(m_device)) {
+            saveFile->cancelWriting();
+            return false; // closed by its destructor without replacing the target
+        }
+        m_device->close();
+        return false;
+    }
+
+private:
+    QIODevice *m_device;
+    QPointer<QAbstractItemModel> m_model;
+    QVector<int> m_columns;
+    int m_rows;
+    int m_lastColumn = -1;
+    int m_step = 1;
+    bool m_failed = false;
+    std::unique_ptr<ExportProgressDialog> m_dialog;
+};
+
+} // namespace
+
+bool ReportEngine::exportModelTo(ExportFormat format, QAbstractItemModel *model, const QString &fileName,
+                                 const QList<int> &hiddenColumns)
+{
+    if (!model)
+        return false;
+    if (format == ExportXlsx)
+        return writeXlsxToFile(model, fileName, hiddenColumns);
+    // The named file is replaced only when the writer commits a complete export.
+    QSaveFile file(fileName);
+    switch (format) {
+    case ExportCsv:
+        return writeCVSToDevice(&file, model, true, hiddenColumns);
+    case ExportHtml:
+        return writeHtmlToDevice(&file, model, true, hiddenColumns);
+    case ExportXml:
+        return writeXmlToDevice(&file, model, true, hiddenColumns);
+    default:
+        return false;
+    }
+}
+
+QByteArray ReportEngine::exportModelTo(ExportFormat format, QAbstractItemModel *model,
+                                       const QList<int> &hiddenColumns)
+{
+    const QByteArray exportError("Export Error");
+    if (!model)
+        return exportError;
+    QBuffer buffer;
+    switch (format) {
+    case ExportCsv:
+        writeCVSToDevice(&buffer, model, false, hiddenColumns);
+        return buffer.data();
+    case ExportHtml:
+        writeHtmlToDevice(&buffer, model, false, hiddenColumns);
+        return buffer.data();
+    case ExportXml:
+        writeXmlToDevice(&buffer, model, false, hiddenColumns);
+        return buffer.data();
+    case ExportXlsx:
+        return exportError;
+    }
+    return QByteArray();
+}
+
+bool ReportEngine::writeCVSToDevice(QIODevice *device, QAbstractItemModel *model, bool showProgress,
+                                    const QList<int> &hiddenColumns)
+{
+    if (!model)
+        return false;
+    ExportRun run(device, model, showProgress, hiddenColumns);
+    if (!run.open())
+        return false;
+
+    const QString separator = QStringLiteral(" ; ");
+    QString buffer;
+    for (int c : run.columns()) {
+        buffer += ExportText::csvField(run.header(c));
+        if (!run.isLastColumn(c))
+            buffer += separator;
+    }
+    buffer += QLatin1Char('\n');
+    run.write(buffer);
+
+    for (int r = 0; r < run.rows(); ++r) {
+        for (int c : run.columns()) {
+            buffer += ExportText::csvField(run.cell(r, c));
+            if (!run.isLastColumn(c))
+                buffer += separator;
+        }
+        buffer += QLatin1String(" \n");
+        run.write(buffer);
+        if (!run.progressPoint(r))
+            return run.abandon();
+    }
+    return run.finish();
+}
+
+bool ReportEngine::writeHtmlToDevice(QIODevice *device, QAbstractItemModel *model, bool showProgress,
+                                     const QList<int> &hiddenColumns)
+{
+    if (!model)
+        return false;
+    initReportExportResources();
+    QString buffer;
+    QFile templateFile(kHtmlTemplate);
+    if (templateFile.open(QIODevice::ReadOnly))
+        buffer = QString::fromUtf8(templateFile.readAll());
+
+    ExportRun run(device, model, showProgress, hiddenColumns);
+    if (!run.open())
+        return false;
+
+    const QString title =
+        tr("Data export of %1")
+            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    buffer += QLatin1String("<h2>") + ExportText::htmlEscaped(title) + QLatin1String("</h2> \n");
+    buffer += QLatin1String("<tr> \n");
+    for (int c : run.columns()) {
+        buffer += QLatin1String("      <th><strong>") + ExportText::htmlEscaped(run.header(c)) +
+                  QLatin1String("</strong></th> \n");
+    }
+    buffer += QLatin1String("</tr> \n");
+
+    for (int r = 0; r < run.rows(); ++r) {
+        buffer += QLatin1String("  <tr> \n");
+        for (int c : run.columns()) {
+            const QString text = ExportText::htmlEscaped(run.cell(r, c));
+            if (c == 0)
+                buffer += QLatin1String("      <td><strong>") + text + QLatin1String("</strong></td> \n");
+            else
+                buffer += QLatin1String("<td> ") + text + QLatin1String(" </td> \n");
+        }
+        buffer += QLatin1String("  </tr> \n");
+        if (!run.progressPoint(r))
+            return run.abandon();
+        run.write(buffer);
+    }
+
+    buffer += QLatin1String("</table>\t\t\t\t\n<script language=\"javascript\" type=\"text/javascript\"> \n"
+                            "//<![CDATA[\t\n    setFilterGrid(\"table1\"); \n//]]> \n</script> \n</body> \n"
+                            "</html> \n");
+    run.write(buffer);
+    return run.finish();
+}
+
+bool ReportEngine::writeXmlToDevice(QIODevice *device, QAbstractItemModel *model, bool showProgress,
+                                    const QList<int> &hiddenColumns)
+{
+    if (!model)
+        return false;
+    ExportRun run(device, model, showProgress, hiddenColumns);
+    if (!run.open())
+        return false;
+
+    QVector<QString> names;
+    for (int c : run.columns())
+        names.append(ExportText::xmlAttributeName(run.header(c), c));
+
+    QString buffer =
+        QLatin1String("<?xml version=\"1.0\" encoding=\"UTF-8\"?> \n<") + kXmlRoot + QLatin1String("> \n");
+    for (int r = 0; r < run.rows(); ++r) {
+        buffer += QLatin1String("  <Row ");
+        for (int i = 0; i < run.columns().size(); ++i) {
+            buffer += names.at(i) + QLatin1String(" = \"") +
+                      ExportText::xmlAttributeValue(run.cell(r, run.columns().at(i))) + QLatin1String("\" ");
+        }
+        buffer += QLatin1String(" /> \n");
+        run.write(buffer);
+        if (!run.progressPoint(r))
+            return run.abandon();
+    }
+    buffer += QLatin1String("</") + kXmlRoot + QLatin1Char('>');
+    run.write(buffer);
+    return run.finish();
+}
