@@ -8,6 +8,7 @@
 #include "alarms/activealarmswidget.h"
 #include "alarms/alarmhandler.h"
 #include "alarms/alarmmonitor.h"
+#include "charts/map/geoview.h"
 #include "core/comm.h"
 #include "core/coreapp.h"
 #include "core/projectsettings.h"
@@ -169,8 +170,11 @@ void PageStore::preloadPage(ScadaPageData *page, FancyTabWidget *tabWidget)
     if (w.engine)
         return; // prepared already
     if (page->pageData->sceneData.geoView) {
-        // Map pages need the map view, which this build does not have.
-        qDebug().noquote() << "Map page skipped, not available in this build:" << w.pageName;
+        // A map page: the map view in the page area; its engine only reads the page file.
+        auto *map = new GeoView(tabWidget);
+        w.mapView = map;
+        w.engine = new ScadaEngine(nullptr);
+        connect(map, &GeoView::screenRequested, this, &PageStore::onRequest_change_screen);
         return;
     }
     w.scene = new ScadaScene(m_itemMenu, m_sceneMenu, tabWidget);
@@ -404,6 +408,8 @@ void PageStore::leaveCurrentPage()
     pWindowListItem_t *w = m_currentWindow;
     if (!w)
         return;
+    if (auto *map = qobject_cast<GeoView *>(w->mapView))
+        map->setViewHidden(true);
     if ((w->pageType == PageTypeTab || w->pageType == PageTypeLinked) && w->scene && w->view) {
         double level = 1.0;
         QPointF center;
@@ -488,6 +494,13 @@ void PageStore::openCurrentTabPage()
                 w->view->stopAndHideAnimation();
             if (w->engine)
                 w->engine->resume();
+            if (auto *map = qobject_cast<GeoView *>(w->mapView); map && page) {
+                const SceneLoadData_t &scene = page->pageData->sceneData;
+                map->setViewHidden(false);
+                map->setMapCenterPos(scene.geoCenterPos);
+                map->loadHtml();
+                map->loadGeoData(scene.geoData);
+            }
             emit tabChanged(w->pageId);
         } else if (w->view) {
             w->view->stopAndHideAnimation(); // unreadable page file: shown empty

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+
+namespace Ui {
+class DetachDialog;
+}
+
+class QGraphicsView;
+class QtChartItem;
+class RealTimeChartItem;
+class ScadaScene;
+
+// A top-level window that shows one detached chart, a replica that owns a
+// copy of the page chart's record, and fits it to the window. The window
+// owns its scene, which owns the replica.
+class DetachDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit DetachDialog(QWidget *parent = nullptr);
+    ~DetachDialog() override;
+
+    ScadaScene *getWinScene() const { return m_scene; }
+    QGraphicsView *view() const { return m_view; }
+    void setItem(RealTimeChartItem *item);
+    void setItem(QtChartItem *item);
+    RealTimeChartItem *realTimeChartItem() const { return m_rtItem; }
+    QtChartItem *qtChartItem() const { return m_qtItem; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void createScene();
+
+    Ui::DetachDialog *ui;
+    RealTimeChartItem *m_rtItem = nullptr;
+    QtChartItem *m_qtItem = nullptr;
+    ScadaScene *m_scene = nullptr;
+    QGraphicsView *m_view = nullptr;
+};

@@ -1,0 +1,561 @@
+#include "qtchartitem.h"
+
+#include "chartitemresources.h"
+#include "detachdialog.h"
+#include "drilldownslice.h"
+
+#include "charts/plot/trenddata.h"
+#include "charts/realtime/chartrecord.h"
+#include "core/comm.h"
+#include "core/coreapp.h"
+#include "pages/scadascene.h"
+#include "projectfiles/tagdatabase/tagchannelitemmodel.h"
+
+#include "QorvexApi/user/reportquerydata.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QGraphicsSceneEvent>
+#include <QPainter>
+#include <QStandardItem>
+#include <QtCharts/QBarCategoryAxis>
+#include <QtCharts/QBarSeries>
+#include <QtCharts/QBarSet>
+#include <QtCharts/QDateTimeAxis>
+#include <QtCharts/QHorizontalBarSeries>
+#include <QtCharts/QLegend>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QPieSeries>
+#include <QtCharts/QValueAxis>
+
+#include <cmath>
+
+using namespace QtCharts;
+
+namespace {
+
+constexpr int TagDescriptionColumn = 21;
+constexpr int NoValueYet = 111111;
+
+bool isTagId(int id)
+{
+    return id >= 0 && id < 64000;
+}
+
+// Font sizes of 0 come from records saved before the fields existed: keep Qt's.
+QFont withPixelSize(QFont font, int pixelSize)
+{
+    if (pixelSize > 0)
+        font.setPixelSize(pixelSize);
+    return font;
+}
+
+void colourAxis(QAbstractAxis *axis, const QColor &colour)
+{
+    if (!axis)
+        return;
+    axis->setLinePenColor(colour);
+    axis->setLabelsBrush(QBrush(colour));
+    axis->setTitleBrush(QBrush(colour));
+}
+
+} // namespace
+
+QtChartItem::QtChartItem(ScadaScene *scene, RealTimeChartItemLoadData_t *record)
+    : QChart(nullptr)
+    , RootItem(record->rootData)
+    , m_record(record)
+    , m_scene(scene)
+{
+    m_liveTimer.setInterval(LiveIntervalMs);
+    m_trendTimer.setInterval(TrendPollIntervalMs);
+    init();
+}
+
+QtChartItem::~QtChartItem()
+{
+    m_liveTimer.stop();
+    m_trendTimer.stop();
+    // Series and axes are the chart's and die with it; a replica's record is its own.
+    if (m_replica)
+        deleteChartRecord(m_record);
+}
+
+void QtChartItem::init()
+{
+    initChartItemResources();
+    setOpacity(0.999);
+    setScadaItemType(SCADA_ITEM_CHART);
+    setPos(scadaItemX(), scadaItemY());
+    setZValue(scadaItemZVal());
+    connect(&m_liveTimer, &QTimer::timeout, this, &QtChartItem::addNewGraphData);
+    scadaobj_update();
+    m_transactionNo = CoreApp::getRandomNumber();
+    m_showLastSeconds = m_record->ShowLastSeconds;
+    m_margin = 600;
+    createChartWidget();
+    setFlags(flags() | QGraphicsItem::ItemIsSelectable | QGraphicsItem::ItemIsFocusable);
+    m_liveTimer.start();
+    setAcceptHoverEvents(true);
+}
+
+void QtChartItem::scadaobj_update()
+{
+    Comm *comm = Comm::instance();
+    if (!comm || m_record->ChartViewType != 0)
+        return;
+    for (const ChartLineData &line : qAsConst(m_record->lines)) {
+        QVariant value;
+        comm->bus_read_etiket_value(&value, static_cast<unsigned long>(line.tagId));
+    }
+}
+
+double QtChartItem::readTagValue(int tagId) const
+{
+    Comm *comm = Comm::instance();
+    if (!comm || !isTagId(tagId))
+        return 0;
+    QVariant value;
+    if (comm->bus_read_etiket_value(&value, static_cast<unsigned long>(tagId)) == NoValueYet)
+        return 0;
+    return value.toDouble();
+}
+
+QColor QtChartItem::textColor() const
+{
+    return QColor(m_record->TxtColor);
+}
+
+void QtChartItem::createChartWidget()
+{
+    m_lineTags.clear();
+    for (const ChartLineData &line : qAsConst(m_record->lines))
+        m_lineTags.append(line.tagId);
+    if (m_timeAxis)
+        m_timeAxis->deleteLater();
+    if (m_valueAxis)
+        m_valueAxis->deleteLater();
+    m_timeAxis = nullptr;
+    m_valueAxis = nullptr;
+
+    switch (m_record->ChartType) {
+    case 2:
+        createPieChartWidget();
+        break;
+    case 1:
+        createBarChartWidget();
+        break;
+    case 0:
+        createLineChartWidget();
+        break;
+    default:
+        applyCommonLook(true);
+        break;
+    }
+    legend()->setFont(withPixelSize(legend()->font(), m_record->LegendFontSize));
+}
+
+void QtChartItem::applyCommonLook(bool allAnimations)
+{
+    setTitle(m_record->ChartTitle);
+    if (m_record->IsAnimated)
+        setAnimationOptions(allAnimations ? QChart::AllAnimations : QChart::SeriesAnimations);
+    else
+        setAnimationOptions(QChart::NoAnimation);
+    legend()->setVisible(m_record->ShowLegend);
+    setGeometry(scadaItemX(), scadaItemY(), scadaItemW(), scadaItemH());
+    setBackgroundBrush(QBrush(QColor(m_record->BgColor)));
+    setPlotAreaBackgroundBrush(QBrush(QColor(m_record->PaColor)));
+    setPlotAreaBackgroundVisible(true);
+    setTitleBrush(QBrush(textColor()));
+    legend()->setAlignment(Qt::Alignment(m_record->LegendAlignment));
+    legend()->setLabelColor(textColor());
+}
+
+void QtChartItem::changeSeries(QAbstractSeries *series)
+{
+    const QList<QAbstractSeries *> shown = QChart::series();
+    if (m_currentSeries && shown.contains(m_currentSeries.data())) {
+        removeSeries(m_currentSeries);
+        m_currentSeries->setParent(this); // removal hands the series back; keep it a child
+    }
+    if (series) {
+        if (QChart::series().contains(series))
+            removeSeries(series);
+        addSeries(series);
+    }
+    m_currentSeries = series;
+}
+
+QAbstractBarSeries *QtChartItem::orientationSeries() const
+{
+    switch (m_record->ChartOrientation) {
+    case 0:
+        return m_barSeries.data();
+    case 1:
+        return m_hBarSeries.data();
+    default:
+        return nullptr;
+    }
+}
+
+QString QtChartItem::getTagDisplayString(int tagId) const
+{
+    CoreApp *core = CoreApp::instance();
+    TagChannelItemModel *model = core ? core->getTagChannelItemModel() : nullptr;
+    if (m_record->ShowDescription) {
+        QStandardItem *item = model ? model->getTagModelItem(tagId, TagDescriptionColumn) : nullptr;
+        return item ? item->text() : QStringLiteral("tag");
+    }
+    return model ? model->getTagNameWithID(tagId) : QStringLiteral("None");
+}
+
+// Puts the category axis on the series' category side and colours the value
+// axis that createDefaultAxes made on the other side.
+void QtChartItem::attachBarAxes(QAbstractBarSeries *series, bool applyFonts)
+{
+    const QColor colour = textColor();
+    m_categoryAxis = new QBarCategoryAxis(this);
+    m_categoryAxis->append(tr("Data"));
+    colourAxis(m_categoryAxis, colour);
+    createDefaultAxes();
+    if (!series)
+        return;
+    const bool horizontal = m_record->ChartOrientation == 1;
+    const Qt::Orientation categorySide = horizontal ? Qt::Vertical : Qt::Horizontal;
+    const Qt::Orientation valueSide = horizontal ? Qt::Horizontal : Qt::Vertical;
+    for (QAbstractAxis *axis : axes(categorySide, series)) {
+        removeAxis(axis);
+        axis->deleteLater();
+    }
+    addAxis(m_categoryAxis, horizontal ? Qt::AlignLeft : Qt::AlignBottom);
+    series->attachAxis(m_categoryAxis);
+    const QList<QAbstractAxis *> valueAxes = axes(valueSide, series);
+    QAbstractAxis *valueAxis = valueAxes.isEmpty() ? nullptr : valueAxes.first();
+    colourAxis(valueAxis, colour);
+    if (applyFonts) {
+        for (QAbstractAxis *axis : axes())
+            axis->setLabelsFont(withPixelSize(axis->labelsFont(), m_record->AxisFontSize));
+    }
+    if (valueAxis && (m_record->UpperLimit != 0 || m_record->LowerLimit != 0))
+        valueAxis->setRange(m_record->LowerLimit, m_record->UpperLimit);
+}
+
+void QtChartItem::createBarChartWidget()
+{
+    applyCommonLook(false);
+    if (m_categoryAxis)
+        m_categoryAxis->deleteLater();
+    for (QAbstractSeries *old : {static_cast<QAbstractSeries *>(m_barSeries.data()),
+                                 static_cast<QAbstractSeries *>(m_hBarSeries.data())}) {
+        if (!old)
+            continue;
+        if (QChart::series().contains(old))
+            removeSeries(old);
+        if (old == m_currentSeries)
+            m_currentSeries = nullptr;
+        old->deleteLater();
+    }
+    m_barSeries = nullptr;
+    m_hBarSeries = nullptr;
+    QAbstractBarSeries *series = nullptr;
+    if (m_record->ChartOrientation == 1)
+        series = m_hBarSeries = new QHorizontalBarSeries(this);
+    else if (m_record->ChartOrientation == 0)
+        series = m_barSeries = new QBarSeries(this);
+    if (series) {
+        for (const ChartLineData &line : qAsConst(m_record->lines)) {
+            auto *set = new QBarSet(getTagDisplayString(line.tagId));
+            set->append(readTagValue(line.tagId));
+            set->setBrush(QBrush(QColor(line.lineColor)));
+            series->append(set);
+        }
+        changeSeries(series);
+        series->setBarWidth(0.9);
+    }
+    attachBarAxes(series, true);
+}
+
+void QtChartItem::createPieChartWidget()
+{
+    applyCommonLook(true);
+    if (m_pieSeries) {
+        if (QChart::series().contains(m_pieSeries.data()))
+            removeSeries(m_pieSeries);
+        if (m_pieSeries == m_currentSeries)
+            m_currentSeries = nullptr;
+        m_pieSeries->deleteLater();
+    }
+    m_pieSeries = new QPieSeries(this);
+    m_pieSeries->setName(m_record->ChartTitle);
+    for (const ChartLineData &line : qAsConst(m_record->lines)) {
+        auto *slice = new DrilldownSlice(readTagValue(line.tagId), getTagDisplayString(line.tagId));
+        const QColor colour(line.lineColor);
+        slice->setBrush(QBrush(colour));
+        slice->setLabelColor(colour);
+        slice->setLabelFont(withPixelSize(slice->labelFont(), m_record->AxisFontSize));
+        m_pieSeries->append(slice);
+    }
+    changeSeries(m_pieSeries);
+    legend()->setFont(withPixelSize(legend()->font(), m_record->LegendFontSize));
+}
+
+void QtChartItem::addNewGraphData()
+{
+    if (!Comm::instance())
+        return;
+    bool changed = false;
+    QAbstractBarSeries *bars = m_record->ChartType == 1 ? orientationSeries() : nullptr;
+    for (int i = 0; i < m_record->lines.size(); ++i) {
+        const double value = readTagValue(m_record->lines.at(i).tagId);
+        if (m_record->ChartType == 1) {
+            QBarSet *set = bars && i < bars->count() ? bars->barSets().at(i) : nullptr;
+            if (set && set->count() > 0 && !(set->at(0) == value)) {
+                set->remove(0);
+                set->append(value);
+                changed = true;
+            }
+        } else if (m_record->ChartType == 2) {
+            QPieSlice *slice =
+                m_pieSeries && i < m_pieSeries->count() ? m_pieSeries->slices().at(i) : nullptr;
+            if (slice && !(slice->value() == value)) {
+                slice->setValue(value);
+                changed = true;
+            }
+        }
+    }
+    if (!changed)
+        return;
+    if (m_record->ChartType == 1) {
+        changeSeries(bars);
+        attachBarAxes(bars, false);
+    } else if (m_record->ChartType == 2) {
+        changeSeries(m_pieSeries);
+        createDefaultAxes();
+    }
+}
+
+void QtChartItem::createLineChartWidget()
+{
+    applyCommonLook(true);
+    const QColor colour = textColor();
+    m_timeAxis = new QDateTimeAxis(this);
+    m_timeAxis->setFormat(QStringLiteral("hh:mm:ss"));
+    m_timeAxis->setTitleText(QStringLiteral("Date"));
+    addAxis(m_timeAxis, Qt::AlignBottom);
+    m_valueAxis = new QValueAxis(this);
+    m_valueAxis->setLabelFormat(QStringLiteral("%i"));
+    m_valueAxis->setTitleText(QStringLiteral("Value"));
+    addAxis(m_valueAxis, Qt::AlignLeft);
+    for (QAbstractAxis *axis : {static_cast<QAbstractAxis *>(m_timeAxis.data()),
+                                static_cast<QAbstractAxis *>(m_valueAxis.data())}) {
+        colourAxis(axis, colour);
+        axis->setLabelsFont(withPixelSize(axis->labelsFont(), m_record->AxisFontSize));
+    }
+    const QDateTime now = QDateTime::currentDateTime();
+    m_timeAxis->setRange(now.addSecs(-3600), now);
+    update();
+
+    connect(&m_trendTimer, &QTimer::timeout, this, &QtChartItem::pollTrendData, Qt::UniqueConnection);
+    const qint64 nowMs = now.toMSecsSinceEpoch();
+    requestTrend(nowMs - qint64(m_showLastSeconds) * 1000 - qint64(m_margin * 1000), nowMs);
+}
+
+void QtChartItem::requestTrend(qint64 startMs, qint64 endMs)
+{
+    Comm *comm = Comm::instance();
+    if (!comm)
+        return;
+    ReportQueryData query;
+    query.queryname.clear();
+    query.contentType = 0;
+    query.reptypedef.repTip = 28;
+    query.timeinterval.intervaltip = 2;
+    query.timeinterval.startTime = startMs;
+    query.timeinterval.endTime = endMs;
+    query.tagfilter.ftip = 0;
+    query.tagfilter.itemIdList = m_lineTags;
+    query.reservedVal = -1.0;
+    comm->requestTrendData(m_transactionNo, query);
+    m_trendTimer.start();
+}
+
+void QtChartItem::pollTrendData()
+{
+    Comm *comm = Comm::instance();
+    if (!comm)
+        return;
+    QList<TrendReceiveSlot> &pending = comm->trendReceiveBuffer();
+    for (int i = pending.size() - 1; i >= 0; --i) {
+        if (pending.at(i).transactionNo != m_transactionNo)
+            continue;
+        if (!pending.at(i).data.isComplete())
+            return;
+        m_trendTimer.stop();
+        QByteArray bytes = pending.at(i).data.data();
+        parseTrendData(&bytes);
+        for (QLineSeries *series : qAsConst(m_lineSeries)) {
+            removeSeries(series);
+            series->deleteLater();
+        }
+        m_plottedTags.clear();
+        m_lineSeries.clear();
+        m_plottedTags2.clear();
+        m_lastTimes.clear();
+        double first = 0;
+        double last = 0;
+        bool any = false;
+        for (auto it = m_trend.cbegin(); it != m_trend.cend(); ++it) {
+            QLineSeries *series = nullptr;
+            const QPair<double, double> range = plotTrendData(it.key(), it.value(), series);
+            if (!series)
+                continue;
+            addSeries(series);
+            if (m_valueAxis)
+                series->attachAxis(m_valueAxis);
+            if (m_timeAxis)
+                series->attachAxis(m_timeAxis);
+            first = any ? qMin(first, range.first) : range.first;
+            last = any ? qMax(last, range.second) : range.second;
+            any = true;
+        }
+        m_loadedStart = first;
+        m_loadedEnd = last;
+        if (m_timeAxis)
+            m_timeAxis->setRange(QDateTime::fromMSecsSinceEpoch(qint64(first)),
+                                 QDateTime::fromMSecsSinceEpoch(qint64(last)));
+        qDebug() << "Trend range" << m_loadedStart << m_loadedEnd;
+        pending.removeAt(i);
+    }
+}
+
+void QtChartItem::parseTrendData(QByteArray *data)
+{
+    if (data)
+        decodeTrendPayload(*data, m_margin, m_trend);
+}
+
+QPair<QVector<double>, QVector<double>> QtChartItem::logsToXY(const QList<TagLog> &logs)
+{
+    QVector<double> x;
+    QVector<double> y;
+    x.reserve(logs.size());
+    y.reserve(logs.size());
+    for (const TagLog &log : logs) {
+        x.append(double(log.time));
+        y.append(log.value);
+    }
+    if (x.isEmpty()) {
+        x.append(double(QDateTime::currentMSecsSinceEpoch()));
+        y.append(0);
+    }
+    return {x, y};
+}
+
+QPair<double, double> QtChartItem::plotTrendData(int tagId, const QList<TagLog> &logs)
+{
+    Q_UNUSED(tagId)
+    if (!Comm::instance())
+        return {0, 0};
+    const auto xy = logsToXY(logs);
+    return {xy.first.first(), xy.first.last()};
+}
+
+QPair<double, double> QtChartItem::plotTrendData(int tagId, const QList<TagLog> &logs, QLineSeries *&series)
+{
+    if (!Comm::instance())
+        return {0, 0};
+    const auto xy = logsToXY(logs);
+    series = new QLineSeries(this);
+    series->setName(getTagDisplayString(tagId));
+    series->setColor(QColor(colorOfTag(tagId)));
+    for (int i = 0; i < xy.first.size(); ++i)
+        series->append(xy.first.at(i), xy.second.at(i));
+    m_plottedTags.append(tagId);
+    m_lineSeries.append(series);
+    m_plottedTags2.append(tagId);
+    m_lastTimes.append(0);
+    return {xy.first.first(), xy.first.last()};
+}
+
+QString QtChartItem::colorOfTag(int tagId) const
+{
+    for (const ChartLineData &line : qAsConst(m_record->lines)) {
+        if (line.tagId == tagId)
+            return line.lineColor;
+    }
+    return QStringLiteral("#FF0000");
+}
+
+bool QtChartItem::isDataInsideOfRange(double min, double max) const
+{
+    return min >= m_loadedStart && max <= m_loadedEnd;
+}
+
+void QtChartItem::detachChart()
+{
+    auto *copy = new RealTimeChartItemLoadData_t;
+    copyChartRecord(copy, m_record);
+    copy->ChartViewType = 0;
+    auto *window = new DetachDialog(nullptr);
+    auto *replica = new QtChartItem(window->getWinScene(), copy);
+    replica->setIsReplica(true);
+    window->setItem(replica);
+    emit detached(window);
+}
+
+void QtChartItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget)
+{
+    QChart::paint(painter, option, widget);
+    if (m_record->ChartViewType != 1)
+        return;
+    const QPixmap picture(m_record->ChartType == 1 ? QStringLiteral(":/images/barChart.png")
+                                                   : QStringLiteral(":/images/pieChart.png"));
+    painter->drawPixmap(boundingRect().toAlignedRect(), picture);
+}
+
+void QtChartItem::wheelEvent(QGraphicsSceneWheelEvent *event)
+{
+    if (m_record->ChartViewType != 0 || (event->modifiers() & Qt::ShiftModifier))
+        return;
+    zoom(event->delta() > 0 ? 0.5 : 2);
+    event->accept();
+}
+
+void QtChartItem::mousePressEvent(QGraphicsSceneMouseEvent *event)
+{
+    if (m_record->ChartViewType != 0) {
+        detachChart();
+        return;
+    }
+    qDebug() << "press mouse";
+    QGraphicsItem::mousePressEvent(event);
+}
+
+void QtChartItem::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
+{
+    qDebug() << "release mouse";
+    QGraphicsItem::mouseReleaseEvent(event);
+}
+
+void QtChartItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
+{
+    Q_UNUSED(event)
+}
+
+void QtChartItem::hoverEnterEvent(QGraphicsSceneHoverEvent *event)
+{
+    QGraphicsItem::hoverEnterEvent(event);
+    QChart::hoverEnterEvent(event);
+    update();
+}
+
+void QtChartItem::hoverMoveEvent(QGraphicsSceneHoverEvent *event)
+{
+    QChart::hoverMoveEvent(event);
+}
+
+void QtChartItem::hoverLeaveEvent(QGraphicsSceneHoverEvent *event)
+{
+    QChart::hoverLeaveEvent(event);
+}

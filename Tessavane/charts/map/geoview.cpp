@@ -1,0 +1,445 @@
+#include "geoview.h"
+
+#include "mapbridge.h"
+#include "mappagetemplate.h"
+#include "mapscript.h"
+
+#include "core/comm.h"
+#include "core/coreapp.h"
+#include "pages/pagestore.h"
+#include "pages/scadapagedata.h"
+#include "pages/texts/tagtext.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWebEngineView>
+
+#include <mutex>
+
+// The library is static: the page template and its images are linked in only when asked for.
+static void initMapResources()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { Q_INIT_RESOURCE(mappage); });
+}
+
+namespace {
+
+int pageAlarmFromStore(int pageId)
+{
+    PageStore *store = PageStore::instance();
+    const ScadaPageData *page = store ? store->getPageWithID(pageId) : nullptr;
+    if (!page || !page->pageData)
+        return -1;
+    return page->pageData->ownAlarm || page->pageData->linkedAlarm ? 1 : 0;
+}
+
+QJsonObject jsonObject(const QString &text, bool *ok)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
+    *ok = doc.isObject();
+    return doc.object();
+}
+
+} // namespace
+
+GeoView::GeoView(QWidget *parent)
+    : QWidget(parent)
+    , m_bridge(new MapBridge(this))
+    , m_layout(new QVBoxLayout(this))
+    , m_pageLookup(pageAlarmFromStore)
+{
+    initMapResources();
+    connect(m_bridge, &MapBridge::textMessageReceived, this, &GeoView::processTextMessage);
+    connect(m_bridge, &MapBridge::closed, this, &GeoView::closed);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+
+    const QString projectFolder = CoreApp::instance()->projectFolder();
+    if (!projectFolder.isEmpty()) {
+        m_webFolder = QDir(projectFolder).filePath(QStringLiteral("images")) + QLatin1Char('/');
+        QDir().mkpath(m_webFolder);
+    }
+    connect(&m_markerTimer, &QTimer::timeout, this, &GeoView::checkMarkerStates);
+    m_markerTimer.start(MarkerIntervalMs);
+}
+
+GeoView::~GeoView()
+{
+    deleteGeneratedPage();
+}
+
+void GeoView::deleteGeneratedPage()
+{
+    if (!m_pagePath.isEmpty())
+        QFile::remove(m_pagePath);
+    m_pagePath.clear();
+}
+
+void GeoView::setViewHidden(bool hidden)
+{
+    if (hidden) {
+        m_markerTimer.stop();
+        if (m_view) {
+            m_view->hide();
+            removeWebView();
+            deleteGeneratedPage();
+        }
+        return;
+    }
+    if (!m_view)
+        createWebView();
+    m_view->lower();
+    m_view->show();
+    m_markerTimer.start(MarkerIntervalMs);
+}
+
+void GeoView::createWebView()
+{
+    m_view = new QWebEngineView(this);
+    m_layout->addWidget(m_view);
+    connect(m_view, &QWebEngineView::loadFinished, this, [this](bool ok) {
+        if (ok)
+            onPageLoaded();
+        else
+            qWarning() << "Map page: load failed";
+    });
+}
+
+void GeoView::removeWebView()
+{
+    if (m_view)
+        m_view->deleteLater();
+    m_view = nullptr;
+}
+
+void GeoView::runJavaScript(const QString &script)
+{
+    emit scriptRun(script);
+    if (!m_view)
+        return;
+    m_view->page()->runJavaScript(script);
+    qDebug() << "QML function returned:" << QString();
+}
+
+QString GeoView::loadFileData(const QString &path) const
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+QString GeoView::saveFile(const QString &text, const QString &fileName) const
+{
+    const QString path = m_webFolder + fileName;
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(text.toUtf8());
+    else
+        qWarning().noquote() << "Map page: cannot write" << path;
+    return path;
+}
+
+QString GeoView::loadHtmlData() const
+{
+    return loadFileData(QStringLiteral(":/web/map.html"));
+}
+
+QString GeoView::saveMap(const QString &text) const
+{
+    return saveFile(text, QStringLiteral("map.html"));
+}
+
+void GeoView::loadHtml()
+{
+    if (m_webFolder.isEmpty()) {
+        qWarning() << "Map page: no project folder";
+        return;
+    }
+    m_loading = true;
+    for (const char *name : {"map-marker.png", "map-marker-remove.png"}) {
+        const QString target = m_webFolder + QLatin1String(name);
+        if (!QFileInfo::exists(target))
+            QFile::copy(QStringLiteral(":/images/") + QLatin1String(name), target);
+    }
+    deleteGeneratedPage();
+    MapPageValues values;
+    values.apiKey = CoreApp::instance()->proInfo().MAP_APIKEY;
+    values.port = m_bridge->port();
+    values.token = m_bridge->token();
+    values.webDir = QUrl::fromLocalFile(m_webFolder).toString();
+    if (!values.webDir.endsWith(QLatin1Char('/')))
+        values.webDir += QLatin1Char('/');
+    values.mapHtml = MapPageTemplate::pageFileName(QDateTime::currentMSecsSinceEpoch());
+    values.center = m_center;
+    values.goPageText = tr("Go to Page");
+    m_pagePath = saveFile(MapPageTemplate::fill(loadHtmlData(), values), values.mapHtml);
+    if (!QFileInfo::exists(m_webFolder + QStringLiteral("label.js")))
+        saveFile(loadFileData(QStringLiteral(":/web/label.js")), QStringLiteral("label.js"));
+    const QUrl url = QUrl::fromLocalFile(m_pagePath);
+    if (m_view)
+        m_view->setUrl(url);
+    qDebug() << "Map page:" << url; // the key is inside the page, never in the log
+}
+
+void GeoView::loadGeoData(const QString &geoJson)
+{
+    checkMissingSymbols(geoJson);
+    if (m_loading) {
+        m_pendingGeoData = geoJson;
+        return;
+    }
+    bool ok = false;
+    const QJsonObject object = jsonObject(geoJson, &ok);
+    if (!ok)
+        return;
+    const QString script = QStringLiteral("loadMapData(%1)")
+                               .arg(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
+    qDebug() << "Map page: loading map data";
+    runJavaScript(script);
+    m_geoData = geoJson;
+}
+
+void GeoView::onPageLoaded()
+{
+    m_loading = false;
+    if (!m_pendingGeoData.isEmpty()) {
+        const QString pending = m_pendingGeoData;
+        m_pendingGeoData.clear();
+        loadGeoData(pending);
+    }
+}
+
+bool GeoView::isPlainFileName(const QString &name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+           !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
+}
+
+void GeoView::checkMissingSymbols(const QString &geoJson)
+{
+    bool ok = false;
+    const QJsonObject object = jsonObject(geoJson, &ok);
+    if (!ok || m_webFolder.isEmpty())
+        return;
+    for (const QJsonValue &feature : object.value(QStringLiteral("features")).toArray()) {
+        const QString icon = feature.toObject()
+                                 .value(QStringLiteral("properties"))
+                                 .toObject()
+                                 .value(QStringLiteral("icon"))
+                                 .toString();
+        if (icon.isEmpty() || !isPlainFileName(icon) || QFileInfo::exists(m_webFolder + icon))
+            continue;
+        if (!m_fileReadyConnected) {
+            connect(CoreApp::instance(), &CoreApp::fileReady, this, &GeoView::onFileReady);
+            m_fileReadyConnected = true;
+        }
+        const qint64 transaction = CoreApp::getRandomNumber();
+        m_iconRequests.append(transaction);
+        Comm::instance()->requestFile(transaction, QStringLiteral("images/") + icon);
+    }
+}
+
+void GeoView::onFileReady(qint64 transactionNo)
+{
+    if (!m_iconRequests.contains(transactionNo))
+        return;
+    m_iconRequests.removeAll(transactionNo);
+    if (m_iconRequests.isEmpty() && m_fileReadyConnected) {
+        disconnect(CoreApp::instance(), &CoreApp::fileReady, this, &GeoView::onFileReady);
+        m_fileReadyConnected = false;
+    }
+}
+
+QList<MarkerData> GeoView::markersFromGeoJson(const QString &geoJson)
+{
+    QList<MarkerData> markers;
+    bool ok = false;
+    const QJsonObject object = jsonObject(geoJson, &ok);
+    if (!ok)
+        return markers;
+    for (const QJsonValue &value : object.value(QStringLiteral("features")).toArray()) {
+        const QJsonObject feature = value.toObject();
+        if (feature.value(QStringLiteral("geometry")).toObject().value(QStringLiteral("type")).toString() !=
+            QLatin1String("Point"))
+            continue;
+        const QJsonObject p = feature.value(QStringLiteral("properties")).toObject();
+        MarkerData m;
+        m.id = p.value(QStringLiteral("id")).toString();
+        m.title = p.value(QStringLiteral("title")).toString();
+        m.icon = p.value(QStringLiteral("icon")).toString();
+        m.link = p.value(QStringLiteral("link")).toString();
+        m.infoContent = p.value(QStringLiteral("infocontent")).toString();
+        m.showAlarms = p.value(QStringLiteral("showalarms")).toBool();
+        markers.append(m);
+    }
+    return markers;
+}
+
+void GeoView::getGeoDataFromGis(const QString &data)
+{
+    m_geoData = data;
+    m_markers = markersFromGeoJson(data);
+}
+
+void GeoView::debugout(const QString &dbg)
+{
+    qDebug().noquote() << dbg;
+}
+
+void GeoView::markerClicked(const QString &id, const QString &title, const QString &langitude,
+                            const QString &latitude, const QString &icon, const QString &link)
+{
+    m_currentMarkerId = id;
+    emit s_markerClicked(id, title, langitude, latitude, icon, link);
+    qDebug() << "Marker clicked:" << id << title << langitude << latitude;
+}
+
+void GeoView::markerDblClicked(const QString &id, const QString &pid)
+{
+    m_currentMarkerId = id;
+    emit screenRequested(pid.toInt() + 3);
+}
+
+void GeoView::processTextMessage(const QString &message)
+{
+    const MapMessage m = MapBridge::parseMessage(message);
+    switch (m.kind) {
+    case MapMessage::MarkerClicked:
+        markerClicked(m.fields[0], m.fields[1], m.fields[2], m.fields[3], m.fields[4], m.fields[5]);
+        break;
+    case MapMessage::MarkerDblClicked:
+        markerDblClicked(m.fields[0], m.fields[1]);
+        break;
+    case MapMessage::GeoData:
+        getGeoDataFromGis(m.fields[0]);
+        break;
+    case MapMessage::DebugOut:
+        debugout(message);
+        break;
+    default:
+        break;
+    }
+    qDebug().noquote() << "Message received:" << message.left(200);
+}
+
+void GeoView::checkMarkerStates()
+{
+    for (MarkerData &marker : m_markers) {
+        const int alarm = m_pageLookup ? m_pageLookup(marker.link.toInt()) : -1;
+        if (alarm < 0)
+            continue;
+        if (marker.infoContent.contains(QLatin1String("${"))) {
+            const QString text = getEvaluatedContent(marker.infoContent);
+            if (text != marker.sentInfoContent) {
+                runJavaScript(
+                    MapScript::call(QStringLiteral("updateMarkerInfoDynamicContent"), {marker.id, text}));
+                marker.sentInfoContent = text;
+            }
+        }
+        if (!marker.showAlarms || !isPlainFileName(marker.icon))
+            continue;
+        const QString icon =
+            alarm ? pixmapWithWarn(m_webFolder + marker.icon) : imageNameWithoutWarn(marker.icon);
+        if (!icon.isEmpty() && icon != marker.icon)
+            runJavaScript(MapScript::call(QStringLiteral("updateMarkerIcon"), {marker.id, icon}));
+    }
+}
+
+QString GeoView::imageNameWithWarn(const QString &path)
+{
+    if (path.contains(QLatin1String("_warned")))
+        return path;
+    const QFileInfo info(path);
+    const int slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash >= 0 ? path.left(slash) : QStringLiteral(".");
+    return folder + QLatin1Char('/') + info.baseName() + QStringLiteral("_warned.") + info.suffix();
+}
+
+QString GeoView::imageNameWithoutWarn(const QString &name)
+{
+    QString out = name;
+    return out.remove(QStringLiteral("_warned"));
+}
+
+QString GeoView::pixmapWithWarn(const QString &path) const
+{
+    const QString warned = imageNameWithWarn(path);
+    if (QFileInfo::exists(warned))
+        return QFileInfo(warned).fileName();
+    QImage image(path);
+    if (image.isNull())
+        return QString(); // the icon has not arrived: keep the one shown
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    QPainter painter(&image);
+    painter.drawImage(0, 0, QImage(QStringLiteral(":/images/warnicon.png")));
+    painter.end();
+    image.save(warned);
+    return QFileInfo(warned).fileName();
+}
+
+QString GeoView::getEvaluatedContent(const QString &text)
+{
+    return TagText::getResultString(text);
+}
+
+QString GeoView::getTagValueString(int tagId)
+{
+    return TagText::getTagValueString(tagId);
+}
+
+void GeoView::fetchGeoData()
+{
+    runJavaScript(QStringLiteral("dataToString();"));
+}
+
+void GeoView::setMarkerMode(int mode)
+{
+    runJavaScript(QStringLiteral("setAddMode(%1);").arg(mode));
+}
+
+void GeoView::updateCurrentMarker(MarkerProperty property, const QVariant &value)
+{
+    const QString text = value.toString();
+    switch (property) {
+    case MarkerTitle:
+        runJavaScript(MapScript::call(QStringLiteral("updateMarkerTitle"), {m_currentMarkerId, text}));
+        break;
+    case MarkerPosition: {
+        const QStringList parts = text.split(QLatin1Char(','));
+        bool okLat = false;
+        bool okLng = false;
+        const double lat = parts.value(0).toDouble(&okLat);
+        const double lng = parts.value(1).toDouble(&okLng);
+        // Only numbers go into the script unquoted.
+        if (parts.size() >= 2 && okLat && okLng)
+            runJavaScript(QStringLiteral("updateMarkerPos('%1',%2,%3)")
+                              .arg(MapScript::escape(m_currentMarkerId),
+                                   QString::number(lat, 'g', QLocale::FloatingPointShortest),
+                                   QString::number(lng, 'g', QLocale::FloatingPointShortest)));
+        break;
+    }
+    case MarkerIcon: {
+        QString icon = text;
+        icon.remove(QStringLiteral("images/")).remove(QStringLiteral("images\\"));
+        runJavaScript(MapScript::call(QStringLiteral("updateMarkerIcon"), {m_currentMarkerId, icon}));
+        break;
+    }
+    case MarkerLink:
+        runJavaScript(MapScript::call(QStringLiteral("updateMarkerLink"), {m_currentMarkerId, text}));
+        break;
+    case MarkerInfoContent:
+        runJavaScript(MapScript::call(QStringLiteral("updateMarkerInfoContent"), {m_currentMarkerId, text}));
+        break;
+    }
+}

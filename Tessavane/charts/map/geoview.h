@@ -1,0 +1,125 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QTimer>
+#include <QVariant>
+#include <QWidget>
+
+#include <functional>
+
+class MapBridge;
+class QVBoxLayout;
+class QWebEngineView;
+
+// One marker as the map page last reported it.
+struct MarkerData
+{
+    QString id;
+    QString title;
+    QString icon; // file name in the web folder
+    QString link; // page id, as text
+    QString infoContent;
+    QString sentInfoContent; // the live text last sent to the page
+    bool showAlarms = false;
+};
+
+// A map page: a generated web page with the project's stations as markers,
+// their live texts and alarm icons, talking to the client over a local
+// WebSocket bridge and through scripts run in the page.
+class GeoView : public QWidget
+{
+    Q_OBJECT
+public:
+    enum MarkerProperty
+    {
+        MarkerTitle = 1,
+        MarkerPosition = 2,
+        MarkerIcon = 3,
+        MarkerLink = 4,
+        MarkerInfoContent = 8,
+    };
+    static constexpr int MarkerIntervalMs = 1000;
+    // Page lookup for markers: -1 no such page, 0 page without alarm, 1 in alarm.
+    using PageAlarmLookup = std::function<int(int pageId)>;
+
+    explicit GeoView(QWidget *parent = nullptr);
+    ~GeoView() override;
+
+    void setViewHidden(bool hidden);
+    void setMapCenterPos(const QString &center) { m_center = center; }
+    void loadHtml();
+    void loadGeoData(const QString &geoJson);
+    QString getGeoData() const { return m_geoData; }
+
+    void createWebView();
+    void removeWebView();
+    void runJavaScript(const QString &script);
+
+    QString loadFileData(const QString &path) const;
+    QString saveFile(const QString &text, const QString &fileName) const;
+    QString loadHtmlData() const;
+    QString saveMap(const QString &text) const;
+    void checkMissingSymbols(const QString &geoJson);
+    QString pixmapWithWarn(const QString &path) const;
+    static QString imageNameWithWarn(const QString &path);
+    static QString imageNameWithoutWarn(const QString &name);
+    // An icon name usable as one file of the web folder.
+    static bool isPlainFileName(const QString &name);
+    static QString getEvaluatedContent(const QString &text);
+    static QString getTagValueString(int tagId);
+    static QList<MarkerData> markersFromGeoJson(const QString &geoJson);
+
+    void fetchGeoData();
+    void setMarkerMode(int mode);
+    void updateCurrentMarker(MarkerProperty property, const QVariant &value);
+
+    void setPageAlarmLookup(const PageAlarmLookup &lookup) { m_pageLookup = lookup; }
+    const QList<MarkerData> &markers() const { return m_markers; }
+    QString currentMarkerId() const { return m_currentMarkerId; }
+    QString webFolder() const { return m_webFolder; }
+    QString generatedPagePath() const { return m_pagePath; }
+    bool isPageLoading() const { return m_loading; }
+    MapBridge *bridge() const { return m_bridge; }
+    QTimer *markerTimer() { return &m_markerTimer; }
+
+    Q_INVOKABLE void getGeoDataFromGis(const QString &data);
+    Q_INVOKABLE void debugout(const QString &dbg);
+    Q_INVOKABLE void markerClicked(const QString &id, const QString &title, const QString &langitude,
+                                   const QString &latitude, const QString &icon, const QString &link);
+    Q_INVOKABLE void markerDblClicked(const QString &id, const QString &pid);
+
+signals:
+    void closed();
+    void s_markerClicked(const QString &id, const QString &title, const QString &langitude,
+                         const QString &latitude, const QString &icon, const QString &link);
+    // Screen number (page id + 3) the operator asked to open.
+    void screenRequested(int screen);
+    // Every script given to the page (also while no web view exists).
+    void scriptRun(const QString &script);
+
+public slots:
+    void onPageLoaded();
+    void processTextMessage(const QString &message);
+    void onFileReady(qint64 transactionNo);
+    void checkMarkerStates();
+
+private:
+    void deleteGeneratedPage();
+
+    MapBridge *m_bridge;
+    QVBoxLayout *m_layout;
+    QWebEngineView *m_view = nullptr;
+    bool m_loading = false;
+    QString m_pendingGeoData;
+    QString m_geoData;
+    QString m_currentMarkerId;
+    QString m_center;
+    QString m_webFolder;
+    QString m_pagePath;
+    QList<qint64> m_iconRequests;
+    bool m_fileReadyConnected = false;
+    QList<MarkerData> m_markers;
+    QTimer m_markerTimer;
+    PageAlarmLookup m_pageLookup;
+};

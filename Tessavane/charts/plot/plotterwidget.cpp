@@ -1,0 +1,609 @@
+#include "plotterwidget.h"
+
+#include "autodrawer.h"
+#include "myqcplotwidget.h"
+#include "plotresources.h"
+#include "plottermenu.h"
+#include "ui_plotterwidget.h"
+
+#include "projectfiles/tagdatabase/tagchannelitemmodel.h"
+
+#include <QDateTime>
+#include <QDateTimeEdit>
+#include <QDebug>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QTime>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <limits>
+
+const char *const PlotterWidget::Palette[10] = {"#4D4D4D", "#5DA5DA", "#FAA43A", "#AFB42B", "#60BD68",
+                                                "#F17CB0", "#B2912F", "#B276B2", "#DECF3F", "#F15854"};
+
+namespace {
+constexpr int DescriptionColumn = 21;
+constexpr qint64 OlderThanSpanMs = 30000000000LL;
+
+double nowSeconds()
+{
+    return double(QDateTime::currentMSecsSinceEpoch() / 1000);
+}
+
+QToolButton *iconButton(const QString &icon, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setIcon(QIcon(icon));
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    return button;
+}
+
+// Page files may carry any number; QCustomPlot knows styles 0 to 5.
+QCPGraph::LineStyle toLineStyle(int style)
+{
+    if (style < QCPGraph::lsNone || style > QCPGraph::lsImpulse)
+        return QCPGraph::lsLine;
+    return static_cast<QCPGraph::LineStyle>(style);
+}
+} // namespace
+
+PlotterWidget::PlotterWidget(QWidget *parent)
+    : QWidget(parent)
+    , ui(new Ui::PlotterWidget)
+{
+    initPlotResources();
+    qRegisterMetaType<ReportQueryData>("ReportQueryData");
+    qRegisterMetaType<QList<int>>("QList<int>");
+    ui->setupUi(this);
+    m_hideTimer.setSingleShot(true);
+    m_hideTimer.setInterval(HideDrawerMs);
+}
+
+PlotterWidget::~PlotterWidget()
+{
+    delete ui;
+}
+
+QCustomPlot *PlotterWidget::plot() const
+{
+    return ui->widget_plot;
+}
+
+MyQCPlotWidget *PlotterWidget::canvas() const
+{
+    return ui->widget_plot;
+}
+
+void PlotterWidget::initWidget(ChartType type)
+{
+    m_chartType = type;
+    if (type != CHART_LINE || m_topDrawer)
+        return;
+    buildInteractivePlot();
+}
+
+void PlotterWidget::buildInteractivePlot()
+{
+    MyQCPlotWidget *p = ui->widget_plot;
+    const int leftMargin = style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
+
+    m_topDrawer = new AutoDrawer(AutoDrawer::OpensDown, this);
+    m_topDrawer->move(0, 0);
+    auto *top = new QHBoxLayout(m_topDrawer);
+    top->setSpacing(0);
+    top->setContentsMargins(leftMargin, 0, 29, 0);
+    QToolButton *settings = iconButton(QStringLiteral(":/images/downArrow.png"), m_topDrawer);
+    m_maximise = iconButton(QStringLiteral(":/images/fullScreen.png"), m_topDrawer);
+    const QDateTime now = QDateTime::currentDateTime();
+    m_startEdit = new QDateTimeEdit(now.addSecs(-3600), m_topDrawer);
+    m_endEdit = new QDateTimeEdit(now, m_topDrawer);
+    for (QDateTimeEdit *edit : {m_startEdit, m_endEdit}) {
+        edit->setCalendarPopup(true);
+        edit->setDisplayFormat(QStringLiteral("hh:mm / dd.MM.yyyy"));
+    }
+    auto *apply = new QPushButton(tr(" Apply "), m_topDrawer);
+    top->addWidget(settings);
+    top->addWidget(m_maximise);
+    top->addWidget(m_startEdit);
+    top->addWidget(m_endEdit);
+    top->addWidget(apply);
+    connect(settings, &QToolButton::clicked, this, &PlotterWidget::onToolButton_settings_clicked);
+    connect(m_maximise, &QToolButton::clicked, this, &PlotterWidget::onToolButton_maximise_clicked);
+    connect(apply, &QPushButton::clicked, this, &PlotterWidget::onRangeApplied);
+
+    m_zoomDrawer = new AutoDrawer(AutoDrawer::OpensSideways, this);
+    auto *side = new QVBoxLayout(m_zoomDrawer);
+    side->setSpacing(0);
+    side->setContentsMargins(leftMargin, 0, 29, 0);
+    QToolButton *zoomIn = iconButton(QStringLiteral(":/images/zoom-in.png"), m_zoomDrawer);
+    QToolButton *zoomOut = iconButton(QStringLiteral(":/images/zoom_out.png"), m_zoomDrawer);
+    side->addWidget(zoomIn);
+    side->addWidget(zoomOut);
+    connect(zoomIn, &QToolButton::clicked, this, &PlotterWidget::onToolButton_zoomIn_clicked);
+    connect(zoomOut, &QToolButton::clicked, this, &PlotterWidget::onToolButton_zoomOut_clicked);
+    m_zoomDrawer->move(0, height() / 3);
+
+    connect(&m_hideTimer, &QTimer::timeout, this, &PlotterWidget::hideDrawer);
+
+    p->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom | QCP::iSelectPlottables | QCP::iSelectAxes |
+                       QCP::iSelectLegend);
+    QSharedPointer<QCPAxisTickerDateTime> ticker(new QCPAxisTickerDateTime);
+    ticker->setDateTimeFormat(QStringLiteral("dd.MM.yy \n hh:mm:ss"));
+    p->xAxis->setTicker(ticker);
+    p->xAxis2->setTicker(ticker);
+    const QFont tickFont(QFont().family(), 8);
+    p->xAxis->setTickLabelFont(tickFont);
+    p->yAxis->setTickLabelFont(tickFont);
+    p->xAxis->setLabel(tr("Date"));
+    p->yAxis->setLabel(tr("Tag Value"));
+    connect(p, &MyQCPlotWidget::requestRangeData, this, &PlotterWidget::onRangeChanged);
+}
+
+void PlotterWidget::setBgColor(const QString &color)
+{
+    m_bgColor = color;
+    plot()->setBackground(QBrush(QColor(color)));
+}
+
+void PlotterWidget::setPlotBgColor(const QString &color)
+{
+    m_plotBgColor = color;
+    if (QCPAxisRect *rect = plot()->axisRect())
+        rect->setBackground(QBrush(QColor(color)));
+}
+
+void PlotterWidget::setTxtColor(const QString &color)
+{
+    m_txtColor = color;
+    const QColor c(color);
+    for (QCPAxis *axis : {plot()->xAxis, plot()->yAxis}) {
+        axis->setBasePen(QPen(c));
+        axis->setTickPen(QPen(c));
+        axis->setSubTickPen(QPen(c));
+        axis->setLabelColor(c);
+        axis->setTickLabelColor(c);
+    }
+}
+
+void PlotterWidget::setShowLegend(bool show)
+{
+    m_showLegend = show;
+    plot()->legend->setVisible(show);
+}
+
+void PlotterWidget::setLegendFontSize(int pixels)
+{
+    if (pixels <= 0)
+        return; // records without a size keep the default font
+    QFont font = plot()->legend->font();
+    font.setPixelSize(pixels);
+    plot()->legend->setFont(font);
+}
+
+void PlotterWidget::setAxisFontSize(int pixels)
+{
+    if (pixels <= 0)
+        return;
+    QFont font = plot()->xAxis->labelFont();
+    font.setPixelSize(pixels);
+    plot()->xAxis->setLabelFont(font);
+    plot()->yAxis->setLabelFont(font);
+}
+
+void PlotterWidget::onUserAction()
+{
+    m_follow = false;
+    m_rescaleValue = false;
+}
+
+void PlotterWidget::setXaxisRange(double lower, double upper)
+{
+    plot()->xAxis->setRange(lower, upper);
+}
+
+void PlotterWidget::setYaxisRange(double lower, double upper)
+{
+    plot()->yAxis->setRange(lower, upper);
+}
+
+void PlotterWidget::setValueAxisLimits(int lower, int upper)
+{
+    m_lowerLimit = lower;
+    m_upperLimit = upper;
+}
+
+void PlotterWidget::applyValueAxisMode()
+{
+    if (m_vxControl == VAL_AXIS_DYNAMIC) {
+        const double margin = 0.1 * std::abs(m_maxVal - m_minVal);
+        plot()->yAxis->setRange(m_minVal - margin, m_maxVal + margin);
+    } else if (m_vxControl == VAL_AXIS_FIXED) {
+        plot()->yAxis->setRange(m_lowerLimit, m_upperLimit);
+    }
+}
+
+void PlotterWidget::setVxControlType(ValAxisControl mode)
+{
+    m_vxControl = mode;
+    if (mode == VAL_AXIS_USER)
+        return;
+    applyValueAxisMode();
+    plot()->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void PlotterWidget::setIsReplica(bool replica)
+{
+    m_replica = replica;
+    if (replica && m_maximise) {
+        m_maximise->setIcon(QIcon(QStringLiteral(":/images/close-plot.png")));
+        m_maximise->setToolTip(tr("Close Window"));
+    }
+}
+
+void PlotterWidget::setReportEngine(QObject *engine)
+{
+    m_reportEngine = engine;
+    if (engine)
+        connect(engine, SIGNAL(trendReady(qint64, QList<TagLog>)), this,
+                SLOT(onTrendReady(qint64, QList<TagLog>)));
+}
+
+void PlotterWidget::initPlot(const ReportQueryData &query)
+{
+    m_activeQuery = query;
+    m_takeRange = true;
+    plotActiveQuery();
+}
+
+void PlotterWidget::plotActiveQuery()
+{
+    clearPlots();
+    TimeIntervalDef &interval = m_activeQuery.timeinterval;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (interval.intervaltip == 0) {
+        interval.endTime = now;
+        interval.startTime = now - interval.timeValue;
+    } else if (interval.intervaltip == 1) {
+        interval.endTime = now - interval.timeValue;
+        interval.startTime = interval.endTime - OlderThanSpanMs;
+    }
+    m_requestedStart = double(interval.startTime / 1000);
+    m_requestedEnd = double(interval.endTime / 1000);
+    {
+        const QSignalBlocker blocker(plot()->xAxis);
+        plot()->xAxis->setRange(m_requestedStart, m_requestedEnd);
+    }
+    printd(QStringLiteral("plotActiveQuery"));
+    requestTrend();
+}
+
+void PlotterWidget::requestTrend()
+{
+    canvas()->showAndStartAnimation();
+    // Two random numbers multiplied into 32 bits, as the server expects a
+    // number of that size; computed unsigned so the product may wrap.
+    const quint32 a = QRandomGenerator::global()->bounded(RAND_MAX);
+    const quint32 b = QRandomGenerator::global()->bounded(RAND_MAX);
+    m_lastTransaction = qint64(qint32(a * b));
+    m_hasTransaction = true;
+    emit requestTrendDataFromServer(m_lastTransaction, m_activeQuery);
+}
+
+void PlotterWidget::onRangeChanged(double lower, double upper)
+{
+    m_requestedStart = lower;
+    m_requestedEnd = upper;
+    if (upper <= m_loadedEnd && lower >= m_loadedStart &&
+        (m_loadedEnd - m_loadedStart) <= 2 * (upper - lower))
+        return;
+    m_pendingRange = true;
+    m_activeQuery.timeinterval.startTime = qint64(lower * 1000);
+    m_activeQuery.timeinterval.endTime = qint64(upper * 1000);
+    requestTrend();
+}
+
+void PlotterWidget::onTrendReady(qint64 transactionNo, const QList<TagLog> &samples)
+{
+    if (!m_hasTransaction || transactionNo != m_lastTransaction)
+        return;
+    if (m_behaviour == PLOT_BEHAVE_COMPARISON)
+        m_pendingRange = false;
+
+    QCustomPlot *p = plot();
+    const QSignalBlocker blockX(p->xAxis);
+    const QSignalBlocker blockY(p->yAxis);
+    m_minVal = TrackerStart;
+    m_maxVal = -TrackerStart;
+
+    double loadedStart = 999999999999.0;
+    double loadedEnd = 0.0;
+    const QList<int> &tags = m_activeQuery.tagfilter.itemIdList;
+    for (int i = 0; i < tags.size(); ++i) {
+        QCPGraph *graph = getGraphOfTag(tags.at(i));
+        LinePaintProperties properties;
+        properties.lineStyle = QCPGraph::lsLine;
+        properties.color = QString::fromLatin1(Palette[i % 10]);
+        properties.fill = false;
+        const QPair<double, double> span = plotTrendData(tags.at(i), samples, graph, properties);
+        // A tag without samples has no first time (NaN) and cannot lower the start.
+        if (span.first < loadedStart)
+            loadedStart = span.first;
+        if (span.second > loadedEnd)
+            loadedEnd = span.second;
+    }
+
+    if (!m_pendingRange)
+        p->xAxis->setRange(m_requestedStart, m_requestedEnd);
+    m_pendingRange = false;
+    m_loadedStart = loadedStart;
+    m_loadedEnd = loadedEnd;
+    if (m_takeRange) {
+        p->xAxis->setRange(m_loadedStart, m_loadedEnd);
+        m_takeRange = false;
+    }
+    emit plotsReady();
+    applyValueAxisMode();
+    canvas()->stopAndHideAnimation();
+    p->replot(QCustomPlot::rpQueuedReplot);
+}
+
+QPair<QVector<double>, QVector<double>> PlotterWidget::logsToXY(const QList<TagLog> &samples, int tag)
+{
+    QVector<double> x;
+    QVector<double> y;
+    for (const TagLog &log : samples) {
+        if (log.tagId != tag)
+            continue;
+        x.append(double(log.time / 1000));
+        y.append(log.value);
+    }
+    return {x, y};
+}
+
+QPair<double, double> PlotterWidget::plotTrendData(int tag, const QList<TagLog> &samples, QCPGraph *&graph,
+                                                   const LinePaintProperties &properties)
+{
+    QCustomPlot *p = plot();
+    QPair<QVector<double>, QVector<double>> xy = logsToXY(samples, tag);
+    QVector<double> &x = xy.first;
+    QVector<double> &y = xy.second;
+    if (samples.isEmpty()) {
+        x = {nowSeconds()};
+        y = {std::numeric_limits<double>::quiet_NaN()};
+    }
+
+    // Without a real value the minimum stays open; the maximum starts from 0.
+    double minimum = std::numeric_limits<double>::infinity();
+    double maximum = 0.0;
+    bool first = true;
+    for (double v : qAsConst(y)) {
+        if (std::isnan(v))
+            continue;
+        if (first) {
+            minimum = v;
+            first = false;
+        }
+        minimum = qMin(minimum, v);
+        maximum = qMax(maximum, v);
+    }
+
+    if (!graph) {
+        graph = p->addGraph(p->xAxis, p->yAxis);
+        graph->setLineStyle(toLineStyle(properties.lineStyle));
+        graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, 6));
+    }
+    const QColor color(properties.color);
+    graph->setPen(QPen(color, 2));
+    graph->setName(tr("%1 %2").arg(getLegendName(), getTagDisplayString(tag)));
+    if (properties.fill) {
+        QColor fill = color;
+        fill.setAlpha(130);
+        graph->setBrush(QBrush(fill));
+    }
+    graph->setData(x, y, false);
+    p->legend->setVisible(m_showLegend);
+    p->replot(QCustomPlot::rpQueuedReplot);
+
+    m_minVal = qMin(m_minVal, minimum);
+    m_maxVal = qMax(m_maxVal, maximum);
+    setGraphOfTag(tag, graph);
+
+    if (x.isEmpty())
+        return {std::numeric_limits<double>::quiet_NaN(), nowSeconds()};
+    return {x.first(), x.last()};
+}
+
+QCPGraph *PlotterWidget::getGraphOfTag(int tag) const
+{
+    const int i = m_tags.indexOf(tag);
+    return i < 0 ? nullptr : m_graphs.at(i);
+}
+
+void PlotterWidget::setGraphOfTag(int tag, QCPGraph *graph)
+{
+    const int i = m_tags.indexOf(tag);
+    if (i >= 0) {
+        m_graphs[i] = graph;
+        return;
+    }
+    m_tags.append(tag);
+    m_graphs.append(graph);
+}
+
+bool PlotterWidget::isDataInsideOfRange(double lower, double upper) const
+{
+    const auto inside = [this](double v) {
+        return v >= m_loadedStart && v <= m_loadedEnd;
+    };
+    return inside(lower) && inside(upper);
+}
+
+QString PlotterWidget::getTagDisplayString(int tag) const
+{
+    if (m_showDescription) {
+        QStandardItem *item = m_tchModel ? m_tchModel->getTagModelItem(tag, DescriptionColumn) : nullptr;
+        return item ? item->text() : QStringLiteral("tag");
+    }
+    return m_tchModel ? m_tchModel->getTagNameWithID(tag) : QStringLiteral("None");
+}
+
+QString PlotterWidget::getLegendName() const
+{
+    QString kind;
+    switch (m_activeQuery.reptypedef.repTip) {
+    case 21:
+        kind = tr("averages for ");
+        break;
+    case 22:
+        kind = tr("sums for ");
+        break;
+    case 23:
+        kind = tr("maximums for ");
+        break;
+    case 24:
+        kind = tr("minimums for ");
+        break;
+    case 25:
+        kind = tr("medians for ");
+        break;
+    case 26:
+        kind = tr("changes for ");
+        break;
+    default:
+        return QString();
+    }
+    QString period;
+    switch (m_activeQuery.reptypedef.periodTip) {
+    case 1:
+        period = tr("Mınute ");
+        break;
+    case 2:
+        period = tr("Hourly ");
+        break;
+    case 3:
+        period = tr("Dailly ");
+        break;
+    case 4:
+        period = tr("Weekly ");
+        break;
+    case 5:
+        period = tr("Monthly ");
+        break;
+    case 6:
+        period = tr("Yearly ");
+        break;
+    default:
+        break;
+    }
+    return period + kind;
+}
+
+void PlotterWidget::showDrawer()
+{
+    if (m_topDrawer)
+        m_topDrawer->slideIn();
+    if (m_zoomDrawer)
+        m_zoomDrawer->slideIn();
+    m_hideTimer.stop();
+}
+
+void PlotterWidget::hideDrawer()
+{
+    if (m_topDrawer)
+        m_topDrawer->slideOut();
+    if (m_zoomDrawer)
+        m_zoomDrawer->slideOut();
+}
+
+void PlotterWidget::startHideTimer()
+{
+    m_hideTimer.start();
+}
+
+void PlotterWidget::onToolButton_settings_clicked()
+{
+    PlotterMenu menu(this);
+    menu.setLatestSecond(m_showLastSeconds);
+    menu.setShowLegend(m_showLegend);
+    connect(&menu, &PlotterMenu::printClicked, this, &PlotterWidget::printPlot);
+    connect(&menu, &PlotterMenu::followClicked, this, &PlotterWidget::followLastValue);
+    connect(&menu, &PlotterMenu::rescaleClicked, this, &PlotterWidget::rescaleValueAxis);
+    connect(&menu, &PlotterMenu::showLegendClicked, this, &PlotterWidget::setShowLegend);
+    connect(&menu, &PlotterMenu::latestSecondChanged, this, &PlotterWidget::setShowLastSeconds);
+    menu.move(mapToGlobal(QPoint(0, 0)));
+    menu.exec();
+}
+
+void PlotterWidget::onToolButton_maximise_clicked()
+{
+    if (m_replica)
+        emit killMe();
+    else
+        emit detachChart();
+}
+
+void PlotterWidget::onToolButton_zoomIn_clicked()
+{
+    canvas()->zoomInXRange();
+}
+
+void PlotterWidget::onToolButton_zoomOut_clicked()
+{
+    canvas()->zoomOutXRange();
+}
+
+void PlotterWidget::onRangeApplied()
+{
+    onUserAction();
+    if (!m_startEdit || !m_endEdit)
+        return;
+    const double lower = double(m_startEdit->dateTime().toMSecsSinceEpoch() / 1000);
+    const double upper = double(m_endEdit->dateTime().toMSecsSinceEpoch() / 1000);
+    emit canvas()->requestRangeData(lower, upper);
+    plot()->xAxis->setRange(lower, upper);
+}
+
+void PlotterWidget::printPlot()
+{
+    const QString name = QFileDialog::getSaveFileName(this, tr("Save Chart"),
+                                                      QDir::homePath() + QDir::separator() + "chart.png",
+                                                      tr("Images (*.png *.jpg *.bmp *.pdf)"));
+    if (name.isEmpty())
+        return;
+    savePlotTo(name);
+}
+
+bool PlotterWidget::savePlotTo(const QString &fileName)
+{
+    QCustomPlot *p = plot();
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (suffix == QLatin1String("jpg"))
+        return p->saveJpg(fileName, p->width(), p->height(), 1.0, -1, 96);
+    if (suffix == QLatin1String("bmp"))
+        return p->saveBmp(fileName, p->width(), p->height(), 1.0, 96);
+    if (suffix == QLatin1String("pdf"))
+        return p->savePdf(fileName, p->width(), p->height(), QCP::epAllowCosmetic, QString(), QString());
+    return p->savePng(fileName, p->width(), p->height(), 1.0, -1, 96);
+}
+
+void PlotterWidget::printd(const QString &text) const
+{
+    qDebug().noquote() << QStringLiteral("[%1] %2").arg(
+        QTime::currentTime().toString(QStringLiteral("hh:mm:ss")), text);
+}
+
+void PlotterWidget::clearPlots()
+{
+    plot()->clearGraphs();
+    m_tags.clear();
+    m_graphs.clear();
+    plot()->replot(QCustomPlot::rpQueuedReplot);
+}

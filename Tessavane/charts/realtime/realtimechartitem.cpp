@@ -1,0 +1,491 @@
+#include "realtimechartitem.h"
+
+#include "chartrecord.h"
+#include "charts/items/chartitemresources.h"
+#include "charts/items/detachdialog.h"
+#include "charts/items/qtchartitem.h"
+#include "charts/plot/myqcplotwidget.h"
+#include "charts/plot/plotterwidget.h"
+#include "charts/plot/trenddata.h"
+
+#include "core/comm.h"
+#include "core/coreapp.h"
+#include "pages/layermanager.h"
+#include "pages/scadascene.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QGraphicsSceneHoverEvent>
+#include <QGraphicsSceneMouseEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPolygon>
+#include <algorithm>
+
+namespace {
+const QString DefaultLineColor = QStringLiteral("#FF0000");
+} // namespace
+
+RealTimeChartItem::RealTimeChartItem(ScadaScene *scene, RealTimeChartItemLoadData_t *record)
+    : QGraphicsProxyWidget(nullptr)
+    , RootItem()
+    , m_record(record)
+    , m_scene(scene)
+    , m_nowMs([] { return QDateTime::currentMSecsSinceEpoch(); })
+{
+    // A record without geometry keeps the default geometry of RootItem.
+    if (m_record->rootData)
+        setRootData(m_record->rootData);
+    setScadaItemType(SCADA_ITEM_CHART);
+    setData(LayerIdDataKey, QVariant::fromValue<qulonglong>(rootData()->LayerId));
+    if (m_scene && m_scene->getLayerManager())
+        m_scene->getLayerManager()->addItemToLayer(this, rootData()->LayerId);
+    setAcceptHoverEvents(true);
+
+    if (isPlaceholder()) {
+        initChartItemResources();
+        auto *blank = new QWidget;
+        blank->resize(scadaItemW(), scadaItemH());
+        setWidget(blank);
+        placeOnPage();
+        return;
+    }
+
+    m_reanchor = true;
+    // Quarter turns; reduced first so a hostile count cannot overflow.
+    setRotation(correctAngle((scadaItemRotation() % 4) * 90));
+    setTransform(QTransform::fromScale(scadaItemHFlipped() ? -1 : 1, scadaItemVFlipped() ? -1 : 1));
+
+    m_pollTimer.setInterval(PollMs);
+    m_liveTimer.setInterval(LiveMs);
+    if (m_record->ChartType == CHART_LINE) {
+        m_plot = new PlotterWidget(nullptr);
+        m_plot->initWidget(CHART_LINE);
+        m_plot->setFollowLastVal(m_record->FollowLastVal);
+        m_plot->setRescaleValAxis(m_record->RescaleValAxis);
+        m_plot->setBgColor(m_record->BgColor);
+        m_plot->setPlotBgColor(m_record->PaColor);
+        m_plot->setTxtColor(m_record->TxtColor);
+        m_plot->setShowLastSeconds(m_record->ShowLastSeconds);
+        m_plot->setGeometry(0, 0, scadaItemW(), scadaItemH());
+        m_plot->setChartType(CHART_LINE);
+        m_plot->setShowDescriptionOnLegend(m_record->ShowDescription);
+        m_plot->setAxisFontSize(m_record->AxisFontSize);
+        m_plot->setLegendFontSize(m_record->LegendFontSize);
+        setWidget(m_plot);
+        placeOnPage(); // taking the widget moved the proxy to the widget's origin
+        connect(&m_pollTimer, &QTimer::timeout, this, &RealTimeChartItem::pollTrendData);
+        connect(m_plot->canvas(), &MyQCPlotWidget::requestRangeData, this,
+                &RealTimeChartItem::onRangeChanged);
+        connect(m_plot->canvas(), &MyQCPlotWidget::plotEvent, this, &RealTimeChartItem::onPlotEvent);
+        connect(m_plot, &PlotterWidget::detachChart, this, &RealTimeChartItem::detachChart);
+    }
+
+    connect(&m_liveTimer, &QTimer::timeout, this, &RealTimeChartItem::addNewGraphData);
+    for (const ChartLineData &line : qAsConst(m_record->lines))
+        m_lineTags.append(line.tagId);
+    scadaobj_update();
+    m_windowCopy = m_record->ShowLastSeconds;
+    m_margin = StartMargin;
+    m_transaction = CoreApp::getRandomNumber();
+
+    if (m_record->ChartType == CHART_LINE) {
+        m_plot->canvas()->showAndStartAnimation();
+        const qint64 now = m_nowMs();
+        requestTrend(now - qint64(m_record->ShowLastSeconds) * 1000 - qint64(m_margin * 1000), now);
+        m_pollTimer.start();
+    }
+    m_liveTimer.start();
+}
+
+RealTimeChartItem::~RealTimeChartItem()
+{
+    m_pollTimer.stop();
+    m_liveTimer.stop();
+    if (QWidget *embedded = widget()) {
+        setWidget(nullptr);
+        embedded->deleteLater();
+    }
+    if (m_replica) {
+        setRootData(nullptr);
+        deleteChartRecord(m_record);
+    }
+}
+
+void RealTimeChartItem::placeOnPage()
+{
+    setPos(scadaItemX(), scadaItemY());
+    setZValue(scadaItemZVal());
+}
+
+bool RealTimeChartItem::isPlaceholder() const
+{
+    return m_record->ChartViewType != 0;
+}
+
+void RealTimeChartItem::setIsReplica(bool replica)
+{
+    m_replica = replica;
+    if (m_plot)
+        m_plot->setIsReplica(replica);
+}
+
+void RealTimeChartItem::scadaobj_update()
+{
+    if (isPlaceholder())
+        return;
+    Comm *comm = Comm::instance();
+    if (!comm)
+        return;
+    for (int tag : qAsConst(m_lineTags)) {
+        if (tag == -1)
+            continue;
+        QVariant value;
+        comm->bus_read_etiket_value(&value, static_cast<unsigned long>(tag));
+    }
+}
+
+void RealTimeChartItem::requestTrend(qint64 startMs, qint64 endMs)
+{
+    Comm *comm = Comm::instance();
+    if (!comm)
+        return;
+    ReportQueryData query;
+    query.queryname.clear();
+    query.contentType = 0;
+    query.reptypedef.repTip = 28;
+    query.timeinterval.intervaltip = 2;
+    query.timeinterval.startTime = startMs;
+    query.timeinterval.endTime = endMs;
+    query.tagfilter.ftip = 0;
+    query.tagfilter.itemIdList = m_lineTags;
+    query.reservedVal = -1.0;
+    comm->requestTrendData(m_transaction, query);
+}
+
+void RealTimeChartItem::parseTrendData(QByteArray *bytes)
+{
+    if (bytes)
+        decodeTrendPayload(*bytes, m_margin, m_trend);
+}
+
+void RealTimeChartItem::pollTrendData()
+{
+    Comm *comm = Comm::instance();
+    if (!comm || !m_plot)
+        return;
+    QList<TrendReceiveSlot> &transfers = comm->trendReceiveBuffer();
+    for (int i = transfers.size() - 1; i >= 0; --i) {
+        if (transfers.at(i).transactionNo != m_transaction)
+            continue;
+        if (!transfers.at(i).data.isComplete())
+            return; // the answer is still arriving: look again next second
+        m_pollTimer.stop();
+        m_trendPlotted = true;
+        QByteArray bytes = transfers.at(i).data.data();
+        parseTrendData(&bytes);
+
+        m_tags.clear();
+        m_graphs.clear();
+        m_lastTags.clear();
+        m_lastTimes.clear();
+        m_plot->clearPlots();
+
+        double earliest = 0.0;
+        double latest = 0.0;
+        bool first = true;
+        for (auto it = m_trend.constBegin(); it != m_trend.constEnd(); ++it) {
+            const QPair<double, double> span = plotTrendData(it.key(), it.value());
+            if (first || span.first < earliest)
+                earliest = span.first;
+            if (first || span.second > latest)
+                latest = span.second;
+            first = false;
+        }
+        m_loadedStart = earliest;
+        m_loadedEnd = latest;
+
+        if (m_takeRange) {
+            m_plot->setXaxisRange(m_loadedStart, m_loadedEnd);
+            if (hasLimits())
+                m_plot->setYaxisRange(m_record->LowerLimit, m_record->UpperLimit);
+            else
+                m_plot->setYaxisRange(m_plot->getMinVal(), m_plot->getMaxVal());
+            m_takeRange = false;
+        }
+        m_plot->plot()->replot(QCustomPlot::rpQueuedReplot);
+        m_plot->canvas()->stopAndHideAnimation();
+        transfers.removeAt(i);
+    }
+}
+
+const ChartLineData *RealTimeChartItem::lineOf(int tag) const
+{
+    for (const ChartLineData &line : qAsConst(m_record->lines)) {
+        if (line.tagId == tag)
+            return &line;
+    }
+    return nullptr;
+}
+
+QString RealTimeChartItem::colorOfTag(int tag) const
+{
+    const ChartLineData *line = lineOf(tag);
+    return line && !line->lineColor.isEmpty() ? line->lineColor : DefaultLineColor;
+}
+
+int RealTimeChartItem::styleOfTag(int tag) const
+{
+    const ChartLineData *line = lineOf(tag);
+    return line ? line->lineStyle + 1 : 1;
+}
+
+QPair<double, double> RealTimeChartItem::plotTrendData(int tag, const QList<TagLog> &samples)
+{
+    if (CoreApp *core = CoreApp::instance())
+        m_plot->setTchModel(core->getTagChannelItemModel());
+    LinePaintProperties properties;
+    properties.lineStyle = styleOfTag(tag);
+    properties.color = colorOfTag(tag);
+    properties.fill = false;
+    QCPGraph *graph = nullptr;
+    m_plot->plotTrendData(tag, samples, graph, properties);
+    m_tags.append(tag);
+    m_graphs.append(graph);
+    m_lastTags.append(tag);
+    m_lastTimes.append(0);
+
+    const QVector<double> x = logsToXY(samples).first;
+    if (x.isEmpty()) {
+        const double now = double(nowSeconds());
+        return {now, now};
+    }
+    const auto bounds = std::minmax_element(x.constBegin(), x.constEnd());
+    return {*bounds.first, *bounds.second};
+}
+
+QPair<QVector<double>, QVector<double>> RealTimeChartItem::logsToXY(const QList<TagLog> &samples)
+{
+    QVector<double> x;
+    QVector<double> y;
+    x.reserve(samples.size());
+    y.reserve(samples.size());
+    for (const TagLog &log : samples) {
+        x.append(double(log.time / 1000));
+        y.append(log.value);
+    }
+    return {x, y};
+}
+
+void RealTimeChartItem::addNewGraphData()
+{
+    if (m_record->ChartType != CHART_LINE || !m_trendPlotted || !m_plot)
+        return;
+    Comm *comm = Comm::instance();
+    if (!comm)
+        return;
+    QCustomPlot *p = m_plot->plot();
+    for (int i = 0; i < m_tags.size(); ++i) {
+        const int tag = m_tags.at(i);
+        QVariant raw;
+        comm->bus_read_etiket_value(&raw, static_cast<unsigned long>(tag));
+        const double value = raw.toDouble();
+        const qint64 t = nowSeconds();
+
+        if (m_plot->getShowLastSeconds() != m_windowCopy) {
+            m_reanchor = true;
+            m_windowCopy = m_plot->getShowLastSeconds();
+        }
+        if (t > m_viewEnd && !m_reanchor && !m_plot->getFollowLastVal())
+            continue;
+        const pEtiketItem_t *slot = comm->bus_get_etiket(static_cast<unsigned long>(tag));
+        if (!slot)
+            continue;
+        QCPGraph *graph = m_graphs.at(i);
+        if (slot->time != m_lastTimes.at(i)) {
+            graph->addData(slot->time, value);
+            m_lastTimes[i] = slot->time;
+        }
+        if (m_plot->getRescaleValAxis()) {
+            graph->rescaleAxes(true);
+            m_plot->setRescaleValAxis(false);
+        }
+        if (m_plot->getRescaleKeyAxis()) {
+            graph->rescaleKeyAxis(true);
+            m_plot->setRescaleKeyAxis(false);
+        }
+        if (m_mouseDown)
+            continue;
+
+        if (m_plot->getFollowLastVal()) {
+            if (m_reanchor) {
+                const double window = m_plot->getShowLastSeconds();
+                p->xAxis->setRange(t + 0.25 - window, t + 0.25);
+                m_reanchor = false;
+                const double span = p->xAxis->range().size();
+                m_viewStart = t - 0.99 * span;
+                m_viewEnd = t + 0.01 * span;
+                onRangeChanged(m_viewStart, m_viewEnd);
+            }
+            if (hasLimits()) {
+                p->yAxis->setRange(m_record->LowerLimit, m_record->UpperLimit);
+            } else {
+                const double d = p->yAxis->range().size();
+                p->yAxis->setRange(value - 0.9 * d, value + 0.1 * d);
+            }
+            const double s = p->xAxis->range().size();
+            m_viewStart = t - 0.99 * s;
+            m_viewEnd = t + 0.01 * s;
+            p->xAxis->setRange(m_viewStart, m_viewEnd);
+        } else {
+            m_reanchor = true;
+        }
+        p->replot(QCustomPlot::rpQueuedReplot);
+    }
+}
+
+void RealTimeChartItem::onRangeChanged(double lower, double upper)
+{
+    if (m_record->ChartType == CHART_BAR || m_record->ChartType == CHART_PIE || !m_plot)
+        return;
+    m_viewStart = lower;
+    m_viewEnd = upper;
+    if (upper <= m_loadedEnd && lower >= m_loadedStart &&
+        m_loadedEnd - m_loadedStart <= 2 * (upper - lower)) {
+        m_plot->canvas()->stopAndHideAnimation();
+        return;
+    }
+    m_plot->canvas()->showAndStartAnimation();
+    qDebug() << "Request Trend";
+    m_trendPlotted = false;
+    m_transaction = CoreApp::getRandomNumber();
+    m_margin = (upper - lower) / 10;
+    requestTrend(qint64((lower - m_margin) * 1000), qint64((upper + m_margin) * 1000));
+    m_pollTimer.start();
+}
+
+void RealTimeChartItem::onPlotEvent(QEvent *event)
+{
+    if (!m_plot || !event || event->type() != QEvent::MouseMove)
+        return;
+    if (static_cast<QMouseEvent *>(event)->buttons() != Qt::NoButton)
+        m_plot->onUserAction();
+}
+
+void RealTimeChartItem::hoverEnterEvent(QGraphicsSceneHoverEvent *event)
+{
+    if (m_plot)
+        m_plot->showDrawer();
+    QGraphicsProxyWidget::hoverEnterEvent(event);
+}
+
+void RealTimeChartItem::hoverLeaveEvent(QGraphicsSceneHoverEvent *event)
+{
+    if (m_plot)
+        m_plot->startHideTimer();
+    QGraphicsProxyWidget::hoverLeaveEvent(event);
+}
+
+void RealTimeChartItem::mousePressEvent(QGraphicsSceneMouseEvent *event)
+{
+    if (isPlaceholder()) {
+        detachChart();
+        event->accept();
+        return;
+    }
+    qDebug() << "press mouse";
+    m_mouseDown = true;
+    QGraphicsProxyWidget::mousePressEvent(event);
+}
+
+void RealTimeChartItem::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
+{
+    qDebug() << "release mouse";
+    m_mouseDown = false;
+    QGraphicsProxyWidget::mouseReleaseEvent(event);
+}
+
+void RealTimeChartItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
+{
+    event->accept();
+}
+
+void RealTimeChartItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget)
+{
+    if (isPlaceholder())
+        paintPlaceholder(painter);
+    else
+        QGraphicsProxyWidget::paint(painter, option, widget);
+}
+
+void RealTimeChartItem::paintPlaceholder(QPainter *painter)
+{
+    const int w = scadaItemW();
+    const int h = scadaItemH();
+    const QRect r(0, 0, w, h);
+    if (m_record->ChartType == CHART_BAR || m_record->ChartType == CHART_PIE) {
+        const QPixmap picture(m_record->ChartType == CHART_BAR ? QStringLiteral(":/images/barChart.png")
+                                                               : QStringLiteral(":/images/pieChart.png"));
+        painter->drawPixmap(boundingRect().toAlignedRect(), picture);
+        return;
+    }
+    if (m_record->ChartType != CHART_LINE)
+        return;
+    painter->fillRect(r, Qt::white);
+    painter->fillRect(r.adjusted(3, 3, -3, -3), QColor(m_record->BgColor));
+    painter->setPen(QPen(Qt::red, 3, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    const QPolygonF trace({QPointF(w / 8, h / 1.3), QPointF(w / 4, h / 2), QPointF(3 * w / 8, h / 1.8),
+                           QPointF(w / 2, h / 2.5), QPointF(5 * w / 8, h / 2.2), QPointF(3 * w / 4, h / 4),
+                           QPointF(7 * w / 8, h / 3)});
+    painter->drawPolyline(trace);
+    const QColor text(m_record->TxtColor);
+    painter->setPen(QPen(text, 3));
+    painter->drawLine(r.bottomLeft(), r.bottomRight());
+    painter->drawLine(r.topLeft(), r.bottomLeft());
+    painter->setPen(QPen(text, 1, Qt::DotLine));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(r);
+    painter->drawRect(QRect(0, 0, w / 2, h));
+    painter->drawRect(QRect(0, h / 2, w, h - h / 2));
+}
+
+void RealTimeChartItem::detachChart()
+{
+    auto *copy = new RealTimeChartItemLoadData_t;
+    copyChartRecord(copy, m_record);
+    copy->ChartViewType = 0;
+    auto *window = new DetachDialog(nullptr);
+    if (copy->ChartType == CHART_BAR || copy->ChartType == CHART_PIE) {
+        auto *replica = new QtChartItem(window->getWinScene(), copy);
+        replica->setIsReplica(true);
+        window->setItem(replica);
+    } else if (copy->ChartType == CHART_LINE) {
+        auto *replica = new RealTimeChartItem(window->getWinScene(), copy);
+        replica->setIsReplica(true);
+        window->setItem(replica);
+    } else {
+        deleteChartRecord(copy); // no chart of this kind to show it
+    }
+}
+
+int RealTimeChartItem::correctAngle(int angle)
+{
+    return angle % 360; // into (-360, 360), keeping the sign
+}
+
+void RealTimeChartItem::flipHorizontal(bool flip)
+{
+    setScadaItemHFlipped(flip);
+    setTransform(QTransform::fromScale(flip ? -1 : 1, scadaItemVFlipped() ? -1 : 1));
+}
+
+void RealTimeChartItem::flipVertical(bool flip)
+{
+    setScadaItemVFlipped(flip);
+    setTransform(QTransform::fromScale(scadaItemHFlipped() ? -1 : 1, flip ? -1 : 1));
+}
+
+bool RealTimeChartItem::isDataInsideOfRange(double lower, double upper) const
+{
+    return lower >= m_loadedStart && lower <= m_loadedEnd && upper >= m_loadedStart && upper <= m_loadedEnd;
+}

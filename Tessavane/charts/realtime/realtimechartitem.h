@@ -1,0 +1,129 @@
+#pragma once
+
+#include "QorvexApi/user/taglog.h"
+#include "pages/items/rootitem.h"
+
+#include <QGraphicsProxyWidget>
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QTimer>
+#include <QVector>
+
+#include <functional>
+
+class PlotterWidget;
+class QCPGraph;
+class ScadaScene;
+
+// The page item of a line-trend chart: fills its plot once with the logged
+// history of its tags, then appends live values every second, keeps the
+// newest value in view while following, asks for more history when the view
+// leaves what is loaded, and opens a copy of itself in a detach window.
+// A record whose view type is not 0 gives a static placeholder picture that
+// opens the live chart in a detach window when clicked.
+class RealTimeChartItem : public QGraphicsProxyWidget, public RootItem
+{
+    Q_OBJECT
+public:
+    enum
+    {
+        Type = QGraphicsItem::UserType + 7
+    };
+    static constexpr int PollMs = 1000;
+    static constexpr int LiveMs = 1000;
+    static constexpr double StartMargin = 600.0;
+
+    RealTimeChartItem(ScadaScene *scene, RealTimeChartItemLoadData_t *record);
+    ~RealTimeChartItem() override;
+
+    static constexpr int LayerIdDataKey = 259;
+
+    int type() const override { return Type; }
+    using QGraphicsProxyWidget::data; // the graphics item's keyed data stays reachable
+    RealTimeChartItemLoadData_t *data() const { return m_record; }
+    void setdata(RealTimeChartItemLoadData_t *record) { m_record = record; }
+    PlotterWidget *getWidget_plot() const { return m_plot; }
+    void setIsReplica(bool replica);
+    bool isReplica() const { return m_replica; }
+    bool isPlaceholder() const;
+
+    void scadaobj_update();
+    void parseTrendData(QByteArray *bytes);
+    QPair<double, double> plotTrendData(int tag, const QList<TagLog> &samples);
+
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+
+    // Never called by the page runtime; kept for the item's editor side.
+    static int correctAngle(int angle);
+    void flipHorizontal(bool flip);
+    void flipVertical(bool flip);
+    QString colorOfTag(int tag) const;
+    int styleOfTag(int tag) const;
+    bool isDataInsideOfRange(double lower, double upper) const;
+
+    // State seen by the owner and by tests.
+    qint64 transaction() const { return m_transaction; }
+    bool trendPlotted() const { return m_trendPlotted; }
+    bool isPolling() const { return m_pollTimer.isActive(); }
+    bool isLive() const { return m_liveTimer.isActive(); }
+    double margin() const { return m_margin; }
+    QPair<double, double> loadedRange() const { return {m_loadedStart, m_loadedEnd}; }
+    QPair<double, double> viewRange() const { return {m_viewStart, m_viewEnd}; }
+    QList<int> plottedTags() const { return m_tags; }
+    QList<QCPGraph *> plottedGraphs() const { return m_graphs; }
+    const QHash<int, QList<TagLog>> &decodedTrend() const { return m_trend; }
+    QList<int> lineTags() const { return m_lineTags; }
+    // The clock of live steps and requests (milliseconds since 1970); tests
+    // replace it to step time.
+    void setClock(std::function<qint64()> nowMs) { m_nowMs = std::move(nowMs); }
+
+public slots:
+    void onClicked() {}
+    void onPlotEvent(QEvent *event);
+    void onRangeChanged(double lower, double upper);
+    void pollTrendData();
+    void addNewGraphData();
+    void detachChart();
+    QPair<QVector<double>, QVector<double>> logsToXY(const QList<TagLog> &samples);
+
+protected:
+    void hoverEnterEvent(QGraphicsSceneHoverEvent *event) override;
+    void hoverLeaveEvent(QGraphicsSceneHoverEvent *event) override;
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event) override;
+
+private:
+    void placeOnPage();
+    void requestTrend(qint64 startMs, qint64 endMs);
+    void paintPlaceholder(QPainter *painter);
+    const ChartLineData *lineOf(int tag) const;
+    bool hasLimits() const { return m_record->UpperLimit != 0 || m_record->LowerLimit != 0; }
+    qint64 nowSeconds() const { return m_nowMs() / 1000; }
+
+    RealTimeChartItemLoadData_t *m_record;
+    ScadaScene *m_scene;
+    PlotterWidget *m_plot = nullptr;
+    qint64 m_transaction = 0;
+    bool m_trendPlotted = false;
+    bool m_takeRange = true;
+    bool m_mouseDown = false;
+    double m_margin = StartMargin;
+    QTimer m_pollTimer;
+    QTimer m_liveTimer;
+    QList<int> m_tags;
+    QList<QCPGraph *> m_graphs;
+    QList<int> m_lastTags;
+    QList<unsigned long long> m_lastTimes;
+    QHash<int, QList<TagLog>> m_trend;
+    bool m_reanchor = true;
+    int m_windowCopy = 0;
+    double m_loadedStart = 0.0;
+    double m_loadedEnd = 0.0;
+    double m_viewStart = 0.0;
+    double m_viewEnd = 0.0;
+    bool m_replica = false;
+    QList<int> m_lineTags;
+    std::function<qint64()> m_nowMs;
+};

@@ -1,0 +1,391 @@
+#include "chartstestenv.h"
+
+#include "charts/items/lcddisplay.h"
+#include "charts/items/needlehat.h"
+#include "charts/items/qmeter.h"
+#include "charts/items/qneedle.h"
+#include "charts/items/sevensegment.h"
+#include "pages/scadascene.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QStyleOptionGraphicsItem>
+#include <QtMath>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// A page's gauge record with its geometry record.
+struct PageGauge
+{
+    RootScadaData root;
+    GaugeItemLoadData_t record;
+
+    explicit PageGauge(int style = 0, int tagId = 20)
+    {
+        root.X = 10;
+        root.Y = 20;
+        root.W = 400;
+        root.H = 400;
+        root.LayerId = 7;
+        record.rootData = &root;
+        record.GaugeStyle = style;
+        record.MinValue = 0;
+        record.MaxValue = 100;
+        record.Steps = 10;
+        record.StartAngle = 225;
+        record.EndAngle = -45;
+        record.Threshold = 70;
+        record.ThresholdEnabled = true;
+        record.NumericIndicatorEnabled = true;
+        record.Foreground = Qt::white;
+        record.TagId = tagId;
+    }
+};
+
+// The colour of the dial cache at a dial angle (degrees counter-clockwise
+// from three o'clock) and a radius given as a share of the dial size.
+QColor dialAt(const QImage &dial, double degrees, double radius)
+{
+    const double s = dial.width();
+    const double a = qDegreesToRadians(degrees);
+    return dial.pixelColor(int(s / 2 + std::cos(a) * radius * s), int(s / 2 - std::sin(a) * radius * s));
+}
+
+bool isRed(const QColor &c)
+{
+    return c.red() > 180 && c.green() < 80 && c.blue() < 80;
+}
+
+bool isGreen(const QColor &c)
+{
+    return c.green() > 180 && c.red() < 80 && c.blue() < 80;
+}
+
+} // namespace
+
+class TstQMeter : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void buildsFromRecord();
+    void needleAngle_data();
+    void needleAngle();
+    void refreshAnimatesToTagValue_data();
+    void refreshAnimatesToTagValue();
+    void secondChangeRetargetsRunningAnimation();
+    void valuesAreClampedAndThresholdSignalled();
+    void refusedSettings();
+    void stylesShowTheirParts();
+    void numericIndicatorSwitchedOff();
+    void thresholdArcsInDialCache_data();
+    void thresholdArcsInDialCache();
+    void ringBarFollowsValue();
+    void needleShapeAndSevenSegments();
+    void hostileStepCountDoesNotStall();
+
+private:
+    std::unique_ptr<ChartsTestEnv> m_env;
+    std::unique_ptr<ScadaScene> m_scene;
+};
+
+void TstQMeter::initTestCase()
+{
+    m_env = std::make_unique<ChartsTestEnv>();
+    m_scene = std::make_unique<ScadaScene>(nullptr, nullptr, nullptr);
+}
+
+void TstQMeter::buildsFromRecord()
+{
+    PageGauge page;
+    page.root.W = 300;
+    page.root.H = 500;
+    QMeter gauge(m_scene.get(), &page.record);
+    QCOMPARE(gauge.type(), 1);
+    QCOMPARE(gauge.dialSize(), 300.0);
+    QCOMPARE(gauge.boundingRect(), QRectF(0, 0, 300, 300));
+    QCOMPARE(gauge.pos(), QPointF(10, 20));
+    QCOMPARE(gauge.dialCache().size(), QSize(300, 300));
+    QCOMPARE(gauge.data(259).toULongLong(), 7ull);
+    QCOMPARE(page.root.scadaItemType, SCADA_ITEM_GAUGE);
+    QCOMPARE(gauge.needle()->pos(), QPointF(150, 150));
+    QCOMPARE(gauge.numericIndicator()->pos(), QPointF((300 - 60) / 2.0, 225));
+    QCOMPARE(gauge.bigDisplay()->boundingRect().width(), 180.0);
+    QCOMPARE(gauge.value(), 0.0);
+    // At 0 the needle points at the start of the scale.
+    QCOMPARE(gauge.needle()->rotation(), -90.0 - 225);
+}
+
+void TstQMeter::needleAngle_data()
+{
+    QTest::addColumn<double>("minValue");
+    QTest::addColumn<double>("maxValue");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<double>("rotation");
+    QTest::newRow("middle points straight up") << 0.0 << 100.0 << 50.0 << -180.0;
+    QTest::newRow("maximum at the end angle") << 0.0 << 100.0 << 100.0 << -90.0 + 45;
+    QTest::newRow("offset scale") << 50.0 << 150.0 << 75.0 << -90.0 - int(25 * -2.7 + 225);
+    QTest::newRow("empty scale stays at the start") << 100.0 << 100.0 << 100.0 << -90.0 - 225;
+}
+
+void TstQMeter::needleAngle()
+{
+    QFETCH(double, minValue);
+    QFETCH(double, maxValue);
+    QFETCH(double, value);
+    QFETCH(double, rotation);
+    PageGauge page;
+    page.record.MinValue = minValue;
+    page.record.MaxValue = maxValue;
+    QMeter gauge(m_scene.get(), &page.record);
+    gauge.setValue(value);
+    gauge.rotateNeedle();
+    QCOMPARE(gauge.needle()->rotation(), rotation);
+}
+
+void TstQMeter::refreshAnimatesToTagValue_data()
+{
+    QTest::addColumn<int>("tagId");
+    QTest::addColumn<bool>("hasValue");
+    QTest::addColumn<bool>("animates");
+    QTest::newRow("tag value") << 20 << true << true;
+    QTest::newRow("no tag") << -1 << false << false;
+    QTest::newRow("no value yet") << 21 << false << false;
+}
+
+void TstQMeter::refreshAnimatesToTagValue()
+{
+    QFETCH(int, tagId);
+    QFETCH(bool, hasValue);
+    QFETCH(bool, animates);
+    if (tagId >= 0) {
+        if (hasValue)
+            ChartsTestEnv::setDouble(quint32(tagId), 42.5);
+        else
+            ChartsTestEnv::setNoValue(quint32(tagId));
+    }
+    PageGauge page(0, tagId);
+    page.record.PrecisionNumeric = 1;
+    QMeter gauge(m_scene.get(), &page.record);
+    gauge.scadaobj_update();
+    QPropertyAnimation *animation = gauge.valueAnimation();
+    QCOMPARE(animation->state() == QAbstractAnimation::Running, animates);
+    if (!animates) {
+        QCOMPARE(gauge.value(), 0.0);
+        return;
+    }
+    QCOMPARE(animation->endValue().toDouble(), 42.5);
+    QCOMPARE(animation->easingCurve().type(), QEasingCurve::OutBack);
+    QCOMPARE(animation->duration(), 1000);
+    // The number jumps at once; the needle follows the animation.
+    QCOMPARE(gauge.numericIndicator()->text(), QStringLiteral("42.5"));
+    animation->setCurrentTime(animation->duration());
+    QCOMPARE(gauge.value(), 42.5);
+    QCOMPARE(gauge.needle()->rotation(), gauge.needleRotationFor(42.5));
+    // An unchanged value starts nothing.
+    animation->stop();
+    gauge.scadaobj_update();
+    QCOMPARE(animation->state(), QAbstractAnimation::Stopped);
+}
+
+void TstQMeter::secondChangeRetargetsRunningAnimation()
+{
+    PageGauge page;
+    QMeter gauge(m_scene.get(), &page.record);
+    gauge.setValueWithSpringEffect(30);
+    QPropertyAnimation *animation = gauge.valueAnimation();
+    animation->setCurrentTime(500);
+    gauge.setValueWithSpringEffect(60);
+    QCOMPARE(animation->state(), QAbstractAnimation::Running);
+    QCOMPARE(animation->currentTime(), 500); // not restarted
+    QCOMPARE(animation->endValue().toDouble(), 60.0);
+    animation->setCurrentTime(1000);
+    QCOMPARE(gauge.value(), 60.0);
+}
+
+void TstQMeter::valuesAreClampedAndThresholdSignalled()
+{
+    PageGauge page;
+    QMeter gauge(m_scene.get(), &page.record);
+    QSignalSpy errors(&gauge, &QMeter::errorSignal);
+    QSignalSpy alarms(&gauge, &QMeter::thresholdAlarm);
+
+    gauge.setValue(70.0); // equal to the threshold: no signal
+    QCOMPARE(alarms.count(), 0);
+    gauge.setValue(120.0);
+    QCOMPARE(gauge.value(), 100.0);
+    QCOMPARE(errors.takeFirst().at(0).toInt(), 8);
+    QCOMPARE(alarms.takeFirst().at(0).toBool(), true);
+    gauge.setValue(80.0); // still above: nothing new
+    QCOMPARE(alarms.count(), 0);
+    gauge.setValue(-5.0);
+    QCOMPARE(gauge.value(), 0.0);
+    QCOMPARE(errors.takeFirst().at(0).toInt(), 8);
+    QCOMPARE(alarms.takeFirst().at(0).toBool(), false);
+
+    // An overshooting animation to the maximum stops at the end of the scale.
+    gauge.setValueWithSpringEffect(100);
+    for (int t = 0; t <= 1000; t += 50)
+        gauge.valueAnimation()->setCurrentTime(t);
+    QVERIFY(errors.count() > 0);
+    QCOMPARE(gauge.value(), 100.0);
+}
+
+void TstQMeter::refusedSettings()
+{
+    PageGauge page;
+    page.record.MaxValue = 0; // not above the minimum
+    QMeter gauge(m_scene.get(), &page.record);
+    QCOMPARE(gauge.bigDisplay()->maxText(), QStringLiteral("000"));
+    QSignalSpy errors(&gauge, &QMeter::errorSignal);
+    gauge.setMaxValue(-1.0);
+    gauge.setMaxValue(50.0);
+    QCOMPARE(page.record.MaxValue, 50.0);
+    gauge.setThreshold(50.0);
+    gauge.setThreshold(0.0);
+    gauge.setThreshold(20.0);
+    QCOMPARE(page.record.Threshold, 20.0);
+    QList<int> codes;
+    for (const auto &call : errors)
+        codes.append(call.at(0).toInt());
+    QCOMPARE(codes, QList<int>({1, 3, 3}));
+}
+
+void TstQMeter::stylesShowTheirParts()
+{
+    PageGauge page;
+    QMeter gauge(m_scene.get(), &page.record);
+    QVERIFY(gauge.needle()->isVisible() && gauge.numericIndicator()->isVisible());
+    QVERIFY(!gauge.bigDisplay()->isVisible());
+    gauge.setStyle(2);
+    QVERIFY(!gauge.needle()->isVisible() && !gauge.needleHat()->isVisible());
+    QVERIFY(!gauge.numericIndicator()->isVisible());
+    QVERIFY(gauge.bigDisplay()->isVisible());
+    // A style-1 record has the long needle from the start.
+    PageGauge wide(1);
+    QMeter longNeedle(m_scene.get(), &wide.record);
+    QCOMPARE(longNeedle.needle()->size(), 480.0);
+}
+
+void TstQMeter::numericIndicatorSwitchedOff()
+{
+    PageGauge page;
+    page.record.NumericIndicatorEnabled = false;
+    auto *gauge = new QMeter(m_scene.get(), &page.record);
+    m_scene->addItem(gauge);
+    QVERIFY(gauge->numericIndicator()->parentItem() == nullptr);
+    QVERIFY(gauge->numericIndicator()->scene() == nullptr);
+    gauge->setNumericIndicatorEnabled(true);
+    QCOMPARE(gauge->numericIndicator()->parentItem(), gauge);
+    gauge->setNumericIndicatorEnabled(false);
+    delete gauge; // the detached indicator goes with it (sanitizer build)
+}
+
+void TstQMeter::thresholdArcsInDialCache_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<double>("radius");
+    QTest::addColumn<bool>("green");
+    QTest::addColumn<bool>("red");
+    QTest::newRow("compact dial") << 0 << true << 0.28 << true << true;
+    QTest::newRow("wide dial") << 1 << true << 0.48 << true << true;
+    QTest::newRow("ring bar: red only") << 2 << true << 0.48 << false << true;
+    QTest::newRow("switched off") << 0 << false << 0.28 << false << false;
+}
+
+void TstQMeter::thresholdArcsInDialCache()
+{
+    QFETCH(int, style);
+    QFETCH(bool, enabled);
+    QFETCH(double, radius);
+    QFETCH(bool, green);
+    QFETCH(bool, red);
+    PageGauge page(style);
+    page.record.ThresholdEnabled = enabled;
+    QMeter gauge(m_scene.get(), &page.record);
+    const QImage dial = gauge.dialCache().toImage();
+    // Threshold 70 of 0..100 over 225..-45 degrees: 36 degrees.
+    QCOMPARE(isGreen(dialAt(dial, 150, radius)), green); // below the threshold
+    QCOMPARE(isRed(dialAt(dial, 0, radius)), red);       // above it
+    QVERIFY(!isRed(dialAt(dial, 150, radius)));
+    QVERIFY(!isRed(dialAt(dial, -90, radius))); // outside the scale
+}
+
+void TstQMeter::ringBarFollowsValue()
+{
+    PageGauge page(2);
+    page.record.Foreground = QColor(0, 200, 255);
+    page.record.ThresholdEnabled = false;
+    QMeter gauge(m_scene.get(), &page.record);
+    auto render = [&gauge] {
+        QImage image(400, 400, QImage::Format_ARGB32);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        QStyleOptionGraphicsItem option;
+        gauge.paint(&painter, &option, nullptr);
+        return image;
+    };
+    const auto isBar = [](const QColor &c) {
+        return c.blue() > 150 && c.red() < 100;
+    };
+    const auto isGrey = [](const QColor &c) {
+        return qAbs(c.red() - c.blue()) < 20 && c.red() > 100;
+    };
+
+    QVERIFY(!isBar(dialAt(render(), 200, 0.4))); // at the minimum nothing shows
+    gauge.setValue(50.0);
+    QImage half = render();
+    QVERIFY(isBar(dialAt(half, 200, 0.4))); // just after the start
+    QVERIFY(isBar(dialAt(half, 100, 0.4))); // before the middle (90 degrees)
+    QVERIFY(!isBar(dialAt(half, 60, 0.4))); // past the value
+    gauge.setEnabled(false);
+    QVERIFY(isGrey(dialAt(render(), 200, 0.4)));
+}
+
+void TstQMeter::needleShapeAndSevenSegments()
+{
+    QNeedle needle(400);
+    QCOMPARE(needle.polygon(), QPolygonF({QPointF(-4, 0), QPointF(4, 0), QPointF(2, 133), QPointF(-2, 133)}));
+
+    // Digits fill their box by the maximum text, whatever the value.
+    LcdDisplay display(400, nullptr, true, Qt::white, Qt::blue);
+    display.setPrecision(0);
+    display.setMaxValue(1000);
+    display.setValue(5);
+    const double height = display.digitHeight();
+    display.setValue(999);
+    QCOMPARE(display.digitHeight(), height);
+    QVERIFY(SevenSegment::textWidth(display.maxText()) * height <= display.boundingRect().width());
+
+    // Lit segments: "8" lights all seven, "-" only the middle one.
+    QCOMPARE(SevenSegment::segmentsOf('8'), 0x7F);
+    QCOMPARE(SevenSegment::segmentsOf('-'), 0x40);
+    QImage image(120, 60, QImage::Format_ARGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    SevenSegment::drawText(&painter, QRectF(0, 0, 120, 60), QStringLiteral("-"), 40);
+    painter.end();
+    QCOMPARE(image.pixelColor(60, 30), QColor(Qt::white)); // middle bar
+    QCOMPARE(image.pixelColor(60, 12), QColor(Qt::black)); // no top bar
+}
+
+void TstQMeter::hostileStepCountDoesNotStall()
+{
+    PageGauge page;
+    page.record.Steps = 2000000000;
+    QElapsedTimer clock;
+    clock.start();
+    QMeter gauge(m_scene.get(), &page.record);
+    QVERIFY(clock.elapsed() < 20000);
+    QVERIFY(!gauge.dialCache().isNull());
+}
+
+QTEST_MAIN(TstQMeter)
+#include "tst_qmeter.moc"

@@ -1,0 +1,673 @@
+#include "charts/plot/autodrawer.h"
+#include "charts/plot/linestylechooser.h"
+#include "charts/plot/linestylewidget.h"
+#include "charts/plot/myqcplotwidget.h"
+#include "charts/plot/plottermenu.h"
+#include "charts/plot/plotterwidget.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+// Stands in for the report engine: it only announces answers.
+class FakeEngine : public QObject
+{
+    Q_OBJECT
+signals:
+    void trendReady(qint64 transactionNo, QList<TagLog> samples);
+};
+
+// The popup's form parts, found by their object names.
+struct MenuParts
+{
+    explicit MenuParts(QObject *menu)
+        : spin(menu->findChild<QSpinBox *>(QStringLiteral("spinBox_latestSecond")))
+        , legend(menu->findChild<QCheckBox *>(QStringLiteral("checkBox_legend")))
+        , follow(menu->findChild<QPushButton *>(QStringLiteral("pushButton_flv")))
+        , rescale(menu->findChild<QPushButton *>(QStringLiteral("pushButton_resValAxis")))
+        , print(menu->findChild<QPushButton *>(QStringLiteral("pushButton_print")))
+        , close(menu->findChild<QPushButton *>(QStringLiteral("pushButton")))
+    {}
+    QSpinBox *spin;
+    QCheckBox *legend;
+    QPushButton *follow;
+    QPushButton *rescale;
+    QPushButton *print;
+    QPushButton *close;
+};
+
+TagLog sample(int tag, double value, qint64 timeMs)
+{
+    TagLog log;
+    log.tagId = tag;
+    log.value = value;
+    log.time = timeMs;
+    return log;
+}
+
+ReportQueryData queryFor(const QList<int> &tags, qint64 startMs, qint64 endMs)
+{
+    ReportQueryData query;
+    query.timeinterval.intervaltip = 2;
+    query.timeinterval.startTime = startMs;
+    query.timeinterval.endTime = endMs;
+    query.tagfilter.itemIdList = tags;
+    return query;
+}
+
+// A plot widget with an active query, answered through its own transaction.
+struct Answered
+{
+    PlotterWidget widget;
+    QSignalSpy requests{&widget, &PlotterWidget::requestTrendDataFromServer};
+
+    Answered(const QList<int> &tags, qint64 startMs, qint64 endMs)
+    {
+        widget.initWidget(CHART_LINE);
+        widget.initPlot(queryFor(tags, startMs, endMs));
+    }
+    qint64 lastTx() const { return requests.last().at(0).toLongLong(); }
+    void answer(const QList<TagLog> &samples) { widget.onTrendReady(lastTx(), samples); }
+    QCPRange xRange() const { return widget.plot()->xAxis->range(); }
+    QCPRange yRange() const { return widget.plot()->yAxis->range(); }
+};
+} // namespace
+
+class TstPlotterWidget : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void answerDrawsOneGraphPerTag();
+    void answerOfAnotherTransactionChangesNothing();
+    void queryWindow_data();
+    void queryWindow();
+    void movedRange_data();
+    void movedRange();
+    void comparisonPlotKeepsRequestedWindow();
+    void valueAxisModes_data();
+    void valueAxisModes();
+    void samplesOfOtherTagsAndEmptyAnswers();
+    void legendNames_data();
+    void legendNames();
+    void legendVisibilityFollowsFlag();
+    void saving_data();
+    void saving();
+    void maximiseButton();
+    void drawersSlide();
+    void canvasZoomAndDebounce();
+    void valueText_data();
+    void valueText();
+    void tooltipFollowsSelectedGraph();
+    void selectionIsKeptConsistent();
+    void settingsPopup();
+    void lineStyleRows();
+};
+
+void TstPlotterWidget::initTestCase()
+{
+    qRegisterMetaType<ReportQueryData>();
+    qRegisterMetaType<QCPGraph *>();
+}
+
+void TstPlotterWidget::answerDrawsOneGraphPerTag()
+{
+    QList<int> tags;
+    for (int i = 0; i < 11; ++i)
+        tags << 100 + i;
+    Answered p(tags, 0, 10000000);
+    QCOMPARE(p.requests.size(), 1);
+    QCOMPARE(p.requests.last().at(1).value<ReportQueryData>().tagfilter.itemIdList, tags);
+    QVERIFY(p.widget.canvas()->isAnimationVisible());
+
+    QSignalSpy ready(&p.widget, &PlotterWidget::plotsReady);
+    p.answer({sample(100, 1.0, 5000000), sample(104, 2.0, 6000999), sample(100, 3.0, 7000000)});
+    QCOMPARE(ready.size(), 1);
+    QVERIFY(!p.widget.canvas()->isAnimationVisible());
+    QCOMPARE(p.widget.plot()->graphCount(), 11);
+    const auto tagGraph = p.widget.getTagGraph();
+    QCOMPARE(tagGraph.first, tags);
+    QCOMPARE(tagGraph.second.at(4)->pen().color(), QColor("#60BD68"));
+    QCOMPARE(tagGraph.second.at(10)->pen().color(), QColor("#4D4D4D"));
+    QCOMPARE(tagGraph.second.at(0)->pen().width(), 2);
+    QCOMPARE(tagGraph.second.at(0)->lineStyle(), QCPGraph::lsLine);
+    QCOMPARE(tagGraph.second.at(0)->name(), QStringLiteral(" None"));
+
+    // Samples become whole seconds, in list order.
+    QCPGraph *g0 = p.widget.getGraphOfTag(100);
+    QCOMPARE(g0->dataCount(), 2);
+    QCOMPARE(g0->data()->at(0)->key, 5000.0);
+    QCOMPARE(g0->data()->at(1)->value, 3.0);
+    QCOMPARE(p.widget.getGraphOfTag(104)->data()->at(0)->key, 6000.0);
+
+    // The first answer shows the loaded range (tags without samples count the
+    // current time as theirs); the next one keeps the requested window.
+    const double now = double(QDateTime::currentMSecsSinceEpoch() / 1000);
+    QCOMPARE(p.widget.loadedRange().first, 5000.0);
+    QVERIFY(p.widget.loadedRange().second >= now - 1 && p.widget.loadedRange().second <= now);
+    QCOMPARE(p.xRange().lower, 5000.0);
+    QCOMPARE(p.xRange().upper, p.widget.loadedRange().second);
+    p.widget.requestTrend();
+    p.answer({sample(100, 1.0, 5000000)});
+    QCOMPARE(p.xRange(), QCPRange(0, 10000));
+    QCOMPARE(p.widget.plot()->graphCount(), 11); // graphs are reused per tag
+
+    // The time axes share one date-time ticker.
+    auto ticker = p.widget.plot()->xAxis->ticker().dynamicCast<QCPAxisTickerDateTime>();
+    QVERIFY(ticker);
+    QCOMPARE(ticker->dateTimeFormat(), QStringLiteral("dd.MM.yy \n hh:mm:ss"));
+    QCOMPARE(p.widget.plot()->xAxis2->ticker(), p.widget.plot()->xAxis->ticker());
+    QCOMPARE(p.widget.plot()->xAxis->label(), QStringLiteral("Date"));
+}
+
+void TstPlotterWidget::answerOfAnotherTransactionChangesNothing()
+{
+    {
+        Answered viaEngine({1}, 0, 10000000);
+        FakeEngine engine;
+        viaEngine.widget.setReportEngine(&engine);
+        emit engine.trendReady(viaEngine.lastTx(), {sample(1, 1.0, 1000)});
+        QCOMPARE(viaEngine.widget.plot()->graphCount(), 1);
+    }
+
+    PlotterWidget fresh;
+    fresh.onTrendReady(0, {sample(1, 1.0, 1000)}); // no request made yet
+    QCOMPARE(fresh.plot()->graphCount(), 0);
+
+    Answered p({1}, 0, 10000000);
+    QSignalSpy ready(&p.widget, &PlotterWidget::plotsReady);
+    p.widget.onTrendReady(p.lastTx() + 1, {sample(1, 1.0, 1000)});
+    QCOMPARE(ready.size(), 0);
+    QCOMPARE(p.widget.plot()->graphCount(), 0);
+    QVERIFY(p.widget.canvas()->isAnimationVisible());
+}
+
+void TstPlotterWidget::queryWindow_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<qint64>("timeValue");
+    QTest::addColumn<qint64>("endBeforeNow");
+    QTest::addColumn<qint64>("span");
+
+    QTest::newRow("last hour") << 0 << qint64(3600000) << qint64(0) << qint64(3600000);
+    QTest::newRow("older than a day") << 1 << qint64(86400000) << qint64(86400000) << qint64(30000000000);
+}
+
+void TstPlotterWidget::queryWindow()
+{
+    QFETCH(int, kind);
+    QFETCH(qint64, timeValue);
+    QFETCH(qint64, endBeforeNow);
+    QFETCH(qint64, span);
+
+    PlotterWidget widget;
+    widget.initWidget(CHART_LINE);
+    QSignalSpy requests(&widget, &PlotterWidget::requestTrendDataFromServer);
+    ReportQueryData query = queryFor({1}, 1, 2);
+    query.timeinterval.intervaltip = kind;
+    query.timeinterval.timeValue = timeValue;
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    widget.initPlot(query);
+    const qint64 after = QDateTime::currentMSecsSinceEpoch();
+
+    QCOMPARE(requests.size(), 1);
+    const ReportQueryData sent = requests.last().at(1).value<ReportQueryData>();
+    QVERIFY(sent.timeinterval.endTime >= before - endBeforeNow &&
+            sent.timeinterval.endTime <= after - endBeforeNow);
+    QCOMPARE(sent.timeinterval.endTime - sent.timeinterval.startTime, span);
+    QCOMPARE(widget.activeQuery().timeinterval.startTime, sent.timeinterval.startTime);
+    QCOMPARE(widget.plot()->xAxis->range().upper, double(sent.timeinterval.endTime / 1000));
+}
+
+void TstPlotterWidget::movedRange_data()
+{
+    QTest::addColumn<double>("lower");
+    QTest::addColumn<double>("upper");
+    QTest::addColumn<bool>("asks");
+
+    // Loaded range after the answer below: [1000, 2000].
+    QTest::newRow("inside, at least half the loaded span") << 1200.0 << 1700.0 << false;
+    QTest::newRow("the loaded range itself") << 1000.0 << 2000.0 << false;
+    QTest::newRow("narrower than half the loaded span") << 1200.0 << 1400.0 << true;
+    QTest::newRow("zoomed out past the loaded range") << 500.0 << 2500.0 << true;
+    QTest::newRow("moved past the end") << 1600.0 << 2100.0 << true;
+}
+
+void TstPlotterWidget::movedRange()
+{
+    QFETCH(double, lower);
+    QFETCH(double, upper);
+    QFETCH(bool, asks);
+
+    Answered p({1}, 900000, 2100000);
+    p.answer({sample(1, 1.0, 1000000), sample(1, 2.0, 2000000)});
+    emit p.widget.canvas()->requestRangeData(lower, upper);
+    QCOMPARE(p.requests.size(), asks ? 2 : 1);
+    QCOMPARE(p.widget.requestedWindow(), qMakePair(lower, upper));
+    if (!asks)
+        return;
+    const ReportQueryData sent = p.requests.last().at(1).value<ReportQueryData>();
+    QCOMPARE(sent.timeinterval.startTime, qint64(lower * 1000));
+    QCOMPARE(sent.timeinterval.endTime, qint64(upper * 1000));
+    // The answer to a moved range leaves the view where the operator put it.
+    p.widget.plot()->xAxis->setRange(lower + 1, upper + 1);
+    p.answer({sample(1, 1.0, 1000000)});
+    QCOMPARE(p.xRange(), QCPRange(lower + 1, upper + 1));
+}
+
+void TstPlotterWidget::comparisonPlotKeepsRequestedWindow()
+{
+    Answered p({1}, 900000, 2100000);
+    p.widget.setBehave(PLOT_BEHAVE_COMPARISON);
+    p.answer({sample(1, 1.0, 1000000), sample(1, 2.0, 2000000)});
+    emit p.widget.canvas()->requestRangeData(500.0, 2500.0);
+    p.answer({sample(1, 1.0, 1000000)});
+    QCOMPARE(p.xRange(), QCPRange(500, 2500));
+}
+
+void TstPlotterWidget::valueAxisModes_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    QTest::addColumn<double>("axisLower");
+    QTest::addColumn<double>("axisUpper");
+
+    QTest::newRow("dynamic, positive values") << 1 << 10.0 << 20.0 << 9.0 << 21.0;
+    QTest::newRow("dynamic, negative values, maximum from 0") << 1 << -20.0 << -10.0 << -22.0 << 2.0;
+    QTest::newRow("fixed limits") << 0 << 10.0 << 20.0 << -20.0 << 120.0;
+    QTest::newRow("left to the user") << 2 << 10.0 << 20.0 << 3.0 << 4.0;
+}
+
+void TstPlotterWidget::valueAxisModes()
+{
+    QFETCH(int, mode);
+    QFETCH(double, low);
+    QFETCH(double, high);
+    QFETCH(double, axisLower);
+    QFETCH(double, axisUpper);
+
+    Answered p({1, 2}, 0, 10000000);
+    p.widget.plot()->yAxis->setRange(3, 4);
+    p.widget.setVxControlType(ValAxisControl(mode));
+    p.widget.plot()->yAxis->setRange(3, 4);
+    p.answer({sample(1, low, 1000), sample(2, high, 2000), sample(2, (low + high) / 2, 3000)});
+    QCOMPARE(p.widget.getMinVal(), low);
+    QCOMPARE(p.widget.getMaxVal(), qMax(0.0, high));
+    QCOMPARE(p.yRange().lower, axisLower);
+    QCOMPARE(p.yRange().upper, axisUpper);
+}
+
+void TstPlotterWidget::samplesOfOtherTagsAndEmptyAnswers()
+{
+    PlotterWidget widget;
+    QCPGraph *graph = nullptr;
+    LinePaintProperties properties;
+    properties.lineStyle = 77; // out of range in a page file
+    properties.fill = true;
+
+    // No samples at all: one NaN point at the current time.
+    const double now = double(QDateTime::currentMSecsSinceEpoch() / 1000);
+    auto span = widget.plotTrendData(3, {}, graph, properties);
+    QVERIFY(graph);
+    QVERIFY(span.first >= now);
+    QCOMPARE(span.second, span.first);
+    QCOMPARE(graph->dataCount(), 1);
+    QVERIFY(qIsNaN(graph->data()->at(0)->value));
+    QCOMPARE(graph->lineStyle(), QCPGraph::lsLine);
+    QCOMPARE(graph->brush().color().alpha(), 130);
+    QCOMPARE(widget.getMinVal(), PlotterWidget::TrackerStart); // nothing to lower it
+    QCOMPARE(widget.getMaxVal(), 0.0);
+
+    // Samples of other tags only: no points, the graph is kept and reused.
+    QCPGraph *same = graph;
+    span = widget.plotTrendData(3, {sample(4, 1.0, 1000)}, graph, properties);
+    QCOMPARE(graph, same);
+    QCOMPARE(graph->dataCount(), 0);
+    QVERIFY(qIsNaN(span.first));
+    QCOMPARE(widget.getGraphOfTag(3), graph);
+    QCOMPARE(widget.getGraphOfTag(4), nullptr);
+
+    widget.clearPlots();
+    QCOMPARE(widget.plot()->graphCount(), 0);
+    QCOMPARE(widget.getGraphOfTag(3), nullptr);
+}
+
+void TstPlotterWidget::legendNames_data()
+{
+    QTest::addColumn<int>("repTip");
+    QTest::addColumn<int>("periodTip");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("raw data") << 0 << 2 << QString();
+    QTest::newRow("hourly averages") << 21 << 2 << QStringLiteral("Hourly averages for ");
+    QTest::newRow("minute medians") << 25 << 1 << QStringLiteral("Mınute medians for ");
+    QTest::newRow("changes, no period") << 26 << 0 << QStringLiteral("changes for ");
+    QTest::newRow("chart trend") << 28 << 3 << QString();
+}
+
+void TstPlotterWidget::legendNames()
+{
+    QFETCH(int, repTip);
+    QFETCH(int, periodTip);
+    QFETCH(QString, name);
+
+    PlotterWidget widget;
+    ReportQueryData query;
+    query.reptypedef.repTip = repTip;
+    query.reptypedef.periodTip = periodTip;
+    widget.setActiveQuery(query);
+    QCOMPARE(widget.getLegendName(), name);
+    QCPGraph *graph = nullptr;
+    widget.plotTrendData(1, {sample(1, 1.0, 1000)}, graph, LinePaintProperties());
+    QCOMPARE(graph->name(), name + QStringLiteral(" None"));
+}
+
+void TstPlotterWidget::legendVisibilityFollowsFlag()
+{
+    PlotterWidget widget;
+    QCPGraph *graph = nullptr;
+    widget.plotTrendData(1, {sample(1, 1.0, 1000)}, graph, LinePaintProperties());
+    widget.plot()->legend->setVisible(false);
+    widget.plotTrendData(1, {sample(1, 1.0, 1000)}, graph, LinePaintProperties());
+    QVERIFY(widget.plot()->legend->visible());
+    widget.setShowLegend(false);
+    widget.plotTrendData(1, {sample(1, 1.0, 1000)}, graph, LinePaintProperties());
+    QVERIFY(!widget.plot()->legend->visible());
+}
+
+void TstPlotterWidget::saving_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("magic");
+
+    QTest::newRow("png") << QStringLiteral("chart.png") << QByteArray("\x89PNG", 4);
+    QTest::newRow("jpg") << QStringLiteral("chart.jpg") << QByteArray("\xff\xd8\xff", 3);
+    QTest::newRow("bmp") << QStringLiteral("chart.bmp") << QByteArray("BM");
+    QTest::newRow("pdf") << QStringLiteral("chart.pdf") << QByteArray("%PDF");
+    QTest::newRow("other suffix as png") << QStringLiteral("chart.tiff") << QByteArray("\x89PNG", 4);
+}
+
+void TstPlotterWidget::saving()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, magic);
+
+    QTemporaryDir dir;
+    PlotterWidget widget;
+    widget.resize(200, 120);
+    QCPGraph *graph = nullptr;
+    widget.plotTrendData(1, {sample(1, 1.0, 1000), sample(1, 2.0, 2000)}, graph, LinePaintProperties());
+    const QString path = dir.filePath(name);
+    QVERIFY(widget.savePlotTo(path));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{name});
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.read(magic.size()) == magic);
+}
+
+void TstPlotterWidget::maximiseButton()
+{
+    PlotterWidget widget;
+    widget.initWidget(CHART_LINE);
+    QSignalSpy detach(&widget, &PlotterWidget::detachChart);
+    QSignalSpy kill(&widget, &PlotterWidget::killMe);
+    widget.maximiseButton()->click();
+    QCOMPARE(detach.size(), 1);
+    widget.setIsReplica(true);
+    QCOMPARE(widget.maximiseButton()->toolTip(), QStringLiteral("Close Window"));
+    widget.maximiseButton()->click();
+    QCOMPARE(kill.size(), 1);
+    QCOMPARE(detach.size(), 1);
+
+    PlotterWidget bare; // never initialised: no buttons, the flag alone
+    bare.setIsReplica(true);
+    QVERIFY(bare.getIsReplica());
+}
+
+void TstPlotterWidget::drawersSlide()
+{
+    PlotterWidget widget;
+    widget.initWidget(CHART_LINE);
+    widget.resize(600, 300);
+    widget.show();
+    QVERIFY(widget.topDrawer()->isHidden());
+    widget.startHideTimer();
+    widget.showDrawer();
+    QVERIFY(!widget.isHideTimerActive());
+    QVERIFY(!widget.topDrawer()->isHidden());
+    QVERIFY(widget.topDrawer()->isAnimating());
+    QVERIFY(widget.zoomDrawer()->isAnimating());
+    QCOMPARE(widget.topDrawer()->height(), 0); // opens downwards from zero height
+    QTRY_VERIFY(!widget.topDrawer()->isAnimating());
+    QCOMPARE(widget.topDrawer()->size(), widget.topDrawer()->sizeHint());
+    widget.hideDrawer();
+    QTRY_VERIFY(widget.topDrawer()->isHidden());
+    QTRY_VERIFY(widget.zoomDrawer()->isHidden());
+}
+
+void TstPlotterWidget::canvasZoomAndDebounce()
+{
+    MyQCPlotWidget plot;
+    plot.resize(400, 300);
+    plot.addGraph();
+    QSignalSpy ranges(&plot, &MyQCPlotWidget::requestRangeData);
+    plot.xAxis->setRange(1000, 2000);
+    plot.zoomInXRange();
+    QCOMPARE(plot.xAxis->range(), QCPRange(1250, 1750));
+    QCOMPARE(ranges.size(), 1);
+    QCOMPARE(ranges.last().at(0).toDouble(), 1250.0);
+    plot.zoomOutXRange();
+    QCOMPARE(plot.xAxis->range(), QCPRange(1000, 2000));
+    QCOMPARE(ranges.size(), 2);
+
+    // A drag step arms the 500 ms report; a plain move does not.
+    QMouseEvent plain(QEvent::MouseMove, QPointF(50, 50), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&plot, &plain);
+    QVERIFY(!plot.isRangeTimerActive());
+    QMouseEvent drag(QEvent::MouseMove, QPointF(60, 50), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&plot, &drag);
+    QVERIFY(plot.isRangeTimerActive());
+}
+
+void TstPlotterWidget::valueText_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("trailing zeros") << 12.5 << QStringLiteral("12.5");
+    QTest::newRow("whole number") << 3.0 << QStringLiteral("3");
+    QTest::newRow("ten decimals") << 0.1234567891 << QStringLiteral("0.1234567891");
+    QTest::newRow("negative") << -2.25 << QStringLiteral("-2.25");
+}
+
+void TstPlotterWidget::valueText()
+{
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QCOMPARE(MyQCPlotWidget::valueText(value), text);
+}
+
+void TstPlotterWidget::tooltipFollowsSelectedGraph()
+{
+    MyQCPlotWidget plot;
+    plot.resize(400, 300);
+    QCPGraph *a = plot.addGraph();
+    QCPGraph *b = plot.addGraph();
+    a->setData({10, 20, 30}, {1, 2, 3});
+    b->setData({10, 20, 30}, {4, 5e8, 6});
+    b->setPen(QPen(Qt::green));
+    plot.xAxis->setRange(0, 40);
+    plot.replot();
+
+    const auto at = [&](double key) {
+        return QPoint(int(plot.xAxis->coordToPixel(key)), 100);
+    };
+    QVERIFY(plot.showValueAt(at(15)));
+    QCOMPARE(plot.trackedGraph(), 0);
+    QCOMPARE(plot.cursorLine()->start->coords().x(), 10.0); // the sample before the pointer
+
+    b->setSelection(QCPDataSelection(QCPDataRange(0, 1)));
+    QVERIFY(plot.showValueAt(at(25)));
+    QCOMPARE(plot.trackedGraph(), 1);
+    QCOMPARE(plot.cursorLine()->start->coords(), QPointF(20, -7.5e8)); // beyond ±1e7: ±1.5 × value
+    QCOMPARE(plot.cursorLine()->pen().color(), QColor(Qt::green));
+    b->setSelection(QCPDataSelection());
+    QVERIFY(plot.showValueAt(at(5)));
+    QCOMPARE(plot.trackedGraph(), 1);
+    QCOMPARE(plot.cursorLine()->start->coords(), QPointF(10, -1e7)); // before the first: the first
+
+    b->data()->clear();
+    QVERIFY(!plot.showValueAt(at(5)));
+    MyQCPlotWidget empty;
+    QVERIFY(!empty.showValueAt(QPoint(1, 1)));
+
+    const QString tip = MyQCPlotWidget::valueTooltip(QStringLiteral("Level"), QStringLiteral("then"), 3.0);
+    QVERIFY(tip.contains(QStringLiteral(">Level</span>")));
+    QVERIFY(tip.contains(QStringLiteral(">then</span>")));
+    QVERIFY(tip.contains(QStringLiteral("font-weight: bold;\">3</span>")));
+}
+
+void TstPlotterWidget::selectionIsKeptConsistent()
+{
+    MyQCPlotWidget plot;
+    plot.legend->setVisible(true);
+    QCPGraph *a = plot.addGraph();
+    QCPGraph *b = plot.addGraph();
+    a->setData({1, 2, 3}, {1, 2, 3});
+    b->setData({1, 2, 3, 4}, {1, 2, 3, 4});
+
+    plot.xAxis->setSelectedParts(QCPAxis::spTickLabels);
+    plot.legend->itemWithPlottable(b)->setSelected(true);
+    emit plot.selectionChangedByUser();
+    QCOMPARE(plot.xAxis2->selectedParts(), QCPAxis::spAxis | QCPAxis::spTickLabels);
+    QCOMPARE(plot.xAxis->selectedParts(), QCPAxis::spAxis | QCPAxis::spTickLabels);
+    QCOMPARE(plot.yAxis->selectedParts(), QCPAxis::spNone);
+    QCOMPARE(b->selection(), QCPDataSelection(QCPDataRange(0, 4)));
+    QVERIFY(a->selection().isEmpty());
+    QVERIFY(!plot.legend->itemWithPlottable(a)->selected());
+}
+
+void TstPlotterWidget::settingsPopup()
+{
+    PlotterMenu menu;
+    MenuParts parts(&menu);
+    MenuParts *form = &parts;
+    QVERIFY(menu.windowFlags() & Qt::Popup);
+    QVERIFY(form->legend->isChecked());
+    QCOMPARE(form->spin->value(), 3600);
+    QCOMPARE(form->spin->maximum(), 86400);
+    QCOMPARE(form->spin->suffix(), QStringLiteral(" seconds"));
+
+    QSignalSpy seconds(&menu, &PlotterMenu::latestSecondChanged);
+    QSignalSpy legend(&menu, &PlotterMenu::showLegendClicked);
+    QSignalSpy follow(&menu, &PlotterMenu::followClicked);
+    QSignalSpy rescale(&menu, &PlotterMenu::rescaleClicked);
+    QSignalSpy print(&menu, &PlotterMenu::printClicked);
+    form->spin->setValue(120);
+    QCOMPARE(seconds.takeFirst().at(0).toInt(), 120);
+    form->spin->setValue(90000);
+    QCOMPARE(form->spin->value(), 86400);
+    form->legend->click();
+    QCOMPARE(legend.takeFirst().at(0).toBool(), false);
+    form->follow->click();
+    form->rescale->click();
+    form->print->disconnect(&menu); // no file dialog here
+    QCOMPARE(follow.size(), 1);
+    QCOMPARE(rescale.size(), 1);
+    QCOMPARE(print.size(), 0);
+
+    menu.setLatestSecond(600);
+    menu.setShowLegend(true);
+    QCOMPARE(form->spin->value(), 600);
+    QVERIFY(form->legend->isChecked());
+    QSignalSpy rejected(&menu, &QDialog::rejected);
+    form->close->click();
+    QCOMPARE(rejected.size(), 1);
+
+    // What the popup's signals do to the plot widget they are wired to.
+    PlotterWidget widget;
+    widget.setShowLastSeconds(300);
+    widget.setFollowLastVal(false);
+    PlotterMenu wired;
+    connect(&wired, &PlotterMenu::followClicked, &widget, &PlotterWidget::followLastValue);
+    connect(&wired, &PlotterMenu::rescaleClicked, &widget, &PlotterWidget::rescaleValueAxis);
+    connect(&wired, &PlotterMenu::latestSecondChanged, &widget, &PlotterWidget::setShowLastSeconds);
+    connect(&wired, &PlotterMenu::showLegendClicked, &widget, &PlotterWidget::setShowLegend);
+    MenuParts wiredParts(&wired);
+    wiredParts.follow->click();
+    wiredParts.rescale->click();
+    wiredParts.spin->setValue(120);
+    wiredParts.legend->click();
+    QVERIFY(widget.getFollowLastVal());
+    QVERIFY(widget.getRescaleValAxis());
+    QCOMPARE(widget.getShowLastSeconds(), 120);
+    QVERIFY(!widget.getShowLegend());
+    widget.onUserAction();
+    QVERIFY(!widget.getFollowLastVal());
+    QVERIFY(!widget.getRescaleValAxis());
+}
+
+void TstPlotterWidget::lineStyleRows()
+{
+    MyQCPlotWidget plot;
+    plot.legend->setVisible(true);
+    LineStyleChooser chooser;
+    QList<QCPGraph *> graphs;
+    for (int i = 0; i < 5; ++i) {
+        graphs << plot.addGraph();
+        graphs.last()->setData({1, 2, 3}, {1, 2, 3});
+        graphs.last()->setPen(QPen(QColor(Qt::red)));
+        chooser.addLineFor(QStringLiteral("tag %1").arg(i), graphs.last());
+    }
+    QGridLayout *grid = chooser.findChild<QGridLayout *>(QStringLiteral("layout_lines"));
+    const QList<LineStyleWidget *> rows = chooser.lines();
+    QCOMPARE(rows.size(), 5);
+    const QList<QPair<int, int>> cells{{0, 0}, {0, 1}, {0, 2}, {0, 3}, {1, 0}};
+    for (int i = 0; i < 5; ++i) {
+        int row = -1, column = -1, rs = 0, cs = 0;
+        grid->getItemPosition(grid->indexOf(rows.at(i)), &row, &column, &rs, &cs);
+        QCOMPARE(qMakePair(row, column), cells.at(i));
+    }
+
+    LineStyleWidget *first = rows.first();
+    QCOMPARE(first->styleBox()->count(), 4);
+    QVERIFY(first->swatch()->styleSheet().contains(QStringLiteral("#ff0000")));
+    QSignalSpy styleChanged(&chooser, &LineStyleChooser::graphStyleChanged);
+    first->styleBox()->setCurrentIndex(3);
+    QCOMPARE(graphs.first()->lineStyle(), QCPGraph::lsStepCenter);
+    first->styleBox()->setCurrentIndex(0);
+    QCOMPARE(graphs.first()->lineStyle(), QCPGraph::lsLine);
+    QCOMPARE(styleChanged.size(), 2);
+
+    first->visibilityButton()->click();
+    QVERIFY(!graphs.first()->visible());
+    first->visibilityButton()->click();
+    QVERIFY(graphs.first()->visible());
+
+    first->fillButton()->click();
+    QCOMPARE(graphs.first()->brush().color(), QColor(255, 0, 0, 130));
+    first->fillButton()->click();
+    QCOMPARE(graphs.first()->brush().style(), Qt::NoBrush);
+
+    rows.at(1)->nameField()->setCursorPosition(2);
+    QVERIFY(plot.legend->itemWithPlottable(graphs.at(1))->selected());
+    QCOMPARE(graphs.at(1)->selection(), QCPDataSelection(QCPDataRange(0, 3)));
+
+    // A graph removed before the rows are cleared leaves its row inert.
+    plot.removeGraph(graphs.at(2));
+    rows.at(2)->visibilityButton()->click();
+    rows.at(2)->styleBox()->setCurrentIndex(1);
+
+    chooser.clearLines();
+    QVERIFY(chooser.lines().isEmpty());
+    QCOMPARE(grid->count(), 1);
+}
+
+QTEST_MAIN(TstPlotterWidget)
+#include "tst_plotterwidget.moc"

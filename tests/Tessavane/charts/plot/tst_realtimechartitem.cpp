@@ -1,0 +1,388 @@
+#include "trendbytes.h"
+
+#include "charts/items/detachdialog.h"
+#include "charts/items/qtchartitem.h"
+#include "charts/plot/myqcplotwidget.h"
+#include "charts/plot/plotterwidget.h"
+#include "charts/realtime/realtimechartitem.h"
+#include "core/comm.h"
+#include "core/coreapp.h"
+#include "pages/scadascene.h"
+
+#include "QorvexApi/user/tagtrendrequestmessage.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QtTest>
+
+#include <memory>
+
+using namespace vorn::ruvo;
+using trendbytes::block;
+using trendbytes::payload;
+using trendbytes::sample;
+
+namespace {
+constexpr qint64 T = 1700000000; // the test clock, seconds
+
+// A page chart record that owns its geometry, as a loaded page does.
+struct Record
+{
+    RealTimeChartItemLoadData_t data;
+    RootScadaData root;
+    Record(int chartType, int viewType, const QList<int> &tags)
+    {
+        root.X = 30;
+        root.Y = 40;
+        root.W = 400;
+        root.H = 240;
+        root.ZVAL = 12;
+        root.Rot = 5;
+        data.rootData = &root;
+        data.ChartType = chartType;
+        data.ChartViewType = viewType;
+        for (int tag : tags)
+            data.lines.append(ChartLineData{tag, QStringLiteral("#00FF00"), 2});
+        data.ShowLastSeconds = 600;
+        data.FollowLastVal = true;
+        data.BgColor = QStringLiteral("#202020");
+        data.TxtColor = QStringLiteral("#FFFFFF");
+    }
+};
+} // namespace
+
+class TstRealTimeChartItem : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void firstRequestAndAnswer();
+    void liveStepsFollowAndRequest();
+    void movedRangeOutsideLoadedData();
+    void placeholders();
+    void detachOpensReplicas();
+
+private:
+    QList<ReportQueryData> m_requests;
+    Comm *m_comm = nullptr;
+    std::unique_ptr<ScadaScene> m_scene;
+
+    static void setTag(int tag, double value, quint32 time);
+    void answer(qint64 transaction, const QByteArray &bytes);
+    void answerLast(const QByteArray &bytes)
+    {
+        answer(m_comm->trendReceiveBuffer().last().transactionNo, bytes);
+    }
+    std::unique_ptr<RealTimeChartItem> makeItem(Record &record);
+};
+
+void TstRealTimeChartItem::initTestCase()
+{
+    CoreApp::instance()->setStepInterval(3600 * 1000);
+    m_comm = Comm::instance();
+    m_comm->setMessageTap([this](const msg::Message &m) {
+        if (m.getMsgId() == user::TagTrendRequestMessage::MessageId)
+            m_requests.append(user::TagTrendRequestMessage(m).getQueryData());
+    });
+}
+
+void TstRealTimeChartItem::init()
+{
+    m_requests.clear();
+    m_comm->trendReceiveBuffer().clear();
+    m_scene.reset(new ScadaScene(nullptr, nullptr, nullptr));
+}
+
+void TstRealTimeChartItem::cleanup()
+{
+    m_scene.reset();
+}
+
+void TstRealTimeChartItem::setTag(int tag, double value, quint32 time)
+{
+    pEtiketItem_t item;
+    item.tagId = quint32(tag);
+    item.typeCode = 7; // double
+    item.time = time;
+    QVariant v(value);
+    Comm::writeToBuffer(&v, item.typeCode, item.rawValue);
+    Comm::instance()->on_comm_etiket_recv(item);
+}
+
+void TstRealTimeChartItem::answer(qint64 transaction, const QByteArray &bytes)
+{
+    for (TrendReceiveSlot &slot : m_comm->trendReceiveBuffer()) {
+        if (slot.transactionNo == transaction)
+            slot.data.addPart({bytes, 0, 1, 0});
+    }
+}
+
+std::unique_ptr<RealTimeChartItem> TstRealTimeChartItem::makeItem(Record &record)
+{
+    std::unique_ptr<RealTimeChartItem> item(new RealTimeChartItem(m_scene.get(), &record.data));
+    item->setClock([] { return T * 1000; });
+    return item;
+}
+
+void TstRealTimeChartItem::firstRequestAndAnswer()
+{
+    Record record(0, 0, {5, 6});
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
+    auto item = makeItem(record);
+
+    QCOMPARE(item->type(), 65543);
+    QCOMPARE(item->pos(), QPointF(30, 40));
+    QCOMPARE(item->zValue(), 12.0);
+    QCOMPARE(item->rotation(), 90.0);
+    QCOMPARE(record.root.scadaItemType, SCADA_ITEM_CHART);
+    QVERIFY(item->isPolling());
+    QVERIFY(item->isLive());
+    QVERIFY(item->getWidget_plot()->canvas()->isAnimationVisible());
+
+    // The last 600 s plus the 600 s margin, for the chart's tags.
+    QCOMPARE(m_requests.size(), 1);
+    const ReportQueryData &q = m_requests.first();
+    QCOMPARE(q.contentType, 0);
+    QCOMPARE(q.reptypedef.repTip, 28);
+    QCOMPARE(q.timeinterval.intervaltip, 2);
+    QCOMPARE(q.tagfilter.ftip, 0);
+    QCOMPARE(q.tagfilter.itemIdList, (QList<int>{5, 6}));
+    QCOMPARE(q.reservedVal, -1.0);
+    QCOMPARE(q.timeinterval.endTime - q.timeinterval.startTime, qint64(1200 * 1000));
+    QVERIFY(q.timeinterval.endTime >= before);
+    QCOMPARE(m_comm->trendReceiveBuffer().size(), 1);
+    QCOMPARE(m_comm->trendReceiveBuffer().first().transactionNo, item->transaction());
+
+    // Nothing happens while the answer is incomplete; a foreign slot is left alone.
+    TrendReceiveSlot foreign;
+    foreign.transactionNo = item->transaction() + 1;
+    foreign.data.addPart({payload(0, {}), 0, 1, 0});
+    m_comm->trendReceiveBuffer().prepend(foreign);
+    item->pollTrendData();
+    QVERIFY(item->isPolling());
+    QVERIFY(!item->trendPlotted());
+
+    answer(item->transaction(),
+           payload(7.0, {block(5, {sample(5, 1.5, 1000000), sample(5, 2.5, 2000000)}), block(6, {})}));
+    item->pollTrendData();
+    QVERIFY(!item->isPolling());
+    QVERIFY(item->trendPlotted());
+    QVERIFY(!item->getWidget_plot()->canvas()->isAnimationVisible());
+    QCOMPARE(m_comm->trendReceiveBuffer().size(), 1);
+    QCOMPARE(m_comm->trendReceiveBuffer().first().transactionNo, foreign.transactionNo);
+    QCOMPARE(item->margin(), 7.0);
+
+    const QList<int> tags = item->plottedTags();
+    QCOMPARE(QSet<int>(tags.begin(), tags.end()), (QSet<int>{5, 6}));
+    QCustomPlot *plot = item->getWidget_plot()->plot();
+    QCOMPARE(plot->graphCount(), 2);
+    QCPGraph *g5 = item->plottedGraphs().at(item->plottedTags().indexOf(5));
+    QCOMPARE(g5->dataCount(), 2);
+    QCOMPARE(g5->pen().color(), QColor("#00FF00"));
+    QCOMPARE(g5->lineStyle(), QCPGraph::lsStepRight); // stored style 2 + 1
+    // The empty tag counts the current time as its range.
+    QCOMPARE(item->loadedRange(), qMakePair(1000.0, double(T)));
+    QCOMPARE(plot->xAxis->range(), QCPRange(1000, T));
+    QCOMPARE(plot->yAxis->range(), QCPRange(1.5, 2.5));
+}
+
+void TstRealTimeChartItem::liveStepsFollowAndRequest()
+{
+    Record record(0, 0, {5});
+    auto item = makeItem(record);
+    QCustomPlot *plot = item->getWidget_plot()->plot();
+    answerLast(
+        payload(0, {block(5, {sample(5, 10.0, (T - 1000) * 1000), sample(5, 20.0, (T - 10) * 1000)})}));
+    item->pollTrendData();
+    plot->yAxis->setRange(0, 50);
+
+    // First live step: re-anchored to the 600 s window ending at the newest time.
+    setTag(5, 30.0, quint32(T - 1));
+    QCPGraph *g = item->plottedGraphs().first();
+    item->addNewGraphData();
+    QCOMPARE(g->dataCount(), 3);
+    QCOMPARE(g->data()->at(2)->key, double(T - 1));
+    QCOMPARE(plot->xAxis->range().lower, T - 594.0);
+    QCOMPARE(plot->xAxis->range().upper, T + 6.0);
+    QCOMPARE(plot->yAxis->range().lower, 30.0 - 45.0); // newest value at nine tenths
+    QCOMPARE(plot->yAxis->range().upper, 30.0 + 5.0);
+    // The view reaches past the loaded data, so history is asked for again.
+    QCOMPARE(m_requests.size(), 2);
+    QVERIFY(!item->trendPlotted());
+    answerLast(
+        payload(0, {block(5, {sample(5, 10.0, (T - 1000) * 1000), sample(5, 20.0, (T + 100) * 1000)})}));
+    item->pollTrendData();
+    g = item->plottedGraphs().first();
+    QCOMPARE(plot->xAxis->range().upper, T + 6.0); // only the first answer sets the axes
+
+    // One point per changed update time.
+    struct Step
+    {
+        qint64 now;
+        quint32 updated;
+        int points;
+    };
+    const QList<Step> steps{{T + 1, quint32(T), 3}, {T + 2, quint32(T), 3}, {T + 3, quint32(T + 3), 4}};
+    for (const Step &s : steps) {
+        item->setClock([s] { return s.now * 1000; });
+        setTag(5, 30.0, s.updated);
+        item->addNewGraphData();
+        QCOMPARE(g->dataCount(), s.points);
+        QCOMPARE(plot->xAxis->range().upper, s.now + 6.0);
+    }
+
+    // Fixed limits hold the value axis.
+    record.data.UpperLimit = 100;
+    item->addNewGraphData();
+    QCOMPARE(plot->yAxis->range(), QCPRange(0, 100));
+    record.data.UpperLimit = 0;
+
+    // A wheel zoom keeps following at the narrower width.
+    plot->xAxis->setRange(T - 297, T + 3);
+    item->addNewGraphData();
+    QCOMPARE(plot->xAxis->range().lower, T + 3 - 297.0);
+
+    // A new window length from the popup re-anchors.
+    item->getWidget_plot()->setShowLastSeconds(120);
+    item->addNewGraphData();
+    QCOMPARE(plot->xAxis->range().size(), 120.0);
+    const int requests = m_requests.size();
+
+    // Dragging stops following; the view then stays put.
+    QMouseEvent drag(QEvent::MouseMove, QPointF(5, 5), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    item->onPlotEvent(&drag);
+    QVERIFY(!item->getWidget_plot()->getFollowLastVal());
+    const QCPRange held = plot->xAxis->range();
+    item->setClock([] { return (T + 500) * 1000; });
+    setTag(5, 31.0, quint32(T + 499));
+    item->addNewGraphData();
+    QCOMPARE(plot->xAxis->range(), held);
+    QCOMPARE(m_requests.size(), requests);
+    QMouseEvent wheelLike(QEvent::MouseMove, QPointF(5, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    item->getWidget_plot()->setFollowLastVal(true);
+    item->onPlotEvent(&wheelLike);
+    QVERIFY(item->getWidget_plot()->getFollowLastVal());
+}
+
+void TstRealTimeChartItem::movedRangeOutsideLoadedData()
+{
+    Record record(0, 0, {5});
+    auto item = makeItem(record);
+    answerLast(payload(0, {block(5, {sample(5, 1.0, 1000000), sample(5, 2.0, 2000000)})}));
+    item->pollTrendData();
+    const qint64 first = item->transaction();
+
+    // Inside the loaded data, at least half its span: nothing asked.
+    emit item->getWidget_plot()->canvas()->requestRangeData(1200, 1800);
+    QCOMPARE(m_requests.size(), 1);
+    QVERIFY(item->trendPlotted());
+    QVERIFY(!item->getWidget_plot()->canvas()->isAnimationVisible());
+
+    // Zoomed out beyond it: the new view plus 10 % on each side.
+    emit item->getWidget_plot()->canvas()->requestRangeData(0, 3000);
+    QCOMPARE(m_requests.size(), 2);
+    QCOMPARE(m_requests.last().timeinterval.startTime, qint64(-300000));
+    QCOMPARE(m_requests.last().timeinterval.endTime, qint64(3300000));
+    QVERIFY(item->transaction() != first);
+    QVERIFY(item->isPolling());
+    QCOMPARE(item->margin(), 300.0);
+
+    // Live points wait for the answer.
+    QCPGraph *g = item->plottedGraphs().first();
+    setTag(5, 3.0, quint32(T));
+    item->addNewGraphData();
+    QCOMPARE(g->dataCount(), 2);
+
+    // A late answer to the earlier request is not taken for the new one.
+    answer(first, payload(0, {}));
+    item->pollTrendData();
+    QVERIFY(!item->trendPlotted());
+}
+
+void TstRealTimeChartItem::placeholders()
+{
+    struct Case
+    {
+        int chartType;
+        QColor centre; // colour of the picture's middle pixel
+    };
+    for (const Case &c :
+         {Case{0, QColor("#202020")}, Case{1, QColor()}, Case{2, QColor()}, Case{5, QColor()}}) {
+        Record record(c.chartType, 1, {5});
+        auto item = makeItem(record);
+        QVERIFY(item->isPlaceholder());
+        QVERIFY(!item->getWidget_plot());
+        QVERIFY(!item->isLive());
+        QVERIFY(!item->isPolling());
+        QVERIFY(m_requests.isEmpty());
+        item->scadaobj_update();
+
+        QImage image(400, 240, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        QStyleOptionGraphicsItem option;
+        item->paint(&painter, &option, nullptr);
+        painter.end();
+        if (c.centre.isValid())
+            QCOMPARE(image.pixelColor(10, 10), c.centre);
+        if (c.chartType == 5)
+            QCOMPARE(image.pixelColor(200, 120), QColor(Qt::transparent));
+        else
+            QVERIFY(image.pixelColor(200, 120).alpha() > 0);
+    }
+}
+
+void TstRealTimeChartItem::detachOpensReplicas()
+{
+    const auto openWindows = [] {
+        QList<DetachDialog *> windows;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *d = qobject_cast<DetachDialog *>(w))
+                windows << d;
+        }
+        return windows;
+    };
+
+    // A bar placeholder opens a bar chart replica.
+    Record bar(1, 1, {5});
+    auto placeholder = makeItem(bar);
+    placeholder->detachChart();
+    QList<DetachDialog *> windows = openWindows();
+    QCOMPARE(windows.size(), 1);
+    QVERIFY(windows.first()->qtChartItem());
+    QVERIFY(!windows.first()->realTimeChartItem());
+    delete windows.first();
+
+    // A live line chart opens a live replica on a copy of its record.
+    Record line(0, 0, {5, 6});
+    auto item = makeItem(line);
+    item->getWidget_plot()->maximiseButton()->click();
+    windows = openWindows();
+    QCOMPARE(windows.size(), 1);
+    RealTimeChartItem *replica = windows.first()->realTimeChartItem();
+    QVERIFY(replica);
+    QVERIFY(replica->isReplica());
+    QVERIFY(replica->getWidget_plot()->getIsReplica());
+    QVERIFY(replica->data() != &line.data);
+    QVERIFY(replica->data()->rootData != &line.root);
+    QCOMPARE(replica->data()->lines.size(), 2);
+    QCOMPARE(replica->data()->ShowLastSeconds, 600);
+    QCOMPARE(line.root.X, 30); // the page item's record stays as it was
+    QSignalSpy closed(replica->getWidget_plot(), &PlotterWidget::killMe);
+    replica->getWidget_plot()->maximiseButton()->click();
+    QCOMPARE(closed.size(), 1);
+    delete windows.first(); // frees the replica and its record copy
+
+    Record odd(7, 1, {5});
+    auto other = makeItem(odd);
+    other->detachChart();
+    windows = openWindows();
+    QCOMPARE(windows.size(), 1);
+    QVERIFY(!windows.first()->qtChartItem() && !windows.first()->realTimeChartItem());
+    delete windows.first();
+}
+
+QTEST_MAIN(TstRealTimeChartItem)
+#include "tst_realtimechartitem.moc"
