@@ -172,7 +172,8 @@ TableItemLoadData_t *table(ScaFileData *page, int x, int y)
     t->TableWidth = 600;
     t->TableHeight = 200;
     t->columnWidths = {0.4, 0.3, 0.3};
-    t->StyleSheet = QStringLiteral("background: #263645; color: #e0e0e0;");
+    // Light rows keep the cells' default dark text readable.
+    t->StyleSheet = QStringLiteral("alternate-background-color: #EEF2F5; background-color: #FFFFFF;");
     t->rows = {
         {cell(QStringLiteral("Quantity")), cell(QStringLiteral("Value")), cell(QStringLiteral("Double"))},
         {cell(QStringLiteral("Level")), cell(QStringLiteral("${2,%.2f}")), cell(QStringLiteral("=B2*2"))},
