@@ -46,3 +46,18 @@ void decodeTrendPayload(const QByteArray &bytes, double &leading, QHash<int, QLi
             return;
     }
 }
+
+ReportQueryData chartTrendQuery(const QList<int> &tags, qint64 startMs, qint64 endMs)
+{
+    ReportQueryData query;
+    query.queryname.clear();
+    query.contentType = 0;
+    query.reptypedef.repTip = 28;
+    query.timeinterval.intervaltip = 2;
+    query.timeinterval.startTime = startMs;
+    query.timeinterval.endTime = endMs;
+    query.tagfilter.ftip = 0;
+    query.tagfilter.itemIdList = tags;
+    query.reservedVal = -1.0;
+    return query;
+}

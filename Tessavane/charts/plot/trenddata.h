@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QorvexApi/user/reportquerydata.h"
 #include "QorvexApi/user/taglog.h"
 
 #include <QByteArray>
@@ -13,3 +14,7 @@
 // its tag, other entries stay. A cut block keeps the samples read completely;
 // a count larger than the bytes left never reads or allocates past them.
 void decodeTrendPayload(const QByteArray &bytes, double &leading, QHash<int, QList<TagLog>> &table);
+
+// The trend query of a page chart: tag logs (content type 0, report type 28)
+// of the given tags between two times in ms since 1970.
+ReportQueryData chartTrendQuery(const QList<int> &tags, qint64 startMs, qint64 endMs);

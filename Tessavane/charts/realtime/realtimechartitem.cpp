@@ -150,17 +150,7 @@ void RealTimeChartItem::requestTrend(qint64 startMs, qint64 endMs)
     Comm *comm = Comm::instance();
     if (!comm)
         return;
-    ReportQueryData query;
-    query.queryname.clear();
-    query.contentType = 0;
-    query.reptypedef.repTip = 28;
-    query.timeinterval.intervaltip = 2;
-    query.timeinterval.startTime = startMs;
-    query.timeinterval.endTime = endMs;
-    query.tagfilter.ftip = 0;
-    query.tagfilter.itemIdList = m_lineTags;
-    query.reservedVal = -1.0;
-    comm->requestTrendData(m_transaction, query);
+    comm->requestTrendData(m_transaction, chartTrendQuery(m_lineTags, startMs, endMs));
 }
 
 void RealTimeChartItem::parseTrendData(QByteArray *bytes)
