@@ -14,6 +14,7 @@
 #include "core/projectsettings.h"
 #include "pages/settingsfile/projectsettingsfile.h"
 #include "projectfiles/projectpath.h"
+#include "reports/window/reportwidget.h"
 #include "texts/scrolltext.h"
 #include "texts/webpage.h"
 #include "widgets/kit/fancytabwidget.h"
@@ -261,8 +262,19 @@ pWindowListItem_t *PageStore::populateTabs()
     m_tabWidget->setTabEnabled(t + 1, true);
     m_webViewTabIndex = t + 1;
 
-    // The Reports tab (role bit 0) joins here once the report window exists.
     int next = t + 2;
+    // Reports: only for users whose roles carry bit 0.
+    const int roles = m_comm ? m_comm->getRoles() : 0;
+    if ((roles & 1) && m_core) {
+        m_reportWidget = new ReportWidget(m_core->getTagChannelItemModel(), m_tabWidget);
+        connect(m_reportWidget, &ReportWidget::pageChanged, this, &PageStore::reportPageChanged);
+        const QString reportsIconName = m_comm ? m_comm->getClientReportsIcon() : QString();
+        const QString reportsText = m_comm ? m_comm->getClientReportsText() : QString();
+        m_tabWidget->insertTab(next, m_reportWidget, tabIcon(reportsIconName, QString(), next), reportsText);
+        m_tabWidget->setTabEnabled(next, true);
+        m_reportsTabIndex = next;
+        ++next;
+    }
 
     for (ScadaPageData *page : qAsConst(m_pages)) {
         pWindowListItem_t &w = page->window;
@@ -290,6 +302,11 @@ void PageStore::clearTabs()
         m_webPage->deleteLater();
         m_webPage = nullptr;
     }
+    if (m_reportWidget) {
+        m_reportWidget->deleteLater();
+        m_reportWidget = nullptr;
+    }
+    m_reportsTabIndex = -1;
 }
 
 void PageStore::forgetRequestsFor(ScadaPageData *page)
@@ -373,7 +390,9 @@ void PageStore::onRequest_change_screen(int screen)
 void PageStore::onRequest_webLink(const QString &link)
 {
     if (link.startsWith(QLatin1Char('{')) || link.startsWith(QLatin1String(":Reports"))) {
-        openReportsPage(); // nothing without a report window
+        openReportsPage();
+        if (m_reportWidget && link.startsWith(QLatin1Char('{')))
+            m_reportWidget->applyFilterFromJson(link);
         return;
     }
     if (link.startsWith(QLatin1String(":Alarms"))) {

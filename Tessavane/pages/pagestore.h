@@ -64,7 +64,7 @@ public:
     int webViewTabIndex() const { return m_webViewTabIndex; }
     int reportsTabIndex() const { return m_reportsTabIndex; }
     QList<int> backHistory() const { return m_backHistory; }
-    ReportWidget *reportWidget() const { return nullptr; } // no report window in this build
+    ReportWidget *reportWidget() const { return m_reportWidget; }
     void openReportsPage();
     WebPage *webPage() const { return m_webPage; }
 
@@ -129,6 +129,7 @@ private:
     int m_alarmsTabIndex = -1;
     int m_webViewTabIndex = -1;
     int m_reportsTabIndex = -1;
+    ReportWidget *m_reportWidget = nullptr;
     int m_lastValidPageId = -1;
     WebPage *m_webPage = nullptr;
     pWindowListItem_t *m_currentWindow = nullptr;

@@ -8,10 +8,10 @@
 class QAbstractItemModel;
 class QIODevice;
 
-// The report engine. So far it holds only the client's one export implementation:
-// static writers that turn any item model into a CSV, HTML, XML or XLSX file (or
-// bytes) and need no engine object. The report window's models and trend requests
-// join this class when that window is built.
+// The client's one export implementation: static writers that turn any item model
+// into a CSV, HTML, XML or XLSX file (or bytes) and need no engine object. The report
+// window's models and trend requests live in ReportDataEngine (reports/engine), which
+// derives from this class: they need the trend plots, which this library must not.
 class ReportEngine : public QObject
 {
     Q_OBJECT

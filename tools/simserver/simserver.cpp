@@ -1,5 +1,7 @@
 #include "simserver.h"
 
+#include "reportanswer.h"
+
 #include "QorvexApi/message/message.h"
 #include "QorvexApi/user/messages.h"
 #include "projectfiles/foldercompressor.h"
@@ -217,6 +219,7 @@ bool SimServer::loadDefinitions(QString *error)
         }
     }
     mAlarms.setDefinitions(alarms);
+    mAlarmDefinitions = alarms;
 
     if (!mOptions.simulationFile.isEmpty()) {
         QFile file(mOptions.simulationFile);
@@ -414,13 +417,9 @@ void SimServer::messageReceived(PeerLink *link, const msg::Message &message)
     case 27:
         handleAcknowledge(*session, message);
         break;
-    case 30: {
-        const user::ReportRequestMessage request(message);
-        log(QStringLiteral("report request from %1 (content type %2): reports are not simulated yet")
-                .arg(session->user.name)
-                .arg(request.getQueryData().contentType));
+    case 30:
+        handleReportRequest(*session, message);
         break;
-    }
     case 32:
         handleProjectRequest(*session);
         break;
@@ -752,6 +751,37 @@ void SimServer::handleTrendRequest(Session &session, const msg::Message &message
     });
     queueTransfer(session, TrendDataResponse, history.trendPayload(blocks, start, end), QString(),
                   message.getTransactionId(), false);
+}
+
+void SimServer::handleReportRequest(Session &session, const msg::Message &message)
+{
+    const user::ReportRequestMessage request(message);
+    const ReportQueryData query = request.getQueryData();
+    ReportAnswer::Source source;
+    for (int id : mTags.tagIds()) {
+        const SimTag *t = mTags.tag(id);
+        if (t && session.user.allows(t->readRight1, t->readRight2)) {
+            source.tagIds.append(id);
+        }
+    }
+    const QList<int> readable = source.tagIds;
+    source.valueAt = [this, readable](int tagId, qint64 t) {
+        return readable.contains(tagId) ? mTags.valueAt(tagId, t) : std::numeric_limits<double>::quiet_NaN();
+    };
+    source.tagName = [this](int tagId) {
+        const SimTag *t = mTags.tag(tagId);
+        return t ? t->name : QString::number(tagId);
+    };
+    source.alarms = mAlarmDefinitions;
+    const ReportAnswer report(source);
+    user::ReportResponseMessage answer;
+    answer.setReportData(report.answer(query, now()));
+    log(QStringLiteral("report request from %1 (content type %2, limit %3) answered")
+            .arg(session.user.name)
+            .arg(query.contentType)
+            .arg(query.limitRowCount));
+    // Report answers are not matched by the client; the number is echoed anyway.
+    send(session, answer, message.getTransactionId());
 }
 
 void SimServer::handleAcknowledge(Session &session, const msg::Message &message)

@@ -97,6 +97,7 @@ private:
     void handleTagRequest(Session &session, const vorn::ruvo::msg::Message &message);
     void handleWrite(Session &session, const vorn::ruvo::msg::Message &message);
     void handleTrendRequest(Session &session, const vorn::ruvo::msg::Message &message);
+    void handleReportRequest(Session &session, const vorn::ruvo::msg::Message &message);
     void handleAcknowledge(Session &session, const vorn::ruvo::msg::Message &message);
     void handleProjectRequest(Session &session);
     void handleDbQuery(Session &session, const vorn::ruvo::msg::Message &message);
@@ -125,6 +126,7 @@ private:
     UserStore mUsers;
     TagSimulator mTags;
     AlarmEngine mAlarms;
+    QList<pAlarmItem_t> mAlarmDefinitions; // for the alarm-log reports
     std::unique_ptr<ProjectFiles> mFiles;
     std::unique_ptr<SavedQueryStore> mQueries;
     HistoryQuery mHistory;

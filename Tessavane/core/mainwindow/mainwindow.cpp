@@ -15,6 +15,7 @@
 #include "core/projectsettings.h"
 #include "pages/pagestore.h"
 #include "projectfiles/components/componentloader.h"
+#include "reports/window/reportwidget.h"
 #include "widgets/kit/connectionlostdialog.h"
 #include "widgets/kit/fancytabwidget.h"
 #include "widgets/kit/overlays.h"
@@ -205,6 +206,11 @@ void MainWindow::connectCore()
     connect(m_core, &CoreApp::unloadProjectRequested, this, &MainWindow::unloadProject);
     connect(m_core, &CoreApp::bookmarkLatestPageRequested, this, &MainWindow::bookmarkLatestPage);
     connect(m_core, &CoreApp::reportDataReceived, this, &MainWindow::displayReportData);
+    // The saved-query list goes to the report window of the Reports tab, when there is one.
+    connect(comm, &Comm::savedReportQueriesReceived, this, [this](const QString &text) {
+        if (ReportWidget *reports = m_pageStore->reportWidget())
+            reports->onGetReadFilterSettings(text);
+    });
     connect(m_core, &CoreApp::debugLinesReady, this, [this](const QStringList &lines) {
         m_debugOverlay->appendMessages(lines);
         m_debugOverlay->updateView();
@@ -532,8 +538,8 @@ void MainWindow::bookmarkLatestPage()
 
 void MainWindow::displayReportData(const QByteArray &data)
 {
-    // No report window in this build: the answer has nowhere to go.
-    Q_UNUSED(data)
+    if (ReportWidget *reports = m_pageStore->reportWidget())
+        reports->displayReportData(data);
 }
 
 void MainWindow::displayDebugTime(const QString &text)

@@ -1,0 +1,346 @@
+#include "alarmreporting.h"
+
+#include "alarms/alarmfiltermodel.h"
+#include "core/comm.h"
+#include "reports/engine/reportdataengine.h"
+#include "reports/pickers/pickeditemlist.h"
+#include "reports/queries/reportqueries.h"
+#include "ui_alarmreporting.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QSaveFile>
+#include <QStandardItemModel>
+
+namespace {
+// What the HTML and XML exports write while no alarm answer is at hand.
+const char *const NoAnswerText = "Report Generation Failure";
+} // namespace
+
+AlarmReporting::AlarmReporting(QWidget *parent)
+    : QWidget(parent)
+    , ui(new Ui::AlarmReporting)
+{
+    ui->setupUi(this);
+    ui->treeView_alarmHistory->setAnimation(QStringLiteral(":/images/load.gif"));
+    ui->treeView_alarmHistory->stopAndHideAnimation();
+    ui->treeView_alarmHistory->setSortingEnabled(true);
+
+    const QDateTime now = QDateTime::currentDateTime();
+    ui->dateEdit_multi_alarms->setDateTime(now);
+    ui->dateTimeEdit_end_alarms->setDateTime(now);
+    ui->dateTimeEdit_start_alarms->setDateTime(now.addSecs(-3600));
+
+    connect(ui->treeView_alarms, &QAbstractItemView::doubleClicked, this,
+            &AlarmReporting::onDoubleclickAlarmTree);
+}
+
+AlarmReporting::~AlarmReporting()
+{
+    delete ui;
+}
+
+void AlarmReporting::setAlarmModel(AlarmFilterModel *model)
+{
+    m_alarmModel = model;
+    // Filter on the column the combo shows from the start, not only after its first change.
+    if (model)
+        model->setFilterColumn(ui->comboBox_tagFilterType_2->currentIndex());
+    ui->treeView_alarms->setModel(model);
+    ui->treeView_alarms->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    ui->treeView_alarms->setSortingEnabled(true);
+}
+
+void AlarmReporting::setSelectedAlarmModel(QStandardItemModel *model)
+{
+    m_selectedAlarmModel = model;
+    ui->treeView_selectedAlarms->setModel(model);
+    ui->treeView_selectedAlarms->setDeleteEnabled(true);
+}
+
+void AlarmReporting::navigateTo(int pageId)
+{
+    if (pageId == PageAlarmSelection)
+        ui->stackedWidget_alarmReport->setCurrentIndex(SelectionPage);
+    else if (pageId == PageAlarmHistory)
+        ui->stackedWidget_alarmReport->setCurrentIndex(HistoryPage);
+}
+
+void AlarmReporting::updateGuiForAlarmFilter(const ReportQueryData *query)
+{
+    if (!query)
+        return;
+    const TimeIntervalDef &interval = query->timeinterval;
+    switch (interval.intervaltip) {
+    case 0:
+        ui->radioButton_dt_winlast_alarms->setChecked(true);
+        ui->stackedWidget_datetime_alarms->setCurrentIndex(1);
+        // The unit combo counts from 0, the query's period from 1.
+        ui->spinBox_lastval_alarms->setValue(
+            int(interval.timeValue / timeUnitLength(interval.timePeriod - 1)));
+        ui->comboBox_lastunit_alarms->setCurrentIndex(interval.timePeriod - 1);
+        break;
+    case 2:
+        ui->radioButton_dt_interval_alarms->setChecked(true);
+        ui->stackedWidget_datetime_alarms->setCurrentIndex(0);
+        ui->dateTimeEdit_start_alarms->setDateTime(QDateTime::fromMSecsSinceEpoch(interval.startTime));
+        ui->dateTimeEdit_end_alarms->setDateTime(QDateTime::fromMSecsSinceEpoch(interval.endTime));
+        break;
+    case 3:
+        ui->radioButton_dt_ondt_alarms->setChecked(true);
+        ui->stackedWidget_datetime_alarms->setCurrentIndex(2);
+        ui->radioButton_specDateTime_alarms->setChecked(true);
+        ui->dateEdit_multi_alarms->setDateTime(QDateTime::fromMSecsSinceEpoch(interval.timeValue));
+        ui->comboBox_dateType_alarms->setCurrentIndex(interval.timePeriod - 1);
+        break;
+    case 4:
+        ui->radioButton_dt_ondt_alarms->setChecked(true);
+        ui->stackedWidget_datetime_alarms->setCurrentIndex(2);
+        ui->radioButton_thisDateTime_alarms->setChecked(true);
+        ui->spinBox_thisShift_alarms->setValue(int(interval.timeValue));
+        ui->comboBox_dateType_alarms->setCurrentIndex(interval.timePeriod - 1);
+        break;
+    default:
+        break;
+    }
+}
+
+void AlarmReporting::applyFilterAlarms(const ReportQueryData *query)
+{
+    if (!query)
+        return;
+    // Copy first: the caller may hand in the latest query itself.
+    const ReportQueryData run = *query;
+    updateGuiForAlarmFilter(&run);
+    ui->pushButton_applyAlarmFilter->setEnabled(false);
+    ui->treeView_alarmHistory->showAndStartAnimation();
+    m_latestAlarmQuery = run;
+    emit alarmRunStarted();
+    if (Comm *comm = Comm::instance())
+        comm->requestReport(run);
+}
+
+void AlarmReporting::setAlarmOutputModel(QAbstractItemModel *model)
+{
+    ui->treeView_alarmHistory->setModel(model);
+    const int columns = model ? model->columnCount() : 0;
+    for (int column = 0; column < columns; ++column)
+        ui->treeView_alarmHistory->setColumnWidth(column, 150);
+    ui->treeView_alarmHistory->stopAndHideAnimation();
+    ui->pushButton_applyAlarmFilter->setEnabled(true);
+}
+
+bool AlarmReporting::buildAlarmQuery()
+{
+    getSelectedAlarmsIntoQuery();
+    return readAlarmGuiSettingsIntoQuery();
+}
+
+void AlarmReporting::getSelectedAlarmsIntoQuery()
+{
+    AlarmFilterDef filter;
+    if (m_selectedAlarmModel) {
+        for (int row = 0; row < m_selectedAlarmModel->rowCount(); ++row) {
+            bool ok = false;
+            const int id = m_selectedAlarmModel->index(row, 0).data().toString().toInt(&ok, 10);
+            if (ok && id >= 0)
+                filter.itemIdList.append(id);
+        }
+    }
+    m_latestAlarmQuery.alarmfilter = filter;
+}
+
+bool AlarmReporting::readAlarmGuiSettingsIntoQuery()
+{
+    ReportQueryData &query = m_latestAlarmQuery;
+    TimeIntervalDef &interval = query.timeinterval;
+    query.limitRowCount = AlarmRowLimit;
+    if (ui->radioButton_dt_interval_alarms->isChecked()) {
+        interval.intervaltip = 2;
+        interval.startTime = ui->dateTimeEdit_start_alarms->dateTime().toMSecsSinceEpoch();
+        interval.endTime = ui->dateTimeEdit_end_alarms->dateTime().toMSecsSinceEpoch();
+    } else if (ui->radioButton_dt_winlast_alarms->isChecked()) {
+        const int unit = ui->comboBox_lastunit_alarms->currentIndex();
+        interval.intervaltip = 0;
+        interval.timePeriod = unit + 1;
+        interval.timeValue = qint64(ui->spinBox_lastval_alarms->value()) * timeUnitLength(unit);
+    } else if (ui->radioButton_dt_ondt_alarms->isChecked()) {
+        interval.timePeriod = ui->comboBox_dateType_alarms->currentIndex() + 1;
+        if (ui->radioButton_thisDateTime_alarms->isChecked()) {
+            interval.intervaltip = 4;
+            interval.timeValue = ui->spinBox_thisShift_alarms->value();
+        } else {
+            interval.intervaltip = 3;
+            interval.timeValue = ui->dateEdit_multi_alarms->dateTime().toMSecsSinceEpoch();
+        }
+    }
+    ReportQueries::convertTimeDefToTimeInterval(interval);
+    query.contentType = RC_ALARMLOGS;
+    query.vtype = 0;
+    return ReportQueries::updateValidity(query);
+}
+
+void AlarmReporting::runFromControls()
+{
+    const bool valid = buildAlarmQuery();
+    // The history page is shown even when nothing is sent; the window's page
+    // history is left alone.
+    ui->stackedWidget_alarmReport->setCurrentIndex(HistoryPage);
+    if (valid)
+        applyFilterAlarms(&m_latestAlarmQuery);
+}
+
+void AlarmReporting::addSelectedAlarms()
+{
+    if (!m_alarmModel || !m_selectedAlarmModel)
+        return;
+    const QModelIndexList selected = ui->treeView_alarms->selectionModel()
+                                         ? ui->treeView_alarms->selectionModel()->selectedIndexes()
+                                         : QModelIndexList();
+    for (const QModelIndex &index : selected)
+        addIndexIntoSelectedAlarms(index);
+}
+
+void AlarmReporting::addIndexIntoSelectedAlarms(const QModelIndex &index)
+{
+    bool ok = false;
+    const int value = index.data().toString().toInt(&ok);
+    if (ok && value == -1)
+        return;
+    const QString name = m_alarmModel->index(index.row(), 1, index.parent()).data().toString();
+    const QString id = m_alarmModel->index(index.row(), 0, index.parent()).data().toString();
+    // A row selection gives one index per column: the list keeps one row per id.
+    PickedItemList::addItem(m_selectedAlarmModel, id, name);
+}
+
+QList<int> AlarmReporting::hiddenResultColumns() const
+{
+    QList<int> hidden;
+    const QAbstractItemModel *model = ui->treeView_alarmHistory->model();
+    const int columns = model ? model->columnCount() : 0;
+    for (int column = 0; column < columns; ++column) {
+        if (ui->treeView_alarmHistory->isColumnHidden(column))
+            hidden.append(column);
+    }
+    return hidden;
+}
+
+void AlarmReporting::exportAlarmLogs(int format, const QString &fileFilter)
+{
+    const QString fileName =
+        QFileDialog::getSaveFileName(nullptr, tr("Save File"), QDir::homePath(), fileFilter);
+    if (fileName.isEmpty())
+        return;
+    writeAlarmLogs(format, fileName);
+}
+
+bool AlarmReporting::writeAlarmLogs(int format, const QString &fileName) const
+{
+    // Written in memory first, without a progress window; the engine's model is
+    // gone once a tag or event answer replaced the window's result.
+    QAbstractItemModel *model = m_reportEngine ? m_reportEngine->alarmLogsModel() : nullptr;
+    const QByteArray bytes =
+        model ? ReportEngine::exportModelTo(ReportEngine::ExportFormat(format), model, hiddenResultColumns())
+              : QByteArray(NoAnswerText);
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    file.write(bytes);
+    return file.commit();
+}
+
+void AlarmReporting::on_radioButton_dt_interval_alarms_clicked(bool)
+{
+    ui->stackedWidget_datetime_alarms->setCurrentIndex(0);
+}
+
+void AlarmReporting::on_radioButton_dt_winlast_alarms_clicked(bool)
+{
+    ui->stackedWidget_datetime_alarms->setCurrentIndex(1);
+}
+
+void AlarmReporting::on_radioButton_dt_ondt_alarms_clicked(bool)
+{
+    ui->stackedWidget_datetime_alarms->setCurrentIndex(2);
+}
+
+// The two buttons are not auto-exclusive, so a click on the checked one would
+// uncheck it and leave the run reading neither; keep the clicked one checked.
+void AlarmReporting::on_radioButton_thisDateTime_alarms_clicked(bool)
+{
+    ui->radioButton_thisDateTime_alarms->setChecked(true);
+    ui->dateEdit_multi_alarms->setEnabled(false);
+    ui->spinBox_thisShift_alarms->setEnabled(true);
+    ui->radioButton_specDateTime_alarms->setChecked(false);
+}
+
+void AlarmReporting::on_radioButton_specDateTime_alarms_clicked(bool)
+{
+    ui->radioButton_specDateTime_alarms->setChecked(true);
+    ui->dateEdit_multi_alarms->setEnabled(true);
+    ui->spinBox_thisShift_alarms->setEnabled(false);
+    ui->radioButton_thisDateTime_alarms->setChecked(false);
+}
+
+void AlarmReporting::on_pushButton_reportSelectedAlarms_clicked()
+{
+    runFromControls();
+}
+
+void AlarmReporting::on_pushButton_applyAlarmFilter_clicked()
+{
+    runFromControls();
+}
+
+void AlarmReporting::on_pushButton_saveFilter_alarms_clicked()
+{
+    emit saveQueryRequested(m_latestAlarmQuery);
+}
+
+void AlarmReporting::on_pushButton_addSelectedAlarms_clicked()
+{
+    addSelectedAlarms();
+}
+
+void AlarmReporting::onDoubleclickAlarmTree(const QModelIndex &)
+{
+    addSelectedAlarms();
+}
+
+void AlarmReporting::on_toolButton_export_filter_alarmLogs_html_clicked()
+{
+    exportAlarmLogs(ReportEngine::ExportHtml, tr("HTML File (*.html)"));
+}
+
+void AlarmReporting::on_toolButton_export_filter_alarmLogs_xml_clicked()
+{
+    exportAlarmLogs(ReportEngine::ExportXml, tr("XML File (*.xml)"));
+}
+
+void AlarmReporting::on_lineEdit_alarmFilter_textChanged(const QString &text)
+{
+    if (m_alarmModel)
+        m_alarmModel->setFilterRegExp(text);
+}
+
+void AlarmReporting::on_comboBox_tagFilterType_2_currentIndexChanged(int index)
+{
+    if (!m_alarmModel)
+        return;
+    m_alarmModel->setFilterColumn(index);
+    m_alarmModel->setFilterRegExp(ui->lineEdit_alarmFilter->text());
+    m_alarmModel->setHeaderData(2, Qt::Horizontal, ui->comboBox_tagFilterType_2->currentText(), Qt::EditRole);
+}
+
+void AlarmReporting::on_pushButton_backToAlarmSelection_clicked()
+{
+    ui->stackedWidget_alarmReport->setCurrentIndex(SelectionPage);
+}
+
+void AlarmReporting::on_pushButton_backToReportMain_clicked()
+{
+    emit navigateRequested(PageMain);
+}

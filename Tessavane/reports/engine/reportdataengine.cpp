@@ -1,0 +1,256 @@
+#include "reportdataengine.h"
+
+#include "QorvexApi/buffer/packeddata.h"
+#include "charts/plot/trenddata.h"
+#include "core/comm.h"
+
+#include <QDebug>
+#include <QStandardItemModel>
+#include <QTime>
+#include <QXmlStreamReader>
+
+namespace {
+
+struct AnswerRows
+{
+    QStringList headers; // as sent, with their prefixes
+    QList<QHash<int, QString>> rows;
+};
+
+// Reads the "Row" children of the root. Cells are placed by attribute name
+// under the first row's columns, so rows that list their attributes in another
+// order still fill the right columns; a name the first row lacks adds a column.
+bool readAnswer(const QByteArray &xml, AnswerRows &out)
+{
+    QXmlStreamReader reader(xml);
+    if (!reader.readNextStartElement())
+        return false;
+    QHash<QString, int> columnOf;
+    while (reader.readNextStartElement()) {
+        if (reader.name() != QLatin1String("Row")) {
+            reader.skipCurrentElement();
+            continue;
+        }
+        QHash<int, QString> row;
+        const QXmlStreamAttributes attributes = reader.attributes();
+        for (const QXmlStreamAttribute &attribute : attributes) {
+            const QString name = attribute.qualifiedName().toString();
+            auto it = columnOf.constFind(name);
+            int column;
+            if (it == columnOf.constEnd()) {
+                column = out.headers.size();
+                columnOf.insert(name, column);
+                out.headers.append(name);
+            } else {
+                column = it.value();
+            }
+            row.insert(column, attribute.value().toString());
+        }
+        out.rows.append(row);
+        reader.skipCurrentElement();
+    }
+    return !reader.hasError();
+}
+
+} // namespace
+
+ReportDataEngine::ReportDataEngine(QObject *parent)
+    : ReportEngine(parent)
+    , m_reportModel(new QStandardItemModel(this))
+{
+    qRegisterMetaType<QList<TagLog>>("QList<TagLog>");
+    m_pollTimer.setInterval(1000);
+    connect(&m_pollTimer, &QTimer::timeout, this, &ReportDataEngine::pollTrendData);
+}
+
+void ReportDataEngine::parseDataToModel(const QByteArray &answer)
+{
+    AnswerRows rows;
+    QByteArray xml;
+    // A hostile answer may announce any size: unpack within a bound, and show
+    // nothing of an answer that does not unpack or parse whole.
+    if (!vorn::core::buffer::PackedData::unpack(answer, xml, MaxAnswerSize) || !readAnswer(xml, rows))
+        rows = AnswerRows();
+
+    m_reportModel->deleteLater();
+    m_reportModel = new QStandardItemModel(this);
+    if (rows.rows.isEmpty())
+        return;
+    m_reportModel->setColumnCount(rows.headers.size());
+    m_reportModel->setRowCount(rows.rows.size());
+    for (int c = 0; c < rows.headers.size(); ++c)
+        m_reportModel->setHorizontalHeaderItem(c, new QStandardItem(rows.headers.at(c)));
+    for (int r = 0; r < rows.rows.size(); ++r) {
+        const QHash<int, QString> &row = rows.rows.at(r);
+        for (auto it = row.constBegin(); it != row.constEnd(); ++it)
+            m_reportModel->setItem(r, it.key(), new QStandardItem(it.value()));
+    }
+    placeColumns();
+}
+
+// Moves each column to the place its "c<n>." prefix names, from the last place
+// down; a header without a prefix, or numbers that are not exactly 0..n-1,
+// stop the placing and leave the rest with their prefixed headers.
+void ReportDataEngine::placeColumns()
+{
+    const int n = m_reportModel->columnCount();
+    int m = n;
+    for (int pass = 0; pass < n; ++pass) {
+        for (int i = 0; i < m; ++i) {
+            QString header = m_reportModel->horizontalHeaderItem(i)->text();
+            const int p = readColumnOrder(header);
+            if (p == -1)
+                break;
+            if (p == m - 1) {
+                QStandardItem *headerItem = m_reportModel->takeHorizontalHeaderItem(i);
+                const QList<QStandardItem *> cells = m_reportModel->takeColumn(i);
+                m_reportModel->insertColumn(p, cells);
+                headerItem->setText(header);
+                m_reportModel->setHorizontalHeaderItem(p, headerItem);
+                m = p;
+            }
+        }
+    }
+}
+
+int ReportDataEngine::readColumnOrder(QString &header)
+{
+    const int dot = header.indexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return -1;
+    const QString prefix = header.left(dot + 1);
+    QString number = header.left(dot);
+    number.remove(QLatin1Char('c'));
+    header.remove(prefix);
+    bool ok = false;
+    const int value = number.toInt(&ok, 10);
+    return ok ? value : -1;
+}
+
+void ReportDataEngine::setReportingInterval(int reportType, int timeFactor)
+{
+    m_query.reptypedef.repTip = reportType;
+    m_query.reptypedef.timeFactor = timeFactor;
+}
+
+void ReportDataEngine::printd(const QString &text) const
+{
+    qDebug().noquote() << QStringLiteral("[%1] %2").arg(
+        QTime::currentTime().toString(QStringLiteral("hh:mm:ss")), text);
+}
+
+void ReportDataEngine::populateReportModelOnQuer(const ReportQueryData &query)
+{
+    qDebug().noquote() << QStringLiteral("  populateReportModelOnQuer start: ")
+                       << QTime::currentTime().toString(QStringLiteral("ss.zzz"));
+    if (Comm *comm = Comm::instance())
+        comm->requestReport(query);
+    qDebug().noquote() << QStringLiteral("  populateReportModelOnQuer finish: ")
+                       << QTime::currentTime().toString(QStringLiteral("ss.zzz"));
+}
+
+void ReportDataEngine::requestTrendFromServer(qint64 transactionNo, ReportQueryData query)
+{
+    m_pending.append(transactionNo);
+    if (Comm *comm = Comm::instance())
+        comm->requestTrendData(transactionNo, query);
+    m_pollTimer.start(1000);
+}
+
+void ReportDataEngine::requestTrendData(qint64 transactionNo, ReportQueryData query)
+{
+    Q_UNUSED(transactionNo)
+    printd(QStringLiteral("requestTrendData %1,%2")
+               .arg(query.timeinterval.startTime)
+               .arg(query.timeinterval.endTime));
+}
+
+void ReportDataEngine::parseTrendData(QByteArray *payload)
+{
+    if (payload)
+        decodeTrendPayload(*payload, m_leadingValue, m_samplesByTag);
+}
+
+void ReportDataEngine::pollTrendData()
+{
+    Comm *comm = Comm::instance();
+    if (!comm)
+        return;
+    QList<TrendReceiveSlot> &transfers = comm->trendReceiveBuffer();
+    // From the newest down: a receiver may append a new request while we walk.
+    for (int i = transfers.size() - 1; i >= 0; --i) {
+        const qint64 number = transfers.at(i).transactionNo;
+        if (!m_pending.contains(number))
+            continue;
+        if (!transfers.at(i).data.isComplete())
+            break;
+        QByteArray payload = transfers.at(i).data.data();
+        transfers.removeAt(i);
+        m_pending.removeAll(number);
+        parseTrendData(&payload);
+        m_tagLogs.clear();
+        for (auto it = m_samplesByTag.constBegin(); it != m_samplesByTag.constEnd(); ++it)
+            m_tagLogs.append(it.value());
+        if (m_pending.isEmpty())
+            m_pollTimer.stop();
+        emit trendReady(number, m_tagLogs);
+        // The receiver may have appended slots; ours is gone, so go on below it.
+        i = qMin(i, transfers.size());
+    }
+}
+
+void ReportDataEngine::writeTagLogsCSVOutput(const QString &fileName)
+{
+    exportModelTo(ExportCsv, m_reportModel, fileName, {});
+}
+
+void ReportDataEngine::writeTagLogsHtmlOutput(const QString &fileName)
+{
+    exportModelTo(ExportHtml, m_reportModel, fileName, {});
+}
+
+void ReportDataEngine::writeTagLogsXmlOutput(const QString &fileName)
+{
+    exportModelTo(ExportXml, m_reportModel, fileName, {});
+}
+
+void ReportDataEngine::writeTagLogsExcellOutput(const QString &fileName, const QList<int> &hidden)
+{
+    writeXlsxToFile(m_reportModel, fileName, hidden);
+}
+
+void ReportDataEngine::writeEventLogsCSVOutput(const QString &fileName)
+{
+    if (m_eventLogsModel)
+        exportModelTo(ExportCsv, m_eventLogsModel, fileName, {});
+}
+
+void ReportDataEngine::writeEventLogsHtmlOutput(const QString &fileName)
+{
+    if (m_eventLogsModel)
+        exportModelTo(ExportHtml, m_eventLogsModel, fileName, {});
+}
+
+void ReportDataEngine::writeEventLogsXmlOutput(const QString &fileName)
+{
+    if (m_eventLogsModel)
+        exportModelTo(ExportXml, m_eventLogsModel, fileName, {});
+}
+
+void ReportDataEngine::writeEventLogsExcellOutput(const QString &fileName, const QList<int> &hidden)
+{
+    if (m_eventLogsModel)
+        writeXlsxToFile(m_eventLogsModel, fileName, hidden);
+}
+
+void ReportDataEngine::writeAlarmLogsCSVOutput(const QString &fileName)
+{
+    if (m_alarmLogsModel)
+        exportModelTo(ExportCsv, m_alarmLogsModel, fileName, {});
+}
+
+void ReportDataEngine::writeAlarmLogsExcellOutput(const QString &fileName, const QList<int> &hidden)
+{
+    if (m_alarmLogsModel)
+        writeXlsxToFile(m_alarmLogsModel, fileName, hidden);
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "QorvexApi/user/reportquerydata.h"
+#include "QorvexApi/user/taglog.h"
+#include "reports/reportengine.h"
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QTimer>
+
+class QAbstractItemModel;
+class QStandardItemModel;
+
+// The report window's data side: report answers become its table model, the
+// alarm-log and event-log result models are kept for export, and the plots'
+// trend requests go to the server and come back as trendReady. The static
+// exports it builds on stay in ReportEngine, which needs no charts.
+class ReportDataEngine : public ReportEngine
+{
+    Q_OBJECT
+public:
+    // A report answer larger than this when unpacked is refused (empty model):
+    // a table query asks for at most 10000 rows.
+    static constexpr qint64 MaxAnswerSize = 64 * 1024 * 1024;
+
+    explicit ReportDataEngine(QObject *parent = nullptr);
+
+    // Builds a new report model from a packed XML answer of "Row" elements.
+    // The previous model is deleted at the next return to the event loop.
+    void parseDataToModel(const QByteArray &answer);
+    // Column number of a "c<n>.<name>" header; strips the prefix from `header`.
+    static int readColumnOrder(QString &header);
+
+    QStandardItemModel *reportModel() const { return m_reportModel; }
+    void setReportModel(QStandardItemModel *model) { m_reportModel = model; }
+    void setAlarmLogsModel(QAbstractItemModel *model) { m_alarmLogsModel = model; }
+    QAbstractItemModel *alarmLogsModel() const { return m_alarmLogsModel; }
+    void setEventLogsModel(QAbstractItemModel *model) { m_eventLogsModel = model; }
+    QAbstractItemModel *eventLogsModel() const { return m_eventLogsModel; }
+
+    QList<TagLog> tagLogs() const { return m_tagLogs; }
+    ReportQueryData queryData() const { return m_query; }
+    QList<int> queryTags() const { return m_query.tagfilter.itemIdList; }
+    DataRangeDef dataFilterDef() const { return m_query.datarange; }
+    void setDataFilterDef(const DataRangeDef &range) { m_query.datarange = range; }
+    void setReportingInterval(int reportType, int timeFactor);
+    void printd(const QString &text) const;
+    void populateReportModelOnQuer(const ReportQueryData &query);
+    // Decodes one joined trend transfer into the samples-by-tag table.
+    void parseTrendData(QByteArray *payload);
+    bool isPolling() const { return m_pollTimer.isActive(); }
+    QList<qint64> pendingTransactions() const { return m_pending; }
+
+    // Engine exports: each writes one of the engine's result models; a model
+    // that is gone writes nothing. The Excel writers leave out `hidden`.
+    void writeTagLogsCSVOutput(const QString &fileName);
+    void writeTagLogsHtmlOutput(const QString &fileName);
+    void writeTagLogsXmlOutput(const QString &fileName);
+    void writeTagLogsExcellOutput(const QString &fileName, const QList<int> &hidden = {});
+    void writeEventLogsCSVOutput(const QString &fileName);
+    void writeEventLogsHtmlOutput(const QString &fileName);
+    void writeEventLogsXmlOutput(const QString &fileName);
+    void writeEventLogsExcellOutput(const QString &fileName, const QList<int> &hidden = {});
+    void writeAlarmLogsCSVOutput(const QString &fileName);
+    void writeAlarmLogsExcellOutput(const QString &fileName, const QList<int> &hidden = {});
+
+signals:
+    void trendReady(qint64 transactionNo, QList<TagLog> samples);
+
+public slots:
+    void requestTrendFromServer(qint64 transactionNo, ReportQueryData query);
+    void pollTrendData();
+    void setQueryData(const ReportQueryData &query) { m_query = query; }
+    void requestTrendData(qint64 transactionNo, ReportQueryData query);
+
+private:
+    void placeColumns();
+
+    QStandardItemModel *m_reportModel = nullptr;
+    ReportQueryData m_query;
+    QPointer<QAbstractItemModel> m_alarmLogsModel;
+    QPointer<QAbstractItemModel> m_eventLogsModel;
+    QList<TagLog> m_tagLogs;
+    QList<qint64> m_pending;
+    QTimer m_pollTimer;
+    double m_leadingValue = 0.0;
+    QHash<int, QList<TagLog>> m_samplesByTag;
+};

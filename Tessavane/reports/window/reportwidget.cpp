@@ -1,0 +1,737 @@
+#include "reports/window/reportwidget.h"
+
+#include "alarms/alarmfiltermodel.h"
+#include "charts/plot/myqcplotwidget.h"
+#include "charts/plot/plotterwidget.h"
+#include "core/comm.h"
+#include "projectfiles/tagdatabase/tagchannelitemmodel.h"
+#include "reports/alarmreport/alarmreporting.h"
+#include "reports/engine/addnewchartdialog.h"
+#include "reports/engine/reportdataengine.h"
+#include "reports/engine/reportplotwidget.h"
+#include "reports/engine/slidingstackedwidget.h"
+#include "reports/pickers/channelfiltermodel.h"
+#include "reports/pickers/tagfiltermodel.h"
+#include "reports/queries/messagehandler.h"
+#include "reports/queries/savedqueries.h"
+#include "reports/queries/timeintervalwidget.h"
+#include "reports/window/navbar.h"
+#include "widgets/kit/animatedtreeview.h"
+#include "widgets/kit/mtreeview.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDebug>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QToolButton>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int TooltipDelayMs = 1500;
+constexpr int QueryTimeoutMs = 60000;
+constexpr int MinimumPlotHeight = 250;
+constexpr int RawReport = 0;       // repTip of a query of all raw values
+constexpr int RangeReport = 28;    // repTip a raw query takes once the chart sets its range
+constexpr int IntervalBetween = 2; // interval kind: between two times
+
+QStandardItemModel *chosenModel(QObject *parent, const QString &idHeader, const QString &nameHeader)
+{
+    auto *model = new QStandardItemModel(0, 2, parent);
+    model->setHorizontalHeaderLabels({idHeader, nameHeader});
+    return model;
+}
+
+} // namespace
+
+ReportWidget::ReportWidget(QWidget *parent)
+    : QWidget(parent)
+    , ui(new Ui::ReportWidget)
+{
+    ui->setupUi(this);
+    initClass();
+    ui->toolButton_reportTemplates->hide();
+    ui->tableView_tagPeriodFilter->setUniformRowHeights(true);
+}
+
+ReportWidget::ReportWidget(TagChannelItemModel *tagDatabase, QWidget *parent)
+    : QWidget(parent)
+    , ui(new Ui::ReportWidget)
+{
+    ui->setupUi(this);
+    initClass();
+    m_tagDatabase = tagDatabase;
+    initProjectDbModels();
+
+    m_engine = new ReportDataEngine(this);
+    ui->widget_plot->setReportEngine(m_engine);
+    ui->widget_alarmReporting->setReportEngine(m_engine);
+
+    m_queryTimeout.setSingleShot(true);
+    m_queryTimeout.setInterval(QueryTimeoutMs);
+    connect(&m_queryTimeout, &QTimer::timeout, this, &ReportWidget::onQueryTimeout);
+
+    ui->toolButton_reportTemplates->hide();
+    initClassFinal();
+    ui->tableView_tagPeriodFilter->setUniformRowHeights(true);
+}
+
+ReportWidget::~ReportWidget()
+{
+    delete ui;
+}
+
+void ReportWidget::initClass()
+{
+    m_tagSavedPanel = new SavedFilters(ui->widget_savedContainer);
+    m_tagSavedPanel->setParentWin(this);
+    ui->gridLayout_savedFilters->addWidget(m_tagSavedPanel, 0, 1, 4, 1);
+    m_tagSavedPanel->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Ignored);
+    m_tagSavedPanel->hide();
+    connect(m_tagSavedPanel, &SavedFilters::applyFilter, this, &ReportWidget::runQuery);
+
+    m_eventSavedPanel = new SavedFilters(this);
+    m_eventSavedPanel->setParentWin(this);
+    connect(m_eventSavedPanel, &SavedFilters::applyFilter, this, &ReportWidget::runQuery);
+    m_eventTimeEditor = new TimeIntervalWidget(this);
+
+    NavBar *bar = ui->widget_navbarEvents;
+    bar->addPage(m_eventSavedPanel, tr("Saved Filters"), QIcon(QStringLiteral(":/images/savedfilters.png")));
+    bar->addPage(m_eventTimeEditor, tr("Time Interval"), QIcon(QStringLiteral(":/images/tinterval.png")));
+    bar->setVisibleRows(2);
+    bar->setStyleSheet(NavBar::loadStyle(QStringLiteral(":/styles/office2007silver.css")));
+    bar->setAutoPopup(true);
+    bar->setShowOptionsMenu(false);
+
+    for (AnimatedTreeView *view : {ui->tableView_tagPeriodFilter, ui->treeView_eventLogs}) {
+        view->setAnimation(QStringLiteral(":/images/load.gif"));
+        view->stopAndHideAnimation();
+        view->setSortingEnabled(true);
+    }
+    ui->tableView_tagPeriodFilter->header()->setStretchLastSection(true);
+    ui->tableView_tagPeriodFilter->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    ui->stackedWidget->setCurrentIndex(0);
+
+    // The report locale; absent keys keep the system's language and country.
+    QSettings reporter(QStringLiteral("reporter.ini"), QSettings::IniFormat);
+    const QLocale system = QLocale::system();
+    const int language = reporter.value(QStringLiteral("LocaleLang"), int(system.language())).toInt();
+    const int country = reporter.value(QStringLiteral("LocaleCountry"), int(system.country())).toInt();
+    QLocale::setDefault(QLocale(QLocale::Language(language), QLocale::Country(country)));
+
+    connect(ui->widget_plot, &ReportPlotWidget::addNewPlot, this, &ReportWidget::onAddNewPlot);
+    if (PlotterWidget *plot = ui->widget_plot->plot()) {
+        if (MyQCPlotWidget *canvas = plot->canvas()) {
+            connect(canvas, &MyQCPlotWidget::requestRangeData, this, &ReportWidget::onPlotRangeChanged);
+            connect(canvas, &MyQCPlotWidget::plotEvent, this, &ReportWidget::onPlotEvent);
+            canvas->setAnimation(QStringLiteral(":/images/load.gif"));
+            canvas->stopAndHideAnimation();
+        }
+        plot->setValueAxisLimits(ui->spinBox_valLow->value(), ui->spinBox_valHigh->value());
+        plot->setVxControlType(ValAxisControl(1));
+    }
+    connect(ui->stackedWidget_tagReport, &SlidingStackedWidget::animationFinished, this,
+            &ReportWidget::onSlideFinished);
+    m_tooltipTimer.setSingleShot(true);
+    connect(&m_tooltipTimer, &QTimer::timeout, this, &ReportWidget::onShowTooltipText);
+
+    switchToChartView(true);
+    ui->comboBox_statsPeriod->setEnabled(false);
+    ui->comboBox_statsType->setEnabled(false);
+    const QDateTime now = QDateTime::currentDateTime();
+    ui->dateEdit_multi->setDateTime(now);
+    ui->dateTimeEdit_end->setDateTime(now);
+    ui->dateTimeEdit_start->setDateTime(now.addSecs(-3600));
+    ui->stackedWidget_tagReport->setCurrentIndex(0);
+    ui->stackedWidget_datetime->setCurrentIndex(0);
+
+    m_history = {PageHome};
+    ui->widget_alarmReporting->setReportWidget(this);
+    connect(ui->widget_alarmReporting, &AlarmReporting::navigateRequested, this, &ReportWidget::navigateTo);
+    connect(ui->widget_alarmReporting, &AlarmReporting::alarmRunStarted, this, [this] {
+        m_pendingContent = RC_ALARMLOGS;
+        m_queryTimeout.start();
+    });
+}
+
+void ReportWidget::initProjectDbModels()
+{
+    if (!m_tagDatabase)
+        return;
+    m_tagModel = m_tagDatabase->getTagModel();
+    m_alarmModel = m_tagDatabase->getAlarmModel();
+    m_channelModel = m_tagDatabase->getChModel();
+
+    m_tagFilter = new TagFilterModel(this);
+    m_tagFilter->setSourceModel(m_tagModel);
+    m_tagFilter->setFilterCaseSensitivity(Qt::CaseInsensitive);
+    m_alarmFilter = new AlarmFilterModel(this, 0);
+    m_alarmFilter->setSourceModel(m_alarmModel);
+    m_alarmFilter->setFilterCaseSensitivity(Qt::CaseInsensitive);
+    m_channelFilter = new ChannelFilterModel(this);
+    m_channelFilter->setSourceModel(m_channelModel);
+    m_channelFilter->setFilterCaseSensitivity(Qt::CaseInsensitive);
+    ui->widget_alarmReporting->setAlarmModel(m_alarmFilter);
+
+    m_chosenTags = chosenModel(this, tr("Tag ID"), tr("Tag Name"));
+    m_chosenAlarms = chosenModel(this, tr("Alarm ID"), tr("Alarm Name"));
+    ui->treeView_selectedTags->setModel(m_chosenTags);
+    ui->treeView_selectedTags->setDeleteEnabled(true);
+    ui->widget_alarmReporting->setSelectedAlarmModel(m_chosenAlarms);
+
+    ui->treeView_channels->setModel(m_channelFilter);
+    connect(ui->treeView_channels->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &ReportWidget::itemSelected);
+    connect(ui->treeView_channels, &QTreeView::doubleClicked, this, &ReportWidget::onDoubleclickChannelsTree);
+    connect(ui->treeView_tags, &QTreeView::doubleClicked, this, &ReportWidget::onDoubleclickTagsTree);
+    ui->treeView_tags->setModel(m_tagFilter);
+    for (QTreeView *tree :
+         {static_cast<QTreeView *>(ui->treeView_channels), static_cast<QTreeView *>(ui->treeView_tags)}) {
+        tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+        tree->setSortingEnabled(true);
+    }
+    ui->stackedWidget_dataView->setCurrentIndex(0);
+    ui->widget_plot->setTchModel(m_tagDatabase);
+}
+
+void ReportWidget::initClassFinal()
+{
+    if (m_engine && m_engine->reportModel())
+        ui->tableView_tagPeriodFilter->setModel(m_engine->reportModel());
+    if (Comm *comm = Comm::instance())
+        comm->requestGetReports();
+    m_tagSavedPanel->setSavedQueries(RC_TAGLOGS, &m_savedQueries);
+    m_eventSavedPanel->setSavedQueries(RC_EVENTLOGS, &m_savedQueries);
+    if (m_channelModel) {
+        m_channelModel->setHeaderData(1, Qt::Horizontal, tr("Channel Name"));
+        m_channelModel->setHeaderData(18, Qt::Horizontal, tr("Station Name"));
+        m_channelModel->setHeaderData(21, Qt::Horizontal, tr("Description"));
+    }
+    if (m_tagFilter) {
+        m_tagFilter->setHeaderData(0, Qt::Horizontal, tr("Tag ID"));
+        m_tagFilter->setHeaderData(1, Qt::Horizontal, tr("Tag Name"));
+    }
+    ui->splitter->setStretchFactor(0, 100);
+    ui->splitter->setStretchFactor(1, 0);
+    ui->widget_plot->setMinimumHeight(MinimumPlotHeight);
+    ui->widget_plot->setPermanent();
+}
+
+// Navigation.
+
+void ReportWidget::navigateTo(int page)
+{
+    if (page == PageBack) {
+        if (m_history.size() <= 1) {
+            m_currentPage = PageHome;
+            ui->stackedWidget->setCurrentIndex(0);
+            emit pageChanged(PageHome);
+            return;
+        }
+        m_history.removeLast();
+        m_currentPage = m_history.last();
+    } else {
+        m_currentPage = page;
+        m_history.append(page);
+    }
+    showPage(m_currentPage);
+    emit pageChanged(m_currentPage);
+}
+
+void ReportWidget::slideTagReport(int index)
+{
+    ui->stackedWidget->setCurrentIndex(1);
+    m_wantedSlide = index;
+    ui->stackedWidget_tagReport->slideInIdx(index, SlidingStackedWidget::AUTOMATIC);
+}
+
+void ReportWidget::onSlideFinished()
+{
+    // The stack ignores changes while it slides: catch up with the page asked for
+    // meanwhile, or the shown page would differ from the current one.
+    if (ui->stackedWidget_tagReport->currentIndex() != m_wantedSlide)
+        ui->stackedWidget_tagReport->slideInIdx(m_wantedSlide, SlidingStackedWidget::AUTOMATIC);
+}
+
+void ReportWidget::showPage(int page)
+{
+    switch (page) {
+    case PageHome:
+        ui->stackedWidget->setCurrentIndex(0);
+        break;
+    case PageReportKind:
+        slideTagReport(0);
+        break;
+    case PageChannels:
+        slideTagReport(1);
+        m_tooltipTarget = ui->treeView_channels;
+        m_tooltipText =
+            tr("<h1 style=\"color: #5e9ca0;\"><span style=\"color: #ff6600;\">Double click on the station "
+               "to view sub tags</span></h1>");
+        m_tooltipTimer.start(TooltipDelayMs);
+        break;
+    case PageTags:
+        slideTagReport(2);
+        break;
+    case PageChart:
+    case PageTable:
+        slideTagReport(3);
+        ui->stackedWidget_dataView->setCurrentIndex(page == PageChart ? 0 : 1);
+        break;
+    case PageAlarmSelection:
+    case PageAlarmHistory:
+        ui->stackedWidget->setCurrentIndex(2);
+        ui->widget_alarmReporting->navigateTo(page);
+        break;
+    case PageEventLogs:
+        ui->stackedWidget->setCurrentIndex(3);
+        break;
+    default:
+        break;
+    }
+}
+
+void ReportWidget::onShowTooltipText()
+{
+    // Only while the channel page is still the one shown.
+    if (!m_tooltipTarget || m_currentPage != PageChannels)
+        return;
+    QToolTip::showText(m_tooltipTarget->mapToGlobal(QPoint(200, 300)), m_tooltipText, m_tooltipTarget);
+}
+
+void ReportWidget::on_toolButton_tags_clicked()
+{
+    navigateTo(PageReportKind);
+}
+void ReportWidget::on_toolButton_alarms_clicked()
+{
+    navigateTo(PageAlarmSelection);
+}
+void ReportWidget::on_toolButton_events_clicked()
+{
+    navigateTo(PageEventLogs);
+}
+void ReportWidget::on_pushButton_backToMain_clicked()
+{
+    navigateTo(PageBack);
+}
+void ReportWidget::on_pushButton_backToReportselection_clicked()
+{
+    navigateTo(PageBack);
+}
+void ReportWidget::on_pushButton_backToChannels_clicked()
+{
+    navigateTo(PageBack);
+}
+void ReportWidget::on_pushButton_backToTagSelection_clicked()
+{
+    navigateTo(PageBack);
+}
+void ReportWidget::on_pushButton_back2_2_clicked()
+{
+    navigateTo(PageBack);
+}
+void ReportWidget::on_pushButton_stations_clicked()
+{
+    navigateTo(PageChannels);
+}
+
+void ReportWidget::on_pushButton_allTags_clicked()
+{
+    if (m_tagFilter) {
+        m_tagFilter->setFilterForColumn(-1, QVariant());
+        m_tagFilter->setFilterRegularExpression(ui->lineEdit_tagFilter->text());
+    }
+    navigateTo(PageTags);
+}
+
+// Channel page.
+
+void ReportWidget::on_lineEdit_chfilter_textChanged(const QString &text)
+{
+    if (!m_channelFilter)
+        return;
+    ui->treeView_channels->clearSelection();
+    m_channelFilter->setFilterRegularExpression(text);
+}
+
+void ReportWidget::on_checkBox_hideCh_clicked(bool checked)
+{
+    if (!m_channelFilter)
+        return;
+    m_channelFilter->hideChannelsWithNoStation(checked);
+    m_channelFilter->setFilterRegularExpression(QString());
+}
+
+void ReportWidget::onDoubleclickChannelsTree(const QModelIndex &index)
+{
+    if (!m_tagFilter || !m_channelModel)
+        return;
+    const QModelIndex source = m_channelFilter->mapToSource(index);
+    // A channel id that is not a number reads as 0.
+    const int channelId = m_channelModel->index(source.row(), 0, source.parent()).data().toString().toInt();
+    m_tagFilter->setFilterForColumn(2, channelId);
+    m_tagFilter->setFilterRegexColumn(1);
+    m_tagFilter->setFilterRegularExpression(ui->lineEdit_tagFilter->text());
+    navigateTo(PageTags);
+}
+
+// Tag page.
+
+void ReportWidget::on_comboBox_tagFilterType_currentIndexChanged(int index)
+{
+    if (!m_tagFilter)
+        return;
+    m_tagFilter->setFilterRegexColumn(index);
+    m_tagFilter->setFilterRegularExpression(ui->lineEdit_tagFilter->text());
+    m_tagFilter->setHeaderData(2, Qt::Horizontal, ui->comboBox_tagFilterType->currentText());
+}
+
+void ReportWidget::on_lineEdit_tagFilter_textChanged(const QString &text)
+{
+    if (m_tagFilter)
+        m_tagFilter->setFilterRegularExpression(text);
+}
+
+void ReportWidget::on_checkBox_hdTags_clicked(bool checked)
+{
+    if (!m_tagFilter)
+        return;
+    m_tagFilter->hideTagsWithNoDescription(checked);
+    m_tagFilter->setFilterRegularExpression(QString());
+}
+
+void ReportWidget::addSelectedTags()
+{
+    if (!m_tagFilter || !ui->treeView_tags->selectionModel())
+        return;
+    const QModelIndexList selected = ui->treeView_tags->selectionModel()->selectedIndexes();
+    for (const QModelIndex &index : selected) {
+        bool isNumber = false;
+        if (index.data().toString().toInt(&isNumber) == -1 && isNumber)
+            continue;
+        const QString id = m_tagFilter->index(index.row(), 0, index.parent()).data().toString();
+        const QString name = m_tagFilter->index(index.row(), 1, index.parent()).data().toString();
+        if (!m_chosenTags->findItems(id, Qt::MatchExactly, 0).isEmpty())
+            continue;
+        auto *idItem = new QStandardItem(id);
+        idItem->setEditable(false);
+        auto *nameItem = new QStandardItem(name);
+        nameItem->setEditable(false);
+        m_chosenTags->appendRow({idItem, nameItem});
+    }
+}
+
+void ReportWidget::on_pushButton_addSelectedTags_clicked()
+{
+    addSelectedTags();
+}
+
+void ReportWidget::onDoubleclickTagsTree(const QModelIndex &)
+{
+    addSelectedTags();
+}
+
+void ReportWidget::on_pushButton_clearSelectedTags_clicked()
+{
+    if (m_chosenTags)
+        m_chosenTags->removeRows(0, m_chosenTags->rowCount());
+}
+
+void ReportWidget::on_pushButton_showHideSF_clicked(bool checked)
+{
+    m_tagSavedPanel->setVisible(checked);
+}
+
+void ReportWidget::on_pushButton_viewTableOrChart_clicked(bool checked)
+{
+    // The button is checked while the chart is shown.
+    switchToChartView(checked);
+    navigateTo(checked ? PageChart : PageTable);
+}
+
+// Answers, saved and linked queries.
+
+void ReportWidget::runQuery(ReportQueryData *query)
+{
+    if (!query)
+        return;
+    if (query->contentType == RC_EVENTLOGS) {
+        m_eventQuery = *query;
+        m_pendingContent = RC_EVENTLOGS;
+        navigateTo(PageEventLogs);
+    } else if (query->contentType == RC_ALARMLOGS) {
+        navigateTo(PageAlarmHistory);
+        ui->widget_alarmReporting->applyFilterAlarms(query);
+        return; // the alarm page sends its own request
+    } else {
+        m_latestTagQuery = *query;
+        m_pendingContent = query->contentType;
+        if (m_engine)
+            m_engine->setQueryData(*query);
+        if (m_currentPage == PageChart) {
+            ui->widget_plot->plotQuery(*query);
+            for (ReportPlotWidget *plot : qAsConst(m_extraPlots))
+                plot->plotQuery(*query);
+            return;
+        }
+        navigateTo(PageTable);
+        switchToChartView(false);
+    }
+    if (Comm *comm = Comm::instance()) {
+        comm->requestReport(*query);
+        m_queryTimeout.start();
+    }
+}
+
+void ReportWidget::onQueryTimeout()
+{
+    ui->tableView_tagPeriodFilter->stopAndHideAnimation();
+    ui->treeView_eventLogs->stopAndHideAnimation();
+}
+
+void ReportWidget::displayReportData(const QByteArray &answer)
+{
+    if (!m_engine)
+        return;
+    m_queryTimeout.stop();
+    m_engine->parseDataToModel(answer);
+    QStandardItemModel *model = m_engine->reportModel();
+    switch (m_pendingContent) {
+    case RC_ALARMLOGS:
+        m_engine->setAlarmLogsModel(model);
+        ui->widget_alarmReporting->setAlarmOutputModel(model);
+        break;
+    case RC_EVENTLOGS:
+        m_engine->setEventLogsModel(model);
+        ui->treeView_eventLogs->setModel(model);
+        ui->treeView_eventLogs->stopAndHideAnimation();
+        break;
+    default:
+        ui->tableView_tagPeriodFilter->setModel(model);
+        ui->tableView_tagPeriodFilter->stopAndHideAnimation();
+        break;
+    }
+}
+
+void ReportWidget::onGetReadFilterSettings(const QString &text)
+{
+    m_savedQueries.clear();
+    for (const QString &json : SavedQueries::splitServerList(text))
+        m_savedQueries.append(SavedQueries::loadFilter(json));
+    m_tagSavedPanel->setSavedQueries(RC_TAGLOGS, &m_savedQueries);
+    m_eventSavedPanel->setSavedQueries(RC_EVENTLOGS, &m_savedQueries);
+}
+
+bool ReportWidget::applyFilterFromJson(const QString &json)
+{
+    ReportQueryData query;
+    if (!SavedQueries::linkedQuery(json, &query))
+        return false;
+    runQuery(&query);
+    return true;
+}
+
+bool ReportWidget::saveFilter(ReportQueryData query)
+{
+    Comm *comm = Comm::instance();
+    if (!comm)
+        return false;
+    comm->requestSaveReport(query);
+    comm->requestGetReports();
+    return true;
+}
+
+void ReportWidget::deleteFilter(const QString &name)
+{
+    if (Comm *comm = Comm::instance()) {
+        comm->requestRemoveReport(name);
+        comm->requestGetReports();
+    }
+}
+
+// Chart tools.
+
+void ReportWidget::switchToChartView(bool chart)
+{
+    ui->widget_pholder_fortview->setVisible(!chart);
+    ui->widget_valueAxis->setVisible(chart);
+    ui->widget_filterSettings->setVisible(!chart);
+    ui->pushButton_print->setVisible(chart);
+    ui->pushButton_viewTableOrChart->setText(chart ? tr("Table\nView") : tr("Chart\nView"));
+    ui->pushButton_viewTableOrChart->setIcon(
+        QIcon(chart ? QStringLiteral(":/images/table-icon.png") : QStringLiteral(":/images/chart-icon.png")));
+}
+
+QList<ReportPlotWidget *> ReportWidget::allPlots() const
+{
+    return QList<ReportPlotWidget *>{ui->widget_plot} + m_extraPlots;
+}
+
+void ReportWidget::applyValueAxis(int control, bool withLimits)
+{
+    for (ReportPlotWidget *w : allPlots()) {
+        PlotterWidget *plot = w->plot();
+        if (!plot)
+            continue;
+        plot->setVxControlType(ValAxisControl(control));
+        if (withLimits)
+            plot->setValueAxisLimits(ui->spinBox_valLow->value(), ui->spinBox_valHigh->value());
+    }
+}
+
+void ReportWidget::on_radioButton_fixValAxis_clicked(bool)
+{
+    applyValueAxis(0, true);
+}
+void ReportWidget::on_radioButton_dynamicValAxis_clicked(bool)
+{
+    applyValueAxis(1, false);
+}
+void ReportWidget::on_radioButton_ucValAxis_clicked(bool)
+{
+    applyValueAxis(2, false);
+}
+
+void ReportWidget::on_spinBox_valHigh_valueChanged(int)
+{
+    for (ReportPlotWidget *w : allPlots())
+        if (PlotterWidget *plot = w->plot())
+            plot->setValueAxisLimits(ui->spinBox_valLow->value(), ui->spinBox_valHigh->value());
+}
+
+void ReportWidget::on_spinBox_valLow_valueChanged(const QString &)
+{
+    on_spinBox_valHigh_valueChanged(ui->spinBox_valHigh->value());
+}
+
+void ReportWidget::onAddNewPlot()
+{
+    AddNewChartDialog dialog;
+    if (dialog.exec() == QDialog::Accepted)
+        addPlotWithTimespan(dialog.prevDef());
+}
+
+void ReportWidget::addPlotWithTimespan(const TimespanDifference &span)
+{
+    auto *plot = new ReportPlotWidget(span, this);
+    plot->setMinimumHeight(MinimumPlotHeight);
+    plot->setReportEngine(m_engine);
+    plot->setTchModel(m_tagDatabase);
+    if (plot->plot() && ui->widget_plot->plot())
+        plot->plot()->setVxControlType(ui->widget_plot->plot()->getVxControlType());
+    plot->plotQuery(m_latestTagQuery);
+    ui->layout_plots->addWidget(plot);
+    connect(plot, &ReportPlotWidget::deleteMe, this, &ReportWidget::removePlotWidget);
+    connect(plot, &ReportPlotWidget::addNewPlot, this, &ReportWidget::onAddNewPlot);
+    m_extraPlots.append(plot);
+}
+
+void ReportWidget::removePlotWidget(ReportPlotWidget *plot)
+{
+    if (!m_extraPlots.removeOne(plot))
+        return;
+    ui->layout_plots->removeWidget(plot);
+    plot->deleteLater();
+}
+
+void ReportWidget::onPlotRangeChanged(double lower, double upper)
+{
+    const qint64 start = qint64(lower * 1000);
+    const qint64 end = qint64(upper * 1000);
+    ui->dateTimeEdit_start->setDateTime(QDateTime::fromMSecsSinceEpoch(start));
+    ui->dateTimeEdit_end->setDateTime(QDateTime::fromMSecsSinceEpoch(end));
+    if (!m_applyFlag) {
+        ui->stackedWidget_datetime->setCurrentIndex(0);
+        ui->radioButton_dt_ondt->setChecked(false);
+        ui->radioButton_dt_winlast->setChecked(false);
+        ui->radioButton_dt_interval->setChecked(true);
+        m_latestTagQuery.timeinterval.intervaltip = IntervalBetween;
+        m_latestTagQuery.timeinterval.startTime = start;
+        m_latestTagQuery.timeinterval.endTime = end;
+        if (ui->widget_plot->plot())
+            ui->widget_plot->plot()->setActiveQuery(m_latestTagQuery);
+        if (m_latestTagQuery.reptypedef.repTip == RawReport)
+            m_latestTagQuery.reptypedef.repTip = RangeReport;
+        for (ReportPlotWidget *plot : qAsConst(m_extraPlots))
+            plot->plotQuery(m_latestTagQuery);
+    }
+    if (m_latestTagQuery.reptypedef.repTip == RawReport)
+        m_latestTagQuery.reptypedef.repTip = RangeReport;
+    m_applyFlag = false;
+}
+
+void ReportWidget::onPlotEvent(QEvent *event)
+{
+    if (event && event->type() == QEvent::Wheel)
+        m_latestTagQuery.timeinterval.intervaltip = IntervalBetween;
+}
+
+void ReportWidget::on_pushButton_drawerupdown_clicked(bool down)
+{
+    ui->widget_timeAxis->setVisible(!down);
+    ui->pushButton_drawerupdown->setIcon(
+        QIcon(down ? QStringLiteral(":/images/drawer-down.png") : QStringLiteral(":/images/drawer-up.png")));
+}
+
+void ReportWidget::on_pushButton_print_clicked()
+{
+    if (PlotterWidget *plot = ui->widget_plot->plot())
+        plot->printPlot();
+}
+
+void ReportWidget::setLanguage(const QString &code)
+{
+    {
+        QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TOLVARIN"),
+                           QStringLiteral("LocaleSettings"));
+        settings.beginWriteArray(QStringLiteral("Other"));
+        settings.setValue(QStringLiteral("Language"), code);
+        settings.endArray();
+    }
+    MessageHandler::show(MessageHandler::LanguageChanged);
+}
+
+void ReportWidget::on_actionTurkish_triggered()
+{
+    setLanguage(QStringLiteral("tr"));
+}
+void ReportWidget::on_actionEnglish_triggered()
+{
+    setLanguage(QStringLiteral("en"));
+}
+void ReportWidget::on_actionExit_triggered()
+{
+    QCoreApplication::exit(0);
+}
+
+void ReportWidget::printModel(QStandardItemModel *model)
+{
+    if (!model)
+        return;
+    for (int r = 0; r < model->rowCount(); ++r)
+        printSubItems(model->item(r, 0), 0);
+}
+
+void ReportWidget::printSubItems(QStandardItem *item, int depth)
+{
+    if (!item)
+        return;
+    qDebug().noquote() << QStringLiteral("----").repeated(depth + 1) + item->text() + QLatin1Char('(') +
+                              item->data(Qt::UserRole + 1).toString() + QLatin1Char(')');
+    for (int r = 0; r < item->rowCount(); ++r)
+        printSubItems(item->child(r, 0), depth + 1);
+}

@@ -1,0 +1,165 @@
+#pragma once
+
+#include "QorvexApi/user/reportquerydata.h"
+#include "reports/queries/savedfilters.h"
+
+#include <QList>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include "reports/window/reportwidgetform.h"
+
+class AlarmFilterModel;
+class ChannelFilterModel;
+class QStandardItem;
+class QStandardItemModel;
+class ReportDataEngine;
+class ReportPlotWidget;
+class TagChannelItemModel;
+class TagFilterModel;
+class TimeIntervalWidget;
+struct TimespanDifference;
+
+// The page of the Reports tab: picks tags, runs reports on logged values, alarms and
+// events, keeps report queries on the server and shows the answers.
+class ReportWidget : public QWidget, public SavedFilterHost
+{
+    Q_OBJECT
+public:
+    enum PageID
+    {
+        PageBack = -1,
+        PageHome = 0,
+        PageReportKind = 1,
+        PageChannels = 2,
+        PageTags = 3,
+        PageChart = 4,
+        PageTable = 5,
+        PageAlarmSelection = 6,
+        PageAlarmHistory = 7,
+        PageEventLogs = 8
+    };
+
+    ReportWidget(TagChannelItemModel *tagDatabase, QWidget *parent);
+    explicit ReportWidget(QWidget *parent = nullptr);
+    ~ReportWidget() override;
+
+    int currentPage() const { return m_currentPage; }
+    QList<int> pageHistory() const { return m_history; }
+    Ui::ReportWidget *form() const { return ui; }
+    ReportDataEngine *engine() const { return m_engine; }
+    QStandardItemModel *chosenTagModel() const { return m_chosenTags; }
+    TagFilterModel *tagFilter() const { return m_tagFilter; }
+    QList<ReportQueryData> savedQueries() const { return m_savedQueries; }
+    QList<ReportPlotWidget *> extraPlots() const { return m_extraPlots; }
+    bool isQueryPending() const { return m_queryTimeout.isActive(); }
+    ReportQueryData latestTagQuery() const { return m_latestTagQuery; }
+
+    // Saved-query panels call these.
+    bool saveFilter(ReportQueryData query) override;
+    void deleteFilter(const QString &name) override;
+
+    void printModel(QStandardItemModel *model);
+
+signals:
+    void pageChanged(int page);
+
+public slots:
+    void navigateTo(int page);
+    void displayReportData(const QByteArray &answer);
+    void onGetReadFilterSettings(const QString &text);
+    // A page link's query; false (nothing run) when it is not a usable query object.
+    bool applyFilterFromJson(const QString &json);
+    void runQuery(ReportQueryData *query);
+    void onQueryTimeout();
+
+    void switchToChartView(bool chart);
+    void addPlotWithTimespan(const TimespanDifference &span);
+    void removePlotWidget(ReportPlotWidget *plot);
+    void onAddNewPlot();
+    void onPlotRangeChanged(double lower, double upper);
+    void onPlotEvent(QEvent *event);
+    void setLanguage(const QString &code);
+
+    // Home and selection pages.
+    void on_toolButton_tags_clicked();
+    void on_toolButton_alarms_clicked();
+    void on_toolButton_events_clicked();
+    void on_pushButton_backToMain_clicked();
+    void on_pushButton_backToReportselection_clicked();
+    void on_pushButton_backToChannels_clicked();
+    void on_pushButton_backToTagSelection_clicked();
+    void on_pushButton_back2_2_clicked();
+    void on_pushButton_stations_clicked();
+    void on_pushButton_allTags_clicked();
+    void on_lineEdit_chfilter_textChanged(const QString &text);
+    void on_checkBox_hideCh_clicked(bool checked);
+    void on_lineEdit_tagFilter_textChanged(const QString &text);
+    void on_checkBox_hdTags_clicked(bool checked);
+    void on_comboBox_tagFilterType_currentIndexChanged(int index);
+    void on_pushButton_addSelectedTags_clicked();
+    void on_pushButton_clearSelectedTags_clicked();
+    void on_pushButton_showHideSF_clicked(bool checked);
+    void on_pushButton_viewTableOrChart_clicked(bool checked);
+
+    // Chart tools.
+    void on_radioButton_fixValAxis_clicked(bool checked);
+    void on_radioButton_dynamicValAxis_clicked(bool checked);
+    void on_radioButton_ucValAxis_clicked(bool checked);
+    void on_spinBox_valHigh_valueChanged(int value);
+    void on_spinBox_valLow_valueChanged(const QString &text);
+    void on_pushButton_drawerupdown_clicked(bool down);
+    void on_pushButton_print_clicked();
+    void on_actionTurkish_triggered();
+    void on_actionEnglish_triggered();
+    void on_actionExit_triggered();
+
+private slots:
+    void itemSelected() {}
+    void onDoubleclickChannelsTree(const QModelIndex &index);
+    void onDoubleclickTagsTree(const QModelIndex &index);
+    void onShowTooltipText();
+    void onSlideFinished();
+
+private:
+    void initClass();
+    void initProjectDbModels();
+    void initClassFinal();
+    void showPage(int page);
+    void slideTagReport(int index);
+    void addSelectedTags();
+    void applyValueAxis(int control, bool withLimits);
+    QList<ReportPlotWidget *> allPlots() const;
+    void printSubItems(QStandardItem *item, int depth);
+
+    Ui::ReportWidget *ui;
+    TagChannelItemModel *m_tagDatabase = nullptr;
+    QStandardItemModel *m_tagModel = nullptr;
+    QStandardItemModel *m_alarmModel = nullptr;
+    QStandardItemModel *m_channelModel = nullptr;
+    ChannelFilterModel *m_channelFilter = nullptr;
+    TagFilterModel *m_tagFilter = nullptr;
+    AlarmFilterModel *m_alarmFilter = nullptr;
+    QStandardItemModel *m_chosenTags = nullptr;
+    QStandardItemModel *m_chosenAlarms = nullptr;
+    ReportDataEngine *m_engine = nullptr;
+    SavedFilters *m_tagSavedPanel = nullptr;
+    SavedFilters *m_eventSavedPanel = nullptr;
+    TimeIntervalWidget *m_eventTimeEditor = nullptr;
+    QList<ReportPlotWidget *> m_extraPlots;
+    QList<ReportQueryData> m_savedQueries;
+    int m_currentPage = PageHome;
+    QList<int> m_history{PageHome};
+    QTimer m_tooltipTimer;
+    QPointer<QWidget> m_tooltipTarget;
+    QString m_tooltipText;
+    QTimer m_queryTimeout;
+
+    // Query state.
+    ReportQueryData m_latestTagQuery;
+    ReportQueryData m_eventQuery;
+    int m_pendingContent = RC_TAGLOGS; // the kind of the last run: where its answer goes
+    bool m_applyFlag = false;
+    int m_wantedSlide = 0; // the tag-report page the navigation asked for last
+};

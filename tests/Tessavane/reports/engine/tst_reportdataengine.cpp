@@ -1,0 +1,235 @@
+#include "core/comm.h"
+#include "reports/engine/reportdataengine.h"
+#include "reports/engine/reportproxymodel.h"
+
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QtEndian>
+#include <QtTest>
+
+namespace {
+
+QByteArray packed(const QByteArray &xml)
+{
+    return qCompress(xml);
+}
+
+QStringList headers(QAbstractItemModel *model)
+{
+    QStringList out;
+    for (int c = 0; c < model->columnCount(); ++c)
+        out << model->headerData(c, Qt::Horizontal).toString();
+    return out;
+}
+
+QStringList rowTexts(QAbstractItemModel *model, int row)
+{
+    QStringList out;
+    for (int c = 0; c < model->columnCount(); ++c)
+        out << model->index(row, c).data().toString();
+    return out;
+}
+
+// One trend payload: leading double, then tag id, count, samples.
+QByteArray trendPayload(int tagId, const QList<QPair<double, qint64>> &samples)
+{
+    QByteArray out;
+    QDataStream stream(&out, QIODevice::WriteOnly);
+    stream << 0.0 << qint32(tagId) << qint32(samples.size());
+    for (const auto &sample : samples)
+        stream << qint32(1) << qint32(tagId) << sample.first << sample.second;
+    return out;
+}
+
+void completeTransfer(qint64 transactionNo, const QByteArray &payload)
+{
+    for (TrendReceiveSlot &slot : Comm::instance()->trendReceiveBuffer()) {
+        if (slot.transactionNo == transactionNo) {
+            BinaryDataPart part;
+            part.data = payload;
+            part.partNo = 1;
+            part.totalCount = 1;
+            slot.data.addPart(part);
+        }
+    }
+}
+
+} // namespace
+
+class TestReportDataEngine : public QObject
+{
+    Q_OBJECT
+private slots:
+    void answerToModel_data();
+    void answerToModel();
+    void readColumnOrder_data();
+    void readColumnOrder();
+    void oldModelDeletedLater();
+    void guardedResultModels();
+    void proxyShowsSourceTexts();
+    void trendPollOrder();
+    void trendSamplesAccumulate();
+};
+
+void TestReportDataEngine::answerToModel_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QStringList>("headers");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QStringList>("firstRow");
+
+    QTest::newRow("columns placed by prefix")
+        << packed(R"(<R><Row c2.C="z" c0.A="x" c1.B="y"/><Row c2.C="3" c0.A="1" c1.B="2"/></R>)")
+        << QStringList{"A", "B", "C"} << 2 << QStringList{"x", "y", "z"};
+    QTest::newRow("later row lists attributes in another order")
+        << packed(R"(<R><Row c0.Time="t" c1.Value="1"/><Row c1.Value="2" c0.Time="u"/></R>)")
+        << QStringList{"Time", "Value"} << 2 << QStringList{"t", "1"};
+    QTest::newRow("unprefixed column stops placing")
+        << packed(R"(<R><Row c1.B="b" Time="t" c0.A="a"/></R>)") << QStringList{"c1.B", "Time", "c0.A"} << 1
+        << QStringList{"b", "t", "a"};
+    QTest::newRow("other children skipped")
+        << packed(R"(<R><Meta x="1"/><Row c0.A="a"><Inner c9.Z="q"/></Row><Row c0.A="b"/></R>)")
+        << QStringList{"A"} << 2 << QStringList{"a"};
+    QTest::newRow("empty result") << packed("<Report/>") << QStringList() << 0 << QStringList();
+    QTest::newRow("empty bytes") << QByteArray() << QStringList() << 0 << QStringList();
+    QTest::newRow("not packed") << QByteArray("<R><Row c0.A=\"a\"/></R>") << QStringList() << 0
+                                << QStringList();
+    QTest::newRow("broken xml") << packed(R"(<R><Row c0.A="a"/><Row c0.A=)") << QStringList() << 0
+                                << QStringList();
+    QByteArray lying = packed(R"(<R><Row c0.A="a"/></R>)");
+    qToBigEndian<quint32>(0x7fffffff, lying.data());
+    QTest::newRow("size word lies") << lying << QStringList() << 0 << QStringList();
+    QByteArray cut = packed(R"(<R><Row c0.A="a"/></R>)");
+    cut.chop(4);
+    QTest::newRow("cut stream") << cut << QStringList() << 0 << QStringList();
+    QTest::newRow("entity bomb")
+        << packed(
+               R"(<!DOCTYPE R [<!ENTITY a "aaaaaaaaaa"><!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;">)"
+               R"(<!ENTITY c "&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;"><!ENTITY d "&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;">)"
+               R"(<!ENTITY e "&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;"><!ENTITY f "&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;">]>)"
+               R"(<R><Row c0.A="&f;"/></R>)")
+        << QStringList() << 0 << QStringList();
+}
+
+void TestReportDataEngine::answerToModel()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(QStringList, headers);
+    QFETCH(int, rows);
+    QFETCH(QStringList, firstRow);
+
+    ReportDataEngine engine;
+    engine.parseDataToModel(answer);
+    QStandardItemModel *model = engine.reportModel();
+    QCOMPARE(::headers(model), headers);
+    QCOMPARE(model->rowCount(), rows);
+    if (rows > 0)
+        QCOMPARE(rowTexts(model, 0), firstRow);
+    if (rows > 1 && headers.size() == 2 && headers.first() == "Time")
+        QCOMPARE(rowTexts(model, 1), (QStringList{"u", "2"}));
+}
+
+void TestReportDataEngine::readColumnOrder_data()
+{
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("rest");
+    QTest::newRow("prefixed") << "c3.Value" << 3 << "Value";
+    QTest::newRow("no dot") << "Time" << -1 << "Time";
+    QTest::newRow("upper-case c") << "C3.Value" << -1 << "Value";
+    QTest::newRow("dot inside name") << "c12.Tank.Level" << 12 << "Tank.Level";
+}
+
+void TestReportDataEngine::readColumnOrder()
+{
+    QFETCH(QString, header);
+    QFETCH(int, number);
+    QFETCH(QString, rest);
+    QCOMPARE(ReportDataEngine::readColumnOrder(header), number);
+    QCOMPARE(header, rest);
+}
+
+void TestReportDataEngine::oldModelDeletedLater()
+{
+    ReportDataEngine engine;
+    engine.parseDataToModel(packed(R"(<R><Row c0.A="a"/></R>)"));
+    QPointer<QStandardItemModel> first = engine.reportModel();
+    engine.parseDataToModel(packed("<R/>"));
+    QVERIFY(first);
+    QVERIFY(engine.reportModel() != first);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!first);
+}
+
+void TestReportDataEngine::guardedResultModels()
+{
+    ReportDataEngine engine;
+    auto *alarms = new QStandardItemModel;
+    engine.setAlarmLogsModel(alarms);
+    QCOMPARE(engine.alarmLogsModel(), alarms);
+    delete alarms;
+    QVERIFY(!engine.alarmLogsModel());
+    // Exporting a model that is gone writes nothing and does not crash.
+    QTemporaryDir dir;
+    const QString file = dir.filePath("a.csv");
+    engine.writeAlarmLogsCSVOutput(file);
+    QVERIFY(!QFile::exists(file));
+}
+
+void TestReportDataEngine::proxyShowsSourceTexts()
+{
+    ReportDataEngine engine;
+    engine.parseDataToModel(
+        packed(R"(<R><Row c0.Time="05.03.2024 10:00:00" c1.Tag="2" c2.Value="-1"/></R>)"));
+    ReportProxyModel proxy;
+    proxy.setModels(nullptr, engine.reportModel());
+    QCOMPARE(proxy.headerNames(), (QStringList{"Time", "Tag", "Value"}));
+    QCOMPARE(rowTexts(&proxy, 0), (QStringList{"05.03.2024 10:00:00", "2", "-1"}));
+}
+
+void TestReportDataEngine::trendPollOrder()
+{
+    Comm::instance()->trendReceiveBuffer().clear();
+    ReportDataEngine engine;
+    QSignalSpy ready(&engine, &ReportDataEngine::trendReady);
+    ReportQueryData query;
+    engine.requestTrendFromServer(101, query);
+    engine.requestTrendFromServer(102, query);
+    QVERIFY(engine.isPolling());
+
+    // The older transfer is complete but the newer is not: nothing yet.
+    completeTransfer(101, trendPayload(7, {{1.5, 1000}}));
+    engine.pollTrendData();
+    QCOMPARE(ready.count(), 0);
+
+    completeTransfer(102, trendPayload(9, {{2.5, 2000}}));
+    engine.pollTrendData();
+    QCOMPARE(ready.count(), 2);
+    QCOMPARE(ready.at(0).at(0).toLongLong(), 102);
+    QCOMPARE(ready.at(1).at(0).toLongLong(), 101);
+    QVERIFY(!engine.isPolling());
+    QVERIFY(Comm::instance()->trendReceiveBuffer().isEmpty());
+}
+
+void TestReportDataEngine::trendSamplesAccumulate()
+{
+    Comm::instance()->trendReceiveBuffer().clear();
+    ReportDataEngine engine;
+    QSignalSpy ready(&engine, &ReportDataEngine::trendReady);
+    engine.requestTrendFromServer(201, ReportQueryData());
+    completeTransfer(201, trendPayload(7, {{1.0, 1000}, {2.0, 2000}}));
+    engine.pollTrendData();
+    engine.requestTrendFromServer(202, ReportQueryData());
+    completeTransfer(202, trendPayload(9, {{3.0, 3000}}));
+    engine.pollTrendData();
+    QCOMPARE(ready.count(), 2);
+    const auto samples = ready.at(1).at(1).value<QList<TagLog>>();
+    QSet<int> tags;
+    for (const TagLog &log : samples)
+        tags.insert(log.tagId);
+    QCOMPARE(samples.size(), 3);
+    QCOMPARE(tags, (QSet<int>{7, 9}));
+}
+
+QTEST_MAIN(TestReportDataEngine)
+#include "tst_reportdataengine.moc"

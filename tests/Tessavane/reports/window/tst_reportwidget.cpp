@@ -1,0 +1,245 @@
+#include "Tessavane/core/coretestenv.h"
+
+#include "projectfiles/tagdatabase/tagchannelitemmodel.h"
+#include "reports/window/reportwidget.h"
+#include "widgets/kit/animatedtreeview.h"
+#include "widgets/kit/mtreeview.h"
+
+#include "reports/engine/slidingstackedwidget.h"
+
+#include <QDateTimeEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QTest>
+#include <QToolButton>
+
+// Channel 1 "Pumps" with two logged tags, channel 2 "Tanks" with one.
+struct ReportTestDb
+{
+    TagChannelItemModel model;
+    ReportTestDb()
+    {
+        channel(1, "Pumps", "North");
+        channel(2, "Tanks", "South");
+        tag(10, "PumpPressure", 1);
+        tag(11, "PumpSpeed", 1);
+        tag(20, "TankLevel", 2);
+    }
+    void channel(int id, const char *name, const char *station)
+    {
+        pKanalDef_t c;
+        c.Id = id;
+        c.Name = QString::fromLatin1(name);
+        c.Station = QString::fromLatin1(station);
+        model.addChannel(c);
+    }
+    void tag(int id, const char *name, int channelId)
+    {
+        pEtiketDef_t t;
+        t.Id = id;
+        t.Name = QString::fromLatin1(name);
+        t.Kanal_Id = channelId;
+        t.IsLogging = 1;
+        model.addTag(t);
+    }
+};
+
+class TestReportWidget : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void startsOnHome();
+    void navigation_data();
+    void navigation();
+    void answerShownInTable();
+    void brokenAnswerGivesEmptyTable();
+    void linkedQueryRefusesNonObjects_data();
+    void linkedQueryRefusesNonObjects();
+    void sameTagAddedOnce();
+    void quickStepsEndOnAskedPage();
+    void chartRangeBecomesQueryInterval();
+
+private:
+    CoreTestEnv m_env;
+    ReportTestDb *m_db = nullptr;
+    ReportWidget *m_window = nullptr;
+};
+
+void TestReportWidget::init()
+{
+    m_db = new ReportTestDb;
+    m_window = new ReportWidget(&m_db->model, nullptr);
+}
+
+void TestReportWidget::cleanup()
+{
+    delete m_window;
+    delete m_db;
+}
+
+void TestReportWidget::startsOnHome()
+{
+    QCOMPARE(m_window->currentPage(), 0);
+    QCOMPARE(m_window->pageHistory(), QList<int>{0});
+    QCOMPARE(m_window->form()->stackedWidget->currentIndex(), 0);
+    QVERIFY(!m_window->form()->toolButton_reportTemplates->isVisibleTo(m_window));
+}
+
+// Buttons by object name; "back" is any of the window's back buttons.
+void TestReportWidget::navigation_data()
+{
+    QTest::addColumn<QStringList>("clicks");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QList<int>>("history");
+    QTest::addColumn<QList<int>>("signalled");
+    QTest::addColumn<int>("mainStack");
+
+    QTest::newRow("tags, stations, back")
+        << QStringList{"toolButton_tags", "pushButton_stations", "pushButton_backToReportselection"} << 1
+        << QList<int>{0, 1} << QList<int>{1, 2, 1} << 1;
+    QTest::newRow("back from home keeps history")
+        << QStringList{"pushButton_backToMain"} << 0 << QList<int>{0} << QList<int>{0} << 0;
+    QTest::newRow("back then forward appends")
+        << QStringList{"toolButton_tags", "pushButton_backToMain", "toolButton_tags"} << 1 << QList<int>{0, 1}
+        << QList<int>{1, 0, 1} << 1;
+    QTest::newRow("all tags") << QStringList{"toolButton_tags", "pushButton_allTags"} << 3
+                              << QList<int>{0, 1, 3} << QList<int>{1, 3} << 1;
+    QTest::newRow("events and back") << QStringList{"toolButton_events", "pushButton_back2_2"} << 0
+                                     << QList<int>{0} << QList<int>{8, 0} << 0;
+    QTest::newRow("alarms") << QStringList{"toolButton_alarms"} << 6 << QList<int>{0, 6} << QList<int>{6}
+                            << 2;
+}
+
+void TestReportWidget::navigation()
+{
+    QFETCH(QStringList, clicks);
+    QFETCH(int, page);
+    QFETCH(QList<int>, history);
+    QFETCH(QList<int>, signalled);
+    QFETCH(int, mainStack);
+
+    QSignalSpy spy(m_window, &ReportWidget::pageChanged);
+    for (const QString &name : clicks) {
+        auto *button = m_window->findChild<QAbstractButton *>(name);
+        QVERIFY2(button, qPrintable(name));
+        button->click();
+    }
+    QCOMPARE(m_window->currentPage(), page);
+    QCOMPARE(m_window->pageHistory(), history);
+    QList<int> got;
+    for (const QList<QVariant> &args : spy)
+        got.append(args.at(0).toInt());
+    QCOMPARE(got, signalled);
+    QCOMPARE(m_window->form()->stackedWidget->currentIndex(), mainStack);
+}
+
+void TestReportWidget::answerShownInTable()
+{
+    // Attributes out of column order: the number after "c" places the cell.
+    const QByteArray xml = "<Report>"
+                           "<Row c1.Value=\"1.5\" c0.Time=\"10:00\"/>"
+                           "<Other c0.Time=\"skipped\"/>"
+                           "<Row c1.Value=\"2.5\" c0.Time=\"10:01\"/>"
+                           "</Report>";
+    m_window->displayReportData(qCompress(xml));
+    QAbstractItemModel *model = m_window->form()->tableView_tagPeriodFilter->model();
+    QVERIFY(model);
+    QCOMPARE(model->rowCount(), 2);
+    QCOMPARE(model->columnCount(), 2);
+    QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Time"));
+    QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Value"));
+    // The view sorts, so find the rows by their time.
+    QHash<QString, QString> valueByTime;
+    for (int r = 0; r < model->rowCount(); ++r)
+        valueByTime.insert(model->index(r, 0).data().toString(), model->index(r, 1).data().toString());
+    QCOMPARE(valueByTime.value(QStringLiteral("10:00")), QStringLiteral("1.5"));
+    QCOMPARE(valueByTime.value(QStringLiteral("10:01")), QStringLiteral("2.5"));
+}
+
+void TestReportWidget::brokenAnswerGivesEmptyTable()
+{
+    m_window->displayReportData(QByteArray("not compressed at all"));
+    QAbstractItemModel *model = m_window->form()->tableView_tagPeriodFilter->model();
+    QVERIFY(!model || model->rowCount() == 0);
+    m_window->displayReportData(qCompress("<Report><Row c0.A=\"x\""));
+    model = m_window->form()->tableView_tagPeriodFilter->model();
+    QVERIFY(!model || model->rowCount() == 0);
+}
+
+void TestReportWidget::linkedQueryRefusesNonObjects_data()
+{
+    QTest::addColumn<QString>("json");
+    QTest::newRow("array") << QStringLiteral("[1, 2]");
+    QTest::newRow("string") << QStringLiteral("\"{text}\"");
+    QTest::newRow("broken object") << QStringLiteral("{\"queryname\": ");
+    QTest::newRow("empty") << QString();
+}
+
+void TestReportWidget::linkedQueryRefusesNonObjects()
+{
+    QFETCH(QString, json);
+    QSignalSpy spy(m_window, &ReportWidget::pageChanged);
+    QVERIFY(!m_window->applyFilterFromJson(json));
+    QCOMPARE(spy.count(), 0);
+    QCOMPARE(m_window->currentPage(), 0);
+    QVERIFY(!m_window->isQueryPending());
+}
+
+void TestReportWidget::sameTagAddedOnce()
+{
+    m_window->form()->toolButton_tags->click();
+    m_window->form()->pushButton_allTags->click();
+    MTreeView *tags = m_window->form()->treeView_tags;
+    QVERIFY(tags->model()->rowCount() >= 1);
+    tags->selectionModel()->select(tags->model()->index(0, 0),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_window->form()->pushButton_addSelectedTags->click();
+    m_window->form()->pushButton_addSelectedTags->click();
+    QStandardItemModel *chosen = m_window->chosenTagModel();
+    QCOMPARE(chosen->rowCount(), 1);
+    // Id from column 0, name from column 1 of the same tag row.
+    const QString id = chosen->item(0, 0)->text();
+    QVERIFY(QStringList({"10", "11", "20"}).contains(id));
+    QCOMPARE(chosen->item(0, 1)->text(), m_db->model.getTagModelItem(id.toInt(), 1)->text());
+    m_window->form()->pushButton_clearSelectedTags->click();
+    QCOMPARE(chosen->rowCount(), 0);
+}
+
+void TestReportWidget::quickStepsEndOnAskedPage()
+{
+    // "Back" while the tag pages still slide must not leave the channel page shown.
+    SlidingStackedWidget *slides = m_window->form()->stackedWidget_tagReport;
+    slides->setSpeed(20);
+    m_window->show();
+    m_window->form()->toolButton_tags->click();
+    m_window->form()->pushButton_stations->click();
+    m_window->form()->pushButton_backToReportselection->click();
+    QCOMPARE(m_window->currentPage(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!slides->isSliding() && slides->currentIndex() == 0, 2000);
+    QTest::qWait(60);
+    QCOMPARE(slides->currentIndex(), 0);
+}
+
+void TestReportWidget::chartRangeBecomesQueryInterval()
+{
+    const double lower = 1700000000.5;
+    const double upper = 1700003600.25;
+    m_window->onPlotRangeChanged(lower, upper);
+    const ReportQueryData query = m_window->latestTagQuery();
+    QCOMPARE(query.timeinterval.intervaltip, 2);
+    QCOMPARE(query.timeinterval.startTime, qint64(1700000000500));
+    QCOMPARE(query.timeinterval.endTime, qint64(1700003600250));
+    QCOMPARE(query.reptypedef.repTip, 28); // a raw query keeps the shown range
+    QCOMPARE(m_window->form()->dateTimeEdit_start->dateTime().toMSecsSinceEpoch(), qint64(1700000000500));
+    QVERIFY(m_window->form()->radioButton_dt_interval->isChecked());
+}
+
+QTEST_MAIN(TestReportWidget)
+#include "tst_reportwidget.moc"
