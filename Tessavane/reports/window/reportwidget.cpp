@@ -9,11 +9,14 @@
 #include "reports/engine/addnewchartdialog.h"
 #include "reports/engine/reportdataengine.h"
 #include "reports/engine/reportplotwidget.h"
+#include "reports/engine/reportproxymodel.h"
 #include "reports/engine/slidingstackedwidget.h"
 #include "reports/pickers/channelfiltermodel.h"
 #include "reports/pickers/tagfiltermodel.h"
 #include "reports/queries/messagehandler.h"
+#include "reports/queries/reportqueries.h"
 #include "reports/queries/savedqueries.h"
+#include "reports/queries/taglogqueryform.h"
 #include "reports/queries/timeintervalwidget.h"
 #include "reports/window/navbar.h"
 #include "widgets/kit/animatedtreeview.h"
@@ -24,10 +27,13 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDebug>
+#include <QDir>
 #include <QEvent>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
@@ -39,6 +45,8 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <mutex>
+
 namespace {
 
 constexpr int TooltipDelayMs = 1500;
@@ -47,6 +55,11 @@ constexpr int MinimumPlotHeight = 250;
 constexpr int RawReport = 0;       // repTip of a query of all raw values
 constexpr int RangeReport = 28;    // repTip a raw query takes once the chart sets its range
 constexpr int IntervalBetween = 2; // interval kind: between two times
+constexpr int FirstStatisticReport = 21;
+constexpr int LastStatisticReport = 26;
+constexpr int MaxTableRows = 10000; // rows of one table page
+constexpr int EventColumnWidth = 150;
+const QString RowTimeFormat = QStringLiteral("dd.MM.yyyy HH:mm:ss");
 
 QStandardItemModel *chosenModel(QObject *parent, const QString &idHeader, const QString &nameHeader)
 {
@@ -56,6 +69,13 @@ QStandardItemModel *chosenModel(QObject *parent, const QString &idHeader, const 
 }
 
 } // namespace
+
+// Outside the namespace: the resource initialiser is declared where it is named.
+static void initReportWindowResources()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { Q_INIT_RESOURCE(reportwindow); });
+}
 
 ReportWidget::ReportWidget(QWidget *parent)
     : QWidget(parent)
@@ -96,6 +116,27 @@ ReportWidget::~ReportWidget()
 
 void ReportWidget::initClass()
 {
+    initReportWindowResources();
+    TagLogControls controls;
+    controls.radioButton_dt_interval = ui->radioButton_dt_interval;
+    controls.radioButton_dt_winlast = ui->radioButton_dt_winlast;
+    controls.radioButton_dt_ondt = ui->radioButton_dt_ondt;
+    controls.stackedWidget_datetime = ui->stackedWidget_datetime;
+    controls.dateTimeEdit_start = ui->dateTimeEdit_start;
+    controls.dateTimeEdit_end = ui->dateTimeEdit_end;
+    controls.spinBox_lastval = ui->spinBox_lastval;
+    controls.comboBox_lastunit = ui->comboBox_lastunit;
+    controls.comboBox_dateType = ui->comboBox_dateType;
+    controls.radioButton_thisDateTime = ui->radioButton_thisDateTime;
+    controls.radioButton_specDateTime = ui->radioButton_specDateTime;
+    controls.spinBox_thisShift = ui->spinBox_thisShift;
+    controls.dateEdit_multi = ui->dateEdit_multi;
+    controls.radioButton_alldata = ui->radioButton_alldata;
+    controls.radioButton_stats = ui->radioButton_stats;
+    controls.comboBox_statsPeriod = ui->comboBox_statsPeriod;
+    controls.comboBox_statsType = ui->comboBox_statsType;
+    m_queryForm = new TagLogQueryForm(controls, this);
+
     m_tagSavedPanel = new SavedFilters(ui->widget_savedContainer);
     m_tagSavedPanel->setParentWin(this);
     ui->gridLayout_savedFilters->addWidget(m_tagSavedPanel, 0, 1, 4, 1);
@@ -165,6 +206,8 @@ void ReportWidget::initClass()
         m_pendingContent = RC_ALARMLOGS;
         m_queryTimeout.start();
     });
+    connect(ui->widget_alarmReporting, &AlarmReporting::saveQueryRequested, this,
+            &ReportWidget::saveLatestQuery);
 }
 
 void ReportWidget::initProjectDbModels()
@@ -459,8 +502,12 @@ void ReportWidget::on_pushButton_showHideSF_clicked(bool checked)
 void ReportWidget::on_pushButton_viewTableOrChart_clicked(bool checked)
 {
     // The button is checked while the chart is shown.
-    switchToChartView(checked);
     navigateTo(checked ? PageChart : PageTable);
+    m_latestTagQuery.vtype = checked ? 1 : 0;
+    switchToChartView(checked);
+    readGuiSettingsIntoQuery();
+    QCoreApplication::processEvents();
+    runLatestQueryOnPage();
 }
 
 // Answers, saved and linked queries.
@@ -469,38 +516,232 @@ void ReportWidget::runQuery(ReportQueryData *query)
 {
     if (!query)
         return;
-    if (query->contentType == RC_EVENTLOGS) {
-        m_eventQuery = *query;
-        m_pendingContent = RC_EVENTLOGS;
-        navigateTo(PageEventLogs);
-    } else if (query->contentType == RC_ALARMLOGS) {
+    switch (query->contentType) {
+    case RC_ALARMLOGS:
         navigateTo(PageAlarmHistory);
-        ui->widget_alarmReporting->applyFilterAlarms(query);
-        return; // the alarm page sends its own request
-    } else {
-        m_latestTagQuery = *query;
-        m_pendingContent = query->contentType;
-        if (m_engine)
-            m_engine->setQueryData(*query);
-        if (m_currentPage == PageChart) {
-            ui->widget_plot->plotQuery(*query);
-            for (ReportPlotWidget *plot : qAsConst(m_extraPlots))
-                plot->plotQuery(*query);
+        ui->widget_alarmReporting->updateGuiForAlarmFilter(query);
+        break;
+    case RC_EVENTLOGS:
+        navigateTo(PageEventLogs);
+        m_eventTimeEditor->setTimeinterval(query->timeinterval);
+        break;
+    case RC_TAGLOGS:
+    case RC_TAGSTATISTICS: {
+        const bool chart = query->vtype == 1;
+        const int page = chart ? PageChart : PageTable;
+        if (m_currentPage != page)
+            navigateTo(page);
+        switchToChartView(chart);
+        ui->pushButton_viewTableOrChart->setChecked(chart);
+        m_queryForm->updateGuiForFilter(query);
+        break;
+    }
+    default:
+        break;
+    }
+    m_latestTagQuery = *query;
+    // An alarm or event query only fills its page: it is sent from there.
+    runLatestQueryOnPage();
+}
+
+void ReportWidget::runLatestQueryOnPage()
+{
+    if (m_currentPage == PageChart)
+        queryResultOnChart(&m_latestTagQuery);
+    else if (m_currentPage == PageTable)
+        queryResultOnTable(&m_latestTagQuery);
+}
+
+bool ReportWidget::readGuiSettingsIntoQuery()
+{
+    return m_queryForm->readGuiSettingsIntoQuery(m_latestTagQuery, m_currentPage);
+}
+
+void ReportWidget::plotSelectedTags()
+{
+    m_queryForm->initFilterView();
+    ReportQueries::getSelectedTagsIntoQuery(m_chosenTags, m_tagModel, m_latestTagQuery);
+    readGuiSettingsIntoQuery();
+    navigateTo(PageChart);
+    if (m_latestTagQuery.valid) {
+        for (ReportPlotWidget *plot : allPlots())
+            plot->initPlot(m_latestTagQuery);
+    }
+    ui->splitter->setStretchFactor(0, 100);
+    ui->splitter->setStretchFactor(1, 0);
+}
+
+void ReportWidget::on_pushButton_reportSelectedTags_clicked()
+{
+    plotSelectedTags();
+}
+
+void ReportWidget::on_pushButton_goInterval_clicked()
+{
+    m_applyFlag = true;
+    readGuiSettingsIntoQuery();
+    runLatestQueryOnPage();
+}
+
+void ReportWidget::on_pushButton_saveFilter_clicked()
+{
+    saveLatestQuery(m_latestTagQuery);
+}
+
+void ReportWidget::saveLatestQuery(const ReportQueryData &query)
+{
+    // One path for the tag page and the alarm page: both save into the tag page's panel.
+    AddNewFilterDialog dialog;
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    ReportQueryData copy = query;
+    copy.queryname = dialog.filterName();
+    if (query.contentType != RC_ALARMLOGS)
+        m_latestTagQuery.queryname = copy.queryname;
+    m_tagSavedPanel->addNewSavedFilter(copy);
+}
+
+void ReportWidget::queryResultOnChart(ReportQueryData *query)
+{
+    if (!query)
+        return;
+    for (ReportPlotWidget *plot : allPlots())
+        plot->plotQuery(*query);
+}
+
+void ReportWidget::queryResultOnTable(ReportQueryData *query)
+{
+    if (!query || !query->valid)
+        return;
+    ui->tableView_tagPeriodFilter->showAndStartAnimation();
+    query->limitRowCount = MaxTableRows;
+    m_latestTagQuery = *query;
+    if (m_engine)
+        m_engine->setQueryData(m_latestTagQuery);
+    m_pageCounter = 0;
+    m_endOfData = false;
+    updateRecords(FirstPage);
+    m_pendingContent = RC_TAGLOGS;
+    m_queryTimeout.start();
+}
+
+void ReportWidget::applyFilterEvents(ReportQueryData *query)
+{
+    if (!query)
+        return;
+    m_eventTimeEditor->setTimeinterval(query->timeinterval);
+    ui->toolButton_applyEventFilter->setEnabled(false);
+    ui->treeView_eventLogs->showAndStartAnimation();
+    m_eventQuery = *query;
+    m_pendingContent = RC_EVENTLOGS;
+    m_queryTimeout.start();
+    if (Comm *comm = Comm::instance())
+        comm->requestReport(m_eventQuery);
+}
+
+void ReportWidget::on_toolButton_applyEventFilter_clicked()
+{
+    ReportQueryData query = ReportQueries::collectFilterData_events(m_eventTimeEditor->timeinterval());
+    if (query.valid)
+        applyFilterEvents(&query);
+}
+
+bool ReportWidget::pageRequest(ReportQueryData &query, int dir, const QAbstractItemModel *shown)
+{
+    const int repTip = query.reptypedef.repTip;
+    if (repTip != RawReport && (repTip < FirstStatisticReport || repTip > LastStatisticReport))
+        return false;
+    // The shown page's time span. Every row counts, not only the first and the
+    // last: the table sorts, and its date texts do not sort in time order. An
+    // empty table or unreadable times leave the interval as it is.
+    qint64 first = -1;
+    qint64 last = -1;
+    const int rows = shown ? shown->rowCount() : 0;
+    for (int row = 0; row < rows; ++row) {
+        const QDateTime t = QDateTime::fromString(shown->index(row, 0).data().toString(), RowTimeFormat);
+        if (!t.isValid())
+            continue;
+        const qint64 at = t.toMSecsSinceEpoch();
+        first = first < 0 ? at : qMin(first, at);
+        last = qMax(last, at);
+    }
+    TimeIntervalDef &t = query.timeinterval;
+    if (dir == PreviousPage) {
+        if (first >= 0)
+            t.endTime = qMin(t.endTime, first);
+        query.limitRowCount = -query.limitRowCount;
+    } else if (dir == NextPage) {
+        if (last >= 0)
+            t.startTime = qMax(t.startTime, last);
+    }
+    return true;
+}
+
+void ReportWidget::updateRecords(int dir)
+{
+    ReportQueryData copy = m_latestTagQuery;
+    if (dir == PreviousPage) {
+        if (m_pageCounter-- <= 0) {
+            m_pageCounter = 0;
+            ui->tableView_tagPeriodFilter->stopAndHideAnimation();
+            QMessageBox::information(this, tr("No more data"), tr("No more previous data on this interval"),
+                                     QMessageBox::Ok);
             return;
         }
-        navigateTo(PageTable);
-        switchToChartView(false);
+    } else if (dir == NextPage) {
+        if (m_endOfData) {
+            ui->tableView_tagPeriodFilter->stopAndHideAnimation();
+            QMessageBox::information(this, tr("No more data"), tr("No more new data on this interval"),
+                                     QMessageBox::Ok);
+            return;
+        }
+        ++m_pageCounter;
+    } else {
+        m_pageCounter = 0;
+        m_endOfData = false;
     }
-    if (Comm *comm = Comm::instance()) {
-        comm->requestReport(*query);
-        m_queryTimeout.start();
-    }
+    if (!pageRequest(copy, dir, ui->tableView_tagPeriodFilter->model()))
+        return;
+    if (Comm *comm = Comm::instance())
+        comm->requestReport(copy);
+}
+
+void ReportWidget::on_pushButton_nextRecords_clicked()
+{
+    updateRecords(NextPage);
+}
+
+void ReportWidget::on_pushButton_prevRecords_clicked()
+{
+    updateRecords(PreviousPage);
+}
+
+void ReportWidget::stopBusyAnimations()
+{
+    ui->tableView_tagPeriodFilter->stopAndHideAnimation();
+    ui->treeView_eventLogs->stopAndHideAnimation();
 }
 
 void ReportWidget::onQueryTimeout()
 {
-    ui->tableView_tagPeriodFilter->stopAndHideAnimation();
-    ui->treeView_eventLogs->stopAndHideAnimation();
+    stopBusyAnimations();
+    delete m_timeoutModel;
+    m_timeoutModel = new QStandardItemModel(1, 1, this);
+    auto *item = new QStandardItem(tr("Query Timed Out! No reply from server..."));
+    item->setEditable(false);
+    m_timeoutModel->setItem(0, 0, item);
+    switch (m_pendingContent) {
+    case RC_ALARMLOGS:
+        ui->widget_alarmReporting->setAlarmOutputModel(m_timeoutModel);
+        break;
+    case RC_EVENTLOGS:
+        ui->treeView_eventLogs->setModel(m_timeoutModel);
+        ui->toolButton_applyEventFilter->setEnabled(true);
+        break;
+    default:
+        ui->tableView_tagPeriodFilter->setModel(m_timeoutModel);
+        break;
+    }
 }
 
 void ReportWidget::displayReportData(const QByteArray &answer)
@@ -510,26 +751,69 @@ void ReportWidget::displayReportData(const QByteArray &answer)
     m_queryTimeout.stop();
     m_engine->parseDataToModel(answer);
     QStandardItemModel *model = m_engine->reportModel();
+    if (m_resultProxy)
+        m_resultProxy->deleteLater();
+    m_resultProxy = new ReportProxyModel;
+    m_resultProxy->setParent(this);
+    m_resultProxy->setModels(m_tagDatabase, model);
     switch (m_pendingContent) {
     case RC_ALARMLOGS:
-        m_engine->setAlarmLogsModel(model);
-        ui->widget_alarmReporting->setAlarmOutputModel(model);
+        m_engine->setAlarmLogsModel(m_resultProxy);
+        ui->widget_alarmReporting->setAlarmOutputModel(m_resultProxy);
         break;
     case RC_EVENTLOGS:
-        m_engine->setEventLogsModel(model);
-        ui->treeView_eventLogs->setModel(model);
-        ui->treeView_eventLogs->stopAndHideAnimation();
+        m_engine->setEventLogsModel(m_resultProxy);
+        ui->treeView_eventLogs->setModel(m_resultProxy);
+        for (int column = 0; column < m_resultProxy->columnCount(); ++column)
+            ui->treeView_eventLogs->setColumnWidth(column, EventColumnWidth);
         break;
     default:
-        ui->tableView_tagPeriodFilter->setModel(model);
-        ui->tableView_tagPeriodFilter->stopAndHideAnimation();
+        ui->tableView_tagPeriodFilter->setModel(m_resultProxy);
+        for (int column = 0; column < m_resultProxy->columnCount(); ++column)
+            ui->tableView_tagPeriodFilter->resizeColumnToContents(column);
         break;
     }
+    m_endOfData = model && model->rowCount() < m_latestTagQuery.limitRowCount;
+    ui->toolButton_applyEventFilter->setEnabled(true);
+    stopBusyAnimations();
 }
+
+// Exports: each writes the engine's last parsed result of its kind.
+
+QString ReportWidget::askExportFile(const QString &filter)
+{
+    if (!m_engine)
+        return QString();
+    return QFileDialog::getSaveFileName(this, tr("Save File"), QDir::homePath(), filter);
+}
+
+#define TV_EXPORT_SLOT(button, filter, call)                                                                 \
+    void ReportWidget::on_##button##_clicked()                                                               \
+    {                                                                                                        \
+        const QString file = askExportFile(QStringLiteral(filter));                                          \
+        if (!file.isEmpty())                                                                                 \
+            m_engine->call;                                                                                  \
+    }
+
+TV_EXPORT_SLOT(toolButton_export_filter_period_excell, "Excell File (*.xlsx)",
+               writeTagLogsExcellOutput(file, {}))
+TV_EXPORT_SLOT(toolButton_export_filter_period_csv, "CSV File (*.csv)", writeTagLogsCSVOutput(file))
+TV_EXPORT_SLOT(toolButton_export_filter_period_html, "HTML File (*.html)", writeTagLogsHtmlOutput(file))
+TV_EXPORT_SLOT(toolButton_export_filter_period_xml, "XML File (*.xml)", writeTagLogsXmlOutput(file))
+TV_EXPORT_SLOT(toolButton_export_filter_eventLogs_xls, "Excell File (*.xlsx)",
+               writeEventLogsExcellOutput(file, {}))
+TV_EXPORT_SLOT(toolButton_export_filter_eventLogs_csv, "CSV File (*.csv)", writeEventLogsCSVOutput(file))
+TV_EXPORT_SLOT(toolButton_export_filter_eventLogs_html, "HTML File (*.html)", writeEventLogsHtmlOutput(file))
+TV_EXPORT_SLOT(toolButton_export_filter_eventLogs_xml, "XML File (*.xml)", writeEventLogsXmlOutput(file))
+TV_EXPORT_SLOT(toolButton_export_filter_alarmLogs_xls, "Excell File (*.xlsx)",
+               writeAlarmLogsExcellOutput(file, {}))
+TV_EXPORT_SLOT(toolButton_export_filter_alarmLogs_csv, "CSV File (*.csv)", writeAlarmLogsCSVOutput(file))
+
+#undef TV_EXPORT_SLOT
 
 void ReportWidget::onGetReadFilterSettings(const QString &text)
 {
-    m_savedQueries.clear();
+    // Appended, never cleared: the panels' links point into this list.
     for (const QString &json : SavedQueries::splitServerList(text))
         m_savedQueries.append(SavedQueries::loadFilter(json));
     m_tagSavedPanel->setSavedQueries(RC_TAGLOGS, &m_savedQueries);
@@ -551,7 +835,6 @@ bool ReportWidget::saveFilter(ReportQueryData query)
     if (!comm)
         return false;
     comm->requestSaveReport(query);
-    comm->requestGetReports();
     return true;
 }
 
@@ -559,7 +842,6 @@ void ReportWidget::deleteFilter(const QString &name)
 {
     if (Comm *comm = Comm::instance()) {
         comm->requestRemoveReport(name);
-        comm->requestGetReports();
     }
 }
 

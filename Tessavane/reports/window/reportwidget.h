@@ -16,6 +16,8 @@ class QStandardItem;
 class QStandardItemModel;
 class ReportDataEngine;
 class ReportPlotWidget;
+class ReportProxyModel;
+class TagLogQueryForm;
 class TagChannelItemModel;
 class TagFilterModel;
 class TimeIntervalWidget;
@@ -55,6 +57,20 @@ public:
     QList<ReportPlotWidget *> extraPlots() const { return m_extraPlots; }
     bool isQueryPending() const { return m_queryTimeout.isActive(); }
     ReportQueryData latestTagQuery() const { return m_latestTagQuery; }
+    int pendingContent() const { return m_pendingContent; }
+    int pageCounter() const { return m_pageCounter; }
+    bool endOfData() const { return m_endOfData; }
+
+    enum RecordLoadDir
+    {
+        PreviousPage = 0,
+        NextPage = 1,
+        FirstPage = 2
+    };
+    // Moves one bound of `query` to the edge of the page `shown` holds (column 0
+    // times, first and last row) for a page request in direction `dir`; false when
+    // the query's report kind is not paged and nothing is to be sent.
+    static bool pageRequest(ReportQueryData &query, int dir, const QAbstractItemModel *shown);
 
     // Saved-query panels call these.
     bool saveFilter(ReportQueryData query) override;
@@ -73,6 +89,13 @@ public slots:
     bool applyFilterFromJson(const QString &json);
     void runQuery(ReportQueryData *query);
     void onQueryTimeout();
+    void queryResultOnTable(ReportQueryData *query);
+    void queryResultOnChart(ReportQueryData *query);
+    void applyFilterEvents(ReportQueryData *query);
+    void updateRecords(int dir);
+    void runLatestQueryOnPage();
+    void plotSelectedTags();
+    void saveLatestQuery(const ReportQueryData &query);
 
     void switchToChartView(bool chart);
     void addPlotWithTimespan(const TimespanDifference &span);
@@ -103,6 +126,24 @@ public slots:
     void on_pushButton_showHideSF_clicked(bool checked);
     void on_pushButton_viewTableOrChart_clicked(bool checked);
 
+    // Runs, paging and exports.
+    void on_pushButton_reportSelectedTags_clicked();
+    void on_pushButton_goInterval_clicked();
+    void on_pushButton_saveFilter_clicked();
+    void on_pushButton_nextRecords_clicked();
+    void on_pushButton_prevRecords_clicked();
+    void on_toolButton_applyEventFilter_clicked();
+    void on_toolButton_export_filter_period_excell_clicked();
+    void on_toolButton_export_filter_period_csv_clicked();
+    void on_toolButton_export_filter_period_html_clicked();
+    void on_toolButton_export_filter_period_xml_clicked();
+    void on_toolButton_export_filter_eventLogs_xls_clicked();
+    void on_toolButton_export_filter_eventLogs_csv_clicked();
+    void on_toolButton_export_filter_eventLogs_html_clicked();
+    void on_toolButton_export_filter_eventLogs_xml_clicked();
+    void on_toolButton_export_filter_alarmLogs_xls_clicked();
+    void on_toolButton_export_filter_alarmLogs_csv_clicked();
+
     // Chart tools.
     void on_radioButton_fixValAxis_clicked(bool checked);
     void on_radioButton_dynamicValAxis_clicked(bool checked);
@@ -132,6 +173,10 @@ private:
     void applyValueAxis(int control, bool withLimits);
     QList<ReportPlotWidget *> allPlots() const;
     void printSubItems(QStandardItem *item, int depth);
+    bool readGuiSettingsIntoQuery();
+    void stopBusyAnimations();
+    // Asks a file name with the save dialog; empty when cancelled.
+    QString askExportFile(const QString &filter);
 
     Ui::ReportWidget *ui;
     TagChannelItemModel *m_tagDatabase = nullptr;
@@ -162,4 +207,9 @@ private:
     int m_pendingContent = RC_TAGLOGS; // the kind of the last run: where its answer goes
     bool m_applyFlag = false;
     int m_wantedSlide = 0; // the tag-report page the navigation asked for last
+    TagLogQueryForm *m_queryForm = nullptr;
+    QPointer<ReportProxyModel> m_resultProxy;
+    QStandardItemModel *m_timeoutModel = nullptr;
+    int m_pageCounter = 0;
+    bool m_endOfData = false;
 };

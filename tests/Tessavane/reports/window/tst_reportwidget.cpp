@@ -6,6 +6,7 @@
 #include "widgets/kit/mtreeview.h"
 
 #include "reports/engine/slidingstackedwidget.h"
+#include "reporttestdb.h"
 
 #include <QDateTimeEdit>
 #include <QLineEdit>
@@ -16,37 +17,6 @@
 #include <QStandardItemModel>
 #include <QTest>
 #include <QToolButton>
-
-// Channel 1 "Pumps" with two logged tags, channel 2 "Tanks" with one.
-struct ReportTestDb
-{
-    TagChannelItemModel model;
-    ReportTestDb()
-    {
-        channel(1, "Pumps", "North");
-        channel(2, "Tanks", "South");
-        tag(10, "PumpPressure", 1);
-        tag(11, "PumpSpeed", 1);
-        tag(20, "TankLevel", 2);
-    }
-    void channel(int id, const char *name, const char *station)
-    {
-        pKanalDef_t c;
-        c.Id = id;
-        c.Name = QString::fromLatin1(name);
-        c.Station = QString::fromLatin1(station);
-        model.addChannel(c);
-    }
-    void tag(int id, const char *name, int channelId)
-    {
-        pEtiketDef_t t;
-        t.Id = id;
-        t.Name = QString::fromLatin1(name);
-        t.Kanal_Id = channelId;
-        t.IsLogging = 1;
-        model.addTag(t);
-    }
-};
 
 class TestReportWidget : public QObject
 {
