@@ -1,8 +1,8 @@
 #pragma once
 
+#include "favouritetaglist.h"
+
 #include <QDialog>
-#include <QItemSelectionModel>
-#include <QSortFilterProxyModel>
 
 class QStandardItemModel;
 class TagFilterModel;
@@ -18,21 +18,18 @@ public:
     TaglistDialog(QStandardItemModel *favourites, TagFilterModel *allTags, QWidget *parent = nullptr);
     ~TaglistDialog() override;
 
-    void setModel(QStandardItemModel *favourites);
-    void setAllTagsModel(TagFilterModel *allTags);
-    QItemSelectionModel *selectionModel() const;
-    void saveSelectedListModel();
+    void setModel(QStandardItemModel *favourites) { m_list.setModel(favourites); }
+    void setAllTagsModel(TagFilterModel *allTags) { m_list.setAllTagsModel(allTags); }
+    QItemSelectionModel *selectionModel() const { return m_list.selectionModel(); }
+    void saveSelectedListModel() { m_list.save(); }
 
 public slots:
-    void on_lineEdit_textChanged(const QString &text);
-    void on_checkBox_checkAll_clicked(bool checked);
-    void on_pushButton_addTags_clicked();
-    void on_pushButton_close_clicked();
+    void on_lineEdit_textChanged(const QString &text) { m_list.setFilterText(text); }
+    void on_checkBox_checkAll_clicked(bool checked) { m_list.setAllChecked(checked); }
+    void on_pushButton_addTags_clicked() { m_list.addTags(); }
+    void on_pushButton_close_clicked() { accept(); }
 
 private:
     Ui::TaglistDialog *ui;
-    QStandardItemModel *m_favourites = nullptr;
-    TagFilterModel *m_allTags = nullptr;
-    // A plain name filter: the list has no logging column for a tag filter to read.
-    QSortFilterProxyModel *m_listFilter;
+    FavouriteTagList m_list;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QItemSelectionModel>
-#include <QSortFilterProxyModel>
+#include "favouritetaglist.h"
+
 #include <QWidget>
 
 class QStandardItemModel;
@@ -18,20 +18,17 @@ public:
     explicit TaglistPopup(QWidget *parent = nullptr);
     ~TaglistPopup() override;
 
-    void setModel(QStandardItemModel *favourites);
-    void setAllTagsModel(TagFilterModel *allTags);
-    QItemSelectionModel *selectionModel() const;
-    void saveSelectedListModel();
+    void setModel(QStandardItemModel *favourites) { m_list.setModel(favourites); }
+    void setAllTagsModel(TagFilterModel *allTags) { m_list.setAllTagsModel(allTags); }
+    QItemSelectionModel *selectionModel() const { return m_list.selectionModel(); }
+    void saveSelectedListModel() { m_list.save(); }
 
 public slots:
-    void on_lineEdit_textChanged(const QString &text);
-    void on_checkBox_checkAll_clicked(bool checked);
-    void on_pushButton_addTags_clicked();
+    void on_lineEdit_textChanged(const QString &text) { m_list.setFilterText(text); }
+    void on_checkBox_checkAll_clicked(bool checked) { m_list.setAllChecked(checked); }
+    void on_pushButton_addTags_clicked() { m_list.addTags(); }
 
 private:
     Ui::taglistpopup *ui;
-    QStandardItemModel *m_favourites = nullptr;
-    TagFilterModel *m_allTags = nullptr;
-    // A plain name filter: the list has no logging column for a tag filter to read.
-    QSortFilterProxyModel *m_listFilter;
+    FavouriteTagList m_list;
 };
