@@ -14,7 +14,7 @@ void AspectRatioLabel::resizeEvent(QResizeEvent *event)
         return;
     }
     // Scale from the picture the caller gave, not from the last scaled copy, so repeated
-    // resizes do not blur it.
+    // resizes do not blur it. Width and height keep their proportion.
     if (current.cacheKey() != m_scaledKey) {
         m_original = current;
     }

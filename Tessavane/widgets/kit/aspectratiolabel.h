@@ -2,7 +2,7 @@
 
 #include <QLabel>
 
-// Logo label that rescales its picture to its size, keeping the aspect ratio.
+// Logo label that rescales its picture to fill its size without distorting it.
 class AspectRatioLabel : public QLabel
 {
     Q_OBJECT

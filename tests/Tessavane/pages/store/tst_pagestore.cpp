@@ -28,7 +28,7 @@
 
 namespace {
 
-struct PageSpec
+struct PageFixture
 {
     int id;
     QString name;
@@ -42,9 +42,9 @@ struct PageSpec
 };
 
 // ini order; "late" has no file in the folder, "secret" needs rights bit 8.
-const QList<PageSpec> &projectPages()
+const QList<PageFixture> &projectPages()
 {
-    static const QList<PageSpec> pages = {
+    static const QList<PageFixture> pages = {
         {1, QStringLiteral("Plant/Overview"), 0, QStringLiteral("pages/overview.sca"), true, 0, 0,
          QStringLiteral("icons/missing.png")},
         {2, QStringLiteral("Plant/Boilers/"), 0, QStringLiteral("pages/boilers.sca"), true, 0x5, 0, QString(),
@@ -57,7 +57,7 @@ const QList<PageSpec> &projectPages()
     return pages;
 }
 
-SceneLoadData_t headerOf(const PageSpec &p)
+SceneLoadData_t headerOf(const PageFixture &p)
 {
     SceneLoadData_t h;
     h.pageID = p.id;
@@ -102,7 +102,7 @@ private slots:
 private:
     void writeProject();
     void loadAll(int roles = 2, qint64 rights = 0, qint64 rights2 = 0);
-    void writePageFile(const PageSpec &p);
+    void writePageFile(const PageFixture &p);
     qint64 lastRequest(CmdRequestType type, QString *fileName = nullptr, int *tabIndex = nullptr) const;
 
     std::unique_ptr<CoreTestEnv> m_env;
@@ -136,7 +136,7 @@ void TstPageStore::writeProject()
     ini.beginGroup(QStringLiteral("Proje"));
     ini.setValue(QStringLiteral("BG_COLOR"), QStringLiteral("#102030"));
     ini.endGroup();
-    const QList<PageSpec> &pages = projectPages();
+    const QList<PageFixture> &pages = projectPages();
     ini.beginWriteArray(QStringLiteral("EkranDosyasi"), pages.size());
     for (int i = 0; i < pages.size(); ++i) {
         ini.setArrayIndex(i);
@@ -149,7 +149,7 @@ void TstPageStore::writeProject()
     ini.endArray();
 }
 
-void TstPageStore::writePageFile(const PageSpec &p)
+void TstPageStore::writePageFile(const PageFixture &p)
 {
     ScaFileData page;
     page.sceneData = headerOf(p);

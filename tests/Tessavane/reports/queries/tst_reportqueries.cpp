@@ -324,7 +324,7 @@ private slots:
         QTest::newRow("this month shifted -1, hourly medians")
             << "this" << 4 << -1 << true << 4 << 4 << 5 << -1LL << 3 << 2 << 25 << 1;
         QTest::newRow("specific day, other page keeps vtype")
-            << "spec" << 2 << 0 << false << 0 << 3 << 3 << -1LL << 0 << 2 << 0 << 7;
+            << "onDate" << 2 << 0 << false << 0 << 3 << 3 << -1LL << 0 << 2 << 0 << 7;
     }
     void tagFormToQuery()
     {
@@ -342,7 +342,7 @@ private slots:
             f.c.radioButton_dt_winlast->click();
             f.c.comboBox_lastunit->setCurrentIndex(unit);
             f.c.spinBox_lastval->setValue(value);
-        } else if (time == "this" || time == "spec") {
+        } else if (time == "this" || time == "onDate") {
             f.c.radioButton_dt_ondt->click();
             f.c.comboBox_dateType->setCurrentIndex(unit);
             (time == "this" ? f.c.radioButton_thisDateTime : f.c.radioButton_specDateTime)->click();
