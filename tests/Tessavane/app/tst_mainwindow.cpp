@@ -1,9 +1,9 @@
 #include "mainwindowtestenv.h"
 
+#include "app/mainwindow.h"
 #include "core/comm.h"
 #include "core/coreapp.h"
 #include "core/instantsettings.h"
-#include "core/mainwindow/mainwindow.h"
 #include "ui_mainwindow.h"
 #include "widgets/kit/fancytabwidget.h"
 #include "widgets/kit/overlays.h"

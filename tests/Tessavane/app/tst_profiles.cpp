@@ -1,10 +1,10 @@
 #include "mainwindowtestenv.h"
 
+#include "app/mainwindow.h"
+#include "app/profileeditdialog.h"
+#include "app/profilelistdialog.h"
 #include "core/coreapp.h"
 #include "core/instantsettings.h"
-#include "core/mainwindow/mainwindow.h"
-#include "core/mainwindow/profileeditdialog.h"
-#include "core/mainwindow/profilelistdialog.h"
 #include "ui_mainwindow.h"
 
 #include <QLineEdit>

@@ -1,7 +1,7 @@
+#include "app/commandline.h"
+#include "app/mainwindow.h"
+#include "app/startup.h"
 #include "core/filelogger.h"
-#include "core/mainwindow/commandline.h"
-#include "core/mainwindow/mainwindow.h"
-#include "core/mainwindow/startup.h"
 
 #include <QApplication>
 #include <QSettings>

@@ -1,4 +1,4 @@
-#include "core/mainwindow/commandline.h"
+#include "app/commandline.h"
 
 #include <QBuffer>
 #include <QtTest>
