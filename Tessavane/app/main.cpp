@@ -30,6 +30,7 @@ int main(int argc, char *argv[])
     auto translator = std::make_unique<QTranslator>();
     installTranslation(translator.get(), storedLanguage());
 
+    registerClientParts();
     auto window = std::make_unique<MainWindow>();
     window->show();
     const int result = QApplication::exec();

@@ -143,6 +143,13 @@ MainWindow::MainWindow(QWidget *parent, const QStringList &arguments)
     m_pageStore->setContextMenus(m_itemMenu, m_scnContextMenu);
     connect(m_pageStore, &PageStore::tabChanged, this, &MainWindow::onTabIndexChanged);
     connect(m_pageStore, &PageStore::reportPageChanged, this, &MainWindow::onReportPageChanged);
+    // The page store sits below the report window: this window hands it the Reports tab.
+    m_pageStore->setReportsTabCreator([this](QWidget *parent) -> QWidget * {
+        auto *reports = new ReportWidget(m_core->getTagChannelItemModel(), parent);
+        connect(reports, &ReportWidget::pageChanged, m_pageStore, &PageStore::reportPageChanged);
+        connect(m_pageStore, &PageStore::reportFilterRequested, reports, &ReportWidget::applyFilterFromJson);
+        return reports;
+    });
     connect(ComponentLoader::instance(), &ComponentLoader::loadingRange, ui->progressBar,
             &QProgressBar::setRange);
     connect(ComponentLoader::instance(), &ComponentLoader::loadingComponents, ui->progressBar,
@@ -208,7 +215,7 @@ void MainWindow::connectCore()
     connect(m_core, &CoreApp::reportDataReceived, this, &MainWindow::displayReportData);
     // The saved-query list goes to the report window of the Reports tab, when there is one.
     connect(comm, &Comm::savedReportQueriesReceived, this, [this](const QString &text) {
-        if (ReportWidget *reports = m_pageStore->reportWidget())
+        if (ReportWidget *reports = reportWidget())
             reports->onGetReadFilterSettings(text);
     });
     connect(m_core, &CoreApp::debugLinesReady, this, [this](const QStringList &lines) {
@@ -538,8 +545,13 @@ void MainWindow::bookmarkLatestPage()
 
 void MainWindow::displayReportData(const QByteArray &data)
 {
-    if (ReportWidget *reports = m_pageStore->reportWidget())
+    if (ReportWidget *reports = reportWidget())
         reports->displayReportData(data);
+}
+
+ReportWidget *MainWindow::reportWidget() const
+{
+    return qobject_cast<ReportWidget *>(m_pageStore->reportsTabWidget());
 }
 
 void MainWindow::displayDebugTime(const QString &text)

@@ -16,6 +16,7 @@ class PageStore;
 class QMenu;
 class QProgressBar;
 class QSplitter;
+class ReportWidget;
 class StatusMesageDialog;
 
 namespace Ui {
@@ -146,6 +147,8 @@ private:
     QMenu *newPopupMenu();
     void profileLogin();
     void openLoadedPage();
+    // The report window of the Reports tab, or null while there is none.
+    ReportWidget *reportWidget() const;
 
     Ui::MainWindow *ui;
     DebugOverlay *m_debugOverlay = nullptr;

@@ -1,7 +1,9 @@
 #include "startup.h"
 
+#include "charts/chartpageitems.h"
 #include "core/filelogger.h"
 #include "core/projectsettings.h"
+#include "reports/reportexporter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -64,4 +66,10 @@ void installTranslation(QTranslator *translator, const QString &language)
                          QStringLiteral("/lang/tessavane_") + language + QStringLiteral(".qm");
     if (translator->load(file))
         QCoreApplication::installTranslator(translator);
+}
+
+void registerClientParts()
+{
+    registerChartPageItems();
+    registerReportExports();
 }

@@ -22,3 +22,8 @@ QString storedLanguage();
 // "lang" beside the executable and installs it; a missing file leaves the
 // texts in English.
 void installTranslation(QTranslator *translator, const QString &language);
+
+// Hands the lower libraries what the higher ones supply: the chart, table and gauge
+// page items and the map view (to the page item factory), the model exports (to the
+// alarm list and page tables). Called once, before the main window is made.
+void registerClientParts();

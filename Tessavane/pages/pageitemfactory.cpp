@@ -1,11 +1,54 @@
 #include "pageitemfactory.h"
 
-#include "charts/items/qmeter.h"
-#include "charts/items/qtchartitem.h"
-#include "charts/realtime/realtimechartitem.h"
-#include "charts/table/tableitem.h"
+#include "mappageview.h"
 
 #include <QDebug>
+
+#include <array>
+
+namespace {
+
+struct PlugInEntry
+{
+    PlugInItemCreator create;
+    PlugInItemUpdater update;
+};
+
+constexpr int PlugInKindCount = static_cast<int>(PlugInItemKind::Gauge) + 1;
+
+std::array<PlugInEntry, PlugInKindCount> &plugInEntries()
+{
+    static std::array<PlugInEntry, PlugInKindCount> entries;
+    return entries;
+}
+
+PlugInEntry *plugInEntry(PlugInItemKind kind)
+{
+    const int index = static_cast<int>(kind);
+    return index >= 0 && index < PlugInKindCount ? &plugInEntries()[index] : nullptr;
+}
+
+MapPageViewCreator &mapPageViewCreator()
+{
+    static MapPageViewCreator creator;
+    return creator;
+}
+
+} // namespace
+
+void registerPlugInItem(PlugInItemKind kind, const PlugInItemCreator &create, const PlugInItemUpdater &update)
+{
+    if (PlugInEntry *entry = plugInEntry(kind)) {
+        entry->create = create;
+        entry->update = create ? update : PlugInItemUpdater();
+    }
+}
+
+bool isPlugInItemRegistered(PlugInItemKind kind)
+{
+    const PlugInEntry *entry = plugInEntry(kind);
+    return entry && entry->create;
+}
 
 QString plugInItemKindName(PlugInItemKind kind)
 {
@@ -22,29 +65,31 @@ QString plugInItemKindName(PlugInItemKind kind)
     return QString();
 }
 
-// Charts, tables and gauges plug in here, one case per kind.
 QGraphicsItem *createPlugInItem(PlugInItemKind kind, ScadaScene *scene, void *record)
 {
-    switch (kind) {
-    case PlugInItemKind::RealTimeChart:
-        return new RealTimeChartItem(scene, static_cast<RealTimeChartItemLoadData_t *>(record));
-    case PlugInItemKind::QtChart:
-        return new QtChartItem(scene, static_cast<RealTimeChartItemLoadData_t *>(record));
-    case PlugInItemKind::Gauge:
-        return new QMeter(scene, static_cast<GaugeItemLoadData_t *>(record));
-    case PlugInItemKind::Table:
-        return new TableItem(scene, static_cast<TableItemLoadData_t *>(record));
-    default:
-        break;
-    }
+    if (const PlugInEntry *entry = plugInEntry(kind); entry && entry->create)
+        return entry->create(scene, record);
     qDebug().noquote() << "Page item skipped, not available in this build:" << plugInItemKindName(kind);
     return nullptr;
 }
 
 void updatePlugInItem(QGraphicsItem *item)
 {
-    if (auto *gauge = dynamic_cast<QMeter *>(item))
-        gauge->scadaobj_update();
-    else if (auto *table = dynamic_cast<TableItem *>(item))
-        table->scadaobj_update();
+    for (const PlugInEntry &entry : plugInEntries()) {
+        if (entry.update && entry.update(item))
+            return;
+    }
+}
+
+void registerMapPageView(const MapPageViewCreator &create)
+{
+    mapPageViewCreator() = create;
+}
+
+MapPageView *createMapPageView(QWidget *parent)
+{
+    if (const MapPageViewCreator &create = mapPageViewCreator())
+        return create(parent);
+    qDebug("Map page skipped, not available in this build");
+    return nullptr;
 }

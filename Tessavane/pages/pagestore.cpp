@@ -1,5 +1,7 @@
 #include "pagestore.h"
 
+#include "mappageview.h"
+#include "pageitemfactory.h"
 #include "pageresources.h"
 #include "scadaengine.h"
 #include "scadascene.h"
@@ -8,13 +10,11 @@
 #include "alarms/activealarmswidget.h"
 #include "alarms/alarmhandler.h"
 #include "alarms/alarmmonitor.h"
-#include "charts/map/geoview.h"
 #include "core/comm.h"
 #include "core/coreapp.h"
 #include "core/projectsettings.h"
 #include "pages/settingsfile/projectsettingsfile.h"
 #include "projectfiles/projectpath.h"
-#include "reports/window/reportwidget.h"
 #include "texts/scrolltext.h"
 #include "texts/webpage.h"
 #include "widgets/kit/fancytabwidget.h"
@@ -172,11 +172,12 @@ void PageStore::preloadPage(ScadaPageData *page, FancyTabWidget *tabWidget)
         return; // prepared already
     if (page->pageData->sceneData.geoView) {
         // A map page: the map view in the page area; its engine only reads the page file.
-        auto *map = new GeoView(tabWidget);
-        w.mapView = map;
-        w.engine = new ScadaEngine(nullptr);
-        connect(map, &GeoView::screenRequested, this, &PageStore::onRequest_change_screen);
-        return;
+        if (MapPageView *map = createMapPageView(tabWidget)) {
+            w.mapView = map;
+            w.engine = new ScadaEngine(nullptr);
+            connect(map, &MapPageView::screenRequested, this, &PageStore::onRequest_change_screen);
+            return;
+        }
     }
     w.scene = new ScadaScene(m_itemMenu, m_sceneMenu, tabWidget);
     w.view = new ScadaView(tabWidget);
@@ -265,9 +266,10 @@ pWindowListItem_t *PageStore::populateTabs()
     int next = t + 2;
     // Reports: only for users whose roles carry bit 0.
     const int roles = m_comm ? m_comm->getRoles() : 0;
-    if ((roles & 1) && m_core) {
-        m_reportWidget = new ReportWidget(m_core->getTagChannelItemModel(), m_tabWidget);
-        connect(m_reportWidget, &ReportWidget::pageChanged, this, &PageStore::reportPageChanged);
+    QWidget *reports =
+        (roles & 1) && m_core && m_reportsTabCreator ? m_reportsTabCreator(m_tabWidget) : nullptr;
+    if (reports) {
+        m_reportWidget = reports;
         const QString reportsIconName = m_comm ? m_comm->getClientReportsIcon() : QString();
         const QString reportsText = m_comm ? m_comm->getClientReportsText() : QString();
         m_tabWidget->insertTab(next, m_reportWidget, tabIcon(reportsIconName, QString(), next), reportsText);
@@ -392,7 +394,7 @@ void PageStore::onRequest_webLink(const QString &link)
     if (link.startsWith(QLatin1Char('{')) || link.startsWith(QLatin1String(":Reports"))) {
         openReportsPage();
         if (m_reportWidget && link.startsWith(QLatin1Char('{')))
-            m_reportWidget->applyFilterFromJson(link);
+            emit reportFilterRequested(link);
         return;
     }
     if (link.startsWith(QLatin1String(":Alarms"))) {
@@ -427,7 +429,7 @@ void PageStore::leaveCurrentPage()
     pWindowListItem_t *w = m_currentWindow;
     if (!w)
         return;
-    if (auto *map = qobject_cast<GeoView *>(w->mapView))
+    if (auto *map = qobject_cast<MapPageView *>(w->mapView))
         map->setViewHidden(true);
     if ((w->pageType == PageTypeTab || w->pageType == PageTypeLinked) && w->scene && w->view) {
         double level = 1.0;
@@ -513,7 +515,7 @@ void PageStore::openCurrentTabPage()
                 w->view->stopAndHideAnimation();
             if (w->engine)
                 w->engine->resume();
-            if (auto *map = qobject_cast<GeoView *>(w->mapView); map && page) {
+            if (auto *map = qobject_cast<MapPageView *>(w->mapView); map && page) {
                 const SceneLoadData_t &scene = page->pageData->sceneData;
                 map->setViewHidden(false);
                 map->setMapCenterPos(scene.geoCenterPos);

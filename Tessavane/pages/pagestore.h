@@ -16,7 +16,7 @@ class Comm;
 class CoreApp;
 class FancyTabWidget;
 class QMenu;
-class ReportWidget;
+class QWidget;
 class WebPage;
 struct PageRecord;
 
@@ -64,7 +64,12 @@ public:
     int webViewTabIndex() const { return m_webViewTabIndex; }
     int reportsTabIndex() const { return m_reportsTabIndex; }
     QList<int> backHistory() const { return m_backHistory; }
-    ReportWidget *reportWidget() const { return m_reportWidget; }
+    // The Reports tab comes from the report window above the pages: the program
+    // hands in a creator, called when the tabs are filled for a user whose roles
+    // carry bit 0. Without one there is no Reports tab.
+    using ReportsTabCreator = std::function<QWidget *(QWidget *parent)>;
+    void setReportsTabCreator(const ReportsTabCreator &create) { m_reportsTabCreator = create; }
+    QWidget *reportsTabWidget() const { return m_reportWidget; }
     void openReportsPage();
     WebPage *webPage() const { return m_webPage; }
 
@@ -96,6 +101,8 @@ public:
 signals:
     void tabChanged(int pageId);
     void reportPageChanged(int page);
+    // A link carrying a report filter (JSON) for the Reports tab, opened just before.
+    void reportFilterRequested(const QString &json);
 
 public slots:
     void onFileReady(qint64 transactionNo);
@@ -129,7 +136,8 @@ private:
     int m_alarmsTabIndex = -1;
     int m_webViewTabIndex = -1;
     int m_reportsTabIndex = -1;
-    ReportWidget *m_reportWidget = nullptr;
+    ReportsTabCreator m_reportsTabCreator;
+    QWidget *m_reportWidget = nullptr;
     int m_lastValidPageId = -1;
     WebPage *m_webPage = nullptr;
     pWindowListItem_t *m_currentWindow = nullptr;

@@ -54,7 +54,7 @@ QJsonObject jsonObject(const QString &text, bool *ok)
 } // namespace
 
 GeoView::GeoView(QWidget *parent)
-    : QWidget(parent)
+    : MapPageView(parent)
     , m_bridge(new MapBridge(this))
     , m_layout(new QVBoxLayout(this))
     , m_pageLookup(pageAlarmFromStore)

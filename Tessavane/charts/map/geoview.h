@@ -1,10 +1,11 @@
 #pragma once
 
+#include "pages/mappageview.h"
+
 #include <QList>
 #include <QString>
 #include <QTimer>
 #include <QVariant>
-#include <QWidget>
 
 #include <functional>
 
@@ -27,7 +28,7 @@ struct MarkerData
 // A map page: a generated web page with the project's stations as markers,
 // their live texts and alarm icons, talking to the client over a local
 // WebSocket bridge and through scripts run in the page.
-class GeoView : public QWidget
+class GeoView : public MapPageView
 {
     Q_OBJECT
 public:
@@ -46,10 +47,10 @@ public:
     explicit GeoView(QWidget *parent = nullptr);
     ~GeoView() override;
 
-    void setViewHidden(bool hidden);
-    void setMapCenterPos(const QString &center) { m_center = center; }
-    void loadHtml();
-    void loadGeoData(const QString &geoJson);
+    void setViewHidden(bool hidden) override;
+    void setMapCenterPos(const QString &center) override { m_center = center; }
+    void loadHtml() override;
+    void loadGeoData(const QString &geoJson) override;
     QString getGeoData() const { return m_geoData; }
 
     void createWebView();
@@ -93,8 +94,6 @@ signals:
     void closed();
     void s_markerClicked(const QString &id, const QString &title, const QString &langitude,
                          const QString &latitude, const QString &icon, const QString &link);
-    // Screen number (page id + 3) the operator asked to open.
-    void screenRequested(int screen);
     // Every script given to the page (also while no web view exists).
     void scriptRun(const QString &script);
 

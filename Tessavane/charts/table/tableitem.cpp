@@ -3,9 +3,9 @@
 #include "calculator.h"
 #include "cell.h"
 
+#include "core/modelexporter.h"
 #include "pages/scadascene.h"
 #include "pages/texts/tagtext.h"
-#include "reports/reportengine.h"
 
 #include <QAction>
 #include <QApplication>
@@ -245,7 +245,7 @@ void TableItem::onCopyTableDataAction()
 
 bool TableItem::exportTableData(const QString &fileName) const
 {
-    return ReportEngine::writeXlsxToFile(m_table->model(), fileName);
+    return ModelExporter::exportModelTo(ModelExporter::Xlsx, m_table->model(), fileName);
 }
 
 void TableItem::onExportTableDataAction()

@@ -12,6 +12,7 @@
 #include "core/comm.h"
 #include "core/coreapp.h"
 #include "core/projectsettings.h"
+#include "reports/reportexporter.h"
 #include "widgets/kit/mtreeview.h"
 
 #include <QAction>
@@ -75,6 +76,8 @@ void TstAlarmViews::initTestCase()
 {
     m_env = std::make_unique<CoreTestEnv>();
     AlarmPlayer::setOutputEnabled(false);
+    // The exports come from the library above, registered as the program does.
+    registerReportExports();
     m_db = std::make_unique<AlarmTestDb>();
     CoreApp::instance()->setStepInterval(3600 * 1000);
     m_comm = Comm::instance();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/startup.h"
 #include "core/credentialstore.h"
 #include "core/projectsettings.h"
 
@@ -25,6 +26,7 @@ public:
         qputenv("XDG_DATA_HOME", m_dir.path().toUtf8() + "/data");
         m_store = new MemoryCredentialStore;
         ProjectSettings::useCredentialStore(m_store);
+        registerClientParts();
     }
     CredentialStore *store() const { return m_store; }
     QString clientSettingsPath() const

@@ -1,6 +1,7 @@
 #include "tabletestenv.h"
 
 #include "charts/table/cell.h"
+#include "reports/reportexporter.h"
 
 #include <QHeaderView>
 #include <QTableWidget>
@@ -31,6 +32,8 @@ private:
 void TstTableItem::initTestCase()
 {
     m_env = std::make_unique<TableTestEnv>();
+    // The table export goes through the export library, registered as the program does.
+    registerReportExports();
 }
 
 void TstTableItem::emptyRecordGetsThreeByThree()

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class QAbstractItemModel;
+
+// The exports as the layers below them see them: the alarm list and the page tables
+// write their models through this interface, and the export library (reports), which
+// sits above them, sets its implementation here at start-up. Further export kinds
+// those layers need (alarm logs and the like) are added here as methods of their own.
+class ModelExporter
+{
+public:
+    // The values the export library uses for the same formats.
+    enum Format : int
+    {
+        Csv = 0,
+        Html = 1,
+        Xml = 2,
+        Xlsx = 3
+    };
+
+    virtual ~ModelExporter() = default;
+
+    // Writes the model's top-level rows to the file, leaving out the hidden columns.
+    // False on any failure or Cancel; the named file is then left as it was.
+    virtual bool exportModel(Format format, QAbstractItemModel *model, const QString &fileName,
+                             const QList<int> &hiddenColumns) = 0;
+
+    // The implementation set at start-up, or null while there is none.
+    static ModelExporter *instance();
+    // Takes no ownership; null clears it.
+    static void setInstance(ModelExporter *exporter);
+
+    // The export through the instance; false (with a log line) while none is set.
+    static bool exportModelTo(Format format, QAbstractItemModel *model, const QString &fileName,
+                              const QList<int> &hiddenColumns = QList<int>());
+};
