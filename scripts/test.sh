@@ -1,6 +1,7 @@
 #!/bin/bash
 # Builds everything with AddressSanitizer/UBSan (clang) and runs every test,
-# including a bounded run of each fuzz target. Prints CTest's summary and times.
+# including a bounded run of each fuzz target, after checking that the libraries
+# link one way only. Prints CTest's summary and times.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -20,6 +21,8 @@ cmake -S . -B "$BUILD" -G Ninja \
     -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
     -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" \
     -DTESSAVANE_SANITIZE=ON -DTESSAVANE_FUZZ=ON -DTESSAVANE_BENCH=ON >/dev/null
+echo "== layers"
+./scripts/check-layers.sh "$BUILD"
 cmake --build "$BUILD" -j "$JOBS"
 t2=$(date +%s)
 
