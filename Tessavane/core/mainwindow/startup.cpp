@@ -4,6 +4,7 @@
 #include "core/projectsettings.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QSettings>
 #include <QTranslator>
@@ -62,6 +63,10 @@ void installTranslation(QTranslator *translator, const QString &language)
         return;
     const QString file = QDir::toNativeSeparators(QCoreApplication::applicationDirPath()) +
                          QStringLiteral("/lang/tessavane_") + language + QStringLiteral(".qm");
-    if (translator->load(file))
+    if (translator->load(file)) {
         QCoreApplication::installTranslator(translator);
+        qDebug().noquote() << "Translation loaded:" << file;
+    } else {
+        qDebug().noquote() << "No translation at" << file << "- the texts stay in English";
+    }
 }
