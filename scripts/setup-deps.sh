@@ -6,7 +6,7 @@ PACKAGES="
 build-essential cmake ninja-build ccache clang-14 clang-format-14 lld-14 libclang-rt-14-dev
 pkg-config git openssl xvfb xauth fonts-dejavu-core fonts-liberation2
 libbenchmark-dev
-qtbase5-dev qtbase5-dev-tools qttools5-dev-tools libqt5svg5-dev libqt5charts5-dev
+qtbase5-dev qtbase5-dev-tools qttools5-dev-tools qttools5-dev libqt5svg5-dev libqt5charts5-dev
 qtmultimedia5-dev libqt5multimedia5-plugins qtdeclarative5-dev libqt5websockets5-dev
 qtwebengine5-dev libqt5webview5-dev libqt5xmlpatterns5-dev
 libqt5sql5-sqlite qt5-image-formats-plugins

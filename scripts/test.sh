@@ -14,6 +14,9 @@ t0=$(date +%s)
 echo "== format check"
 ./scripts/format.sh --check
 
+echo "== translation check"
+./scripts/check-translations.sh
+
 t1=$(date +%s)
 echo "== configure and build ($BUILD)"
 cmake -S . -B "$BUILD" -G Ninja \

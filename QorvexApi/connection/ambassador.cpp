@@ -85,6 +85,8 @@ bool Ambassador::connectToHost(const QString &host, int port)
     // Bytes of a frame left from an earlier connection must not stand in
     // front of this connection's bytes.
     mParser->clear();
+    mDropReason = DropReason::None;
+    mRefusedFrameLength = 0;
     mPrivate->applyTrust(mTrustedCaCertificates);
     socket->connectToHostEncrypted(host, static_cast<quint16>(port), QIODevice::ReadWrite,
                                    QAbstractSocket::AnyIPProtocol);
@@ -218,6 +220,7 @@ void Ambassador::handleReceived(const char *data, int size)
     if (!mParser->appendBinaryData(data, size)) {
         // Only a peer that floods us with an endless frame gets here.
         logConnectionEvent(QStringLiteral("< receive store full, connection dropped > "));
+        mDropReason = DropReason::ReceiveStoreFull;
         mPrivate->socket()->abort();
         return;
     }
@@ -247,6 +250,18 @@ void Ambassador::handleReceived(const char *data, int size)
             mMessageListener->onMessageReceived(message);
         if (!self)
             return;
+    }
+    if (mParser->refusedFrameLength() > 0 && mDropReason == DropReason::None) {
+        // The stream is out of step from that frame on: whatever follows would
+        // be read as junk until the watchdog gave up. Drop it at once instead.
+        mRefusedFrameLength = mParser->refusedFrameLength();
+        mDropReason = DropReason::FrameTooLarge;
+        const QString text = QStringLiteral("frame of %1 bytes refused (limit %2), connection dropped")
+                                 .arg(mRefusedFrameLength)
+                                 .arg(msg::MessageParser::MaxFrameLength);
+        qWarning().noquote() << text;
+        logConnectionEvent(QStringLiteral("< %1 > ").arg(text));
+        mPrivate->socket()->abort();
     }
 }
 

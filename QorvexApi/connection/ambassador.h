@@ -66,6 +66,18 @@ public:
     int getRemotePort() const;
     QString getErrorString() const { return mErrorString; }
 
+    // Why the connection itself dropped the peer (the socket then disconnects as
+    // usual); reset by the next connectToHost.
+    enum class DropReason
+    {
+        None,
+        ReceiveStoreFull,
+        FrameTooLarge
+    };
+    DropReason lastDropReason() const { return mDropReason; }
+    // The length announced by the frame refused for FrameTooLarge.
+    int lastRefusedFrameLength() const { return mRefusedFrameLength; }
+
     bool initialize();
     void finalize();
     void onTimeout(int timerId);
@@ -97,6 +109,8 @@ private:
     int mPrevNodeId = -1;
     int mPrevFederateId = -1;
     QString mErrorString;
+    DropReason mDropReason = DropReason::None;
+    int mRefusedFrameLength = 0;
     QList<QSslCertificate> mTrustedCaCertificates;
     msg::MessageParser *mParser = nullptr;
     AmbassadorPrivate *mPrivate = nullptr;

@@ -46,6 +46,8 @@ int MessageParser::bufferedBytes() const
 void MessageParser::clear()
 {
     mDirtyByteCount = 0;
+    mRefusedFrameLength = 0;
+    mAtFrameBoundary = true;
     if (mStore->getCapacity() > InitialStoreSize) {
         // Give back what a burst of large frames made the store grow to.
         delete mStore;
@@ -81,7 +83,11 @@ int MessageParser::checkNextMessage()
     if (mStore->readableBytes() < Message::MinMessageSize)
         return -1;
     for (;;) {
-        if (!skipToStartByte())
+        const int from = mStore->getReaderIndex();
+        const bool found = skipToStartByte();
+        if (mStore->getReaderIndex() != from)
+            mAtFrameBoundary = false;
+        if (!found)
             return -1;
         if (mStore->readableBytes() < Message::HeaderOffset)
             return -1;
@@ -94,9 +100,12 @@ int MessageParser::checkNextMessage()
             const auto end = static_cast<unsigned char>(mStore->getBuffer()[start + length + 5]);
             if (end == Message::EndOfMessageCell)
                 return length;
+        } else if (length > MaxFrameLength && mAtFrameBoundary) {
+            mRefusedFrameLength = length;
         }
         mStore->increaseReaderIndex(1);
         ++mDirtyByteCount;
+        mAtFrameBoundary = false;
         if (mStore->readableBytes() < Message::MinMessageSize)
             return -1;
     }
@@ -111,6 +120,7 @@ bool MessageParser::parseNextMessage(Message &out)
     const int size = length + Message::SizeOfMsgFrame;
     out.setBuffer(mStore->getBuffer() + mStore->getReaderIndex(), size);
     mStore->increaseReaderIndex(size);
+    mAtFrameBoundary = true;
     if (mStore->getReaderIndex() > CompactThreshold)
         mStore->discardReadBytes();
     return true;

@@ -42,12 +42,21 @@ public:
     void clear();
     // Bytes received and not yet taken.
     int bufferedBytes() const;
+    // The length announced by a frame that started right where the previous
+    // one ended but was longer than MaxFrameLength (0 when none since clear()).
+    // Such a frame is skipped like junk; its owner decides what to do with the
+    // stream, which is out of step from there on.
+    int refusedFrameLength() const { return mRefusedFrameLength; }
 
 private:
     bool skipToStartByte();
 
     core::buffer::AbstractDataBuffer *mStore = nullptr;
     int mDirtyByteCount = 0;
+    int mRefusedFrameLength = 0;
+    // True while the next byte is where a frame must start: after clear() and
+    // after each frame taken, until a byte is skipped.
+    bool mAtFrameBoundary = true;
 };
 
 } // namespace msg

@@ -6,6 +6,7 @@
 #include "reports/reportexporter.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QSettings>
 #include <QTranslator>
@@ -64,8 +65,12 @@ void installTranslation(QTranslator *translator, const QString &language)
         return;
     const QString file = QDir::toNativeSeparators(QCoreApplication::applicationDirPath()) +
                          QStringLiteral("/lang/tessavane_") + language + QStringLiteral(".qm");
-    if (translator->load(file))
+    if (translator->load(file)) {
         QCoreApplication::installTranslator(translator);
+        qDebug().noquote() << "Translation loaded:" << file;
+    } else {
+        qDebug().noquote() << "No translation at" << file << "- the texts stay in English";
+    }
 }
 
 void registerClientParts()

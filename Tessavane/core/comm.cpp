@@ -4,7 +4,9 @@
 #include "coreapp.h"
 #include "projectsettings.h"
 
+#include "QorvexApi/connection/ambassador.h"
 #include "QorvexApi/connection/qorvexapi.h"
+#include "QorvexApi/message/messageparser.h"
 #include "QorvexApi/user/messages.h"
 
 #include <QCoreApplication>
@@ -195,6 +197,21 @@ void Comm::send(msg::Message &message)
     // refused by the connection; that is said in the log.
     if (m_connection->isConnected() && !m_connection->sendMessage(message))
         qWarning() << "Message" << message.getMsgId() << "could not be sent";
+}
+
+QString Comm::dropReasonText() const
+{
+    switch (m_connection->lastDropReason()) {
+    case amb::Ambassador::DropReason::FrameTooLarge:
+        return tr("The server sent a message of %1 bytes, more than the %2 bytes the client accepts.")
+            .arg(m_connection->lastRefusedFrameLength())
+            .arg(msg::MessageParser::MaxFrameLength);
+    case amb::Ambassador::DropReason::ReceiveStoreFull:
+        return tr("The server sent more data than the client can hold.");
+    case amb::Ambassador::DropReason::None:
+        break;
+    }
+    return QString();
 }
 
 void Comm::onFederateConnected()

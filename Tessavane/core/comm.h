@@ -46,6 +46,9 @@ public:
 
     // Connection and login.
     void connectToHost(int port, const QString &host);
+    // Why the connection dropped the server by itself (an oversized or endless
+    // message), for the operator; empty when it did not.
+    QString dropReasonText() const;
     void connectToHost() { connectToHost(m_port, m_host); }
     void disconnectFromHost();
     bool isConnected() const;

@@ -6,6 +6,7 @@
 #include "projectsettings.h"
 
 #include "pages/settingsfile/projectsettingsfile.h"
+#include "projectfiles/components/componentfileprocessor.h"
 #include "projectfiles/components/componentloader.h"
 #include "projectfiles/foldercompressor.h"
 #include "projectfiles/tagdatabase/projectfolderpath.h"
@@ -153,9 +154,7 @@ void CoreApp::checkState()
         m_comm->disconnectFromHost();
         setAppState(A_CONNECTION_SETUP);
         m_backupConnection = !m_backupConnection;
-        const ServerEndpoint e = currentEndpoint();
-        updateGui(GUI_CONNECTION_LOST,
-                  tr("Connection lost. Trying to connect server %1 on port %2 ").arg(e.host).arg(e.port));
+        updateGui(GUI_CONNECTION_LOST, connectionLostText());
         break;
     }
     case A_CONNECTION_SETUP_FROMRECOVER:
@@ -356,12 +355,20 @@ void CoreApp::unloadProject()
     emit unloadProjectRequested();
 }
 
+QString CoreApp::connectionLostText() const
+{
+    const ServerEndpoint e = currentEndpoint();
+    QString text = tr("Connection lost. Trying to connect server %1 on port %2 ").arg(e.host).arg(e.port);
+    const QString reason = m_comm->dropReasonText();
+    if (!reason.isEmpty())
+        text += QLatin1Char('\n') + reason;
+    return text;
+}
+
 void CoreApp::startRecovery()
 {
     qDebug("ServerConnectionLost()");
-    const ServerEndpoint e = currentEndpoint();
-    updateGui(GUI_CONNECTION_LOST,
-              tr("Connection lost. Trying to connect server %1 on port %2 ").arg(e.host).arg(e.port));
+    updateGui(GUI_CONNECTION_LOST, connectionLostText());
     setAppState(A_CONNECTION_RECOVER);
     m_stateTimer.start();
     m_comm->stopConTimer();
@@ -588,14 +595,23 @@ void CoreApp::getComxDataPart(const QByteArray &data, const QString &fileName, i
 {
     const auto install = [this, &fileName, transactionNo](FileReceiveSlot &file) {
         qDebug().noquote() << "received file : " << fileName;
-        const bool plain = isPlainFileName(fileName);
-        const bool saved = plain && saveFile(QStringLiteral("components/") + fileName, file.data.data());
+        // Only a plain "*.comx" name is a package the store can load; anything
+        // else is neither kept nor reported as ready.
+        const bool package = isPlainFileName(fileName) && ComponentFileProcessor::isPackageFileName(fileName);
+        const bool saved = package && saveFile(QStringLiteral("components/") + fileName, file.data.data());
         file.data.releaseData();
-        if (!plain)
-            qWarning().noquote() << "Component package name refused:" << fileName;
+        if (!package) {
+            qWarning().noquote() << "Component package refused: the name" << fileName
+                                 << "is not a plain \".comx\" file name";
+            return;
+        }
         if (!saved)
             return;
-        ComponentLoader::instance()->loadNewComponent(fileName);
+        if (!ComponentLoader::instance()->loadNewComponent(fileName)) {
+            qWarning().noquote() << "Component package" << fileName
+                                 << "could not be loaded; its objects keep the load-error image";
+            return;
+        }
         emit fileReady(transactionNo);
     };
     receiveFilePart({data, partNo, totalCount, checksum}, transactionNo, install);

@@ -127,6 +127,8 @@ private:
     void stepReload();
     void stepGettingReady();
     void startRecovery();
+    // The status text of a lost connection, with the reason when the client dropped it.
+    QString connectionLostText() const;
     void requestProject(bool newVersion);
     void retryProjectOrGiveUp(const QString &reason);
     void unloadProject();

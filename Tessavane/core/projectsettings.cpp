@@ -3,6 +3,8 @@
 #include "credentialstore.h"
 #include "projectfolder.h"
 
+#include "projectfiles/scafiledata.h"
+
 #include <QRegularExpression>
 #include <QSettings>
 
@@ -162,6 +164,12 @@ void ProjectSettings::readSettings()
     }
     if (rewriteProfiles)
         s.setValue(QStringLiteral("Profiles"), storedProfiles(m_profiles));
+    s.endGroup();
+
+    // The address a web frame loads when its page names none: a deployment choice.
+    s.beginGroup(QStringLiteral("Web"));
+    setDefaultWebLink(
+        s.value(QStringLiteral("DefaultWebLink"), QStringLiteral("about:blank")).toString().trimmed());
     s.endGroup();
 
     const std::unique_ptr<QSettings> lang(newLanguageSettings());

@@ -148,14 +148,21 @@ void ComponentLoader::loadComponents()
 
 bool ComponentLoader::loadNewComponent(const QString &fileName)
 {
-    if (!ComponentFileProcessor::isPackageFileName(fileName))
+    if (!ComponentFileProcessor::isPackageFileName(fileName)) {
+        qWarning().noquote() << "Not a component package name:" << fileName;
         return false;
+    }
     QFile file(m_folderPath + QLatin1Char('/') + fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning().noquote() << "Component package" << file.fileName()
+                             << "cannot be read:" << file.errorString();
         return false;
+    }
     ScadaComponentData *component = ComponentFileProcessor::loadFileData(file.readAll(), true);
-    if (!component)
+    if (!component) {
+        qWarning().noquote() << "Component package" << file.fileName() << "is not a valid package";
         return false;
+    }
     component->setFpath(file.fileName());
     m_folderComponents.append(component);
     return true;

@@ -585,109 +585,125 @@ void Ui_ReportWidget::setupUi(QWidget *form)
 
 void Ui_ReportWidget::retranslateUi(QWidget *form)
 {
-    auto tr = [](const char *text) {
+    // Texts are listed with QT_TRANSLATE_NOOP and translated here, in the form's context.
+    const auto tx = [](const char *text) {
         return QCoreApplication::translate("ReportWidget", text);
     };
-    auto setItems = [&tr](QComboBox *box, std::initializer_list<const char *> texts) {
+    const auto setItems = [&tx](QComboBox *box, std::initializer_list<const char *> texts) {
         int i = 0;
         for (const char *t : texts)
-            box->setItemText(i++, tr(t));
+            box->setItemText(i++, tx(t));
     };
-    form->setWindowTitle(tr("Form"));
-    const QList<QPair<QAction *, const char *>> actions = {{actionOptions, "Options"},
-                                                           {actionConnect, "Connect Project"},
-                                                           {actionExit, "Exit"},
-                                                           {actionTurkish, "Turkish"},
-                                                           {actionEnglish, "English"},
-                                                           {actionClear_Logs, "Clear Logs"},
-                                                           {actionBackup_Logs, "Backup Logs"}};
+    form->setWindowTitle(tx(QT_TRANSLATE_NOOP("ReportWidget", "Form")));
+    const QList<QPair<QAction *, const char *>> actions = {
+        {actionOptions, QT_TRANSLATE_NOOP("ReportWidget", "Options")},
+        {actionConnect, QT_TRANSLATE_NOOP("ReportWidget", "Connect Project")},
+        {actionExit, QT_TRANSLATE_NOOP("ReportWidget", "Exit")},
+        {actionTurkish, QT_TRANSLATE_NOOP("ReportWidget", "Turkish")},
+        {actionEnglish, QT_TRANSLATE_NOOP("ReportWidget", "English")},
+        {actionClear_Logs, QT_TRANSLATE_NOOP("ReportWidget", "Clear Logs")},
+        {actionBackup_Logs, QT_TRANSLATE_NOOP("ReportWidget", "Backup Logs")}};
     for (const auto &a : actions) {
-        a.first->setText(tr(a.second));
-        a.first->setToolTip(tr(a.second));
+        a.first->setText(tx(a.second));
+        a.first->setToolTip(tx(a.second));
     }
-    pushButton_showHideSF->setText(tr("<\n\nS\na\nv\ne\nd\n\nF\ni\nl\nt\ne\nr\ns\n\n>"));
-    label_4->setText(tr("Tolvarin VEVAV Ededodir"));
-    toolButton_tags->setText(tr("TagLogs"));
-    toolButton_alarms->setText(tr("AlarmLogs"));
-    toolButton_events->setText(tr("EventLogs"));
-    toolButton_reportTemplates->setText(tr("Reports From\nTemplates"));
-    label_2->setText(tr("     TAG LOGS"));
+    pushButton_showHideSF->setText(
+        tx(QT_TRANSLATE_NOOP("ReportWidget", "<\n\nS\na\nv\ne\nd\n\nF\ni\nl\nt\ne\nr\ns\n\n>")));
+    label_4->setText(tx(QT_TRANSLATE_NOOP("ReportWidget", "Tolvarin VEVAV Ededodir")));
+    toolButton_tags->setText(tx(QT_TRANSLATE_NOOP("ReportWidget", "TagLogs")));
+    toolButton_alarms->setText(tx(QT_TRANSLATE_NOOP("ReportWidget", "AlarmLogs")));
+    toolButton_events->setText(tx(QT_TRANSLATE_NOOP("ReportWidget", "EventLogs")));
+    toolButton_reportTemplates->setText(tx(QT_TRANSLATE_NOOP("ReportWidget", "Reports From\nTemplates")));
+    label_2->setText(tx(QT_TRANSLATE_NOOP("ReportWidget", "     TAG LOGS")));
     for (QPushButton *b : {pushButton_backToMain, pushButton_backToReportselection, pushButton_backToChannels,
                            pushButton_backToTagSelection})
-        b->setText(tr("Back"));
-    pushButton_stations->setText(tr("Tags Under\n Stations"));
-    pushButton_allTags->setText(tr("All Tags"));
-    checkBox_hideCh->setText(tr("Hide channels with no station name"));
-    label_13->setText(tr("Filter By"));
-    setItems(comboBox_tagFilterType, {"Tag ID",
-                                      "Tag Name",
-                                      "Channel Id",
-                                      "Poll Frequency",
-                                      "Device Address",
-                                      "Variable Address",
-                                      "Variable Size",
-                                      "Variable Type",
-                                      "Macro",
-                                      "Is Logging",
-                                      "PriLevel",
-                                      "TagType",
-                                      "ScheduleIndex",
-                                      "LoggingFrequency",
-                                      "LoggingMethod",
-                                      "R1",
-                                      "R2",
-                                      "W1",
-                                      "W2",
-                                      "Keywords",
-                                      "Enabled",
-                                      "Description",
-                                      "Unitname",
-                                      "ProtocolObject",
-                                      "Option",
-                                      "LogFilterOpts",
-                                      "Equipment",
-                                      "MeasuredIdentity",
-                                      "Location",
-                                      "Formula",
-                                      "Chname"});
-    checkBox_hdTags->setText(tr("Hide tags with empty field"));
-    pushButton_addSelectedTags->setText(tr("Add Selected Tags"));
-    pushButton_clearSelectedTags->setText(tr("Clear List"));
-    pushButton_reportSelectedTags->setText(tr("Start Reporting"));
-    pushButton_viewTableOrChart->setText(tr("Table\nView"));
-    pushButton_print->setText(tr("Save \nChart"));
-    label_8->setText(tr("Value Axis"));
-    radioButton_fixValAxis->setText(tr("Fixed Bwn"));
-    radioButton_dynamicValAxis->setText(tr("Dynamic "));
-    radioButton_ucValAxis->setText(tr("User  "));
-    radioButton_dt_interval->setText(tr("Interval"));
-    radioButton_dt_winlast->setText(tr("Within the Last"));
-    radioButton_dt_ondt->setText(tr("On Time/Date"));
-    label_7->setText(tr("Between:"));
-    label_9->setText(tr("and"));
-    dateTimeEdit_start->setDisplayFormat(tr("dd.MM.yyyy hh:mm"));
-    dateTimeEdit_end->setDisplayFormat(tr("dd.MM.yyyy hh:mm"));
-    setItems(comboBox_lastunit, {"Minutes", "Hours", "Days", "Weeks", "Months", "Years"});
-    radioButton_thisDateTime->setText(tr("This        + "));
-    setItems(comboBox_dateType, {"Minute", "Hour", "Day", "Week", "Month", "Year"});
-    dateEdit_multi->setDisplayFormat(tr("hh:00 / dd.MM.yyyy"));
-    radioButton_alldata->setText(tr("All Data"));
-    radioButton_stats->setText(tr("Statistics"));
-    setItems(comboBox_statsPeriod, {"Minutes", "Hourly", "Daily", "Weekly", "Monthly", "Yearly"});
-    setItems(comboBox_statsType, {"Averages", "Sums", "Maximums", "Minimums", "Medians", "Changes"});
-    pushButton_goInterval->setText(tr("Apply"));
-    pushButton_saveFilter->setText(tr("Save This\n Filter"));
-    toolButton_export_filter_period_html->setToolTip(tr("Export to Html"));
-    toolButton_export_filter_period_xml->setToolTip(tr("Export to Xml"));
-    toolButton_export_filter_period_excell->setToolTip(tr("Export to Excel"));
-    toolButton_export_filter_period_csv->setToolTip(tr("Export to CSV"));
-    pushButton_prevRecords->setText(tr("<<"));
-    label_pageIndicator->setText(tr("Records"));
-    pushButton_nextRecords->setText(tr(">>"));
-    label_6->setText(tr("     EVENT LOGS"));
-    toolButton_applyEventFilter->setText(tr("Apply Filter"));
-    toolButton_export_filter_eventLogs_html->setText(tr("Export to Html"));
-    toolButton_export_filter_eventLogs_xml->setText(tr("Export to Xml"));
-    toolButton_export_filter_eventLogs_xls->setText(tr("Export to Excel"));
-    toolButton_export_filter_eventLogs_csv->setText(tr("Export to CSV"));
+        b->setText(tx(QT_TRANSLATE_NOOP("ReportWidget", "Back")));
+    pushButton_stations->setText(tx(QT_TRANSLATE_NOOP("ReportWidget", "Tags Under\n Stations")));
+    pushButton_allTags->setText(tx(QT_TRANSLATE_NOOP("ReportWidget", "All Tags")));
+    checkBox_hideCh->setText(tx(QT_TRANSLATE_NOOP("ReportWidget", "Hide channels with no station name")));
+    label_13->setText(tx(QT_TRANSLATE_NOOP("ReportWidget", "Filter By")));
+    setItems(comboBox_tagFilterType, {QT_TRANSLATE_NOOP("ReportWidget", "Tag ID"),
+                                      QT_TRANSLATE_NOOP("ReportWidget", "Tag Name"),
+                                      QT_TRANSLATE_NOOP("ReportWidget", "Channel Id"),
+                                      QT_TRANSLATE_NOOP("ReportWidget", "Poll Frequency"),
+                                      QT_TRANSLATE_NOOP("ReportWidget", "Device Address"),
+                                      QT_TRANSLATE_NOOP("ReportWidget", "Variable Address"),
+                                      QT_TRANSLATE_NOOP("ReportWidget", "Variable Size"),
+                                      QT_TRANSLATE_NOOP("ReportWidget", "Variable Type"),
+                                      QT_TRANSLATE_NOOP("ReportWidget", "Macro"),
+                                      QT_TRANSLATE_NOOP("ReportWidget", "Is Logging"),
+                                      QT_TRANSLATE_NOOP("ReportWidget", "PriLevel"),
+                                      QT_TRANSLATE_NOOP("ReportWidget", "TagType"),
+                                      QT_TRANSLATE_NOOP("ReportWidget", "ScheduleIndex"),
+                                      QT_TRANSLATE_NOOP("ReportWidget", "LoggingFrequency"),
+                                      QT_TRANSLATE_NOOP("ReportWidget", "LoggingMethod"),
+                                      QT_TRANSLATE_NOOP("ReportWidget", "R1"),
+                                      QT_TRANSLATE_NOOP("ReportWidget", "R2"),
+                                      QT_TRANSLATE_NOOP("ReportWidget", "W1"),
+                                      QT_TRANSLATE_NOOP("ReportWidget", "W2"),
+                                      QT_TRANSLATE_NOOP("ReportWidget", "Keywords"),
+                                      QT_TRANSLATE_NOOP("ReportWidget", "Enabled"),
+                                      QT_TRANSLATE_NOOP("ReportWidget", "Description"),
+                                      QT_TRANSLATE_NOOP("ReportWidget", "Unitname"),
+                                      QT_TRANSLATE_NOOP("ReportWidget", "ProtocolObject"),
+                                      QT_TRANSLATE_NOOP("ReportWidget", "Option"),
+                                      QT_TRANSLATE_NOOP("ReportWidget", "LogFilterOpts"),
+                                      QT_TRANSLATE_NOOP("ReportWidget", "Equipment"),
+                                      QT_TRANSLATE_NOOP("ReportWidget", "MeasuredIdentity"),
+                                      QT_TRANSLATE_NOOP("ReportWidget", "Location"),
+                                      QT_TRANSLATE_NOOP("ReportWidget", "Formula"),
+                                      QT_TRANSLATE_NOOP("ReportWidget", "Chname")});
+    checkBox_hdTags->setText(tx(QT_TRANSLATE_NOOP("ReportWidget", "Hide tags with empty field")));
+    pushButton_addSelectedTags->setText(tx(QT_TRANSLATE_NOOP("ReportWidget", "Add Selected Tags")));
+    pushButton_clearSelectedTags->setText(tx(QT_TRANSLATE_NOOP("ReportWidget", "Clear List")));
+    pushButton_reportSelectedTags->setText(tx(QT_TRANSLATE_NOOP("ReportWidget", "Start Reporting")));
+    pushButton_viewTableOrChart->setText(tx(QT_TRANSLATE_NOOP("ReportWidget", "Table\nView")));
+    pushButton_print->setText(tx(QT_TRANSLATE_NOOP("ReportWidget", "Save \nChart")));
+    label_8->setText(tx(QT_TRANSLATE_NOOP("ReportWidget", "Value Axis")));
+    radioButton_fixValAxis->setText(tx(QT_TRANSLATE_NOOP("ReportWidget", "Fixed Bwn")));
+    radioButton_dynamicValAxis->setText(tx(QT_TRANSLATE_NOOP("ReportWidget", "Dynamic ")));
+    radioButton_ucValAxis->setText(tx(QT_TRANSLATE_NOOP("ReportWidget", "User  ")));
+    radioButton_dt_interval->setText(tx(QT_TRANSLATE_NOOP("ReportWidget", "Interval")));
+    radioButton_dt_winlast->setText(tx(QT_TRANSLATE_NOOP("ReportWidget", "Within the Last")));
+    radioButton_dt_ondt->setText(tx(QT_TRANSLATE_NOOP("ReportWidget", "On Time/Date")));
+    label_7->setText(tx(QT_TRANSLATE_NOOP("ReportWidget", "Between:")));
+    label_9->setText(tx(QT_TRANSLATE_NOOP("ReportWidget", "and")));
+    dateTimeEdit_start->setDisplayFormat(tx(QT_TRANSLATE_NOOP("ReportWidget", "dd.MM.yyyy hh:mm")));
+    dateTimeEdit_end->setDisplayFormat(tx(QT_TRANSLATE_NOOP("ReportWidget", "dd.MM.yyyy hh:mm")));
+    setItems(comboBox_lastunit,
+             {QT_TRANSLATE_NOOP("ReportWidget", "Minutes"), QT_TRANSLATE_NOOP("ReportWidget", "Hours"),
+              QT_TRANSLATE_NOOP("ReportWidget", "Days"), QT_TRANSLATE_NOOP("ReportWidget", "Weeks"),
+              QT_TRANSLATE_NOOP("ReportWidget", "Months"), QT_TRANSLATE_NOOP("ReportWidget", "Years")});
+    radioButton_thisDateTime->setText(tx(QT_TRANSLATE_NOOP("ReportWidget", "This        + ")));
+    setItems(comboBox_dateType,
+             {QT_TRANSLATE_NOOP("ReportWidget", "Minute"), QT_TRANSLATE_NOOP("ReportWidget", "Hour"),
+              QT_TRANSLATE_NOOP("ReportWidget", "Day"), QT_TRANSLATE_NOOP("ReportWidget", "Week"),
+              QT_TRANSLATE_NOOP("ReportWidget", "Month"), QT_TRANSLATE_NOOP("ReportWidget", "Year")});
+    dateEdit_multi->setDisplayFormat(tx(QT_TRANSLATE_NOOP("ReportWidget", "hh:00 / dd.MM.yyyy")));
+    radioButton_alldata->setText(tx(QT_TRANSLATE_NOOP("ReportWidget", "All Data")));
+    radioButton_stats->setText(tx(QT_TRANSLATE_NOOP("ReportWidget", "Statistics")));
+    setItems(comboBox_statsPeriod,
+             {QT_TRANSLATE_NOOP("ReportWidget", "Minutes"), QT_TRANSLATE_NOOP("ReportWidget", "Hourly"),
+              QT_TRANSLATE_NOOP("ReportWidget", "Daily"), QT_TRANSLATE_NOOP("ReportWidget", "Weekly"),
+              QT_TRANSLATE_NOOP("ReportWidget", "Monthly"), QT_TRANSLATE_NOOP("ReportWidget", "Yearly")});
+    setItems(comboBox_statsType,
+             {QT_TRANSLATE_NOOP("ReportWidget", "Averages"), QT_TRANSLATE_NOOP("ReportWidget", "Sums"),
+              QT_TRANSLATE_NOOP("ReportWidget", "Maximums"), QT_TRANSLATE_NOOP("ReportWidget", "Minimums"),
+              QT_TRANSLATE_NOOP("ReportWidget", "Medians"), QT_TRANSLATE_NOOP("ReportWidget", "Changes")});
+    pushButton_goInterval->setText(tx(QT_TRANSLATE_NOOP("ReportWidget", "Apply")));
+    pushButton_saveFilter->setText(tx(QT_TRANSLATE_NOOP("ReportWidget", "Save This\n Filter")));
+    toolButton_export_filter_period_html->setToolTip(tx(QT_TRANSLATE_NOOP("ReportWidget", "Export to Html")));
+    toolButton_export_filter_period_xml->setToolTip(tx(QT_TRANSLATE_NOOP("ReportWidget", "Export to Xml")));
+    toolButton_export_filter_period_excell->setToolTip(
+        tx(QT_TRANSLATE_NOOP("ReportWidget", "Export to Excel")));
+    toolButton_export_filter_period_csv->setToolTip(tx(QT_TRANSLATE_NOOP("ReportWidget", "Export to CSV")));
+    pushButton_prevRecords->setText(tx(QT_TRANSLATE_NOOP("ReportWidget", "<<")));
+    label_pageIndicator->setText(tx(QT_TRANSLATE_NOOP("ReportWidget", "Records")));
+    pushButton_nextRecords->setText(tx(QT_TRANSLATE_NOOP("ReportWidget", ">>")));
+    label_6->setText(tx(QT_TRANSLATE_NOOP("ReportWidget", "     EVENT LOGS")));
+    toolButton_applyEventFilter->setText(tx(QT_TRANSLATE_NOOP("ReportWidget", "Apply Filter")));
+    toolButton_export_filter_eventLogs_html->setText(tx(QT_TRANSLATE_NOOP("ReportWidget", "Export to Html")));
+    toolButton_export_filter_eventLogs_xml->setText(tx(QT_TRANSLATE_NOOP("ReportWidget", "Export to Xml")));
+    toolButton_export_filter_eventLogs_xls->setText(tx(QT_TRANSLATE_NOOP("ReportWidget", "Export to Excel")));
+    toolButton_export_filter_eventLogs_csv->setText(tx(QT_TRANSLATE_NOOP("ReportWidget", "Export to CSV")));
 }

@@ -4,6 +4,7 @@
 #include "QorvexApi/connection/imessagelistener.h"
 #include "QorvexApi/connection/qorvexapi.h"
 #include "QorvexApi/message/genericmessage.h"
+#include "QorvexApi/message/messageparser.h"
 #include "QorvexApi/server/clientacceptor.h"
 #include "QorvexApi/server/clientmanager.h"
 #include "QorvexApi/server/serverlisteners.h"
@@ -209,6 +210,7 @@ private slots:
     void certificateThatDoesNotVerify_data();
     void certificateThatDoesNotVerify();
     void reconnectAfterDropInMidFrame();
+    void oversizedFrameDropsTheConnectionAtOnce();
     void connectWhileConnectedStartsAfresh();
     void deleteAmbassadorWhileConnected_data();
     void deleteAmbassadorWhileConnected();
@@ -417,6 +419,35 @@ void TestConnection::reconnectAfterDropInMidFrame()
     QTRY_VERIFY_WITH_TIMEOUT(client.ambassador->isAccepted(), Wait);
     QCOMPARE(client.recorder.events, handshakeEvents);
     QCOMPARE(client.ambassador->getFederateId(), 102);
+}
+
+void TestConnection::oversizedFrameDropsTheConnectionAtOnce()
+{
+    TestServer server(*mCerts);
+    Client client(*mCerts);
+    QVERIFY(client.connectTo(server));
+    QTRY_VERIFY_WITH_TIMEOUT(client.ambassador->isAccepted(), Wait);
+    QCOMPARE(client.ambassador->lastDropReason(), amb::Ambassador::DropReason::None);
+
+    // A frame announcing more than the client takes, right after a good one:
+    // the stream cannot be followed any further, so waiting for the watchdog
+    // would only hide the reason.
+    const int announced = msg::MessageParser::MaxFrameLength + 1000;
+    QByteArray head(1, char(0x13));
+    head.append(reinterpret_cast<const char *>(&announced), 4);
+    head.append(QByteArray(200, 'x'));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("frame of %1 bytes refused").arg(announced)));
+    server.processes.first()->writeRawData(clockFrame() + head);
+    QTRY_VERIFY_WITH_TIMEOUT(client.recorder.events.contains("disconnected"), Wait);
+    QVERIFY(client.recorder.events.contains("received 2"));
+    QCOMPARE(client.ambassador->lastDropReason(), amb::Ambassador::DropReason::FrameTooLarge);
+    QCOMPARE(client.ambassador->lastRefusedFrameLength(), announced);
+
+    // A new connection starts without the old reason.
+    QVERIFY(client.connectTo(server));
+    QCOMPARE(client.ambassador->lastDropReason(), amb::Ambassador::DropReason::None);
+    QTRY_VERIFY_WITH_TIMEOUT(client.ambassador->isAccepted(), Wait);
 }
 
 void TestConnection::connectWhileConnectedStartsAfresh()

@@ -52,6 +52,8 @@ private slots:
     void clearDropsAnIncompleteFrame();
     void appendRefusesEmptyAndOversized();
     void findStartOfNextMessage();
+    void refusedFrameAtABoundary_data();
+    void refusedFrameAtABoundary();
 };
 
 void TestMessageParser::frames_data()
@@ -133,6 +135,34 @@ void TestMessageParser::frames()
     QCOMPARE(seen, ids);
     QCOMPARE(dirtyTotal, dirty);
     QCOMPARE(parser.bufferedBytes(), leftOver);
+}
+
+void TestMessageParser::refusedFrameAtABoundary_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("refused");
+    const int tooLong = MessageParser::MaxFrameLength + 5;
+    const QByteArray a = frame(1);
+    QTest::newRow("first frame too long") << falseStart(tooLong) + a << tooLong;
+    QTest::newRow("frame too long after a frame") << a + falseStart(tooLong) + a << tooLong;
+    // Inside junk a large "length" is no frame at all: nothing to say.
+    QTest::newRow("large length inside junk") << QByteArray("xyz") + falseStart(tooLong) + a << 0;
+    QTest::newRow("largest length taken") << a + falseStart(MessageParser::MaxFrameLength) << 0;
+    QTest::newRow("negative length") << a + falseStart(-7) << 0;
+}
+
+void TestMessageParser::refusedFrameAtABoundary()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, refused);
+    MessageParser parser;
+    QVERIFY(parser.appendBinaryData(bytes.constData(), bytes.size()));
+    Message m;
+    while (parser.parseNextMessage(m)) {
+    }
+    QCOMPARE(parser.refusedFrameLength(), refused);
+    parser.clear();
+    QCOMPARE(parser.refusedFrameLength(), 0);
 }
 
 void TestMessageParser::compactionNearThreshold()

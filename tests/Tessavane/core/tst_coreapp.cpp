@@ -5,6 +5,7 @@
 #include "coretestenv.h"
 
 #include "QorvexApi/user/messages.h"
+#include "projectfiles/components/componentloader.h"
 #include "projectfiles/foldercompressor.h"
 #include "projectfiles/tagdatabase/tgchfileprocessor.h"
 
@@ -97,6 +98,7 @@ private slots:
     void missingSettingsFileStopsAfterBoundedRetries();
     void requestedFiles_data();
     void requestedFiles();
+    void componentPackage_data();
     void componentPackage();
     void failedWriteIsNotAnnounced();
 
@@ -578,27 +580,49 @@ void TstCoreApp::requestedFiles()
     QVERIFY(files.first().data.data().isEmpty());
 }
 
+void TstCoreApp::componentPackage_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<bool>("kept");   // saved in "components"
+    QTest::addColumn<bool>("loaded"); // in the store and announced as ready
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("package") << "pump.comx" << QByteArray("<Component><Uid>u7</Uid></Component>") << true
+                             << true << QString();
+    QTest::newRow("outside the folder")
+        << "../pump.comx" << QByteArray("<Component/>") << false << false << "Component package refused";
+    QTest::newRow("not a package name")
+        << "pump.xml" << QByteArray("<Component/>") << false << false << "Component package refused";
+    QTest::newRow("broken package") << "broken.comx" << QByteArray("not xml") << true << false
+                                    << "could not be loaded";
+}
+
 void TstCoreApp::componentPackage()
 {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, payload);
+    QFETCH(bool, kept);
+    QFETCH(bool, loaded);
+    QFETCH(QString, warning);
     downloadProject(7);
     QSignalSpy ready(m_core, &CoreApp::fileReady);
-    m_comm->requestFile(60, QStringLiteral("req_comx_file_pump.comx"));
-    m_comm->requestFile(61, QStringLiteral("req_comx_file_x"));
-    const auto part = [this](qint64 trans, const QString &name) {
-        user::FileTransferMessage p;
-        p.setResponseType(ComxDataResponse);
-        p.setTransactionId(trans);
-        p.setFileName(name);
-        p.setFileData("<component/>");
-        p.setCurrentPartNo(1);
-        p.setTotalPartCount(1);
-        feed(m_comm, p);
-    };
-    part(60, QStringLiteral("pump.comx"));
-    part(61, QStringLiteral("../pump.comx"));
-    QCOMPARE(ready.size(), 1);
-    QCOMPARE(ready.first().first().toLongLong(), 60);
-    QVERIFY(QFile::exists(m_core->projectFolder() + QStringLiteral("components/pump.comx")));
+    m_comm->requestFile(60, QStringLiteral("req_comx_file_x"));
+    if (!warning.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(warning)));
+    if (name == QLatin1String("broken.comx"))
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("is not a valid package")));
+    user::FileTransferMessage p;
+    p.setResponseType(ComxDataResponse);
+    p.setTransactionId(60);
+    p.setFileName(name);
+    p.setFileData(payload);
+    p.setCurrentPartNo(1);
+    p.setTotalPartCount(1);
+    const int before = ComponentLoader::instance()->componentsData().size();
+    feed(m_comm, p);
+    QCOMPARE(ready.size(), loaded ? 1 : 0);
+    QCOMPARE(ComponentLoader::instance()->componentsData().size(), before + (loaded ? 1 : 0));
+    QCOMPARE(QFile::exists(m_core->projectFolder() + QStringLiteral("components/") + name), kept);
 }
 
 void TstCoreApp::failedWriteIsNotAnnounced()

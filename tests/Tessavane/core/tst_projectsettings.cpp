@@ -2,6 +2,8 @@
 #include "core/projectfolder.h"
 #include "core/projectsettings.h"
 
+#include "projectfiles/scafiledata.h"
+
 #include <QtTest>
 
 // Settings files live in a temporary folder; passwords in a memory store the
@@ -14,6 +16,7 @@ private slots:
     void cleanup();
     void defaultsOnFirstStart();
     void writeLeavesArraySizeKeys();
+    void defaultWebLinkFromSettings();
     void passwordsNeverInFiles();
     void passwordInFileMovesToStore();
     void profilesParse_data();
@@ -105,6 +108,22 @@ void TstProjectSettings::writeLeavesArraySizeKeys()
     ProjectSettings again(new MemoryCredentialStore);
     QCOMPARE(again.hiddenPagesForAlarmMonitor(), (QList<int>{2, 5}));
     QCOMPARE(again.windowGeometry(), QByteArray("geo"));
+}
+
+void TstProjectSettings::defaultWebLinkFromSettings()
+{
+    {
+        ProjectSettings s(new MemoryCredentialStore);
+        QCOMPARE(defaultWebLink(), QStringLiteral("about:blank"));
+    }
+    {
+        QSettings client(clientFile(), QSettings::IniFormat);
+        client.setValue(QStringLiteral("Web/DefaultWebLink"), QStringLiteral(" http://plant.local/start "));
+    }
+    ProjectSettings s(new MemoryCredentialStore);
+    QCOMPARE(defaultWebLink(), QStringLiteral("http://plant.local/start"));
+    QCOMPARE(WebFrameItemLoadData_t().Weblink, QStringLiteral("http://plant.local/start"));
+    setDefaultWebLink(QStringLiteral("about:blank"));
 }
 
 void TstProjectSettings::passwordsNeverInFiles()

@@ -1,0 +1,2735 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="tr" sourcelanguage="en">
+<context>
+    <name>AckAlarmDialog</name>
+    <message>
+        <source>Acknowledge the alarm</source>
+        <translation>Alarmı onayla</translation>
+    </message>
+    <message>
+        <source>Do you really want to acknowledge this alarm?</source>
+        <translation>Bu alarmı gerçekten onaylamak istiyor musunuz?</translation>
+    </message>
+    <message>
+        <source>Add a Message</source>
+        <translation>Mesaj Ekle</translation>
+    </message>
+    <message>
+        <source>Modify acknowledge message</source>
+        <translation>Onay mesajını değiştir</translation>
+    </message>
+    <message>
+        <source>Enter a new acknowledge message</source>
+        <translation>Yeni bir onay mesajı girin</translation>
+    </message>
+</context>
+<context>
+    <name>ActiveAlarmModelManager</name>
+    <message>
+        <source>State</source>
+        <translation>Durum</translation>
+    </message>
+    <message>
+        <source>Acknowledger</source>
+        <translation>Onaylayan</translation>
+    </message>
+    <message>
+        <source>Ack Message</source>
+        <translation>Onay Mesajı</translation>
+    </message>
+    <message>
+        <source>Id</source>
+        <translation>Kimlik</translation>
+    </message>
+    <message>
+        <source>Station</source>
+        <translation>İstasyon</translation>
+    </message>
+    <message>
+        <source>Channel</source>
+        <translation>Kanal</translation>
+    </message>
+    <message>
+        <source>Class</source>
+        <translation>Sınıf</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Ad</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Açıklama</translation>
+    </message>
+    <message>
+        <source>Data Value</source>
+        <translation>Veri Değeri</translation>
+    </message>
+    <message>
+        <source>Tag Name</source>
+        <translation>Etiket Adı</translation>
+    </message>
+    <message>
+        <source>Event Time</source>
+        <translation>Olay Zamanı</translation>
+    </message>
+    <message>
+        <source>[IDL] ALARM IDLE</source>
+        <translation>[IDL] ALARM BOŞTA</translation>
+    </message>
+    <message>
+        <source>[ACK] ALARM ACKNOWLEDGED</source>
+        <translation>[ACK] ALARM ONAYLANDI</translation>
+    </message>
+    <message>
+        <source>[TRG] ALARM TRIGGERED</source>
+        <translation>[TRG] ALARM TETİKLENDİ</translation>
+    </message>
+</context>
+<context>
+    <name>ActiveAlarmsFilterModel</name>
+    <message>
+        <source>State</source>
+        <translation>Durum</translation>
+    </message>
+    <message>
+        <source>Acknowledger</source>
+        <translation>Onaylayan</translation>
+    </message>
+    <message>
+        <source>Ack Message</source>
+        <translation>Onay Mesajı</translation>
+    </message>
+    <message>
+        <source>Id</source>
+        <translation>Kimlik</translation>
+    </message>
+    <message>
+        <source>Station</source>
+        <translation>İstasyon</translation>
+    </message>
+    <message>
+        <source>Channel</source>
+        <translation>Kanal</translation>
+    </message>
+    <message>
+        <source>Class</source>
+        <translation>Sınıf</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Ad</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Açıklama</translation>
+    </message>
+    <message>
+        <source>Data Value</source>
+        <translation>Veri Değeri</translation>
+    </message>
+    <message>
+        <source>Tag Name</source>
+        <translation>Etiket Adı</translation>
+    </message>
+    <message>
+        <source>Event Time</source>
+        <translation>Olay Zamanı</translation>
+    </message>
+    <message>
+        <source>ALARM TRIGGERED</source>
+        <translation>ALARM TETİKLENDİ</translation>
+    </message>
+</context>
+<context>
+    <name>ActiveAlarmsWidget</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>background-color: #234F7D;
+color: rgb(255, 255, 255);</source>
+        <translation>background-color: #234F7D;
+color: rgb(255, 255, 255);</translation>
+    </message>
+    <message>
+        <source>border: 0px;</source>
+        <translation>border: 0px;</translation>
+    </message>
+    <message>
+        <source>Filter Alarms</source>
+        <translation>Alarmları Süz</translation>
+    </message>
+    <message>
+        <source>Export to Html</source>
+        <translation>Html Olarak Dışa Aktar</translation>
+    </message>
+    <message>
+        <source>QToolButton{border: none; background: none; color: black; font: 12px &quot;Arial&quot;;}
+QToolButton:checked{border: none; background: none; color: black; font: 12px &quot;Arial&quot;;}
+QToolButton:hover{background-color: qlineargradient(spread:pad, x1:0, y1:0, x2:0, y2:1, stop:0 rgba(255, 254, 228, 255), stop:0.4 rgba(255, 233, 168, 255), stop:0.42 rgba(255, 215, 103, 255), stop:1 rgba(255, 230, 159, 255));}
+QToolButton:pressed{background-color: qlineargradient(spread:pad, x1:0, y1:0, x2:0, y2:1, stop:0 rgba(255, 217, 170, 255), stop:0.4 rgba(255, 187, 110, 255), stop:0.42 rgba(255, 171, 63, 255), stop:1 rgba(254, 225, 122, 255));}</source>
+        <translation>QToolButton{border: none; background: none; color: black; font: 12px &quot;Arial&quot;;}
+QToolButton:checked{border: none; background: none; color: black; font: 12px &quot;Arial&quot;;}
+QToolButton:hover{background-color: qlineargradient(spread:pad, x1:0, y1:0, x2:0, y2:1, stop:0 rgba(255, 254, 228, 255), stop:0.4 rgba(255, 233, 168, 255), stop:0.42 rgba(255, 215, 103, 255), stop:1 rgba(255, 230, 159, 255));}
+QToolButton:pressed{background-color: qlineargradient(spread:pad, x1:0, y1:0, x2:0, y2:1, stop:0 rgba(255, 217, 170, 255), stop:0.4 rgba(255, 187, 110, 255), stop:0.42 rgba(255, 171, 63, 255), stop:1 rgba(254, 225, 122, 255));}</translation>
+    </message>
+    <message>
+        <source>Export to Xml</source>
+        <translation>Xml Olarak Dışa Aktar</translation>
+    </message>
+    <message>
+        <source>Export to Excel</source>
+        <translation>Excel Olarak Dışa Aktar</translation>
+    </message>
+    <message>
+        <source>Export to CSV</source>
+        <translation>CSV Olarak Dışa Aktar</translation>
+    </message>
+    <message>
+        <source>Disable Alarm Sound</source>
+        <translation>Alarm Sesini Kapat</translation>
+    </message>
+    <message>
+        <source>Acknowledge the alarm</source>
+        <translation>Alarmı onayla</translation>
+    </message>
+    <message>
+        <source>Open station page</source>
+        <translation>İstasyon sayfasını aç</translation>
+    </message>
+    <message>
+        <source>Modify acknowledge message</source>
+        <translation>Onay mesajını değiştir</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>Durum</translation>
+    </message>
+    <message>
+        <source>Acknowledger</source>
+        <translation>Onaylayan</translation>
+    </message>
+    <message>
+        <source>Ack Message</source>
+        <translation>Onay Mesajı</translation>
+    </message>
+    <message>
+        <source>ID</source>
+        <translation>Kimlik</translation>
+    </message>
+    <message>
+        <source>Station</source>
+        <translation>İstasyon</translation>
+    </message>
+    <message>
+        <source>Channel</source>
+        <translation>Kanal</translation>
+    </message>
+    <message>
+        <source>Class</source>
+        <translation>Sınıf</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Ad</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Açıklama</translation>
+    </message>
+    <message>
+        <source>Data Value</source>
+        <translation>Veri Değeri</translation>
+    </message>
+    <message>
+        <source>Tag Name</source>
+        <translation>Etiket Adı</translation>
+    </message>
+    <message>
+        <source>Event Time</source>
+        <translation>Olay Zamanı</translation>
+    </message>
+    <message>
+        <source>Save File</source>
+        <translation>Dosyayı Kaydet</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>Dışa Aktar</translation>
+    </message>
+    <message>
+        <source>The export to %1 was cancelled or could not be written.</source>
+        <translation>%1 dosyasına dışa aktarma iptal edildi ya da yazılamadı.</translation>
+    </message>
+    <message>
+        <source>CSV File (*.csv)</source>
+        <translation>CSV Dosyası (*.csv)</translation>
+    </message>
+    <message>
+        <source>XLSX File (*.xlsx)</source>
+        <translation>XLSX Dosyası (*.xlsx)</translation>
+    </message>
+    <message>
+        <source>XML File (*.xml)</source>
+        <translation>XML Dosyası (*.xml)</translation>
+    </message>
+    <message>
+        <source>HTML File (*.html)</source>
+        <translation>HTML Dosyası (*.html)</translation>
+    </message>
+</context>
+<context>
+    <name>AddNewChartDialog</name>
+    <message>
+        <source>Add New Plot</source>
+        <translation>Yeni Grafik Ekle</translation>
+    </message>
+    <message>
+        <source>Add a new plot showing values of previous</source>
+        <translation>Şu kadar önceki değerleri gösteren yeni bir grafik ekle:</translation>
+    </message>
+    <message>
+        <source>Minutes</source>
+        <translation>Dakika</translation>
+    </message>
+    <message>
+        <source>Hours</source>
+        <translation>Saat</translation>
+    </message>
+    <message>
+        <source>Days</source>
+        <translation>Gün</translation>
+    </message>
+    <message>
+        <source>Weeks</source>
+        <translation>Hafta</translation>
+    </message>
+    <message>
+        <source>Months</source>
+        <translation>Ay</translation>
+    </message>
+    <message>
+        <source>Years</source>
+        <translation>Yıl</translation>
+    </message>
+    <message>
+        <source>of main plot</source>
+        <translation>ana grafiğe göre</translation>
+    </message>
+</context>
+<context>
+    <name>AddNewFilterDialog</name>
+    <message>
+        <source>Add New Filter</source>
+        <translation>Yeni Süzgeç Ekle</translation>
+    </message>
+    <message>
+        <source>Enter a name for the new filter</source>
+        <translation>Yeni süzgeç için bir ad girin</translation>
+    </message>
+    <message>
+        <source>Filter Name:</source>
+        <translation>Süzgeç Adı:</translation>
+    </message>
+</context>
+<context>
+    <name>AlarmColumnsWidget</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>AlarmLogID</source>
+        <translation>AlarmKayıtNo</translation>
+    </message>
+    <message>
+        <source>AlarmId</source>
+        <translation>AlarmNo</translation>
+    </message>
+    <message>
+        <source>Data Value</source>
+        <translation>Veri Değeri</translation>
+    </message>
+    <message>
+        <source>TriggerTime</source>
+        <translation>TetiklenmeZamanı</translation>
+    </message>
+    <message>
+        <source>AckTime</source>
+        <translation>OnayZamanı</translation>
+    </message>
+    <message>
+        <source>RecovTime</source>
+        <translation>DüzelmeZamanı</translation>
+    </message>
+    <message>
+        <source>LogTime</source>
+        <translation>KayıtZamanı</translation>
+    </message>
+</context>
+<context>
+    <name>AlarmFilterWidget</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>Selected Alarms</source>
+        <translation>Seçili Alarmlar</translation>
+    </message>
+    <message>
+        <source>Alarms...</source>
+        <translation>Alarmlar...</translation>
+    </message>
+    <message>
+        <source>Alarms Under Class</source>
+        <translation>Sınıftaki Alarmlar</translation>
+    </message>
+</context>
+<context>
+    <name>AlarmMonitor</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+</context>
+<context>
+    <name>AlarmReporting</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>     ALARM LOGS</source>
+        <translation>     ALARM KAYITLARI</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Geri</translation>
+    </message>
+    <message>
+        <source>Filter By</source>
+        <translation>Süzme Ölçütü</translation>
+    </message>
+    <message>
+        <source>Alarm ID</source>
+        <translation>Alarm No</translation>
+    </message>
+    <message>
+        <source>Alarm Name</source>
+        <translation>Alarm Adı</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Açıklama</translation>
+    </message>
+    <message>
+        <source>Class</source>
+        <translation>Sınıf</translation>
+    </message>
+    <message>
+        <source>Hide alarms with empty field</source>
+        <translation>Boş alanı olan alarmları gizle</translation>
+    </message>
+    <message>
+        <source>Add Selected Alarms</source>
+        <translation>Seçili Alarmları Ekle</translation>
+    </message>
+    <message>
+        <source>Clear List</source>
+        <translation>Listeyi Temizle</translation>
+    </message>
+    <message>
+        <source>Start Reporting</source>
+        <translation>Raporlamayı Başlat</translation>
+    </message>
+    <message>
+        <source>Interval</source>
+        <translation>Aralık</translation>
+    </message>
+    <message>
+        <source>Within the Last</source>
+        <translation>Son</translation>
+    </message>
+    <message>
+        <source>On Time/Date</source>
+        <translation>Zamanda/Tarihte</translation>
+    </message>
+    <message>
+        <source>Between:</source>
+        <translation>Arasında:</translation>
+    </message>
+    <message>
+        <source>dd.MM.yyyy hh:mm</source>
+        <translation>dd.MM.yyyy hh:mm</translation>
+    </message>
+    <message>
+        <source>and</source>
+        <translation>ve</translation>
+    </message>
+    <message>
+        <source>Minutes</source>
+        <translation>Dakika</translation>
+    </message>
+    <message>
+        <source>Hours</source>
+        <translation>Saat</translation>
+    </message>
+    <message>
+        <source>Days</source>
+        <translation>Gün</translation>
+    </message>
+    <message>
+        <source>Weeks</source>
+        <translation>Hafta</translation>
+    </message>
+    <message>
+        <source>Months</source>
+        <translation>Ay</translation>
+    </message>
+    <message>
+        <source>Years</source>
+        <translation>Yıl</translation>
+    </message>
+    <message>
+        <source>This        + </source>
+        <translation>Bu        + </translation>
+    </message>
+    <message>
+        <source>Minute</source>
+        <translation>Dakika</translation>
+    </message>
+    <message>
+        <source>Hour</source>
+        <translation>Saat</translation>
+    </message>
+    <message>
+        <source>Day</source>
+        <translation>Gün</translation>
+    </message>
+    <message>
+        <source>Week</source>
+        <translation>Hafta</translation>
+    </message>
+    <message>
+        <source>Month</source>
+        <translation>Ay</translation>
+    </message>
+    <message>
+        <source>Year</source>
+        <translation>Yıl</translation>
+    </message>
+    <message>
+        <source>hh:00 / dd.MM.yyyy</source>
+        <translation>hh:00 / dd.MM.yyyy</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Uygula</translation>
+    </message>
+    <message>
+        <source>Save This
+ Filter</source>
+        <translation>Bu Süzgeci
+ Kaydet</translation>
+    </message>
+    <message>
+        <source>Export to Html</source>
+        <translation>Html Olarak Dışa Aktar</translation>
+    </message>
+    <message>
+        <source>Export to Xml</source>
+        <translation>Xml Olarak Dışa Aktar</translation>
+    </message>
+    <message>
+        <source>Export to Excel</source>
+        <translation>Excel Olarak Dışa Aktar</translation>
+    </message>
+    <message>
+        <source>Export to CSV</source>
+        <translation>CSV Olarak Dışa Aktar</translation>
+    </message>
+    <message>
+        <source>Save File</source>
+        <translation>Dosyayı Kaydet</translation>
+    </message>
+    <message>
+        <source>HTML File (*.html)</source>
+        <translation>HTML Dosyası (*.html)</translation>
+    </message>
+    <message>
+        <source>XML File (*.xml)</source>
+        <translation>XML Dosyası (*.xml)</translation>
+    </message>
+</context>
+<context>
+    <name>AlarmSelectDialog</name>
+    <message>
+        <source>Add Alarms to List</source>
+        <translation>Listeye Alarm Ekle</translation>
+    </message>
+    <message>
+        <source>Add  &gt;</source>
+        <translation>Ekle  &gt;</translation>
+    </message>
+    <message>
+        <source>&lt; Remove</source>
+        <translation>&lt; Çıkar</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Tamam</translation>
+    </message>
+    <message>
+        <source>Class</source>
+        <translation>Sınıf</translation>
+    </message>
+    <message>
+        <source>AlarmName</source>
+        <translation>AlarmAdı</translation>
+    </message>
+    <message>
+        <source>Delete Alarm</source>
+        <translation>Alarmı Sil</translation>
+    </message>
+</context>
+<context>
+    <name>AlarmlistDialog</name>
+    <message>
+        <source>Select Alarms</source>
+        <translation>Alarm Seç</translation>
+    </message>
+    <message>
+        <source>Write alarm name to filter</source>
+        <translation>Süzmek için alarm adını yazın</translation>
+    </message>
+    <message>
+        <source>Check/Uncheck All</source>
+        <translation>Tümünü İşaretle/Kaldır</translation>
+    </message>
+    <message>
+        <source>Add/Remove tags to list</source>
+        <translation>Listeye etiket ekle/çıkar</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Kapat</translation>
+    </message>
+</context>
+<context>
+    <name>Comm</name>
+    <message>
+        <source>There is a newer client version
+Do you want to download it now?</source>
+        <translation>İstemcinin daha yeni bir sürümü var
+Şimdi indirmek ister misiniz?</translation>
+    </message>
+    <message>
+        <source>Alarms</source>
+        <translation>Alarmlar</translation>
+    </message>
+    <message>
+        <source>Reports</source>
+        <translation>Raporlar</translation>
+    </message>
+    <message>
+        <source>Webview</source>
+        <translation>Web Görünümü</translation>
+    </message>
+    <message>
+        <source>The server sent a message of %1 bytes, more than the %2 bytes the client accepts.</source>
+        <translation>Sunucu %1 baytlık bir ileti gönderdi; istemcinin kabul ettiği en fazla %2 bayttır.</translation>
+    </message>
+    <message>
+        <source>The server sent more data than the client can hold.</source>
+        <translation>Sunucu, istemcinin tutabileceğinden fazla veri gönderdi.</translation>
+    </message>
+</context>
+<context>
+    <name>ConnectionLostDialog</name>
+    <message>
+        <source>Dialog</source>
+        <translation>İletişim Kutusu</translation>
+    </message>
+    <message>
+        <source>Connection Lost</source>
+        <translation>Bağlantı Koptu</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Kapat</translation>
+    </message>
+</context>
+<context>
+    <name>CoreApp</name>
+    <message>
+        <source>Connection lost. Trying to connect server %1 on port %2 </source>
+        <translation>Bağlantı koptu. %1 sunucusuna %2 bağlantı noktasından bağlanılmaya çalışılıyor </translation>
+    </message>
+    <message>
+        <source>Connecting server %1 on port %2</source>
+        <translation>%1 sunucusuna %2 bağlantı noktasından bağlanılıyor</translation>
+    </message>
+    <message>
+        <source>The project archive could not be unpacked</source>
+        <translation>Proje arşivi açılamadı</translation>
+    </message>
+    <message>
+        <source>Project information 
+ not found ! : 
+ %1</source>
+        <translation>Proje bilgisi 
+ bulunamadı ! : 
+ %1</translation>
+    </message>
+    <message>
+        <source>The project could not be loaded after %1 downloads.</source>
+        <translation>Proje %1 indirmeden sonra yüklenemedi.</translation>
+    </message>
+    <message>
+        <source>Sentrova Client  -  %1</source>
+        <translation>Sentrova İstemcisi  -  %1</translation>
+    </message>
+</context>
+<context>
+    <name>DataRangeWidget</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>CONDITION</source>
+        <translation>KOŞUL</translation>
+    </message>
+    <message>
+        <source>No Condition</source>
+        <translation>Koşul Yok</translation>
+    </message>
+    <message>
+        <source>VALUE is
+equal to LIMIT</source>
+        <translation>DEĞER
+SINIRA eşit</translation>
+    </message>
+    <message>
+        <source>VALUE is equal to LIMIT</source>
+        <translation>DEĞER SINIRA eşit</translation>
+    </message>
+    <message>
+        <source>VALUE is
+NOT equal to LIMIT</source>
+        <translation>DEĞER
+SINIRA eşit DEĞİL</translation>
+    </message>
+    <message>
+        <source>VALUE is NOT equal to LIMIT</source>
+        <translation>DEĞER SINIRA eşit DEĞİL</translation>
+    </message>
+    <message>
+        <source>VALUE is
+smaller than LIMIT</source>
+        <translation>DEĞER
+SINIRDAN küçük</translation>
+    </message>
+    <message>
+        <source>VALUE is smaller than LIMIT</source>
+        <translation>DEĞER SINIRDAN küçük</translation>
+    </message>
+    <message>
+        <source>VALUE is
+greater than LIMIT</source>
+        <translation>DEĞER
+SINIRDAN büyük</translation>
+    </message>
+    <message>
+        <source>VALUE is greater than LIMIT</source>
+        <translation>DEĞER SINIRDAN büyük</translation>
+    </message>
+    <message>
+        <source>VALUE is
+in RANGE</source>
+        <translation>DEĞER
+ARALIKTA</translation>
+    </message>
+    <message>
+        <source>VALUE is in RANGE</source>
+        <translation>DEĞER ARALIKTA</translation>
+    </message>
+    <message>
+        <source>VALUE is
+out of RANGE</source>
+        <translation>DEĞER
+ARALIK DIŞINDA</translation>
+    </message>
+    <message>
+        <source>LIMIT</source>
+        <translation>SINIR</translation>
+    </message>
+    <message>
+        <source>RANGE</source>
+        <translation>ARALIK</translation>
+    </message>
+    <message>
+        <source>From</source>
+        <translation>Başlangıç</translation>
+    </message>
+    <message>
+        <source>To</source>
+        <translation>Bitiş</translation>
+    </message>
+</context>
+<context>
+    <name>DbQueryTextItem</name>
+    <message>
+        <source>Loading...</source>
+        <translation>Yükleniyor...</translation>
+    </message>
+</context>
+<context>
+    <name>DetachDialog</name>
+    <message>
+        <source>Dialog</source>
+        <translation>İletişim Kutusu</translation>
+    </message>
+    <message>
+        <source>Chart Data</source>
+        <translation>Grafik Verisi</translation>
+    </message>
+</context>
+<context>
+    <name>DisableOverlay</name>
+    <message>
+        <source>Connection Lost</source>
+        <translation>Bağlantı Koptu</translation>
+    </message>
+</context>
+<context>
+    <name>ExportProgressDialog</name>
+    <message>
+        <source>Exporting</source>
+        <translation>Dışa Aktarılıyor</translation>
+    </message>
+    <message>
+        <source>Exporting to File</source>
+        <translation>Dosyaya Aktarılıyor</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>İptal</translation>
+    </message>
+</context>
+<context>
+    <name>FilterPopup</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>CONDITION</source>
+        <translation>KOŞUL</translation>
+    </message>
+    <message>
+        <source>No Condition</source>
+        <translation>Koşul Yok</translation>
+    </message>
+    <message>
+        <source>VALUE is equal to LIMIT</source>
+        <translation>DEĞER SINIRA eşit</translation>
+    </message>
+    <message>
+        <source>VALUE is NOT equal to LIMIT</source>
+        <translation>DEĞER SINIRA eşit DEĞİL</translation>
+    </message>
+    <message>
+        <source>VALUE is smaller than LIMIT</source>
+        <translation>DEĞER SINIRDAN küçük</translation>
+    </message>
+    <message>
+        <source>VALUE is greater than LIMIT</source>
+        <translation>DEĞER SINIRDAN büyük</translation>
+    </message>
+    <message>
+        <source>VALUE is in RANGE</source>
+        <translation>DEĞER ARALIKTA</translation>
+    </message>
+    <message>
+        <source>LIMIT</source>
+        <translation>SINIR</translation>
+    </message>
+    <message>
+        <source>RANGE</source>
+        <translation>ARALIK</translation>
+    </message>
+    <message>
+        <source>From</source>
+        <translation>Başlangıç</translation>
+    </message>
+    <message>
+        <source>To</source>
+        <translation>Bitiş</translation>
+    </message>
+</context>
+<context>
+    <name>GeoView</name>
+    <message>
+        <source>Go to Page</source>
+        <translation>Sayfaya Git</translation>
+    </message>
+</context>
+<context>
+    <name>LayerManager</name>
+    <message>
+        <source>Layer</source>
+        <translation>Katman</translation>
+    </message>
+    <message>
+        <source>New Layer</source>
+        <translation>Yeni Katman</translation>
+    </message>
+</context>
+<context>
+    <name>LineStyleChooser</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+</context>
+<context>
+    <name>LineStyleWidget</name>
+    <message>
+        <source>Show/hide</source>
+        <translation>Göster/gizle</translation>
+    </message>
+    <message>
+        <source>Fill/Unfill</source>
+        <translation>Doldur/Boşalt</translation>
+    </message>
+</context>
+<context>
+    <name>MTreeView</name>
+    <message>
+        <source>Delete</source>
+        <translation>Sil</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Sentrova Client</source>
+        <translation>Sentrova İstemcisi</translation>
+    </message>
+    <message>
+        <source>Application</source>
+        <translation>Uygulama</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Ayarlar</translation>
+    </message>
+    <message>
+        <source>Tools</source>
+        <translation>Araçlar</translation>
+    </message>
+    <message>
+        <source>Window</source>
+        <translation>Pencere</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Yardım</translation>
+    </message>
+    <message>
+        <source>Open Profiles</source>
+        <translation>Profilleri Aç</translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation>...</translation>
+    </message>
+    <message>
+        <source>Username</source>
+        <translation>Kullanıcı adı</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Parola</translation>
+    </message>
+    <message>
+        <source>Server Address</source>
+        <translation>Sunucu Adresi</translation>
+    </message>
+    <message>
+        <source>Log In</source>
+        <translation>Oturum Aç</translation>
+    </message>
+    <message>
+        <source>Remember User</source>
+        <translation>Kullanıcıyı Hatırla</translation>
+    </message>
+    <message>
+        <source>About Sentrova Client</source>
+        <translation>Sentrova İstemcisi Hakkında</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Çıkış</translation>
+    </message>
+    <message>
+        <source>Reports</source>
+        <translation>Raporlar</translation>
+    </message>
+    <message>
+        <source>Turkish</source>
+        <translation>Türkçe</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>İngilizce</translation>
+    </message>
+    <message>
+        <source>Full Screen</source>
+        <translation>Tam Ekran</translation>
+    </message>
+    <message>
+        <source>DebugWin</source>
+        <translation>Hata Ayıklama Penceresi</translation>
+    </message>
+    <message>
+        <source>Ctrl+Shift+D</source>
+        <translation>Ctrl+Shift+D</translation>
+    </message>
+    <message>
+        <source>Draw ConnectionFault Overlay</source>
+        <translation>Bağlantı Hatası Katmanını Çiz</translation>
+    </message>
+    <message>
+        <source>Show Page Selector</source>
+        <translation>Sayfa Seçiciyi Göster</translation>
+    </message>
+    <message>
+        <source>Detach Current Page</source>
+        <translation>Geçerli Sayfayı Ayır</translation>
+    </message>
+    <message>
+        <source>Cache Current Page</source>
+        <translation>Geçerli Sayfayı Önbelleğe Al</translation>
+    </message>
+    <message>
+        <source>Width</source>
+        <translation>Genişlik</translation>
+    </message>
+    <message>
+        <source>Height</source>
+        <translation>Yükseklik</translation>
+    </message>
+    <message>
+        <source>Split Alarms Upside Down</source>
+        <translation>Alarmları Alt Alta Böl</translation>
+    </message>
+    <message>
+        <source>Split Alarms Side by Side</source>
+        <translation>Alarmları Yan Yana Böl</translation>
+    </message>
+    <message>
+        <source>Remove Splits</source>
+        <translation>Bölmeleri Kaldır</translation>
+    </message>
+    <message>
+        <source>Log out</source>
+        <translation>Oturumu kapat</translation>
+    </message>
+    <message>
+        <source>Clear Cache Folder</source>
+        <translation>Önbellek Klasörünü Temizle</translation>
+    </message>
+    <message>
+        <source>Zoom In</source>
+        <translation>Yakınlaştır</translation>
+    </message>
+    <message>
+        <source>+</source>
+        <translation>+</translation>
+    </message>
+    <message>
+        <source>Zoom Out</source>
+        <translation>Uzaklaştır</translation>
+    </message>
+    <message>
+        <source>-</source>
+        <translation>-</translation>
+    </message>
+    <message>
+        <source>Pages</source>
+        <translation>Sayfalar</translation>
+    </message>
+    <message>
+        <source>Remember Last Visited Page</source>
+        <translation>Son Ziyaret Edilen Sayfayı Hatırla</translation>
+    </message>
+    <message>
+        <source>Login to Profile</source>
+        <translation>Profille Oturum Aç</translation>
+    </message>
+    <message>
+        <source>Save Current Profile</source>
+        <translation>Geçerli Profili Kaydet</translation>
+    </message>
+    <message>
+        <source>Disable Alarm Sound</source>
+        <translation>Alarm Sesini Kapat</translation>
+    </message>
+    <message>
+        <source>Object</source>
+        <translation>Nesne</translation>
+    </message>
+    <message>
+        <source>Tolvarin SCADA Server</source>
+        <translation>Tolvarin SCADA Sunucusu</translation>
+    </message>
+    <message>
+        <source>There is a newer client version
+Do you want to download it now?</source>
+        <translation>İstemcinin daha yeni bir sürümü var
+Şimdi indirmek ister misiniz?</translation>
+    </message>
+    <message>
+        <source>Scale To ..</source>
+        <translation>Ölçekle ..</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Dil</translation>
+    </message>
+    <message>
+        <source>Logged Out</source>
+        <translation>Oturum Kapatıldı</translation>
+    </message>
+    <message>
+        <source>The server does not response !</source>
+        <translation>Sunucu yanıt vermiyor !</translation>
+    </message>
+    <message>
+        <source>Secure Connection Established</source>
+        <translation>Güvenli Bağlantı Kuruldu</translation>
+    </message>
+    <message>
+        <source>Connection Accepted . Authenticating...</source>
+        <translation>Bağlantı Kabul Edildi . Kimlik doğrulanıyor...</translation>
+    </message>
+    <message>
+        <source>Authenticated ...</source>
+        <translation>Kimlik doğrulandı ...</translation>
+    </message>
+    <message>
+        <source>Login Error, check your username and password !</source>
+        <translation>Oturum açma hatası, kullanıcı adınızı ve parolanızı denetleyin !</translation>
+    </message>
+    <message>
+        <source>Requesting project data from server...</source>
+        <translation>Proje verisi sunucudan isteniyor...</translation>
+    </message>
+    <message>
+        <source>Please wait, loading SCADA project...</source>
+        <translation>Lütfen bekleyin, SCADA projesi yükleniyor...</translation>
+    </message>
+    <message>
+        <source>Would you like to exit client?</source>
+        <translation>İstemciden çıkmak istiyor musunuz?</translation>
+    </message>
+    <message>
+        <source>New Profile</source>
+        <translation>Yeni Profil</translation>
+    </message>
+    <message>
+        <source>VEVAV Ededodir</source>
+        <translation>VEVAV Ededodir</translation>
+    </message>
+    <message>
+        <source>Language update will take effect after restart</source>
+        <translation>Dil değişikliği yeniden başlattıktan sonra geçerli olacak</translation>
+    </message>
+    <message>
+        <source>Press F11 to exit full screen</source>
+        <translation>Tam ekrandan çıkmak için F11 tuşuna basın</translation>
+    </message>
+    <message>
+        <source>Tolvarin SentrovaClient %1
+Operator client for Tolvarin SCADA servers.</source>
+        <translation>Tolvarin SentrovaClient %1
+Tolvarin SCADA sunucuları için operatör istemcisi.</translation>
+    </message>
+</context>
+<context>
+    <name>MessageHandler</name>
+    <message>
+        <source>VEVAV Ededodir</source>
+        <translation>VEVAV Ededodir</translation>
+    </message>
+    <message>
+        <source>PGSQL driver error! Application will exit.</source>
+        <translation>PGSQL sürücü hatası! Uygulama kapanacak.</translation>
+    </message>
+    <message>
+        <source>Password mismatch!</source>
+        <translation>Parolalar eşleşmiyor!</translation>
+    </message>
+    <message>
+        <source>This username is not available!</source>
+        <translation>Bu kullanıcı adı kullanılamıyor!</translation>
+    </message>
+    <message>
+        <source>Userdata table: &quot;sca_users&quot; does nor exist in the database! </source>
+        <translation>Kullanıcı verisi tablosu: &quot;sca_users&quot; veritabanında yok! </translation>
+    </message>
+    <message>
+        <source>Cannot connect to database ! Please check your database username and password </source>
+        <translation>Veritabanına bağlanılamıyor ! Lütfen veritabanı kullanıcı adınızı ve parolanızı denetleyin </translation>
+    </message>
+    <message>
+        <source>Cannot connect to user database ! Please run User Manager to create user database </source>
+        <translation>Kullanıcı veritabanına bağlanılamıyor ! Kullanıcı veritabanını oluşturmak için lütfen Kullanıcı Yöneticisini çalıştırın </translation>
+    </message>
+    <message>
+        <source>No tags selected ! </source>
+        <translation>Hiç etiket seçilmedi ! </translation>
+    </message>
+    <message>
+        <source>No criteria is entered ! </source>
+        <translation>Hiç ölçüt girilmedi ! </translation>
+    </message>
+    <message>
+        <source>Database server connection established. </source>
+        <translation>Veritabanı sunucusuna bağlantı kuruldu. </translation>
+    </message>
+    <message>
+        <source>Userdata updated</source>
+        <translation>Kullanıcı verisi güncellendi</translation>
+    </message>
+    <message>
+        <source>Language update will take effect after restart</source>
+        <translation>Dil değişikliği yeniden başlattıktan sonra geçerli olacak</translation>
+    </message>
+    <message>
+        <source>Tessavane</source>
+        <translation>Tessavane</translation>
+    </message>
+    <message>
+        <source>Tessavane SCADA operator client.
+Copyright (C) Tolvarin. All rights reserved.
+This program is provided as is, without warranty of any kind.</source>
+        <translation>Tessavane SCADA operatör istemcisi.
+Telif hakkı (C) Tolvarin. Tüm hakları saklıdır.
+Bu program olduğu gibi, hiçbir garanti verilmeden sunulmaktadır.</translation>
+    </message>
+</context>
+<context>
+    <name>MessageOverlay</name>
+    <message>
+        <source>Press F11 to exit full screen</source>
+        <translation>Tam ekrandan çıkmak için F11 tuşuna basın</translation>
+    </message>
+</context>
+<context>
+    <name>MyQCPlotWidget</name>
+    <message>
+        <source>&lt;table style=&quot;height: 40px;&quot; width=&quot;150&quot;&gt;&lt;tbody&gt;&lt;tr&gt;&lt;td&gt;&lt;strong&gt;&lt;span style=&quot;font-size: 11px; color: #4a4a4a;&quot;&gt;%3&lt;/span&gt;&lt;/strong&gt;&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;strong&gt;&lt;span style=&quot;font-size: 11px; color: #4a4a4a;&quot;&gt;%1&lt;/span&gt;&lt;/strong&gt;&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;span style=&quot;background-color: #ccff90; color: #000; display: inline-block; font-weight: bold;&quot;&gt;Value&amp;nbsp;&lt;/span&gt; &lt;strong&gt;&amp;nbsp; &lt;span style=&quot;font-weight: bold;&quot;&gt;%2&lt;/span&gt;&lt;/strong&gt;&lt;/td&gt;&lt;/tr&gt;&lt;/tbody&gt;&lt;/table&gt;</source>
+        <translation>&lt;table style=&quot;height: 40px;&quot; width=&quot;150&quot;&gt;&lt;tbody&gt;&lt;tr&gt;&lt;td&gt;&lt;strong&gt;&lt;span style=&quot;font-size: 11px; color: #4a4a4a;&quot;&gt;%3&lt;/span&gt;&lt;/strong&gt;&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;strong&gt;&lt;span style=&quot;font-size: 11px; color: #4a4a4a;&quot;&gt;%1&lt;/span&gt;&lt;/strong&gt;&lt;/td&gt;&lt;/tr&gt;&lt;tr&gt;&lt;td&gt;&lt;span style=&quot;background-color: #ccff90; color: #000; display: inline-block; font-weight: bold;&quot;&gt;Değer&amp;nbsp;&lt;/span&gt; &lt;strong&gt;&amp;nbsp; &lt;span style=&quot;font-weight: bold;&quot;&gt;%2&lt;/span&gt;&lt;/strong&gt;&lt;/td&gt;&lt;/tr&gt;&lt;/tbody&gt;&lt;/table&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>NavBar</name>
+    <message>
+        <source>Options...</source>
+        <translation>Seçenekler...</translation>
+    </message>
+</context>
+<context>
+    <name>NavBarOptionsDialog</name>
+    <message>
+        <source>Navigation pane options</source>
+        <translation>Gezinti bölmesi seçenekleri</translation>
+    </message>
+    <message>
+        <source>Display buttons in this order</source>
+        <translation>Düğmeleri bu sırayla göster</translation>
+    </message>
+    <message>
+        <source>Move up</source>
+        <translation>Yukarı taşı</translation>
+    </message>
+    <message>
+        <source>Move down</source>
+        <translation>Aşağı taşı</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Sıfırla</translation>
+    </message>
+</context>
+<context>
+    <name>NoticeIconLabel</name>
+    <message>
+        <source>Acknowledge the alarm</source>
+        <translation>Alarmı onayla</translation>
+    </message>
+</context>
+<context>
+    <name>PlotterMenu</name>
+    <message>
+        <source>Dialog</source>
+        <translation>İletişim Kutusu</translation>
+    </message>
+    <message>
+        <source>Save Chart</source>
+        <translation>Grafiği Kaydet</translation>
+    </message>
+    <message>
+        <source>Show Legend</source>
+        <translation>Göstergeyi Göster</translation>
+    </message>
+    <message>
+        <source>Rescale Value Axis</source>
+        <translation>Değer Eksenini Yeniden Ölçekle</translation>
+    </message>
+    <message>
+        <source>Follow Last :</source>
+        <translation>Sonuncuyu İzle :</translation>
+    </message>
+    <message>
+        <source> seconds</source>
+        <translation> saniye</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Kapat</translation>
+    </message>
+</context>
+<context>
+    <name>PlotterWidget</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source> Apply </source>
+        <translation> Uygula </translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Tarih</translation>
+    </message>
+    <message>
+        <source>Tag Value</source>
+        <translation>Etiket Değeri</translation>
+    </message>
+    <message>
+        <source>Close Window</source>
+        <translation>Pencereyi Kapat</translation>
+    </message>
+    <message>
+        <source>%1 %2</source>
+        <translation>%1 %2</translation>
+    </message>
+    <message>
+        <source>averages for </source>
+        <translation>ortalamaları: </translation>
+    </message>
+    <message>
+        <source>sums for </source>
+        <translation>toplamları: </translation>
+    </message>
+    <message>
+        <source>maximums for </source>
+        <translation>en büyükleri: </translation>
+    </message>
+    <message>
+        <source>minimums for </source>
+        <translation>en küçükleri: </translation>
+    </message>
+    <message>
+        <source>medians for </source>
+        <translation>ortancaları: </translation>
+    </message>
+    <message>
+        <source>changes for </source>
+        <translation>değişimleri: </translation>
+    </message>
+    <message>
+        <source>Mınute </source>
+        <translation>Dakikalık </translation>
+    </message>
+    <message>
+        <source>Hourly </source>
+        <translation>Saatlik </translation>
+    </message>
+    <message>
+        <source>Dailly </source>
+        <translation>Günlük </translation>
+    </message>
+    <message>
+        <source>Weekly </source>
+        <translation>Haftalık </translation>
+    </message>
+    <message>
+        <source>Monthly </source>
+        <translation>Aylık </translation>
+    </message>
+    <message>
+        <source>Yearly </source>
+        <translation>Yıllık </translation>
+    </message>
+    <message>
+        <source>Save Chart</source>
+        <translation>Grafiği Kaydet</translation>
+    </message>
+    <message>
+        <source>Images (*.png *.jpg *.bmp *.pdf)</source>
+        <translation>Resimler (*.png *.jpg *.bmp *.pdf)</translation>
+    </message>
+</context>
+<context>
+    <name>ProfileEditDialog</name>
+    <message>
+        <source>Edit Profile</source>
+        <translation>Profili Düzenle</translation>
+    </message>
+    <message>
+        <source>Profile Name</source>
+        <translation>Profil Adı</translation>
+    </message>
+    <message>
+        <source>User Name</source>
+        <translation>Kullanıcı Adı</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Parola</translation>
+    </message>
+    <message>
+        <source>Server Address</source>
+        <translation>Sunucu Adresi</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>Tamam</translation>
+    </message>
+    <message>
+        <source>CANCEL</source>
+        <translation>İPTAL</translation>
+    </message>
+</context>
+<context>
+    <name>ProfileListDialog</name>
+    <message>
+        <source>Profiles</source>
+        <translation>Profiller</translation>
+    </message>
+    <message>
+        <source>Double click the Profile to connect server</source>
+        <translation>Sunucuya bağlanmak için profile çift tıklayın</translation>
+    </message>
+    <message>
+        <source>ADD NEW</source>
+        <translation>YENİ EKLE</translation>
+    </message>
+    <message>
+        <source>CLOSE</source>
+        <translation>KAPAT</translation>
+    </message>
+    <message>
+        <source>Edit Profile</source>
+        <translation>Profili Düzenle</translation>
+    </message>
+    <message>
+        <source>Remove Profile</source>
+        <translation>Profili Kaldır</translation>
+    </message>
+    <message>
+        <source>Sentrova Client</source>
+        <translation>Sentrova İstemcisi</translation>
+    </message>
+    <message>
+        <source>The profile will be removed
+Do you want to proceed?</source>
+        <translation>Profil kaldırılacak
+Devam etmek istiyor musunuz?</translation>
+    </message>
+</context>
+<context>
+    <name>QtChartItem</name>
+    <message>
+        <source>Data</source>
+        <translation>Veri</translation>
+    </message>
+</context>
+<context>
+    <name>RTChartItemDialog</name>
+    <message>
+        <source>Dialog</source>
+        <translation>İletişim Kutusu</translation>
+    </message>
+</context>
+<context>
+    <name>ReportEngine</name>
+    <message>
+        <source>Data export of %1</source>
+        <translation>%1 veri dışa aktarımı</translation>
+    </message>
+</context>
+<context>
+    <name>ReportPlotWidget</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>background-color:lightGray;
+color:black;
+</source>
+        <translation>background-color:lightGray;
+color:black;
+</translation>
+    </message>
+    <message>
+        <source>Remove Chart</source>
+        <translation>Grafiği Kaldır</translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation>...</translation>
+    </message>
+    <message>
+        <source>Trend Plot</source>
+        <translation>Eğilim Grafiği</translation>
+    </message>
+    <message>
+        <source>Show Legend</source>
+        <translation>Göstergeyi Göster</translation>
+    </message>
+    <message>
+        <source>Add new plot</source>
+        <translation>Yeni grafik ekle</translation>
+    </message>
+    <message>
+        <source>%1 minutes </source>
+        <translation>%1 dakika </translation>
+    </message>
+    <message>
+        <source>%1 hours </source>
+        <translation>%1 saat </translation>
+    </message>
+    <message>
+        <source>%1 days </source>
+        <translation>%1 gün </translation>
+    </message>
+    <message>
+        <source>%1 weeks </source>
+        <translation>%1 hafta </translation>
+    </message>
+    <message>
+        <source>%1 months </source>
+        <translation>%1 ay </translation>
+    </message>
+    <message>
+        <source>%1 years </source>
+        <translation>%1 yıl </translation>
+    </message>
+    <message>
+        <source>Trend Plot - %1</source>
+        <translation>Eğilim Grafiği - %1</translation>
+    </message>
+</context>
+<context>
+    <name>ReportTypeWidget</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>Report Type:</source>
+        <translation>Rapor Türü:</translation>
+    </message>
+    <message>
+        <source>All Data</source>
+        <translation>Tüm Veriler</translation>
+    </message>
+    <message>
+        <source>Averages</source>
+        <translation>Ortalamalar</translation>
+    </message>
+    <message>
+        <source>Changes</source>
+        <translation>Değişimler</translation>
+    </message>
+    <message>
+        <source>Changes on Minute</source>
+        <translation>Dakikadaki Değişimler</translation>
+    </message>
+    <message>
+        <source>Changes on Hour</source>
+        <translation>Saatteki Değişimler</translation>
+    </message>
+    <message>
+        <source>Changes on Day</source>
+        <translation>Gündeki Değişimler</translation>
+    </message>
+    <message>
+        <source>Changes on Week</source>
+        <translation>Haftadaki Değişimler</translation>
+    </message>
+    <message>
+        <source>Changes on Month</source>
+        <translation>Aydaki Değişimler</translation>
+    </message>
+    <message>
+        <source>Changes on Year</source>
+        <translation>Yıldaki Değişimler</translation>
+    </message>
+    <message>
+        <source>Changes on This Minute</source>
+        <translation>Bu Dakikadaki Değişimler</translation>
+    </message>
+    <message>
+        <source>Changes on This Hour</source>
+        <translation>Bu Saatteki Değişimler</translation>
+    </message>
+    <message>
+        <source>Changes on This Day</source>
+        <translation>Bugünkü Değişimler</translation>
+    </message>
+    <message>
+        <source>Changes on This Week</source>
+        <translation>Bu Haftaki Değişimler</translation>
+    </message>
+    <message>
+        <source>Changes on This Month</source>
+        <translation>Bu Ayki Değişimler</translation>
+    </message>
+    <message>
+        <source>Changes on This Year</source>
+        <translation>Bu Yılki Değişimler</translation>
+    </message>
+    <message>
+        <source>Changes on Previous Minute</source>
+        <translation>Önceki Dakikadaki Değişimler</translation>
+    </message>
+    <message>
+        <source>Changes on Previous Hour</source>
+        <translation>Önceki Saatteki Değişimler</translation>
+    </message>
+    <message>
+        <source>Changes on Previous Day</source>
+        <translation>Önceki Gündeki Değişimler</translation>
+    </message>
+    <message>
+        <source>Changes on Previous Week</source>
+        <translation>Önceki Haftadaki Değişimler</translation>
+    </message>
+    <message>
+        <source>Changes on Previous Month</source>
+        <translation>Önceki Aydaki Değişimler</translation>
+    </message>
+    <message>
+        <source>Changes on Previous Year</source>
+        <translation>Önceki Yıldaki Değişimler</translation>
+    </message>
+    <message>
+        <source>Latest Values</source>
+        <translation>Son Değerler</translation>
+    </message>
+    <message>
+        <source>Minutes</source>
+        <translation>Dakika</translation>
+    </message>
+    <message>
+        <source>Hours</source>
+        <translation>Saat</translation>
+    </message>
+    <message>
+        <source>Days</source>
+        <translation>Gün</translation>
+    </message>
+    <message>
+        <source>Weeks</source>
+        <translation>Hafta</translation>
+    </message>
+    <message>
+        <source>Months</source>
+        <translation>Ay</translation>
+    </message>
+    <message>
+        <source>Years</source>
+        <translation>Yıl</translation>
+    </message>
+    <message>
+        <source>On Hour/Minute:</source>
+        <translation>Saat/Dakikada:</translation>
+    </message>
+    <message>
+        <source>hh:mm / dd.MM.yyyy</source>
+        <translation>hh:mm / dd.MM.yyyy</translation>
+    </message>
+    <message>
+        <source>On Day/Week:</source>
+        <translation>Gün/Haftada:</translation>
+    </message>
+    <message>
+        <source>dd.MM.yyyy</source>
+        <translation>dd.MM.yyyy</translation>
+    </message>
+    <message>
+        <source>On Month:</source>
+        <translation>Ayda:</translation>
+    </message>
+    <message>
+        <source>MM-yyyy</source>
+        <translation>MM-yyyy</translation>
+    </message>
+    <message>
+        <source>On Year:</source>
+        <translation>Yılda:</translation>
+    </message>
+    <message>
+        <source>yyyy</source>
+        <translation>yyyy</translation>
+    </message>
+</context>
+<context>
+    <name>ReportWidget</name>
+    <message>
+        <source>Saved Filters</source>
+        <translation>Kayıtlı Süzgeçler</translation>
+    </message>
+    <message>
+        <source>Time Interval</source>
+        <translation>Zaman Aralığı</translation>
+    </message>
+    <message>
+        <source>Tag ID</source>
+        <translation>Etiket No</translation>
+    </message>
+    <message>
+        <source>Tag Name</source>
+        <translation>Etiket Adı</translation>
+    </message>
+    <message>
+        <source>Alarm ID</source>
+        <translation>Alarm No</translation>
+    </message>
+    <message>
+        <source>Alarm Name</source>
+        <translation>Alarm Adı</translation>
+    </message>
+    <message>
+        <source>Channel Name</source>
+        <translation>Kanal Adı</translation>
+    </message>
+    <message>
+        <source>Station Name</source>
+        <translation>İstasyon Adı</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Açıklama</translation>
+    </message>
+    <message>
+        <source>&lt;h1 style=&quot;color: #5e9ca0;&quot;&gt;&lt;span style=&quot;color: #ff6600;&quot;&gt;Double click on the station to view sub tags&lt;/span&gt;&lt;/h1&gt;</source>
+        <translation>&lt;h1 style=&quot;color: #5e9ca0;&quot;&gt;&lt;span style=&quot;color: #ff6600;&quot;&gt;Alt etiketleri görmek için istasyona çift tıklayın&lt;/span&gt;&lt;/h1&gt;</translation>
+    </message>
+    <message>
+        <source>No more data</source>
+        <translation>Başka veri yok</translation>
+    </message>
+    <message>
+        <source>No more previous data on this interval</source>
+        <translation>Bu aralıkta daha eski veri yok</translation>
+    </message>
+    <message>
+        <source>No more new data on this interval</source>
+        <translation>Bu aralıkta daha yeni veri yok</translation>
+    </message>
+    <message>
+        <source>Query Timed Out! No reply from server...</source>
+        <translation>Sorgu zaman aşımına uğradı! Sunucudan yanıt yok...</translation>
+    </message>
+    <message>
+        <source>Save File</source>
+        <translation>Dosyayı Kaydet</translation>
+    </message>
+    <message>
+        <source>Table
+View</source>
+        <translation>Tablo
+Görünümü</translation>
+    </message>
+    <message>
+        <source>Chart
+View</source>
+        <translation>Grafik
+Görünümü</translation>
+    </message>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>Seçenekler</translation>
+    </message>
+    <message>
+        <source>Connect Project</source>
+        <translation>Projeye Bağlan</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Çıkış</translation>
+    </message>
+    <message>
+        <source>Turkish</source>
+        <translation>Türkçe</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>İngilizce</translation>
+    </message>
+    <message>
+        <source>Clear Logs</source>
+        <translation>Kayıtları Temizle</translation>
+    </message>
+    <message>
+        <source>Backup Logs</source>
+        <translation>Kayıtları Yedekle</translation>
+    </message>
+    <message>
+        <source>&lt;
+
+S
+a
+v
+e
+d
+
+F
+i
+l
+t
+e
+r
+s
+
+&gt;</source>
+        <translation>&lt;
+
+K
+a
+y
+ı
+t
+l
+ı
+
+S
+ü
+z
+g
+e
+ç
+l
+e
+r
+
+&gt;</translation>
+    </message>
+    <message>
+        <source>Tolvarin VEVAV Ededodir</source>
+        <translation>Tolvarin VEVAV Ededodir</translation>
+    </message>
+    <message>
+        <source>TagLogs</source>
+        <translation>EtiketKayıtları</translation>
+    </message>
+    <message>
+        <source>AlarmLogs</source>
+        <translation>AlarmKayıtları</translation>
+    </message>
+    <message>
+        <source>EventLogs</source>
+        <translation>OlayKayıtları</translation>
+    </message>
+    <message>
+        <source>Reports From
+Templates</source>
+        <translation>Şablonlardan
+Raporlar</translation>
+    </message>
+    <message>
+        <source>     TAG LOGS</source>
+        <translation>     ETİKET KAYITLARI</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Geri</translation>
+    </message>
+    <message>
+        <source>Tags Under
+ Stations</source>
+        <translation>İstasyonlardaki
+ Etiketler</translation>
+    </message>
+    <message>
+        <source>All Tags</source>
+        <translation>Tüm Etiketler</translation>
+    </message>
+    <message>
+        <source>Hide channels with no station name</source>
+        <translation>İstasyon adı olmayan kanalları gizle</translation>
+    </message>
+    <message>
+        <source>Filter By</source>
+        <translation>Süzme Ölçütü</translation>
+    </message>
+    <message>
+        <source>Channel Id</source>
+        <translation>Kanal No</translation>
+    </message>
+    <message>
+        <source>Poll Frequency</source>
+        <translation>Sorgulama Sıklığı</translation>
+    </message>
+    <message>
+        <source>Device Address</source>
+        <translation>Cihaz Adresi</translation>
+    </message>
+    <message>
+        <source>Variable Address</source>
+        <translation>Değişken Adresi</translation>
+    </message>
+    <message>
+        <source>Variable Size</source>
+        <translation>Değişken Boyutu</translation>
+    </message>
+    <message>
+        <source>Variable Type</source>
+        <translation>Değişken Türü</translation>
+    </message>
+    <message>
+        <source>Macro</source>
+        <translation>Makro</translation>
+    </message>
+    <message>
+        <source>Is Logging</source>
+        <translation>Kaydediliyor</translation>
+    </message>
+    <message>
+        <source>PriLevel</source>
+        <translation>Öncelik Düzeyi</translation>
+    </message>
+    <message>
+        <source>TagType</source>
+        <translation>Etiket Türü</translation>
+    </message>
+    <message>
+        <source>ScheduleIndex</source>
+        <translation>Zamanlama Sırası</translation>
+    </message>
+    <message>
+        <source>LoggingFrequency</source>
+        <translation>Kayıt Sıklığı</translation>
+    </message>
+    <message>
+        <source>LoggingMethod</source>
+        <translation>Kayıt Yöntemi</translation>
+    </message>
+    <message>
+        <source>R1</source>
+        <translation>R1</translation>
+    </message>
+    <message>
+        <source>R2</source>
+        <translation>R2</translation>
+    </message>
+    <message>
+        <source>W1</source>
+        <translation>W1</translation>
+    </message>
+    <message>
+        <source>W2</source>
+        <translation>W2</translation>
+    </message>
+    <message>
+        <source>Keywords</source>
+        <translation>Anahtar Sözcükler</translation>
+    </message>
+    <message>
+        <source>Enabled</source>
+        <translation>Etkin</translation>
+    </message>
+    <message>
+        <source>Unitname</source>
+        <translation>Birim Adı</translation>
+    </message>
+    <message>
+        <source>ProtocolObject</source>
+        <translation>Protokol Nesnesi</translation>
+    </message>
+    <message>
+        <source>Option</source>
+        <translation>Seçenek</translation>
+    </message>
+    <message>
+        <source>LogFilterOpts</source>
+        <translation>Kayıt Süzgeci Seçenekleri</translation>
+    </message>
+    <message>
+        <source>Equipment</source>
+        <translation>Ekipman</translation>
+    </message>
+    <message>
+        <source>MeasuredIdentity</source>
+        <translation>Ölçülen Büyüklük</translation>
+    </message>
+    <message>
+        <source>Location</source>
+        <translation>Konum</translation>
+    </message>
+    <message>
+        <source>Formula</source>
+        <translation>Formül</translation>
+    </message>
+    <message>
+        <source>Chname</source>
+        <translation>Kanal Adı</translation>
+    </message>
+    <message>
+        <source>Hide tags with empty field</source>
+        <translation>Boş alanı olan etiketleri gizle</translation>
+    </message>
+    <message>
+        <source>Add Selected Tags</source>
+        <translation>Seçili Etiketleri Ekle</translation>
+    </message>
+    <message>
+        <source>Clear List</source>
+        <translation>Listeyi Temizle</translation>
+    </message>
+    <message>
+        <source>Start Reporting</source>
+        <translation>Raporlamayı Başlat</translation>
+    </message>
+    <message>
+        <source>Save 
+Chart</source>
+        <translation>Grafiği 
+Kaydet</translation>
+    </message>
+    <message>
+        <source>Value Axis</source>
+        <translation>Değer Ekseni</translation>
+    </message>
+    <message>
+        <source>Fixed Bwn</source>
+        <translation>Sabit Aralık</translation>
+    </message>
+    <message>
+        <source>Dynamic </source>
+        <translation>Dinamik </translation>
+    </message>
+    <message>
+        <source>User  </source>
+        <translation>Kullanıcı  </translation>
+    </message>
+    <message>
+        <source>Interval</source>
+        <translation>Aralık</translation>
+    </message>
+    <message>
+        <source>Within the Last</source>
+        <translation>Son</translation>
+    </message>
+    <message>
+        <source>On Time/Date</source>
+        <translation>Zamanda/Tarihte</translation>
+    </message>
+    <message>
+        <source>Between:</source>
+        <translation>Arasında:</translation>
+    </message>
+    <message>
+        <source>and</source>
+        <translation>ve</translation>
+    </message>
+    <message>
+        <source>dd.MM.yyyy hh:mm</source>
+        <translation>dd.MM.yyyy hh:mm</translation>
+    </message>
+    <message>
+        <source>Minutes</source>
+        <translation>Dakika</translation>
+    </message>
+    <message>
+        <source>Hours</source>
+        <translation>Saat</translation>
+    </message>
+    <message>
+        <source>Days</source>
+        <translation>Gün</translation>
+    </message>
+    <message>
+        <source>Weeks</source>
+        <translation>Hafta</translation>
+    </message>
+    <message>
+        <source>Months</source>
+        <translation>Ay</translation>
+    </message>
+    <message>
+        <source>Years</source>
+        <translation>Yıl</translation>
+    </message>
+    <message>
+        <source>This        + </source>
+        <translation>Bu        + </translation>
+    </message>
+    <message>
+        <source>Minute</source>
+        <translation>Dakika</translation>
+    </message>
+    <message>
+        <source>Hour</source>
+        <translation>Saat</translation>
+    </message>
+    <message>
+        <source>Day</source>
+        <translation>Gün</translation>
+    </message>
+    <message>
+        <source>Week</source>
+        <translation>Hafta</translation>
+    </message>
+    <message>
+        <source>Month</source>
+        <translation>Ay</translation>
+    </message>
+    <message>
+        <source>Year</source>
+        <translation>Yıl</translation>
+    </message>
+    <message>
+        <source>hh:00 / dd.MM.yyyy</source>
+        <translation>hh:00 / dd.MM.yyyy</translation>
+    </message>
+    <message>
+        <source>All Data</source>
+        <translation>Tüm Veriler</translation>
+    </message>
+    <message>
+        <source>Statistics</source>
+        <translation>İstatistikler</translation>
+    </message>
+    <message>
+        <source>Hourly</source>
+        <translation>Saatlik</translation>
+    </message>
+    <message>
+        <source>Daily</source>
+        <translation>Günlük</translation>
+    </message>
+    <message>
+        <source>Weekly</source>
+        <translation>Haftalık</translation>
+    </message>
+    <message>
+        <source>Monthly</source>
+        <translation>Aylık</translation>
+    </message>
+    <message>
+        <source>Yearly</source>
+        <translation>Yıllık</translation>
+    </message>
+    <message>
+        <source>Averages</source>
+        <translation>Ortalamalar</translation>
+    </message>
+    <message>
+        <source>Sums</source>
+        <translation>Toplamlar</translation>
+    </message>
+    <message>
+        <source>Maximums</source>
+        <translation>En Büyükler</translation>
+    </message>
+    <message>
+        <source>Minimums</source>
+        <translation>En Küçükler</translation>
+    </message>
+    <message>
+        <source>Medians</source>
+        <translation>Ortancalar</translation>
+    </message>
+    <message>
+        <source>Changes</source>
+        <translation>Değişimler</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Uygula</translation>
+    </message>
+    <message>
+        <source>Save This
+ Filter</source>
+        <translation>Bu Süzgeci
+ Kaydet</translation>
+    </message>
+    <message>
+        <source>Export to Html</source>
+        <translation>Html Olarak Dışa Aktar</translation>
+    </message>
+    <message>
+        <source>Export to Xml</source>
+        <translation>Xml Olarak Dışa Aktar</translation>
+    </message>
+    <message>
+        <source>Export to Excel</source>
+        <translation>Excel Olarak Dışa Aktar</translation>
+    </message>
+    <message>
+        <source>Export to CSV</source>
+        <translation>CSV Olarak Dışa Aktar</translation>
+    </message>
+    <message>
+        <source>&lt;&lt;</source>
+        <translation>&lt;&lt;</translation>
+    </message>
+    <message>
+        <source>Records</source>
+        <translation>Kayıtlar</translation>
+    </message>
+    <message>
+        <source>&gt;&gt;</source>
+        <translation>&gt;&gt;</translation>
+    </message>
+    <message>
+        <source>     EVENT LOGS</source>
+        <translation>     OLAY KAYITLARI</translation>
+    </message>
+    <message>
+        <source>Apply Filter</source>
+        <translation>Süzgeci Uygula</translation>
+    </message>
+</context>
+<context>
+    <name>SDialog</name>
+    <message>
+        <source>Dialog</source>
+        <translation>İletişim Kutusu</translation>
+    </message>
+</context>
+<context>
+    <name>SavedFilters</name>
+    <message>
+        <source>SavedFilters</source>
+        <translation>KayıtlıSüzgeçler</translation>
+    </message>
+    <message>
+        <source>QAbstractScrollArea
+{
+background-color: transparent;
+}
+QWidget#scrollAreaWidgetContents{
+background-color: #404244; /*or a colour*/
+}</source>
+        <translation>QAbstractScrollArea
+{
+background-color: transparent;
+}
+QWidget#scrollAreaWidgetContents{
+background-color: #404244; /*or a colour*/
+}</translation>
+    </message>
+</context>
+<context>
+    <name>ScaFileProcessor</name>
+    <message>
+        <source>New Layer</source>
+        <translation>Yeni Katman</translation>
+    </message>
+    <message>
+        <source>New Layer_%1</source>
+        <translation>Yeni Katman_%1</translation>
+    </message>
+</context>
+<context>
+    <name>ScadaObject</name>
+    <message>
+        <source>Go to weblink</source>
+        <translation>Web bağlantısına git</translation>
+    </message>
+    <message>
+        <source>Set value</source>
+        <translation>Değer ata</translation>
+    </message>
+    <message>
+        <source>No connection</source>
+        <translation>Bağlantı yok</translation>
+    </message>
+    <message>
+        <source>New Value: </source>
+        <translation>Yeni Değer: </translation>
+    </message>
+    <message>
+        <source>Sentrova Client - Set Input Value</source>
+        <translation>Sentrova İstemcisi - Giriş Değeri Ata</translation>
+    </message>
+    <message>
+        <source>Device connection error. Write failed..</source>
+        <translation>Cihaz bağlantı hatası. Yazma başarısız..</translation>
+    </message>
+    <message>
+        <source>Sentrova Client</source>
+        <translation>Sentrova İstemcisi</translation>
+    </message>
+    <message>
+        <source>Some values are in alarm state !</source>
+        <translation>Bazı değerler alarm durumunda !</translation>
+    </message>
+    <message>
+        <source>Alarm %1 is active; its definition is not in the loaded project.</source>
+        <translation>Alarm %1 etkin; tanımı yüklü projede yok.</translation>
+    </message>
+    <message>
+        <source> equal to %1</source>
+        <translation> %1 değerine eşit</translation>
+    </message>
+    <message>
+        <source> greater than %1</source>
+        <translation> %1 değerinden büyük</translation>
+    </message>
+    <message>
+        <source> smaller than %1</source>
+        <translation> %1 değerinden küçük</translation>
+    </message>
+    <message>
+        <source> between  %1 and %2</source>
+        <translation> %1 ile %2 arasında</translation>
+    </message>
+    <message>
+        <source> out of  %1 and %2 range</source>
+        <translation> %1 ile %2 aralığının dışında</translation>
+    </message>
+    <message>
+        <source>&lt;h1&gt; &lt;span style=&quot;color: #ff0000;&quot;&gt; Warning! &lt;/span&gt;&lt;/h1&gt;<byte value="xd"/>
+</source>
+        <translation>&lt;h1&gt; &lt;span style=&quot;color: #ff0000;&quot;&gt; Uyarı! &lt;/span&gt;&lt;/h1&gt;</translation>
+    </message>
+    <message>
+        <source>Alarm %1 / %2 has occured.</source>
+        <translation>Alarm %1 / %2 oluştu.</translation>
+    </message>
+    <message>
+        <source>Description:</source>
+        <translation>Açıklama:</translation>
+    </message>
+    <message>
+        <source>Event Time:</source>
+        <translation>Olay Zamanı:</translation>
+    </message>
+    <message>
+        <source>Alarm Reason:</source>
+        <translation>Alarm Nedeni:</translation>
+    </message>
+    <message>
+        <source>Tag &apos;%1&apos; with tagID &apos; %2 &apos; is %3</source>
+        <translation>&apos; %2 &apos; numaralı &apos;%1&apos; etiketi %3</translation>
+    </message>
+</context>
+<context>
+    <name>ScheduleItemDialog</name>
+    <message>
+        <source>Schedule Configuration</source>
+        <translation>Zamanlama Yapılandırması</translation>
+    </message>
+</context>
+<context>
+    <name>ScheduleItemLine</name>
+    <message>
+        <source>Active</source>
+        <translation>Etkin</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Zaman</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Tarih</translation>
+    </message>
+    <message>
+        <source>Mon</source>
+        <translation>Pzt</translation>
+    </message>
+    <message>
+        <source>Tue</source>
+        <translation>Sal</translation>
+    </message>
+    <message>
+        <source>Wed</source>
+        <translation>Çar</translation>
+    </message>
+    <message>
+        <source>Thu</source>
+        <translation>Per</translation>
+    </message>
+    <message>
+        <source>Fri</source>
+        <translation>Cum</translation>
+    </message>
+    <message>
+        <source>Sat</source>
+        <translation>Cmt</translation>
+    </message>
+    <message>
+        <source>Sun</source>
+        <translation>Paz</translation>
+    </message>
+    <message>
+        <source>Start:</source>
+        <translation>Başlangıç:</translation>
+    </message>
+    <message>
+        <source>hh:mm</source>
+        <translation>hh:mm</translation>
+    </message>
+    <message>
+        <source>dd.MM.yyyy</source>
+        <translation>dd.MM.yyyy</translation>
+    </message>
+    <message>
+        <source>End:</source>
+        <translation>Bitiş:</translation>
+    </message>
+</context>
+<context>
+    <name>StatusMesageDialog</name>
+    <message>
+        <source>Dialog</source>
+        <translation>İletişim Kutusu</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>Başlık</translation>
+    </message>
+    <message>
+        <source>Connecting...</source>
+        <translation>Bağlanılıyor...</translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation>...</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>Tamam</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Kaydet</translation>
+    </message>
+    <message>
+        <source>Save All</source>
+        <translation>Tümünü Kaydet</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Aç</translation>
+    </message>
+    <message>
+        <source>&amp;Yes</source>
+        <translation>&amp;Evet</translation>
+    </message>
+    <message>
+        <source>Yes to &amp;All</source>
+        <translation>&amp;Tümüne Evet</translation>
+    </message>
+    <message>
+        <source>&amp;No</source>
+        <translation>&amp;Hayır</translation>
+    </message>
+    <message>
+        <source>N&amp;o to All</source>
+        <translation>T&amp;ümüne Hayır</translation>
+    </message>
+    <message>
+        <source>Abort</source>
+        <translation>Durdur</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Yeniden Dene</translation>
+    </message>
+    <message>
+        <source>Ignore</source>
+        <translation>Yoksay</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Kapat</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>İptal</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>Vazgeç</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Yardım</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Uygula</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Sıfırla</translation>
+    </message>
+    <message>
+        <source>Restore Defaults</source>
+        <translation>Varsayılanları Geri Yükle</translation>
+    </message>
+</context>
+<context>
+    <name>TableItem</name>
+    <message>
+        <source>Copy Table Data</source>
+        <translation>Tablo Verisini Kopyala</translation>
+    </message>
+    <message>
+        <source>Export Table to Excell</source>
+        <translation>Tabloyu Excel&apos;e Aktar</translation>
+    </message>
+    <message>
+        <source>Table data copied into clipboard...</source>
+        <translation>Tablo verisi panoya kopyalandı...</translation>
+    </message>
+    <message>
+        <source>The document has been saved into %1</source>
+        <translation>Belge %1 konumuna kaydedildi</translation>
+    </message>
+    <message>
+        <source>The table could not be saved into %1</source>
+        <translation>Tablo %1 konumuna kaydedilemedi</translation>
+    </message>
+</context>
+<context>
+    <name>TagFilterWidget</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>Selected Tags</source>
+        <translation>Seçili Etiketler</translation>
+    </message>
+    <message>
+        <source>Tags...</source>
+        <translation>Etiketler...</translation>
+    </message>
+    <message>
+        <source>Tags Under Channel</source>
+        <translation>Kanaldaki Etiketler</translation>
+    </message>
+    <message>
+        <source>Tags In Station</source>
+        <translation>İstasyondaki Etiketler</translation>
+    </message>
+    <message>
+        <source>Tags Containing Keywords</source>
+        <translation>Anahtar Sözcük İçeren Etiketler</translation>
+    </message>
+</context>
+<context>
+    <name>TagSelectDialog</name>
+    <message>
+        <source>Tag Selection</source>
+        <translation>Etiket Seçimi</translation>
+    </message>
+    <message>
+        <source>Add &gt;</source>
+        <translation>Ekle &gt;</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Çıkar</translation>
+    </message>
+    <message>
+        <source>Done</source>
+        <translation>Tamam</translation>
+    </message>
+    <message>
+        <source>Delete Tag</source>
+        <translation>Etiketi Sil</translation>
+    </message>
+</context>
+<context>
+    <name>TagText</name>
+    <message>
+        <source>Not Allowed</source>
+        <translation>İzin Yok</translation>
+    </message>
+    <message>
+        <source>Loading..</source>
+        <translation>Yükleniyor..</translation>
+    </message>
+    <message>
+        <source>Disconnected</source>
+        <translation>Bağlantı Yok</translation>
+    </message>
+</context>
+<context>
+    <name>TaglistDialog</name>
+    <message>
+        <source>Tag Selection</source>
+        <translation>Etiket Seçimi</translation>
+    </message>
+    <message>
+        <source>Write tagname to filter</source>
+        <translation>Süzmek için etiket adını yazın</translation>
+    </message>
+    <message>
+        <source>Check/Uncheck All</source>
+        <translation>Tümünü İşaretle/Kaldır</translation>
+    </message>
+    <message>
+        <source>Add/Remove tags to list</source>
+        <translation>Listeye etiket ekle/çıkar</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Kapat</translation>
+    </message>
+</context>
+<context>
+    <name>TextItem</name>
+    <message>
+        <source>Bold</source>
+        <translation>Kalın</translation>
+    </message>
+    <message>
+        <source>Larger</source>
+        <translation>Daha Büyük</translation>
+    </message>
+    <message>
+        <source>Smaller</source>
+        <translation>Daha Küçük</translation>
+    </message>
+    <message>
+        <source>Draw Paper</source>
+        <translation>Kâğıt Çiz</translation>
+    </message>
+    <message>
+        <source>Delete Note Confirmation</source>
+        <translation>Not Silme Onayı</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete this note?</source>
+        <translation>Bu notu silmek istediğinizden emin misiniz?</translation>
+    </message>
+</context>
+<context>
+    <name>TimeIntervalWidget</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>Within the last</source>
+        <translation>Son</translation>
+    </message>
+    <message>
+        <source>Minutes</source>
+        <translation>Dakika</translation>
+    </message>
+    <message>
+        <source>Hours</source>
+        <translation>Saat</translation>
+    </message>
+    <message>
+        <source>Days</source>
+        <translation>Gün</translation>
+    </message>
+    <message>
+        <source>Weeks</source>
+        <translation>Hafta</translation>
+    </message>
+    <message>
+        <source>Months</source>
+        <translation>Ay</translation>
+    </message>
+    <message>
+        <source>Years</source>
+        <translation>Yıl</translation>
+    </message>
+    <message>
+        <source>More than ... ago</source>
+        <translation>... öncesinden daha eski</translation>
+    </message>
+    <message>
+        <source>Between</source>
+        <translation>Arasında</translation>
+    </message>
+    <message>
+        <source>dd.MM.yyyy hh:mm</source>
+        <translation>dd.MM.yyyy hh:mm</translation>
+    </message>
+    <message>
+        <source>and</source>
+        <translation>ve</translation>
+    </message>
+</context>
+<context>
+    <name>ValueSetDialog</name>
+    <message>
+        <source>Set Value</source>
+        <translation>Değer Ata</translation>
+    </message>
+</context>
+<context>
+    <name>WebPage</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>Home</source>
+        <translation>Ana Sayfa</translation>
+    </message>
+    <message>
+        <source>Reload</source>
+        <translation>Yeniden Yükle</translation>
+    </message>
+</context>
+<context>
+    <name>taglistpopup</name>
+    <message>
+        <source>Form</source>
+        <translation>Form</translation>
+    </message>
+    <message>
+        <source>Write tagname to filter</source>
+        <translation>Süzmek için etiket adını yazın</translation>
+    </message>
+    <message>
+        <source>Check/Uncheck All</source>
+        <translation>Tümünü İşaretle/Kaldır</translation>
+    </message>
+    <message>
+        <source>Add/Remove tags to list</source>
+        <translation>Listeye etiket ekle/çıkar</translation>
+    </message>
+</context>
+</TS>

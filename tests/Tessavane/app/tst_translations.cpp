@@ -1,0 +1,138 @@
+#include "mainwindowtestenv.h"
+
+#include "alarms/alarmmonitor.h"
+#include "app/mainwindow.h"
+#include "app/startup.h"
+#include "reports/window/reportwidget.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTabWidget>
+#include <QTranslator>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// Every text a widget tree shows: labels, buttons, actions, menus, tool tips,
+// placeholders and window titles.
+QStringList shownTexts(const QWidget *root)
+{
+    QStringList texts{root->windowTitle(), root->toolTip()};
+    QList<const QWidget *> widgets{root};
+    for (const QWidget *w : root->findChildren<QWidget *>())
+        widgets.append(w);
+    for (const QWidget *w : qAsConst(widgets)) {
+        texts << w->toolTip() << w->windowTitle();
+        if (auto *label = qobject_cast<const QLabel *>(w))
+            texts << label->text();
+        if (auto *button = qobject_cast<const QAbstractButton *>(w))
+            texts << button->text();
+        if (auto *edit = qobject_cast<const QLineEdit *>(w))
+            texts << edit->placeholderText();
+        if (auto *menu = qobject_cast<const QMenu *>(w))
+            texts << menu->title();
+        if (auto *tabs = qobject_cast<const QTabWidget *>(w)) {
+            for (int i = 0; i < tabs->count(); ++i)
+                texts << tabs->tabText(i);
+        }
+    }
+    for (const QAction *a : root->findChildren<QAction *>())
+        texts << a->text() << a->toolTip();
+    texts.removeAll(QString());
+    return texts;
+}
+
+} // namespace
+
+// Choosing Turkish, then starting again as the program does, shows the
+// operator's screens in Turkish.
+class TstTranslations : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void turkishAfterRestart();
+    void englishNeedsNoFile();
+
+private:
+    std::unique_ptr<MainWindowTestEnv> m_env;
+};
+
+void TstTranslations::initTestCase()
+{
+    m_env = std::make_unique<MainWindowTestEnv>();
+    // The program looks beside its executable; put the built file there.
+    const QString langDir = QCoreApplication::applicationDirPath() + QStringLiteral("/lang");
+    QVERIFY(QDir().mkpath(langDir));
+    QFile::remove(langDir + QStringLiteral("/tessavane_tr.qm"));
+    QVERIFY(QFile::copy(QStringLiteral(TV_BINARY_DIR "/lang/tessavane_tr.qm"),
+                        langDir + QStringLiteral("/tessavane_tr.qm")));
+}
+
+void TstTranslations::turkishAfterRestart()
+{
+    {
+        // Settings ▸ Language ▸ Turkish, as the operator chooses it.
+        MainWindow window(nullptr, {QStringLiteral("tessavane")});
+        whenModal<QMessageBox>([](QMessageBox *box) { box->accept(); });
+        window.findChild<QAction *>(QStringLiteral("actionTurkish"))->trigger();
+        ProjectSettings::instance()->writeSettings();
+    }
+    QCOMPARE(storedLanguage(), QStringLiteral("tr"));
+
+    QTranslator translator;
+    installTranslation(&translator, storedLanguage());
+    QVERIFY2(!translator.isEmpty(), "the Turkish translation did not load");
+
+    struct Screen
+    {
+        const char *name;
+        QWidget *widget;
+        QStringList turkish;
+        QStringList english;
+    };
+    MainWindow window(nullptr, {QStringLiteral("tessavane")});
+    ReportWidget reports;
+    const QList<Screen> screens = {
+        {"main window",
+         &window,
+         {"Uygulama", "Oturum Aç", "Kullanıcıyı Hatırla", "Tam Ekran"},
+         {"Application", "Log In", "Remember User"}},
+        {"alarm page",
+         AlarmMonitor::instance(),
+         {"Alarmları Süz", "Alarm Sesini Kapat", "Html Olarak Dışa Aktar"},
+         {"Filter Alarms", "Disable Alarm Sound"}},
+        {"report window", &reports, {"Raporlamayı Başlat", "Geri"}, {"Start Reporting"}},
+    };
+    for (const Screen &screen : screens) {
+        const QStringList texts = shownTexts(screen.widget);
+        for (const QString &t : screen.turkish)
+            QVERIFY2(texts.contains(t),
+                     qPrintable(QStringLiteral("%1: \"%2\" not shown").arg(screen.name, t)));
+        for (const QString &t : screen.english)
+            QVERIFY2(!texts.contains(t),
+                     qPrintable(QStringLiteral("%1: \"%2\" still English").arg(screen.name, t)));
+    }
+    QCoreApplication::removeTranslator(&translator);
+    ProjectSettings::instance()->setLocale(QStringLiteral("en"));
+    ProjectSettings::instance()->writeSettings();
+}
+
+void TstTranslations::englishNeedsNoFile()
+{
+    QTranslator translator;
+    installTranslation(&translator, QStringLiteral("en"));
+    QVERIFY(translator.isEmpty());
+    // A code that is no language never becomes a file name.
+    installTranslation(&translator, QStringLiteral("../tr"));
+    QVERIFY(translator.isEmpty());
+}
+
+QTEST_MAIN(TstTranslations)
+#include "tst_translations.moc"
