@@ -23,7 +23,9 @@ LAYERS=(
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 build=${1:-}
-if [ -z "$build" ]; then
+if [ -n "$build" ]; then
+    build=$(cd "$build" && pwd)
+else
     build=$tmp/build
     cmake -S . -B "$build" -G Ninja -DTESSAVANE_TESTS=OFF -DTESSAVANE_BENCH=OFF -DTESSAVANE_FUZZ=OFF >/dev/null
 fi
