@@ -71,8 +71,9 @@ void TstResourcePaths::everyNamedPathResolves()
 {
     // A path ending in a file name with an extension; bare folders such as
     // ":/images/" are prefixes that the code completes itself.
-    static const QRegularExpression pathPattern(QStringLiteral(
-        "(?:^|[^A-Za-z0-9_:/])(?:qrc)?:(/[A-Za-z0-9_\\-]+(?:/[A-Za-z0-9_\\-]+)*/[A-Za-z0-9_\\-]+\\.[A-Za-z0-9]+)"));
+    static const QRegularExpression pathPattern(
+        QStringLiteral("(?:^|[^A-Za-z0-9_:/])(?:qrc)?:(/[A-Za-z0-9_\\-]+(?:/[A-Za-z0-9_\\-]+)*/"
+                       "[A-Za-z0-9_\\-]+\\.[A-Za-z0-9]+)"));
     // The application style reads these frame and button images and draws
     // without them when they are absent, which is how it is meant to look.
     static const QStringList drawnWithout{"/core/inputfield.png", "/core/inputfield_disabled.png",

@@ -1,6 +1,8 @@
 // The page store over a small project: page list by rights and roles, page
 // order, tabs and linked pages, screen numbers, the back history, page files
-// that are missing from the project folder, zoom kept per page and fit modes.
+// that are missing from the project folder, zoom kept per page and fit modes;
+// and over a page of many items: fresh values on a revisit, events handled
+// while the page is built, layer rows, the web frame's place, the Reports icon.
 #include "pages/layermanager.h"
 #include "pages/pagestore.h"
 #include "pages/scadaengine.h"
@@ -10,6 +12,7 @@
 #include "pages/texts/textitem.h"
 #include "pages/texts/webframeitem.h"
 
+#include "QorvexApi/user/messages.h"
 #include "Tessavane/core/coretestenv.h"
 #include "alarms/alarmhandler.h"
 #include "alarms/alarmmonitor.h"
@@ -18,7 +21,6 @@
 #include "core/instantsettings.h"
 #include "pages/settingsfile/projectsettingsfile.h"
 #include "projectfiles/scafileprocessor.h"
-#include "QorvexApi/user/messages.h"
 #include "widgets/kit/fancytabwidget.h"
 
 #include <QDir>
