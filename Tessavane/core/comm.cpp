@@ -83,6 +83,7 @@ Comm::Comm(CoreApp *owner)
     connect(&m_watchdog, &QTimer::timeout, this, &Comm::serverConnectionLost);
     m_keepAlive.setInterval(KeepAliveMs);
     connect(&m_keepAlive, &QTimer::timeout, this, &Comm::onAliveTimeout);
+    connect(&m_pendingWrites, &PendingWrites::unconfirmed, this, &Comm::writeUnconfirmed);
 
     QorvexApi::initialize();
     m_connection = QorvexApi::newAmbassador();
@@ -254,7 +255,7 @@ void Comm::onMessageReceived(msg::Message &message)
         break;
     case DataWriteAckId: {
         const user::DataWriteAckMessage ack(message);
-        Q_UNUSED(ack.getTransactionId());
+        m_pendingWrites.confirm(ack.getTransactionId());
         break;
     }
     case ReportResponseId:
@@ -449,16 +450,26 @@ pEtiketItem_t *Comm::bus_get_etiket(unsigned long tagId)
 
 void Comm::bus_write_etiket_value(QVariant *value, unsigned long tagId)
 {
+    if (value)
+        writeTagValue(*value, tagId);
+}
+
+Comm::WriteResult Comm::writeTagValue(const QVariant &value, unsigned long tagId)
+{
+    if (!TagValueTable::isTagId(tagId))
+        return WriteNoTag;
     QByteArray raw;
-    if (!value || !m_tags.encodeWrite(*value, tagId, &raw))
-        return;
+    if (!m_tags.encodeWrite(value, tagId, &raw))
+        return WriteDeviceLost;
     if (m_conState != E_CLINETSTATE_AUTH_ACCEPTED)
-        return;
+        return WriteNotLoggedIn;
     user::DataWriteRequestMessage write;
     write.setTagID(static_cast<int>(tagId));
-    write.setTransactionId(0);
+    // The server answers a write it carried out under this number.
+    write.setTransactionId(m_pendingWrites.add(static_cast<int>(tagId)));
     write.setData(raw.constData(), static_cast<short>(raw.size()));
     send(write);
+    return WriteSent;
 }
 
 bool Comm::check_etiket_disconnected(unsigned long tagId) const

@@ -2,6 +2,7 @@
 
 #include "commandqueueitem.h"
 #include "connectionstate.h"
+#include "pendingwrites.h"
 #include "tagvaluetable.h"
 #include "transferslots.h"
 
@@ -99,6 +100,17 @@ public:
     int bus_read_etiket_value(QVariant *value, unsigned long tagId);
     pEtiketItem_t *bus_get_etiket(unsigned long tagId);
     void bus_write_etiket_value(QVariant *value, unsigned long tagId);
+    // What became of a write: sent (the server may still refuse it, which
+    // writeUnconfirmed tells), or why nothing was sent.
+    enum WriteResult
+    {
+        WriteSent,
+        WriteNoTag,       // an id outside 0..63999
+        WriteDeviceLost,  // the tag's device connection is lost
+        WriteNotLoggedIn, // no accepted login
+    };
+    WriteResult writeTagValue(const QVariant &value, unsigned long tagId);
+    PendingWrites *pendingWrites() { return &m_pendingWrites; }
     bool check_etiket_disconnected(unsigned long tagId) const;
     static void readFromBuffer(QVariant *value, unsigned int typeCode, unsigned char *raw);
     static void writeToBuffer(QVariant *value, unsigned int typeCode, unsigned char *raw);
@@ -158,6 +170,8 @@ signals:
     // A server information message to show (title and content).
     void informationMessageReceived(const QString &title, const QString &content);
     void aboutToDie(Comm *comm);
+    // A write the server did not acknowledge in time: it was not carried out.
+    void writeUnconfirmed(int tagId);
 
 public slots:
     void comm_manager_check();
@@ -213,6 +227,7 @@ private:
     bool m_disablePageSelector = false;
     bool m_prodatReceived = false;
     QList<CommandQueueItem *> m_commands;
+    PendingWrites m_pendingWrites;
     std::function<bool()> m_newerClientPrompt;
     std::function<void(const vorn::ruvo::msg::Message &)> m_tap;
 };

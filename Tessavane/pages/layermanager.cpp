@@ -121,6 +121,15 @@ void LayerManager::removeItems(const QList<QGraphicsItem *> &items)
         removeItem(item);
 }
 
+void LayerManager::removeAllItemRows()
+{
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        QStandardItem *layer = m_model->item(row);
+        if (layer && layer->rowCount() > 0)
+            layer->removeRows(0, layer->rowCount());
+    }
+}
+
 void LayerManager::removeLayer(unsigned long long id)
 {
     if (QStandardItem *layer = getLayer(id))

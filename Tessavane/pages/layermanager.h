@@ -40,6 +40,8 @@ public:
     void addItem(QGraphicsItem *item);
     void removeItem(QGraphicsItem *item);
     void removeItems(const QList<QGraphicsItem *> &items);
+    // Drops every item row (the page's items are gone); the layers stay.
+    void removeAllItemRows();
     void removeLayer(unsigned long long id);
     QList<LayerData> getLayerData() const;
     QString getLayerName(unsigned long long id) const;

@@ -13,6 +13,7 @@
 #include "core/comm.h"
 #include "core/coreapp.h"
 #include "core/projectsettings.h"
+#include "items/writerefusalnotice.h"
 #include "pages/settingsfile/projectsettingsfile.h"
 #include "projectfiles/projectpath.h"
 #include "texts/scrolltext.h"
@@ -43,6 +44,7 @@ PageStore *s_store = nullptr;
 const QString CheckedIcon = QStringLiteral(":/images/checked.png");
 const QString AlarmIcon = QStringLiteral(":/images/alarm.png");
 const QString WebIcon = QStringLiteral(":/images/web-icon.png");
+const QString ReportsIcon = QStringLiteral(":/images/reports.png");
 
 QString historyText(const QList<int> &history)
 {
@@ -77,6 +79,7 @@ PageStore::PageStore(FancyTabWidget *tabWidget, CoreApp *core)
         connect(m_core, &CoreApp::fileReady, this, &PageStore::onFileReady);
         connect(m_core, &CoreApp::projectSettingsRead, this, &PageStore::readPreTabInfo);
         m_comm = Comm::instance();
+        new WriteRefusalNotice(m_comm, this);
     }
     if (m_tabWidget)
         connect(m_tabWidget, &FancyTabWidget::currentChanged, this, &PageStore::tabIndexChanged);
@@ -272,7 +275,8 @@ pWindowListItem_t *PageStore::populateTabs()
         m_reportWidget = reports;
         const QString reportsIconName = m_comm ? m_comm->getClientReportsIcon() : QString();
         const QString reportsText = m_comm ? m_comm->getClientReportsText() : QString();
-        m_tabWidget->insertTab(next, m_reportWidget, tabIcon(reportsIconName, QString(), next), reportsText);
+        m_tabWidget->insertTab(next, m_reportWidget, tabIcon(reportsIconName, ReportsIcon, next),
+                               reportsText);
         m_tabWidget->setTabEnabled(next, true);
         m_reportsTabIndex = next;
         ++next;
@@ -439,7 +443,8 @@ void PageStore::leaveCurrentPage()
         ProjectSettings::instance()->writePageSettings(w->pageId, QStringLiteral("ZoomCenter"), center);
         if (w->engine) {
             w->engine->pause();
-            if (!isPageCached(w->pageId)) {
+            // A page left before its build finished is never kept half-built.
+            if (!isPageCached(w->pageId) || w->engine->isBuilding()) {
                 w->engine->clearAllObjects();
                 w->objectsCreated = false;
             }
@@ -504,8 +509,10 @@ void PageStore::openCurrentTabPage()
         }
         if (w->initialised) {
             if (!w->objectsCreated) {
-                if (w->view && w->engine)
-                    w->engine->scadaengine_createObjects();
+                // The build runs the event loop: the page may be left or
+                // unloaded meanwhile, and then whoever did so takes over.
+                if (w->view && w->engine && !w->engine->scadaengine_createObjects())
+                    return;
                 if (w->scrollTextWidget)
                     w->scrollTextWidget->updateWidgetGeometry();
                 w->objectsCreated = true;
@@ -754,7 +761,8 @@ void PageStore::openDialogWindow(ScadaPageData *page)
     if (!w.popup || !w.engine)
         return; // unreadable page file or not a dialog page: nothing to show
     placePopup(w.popup);
-    w.engine->scadaengine_createObjects();
+    if (!w.engine->scadaengine_createObjects())
+        return; // closed or unloaded while it was built
     w.popup->show();
 }
 

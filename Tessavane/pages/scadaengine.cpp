@@ -17,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QPointer>
 #include <QTimer>
 
 ScadaEngine::ScadaEngine(ScadaScene *scene)
@@ -58,14 +59,18 @@ void ScadaEngine::place(QGraphicsItem *item, int x, int y)
     m_scene->addItem(item);
 }
 
-void ScadaEngine::afterCreated()
+bool ScadaEngine::afterCreated(ScadaEngine *engine, quint64 serial)
 {
-    // Let the window breathe while a large page is built.
-    if (++m_created % m_cadence == 0)
-        QCoreApplication::processEvents();
+    // Let the window breathe while a large page is built. What runs here may
+    // clear the items, leave or reopen the page, or unload every page.
+    if (++engine->m_created % engine->m_cadence != 0)
+        return true;
+    QPointer<ScadaEngine> alive(engine);
+    QCoreApplication::processEvents();
+    return alive && alive->m_buildSerial == serial;
 }
 
-void ScadaEngine::scadaengine_createObjects()
+bool ScadaEngine::scadaengine_createObjects()
 {
     // Items still standing (a popup shown again, a page rebuilt while cached)
     // are dropped first, so each item exists once.
@@ -74,74 +79,98 @@ void ScadaEngine::scadaengine_createObjects()
         clearAllObjects();
     m_objects.clear();
     if (!m_fileData || !m_scene)
-        return;
-    ScaFileData *data = m_fileData;
-    m_cadence = eventCadence(*data);
+        return true; // nothing to build
+    const quint64 serial = ++m_buildSerial;
+    m_runningBuild = serial;
+    m_timer->stop();
+    m_cadence = eventCadence(*m_fileData);
     m_created = 0;
+    if (!buildItems(m_fileData, serial)) {
+        // Abandoned: whoever abandoned it cleared the items or built them
+        // anew; this engine and its page may be gone.
+        return false;
+    }
+    m_runningBuild = 0;
+    scadaengine_updatescene();
+    m_timer->start(UpdateIntervalMs);
+    emit objectsReady();
+    return true;
+}
 
+bool ScadaEngine::buildItems(ScaFileData *data, quint64 serial)
+{
     for (ScadaObjectLoadData_t *record : qAsConst(data->scadaObjects)) {
         auto *object = new ScadaObject(m_scene, record, SCADA_ITEM_OBJECT);
         if (!object->objectAddSuccesful())
             queueComponentDataRequest(object, record->componentUid);
         place(object, object->scadaItemX(), object->scadaItemY());
         m_objects.append(object);
-        afterCreated();
+        if (!afterCreated(this, serial))
+            return false;
     }
     for (TextItemLoadData_t *record : qAsConst(data->textItems)) {
         auto *text = new TextItem(record, m_scene);
         place(text, text->scadaItemX(), text->scadaItemY());
         m_texts.append(text);
-        afterCreated();
+        if (!afterCreated(this, serial))
+            return false;
     }
     for (ScheduleItemLoadData_t *record : qAsConst(data->scheduleItems)) {
         auto *schedule = new ScheduleItem(m_scene, record);
         place(schedule, schedule->scadaItemX(), schedule->scadaItemY());
         m_objects.append(schedule);
-        afterCreated();
+        if (!afterCreated(this, serial))
+            return false;
     }
-    auto addPlugIn = [this](PlugInItemKind kind, void *record, RootScadaData *root) {
+    auto addPlugIn = [this, serial](PlugInItemKind kind, void *record, RootScadaData *root) {
         if (QGraphicsItem *item = createPlugInItem(kind, m_scene, record)) {
             place(item, root ? root->X : 0, root ? root->Y : 0);
             m_plugInItems.append(item);
-            afterCreated();
+            return afterCreated(this, serial);
         }
+        return true;
     };
     for (RealTimeChartItemLoadData_t *record : qAsConst(data->chartItems)) {
-        addPlugIn(isQtChart(record->ChartType, record->ChartViewType) ? PlugInItemKind::QtChart
-                                                                      : PlugInItemKind::RealTimeChart,
-                  record, record->rootData);
+        if (!addPlugIn(isQtChart(record->ChartType, record->ChartViewType) ? PlugInItemKind::QtChart
+                                                                           : PlugInItemKind::RealTimeChart,
+                       record, record->rootData))
+            return false;
     }
     for (DbQueryTextItemLoadData_t *record : qAsConst(data->dbqTextItems)) {
         auto *text = new DbQueryTextItem(m_scene, record);
         place(text, text->scadaItemX(), text->scadaItemY());
         m_dbqTexts.append(text);
-        afterCreated();
+        if (!afterCreated(this, serial))
+            return false;
     }
-    for (TableItemLoadData_t *record : qAsConst(data->tableItems))
-        addPlugIn(PlugInItemKind::Table, record, record->rootData);
+    for (TableItemLoadData_t *record : qAsConst(data->tableItems)) {
+        if (!addPlugIn(PlugInItemKind::Table, record, record->rootData))
+            return false;
+    }
     for (ImageItemLoadData_t *record : qAsConst(data->imageItems)) {
         auto *image = new ImageItem(m_scene, record);
         place(image, image->scadaItemX(), image->scadaItemY());
         m_images.append(image);
-        afterCreated();
+        if (!afterCreated(this, serial))
+            return false;
     }
-    for (GaugeItemLoadData_t *record : qAsConst(data->gaugeItems))
-        addPlugIn(PlugInItemKind::Gauge, record, record->rootData);
+    for (GaugeItemLoadData_t *record : qAsConst(data->gaugeItems)) {
+        if (!addPlugIn(PlugInItemKind::Gauge, record, record->rootData))
+            return false;
+    }
     for (WebFrameItemLoadData_t *record : qAsConst(data->webFrameItems)) {
         auto *frame = new WebFrameItem(m_scene, record);
         place(frame, frame->scadaItemX(), frame->scadaItemY());
         m_webFrames.append(frame);
-        afterCreated();
+        if (!afterCreated(this, serial))
+            return false;
     }
-
-    scadaengine_updatescene();
-    m_timer->start(UpdateIntervalMs);
-    emit objectsReady();
+    return true;
 }
 
 void ScadaEngine::scadaengine_updatescene()
 {
-    if (m_busy)
+    if (m_busy || isBuilding())
         return;
     for (ScadaObject *object : qAsConst(m_objects)) {
         object->scadaobj_update();
@@ -166,9 +195,14 @@ void ScadaEngine::scadaengine_updatescene()
 void ScadaEngine::clearAllObjects()
 {
     m_busy = true;
+    // A build running below this call stops at its next look.
+    ++m_buildSerial;
+    m_runningBuild = 0;
     m_timer->stop();
-    if (m_scene)
+    if (m_scene) {
         m_scene->clear();
+        m_scene->getLayerManager()->removeAllItemRows();
+    }
     m_objects.clear();
     m_texts.clear();
     m_dbqTexts.clear();
@@ -185,7 +219,9 @@ void ScadaEngine::pause()
 
 void ScadaEngine::resume()
 {
-    m_timer->start(UpdateIntervalMs);
+    // A page whose build did not finish has nothing to refresh yet.
+    if (!isBuilding())
+        m_timer->start(UpdateIntervalMs);
 }
 
 bool ScadaEngine::isRunning() const

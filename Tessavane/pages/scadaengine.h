@@ -32,7 +32,12 @@ public:
 
     ScaFileData *scadaengine_readFile(QByteArray *bytes);
     ScaFileData *fileData() const { return m_fileData; }
-    void scadaengine_createObjects();
+    // Builds the page's items. Returns false when the build was abandoned:
+    // the items were cleared, another build started or the engine was
+    // deleted while the event loop ran; the caller must then not touch the
+    // page, which may be gone.
+    bool scadaengine_createObjects();
+    bool isBuilding() const { return m_buildSerial != 0 && m_runningBuild == m_buildSerial; }
     void clearAllObjects();
     void pause();
     void resume();
@@ -63,7 +68,10 @@ public slots:
 
 private:
     void place(QGraphicsItem *item, int x, int y);
-    void afterCreated();
+    // Lets the event loop run every few items; false when the build was
+    // abandoned meanwhile (this engine may be gone: touch nothing then).
+    static bool afterCreated(ScadaEngine *engine, quint64 serial);
+    bool buildItems(ScaFileData *data, quint64 serial);
 
     QTimer *m_timer;
     ScaFileData *m_fileData = nullptr;
@@ -80,4 +88,8 @@ private:
     bool m_busy = false;
     int m_created = 0; // items created in the current build
     int m_cadence = 1;
+    // Every build and every clearing draws a new number; a build that finds
+    // another number after the event loop ran has been abandoned.
+    quint64 m_buildSerial = 0;
+    quint64 m_runningBuild = 0;
 };

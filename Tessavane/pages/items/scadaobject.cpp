@@ -124,6 +124,7 @@ void ScadaObject::construct()
     initObjectResources();
     m_alarm = AlarmLog();
     init();
+    updateBounds();
     setCacheMode(QGraphicsItem::ItemCoordinateCache);
     readFromComm();
 }
@@ -299,6 +300,10 @@ void ScadaObject::scadaobj_update()
 {
     if (m_subtype == SCADA_ITEM_SCHEDULE) {
         readScheduleTags();
+        updateBounds();
+        // The clock's hands move with the time; its cached picture would
+        // otherwise stay as first drawn.
+        update();
         return;
     }
     readTagValues();
@@ -318,6 +323,7 @@ void ScadaObject::scadaobj_update()
         setScadaItemW(m_maxWidth);
     if (scadaItemH() > m_maxHeight)
         setScadaItemH(m_maxHeight);
+    updateBounds();
     setPos(scadaItemX() + rotationShiftX(), scadaItemY() + rotationShiftY());
     scadaobj_imageindex_update(k);
 
@@ -554,7 +560,7 @@ void ScadaObject::setMovie(QMovie *movie)
     if (!movie || !movie->isValid())
         return;
     m_movie = movie;
-    const QRectF box = boundingRect();
+    const QRectF box = objectRect();
     movie->setScaledSize(QSize(static_cast<int>(box.width()), static_cast<int>(box.height())));
     connect(movie, &QMovie::frameChanged, this, &ScadaObject::frameChanged, Qt::UniqueConnection);
     movie->setSpeed(50);
@@ -569,17 +575,30 @@ void ScadaObject::frameChanged()
         setPixmap(m_movie->currentPixmap());
 }
 
-QRectF ScadaObject::boundingRect() const
+QRectF ScadaObject::objectRect() const
 {
     if (m_subtype == SCADA_ITEM_SCHEDULE || m_fullSize)
         return QRectF(0, 0, scadaItemW(), scadaItemH());
     return QRectF(0, 0, qMin(scadaItemW(), 50), qMin(scadaItemH(), 50));
 }
 
+void ScadaObject::updateBounds()
+{
+    // The item caches its painting inside this rectangle: a label outside
+    // the box must be inside it, or it is never seen.
+    QRectF bounds = objectRect();
+    if (m_labelDocument)
+        bounds = bounds.united(QRectF(QPointF(0, 0), m_labelDocument->size()));
+    if (bounds == m_bounds)
+        return;
+    prepareGeometryChange();
+    m_bounds = bounds;
+}
+
 QPainterPath ScadaObject::shape() const
 {
     QPainterPath path;
-    path.addRect(boundingRect());
+    path.addRect(objectRect());
     return path;
 }
 
@@ -649,8 +668,11 @@ void ScadaObject::scadaobj_event_Clicked()
     }
     qDebug() << "scadaobj_event_Clicked";
     const int action = m_data->eventAction;
-    if (action != 6 && action != 7 && !WriteAccess::rolesAllowWrites(m_roles))
+    if (action != 6 && action != 7 && !WriteAccess::rolesAllowWrites(m_roles)) {
+        if (action >= 0 && action <= 2)
+            showWriteRefusal(tr("Your login may not write values. Write refused.."));
         return;
+    }
     switch (action) {
     case 0:
         writeStep(1.0f);
@@ -675,21 +697,31 @@ void ScadaObject::scadaobj_event_Clicked()
     }
 }
 
-void ScadaObject::writeValue(QVariant value)
+bool ScadaObject::writeValue(const QVariant &value)
 {
+    // The server decides who may write which tag; the client tells the
+    // operator of every write that it did not send.
     if (m_deviceLost) {
         connectWarning();
-        return;
+        return false;
     }
-    // A user without the tag's write rights gets nothing sent; the server
-    // would refuse it anyway.
-    if (!mayWriteValues()) {
-        qWarning() << "Write to tag" << m_slots[SlotEventTarget] << "refused: no write right";
-        return;
+    const qint64 tag = m_slots[SlotEventTarget];
+    const auto result =
+        tag < 0 ? Comm::WriteNoTag : Comm::instance()->writeTagValue(value, static_cast<unsigned long>(tag));
+    switch (result) {
+    case Comm::WriteSent:
+        return true;
+    case Comm::WriteDeviceLost:
+        connectWarning();
+        break;
+    case Comm::WriteNotLoggedIn:
+        showWriteRefusal(tr("Not connected to the server. Write failed.."));
+        break;
+    case Comm::WriteNoTag:
+        showWriteRefusal(tr("This object has no tag to write to. Write failed.."));
+        break;
     }
-    if (m_slots[SlotEventTarget] < 0)
-        return;
-    Comm::instance()->bus_write_etiket_value(&value, static_cast<unsigned long>(m_slots[SlotEventTarget]));
+    return false;
 }
 
 void ScadaObject::writeStep(float value)
@@ -701,9 +733,9 @@ void ScadaObject::writeStep(float value)
     qDebug() << "bus_write_etiket_value:" << static_cast<float>(m_values.w[SlotEventTarget]);
     // The refusal warning runs a modal loop in which the page may drop this object.
     QPointer<ScadaObject> self(this);
-    writeValue(variant);
-    if (!self)
-        return;
+    const bool sent = writeValue(variant);
+    if (!self || !sent)
+        return; // the picture shows a write only when one went out
 
     const int imageCount = m_data->images.size();
     const int shown = truncToInt(m_values.o[SlotImage]);
@@ -734,9 +766,12 @@ void ScadaObject::setRegisterValue()
     m_values.w[SlotEventTarget] = static_cast<double>(typed);
     m_macro->execute_macro();
     const float written = static_cast<float>(m_values.w[SlotEventTarget]);
-    writeValue(QVariant(written));
-    if (self && m_labelDocument)
+    const bool sent = writeValue(QVariant(written));
+    if (self && sent && m_labelDocument) {
         m_labelDocument->setHtml(labelHtml(m_data->lofx, m_data->lofy, QString::number(written, 'g', 6)));
+        updateBounds();
+        update();
+    }
 }
 
 void ScadaObject::goWebLink()
@@ -746,17 +781,25 @@ void ScadaObject::goWebLink()
 
 void ScadaObject::connectWarning()
 {
+    showWriteRefusal(tr("Device connection error. Write failed.."));
+}
+
+void ScadaObject::showWriteRefusal(const QString &text)
+{
     StatusMesageDialog dialog(StatusMessage);
-    dialog.showDialog(tr("Device connection error. Write failed.."), tr("Sentrova Client"), IconWarning,
-                      QMessageBox::Ok);
+    dialog.showDialog(text, tr("Sentrova Client"), IconWarning, QMessageBox::Ok);
     dialog.exec();
 }
 
 QMenu *ScadaObject::createPopupMenu()
 {
     auto *menu = new QMenu;
-    if (m_hasSetValue && m_setValueAction && WriteAccess::rolesAllowWrites(m_roles))
+    if (m_hasSetValue && m_setValueAction && WriteAccess::rolesAllowWrites(m_roles)) {
+        // Greyed when the login's grants lack the tag's write rights; the
+        // server has the last word either way.
+        m_setValueAction->setEnabled(mayWriteValues());
         menu->addAction(m_setValueAction);
+    }
     if (m_data->weblinkActive && m_webLinkAction)
         menu->addAction(m_webLinkAction);
     return menu;
@@ -786,7 +829,7 @@ void ScadaObject::initAlarmWarningIcon()
     const int size = badgeSize();
     m_badge = new NoticeIconLabel(this);
     m_badge->setNoticeIcon(QStringLiteral(":/images/imageNotFound.png"));
-    m_badge->setPos(boundingRect().width() - size, 0);
+    m_badge->setPos(objectRect().width() - size, 0);
     m_badge->hide();
     m_badge->setTransformOriginPoint(size / 2.0, size / 2.0);
     m_badge->setRotation(-scadaItemRotation());

@@ -92,7 +92,8 @@ public:
     // The mask colour worked out from o9 and o10 (not painted).
     QColor maskColor() const;
 
-    // True when the present user may write from this object to its event tag.
+    // Whether the login's grants cover writing the event tag (the server
+    // decides; this only greys the menu entry).
     bool mayWriteValues() const;
 
     // The label text of a format applied to one value.
@@ -120,7 +121,10 @@ public:
     QString getTooltipString(const QString &text) const;
     QString getTagValueString(int tagId) const;
 
-    QRectF boundingRect() const override;
+    // The object's own box (its picture, its clicks); the bounding rectangle
+    // also holds the label, which the page may place outside the box.
+    QRectF objectRect() const;
+    QRectF boundingRect() const override { return m_bounds; }
     QPainterPath shape() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
@@ -144,6 +148,8 @@ protected:
     void contextMenuEvent(QGraphicsSceneContextMenuEvent *event) override;
     // The schedule subtype's click: its dialog and writes (the schedule item's own).
     virtual void runScheduleDialog() {}
+    // Tells the operator that a write was not sent (modal).
+    void showWriteRefusal(const QString &text);
 
 private slots:
     void checkComponentArrived();
@@ -155,10 +161,11 @@ private:
     void construct();
     bool takesClicks() const;
     void writeStep(float value);
-    void writeValue(QVariant value);
+    bool writeValue(const QVariant &value);
     void setLabelFromFormat(double value);
     void removeBadge();
     void readScheduleTags();
+    void updateBounds();
 
     qint64 m_slots[SlotCount] = {};
     MacroValues m_values;
@@ -197,4 +204,5 @@ private:
     int m_roles = 0;
     bool m_repaint = true;
     bool m_fullSize = true;
+    QRectF m_bounds;
 };

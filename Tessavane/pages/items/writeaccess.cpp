@@ -8,6 +8,8 @@ bool WriteAccess::mayWrite(const QList<pEtiketDef_t> &tags, int tagId, int roles
 {
     if (!rolesAllowWrites(roles))
         return false;
+    if (roles & AllRightsRole)
+        return true; // the server grants such a login every tag
     for (const pEtiketDef_t &tag : tags) {
         if (tag.Id != tagId)
             continue;

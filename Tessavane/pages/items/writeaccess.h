@@ -4,14 +4,18 @@
 
 #include <QList>
 
-// Whether the logged-in user may write a value from a page: role bit value 4
-// bars every page write; a tag whose definition carries write-rights masks
+// Whether the login's grants cover a value write from a page, as the server
+// reads them: role bit value 4 bars every page write, role bit value 2 grants
+// every tag, otherwise a tag whose definition carries write-rights masks
 // needs every one of their bits in the user's rights masks (a tag without
 // masks, or one the loaded definitions do not hold, is left to the server).
+// Only for greying; the server decides, and the client sends what the
+// operator asks for (apart from role bit 4).
 class WriteAccess
 {
 public:
     static constexpr int NoWritesRole = 4;
+    static constexpr int AllRightsRole = 2; // every page and every tag
 
     static bool rolesAllowWrites(int roles) { return (roles & NoWritesRole) == 0; }
     static bool mayWrite(const QList<pEtiketDef_t> &tags, int tagId, int roles, qint64 rights,

@@ -94,38 +94,78 @@ bool isIdentPartChar(QChar c)
     return isIdentPart(c);
 }
 
-// Arms a watchdog for one evaluation: after the limit it interrupts the
-// engine from its own thread, which makes the running script throw.
-class EvaluationTimer
+// One thread for the whole client that stops an evaluation running past its
+// time limit by interrupting its engine. Evaluations run one at a time on the
+// GUI thread, so arming and disarming cost a lock, never a new thread.
+class EvaluationWatchdog
 {
 public:
-    EvaluationTimer(QJSEngine *engine, int limitMs)
-        : m_thread([this, engine, limitMs] {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            if (!m_done.wait_for(lock, std::chrono::milliseconds(limitMs), [this] { return m_finished; })) {
-                m_fired = true;
-                engine->setInterrupted(true);
-            }
-        })
-    {}
-    ~EvaluationTimer() { stop(); }
-    void stop()
+    static EvaluationWatchdog &instance()
+    {
+        static EvaluationWatchdog watchdog;
+        return watchdog;
+    }
+
+    void arm(QJSEngine *engine, int limitMs)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { run(); });
+        m_engine = engine;
+        m_deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+        m_fired = false;
+        m_changed.notify_all();
+    }
+
+    // After this returns the engine is not touched any more.
+    bool disarm()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_engine = nullptr;
+        m_changed.notify_all();
+        return m_fired;
+    }
+
+    ~EvaluationWatchdog()
     {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_finished = true;
+            m_stop = true;
+            m_engine = nullptr;
+            m_changed.notify_all();
         }
-        m_done.notify_all();
         if (m_thread.joinable())
             m_thread.join();
     }
-    bool fired() const { return m_fired; }
 
 private:
+    EvaluationWatchdog() = default;
+
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (!m_stop) {
+            if (!m_engine) {
+                m_changed.wait(lock);
+                continue;
+            }
+            QJSEngine *armed = m_engine;
+            const auto deadline = m_deadline;
+            if (m_changed.wait_until(lock, deadline) == std::cv_status::timeout && m_engine == armed &&
+                m_deadline == deadline) {
+                m_fired = true;
+                armed->setInterrupted(true);
+                m_engine = nullptr;
+            }
+        }
+    }
+
     std::mutex m_mutex;
-    std::condition_variable m_done;
-    bool m_finished = false;
+    std::condition_variable m_changed;
+    QJSEngine *m_engine = nullptr;
+    std::chrono::steady_clock::time_point m_deadline;
     bool m_fired = false;
+    bool m_stop = false;
     std::thread m_thread;
 };
 
@@ -136,6 +176,16 @@ ArithmeticScript::ArithmeticScript()
 {}
 
 ArithmeticScript::~ArithmeticScript() = default;
+
+void ArithmeticScript::resetVariables()
+{
+    QJSValue global = m_engine->globalObject();
+    for (const QString &name : qAsConst(m_userNames)) {
+        if (!allowedGlobals().contains(name) && name != operandArrayName())
+            global.deleteProperty(name);
+    }
+    m_userNames.clear();
+}
 
 QString ArithmeticScript::checkSource(const QString &source)
 {
@@ -251,12 +301,9 @@ double ArithmeticScript::evaluateUnchecked(const QString &source, const QList<do
     m_engine->setInterrupted(false);
     QJSValue result;
     bool timedOut = false;
-    {
-        EvaluationTimer timer(m_engine.get(), m_timeLimitMs);
-        result = m_engine->evaluate(source, QString(), 1);
-        timer.stop();
-        timedOut = timer.fired();
-    }
+    EvaluationWatchdog::instance().arm(m_engine.get(), m_timeLimitMs);
+    result = m_engine->evaluate(source, QString(), 1);
+    timedOut = EvaluationWatchdog::instance().disarm();
     m_engine->setInterrupted(false);
     if (timedOut) {
         m_error = QStringLiteral("stopped after %1 ms").arg(m_timeLimitMs);

@@ -11,8 +11,9 @@ class QJSEngine;
 // Evaluates the "#{...}" expressions of page texts. Page files come from the
 // server, so an expression is held to arithmetic: numbers, operators,
 // parentheses, variables of its own and Math; no strings, objects, loops or
-// functions, and every evaluation is bounded in time. Variables assigned by
-// one expression are seen by the later ones of the same script object.
+// functions, and every evaluation is bounded in time (one watchdog thread
+// serves every script object). Variables assigned by one expression are seen
+// by the later ones of the same script object until resetVariables().
 class ArithmeticScript
 {
 public:
@@ -35,6 +36,10 @@ public:
     double evaluate(const QString &source, const QList<double> &operands = {});
     // Runs the source without the arithmetic check; the time bound holds.
     double evaluateUnchecked(const QString &source, const QList<double> &operands = {});
+
+    // Forgets the variables the expressions assigned, so a script object
+    // used again starts as a new one would.
+    void resetVariables();
 
     QString errorString() const { return m_error; }
     void setTimeLimit(int ms) { m_timeLimitMs = ms; }

@@ -9,6 +9,7 @@
 #include "pages/items/writeaccess.h"
 
 #include <QPainter>
+#include <QPointer>
 #include <QTime>
 
 namespace {
@@ -19,6 +20,14 @@ ScheduleItem::DialogRunner &dialogRunner()
         return dialog->exec();
     };
     return runner;
+}
+
+ScheduleItem::Clock &faceClock()
+{
+    static ScheduleItem::Clock now = [] {
+        return QTime::currentTime();
+    };
+    return now;
 }
 
 const QColor hourColor(127, 0, 127);
@@ -40,11 +49,18 @@ void ScheduleItem::setDialogRunner(DialogRunner runner)
     };
 }
 
+void ScheduleItem::setClock(Clock c)
+{
+    faceClock() = c ? std::move(c) : [] {
+        return QTime::currentTime();
+    };
+}
+
 void ScheduleItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
     const int w = scadaItemW();
     const int h = scadaItemH();
-    const QTime now = QTime::currentTime();
+    const QTime now = faceClock()();
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -110,9 +126,10 @@ QList<unsigned long> ScheduleItem::readEntries(QList<bool> *known) const
     return entries;
 }
 
-void ScheduleItem::writeEntries(const QList<unsigned long> &entries, const QList<unsigned long> &shown,
-                                const QList<bool> &known) const
+int ScheduleItem::writeEntries(const QList<unsigned long> &entries, const QList<unsigned long> &shown,
+                               const QList<bool> &known) const
 {
+    int refused = 0;
     Comm *comm = Comm::instance();
     const QList<int> &ids = m_scheduleData->tagIds;
     for (int i = 0; i < ids.size() && i < entries.size(); ++i) {
@@ -122,11 +139,11 @@ void ScheduleItem::writeEntries(const QList<unsigned long> &entries, const QList
         // decodes to, unless the operator changed it.
         if (!known.value(i) && entries.at(i) == shown.value(i))
             continue;
-        if (!WriteAccess::mayWrite(ids.at(i)))
-            continue;
-        QVariant value = QVariant::fromValue<qulonglong>(entries.at(i));
-        comm->bus_write_etiket_value(&value, static_cast<unsigned long>(ids.at(i)));
+        const QVariant value = QVariant::fromValue<qulonglong>(entries.at(i));
+        if (comm->writeTagValue(value, static_cast<unsigned long>(ids.at(i))) != Comm::WriteSent)
+            ++refused;
     }
+    return refused;
 }
 
 void ScheduleItem::runScheduleDialog()
@@ -140,9 +157,16 @@ void ScheduleItem::runScheduleDialog()
     for (ScheduleItemLine *line : dialog->lines())
         shown << line->getValue();
     const int accepted = dialogRunner()(dialog);
-    if (accepted == QDialog::Accepted && WriteAccess::rolesAllowWrites(Comm::instance()->getRoles())) {
-        dialog->updateValues();
-        writeEntries(entries, shown, known);
+    QPointer<ScheduleItem> self(this); // the page may go while the dialog runs
+    if (accepted == QDialog::Accepted && self) {
+        if (!WriteAccess::rolesAllowWrites(Comm::instance()->getRoles())) {
+            showWriteRefusal(tr("Your login may not write values. Write refused.."));
+        } else {
+            dialog->updateValues();
+            if (writeEntries(entries, shown, known) > 0)
+                showWriteRefusal(tr("Some schedule entries could not be sent (no connection or device "
+                                    "connection lost). Write failed.."));
+        }
     }
     delete dialog;
 }

@@ -2,6 +2,8 @@
 
 #include "pages/items/scadaobject.h"
 
+#include <QTime>
+
 #include <functional>
 
 class ScheduleItemDialog;
@@ -25,13 +27,17 @@ public:
     // had no usable value (not yet received, not allowed, device lost).
     QList<unsigned long> readEntries(QList<bool> *known) const;
     // Writes the entries to their tags, skipping entries whose tag had no
-    // value and which the operator left as shown.
-    void writeEntries(const QList<unsigned long> &entries, const QList<unsigned long> &shown,
-                      const QList<bool> &known) const;
+    // value and which the operator left as shown; returns how many could
+    // not be sent.
+    int writeEntries(const QList<unsigned long> &entries, const QList<unsigned long> &shown,
+                     const QList<bool> &known) const;
 
     // How the dialog is run (tests answer it without a nested event loop).
     using DialogRunner = std::function<int(ScheduleItemDialog *)>;
     static void setDialogRunner(DialogRunner runner);
+    // The time the clock shows (tests set a time of their own).
+    using Clock = std::function<QTime()>;
+    static void setClock(Clock clock);
 
 protected:
     void runScheduleDialog() override;

@@ -46,13 +46,7 @@ double readNumber(const QString &text)
     return ok ? v : std::numeric_limits<double>::quiet_NaN();
 }
 
-// A value text put into the result, and where it went.
-struct Piece
-{
-    int position;
-    int length;
-    QString text;
-};
+using Piece = TagText::Piece;
 
 QString replacementFor(const QString &inner, const TagText::ValueSource &valueOf)
 {
@@ -137,21 +131,32 @@ QString TagText::getResultString(const QString &text)
 
 QString TagText::expand(const QString &text, const ValueSource &valueOf)
 {
-    QString result = text;
     QList<Piece> pieces;
+    const QString result = substitute(text, valueOf, &pieces);
+    if (!result.contains(QLatin1String("#{")))
+        return result;
+    ArithmeticScript script;
+    return evaluateExpressions(result, pieces, &script);
+}
 
+QString TagText::substitute(const QString &text, const ValueSource &valueOf, QList<Piece> *pieces)
+{
+    QString result = text;
     auto matches = placeholderPattern().globalMatch(text);
     while (matches.hasNext()) {
         const auto match = matches.next();
         const QString whole = match.captured(0);
         if (!result.contains(whole))
             continue; // replaced with an earlier match of the same text
-        replaceAll(result, pieces, whole, replacementFor(match.captured(1), valueOf));
+        replaceAll(result, *pieces, whole, replacementFor(match.captured(1), valueOf));
     }
+    return result;
+}
 
-    if (!result.contains(QLatin1String("#{")))
-        return result;
-
+QString TagText::evaluateExpressions(const QString &substituted, const QList<Piece> &pieces,
+                                     ArithmeticScript *script)
+{
+    QString result = substituted;
     // Found on the result as the placeholders left it; each is evaluated in
     // turn, all its occurrences replaced at once.
     struct Expression
@@ -169,12 +174,40 @@ QString TagText::expand(const QString &text, const ValueSource &valueOf)
         e.source = scriptSource(result, match.capturedStart(1), match.capturedLength(1), pieces, &e.operands);
         expressions.append(e);
     }
-    ArithmeticScript script;
     for (const Expression &e : qAsConst(expressions)) {
-        const double value = script.evaluate(e.source, e.operands);
-        if (!script.errorString().isEmpty())
-            qCWarning(lcTagText).noquote() << "Expression" << e.whole << "gives nan:" << script.errorString();
+        const double value = script->evaluate(e.source, e.operands);
+        if (!script->errorString().isEmpty())
+            qCWarning(lcTagText).noquote()
+                << "Expression" << e.whole << "gives nan:" << script->errorString();
         result.replace(e.whole, QString::number(value, 'f', 2));
     }
     return result;
+}
+
+TagTextExpander::TagTextExpander() = default;
+TagTextExpander::~TagTextExpander() = default;
+
+QString TagTextExpander::expand(const QString &text, const TagText::ValueSource &valueOf)
+{
+    QList<TagText::Piece> pieces;
+    const QString substituted = TagText::substitute(text, valueOf, &pieces);
+    if (!substituted.contains(QLatin1String("#{")))
+        return substituted;
+    // The same text with the same values gives the same numbers: the values
+    // are part of the key one by one, as "${1}${2}" joins "1","23" and "12","3"
+    // alike. Only Math.random would differ, and is evaluated every time.
+    QString key = text + QChar(0x1e) + substituted;
+    for (const TagText::Piece &p : qAsConst(pieces))
+        key += QChar(0x1f) + p.text;
+    const bool random = substituted.contains(QLatin1String("random"));
+    if (m_hasResult && !random && key == m_lastKey)
+        return m_lastResult;
+    if (!m_script)
+        m_script = std::make_unique<ArithmeticScript>();
+    m_script->resetVariables(); // nothing survives from the last refresh
+    m_lastResult = TagText::evaluateExpressions(substituted, pieces, m_script.get());
+    m_lastKey = key;
+    m_hasResult = true;
+    ++m_runs;
+    return m_lastResult;
 }

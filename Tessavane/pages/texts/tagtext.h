@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <functional>
+#include <memory>
+
+class ArithmeticScript;
 
 // Tag placeholders of page texts: "${id}" or "${id,format}" become the tag's
 // value text, then each "#{expression}" becomes its computed value with two
@@ -19,4 +23,41 @@ public:
     // The same expansion over any source of value texts (tests, tools).
     using ValueSource = std::function<QString(int tagId)>;
     static QString expand(const QString &text, const ValueSource &valueOf);
+
+    // A value text put into the expanded text, and where it went.
+    struct Piece
+    {
+        int position;
+        int length;
+        QString text;
+    };
+    // The placeholders replaced; the pieces say where the values went.
+    static QString substitute(const QString &text, const ValueSource &valueOf, QList<Piece> *pieces);
+    // The expressions of a substituted text evaluated in the given script,
+    // in order (what one assigns the later ones see).
+    static QString evaluateExpressions(const QString &substituted, const QList<Piece> &pieces,
+                                       ArithmeticScript *script);
+};
+
+// The expansion of one page text, refreshed again and again: its script
+// engine is made once and keeps no variables from one refresh to the next,
+// and the expressions run only when a value in them has changed.
+class TagTextExpander
+{
+public:
+    TagTextExpander();
+    ~TagTextExpander();
+    TagTextExpander(const TagTextExpander &) = delete;
+    TagTextExpander &operator=(const TagTextExpander &) = delete;
+
+    QString expand(const QString &text, const TagText::ValueSource &valueOf = &TagText::getTagValueString);
+    // Expressions evaluated so far (each refresh with changed values counts once).
+    int evaluationRuns() const { return m_runs; }
+
+private:
+    std::unique_ptr<ArithmeticScript> m_script;
+    QString m_lastKey;
+    QString m_lastResult;
+    bool m_hasResult = false;
+    int m_runs = 0;
 };

@@ -96,17 +96,16 @@ qreal TextItem::quarterTurnsToDegrees(int quarterTurns)
 
 void TextItem::object_update()
 {
-    const QString result = TagText::getResultString(m_template);
+    // The record keeps the template: the page's items are built from it
+    // again on every visit, and an expanded text there would freeze.
+    const QString result = m_expander.expand(m_template);
     document()->setPlainText(result);
-    m_data->ItemText = result;
     update();
 }
 
 QString TextItem::noteText() const
 {
-    const QString text = document()->toPlainText();
-    m_data->ItemText = text;
-    return text;
+    return document()->toPlainText();
 }
 
 void TextItem::setNoteText(const QString &text)
@@ -209,7 +208,9 @@ void TextItem::on_actionDrawPaperTriggered(bool on)
 
 void TextItem::textChanged()
 {
-    m_data->ItemText = document()->toPlainText();
+    // Only an edit by hand changes the template; refreshes never do.
+    if (textInteractionFlags() != Qt::NoTextInteraction)
+        m_data->ItemText = document()->toPlainText();
 }
 
 void TextItem::SetTextInteraction(bool on, bool selectAll)

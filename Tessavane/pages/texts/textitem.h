@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pages/items/rootitem.h"
+#include "pages/texts/tagtext.h"
 #include "projectfiles/scafiledata.h"
 
 #include <QBrush>
@@ -30,6 +31,7 @@ public:
     QString noteText() const;
     QString templateText() const { return m_template; }
     TextItemLoadData_t *loadData() const { return m_data; }
+    const TagTextExpander &expander() const { return m_expander; }
 
     // Editor-side setters and getters.
     void setNoteText(const QString &text);
@@ -82,6 +84,7 @@ private:
     TextItemLoadData_t *m_data;
     ScadaScene *m_scene;
     QString m_template;
+    TagTextExpander m_expander; // this text's own script engine
     QBrush m_background;
     QAction *m_boldAction = nullptr;
     QAction *m_largerAction = nullptr;

@@ -9,6 +9,21 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
+namespace {
+
+WebFrameItem::ViewFactory &viewFactory()
+{
+    static WebFrameItem::ViewFactory factory;
+    return factory;
+}
+
+} // namespace
+
+void WebFrameItem::setViewFactory(ViewFactory factory)
+{
+    viewFactory() = std::move(factory);
+}
+
 WebFrameItem::WebFrameItem(ScadaScene *scene, WebFrameItemLoadData_t *data)
     : QGraphicsProxyWidget()
     , RootItem(data->rootData)
@@ -43,11 +58,22 @@ void WebFrameItem::createView()
 {
     if (m_view)
         return;
-    m_view = new QWebEngineView;
-    m_view->settings()->setAttribute(QWebEngineSettings::PluginsEnabled, true);
+    QWebEngineView *browser = nullptr;
+    if (viewFactory()) {
+        m_view = viewFactory()();
+    } else {
+        browser = new QWebEngineView;
+        browser->settings()->setAttribute(QWebEngineSettings::PluginsEnabled, true);
+        m_view = browser;
+    }
     m_view->setGeometry(0, 0, scadaItemW(), scadaItemH());
+    // The proxy takes the widget's geometry, (0, 0) included: the item stays
+    // where the page puts it.
+    const QPointF at = pos();
     setWidget(m_view); // the proxy owns the view from here on
-    m_view->load(url());
+    setPos(at);
+    if (browser)
+        browser->load(url());
     m_view->show();
 }
 

@@ -5,7 +5,8 @@
 
 #include <QGraphicsProxyWidget>
 
-class QWebEngineView;
+#include <functional>
+
 class ScadaScene;
 
 // A web view embedded in the page, showing the item's link. The view is
@@ -35,7 +36,11 @@ public:
     void setimgdata(WebFrameItemLoadData_t *data) { m_data = data; }
     // The address the view loads (or will load when it is made).
     QUrl url() const;
-    QWebEngineView *view() const { return m_view; }
+    QWidget *view() const { return m_view; }
+
+    // Makes the browser view (tests hand in a plain widget).
+    using ViewFactory = std::function<QWidget *()>;
+    static void setViewFactory(ViewFactory factory);
 
 public slots:
     void createView();
@@ -46,6 +51,6 @@ protected:
 private:
     WebFrameItemLoadData_t *m_data;
     ScadaScene *m_scene;
-    QWebEngineView *m_view = nullptr;
+    QWidget *m_view = nullptr;
     bool m_viewRequested = false;
 };

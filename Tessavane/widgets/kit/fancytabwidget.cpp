@@ -323,6 +323,11 @@ bool FancyTabBar::isTabEnabled(int index) const
     return validIndex(index) && m_tabs[index]->enabled;
 }
 
+QIcon FancyTabBar::tabIcon(int index) const
+{
+    return validIndex(index) ? m_tabs.at(index)->icon : QIcon();
+}
+
 void FancyTabBar::setTabIcon(int index, const QIcon &icon)
 {
     if (!validIndex(index)) {

@@ -52,6 +52,7 @@ public:
     void setTabEnabled(int index, bool enable);
     bool isTabEnabled(int index) const;
     void setTabIcon(int index, const QIcon &icon);
+    QIcon tabIcon(int index) const;
     void setTabToolTip(int index, const QString &toolTip);
     QString tabToolTip(int index) const;
     QString tabText(int index) const;

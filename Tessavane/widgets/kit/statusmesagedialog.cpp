@@ -98,6 +98,8 @@ StatusMesageDialog::StatusMesageDialog(StatusDialogType type, QWidget *parent)
         ui->doubleSpinBox_input->hide();
         ui->toolButton_clear->hide();
     }
+    connect(ui->doubleSpinBox_input, &QDoubleSpinBox::textChanged, this,
+            &StatusMesageDialog::updateInputState);
 }
 
 StatusMesageDialog::~StatusMesageDialog()
@@ -145,6 +147,8 @@ void StatusMesageDialog::showDialog(const QString &message, const QString &title
         m_allButtons.append(button);
     }
 
+    if (m_type == StatusValueInput)
+        updateInputState();
     if (m_autoCloseSeconds > 0) {
         m_autoCloseTimer->start(m_autoCloseSeconds * 1000);
     }
@@ -154,12 +158,53 @@ void StatusMesageDialog::showDialog(const QString &message, const QString &title
 
 void StatusMesageDialog::setLimits(float minimum, float maximum)
 {
-    ui->doubleSpinBox_input->setRange(minimum, maximum);
+    m_hasLimits = true;
+    m_minimum = qMin<double>(minimum, maximum);
+    m_maximum = qMax<double>(minimum, maximum);
+    updateInputState();
 }
 
 void StatusMesageDialog::setInitialValue(float value)
 {
+    // Shown as it is, also outside the limits: the operator sees it refused.
     ui->doubleSpinBox_input->setValue(value);
+    updateInputState();
+}
+
+bool StatusMesageDialog::inputAcceptable() const
+{
+    QString text = ui->doubleSpinBox_input->cleanText();
+    int position = 0;
+    if (text.isEmpty() || ui->doubleSpinBox_input->validate(text, position) != QValidator::Acceptable)
+        return false;
+    const double v = ui->doubleSpinBox_input->value();
+    return !m_hasLimits || (v >= m_minimum && v <= m_maximum);
+}
+
+QString StatusMesageDialog::rangeText() const
+{
+    return ui->label_range->text();
+}
+
+void StatusMesageDialog::updateInputState()
+{
+    const bool acceptable = inputAcceptable();
+    if (m_okButton)
+        m_okButton->setEnabled(acceptable);
+    if (!m_hasLimits) {
+        ui->label_range->hide();
+        return;
+    }
+    const QString low = QString::number(m_minimum, 'g', 10);
+    const QString high = QString::number(m_maximum, 'g', 10);
+    QString text = tr("Allowed range: %1 to %2").arg(low, high);
+    if (!acceptable && !ui->doubleSpinBox_input->cleanText().isEmpty())
+        text = tr("%1 is outside the allowed range %2 to %3.")
+                   .arg(ui->doubleSpinBox_input->cleanText(), low, high);
+    ui->label_range->setText(text);
+    ui->label_range->setStyleSheet(acceptable ? QStringLiteral("color: rgb(35, 115, 152);")
+                                              : QStringLiteral("color: rgb(200, 0, 0); font-weight: bold;"));
+    ui->label_range->show();
 }
 
 float StatusMesageDialog::value() const
@@ -256,15 +301,13 @@ void StatusMesageDialog::handleButtonClicked()
     }
 }
 
-void StatusMesageDialog::on_doubleSpinBox_input_valueChanged(double value)
+void StatusMesageDialog::on_doubleSpinBox_input_valueChanged(double)
 {
-    if (m_okButton) {
-        m_okButton->setEnabled(value >= ui->doubleSpinBox_input->minimum() &&
-                               value <= ui->doubleSpinBox_input->maximum());
-    }
+    updateInputState();
 }
 
 void StatusMesageDialog::on_toolButton_clear_clicked()
 {
     ui->doubleSpinBox_input->clear();
+    updateInputState();
 }

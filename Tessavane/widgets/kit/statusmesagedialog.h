@@ -39,9 +39,15 @@ public:
     void setTimered(int seconds);
     void showDialog(const QString &message, const QString &title, StatusDialogIcon icon,
                     QMessageBox::StandardButtons buttons);
+    // The allowed range of the value: shown, and a value outside it cannot
+    // be confirmed. The box itself takes any number, so typed digits are
+    // never dropped on the way to a value the operator did not type.
     void setLimits(float minimum, float maximum);
     void setInitialValue(float value);
     float value() const;
+    // Whether the typed text is a number that may be confirmed.
+    bool inputAcceptable() const;
+    QString rangeText() const;
 
     // Fades in, then shows the window; exec() does not go through it.
     void show();
@@ -63,6 +69,7 @@ private slots:
     void handleButtonClicked();
     void on_doubleSpinBox_input_valueChanged(double value);
     void on_toolButton_clear_clicked();
+    void updateInputState();
 
 private:
     static constexpr int kRoleCount = 9;
@@ -72,6 +79,9 @@ private:
     int m_autoCloseSeconds = -1;
     QTimer *m_autoCloseTimer;
     QPushButton *m_okButton = nullptr;
+    bool m_hasLimits = false;
+    double m_minimum = 0;
+    double m_maximum = 0;
     QList<QAbstractButton *> m_roleButtons[kRoleCount];
     QList<QAbstractButton *> m_allButtons;
 };

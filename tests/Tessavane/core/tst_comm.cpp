@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QLabel>
 
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace vorn::ruvo;
@@ -413,25 +414,42 @@ void TstComm::writes()
     m_comm->defineTag(6, 14);
     QVariant one(1.0);
 
+    // Nothing sent, and the caller learns why.
     m_comm->setConState(E_CLINETSTATE_CONNECTION_ACCEPTED);
-    m_comm->bus_write_etiket_value(&one, 6);
-    QVERIFY(m_sent.isEmpty()); // not logged in
+    QCOMPARE(m_comm->writeTagValue(one, 6), Comm::WriteNotLoggedIn);
     m_comm->setConState(E_CLINETSTATE_AUTH_ACCEPTED);
-    m_comm->bus_write_etiket_value(&one, 5);
-    m_comm->bus_write_etiket_value(&one, 64000);
-    QVERIFY(m_sent.isEmpty()); // lost device, no slot
+    QCOMPARE(m_comm->writeTagValue(one, 5), Comm::WriteDeviceLost);
+    QCOMPARE(m_comm->writeTagValue(one, 64000), Comm::WriteNoTag);
+    QVERIFY(m_sent.isEmpty());
+
+    QSignalSpy unconfirmed(m_comm, &Comm::writeUnconfirmed);
     m_comm->bus_write_etiket_value(&one, 6);
     QCOMPARE(m_sent.size(), 1);
     msg::Message frame;
     frame.setBuffer(m_sent.first().second.constData(), m_sent.first().second.size());
     user::DataWriteRequestMessage write(frame);
     QCOMPARE(write.getTagID(), 6);
-    QCOMPARE(write.getTransactionId(), 0LL);
+    QVERIFY(write.getTransactionId() > 0); // what the server's acknowledgement names
     QCOMPARE(QByteArray(write.getData(), 8), QByteArray("\x00\x00\x3F\x80\x00\x00\x00\x00", 8));
     // The table keeps its value until the server reports the tag.
     QVariant v;
     m_comm->bus_read_etiket_value(&v, 6);
     QCOMPARE(v.toFloat(), 0.0f);
+
+    // Acknowledged: nothing to report. A second write the server stays
+    // silent about (its way of refusing) is reported after the timeout.
+    user::DataWriteAckMessage ack;
+    ack.setTransactionId(write.getTransactionId());
+    msg::Message in = received(ack);
+    m_comm->onMessageReceived(in);
+    QCOMPARE(m_comm->pendingWrites()->count(), 0);
+    m_comm->pendingWrites()->setTimeout(0);
+    QCOMPARE(m_comm->writeTagValue(one, 6), Comm::WriteSent);
+    m_comm->pendingWrites()->expire();
+    QCOMPARE(unconfirmed.size(), 1);
+    QCOMPARE(unconfirmed.first().first().toInt(), 6);
+    QCOMPARE(m_comm->pendingWrites()->count(), 0);
+    m_comm->pendingWrites()->setTimeout(PendingWrites::DefaultTimeoutMs);
 }
 
 void TstComm::fileTransferRouting()

@@ -8,6 +8,7 @@
 #include "core/comm.h"
 #include "core/coreapp.h"
 #include "pages/items/writeaccess.h"
+#include "pages/items/writerefusalnotice.h"
 #include "projectfiles/components/componentfileprocessor.h"
 #include "projectfiles/components/componentloader.h"
 #include "projectfiles/components/scadacomponentdata.h"
@@ -23,6 +24,8 @@
 #include <QDoubleSpinBox>
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
+#include <QGraphicsView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -148,7 +151,11 @@ private slots:
     void writeRights_data();
     void writeRights();
     void deviceLostRefusesWrite();
+    void refusedWriteIsToldNotShown_data();
+    void refusedWriteIsToldNotShown();
+    void serverSilenceIsTold();
     void valueDialogWritesFloat();
+    void labelOutsideTheBoxIsPainted();
     void alarmBadge();
     void tagAlarmFromHub_data();
     void tagAlarmFromHub();
@@ -162,6 +169,8 @@ private:
     QList<std::pair<int, double>> writes() const;
     // Answers the next modal dialog from a timer: OK (with a value) or the default button.
     void answerNextDialog(double value, bool accept);
+    // Closes the next modal dialog from a timer, keeping its message.
+    void closeNextDialog(QString *message);
     // Makes the hub hold these active alarms (its model is the alarm test database).
     void deliverAlarms(const QList<AlarmLog> &alarms);
 
@@ -254,6 +263,17 @@ void TstScadaObject::answerNextDialog(double value, bool accept)
             dialog->accept();
         else
             dialog->reject();
+    });
+}
+
+void TstScadaObject::closeNextDialog(QString *message)
+{
+    QTimer::singleShot(0, this, [message] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        if (auto *info = dialog->findChild<QLabel *>(QStringLiteral("label_info")))
+            *message = info->text();
+        dialog->reject();
     });
 }
 
@@ -643,8 +663,11 @@ void TstScadaObject::noWritesRole()
     f->data.tagID_eventTarget = 40;
     ScadaObject *o = f->make();
     o->scadaobj_update();
+    QString told;
+    closeNextDialog(&told);
     f->press();
     QVERIFY(m_sent.isEmpty());
+    QVERIFY(told.contains(QStringLiteral("may not write")));
 
     ObjectFixture dialogObject;
     dialogObject.data.tagID_eventTarget = 40;
@@ -675,6 +698,9 @@ void TstScadaObject::writeRights_data()
     QTest::newRow("no-writes role") << qint64(0) << 4 << qint64(0) << 7 << false;
     QTest::newRow("other roles") << qint64(0) << 3 << qint64(0) << 7 << true;
     QTest::newRow("tag not defined") << qint64(0x5) << 0 << qint64(0) << 8 << true;
+    // As the server reads it: the all-pages role grants every tag.
+    QTest::newRow("all-rights role") << qint64(0x5) << 2 << qint64(0) << 7 << true;
+    QTest::newRow("all-rights role, no writes") << qint64(0) << 6 << qint64(0) << 7 << false;
 }
 
 void TstScadaObject::writeRights()
@@ -707,6 +733,74 @@ void TstScadaObject::deviceLostRefusesWrite()
     QVERIFY(m_sent.isEmpty());
 }
 
+void TstScadaObject::refusedWriteIsToldNotShown_data()
+{
+    // Each click would flip the picture from index 0 to 1 if it wrote.
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QString>("told"); // empty: the write goes out, nothing told
+    QTest::newRow("written") << QString() << QString();
+    QTest::newRow("not logged in") << QStringLiteral("offline") << QStringLiteral("Not connected");
+    QTest::newRow("no-writes role") << QStringLiteral("viewer") << QStringLiteral("may not write");
+    QTest::newRow("device lost") << QStringLiteral("device") << QStringLiteral("Device connection error");
+    QTest::newRow("object without a tag") << QStringLiteral("notag") << QStringLiteral("no tag");
+    // The admin's role reaches the server; only the server refuses.
+    QTest::newRow("all-rights role") << QStringLiteral("admin") << QString();
+}
+
+void TstScadaObject::refusedWriteIsToldNotShown()
+{
+    QFETCH(QString, refusal);
+    QFETCH(QString, told);
+    setTag(40, 0);
+    setTag(41, 0);
+    f->data.tagID_eventTarget = refusal == QLatin1String("notag") ? 64000 : 40;
+    f->data.tagID_image = 41;
+    f->withImages(3);
+    if (refusal == QLatin1String("viewer"))
+        login(4);
+    if (refusal == QLatin1String("admin"))
+        login(2);
+    ScadaObject *o = f->make();
+    o->scadaobj_update();
+    if (refusal == QLatin1String("offline"))
+        m_comm->setConState(E_CLINETSTATE_DISCONNECTED);
+    if (refusal == QLatin1String("device")) {
+        // Lost between two refreshes: the table says so when the write is encoded.
+        setTag(40, 0, 0, 0x80000007u);
+    }
+    QCOMPARE(o->getImageIndex(), 0);
+    QString message;
+    if (!told.isEmpty())
+        closeNextDialog(&message);
+    f->press();
+    QCOMPARE(m_sent.isEmpty(), !told.isEmpty());
+    QCOMPARE(o->getImageIndex(), told.isEmpty() ? 1 : 0);
+    if (!told.isEmpty())
+        QVERIFY2(message.contains(told), qPrintable(message));
+    m_comm->setConState(E_CLINETSTATE_AUTH_ACCEPTED);
+}
+
+void TstScadaObject::serverSilenceIsTold()
+{
+    WriteRefusalNotice notice(m_comm);
+    m_comm->pendingWrites()->setTimeout(0);
+    setTag(40, 0);
+    f->data.tagID_eventTarget = 40;
+    f->make()->scadaobj_update();
+    f->press();
+    QCOMPARE(writes().size(), 1);
+    QVERIFY(!notice.shownDialog());
+    m_comm->pendingWrites()->expire(); // no acknowledgement came
+    QVERIFY(notice.shownDialog());
+    QVERIFY(notice.shownDialog()->isVisible());
+    QVERIFY(notice.shownDialog()
+                ->findChild<QLabel *>(QStringLiteral("label_info"))
+                ->text()
+                .contains(QStringLiteral("(40)")));
+    delete notice.shownDialog();
+    m_comm->pendingWrites()->setTimeout(PendingWrites::DefaultTimeoutMs);
+}
+
 void TstScadaObject::valueDialogWritesFloat()
 {
     setTag(40, 2);
@@ -735,6 +829,42 @@ void TstScadaObject::valueDialogWritesFloat()
     QCOMPARE(w.first(), std::make_pair(40, 5.0));
     QVERIFY(o->labelDocument()->toPlainText().contains(QStringLiteral("5")));
     QVERIFY(!o->labelDocument()->toPlainText().contains(QStringLiteral("5.00")));
+}
+
+void TstScadaObject::labelOutsideTheBoxIsPainted()
+{
+    // A small object whose label the page places to its right, past its box.
+    setTag(42, 12.5);
+    f->root.W = 40;
+    f->root.H = 20;
+    f->data.tagID_label = 42;
+    f->data.labelText = QStringLiteral("%.1f");
+    f->data.labelStyleSheet = QStringLiteral("font: 20px \"Arial\"; color: #000000;");
+    f->data.lofx = 80;
+    f->data.lofy = 10;
+    ScadaObject *o = f->make();
+    o->scadaobj_update();
+    QVERIFY(o->boundingRect().contains(QRectF(o->objectRect())));
+    QVERIFY(o->boundingRect().right() > 80);
+    QCOMPARE(o->shape().boundingRect(), o->objectRect()); // clicks stay on the object
+
+    // Painted through a view, as on screen (the item cache is used there).
+    f->scene.setSceneRect(0, 0, 200, 60);
+    f->scene.setBackgroundBrush(Qt::white);
+    QGraphicsView view(&f->scene);
+    view.setFrameShape(QFrame::NoFrame);
+    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.resize(200, 60);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const QImage shot = view.grab().toImage();
+    int dark = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 60; x < shot.width(); ++x)
+            dark += qGray(shot.pixel(x, y)) < 100 ? 1 : 0;
+    }
+    QVERIFY2(dark > 20, qPrintable(QString::number(dark))); // the text "12.5" is there
 }
 
 // Alarm badge.

@@ -1,13 +1,18 @@
 // The page store over a small project: page list by rights and roles, page
 // order, tabs and linked pages, screen numbers, the back history, page files
-// that are missing from the project folder, zoom kept per page and fit modes.
+// that are missing from the project folder, zoom kept per page and fit modes;
+// and over a page of many items: fresh values on a revisit, events handled
+// while the page is built, layer rows, the web frame's place, the Reports icon.
 #include "pages/layermanager.h"
 #include "pages/pagestore.h"
 #include "pages/scadaengine.h"
 #include "pages/scadascene.h"
 #include "pages/scadaview.h"
 #include "pages/sdialog.h"
+#include "pages/texts/textitem.h"
+#include "pages/texts/webframeitem.h"
 
+#include "QorvexApi/user/messages.h"
 #include "Tessavane/core/coretestenv.h"
 #include "alarms/alarmhandler.h"
 #include "alarms/alarmmonitor.h"
@@ -22,8 +27,10 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QtEndian>
 #include <QtTest>
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -99,10 +106,21 @@ private slots:
     void pageFileLayersReachTheLayerList();
     void pageAlarmsTravelAlongLinks();
 
+    void revisitShowsFreshValues();
+    void eventDuringBuild_data();
+    void eventDuringBuild();
+    void layerRowsFollowTheItems();
+    void webFrameStaysWherePagePutsIt();
+    void reportsTabHasItsIcon();
+
 private:
     void writeProject();
     void loadAll(int roles = 2, qint64 rights = 0, qint64 rights2 = 0);
     void writePageFile(const PageFixture &p);
+    // The overview page with many texts (the first shows tag 12) and a web frame.
+    void writeBigOverview();
+    static void setTag(quint32 id, double value);
+    static QStringList textsOf(const pWindowListItem_t *w);
     qint64 lastRequest(CmdRequestType type, QString *fileName = nullptr, int *tabIndex = nullptr) const;
 
     std::unique_ptr<CoreTestEnv> m_env;
@@ -124,6 +142,8 @@ void TstPageStore::initTestCase()
     QVERIFY(QDir().mkpath(m_folder + QStringLiteral("pages")));
     writeProject();
     QVERIFY(m_core->readIniFile());
+    // Web frames get a plain widget: no browser is started by these tests.
+    WebFrameItem::setViewFactory([] { return new QWidget; });
 }
 
 void TstPageStore::writeProject()
@@ -536,6 +556,185 @@ void TstPageStore::pageAlarmsTravelAlongLinks()
     m_store->checkPageAlarms([](const QList<int> &) { return false; });
     for (int id : {1, 6, 9})
         QCOMPARE(flags(id), qMakePair(false, false));
+}
+
+constexpr int BigPageTexts = 40;
+
+void TstPageStore::writeBigOverview()
+{
+    const PageFixture &p = projectPages().first();
+    ScaFileData page;
+    page.sceneData = headerOf(p);
+    page.layers.append(LayerData{QStringLiteral("Pipes"), 3, true, -1, -1});
+    for (int i = 0; i < BigPageTexts; ++i) {
+        auto *text = new TextItemLoadData_t;
+        text->rootData = new RootScadaData;
+        text->rootData->scadaItemType = SCADA_ITEM_TEXT;
+        text->rootData->LayerId = 3;
+        text->rootData->X = 10;
+        text->rootData->Y = 10 + 12 * i;
+        text->ItemText = i == 0 ? QStringLiteral("Level ${12}") : QStringLiteral("Text %1").arg(i);
+        page.textItems.append(text);
+    }
+    auto *web = new WebFrameItemLoadData_t;
+    web->rootData = new RootScadaData;
+    web->rootData->X = 120;
+    web->rootData->Y = 80;
+    web->rootData->W = 200;
+    web->rootData->H = 100;
+    web->rootData->LayerId = 3;
+    web->Weblink = QStringLiteral("about:blank");
+    page.webFrameItems.append(web);
+    QVERIFY(ScaFileProcessor::saveFileData(&page, m_folder + p.file));
+    page.deleteAllItemRecords();
+}
+
+void TstPageStore::setTag(quint32 id, double value)
+{
+    pEtiketItem_t item;
+    item.tagId = id;
+    item.typeCode = 7;
+    item.status = 0;
+    const quint64 bits = qToBigEndian(*reinterpret_cast<const quint64 *>(&value));
+    std::memcpy(item.rawValue, &bits, 8);
+    Comm::instance()->on_comm_etiket_recv(item);
+}
+
+QStringList TstPageStore::textsOf(const pWindowListItem_t *w)
+{
+    QStringList texts;
+    for (QGraphicsItem *item : w->scene->items(Qt::AscendingOrder)) {
+        if (item->type() == TextItem::Type)
+            texts << static_cast<TextItem *>(item)->noteText();
+    }
+    return texts;
+}
+
+void TstPageStore::revisitShowsFreshValues()
+{
+    writeBigOverview();
+    loadAll();
+    setTag(12, 7.5);
+    m_store->onRequest_change_screen(1 + 3);
+    pWindowListItem_t *overview = m_store->currentTabWindow();
+    QVERIFY(textsOf(overview).contains(QStringLiteral("Level 7.5")));
+    m_store->onRequest_change_screen(6 + 3);
+    setTag(12, 9.25);
+    m_store->onRequest_change_screen(1 + 3);
+    // Built again from the page's records: the value of now, not of the last visit.
+    const QStringList texts = textsOf(overview);
+    QVERIFY2(texts.contains(QStringLiteral("Level 9.25")), qPrintable(texts.join(QLatin1Char('|'))));
+    QVERIFY(!texts.contains(QStringLiteral("Level 7.5")));
+    writePageFile(projectPages().first());
+}
+
+void TstPageStore::eventDuringBuild_data()
+{
+    // What the event loop runs while the overview's items are being built.
+    QTest::addColumn<QString>("event");
+    QTest::newRow("log out or reload unloads every page") << QStringLiteral("unload");
+    QTest::newRow("another tab is chosen") << QStringLiteral("tab");
+    QTest::newRow("the same page is asked for again") << QStringLiteral("same");
+}
+
+void TstPageStore::eventDuringBuild()
+{
+    QFETCH(QString, event);
+    writeBigOverview();
+    loadAll();
+    m_store->onRequest_change_screen(6 + 3);
+    ScadaPageData *overviewPage = m_store->getPageWithID(1);
+    pWindowListItem_t *overview = &overviewPage->window;
+    bool ran = false;
+    QTimer::singleShot(0, this, [&] {
+        ran = true;
+        QVERIFY(overview->engine->isBuilding());
+        if (event == QLatin1String("unload"))
+            m_store->clearTabs();
+        else if (event == QLatin1String("tab"))
+            m_store->onRequest_change_screen(6 + 3);
+        else
+            m_store->onRequest_change_screen(1 + 3);
+    });
+    m_store->onRequest_change_screen(1 + 3); // under the sanitizer: no use of a freed page
+    QVERIFY(ran);
+
+    if (event == QLatin1String("unload")) {
+        QCOMPARE(m_store->count(), 0);
+        QVERIFY(!m_store->currentTabWindow());
+        writePageFile(projectPages().first());
+        return;
+    }
+    const int items = BigPageTexts + 1;
+    if (event == QLatin1String("tab")) {
+        // Left half-built: nothing of it stays, its engine is stopped.
+        QCOMPARE(m_store->currentTabWindow()->pageId, 6);
+        QVERIFY(!overview->objectsCreated);
+        QVERIFY(!overview->engine->isRunning());
+        QVERIFY(overview->scene->items().isEmpty());
+        QCOMPARE(m_store->backHistory(), (QList<int>{6, 1, 6}));
+        QTest::qWait(ScadaEngine::UpdateIntervalMs + 100);
+        QVERIFY(overview->scene->items().isEmpty());
+        // The next visit shows the whole page.
+        m_store->onRequest_change_screen(1 + 3);
+    }
+    QCOMPARE(m_store->currentTabWindow(), overview);
+    QVERIFY(overview->objectsCreated);
+    QVERIFY(overview->engine->isRunning());
+    QCOMPARE(overview->scene->items().size(), items);
+    QCOMPARE(overview->engine->textItems().size(), BigPageTexts);
+    writePageFile(projectPages().first());
+}
+
+void TstPageStore::layerRowsFollowTheItems()
+{
+    writeBigOverview();
+    loadAll();
+    pWindowListItem_t *overview = &m_store->getPageWithID(1)->window;
+    QStandardItemModel *layers = overview->scene->getLayerManager()->model();
+    for (int visit = 0; visit < 3; ++visit) {
+        m_store->onRequest_change_screen(1 + 3);
+        QCOMPARE(layers->rowCount(), 1);
+        QCOMPARE(layers->item(0)->rowCount(), 1); // the web frame, once per visit
+        m_store->onRequest_change_screen(6 + 3);
+        QCOMPARE(layers->item(0)->rowCount(), 0); // the items are gone, their rows too
+    }
+    writePageFile(projectPages().first());
+}
+
+void TstPageStore::webFrameStaysWherePagePutsIt()
+{
+    writeBigOverview();
+    loadAll();
+    m_store->onRequest_change_screen(1 + 3);
+    pWindowListItem_t *overview = m_store->currentTabWindow();
+    WebFrameItem *frame = overview->engine->webFrameItems().value(0);
+    QVERIFY(frame);
+    QCOMPARE(frame->pos(), QPointF(120, 80));
+    frame->createView(); // as the first paint asks for it
+    QVERIFY(frame->view());
+    QCOMPARE(frame->pos(), QPointF(120, 80));
+    QCOMPARE(frame->geometry(), QRectF(120, 80, 200, 100));
+    writePageFile(projectPages().first());
+}
+
+void TstPageStore::reportsTabHasItsIcon()
+{
+    const auto loginWithRoles = [this](int roles) {
+        vorn::ruvo::user::UserAuthAcceptMessage answer;
+        answer.setAuthState(true);
+        answer.setRoles(roles);
+        answer.writeMessage();
+        vorn::ruvo::msg::Message in;
+        in.setBuffer(answer.getBuffer(), answer.getBufferSize());
+        m_comm->onMessageReceived(in);
+    };
+    loginWithRoles(1);
+    loadAll();
+    QVERIFY(m_store->reportsTabIndex() >= 0);
+    const QIcon icon = m_tabs->tabBar()->tabIcon(m_store->reportsTabIndex());
+    QVERIFY(!icon.pixmap(32, 32).isNull());
+    loginWithRoles(0);
 }
 
 QTEST_MAIN(TstPageStore)

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGraphicsView>
 #include <QImage>
 #include <QPainter>
 #include <QTimeEdit>
@@ -58,6 +59,7 @@ private slots:
     void entriesWithoutValueStayUnwritten();
     void cancelWritesNothing();
     void clockFace();
+    void clockHandsFollowTime();
 
 private:
     QList<int> writtenIds() const;
@@ -291,6 +293,47 @@ void TstSchedule::clockFace()
     QCOMPARE(canvas.pixelColor(20, 25), QColor(Qt::white));
     QCOMPARE(canvas.pixelColor(110, 60).alpha(), 0);
     QCOMPARE(canvas.pixelColor(2, 2).alpha(), 0);
+}
+
+void TstSchedule::clockHandsFollowTime()
+{
+    // Shown as on screen, where the item's cached picture is used.
+    ScheduleFixture f;
+    f.root.W = 200;
+    f.root.H = 200;
+    f.item->scadaobj_update();
+    f.scene.setSceneRect(0, 0, 200, 200);
+    QGraphicsView view(&f.scene);
+    view.setFrameShape(QFrame::NoFrame);
+    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.resize(200, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTime now(10, 0, 0);
+    ScheduleItem::setClock([&now] { return now; });
+    f.item->scadaobj_update();
+    QCoreApplication::processEvents();
+    const QImage ten = view.grab().toImage();
+
+    // A minute of fake time and one engine refresh later the hands moved.
+    now = now.addSecs(60);
+    f.item->scadaobj_update();
+    QCoreApplication::processEvents();
+    const QImage later = view.grab().toImage();
+    QVERIFY(later != ten);
+
+    // What the refresh shows is the face of that time.
+    QImage fresh(200, 200, QImage::Format_ARGB32_Premultiplied);
+    fresh.fill(Qt::white);
+    {
+        QPainter painter(&fresh);
+        f.item->paint(&painter, nullptr, nullptr);
+    }
+    // On the minute hand, 30 units out at 6 degrees past twelve.
+    QCOMPARE(later.pixelColor(103, 70), fresh.pixelColor(103, 70));
+    QVERIFY(fresh.pixelColor(103, 70) != QColor(Qt::white));
+    ScheduleItem::setClock(nullptr);
 }
 
 QTEST_MAIN(TstSchedule)

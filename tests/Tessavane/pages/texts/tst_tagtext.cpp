@@ -5,6 +5,7 @@
 #include "pages/texts/tagtext.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QtTest>
 
 #include <cmath>
@@ -27,6 +28,7 @@ private slots:
     void hostileExpressions_data();
     void hostileExpressions();
     void runawayScriptIsStopped();
+    void refreshedTextKeepsItsEngineAndVariables();
 
 private:
     std::unique_ptr<TextsTestEnv> m_env;
@@ -225,6 +227,37 @@ void TstTagText::runawayScriptIsStopped()
     QVERIFY(clock.elapsed() < 5000);
     // The engine serves the next expression after being stopped.
     QCOMPARE(script.evaluate(QStringLiteral("2*3")), 6.0);
+}
+
+void TstTagText::refreshedTextKeepsItsEngineAndVariables()
+{
+    QHash<int, QString> values{{1, QStringLiteral("2")}, {2, QStringLiteral("3")}};
+    const auto source = [&values](int id) {
+        return values.value(id);
+    };
+    TagTextExpander first;
+    TagTextExpander second;
+    const QString text = QStringLiteral("#{x=${1}*10}/#{x+${2}}");
+
+    // Refreshes with unchanged values evaluate nothing again.
+    for (int i = 0; i < 20; ++i)
+        QCOMPARE(first.expand(text, source), QStringLiteral("20.00/23.00"));
+    QCOMPARE(first.evaluationRuns(), 1);
+    values[2] = QStringLiteral("4");
+    QCOMPARE(first.expand(text, source), QStringLiteral("20.00/24.00"));
+    QCOMPARE(first.evaluationRuns(), 2);
+    // Another text on the same expander is evaluated anew.
+    QCOMPARE(first.expand(QStringLiteral("#{${1}+${2}}"), source), QStringLiteral("6.00"));
+
+    // Variables live for one refresh of one text: neither the next refresh
+    // nor another text sees them.
+    QCOMPARE(first.expand(QStringLiteral("#{y=5}"), source), QStringLiteral("5.00"));
+    QCOMPARE(first.expand(QStringLiteral("#{y}"), source), QStringLiteral("nan"));
+    QCOMPARE(second.expand(QStringLiteral("#{z=7}#{z}"), source), QStringLiteral("7.007.00"));
+    QCOMPARE(first.expand(QStringLiteral("#{z}"), source), QStringLiteral("nan"));
+    QCOMPARE(second.expand(QStringLiteral("#{Math.max(z, 1)}"), source), QStringLiteral("nan"));
+    // Math and the number helpers survive the clearing.
+    QCOMPARE(second.expand(QStringLiteral("#{Math.max(2, 1)}"), source), QStringLiteral("2.00"));
 }
 
 QTEST_GUILESS_MAIN(TstTagText)

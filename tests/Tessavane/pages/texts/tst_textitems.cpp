@@ -142,11 +142,18 @@ void TstTextItems::textItemShowsLiveValue()
     TextsTestEnv::setDouble(7, 12);
     item->object_update();
     QCOMPARE(item->noteText(), QStringLiteral("T=12"));
-    QCOMPARE(f.text.ItemText, QStringLiteral("T=12"));
     TextsTestEnv::setDouble(7, 13.5);
     item->object_update();
-    QCOMPARE(f.text.ItemText, QStringLiteral("T=13.5"));
-    QCOMPARE(item->templateText(), QStringLiteral("T=${7}"));
+    QCOMPARE(item->noteText(), QStringLiteral("T=13.5"));
+    // The record keeps the template, so the item built on the next visit
+    // shows the value of that moment, not the one of the last refresh.
+    QCOMPARE(f.text.ItemText, QStringLiteral("T=${7}"));
+    delete item;
+    TextsTestEnv::setDouble(7, 20);
+    auto *again = new TextItem(&f.text, m_scene.get());
+    m_scene->addItem(again);
+    again->object_update();
+    QCOMPARE(again->noteText(), QStringLiteral("T=20"));
 }
 
 void TstTextItems::textItemRotation_data()

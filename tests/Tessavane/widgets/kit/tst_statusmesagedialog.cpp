@@ -208,16 +208,32 @@ void TstStatusMesageDialog::secondShowAddsButtonsWithoutAutoClose()
 
 void TstStatusMesageDialog::valueLimitsAndType_data()
 {
+    // What the operator types replaces the initial value (empty: nothing typed).
     QTest::addColumn<int>("type");
     QTest::addColumn<bool>("withLimits");
     QTest::addColumn<float>("initial");
+    QTest::addColumn<QString>("typed");
     QTest::addColumn<float>("expected");
+    QTest::addColumn<bool>("okEnabled");
     QTest::addColumn<bool>("boxShown");
-    QTest::newRow("clamped to maximum") << 1 << true << 150.0f << 100.0f << true;
-    QTest::newRow("clamped to minimum") << 1 << true << -3.0f << 0.0f << true;
-    QTest::newRow("within limits") << 1 << true << 42.5f << 42.5f << true;
-    QTest::newRow("four decimals") << 1 << false << 1.234567f << 1.2346f << true;
-    QTest::newRow("message type") << 0 << false << -1.0f << 0.0f << false;
+    QTest::newRow("150 typed over 0..100 stays 150, refused")
+        << 1 << true << 5.0f << QStringLiteral("150") << 150.0f << false << true;
+    QTest::newRow("-3 typed over 0..100 refused")
+        << 1 << true << 5.0f << QStringLiteral("-3") << -3.0f << false << true;
+    QTest::newRow("100 typed, the upper limit")
+        << 1 << true << 5.0f << QStringLiteral("100") << 100.0f << true << true;
+    QTest::newRow("42.5 typed within limits")
+        << 1 << true << 5.0f << QStringLiteral("42.5") << 42.5f << true << true;
+    QTest::newRow("nothing typed: initial 150 shown, refused")
+        << 1 << true << 150.0f << QString() << 150.0f << false << true;
+    QTest::newRow("nothing typed: initial within")
+        << 1 << true << 42.5f << QString() << 42.5f << true << true;
+    QTest::newRow("150 without limits")
+        << 1 << false << 5.0f << QStringLiteral("150") << 150.0f << true << true;
+    QTest::newRow("a lone minus sign is no number")
+        << 1 << false << 5.0f << QStringLiteral("-") << 5.0f << false << true;
+    QTest::newRow("four decimals") << 1 << false << 1.234567f << QString() << 1.2346f << true << true;
+    QTest::newRow("message type") << 0 << false << -1.0f << QString() << 0.0f << true << false;
 }
 
 void TstStatusMesageDialog::valueLimitsAndType()
@@ -225,7 +241,9 @@ void TstStatusMesageDialog::valueLimitsAndType()
     QFETCH(int, type);
     QFETCH(bool, withLimits);
     QFETCH(float, initial);
+    QFETCH(QString, typed);
     QFETCH(float, expected);
+    QFETCH(bool, okEnabled);
     QFETCH(bool, boxShown);
     StatusMesageDialog dialog(static_cast<StatusDialogType>(type));
     if (withLimits) {
@@ -236,11 +254,29 @@ void TstStatusMesageDialog::valueLimitsAndType()
     }
     dialog.showDialog(QStringLiteral("value"), QStringLiteral("t"), IconWriteValue,
                       QMessageBox::Ok | QMessageBox::Cancel);
-    QCOMPARE(dialog.value(), expected);
     auto *box = dialog.findChild<QDoubleSpinBox *>(QStringLiteral("doubleSpinBox_input"));
     auto *clear = dialog.findChild<QToolButton *>(QStringLiteral("toolButton_clear"));
+    if (!typed.isEmpty()) {
+        clear->click();
+        QTest::keyClicks(box, typed);
+    }
+    QCOMPARE(dialog.value(), expected);
     QCOMPARE(box->isVisible(), boxShown);
     QCOMPARE(clear->isVisible(), boxShown);
+    QPushButton *ok = nullptr;
+    for (QAbstractButton *b : dialog.buttons()) {
+        if (b->text() == QStringLiteral("OK"))
+            ok = qobject_cast<QPushButton *>(b);
+    }
+    QVERIFY(ok);
+    QCOMPARE(ok->isEnabled(), okEnabled);
+    auto *range = dialog.findChild<QLabel *>(QStringLiteral("label_range"));
+    QCOMPARE(range->isVisible(), withLimits);
+    if (withLimits) {
+        // The range is shown; a refused value says so where the operator looks.
+        QVERIFY(range->text().contains(QStringLiteral("0 to 100")));
+        QCOMPARE(range->text().contains(QStringLiteral("outside")), !okEnabled);
+    }
 }
 
 void TstStatusMesageDialog::clearEmptiesTheBox()
