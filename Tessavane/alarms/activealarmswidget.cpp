@@ -2,13 +2,13 @@
 
 #include "ackalarmdialog.h"
 #include "activealarmcolumns.h"
+#include "alarmexporter.h"
 #include "alarmfiltermodel.h"
 #include "alarmhandler.h"
 #include "alarmresources.h"
 #include "ui_activealarmswidget.h"
 
 #include "core/projectsettings.h"
-#include "reports/reportengine.h"
 #include "widgets/kit/mtreeview.h"
 
 #include <QDir>
@@ -235,8 +235,7 @@ void ActiveAlarmsWidget::exportView(int format, const QString &fileFilter)
         QFileDialog::getSaveFileName(this, tr("Save File"), QDir::homePath(), fileFilter);
     if (fileName.isEmpty())
         return;
-    if (!ReportEngine::exportModelTo(static_cast<ReportEngine::ExportFormat>(format),
-                                     ui->treeView_alarmBanner->model(), fileName, getHiddenColumns())) {
+    if (!AlarmExporter::write(format, ui->treeView_alarmBanner->model(), fileName, getHiddenColumns())) {
         QMessageBox::warning(this, tr("Export"),
                              tr("The export to %1 was cancelled or could not be written.")
                                  .arg(QDir::toNativeSeparators(fileName)));
@@ -245,20 +244,20 @@ void ActiveAlarmsWidget::exportView(int format, const QString &fileFilter)
 
 void ActiveAlarmsWidget::on_toolButton_export_filter_period_csv_clicked()
 {
-    exportView(ReportEngine::ExportCsv, tr("CSV File (*.csv)"));
+    exportView(AlarmExporter::Csv, tr("CSV File (*.csv)"));
 }
 
 void ActiveAlarmsWidget::on_toolButton_export_filter_period_excell_clicked()
 {
-    exportView(ReportEngine::ExportXlsx, tr("XLSX File (*.xlsx)"));
+    exportView(AlarmExporter::Xlsx, tr("XLSX File (*.xlsx)"));
 }
 
 void ActiveAlarmsWidget::on_toolButton_export_filter_period_xml_clicked()
 {
-    exportView(ReportEngine::ExportXml, tr("XML File (*.xml)"));
+    exportView(AlarmExporter::Xml, tr("XML File (*.xml)"));
 }
 
 void ActiveAlarmsWidget::on_toolButton_export_filter_period_html_clicked()
 {
-    exportView(ReportEngine::ExportHtml, tr("HTML File (*.html)"));
+    exportView(AlarmExporter::Html, tr("HTML File (*.html)"));
 }

@@ -7,6 +7,7 @@
 #include "ui_mainwindow.h"
 
 #include "alarms/activealarmswidget.h"
+#include "alarms/alarmexporter.h"
 #include "alarms/alarmhandler.h"
 #include "alarms/alarmmonitor.h"
 #include "core/comm.h"
@@ -15,6 +16,7 @@
 #include "core/projectsettings.h"
 #include "pages/pagestore.h"
 #include "projectfiles/components/componentloader.h"
+#include "reports/reportengine.h"
 #include "reports/window/reportwidget.h"
 #include "widgets/kit/connectionlostdialog.h"
 #include "widgets/kit/fancytabwidget.h"
@@ -139,6 +141,12 @@ MainWindow::MainWindow(QWidget *parent, const QStringList &arguments)
         }
     }
 
+    // The alarm views export through the client's one export implementation.
+    AlarmExporter::setWriter(
+        [](int format, QAbstractItemModel *model, const QString &fileName, const QList<int> &hiddenColumns) {
+            return ReportEngine::exportModelTo(ReportEngine::ExportFormat(format), model, fileName,
+                                               hiddenColumns);
+        });
     m_pageStore = PageStore::instance(m_tabWidget, m_core);
     m_pageStore->setContextMenus(m_itemMenu, m_scnContextMenu);
     connect(m_pageStore, &PageStore::tabChanged, this, &MainWindow::onTabIndexChanged);

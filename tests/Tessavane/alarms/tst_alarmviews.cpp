@@ -2,6 +2,7 @@
 #include "alarms/activealarmmodelmanager.h"
 #include "alarms/activealarmsfiltermodel.h"
 #include "alarms/activealarmswidget.h"
+#include "alarms/alarmexporter.h"
 #include "alarms/alarmfiltermodel.h"
 #include "alarms/alarmhandler.h"
 #include "alarms/alarmmonitor.h"
@@ -12,6 +13,7 @@
 #include "core/comm.h"
 #include "core/coreapp.h"
 #include "core/projectsettings.h"
+#include "reports/reportengine.h"
 #include "widgets/kit/mtreeview.h"
 
 #include <QAction>
@@ -345,7 +347,18 @@ void TstAlarmViews::exportWritesShownRows()
     });
     auto *button = view.findChild<QToolButton *>("toolButton_export_filter_period_xml");
     QVERIFY(button->isEnabled());
+    // The application hands the export implementation in at start-up.
+    AlarmExporter::setWriter(
+        [](int format, QAbstractItemModel *model, const QString &fileName, const QList<int> &hidden) {
+            return ReportEngine::exportModelTo(ReportEngine::ExportFormat(format), model, fileName, hidden);
+        });
     button->click();
+    AlarmExporter::setWriter({});
+    // Without an implementation handed in, nothing is written (and nothing crashes).
+    QVERIFY(!AlarmExporter::write(AlarmExporter::Xml,
+                                  view.findChild<QTreeView *>("treeView_alarmBanner")->model(),
+                                  dir.filePath("none.xml"), {}));
+    QVERIFY(!QFile::exists(dir.filePath("none.xml")));
 
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
