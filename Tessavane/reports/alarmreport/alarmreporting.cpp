@@ -153,9 +153,10 @@ bool AlarmReporting::olderPageRequest(ReportQueryData &query, const QAbstractIte
     }
     if (oldest < 0)
         return false;
-    // Rows of the oldest shown second come again rather than be lost behind the limit.
+    // Rows of the oldest shown time come again rather than be lost behind the limit: the
+    // page ends just after it, whether the server counts the end in or not.
     query.timeinterval.intervaltip = 2;
-    query.timeinterval.endTime = qMin(query.timeinterval.endTime, oldest);
+    query.timeinterval.endTime = qMin(query.timeinterval.endTime, oldest + 1);
     query.limitRowCount = -AlarmRowLimit;
     return true;
 }

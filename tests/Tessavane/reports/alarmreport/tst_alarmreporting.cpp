@@ -259,8 +259,8 @@ void TestAlarmReporting::runShowsAnswer()
     QVERIFY(!f.child<QPushButton>("pushButton_olderAlarms")->isEnabled());
 }
 
-// "Older Alarms" asks for the newest rows before the oldest one shown, within the run's
-// period; the shown second itself is asked again rather than lost behind the limit.
+// "Older Alarms" asks for the newest rows up to the oldest one shown, within the run's
+// period; the shown time itself is asked again rather than lost behind the limit.
 void TestAlarmReporting::olderAlarmsPageBack()
 {
     ReportDataEngine engine;
@@ -274,7 +274,7 @@ void TestAlarmReporting::olderAlarmsPageBack()
     QVERIFY(AlarmReporting::olderPageRequest(query, engine.reportModel()));
     QCOMPARE(query.timeinterval.intervaltip, 2);
     QCOMPARE(query.timeinterval.startTime, QDateTime(QDate(2024, 3, 5), QTime(8, 0)).toMSecsSinceEpoch());
-    QCOMPARE(query.timeinterval.endTime, QDateTime(QDate(2024, 3, 5), QTime(9, 15)).toMSecsSinceEpoch());
+    QCOMPARE(query.timeinterval.endTime, QDateTime(QDate(2024, 3, 5), QTime(9, 15)).toMSecsSinceEpoch() + 1);
     QCOMPARE(query.limitRowCount, -AlarmReporting::AlarmRowLimit);
 
     QStandardItemModel timeout(1, 1);

@@ -289,10 +289,14 @@ void TstReportRunIntegration::timeKindsReachTheServer()
         pickTankLevel(window);
         if (QTest::currentTestFailed())
             return;
+        QSignalSpy trends(window.engine(), &ReportDataEngine::trendReady);
         ui->pushButton_reportSelectedTags->click(); // the chart page, last hour
         if (view == QLatin1String("table"))
             window.on_pushButton_viewTableOrChart_clicked(false);
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(!trends.isEmpty(), 60000); // the first plot's answer
         QTRY_VERIFY_WITH_TIMEOUT(!window.isQueryPending(), 60000);
+        trends.clear();
         if (kind == QLatin1String("winlast")) {
             check(ui->radioButton_dt_winlast);
             ui->spinBox_lastval->setValue(count);
@@ -308,7 +312,6 @@ void TstReportRunIntegration::timeKindsReachTheServer()
                 ui->dateEdit_multi->setDateTime(now.addDays(-1));
             }
         }
-        QSignalSpy trends(window.engine(), &ReportDataEngine::trendReady);
         ui->pushButton_goInterval->click();
         if (view == QLatin1String("table")) {
             QVERIFY(window.isQueryPending());
