@@ -15,6 +15,7 @@
 #include "core/projectsettings.h"
 #include "pages/pagestore.h"
 #include "projectfiles/components/componentloader.h"
+#include "reports/reportengine.h"
 #include "reports/window/reportwidget.h"
 #include "widgets/kit/connectionlostdialog.h"
 #include "widgets/kit/fancytabwidget.h"

@@ -362,9 +362,13 @@ void MainWindow::onTabIndexChanged(int pageId)
     ui->actionCacheCurrentPage->setChecked(m_pageStore->isPageCached(pageId));
 }
 
-void MainWindow::onReportPageChanged(int page)
+void MainWindow::onReportPageChanged(int)
 {
-    m_tabWidget->setSelectionWidgetVisible(page == 0);
+    // The report window's pages leave the page selector as the operator (or the command
+    // line) set it: it carries the Alarms tab, and any of its tabs leaves the report
+    // window in one click, from whatever report page.
+    const QAction *toggle = ui->actionTogglePageSelectorAction;
+    m_tabWidget->setSelectionWidgetVisible(toggle->isEnabled() && toggle->isChecked());
 }
 
 // Help menu, keys.

@@ -294,3 +294,43 @@ bool ReportEngine::writeXmlToDevice(QIODevice *device, QAbstractItemModel *model
     run.write(buffer);
     return run.finish();
 }
+
+namespace {
+QByteArray generated(ReportEngine::ExportFormat format, QAbstractItemModel *model,
+                     const QList<int> &hiddenColumns)
+{
+    if (!model)
+        return QByteArrayLiteral("Report Generation Failure");
+    return ReportEngine::exportModelTo(format, model, hiddenColumns);
+}
+} // namespace
+
+QByteArray ReportEngine::generateAlarmLogsHtml(QAbstractItemModel *model, const QList<int> &hiddenColumns)
+{
+    return generated(ExportHtml, model, hiddenColumns);
+}
+
+QByteArray ReportEngine::generateAlarmLogsXml(QAbstractItemModel *model, const QList<int> &hiddenColumns)
+{
+    return generated(ExportXml, model, hiddenColumns);
+}
+
+QByteArray ReportEngine::generateTagLogsHtml(QAbstractItemModel *model)
+{
+    return generated(ExportHtml, model, {});
+}
+
+QByteArray ReportEngine::generateTagLogsXml(QAbstractItemModel *model)
+{
+    return generated(ExportXml, model, {});
+}
+
+QByteArray ReportEngine::generateEventLogsXml(QAbstractItemModel *model)
+{
+    return generated(ExportXml, model, {});
+}
+
+bool ReportEngine::generateTagLogsCSV(QAbstractItemModel *model)
+{
+    return model && exportModelTo(ExportCsv, model, QStringLiteral("Cyclic Logs Data"), {});
+}

@@ -26,6 +26,11 @@ public:
     };
     Q_ENUM(ExportFormat)
 
+    // A model may carry each cell's typed value (a number, a date-time) in this role
+    // beside the text it shows. The XLSX writer prefers it, so a spreadsheet can sum and
+    // plot; the text exports keep writing the shown text.
+    static constexpr int CellValueRole = Qt::UserRole + 100;
+
     explicit ReportEngine(QObject *parent = nullptr)
         : QObject(parent)
     {}
@@ -50,8 +55,18 @@ public:
     static bool writeXmlToDevice(QIODevice *device, QAbstractItemModel *model, bool showProgress,
                                  const QList<int> &hiddenColumns);
 
-    // An XLSX workbook with a bold blue header row; cells keep the kind of their display
-    // value (text, number, date). True only when the file was saved.
+    // An XLSX workbook with a bold blue header row; cells keep the kind of their value
+    // (CellValueRole when the model gives one, else the display value: text, number,
+    // date-time with a date format). True only when the file was saved.
     static bool writeXlsxToFile(QAbstractItemModel *model, const QString &fileName,
                                 const QList<int> &hiddenColumns = QList<int>());
+
+    // Memory exports of a given model. A null model gives "Report Generation Failure".
+    static QByteArray generateAlarmLogsHtml(QAbstractItemModel *model, const QList<int> &hiddenColumns);
+    static QByteArray generateAlarmLogsXml(QAbstractItemModel *model, const QList<int> &hiddenColumns);
+    static QByteArray generateTagLogsHtml(QAbstractItemModel *model);
+    static QByteArray generateTagLogsXml(QAbstractItemModel *model);
+    static QByteArray generateEventLogsXml(QAbstractItemModel *model);
+    // The model as CSV in the file "Cyclic Logs Data" of the working folder.
+    static bool generateTagLogsCSV(QAbstractItemModel *model);
 };

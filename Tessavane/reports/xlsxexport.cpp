@@ -123,7 +123,10 @@ bool buildWorkbook(QAbstractItemModel *model, const QVector<int> &columns, const
     const int rows = model->rowCount();
     for (int r = 0; cellsWritten && r < rows; ++r) {
         for (int i = 0; cellsWritten && i < columns.size(); ++i) {
-            const QVariant value = model->index(r, columns.at(i)).data(Qt::DisplayRole);
+            const QModelIndex index = model->index(r, columns.at(i));
+            QVariant value = index.data(ReportEngine::CellValueRole);
+            if (!value.isValid())
+                value = index.data(Qt::DisplayRole);
             cellsWritten = writeValue(sheet, static_cast<lxw_row_t>(r + 1), static_cast<lxw_col_t>(i), value,
                                       nullptr, formats) == LXW_NO_ERROR;
         }

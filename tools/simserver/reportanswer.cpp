@@ -2,6 +2,7 @@
 
 #include "alarmengine.h"
 #include "historyquery.h"
+#include "queryperiod.h"
 
 #include <QDateTime>
 #include <QXmlStreamWriter>
@@ -108,7 +109,9 @@ QList<ReportAnswer::Row> ReportAnswer::page(qint64 firstMs, qint64 endMs, qint64
     const qint64 first = ceilTo(firstMs, stepMs);
     if (limit >= 0) {
         int steps = 0;
-        for (qint64 t = first; t <= endMs && out.size() < wanted && steps < MaxSteps; t += stepMs, ++steps) {
+        for (qint64 t = first;
+             (endInclusive ? t <= endMs : t < endMs) && out.size() < wanted && steps < MaxSteps;
+             t += stepMs, ++steps) {
             for (const Row &row : rowsAt(t)) {
                 if (out.size() == wanted)
                     break;
@@ -132,25 +135,26 @@ QList<ReportAnswer::Row> ReportAnswer::page(qint64 firstMs, qint64 endMs, qint64
 
 QList<ReportAnswer::Row> ReportAnswer::rows(const ReportQueryData &query, qint64 nowMs) const
 {
-    const TimeIntervalDef &interval = query.timeinterval;
-    qint64 start = interval.startTime;
-    qint64 end = interval.endTime;
-    if (interval.intervaltip == 0 && interval.timeValue > 0) {
-        end = nowMs;
-        start = end - std::min<qint64>(interval.timeValue, 100 * 365) * unitMs(interval.timePeriod);
-    } else if (interval.intervaltip != 2 || end < start) {
-        end = nowMs;
-        start = end - 3600 * 1000;
-    }
-    end = std::min(end, nowMs); // no history from the future
+    const QueryPeriod period = QueryPeriod::resolve(query.timeinterval, nowMs);
+    if (period.isEmpty())
+        return {};
+    const qint64 start = period.startMs;
+    const qint64 end = period.endMs;
+    // A page counted back from the end holds the rows before it (the client's previous
+    // page ends at the first time it shows); forwards the end itself belongs to the period.
+    const bool endInclusive = period.endInclusive && query.limitRowCount >= 0;
 
-    const int limit = query.limitRowCount;
+    // "More than ... ago" reaches back years: the rows nearest to its bound are the ones
+    // asked for, so a positive limit counts back from the end there.
+    int limit = query.limitRowCount;
+    if (period.newestFirst && limit >= 0)
+        limit = limit == 0 ? -MaxRows : -limit;
     const int repTip = query.reptypedef.repTip;
     const ValueAt &valueAt = mSource.valueAt;
 
     if (query.contentType == 1) {
         const QList<pAlarmItem_t> alarms = selectedAlarms(query);
-        return page(start, end, TagLogStepMs, limit, MaxRows, false, [&](qint64 t) {
+        return page(start, end, TagLogStepMs, limit, MaxRows, endInclusive, [&](qint64 t) {
             QList<Row> out;
             for (const pAlarmItem_t &alarm : alarms) {
                 const double before = valueAt(alarm.tagID, t - TagLogStepMs);
@@ -171,7 +175,7 @@ QList<ReportAnswer::Row> ReportAnswer::rows(const ReportQueryData &query, qint64
         });
     }
     if (query.contentType == 2) {
-        return page(start, end, EventStepMs, limit, MaxRows, false, [](qint64 t) {
+        return page(start, end, EventStepMs, limit, MaxRows, endInclusive, [](qint64 t) {
             const bool login = (t / EventStepMs) % 2 == 0;
             return QList<Row>{
                 Row{{QStringLiteral("Time"), timeText(t)},
@@ -197,7 +201,7 @@ QList<ReportAnswer::Row> ReportAnswer::rows(const ReportQueryData &query, qint64
         const int statistic = (repTip >= 21 && repTip <= 26) ? repTip : 21;
         const QString column = statisticName(statistic);
         // Each period [t, t + unit) becomes one row per tag, stamped with its start.
-        return page(start, end, unit, limit, MaxStatisticRows, false, [&](qint64 t) {
+        return page(start, end, unit, limit, MaxStatisticRows, endInclusive, [&](qint64 t) {
             QList<Row> out;
             for (int id : tags) {
                 // The statistic the database-query texts get, over one period.
@@ -212,7 +216,7 @@ QList<ReportAnswer::Row> ReportAnswer::rows(const ReportQueryData &query, qint64
         });
     }
 
-    return page(start, end, TagLogStepMs, limit, MaxRows, false, [&](qint64 t) {
+    return page(start, end, TagLogStepMs, limit, MaxRows, endInclusive, [&](qint64 t) {
         QList<Row> out;
         for (int id : tags) {
             const double value = valueAt(id, t);

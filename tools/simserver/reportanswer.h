@@ -41,8 +41,10 @@ public:
         : mSource(std::move(source))
     {}
 
-    // The rows for `query` at `nowMs`. Paging by `limitRowCount`: > 0 the first N rows
-    // from the start time on, < 0 the last |N| rows before the end time.
+    // The rows for `query` at `nowMs`, all inside the period its interval kind names
+    // (QueryPeriod). Paging by `limitRowCount`: > 0 the first N rows from the start on,
+    // < 0 the last |N| rows before the end; "more than ... ago" always takes the rows
+    // nearest to its bound. Rows stay in time order.
     QList<Row> rows(const ReportQueryData &query, qint64 nowMs) const;
     // The packed XML answer of `query`.
     QByteArray answer(const ReportQueryData &query, qint64 nowMs) const;

@@ -1,5 +1,6 @@
 #include "simserver.h"
 
+#include "queryperiod.h"
 #include "reportanswer.h"
 
 #include "QorvexApi/message/message.h"
@@ -726,12 +727,10 @@ void SimServer::handleTrendRequest(Session &session, const msg::Message &message
 {
     const user::TagTrendRequestMessage request(message);
     const ReportQueryData query = request.getQueryData();
-    qint64 start = query.timeinterval.startTime;
-    qint64 end = query.timeinterval.endTime;
-    if (query.timeinterval.intervaltip != 2 || end < start) {
-        end = now();
-        start = end - 3600 * 1000;
-    }
+    // Every interval kind asks for its own stretch; an empty one gets empty blocks.
+    const QueryPeriod period = QueryPeriod::resolve(query.timeinterval, now());
+    const qint64 start = period.startMs;
+    const qint64 end = period.endInclusive ? period.endMs : period.endMs - 1;
     // One block per asked tag (at most kMaxTrendTags); unknown and unreadable tags get an
     // empty block, so that every request gets its answer.
     QList<int> blocks;

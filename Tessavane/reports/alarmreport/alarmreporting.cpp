@@ -3,6 +3,7 @@
 #include "alarms/alarmfiltermodel.h"
 #include "core/comm.h"
 #include "reports/engine/reportdataengine.h"
+#include "reports/engine/resultcolumns.h"
 #include "reports/pickers/pickeditemlist.h"
 #include "reports/queries/reportqueries.h"
 #include "ui_alarmreporting.h"
@@ -18,6 +19,8 @@
 namespace {
 // What the HTML and XML exports write while no alarm answer is at hand.
 const char *const NoAnswerText = "Report Generation Failure";
+// Result columns are at least this wide, and wider where their texts need it.
+constexpr int ResultColumnWidth = 150;
 } // namespace
 
 AlarmReporting::AlarmReporting(QWidget *parent)
@@ -28,6 +31,7 @@ AlarmReporting::AlarmReporting(QWidget *parent)
     ui->treeView_alarmHistory->setAnimation(QStringLiteral(":/images/load.gif"));
     ui->treeView_alarmHistory->stopAndHideAnimation();
     ui->treeView_alarmHistory->setSortingEnabled(true);
+    ui->pushButton_olderAlarms->setEnabled(false);
 
     const QDateTime now = QDateTime::currentDateTime();
     ui->dateEdit_multi_alarms->setDateTime(now);
@@ -126,11 +130,49 @@ void AlarmReporting::applyFilterAlarms(const ReportQueryData *query)
 void AlarmReporting::setAlarmOutputModel(QAbstractItemModel *model)
 {
     ui->treeView_alarmHistory->setModel(model);
-    const int columns = model ? model->columnCount() : 0;
-    for (int column = 0; column < columns; ++column)
-        ui->treeView_alarmHistory->setColumnWidth(column, 150);
+    // Newest first: a run asks for the latest alarms of its period.
+    if (model && model->columnCount() > 0)
+        ui->treeView_alarmHistory->sortByColumn(0, Qt::DescendingOrder);
+    fitResultColumns(ui->treeView_alarmHistory, ResultColumnWidth);
+    ui->pushButton_olderAlarms->setEnabled(model && model->rowCount() >= AlarmRowLimit);
     ui->treeView_alarmHistory->stopAndHideAnimation();
     ui->pushButton_applyAlarmFilter->setEnabled(true);
+}
+
+bool AlarmReporting::olderPageRequest(ReportQueryData &query, const QAbstractItemModel *shown)
+{
+    qint64 oldest = -1;
+    const int rows = shown ? shown->rowCount() : 0;
+    for (int row = 0; row < rows; ++row) {
+        const QModelIndex index = shown->index(row, 0);
+        QDateTime time = index.data(ReportEngine::CellValueRole).toDateTime();
+        if (!time.isValid())
+            time = QDateTime::fromString(index.data().toString(), QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+        if (time.isValid() && (oldest < 0 || time.toMSecsSinceEpoch() < oldest))
+            oldest = time.toMSecsSinceEpoch();
+    }
+    if (oldest < 0)
+        return false;
+    // Rows of the oldest shown time come again rather than be lost behind the limit: the
+    // page ends just after it, whether the server counts the end in or not.
+    query.timeinterval.intervaltip = 2;
+    query.timeinterval.endTime = qMin(query.timeinterval.endTime, oldest + 1);
+    query.limitRowCount = -AlarmRowLimit;
+    return true;
+}
+
+void AlarmReporting::on_pushButton_olderAlarms_clicked()
+{
+    ReportQueryData page = m_latestAlarmQuery;
+    if (!page.valid || !olderPageRequest(page, ui->treeView_alarmHistory->model()))
+        return;
+    // The latest query stays the operator's: Apply brings the newest alarms back.
+    ui->pushButton_applyAlarmFilter->setEnabled(false);
+    ui->pushButton_olderAlarms->setEnabled(false);
+    ui->treeView_alarmHistory->showAndStartAnimation();
+    emit alarmRunStarted();
+    if (Comm *comm = Comm::instance())
+        comm->requestReport(page);
 }
 
 bool AlarmReporting::buildAlarmQuery()
@@ -157,7 +199,7 @@ bool AlarmReporting::readAlarmGuiSettingsIntoQuery()
 {
     ReportQueryData &query = m_latestAlarmQuery;
     TimeIntervalDef &interval = query.timeinterval;
-    query.limitRowCount = AlarmRowLimit;
+    query.limitRowCount = -AlarmRowLimit; // the newest rows before the end
     if (ui->radioButton_dt_interval_alarms->isChecked()) {
         interval.intervaltip = 2;
         interval.startTime = ui->dateTimeEdit_start_alarms->dateTime().toMSecsSinceEpoch();
@@ -239,16 +281,17 @@ void AlarmReporting::exportAlarmLogs(int format, const QString &fileFilter)
 
 bool AlarmReporting::writeAlarmLogs(int format, const QString &fileName) const
 {
-    // Written in memory first, without a progress window; the engine's model is
-    // gone once a tag or event answer replaced the window's result.
-    QAbstractItemModel *model = m_reportEngine ? m_reportEngine->alarmLogsModel() : nullptr;
-    const QByteArray bytes =
-        model ? ReportEngine::exportModelTo(ReportEngine::ExportFormat(format), model, hiddenResultColumns())
-              : QByteArray(NoAnswerText);
+    // The engine's exports: its alarm-log model is gone once a tag or event answer
+    // replaced the window's result, and then the file says so.
+    if (m_reportEngine) {
+        return format == ReportEngine::ExportXml
+                   ? m_reportEngine->writeAlarmLogsXmlOutput(fileName, hiddenResultColumns())
+                   : m_reportEngine->writeAlarmLogsHtmlOutput(fileName, hiddenResultColumns());
+    }
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    file.write(bytes);
+    file.write(NoAnswerText);
     return file.commit();
 }
 

@@ -37,7 +37,8 @@ public:
         PageAlarmSelection = 6,
         PageAlarmHistory = 7
     };
-    // One alarm run asks for at most this many rows; alarm queries are not paged.
+    // One alarm run asks for at most this many rows: the newest of the period, so a busy
+    // period never hides its latest alarms; "Older Alarms" pages back from there.
     static constexpr int AlarmRowLimit = 500;
 
     explicit AlarmReporting(QWidget *parent = nullptr);
@@ -65,6 +66,10 @@ public:
     // while no alarm answer is at hand. False when the file cannot be written.
     bool writeAlarmLogs(int format, const QString &fileName) const;
 
+    // The page request of "Older Alarms": `query` (a run's query, its times resolved)
+    // ending at the oldest time `shown` holds in column 0. False when nothing is shown.
+    static bool olderPageRequest(ReportQueryData &query, const QAbstractItemModel *shown);
+
 signals:
     // Asks the window to show one of its pages.
     void navigateRequested(int pageId);
@@ -90,6 +95,7 @@ private slots:
     void on_comboBox_tagFilterType_2_currentIndexChanged(int index);
     void on_pushButton_backToAlarmSelection_clicked();
     void on_pushButton_backToReportMain_clicked();
+    void on_pushButton_olderAlarms_clicked();
     void onDoubleclickAlarmTree(const QModelIndex &index);
 
 private:

@@ -4,7 +4,9 @@
 #include "charts/plot/trenddata.h"
 #include "core/comm.h"
 
+#include <QDateTime>
 #include <QDebug>
+#include <QSaveFile>
 #include <QStandardItemModel>
 #include <QTime>
 #include <QXmlStreamReader>
@@ -52,6 +54,34 @@ bool readAnswer(const QByteArray &xml, AnswerRows &out)
     return !reader.hasError();
 }
 
+const QString AnswerTimeFormat = QStringLiteral("dd.MM.yyyy HH:mm:ss");
+
+// The typed value of an answer cell: its time when it reads as the report's time text,
+// its number when it reads as one, else the text itself.
+QVariant cellValue(const QString &text)
+{
+    if (text.size() == AnswerTimeFormat.size() && text.at(2) == QLatin1Char('.') &&
+        text.at(5) == QLatin1Char('.') && text.at(10) == QLatin1Char(' ')) {
+        const QDateTime time = QDateTime::fromString(text, AnswerTimeFormat);
+        if (time.isValid())
+            return time;
+    }
+    bool ok = false;
+    const double number = text.toDouble(&ok);
+    if (ok && qIsFinite(number))
+        return number;
+    return text;
+}
+
+// A cell shows the server's text; sorting and the spreadsheet export use its value, so
+// times sort as times ("dd.MM.yyyy" text does not) and numbers as numbers.
+QStandardItem *answerCell(const QString &text)
+{
+    auto *item = new QStandardItem(text);
+    item->setData(cellValue(text), ReportEngine::CellValueRole);
+    return item;
+}
+
 } // namespace
 
 ReportDataEngine::ReportDataEngine(QObject *parent)
@@ -74,6 +104,7 @@ void ReportDataEngine::parseDataToModel(const QByteArray &answer)
 
     m_reportModel->deleteLater();
     m_reportModel = new QStandardItemModel(this);
+    m_reportModel->setSortRole(CellValueRole);
     if (rows.rows.isEmpty())
         return;
     m_reportModel->setColumnCount(rows.headers.size());
@@ -83,7 +114,7 @@ void ReportDataEngine::parseDataToModel(const QByteArray &answer)
     for (int r = 0; r < rows.rows.size(); ++r) {
         const QHash<int, QString> &row = rows.rows.at(r);
         for (auto it = row.constBegin(); it != row.constEnd(); ++it)
-            m_reportModel->setItem(r, it.key(), new QStandardItem(it.value()));
+            m_reportModel->setItem(r, it.key(), answerCell(it.value()));
     }
     placeColumns();
 }
@@ -253,4 +284,43 @@ void ReportDataEngine::writeAlarmLogsExcellOutput(const QString &fileName, const
 {
     if (m_alarmLogsModel)
         writeXlsxToFile(m_alarmLogsModel, fileName, hidden);
+}
+
+bool ReportDataEngine::writeWhole(const QString &fileName, const QByteArray &bytes)
+{
+    // A failed write leaves any earlier file of that name as it was.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return file.write(bytes) == bytes.size() && file.commit();
+}
+
+bool ReportDataEngine::writeAlarmLogsHtmlOutput(const QString &fileName, const QList<int> &hidden)
+{
+    return writeWhole(fileName, generateAlarmLogsHtml(m_alarmLogsModel, hidden));
+}
+
+bool ReportDataEngine::writeAlarmLogsXmlOutput(const QString &fileName, const QList<int> &hidden)
+{
+    return writeWhole(fileName, generateAlarmLogsXml(m_alarmLogsModel, hidden));
+}
+
+QByteArray ReportDataEngine::generateReportHtmlOutput() const
+{
+    return exportModelTo(ExportHtml, m_reportModel, QList<int>());
+}
+
+QByteArray ReportDataEngine::generateReportXmlOutput() const
+{
+    return exportModelTo(ExportXml, m_reportModel, QList<int>());
+}
+
+QByteArray ReportDataEngine::generateAlarmLogsXmlOutput(const QList<int> &hidden) const
+{
+    return generateAlarmLogsXml(m_alarmLogsModel, hidden);
+}
+
+QByteArray ReportDataEngine::generateEventLogsXmlOutput() const
+{
+    return generateEventLogsXml(m_eventLogsModel);
 }

@@ -64,6 +64,17 @@ public:
     void writeEventLogsExcellOutput(const QString &fileName, const QList<int> &hidden = {});
     void writeAlarmLogsCSVOutput(const QString &fileName);
     void writeAlarmLogsExcellOutput(const QString &fileName, const QList<int> &hidden = {});
+    // The alarm-log model as HTML or XML without the hidden columns, built in memory and
+    // then written whole; "Report Generation Failure" while no alarm answer is at hand.
+    // False when the file cannot be written.
+    bool writeAlarmLogsHtmlOutput(const QString &fileName, const QList<int> &hidden = {});
+    bool writeAlarmLogsXmlOutput(const QString &fileName, const QList<int> &hidden = {});
+    // Memory exports of the engine's models; "Export Error" or "Report Generation
+    // Failure" without a model.
+    QByteArray generateReportHtmlOutput() const;
+    QByteArray generateReportXmlOutput() const;
+    QByteArray generateAlarmLogsXmlOutput(const QList<int> &hidden = {}) const;
+    QByteArray generateEventLogsXmlOutput() const;
 
 signals:
     void trendReady(qint64 transactionNo, QList<TagLog> samples);
@@ -76,6 +87,7 @@ public slots:
 
 private:
     void placeColumns();
+    static bool writeWhole(const QString &fileName, const QByteArray &bytes);
 
     QStandardItemModel *m_reportModel = nullptr;
     ReportQueryData m_query;

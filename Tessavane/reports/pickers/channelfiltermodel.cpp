@@ -25,5 +25,5 @@ bool ChannelFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &sour
         return false;
     if (m_hideNoStation && cellText(source, sourceRow, StationColumn, sourceParent).isEmpty())
         return false;
-    return containsExpression(cellText(source, sourceRow, NameColumn, sourceParent), filterRegExp());
+    return matchesProxyFilter(this, cellText(source, sourceRow, NameColumn, sourceParent));
 }

@@ -42,7 +42,7 @@ bool TagFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourcePa
     // A cell that is no integer reads as 0: such a tag counts as not logged.
     if (m_loggedOnly && cellText(source, sourceRow, IsLoggingColumn, sourceParent).toInt() == 0)
         return false;
-    if (!containsExpression(expressionText, filterRegExp()))
+    if (!matchesProxyFilter(this, expressionText))
         return false;
     if (m_conditionColumn < 0)
         return true;

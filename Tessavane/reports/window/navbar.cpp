@@ -15,6 +15,7 @@
 #include <QStackedWidget>
 #include <QStyleOptionButton>
 #include <QTextStream>
+#include <QWidgetAction>
 
 QList<NavBarPage> sortNavBarPageList(const QList<NavBarPage> &pages, const QStringList &names)
 {
@@ -181,6 +182,19 @@ NavBar::NavBar(QWidget *parent, Qt::WindowFlags flags)
     m_actionGroup->setExclusive(true);
     m_pagesMenu = new QMenu(this);
     m_optionsAction = new QAction(tr("Options..."), this);
+    // The tool bar's spacer and menu button are made once: clearing a tool bar deletes
+    // neither the widgets it was given nor the actions it made for them.
+    auto *spacer = new QWidget;
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_spacerAction = new QWidgetAction(this);
+    m_spacerAction->setDefaultWidget(spacer);
+    auto *menuButton = new QToolButton;
+    menuButton->setMaximumWidth(16);
+    menuButton->setAutoRaise(true);
+    menuButton->setPopupMode(QToolButton::InstantPopup);
+    menuButton->setMenu(m_pagesMenu);
+    m_menuButtonAction = new QWidgetAction(this);
+    m_menuButtonAction->setDefaultWidget(menuButton);
     m_popup = new QFrame(this, Qt::Popup);
     m_popup->setObjectName(QStringLiteral("navBarPopup"));
     m_popup->setFrameStyle(QFrame::Panel | QFrame::Plain);
@@ -497,9 +511,7 @@ void NavBar::recalcPageList(bool reorder)
 void NavBar::refillToolBar(int rows)
 {
     m_toolBar->clear();
-    auto *spacer = new QWidget(m_toolBar);
-    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    m_toolBar->addWidget(spacer);
+    m_toolBar->addAction(m_spacerAction);
     int k = 0;
     for (const NavBarPage &p : qAsConst(m_pages)) {
         if (!p.action->isVisible())
@@ -507,14 +519,8 @@ void NavBar::refillToolBar(int rows)
         if (k++ >= rows)
             m_toolBar->addAction(p.action);
     }
-    if (m_showOptionsMenu) {
-        auto *menuButton = new QToolButton(m_toolBar);
-        menuButton->setMaximumWidth(16);
-        menuButton->setAutoRaise(true);
-        menuButton->setPopupMode(QToolButton::InstantPopup);
-        menuButton->setMenu(m_pagesMenu);
-        m_toolBar->addWidget(menuButton);
-    }
+    if (m_showOptionsMenu)
+        m_toolBar->addAction(m_menuButtonAction);
 }
 
 void NavBar::refillPagesMenu()

@@ -12,6 +12,7 @@ class QAction;
 class QActionGroup;
 class QMenu;
 class QStackedWidget;
+class QWidgetAction;
 
 // One page button; a class of its own so style sheets can select it.
 class NavBarButton : public QToolButton
@@ -257,6 +258,8 @@ private:
     QActionGroup *m_actionGroup;
     QMenu *m_pagesMenu;
     QAction *m_optionsAction;
+    QWidgetAction *m_spacerAction;
+    QWidgetAction *m_menuButtonAction;
     QFrame *m_popup;
     NavBarTitleButton *m_titleButton;
 };

@@ -10,6 +10,7 @@
 #include "reports/engine/reportdataengine.h"
 #include "reports/engine/reportplotwidget.h"
 #include "reports/engine/reportproxymodel.h"
+#include "reports/engine/resultcolumns.h"
 #include "reports/engine/slidingstackedwidget.h"
 #include "reports/pickers/channelfiltermodel.h"
 #include "reports/pickers/tagfiltermodel.h"
@@ -396,7 +397,7 @@ void ReportWidget::on_pushButton_allTags_clicked()
 {
     if (m_tagFilter) {
         m_tagFilter->setFilterForColumn(-1, QVariant());
-        m_tagFilter->setFilterRegularExpression(ui->lineEdit_tagFilter->text());
+        m_tagFilter->setFilterRegExp(ui->lineEdit_tagFilter->text());
     }
     navigateTo(PageTags);
 }
@@ -408,7 +409,7 @@ void ReportWidget::on_lineEdit_chfilter_textChanged(const QString &text)
     if (!m_channelFilter)
         return;
     ui->treeView_channels->clearSelection();
-    m_channelFilter->setFilterRegularExpression(text);
+    m_channelFilter->setFilterRegExp(text);
 }
 
 void ReportWidget::on_checkBox_hideCh_clicked(bool checked)
@@ -416,7 +417,7 @@ void ReportWidget::on_checkBox_hideCh_clicked(bool checked)
     if (!m_channelFilter)
         return;
     m_channelFilter->hideChannelsWithNoStation(checked);
-    m_channelFilter->setFilterRegularExpression(QString());
+    m_channelFilter->setFilterRegExp(QString());
 }
 
 void ReportWidget::onDoubleclickChannelsTree(const QModelIndex &index)
@@ -428,7 +429,7 @@ void ReportWidget::onDoubleclickChannelsTree(const QModelIndex &index)
     const int channelId = m_channelModel->index(source.row(), 0, source.parent()).data().toString().toInt();
     m_tagFilter->setFilterForColumn(2, channelId);
     m_tagFilter->setFilterRegexColumn(1);
-    m_tagFilter->setFilterRegularExpression(ui->lineEdit_tagFilter->text());
+    m_tagFilter->setFilterRegExp(ui->lineEdit_tagFilter->text());
     navigateTo(PageTags);
 }
 
@@ -439,14 +440,14 @@ void ReportWidget::on_comboBox_tagFilterType_currentIndexChanged(int index)
     if (!m_tagFilter)
         return;
     m_tagFilter->setFilterRegexColumn(index);
-    m_tagFilter->setFilterRegularExpression(ui->lineEdit_tagFilter->text());
+    m_tagFilter->setFilterRegExp(ui->lineEdit_tagFilter->text());
     m_tagFilter->setHeaderData(2, Qt::Horizontal, ui->comboBox_tagFilterType->currentText());
 }
 
 void ReportWidget::on_lineEdit_tagFilter_textChanged(const QString &text)
 {
     if (m_tagFilter)
-        m_tagFilter->setFilterRegularExpression(text);
+        m_tagFilter->setFilterRegExp(text);
 }
 
 void ReportWidget::on_checkBox_hdTags_clicked(bool checked)
@@ -454,7 +455,7 @@ void ReportWidget::on_checkBox_hdTags_clicked(bool checked)
     if (!m_tagFilter)
         return;
     m_tagFilter->hideTagsWithNoDescription(checked);
-    m_tagFilter->setFilterRegularExpression(QString());
+    m_tagFilter->setFilterRegExp(QString());
 }
 
 void ReportWidget::addSelectedTags()
@@ -764,8 +765,7 @@ void ReportWidget::displayReportData(const QByteArray &answer)
     case RC_EVENTLOGS:
         m_engine->setEventLogsModel(m_resultProxy);
         ui->treeView_eventLogs->setModel(m_resultProxy);
-        for (int column = 0; column < m_resultProxy->columnCount(); ++column)
-            ui->treeView_eventLogs->setColumnWidth(column, EventColumnWidth);
+        fitResultColumns(ui->treeView_eventLogs, EventColumnWidth);
         break;
     default:
         ui->tableView_tagPeriodFilter->setModel(m_resultProxy);
@@ -814,10 +814,20 @@ TV_EXPORT_SLOT(toolButton_export_filter_alarmLogs_csv, "CSV File (*.csv)", write
 void ReportWidget::onGetReadFilterSettings(const QString &text)
 {
     // Appended, never cleared: the panels' links point into this list.
+    const int firstNew = m_savedQueries.size();
     for (const QString &json : SavedQueries::splitServerList(text))
         m_savedQueries.append(SavedQueries::loadFilter(json));
-    m_tagSavedPanel->setSavedQueries(RC_TAGLOGS, &m_savedQueries);
-    m_eventSavedPanel->setSavedQueries(RC_EVENTLOGS, &m_savedQueries);
+    // Rows for the new entries only, so a second list adds no twin rows. The tag page's
+    // panel lists statistics first, then raw tag queries, then the alarm queries that the
+    // alarm page saves into it too; the event page's panel lists event queries.
+    const auto addRows = [this, firstNew](SavedFilters *panel, ReportContent kind) {
+        for (int i = firstNew; i < m_savedQueries.size(); ++i)
+            if (m_savedQueries.at(i).contentType == int(kind))
+                panel->addLinkFor(&m_savedQueries[i]);
+    };
+    for (ReportContent kind : {RC_TAGSTATISTICS, RC_TAGLOGS, RC_ALARMLOGS})
+        addRows(m_tagSavedPanel, kind);
+    addRows(m_eventSavedPanel, RC_EVENTLOGS);
 }
 
 bool ReportWidget::applyFilterFromJson(const QString &json)

@@ -12,6 +12,7 @@
 #include "core/comm.h"
 #include "core/coreapp.h"
 #include "core/projectsettings.h"
+#include "core/modelexporter.h"
 #include "reports/reportexporter.h"
 #include "widgets/kit/mtreeview.h"
 
@@ -349,6 +350,15 @@ void TstAlarmViews::exportWritesShownRows()
     auto *button = view.findChild<QToolButton *>("toolButton_export_filter_period_xml");
     QVERIFY(button->isEnabled());
     button->click();
+    // Without an implementation handed in, nothing is written (and nothing crashes).
+    ModelExporter *registered = ModelExporter::instance();
+    ModelExporter::setInstance(nullptr);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(".")));
+    QVERIFY(!ModelExporter::exportModelTo(ModelExporter::Xml,
+                                          view.findChild<QTreeView *>("treeView_alarmBanner")->model(),
+                                          dir.filePath("none.xml")));
+    ModelExporter::setInstance(registered);
+    QVERIFY(!QFile::exists(dir.filePath("none.xml")));
 
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));

@@ -11,6 +11,7 @@
 
 #include <QLabel>
 #include <QMenu>
+#include <QScrollArea>
 #include <QtTest>
 
 #include <memory>
@@ -58,6 +59,8 @@ private slots:
     void rememberedLoginStartsAtOnce_data();
     void rememberedLoginStartsAtOnce();
     void autologinHidesInputs();
+    void reportPagesKeepThePageSelector_data();
+    void reportPagesKeepThePageSelector();
     void emptyInputStartsNothing();
     void guiStates_data();
     void guiStates();
@@ -141,6 +144,36 @@ void TstMainWindow::rememberedLoginStartsAtOnce()
     QVERIFY(CoreApp::instance()->isStateTimerActive());
     QCOMPARE(InstantSettings::instance()->serverIp(), ui()->lineEdit_address->text());
     QCOMPARE(InstantSettings::instance()->userPwd(), QStringLiteral("pw"));
+}
+
+void TstMainWindow::reportPagesKeepThePageSelector_data()
+{
+    QTest::addColumn<bool>("autologin");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<bool>("visible");
+    QTest::newRow("chart page: the Alarms tab stays reachable") << false << 4 << true;
+    QTest::newRow("home page") << false << 0 << true;
+    QTest::newRow("auto-login home page stays without selector") << true << 0 << false;
+}
+
+// Report pages never hide or show the page selector: it carries the Alarms tab and is the
+// one-click way out of the report window.
+void TstMainWindow::reportPagesKeepThePageSelector()
+{
+    QFETCH(bool, autologin);
+    QFETCH(int, page);
+    QFETCH(bool, visible);
+    const QStringList arguments =
+        autologin ? QStringList{"tessavane", "-user",     "operator", "-password", "operator",
+                                "-server",   "127.0.0.1", "-port",    "3344"}
+                  : NoArguments;
+    m_window = std::make_unique<MainWindow>(nullptr, arguments);
+    m_window->onReportPageChanged(page);
+    // The page area is shown only after a login: ask the selector itself.
+    FancyTabWidget *tabs = m_window->tabWidget();
+    const auto *selector = tabs->findChild<QScrollArea *>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(selector);
+    QCOMPARE(selector->isVisibleTo(tabs), visible);
 }
 
 void TstMainWindow::autologinHidesInputs()

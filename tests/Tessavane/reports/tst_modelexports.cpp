@@ -2,6 +2,7 @@
 #include "reports/reportengine.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
@@ -79,6 +80,7 @@ private slots:
     void xmlNamesAndValues();
     void xlsxCellsKeepTheirKind();
     void xlsxEmptyModelHasHeaderOnly();
+    void typedValuesGoToTheSheetOnly();
     void fileFormsWriteEveryFormat();
     void nullModelAndUnknownFormat();
     void writeFailureIsReported_data();
@@ -237,6 +239,39 @@ void TestModelExports::xlsxCellsKeepTheirKind()
     QVERIFY(styles.contains(QLatin1String("<b/>")));
     QVERIFY(styles.contains(QLatin1String("<sz val=\"12\"/>")));
     QVERIFY(styles.contains(QLatin1String("FF0000FF")));
+}
+
+// A report cell shows the server's text and carries its value: the sheet gets numbers and
+// date-times with a format; CSV keeps the text.
+void TestModelExports::typedValuesGoToTheSheetOnly()
+{
+    QStandardItemModel model(1, 3);
+    model.setHorizontalHeaderLabels({QStringLiteral("Time"), QStringLiteral("Tag"), QStringLiteral("Value")});
+    const auto cell = [&model](int column, const QString &text, const QVariant &value) {
+        auto *item = new QStandardItem(text);
+        item->setData(value, ReportEngine::CellValueRole);
+        model.setItem(0, column, item);
+    };
+    cell(0, QStringLiteral("05.03.2024 10:30:00"), QDateTime(QDate(2024, 3, 5), QTime(10, 30)));
+    cell(1, QStringLiteral("Pump"), QStringLiteral("Pump"));
+    cell(2, QStringLiteral("12.50"), 12.5);
+
+    const QByteArray csv = ReportEngine::exportModelTo(ReportEngine::ExportCsv, &model, QList<int>());
+    QVERIFY(csv.contains("05.03.2024 10:30:00 ; Pump ; 12.50 \n"));
+
+    const QString path = m_dir.filePath(QStringLiteral("typed.xlsx"));
+    QVERIFY(ReportEngine::writeXlsxToFile(&model, path));
+    if (!m_haveUnzip)
+        QSKIP("unzip is not installed");
+    const QString sheet = QString::fromUtf8(unzipEntry(path, QStringLiteral("xl/worksheets/sheet1.xml")));
+    const QString styles = QString::fromUtf8(unzipEntry(path, QStringLiteral("xl/styles.xml")));
+    // 5 March 2024 10:30 is day 45356 and 0.4375 of a day since 30 December 1899.
+    QVERIFY2(
+        sheet.contains(QRegularExpression(QStringLiteral("<c r=\"A2\" s=\"[1-9]\"><v>45356.4375</v></c>"))),
+        qPrintable(sheet));
+    QVERIFY(sheet.contains(QLatin1String("<c r=\"C2\"><v>12.5</v></c>")));
+    QVERIFY(sheet.contains(QRegularExpression(QStringLiteral("<c r=\"B2\" t=\"s\">"))));
+    QVERIFY(styles.contains(QLatin1String("yyyy-mm-dd hh:mm:ss")));
 }
 
 void TestModelExports::xlsxEmptyModelHasHeaderOnly()

@@ -101,6 +101,7 @@ private slots:
     void showsSavedQuery();
     void navigation();
     void exportsAlarmLogs();
+    void olderAlarmsPageBack();
 };
 
 void TestAlarmReporting::picksEachAlarmOnce()
@@ -189,8 +190,9 @@ void TestAlarmReporting::buildsQueryFromControls()
     QTEST(interval.value("timeValue").toVariant().toLongLong(), "timeValue");
     QCOMPARE(json.value("contentType").toInt(), 1);
     QCOMPARE(json.value("vtype").toInt(), 0);
-    // Alarm runs are not paged: one run asks for at most 500 rows.
-    QCOMPARE(json.value("limitRowCount").toInt(), 500);
+    // One run asks for the newest 500 rows of its period, so a busy period still shows
+    // its latest alarms.
+    QCOMPARE(json.value("limitRowCount").toInt(), -500);
     QCOMPARE(json.value("alarmfilter").toObject().value("itemIdList").toVariant().toList(), QVariantList{12});
 
     QFETCH(qint64, span);
@@ -248,8 +250,37 @@ void TestAlarmReporting::runShowsAnswer()
     QCOMPARE(history->model()->headerData(1, Qt::Horizontal).toString(), QString("Alarm"));
     QCOMPARE(history->model()->index(1, 1).data().toString(), QString("LowLevel"));
     QCOMPARE(history->model()->index(1, 2).data().toString(), QString("2"));
-    QCOMPARE(history->columnWidth(2), 150);
+    QVERIFY(history->columnWidth(2) >= 150);
+    // Times are shown whole, not cut to "05.03.2024 1...".
+    const QString time = history->model()->index(0, 0).data().toString();
+    QVERIFY(history->columnWidth(0) > history->fontMetrics().horizontalAdvance(time));
     QVERIFY(apply->isEnabled());
+    // A short answer holds the whole period: nothing older to ask for.
+    QVERIFY(!f.child<QPushButton>("pushButton_olderAlarms")->isEnabled());
+}
+
+// "Older Alarms" asks for the newest rows up to the oldest one shown, within the run's
+// period; the shown time itself is asked again rather than lost behind the limit.
+void TestAlarmReporting::olderAlarmsPageBack()
+{
+    ReportDataEngine engine;
+    engine.parseDataToModel(qCompress(R"(<R><Row c0.Time="05.03.2024 10:31:00" c1.Alarm="High"/>)"
+                                      R"(<Row c0.Time="05.03.2024 09:15:00" c1.Alarm="Low"/>)"
+                                      R"(<Row c0.Time="05.03.2024 10:02:00" c1.Alarm="High"/></R>)"));
+    ReportQueryData query;
+    query.timeinterval.intervaltip = 0; // resolved to times when the run was built
+    query.timeinterval.startTime = QDateTime(QDate(2024, 3, 5), QTime(8, 0)).toMSecsSinceEpoch();
+    query.timeinterval.endTime = QDateTime(QDate(2024, 3, 5), QTime(11, 0)).toMSecsSinceEpoch();
+    QVERIFY(AlarmReporting::olderPageRequest(query, engine.reportModel()));
+    QCOMPARE(query.timeinterval.intervaltip, 2);
+    QCOMPARE(query.timeinterval.startTime, QDateTime(QDate(2024, 3, 5), QTime(8, 0)).toMSecsSinceEpoch());
+    QCOMPARE(query.timeinterval.endTime, QDateTime(QDate(2024, 3, 5), QTime(9, 15)).toMSecsSinceEpoch() + 1);
+    QCOMPARE(query.limitRowCount, -AlarmReporting::AlarmRowLimit);
+
+    QStandardItemModel timeout(1, 1);
+    timeout.setItem(0, 0, new QStandardItem(QStringLiteral("Query Timed Out! No reply from server...")));
+    QVERIFY(!AlarmReporting::olderPageRequest(query, &timeout));
+    QVERIFY(!AlarmReporting::olderPageRequest(query, nullptr));
 }
 
 void TestAlarmReporting::showsSavedQuery_data()

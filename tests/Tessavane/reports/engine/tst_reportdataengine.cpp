@@ -4,6 +4,7 @@
 
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
 
@@ -69,6 +70,9 @@ private slots:
     void proxyShowsSourceTexts();
     void trendPollOrder();
     void trendSamplesAccumulate();
+    void resultsSortByValue_data();
+    void resultsSortByValue();
+    void alarmLogExportsThroughTheEngine();
 };
 
 void TestReportDataEngine::answerToModel_data()
@@ -229,6 +233,70 @@ void TestReportDataEngine::trendSamplesAccumulate()
         tags.insert(log.tagId);
     QCOMPARE(samples.size(), 3);
     QCOMPARE(tags, (QSet<int>{7, 9}));
+}
+
+// A result spanning months sorts by time, not by its "dd.MM.yyyy" text; numbers sort as
+// numbers; the shown texts stay the server's.
+void TestReportDataEngine::resultsSortByValue_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QStringList>("ascending");
+    QTest::newRow("time across months") << 0
+                                        << QStringList{"28.02.2024 23:00:00", "05.03.2024 10:00:00",
+                                                       "01.04.2024 09:00:00", "02.04.2024 00:00:00"};
+    QTest::newRow("numbers") << 2 << QStringList{"-4", "3", "12.5", "100"};
+    QTest::newRow("texts") << 1 << QStringList{"Flow", "Level", "Pump", "Tank"};
+}
+
+void TestReportDataEngine::resultsSortByValue()
+{
+    QFETCH(int, column);
+    QFETCH(QStringList, ascending);
+    ReportDataEngine engine;
+    engine.parseDataToModel(packed(R"(<R>)"
+                                   R"(<Row c0.Time="05.03.2024 10:00:00" c1.Tag="Pump" c2.Value="12.5"/>)"
+                                   R"(<Row c0.Time="01.04.2024 09:00:00" c1.Tag="Tank" c2.Value="3"/>)"
+                                   R"(<Row c0.Time="28.02.2024 23:00:00" c1.Tag="Flow" c2.Value="100"/>)"
+                                   R"(<Row c0.Time="02.04.2024 00:00:00" c1.Tag="Level" c2.Value="-4"/>)"
+                                   R"(</R>)"));
+    ReportProxyModel proxy;
+    proxy.setModels(nullptr, engine.reportModel());
+    proxy.sort(column, Qt::AscendingOrder);
+    QStringList texts;
+    for (int row = 0; row < proxy.rowCount(); ++row)
+        texts << proxy.index(row, column).data().toString();
+    QCOMPARE(texts, ascending);
+    QCOMPARE(proxy.index(0, 0).data(ReportEngine::CellValueRole).userType(), int(QMetaType::QDateTime));
+    QCOMPARE(proxy.index(0, 2).data(ReportEngine::CellValueRole).userType(), int(QMetaType::Double));
+    QCOMPARE(proxy.index(0, 1).data(ReportEngine::CellValueRole).userType(), int(QMetaType::QString));
+}
+
+// The alarm report page's HTML and XML exports are the engine's: hidden columns are left
+// out, and while no alarm answer is at hand the file says so.
+void TestReportDataEngine::alarmLogExportsThroughTheEngine()
+{
+    QTemporaryDir dir;
+    ReportDataEngine engine;
+    const QString none = dir.filePath("none.html");
+    QVERIFY(engine.writeAlarmLogsHtmlOutput(none, {}));
+    QFile noneFile(none);
+    QVERIFY(noneFile.open(QIODevice::ReadOnly));
+    QCOMPARE(noneFile.readAll(), QByteArray("Report Generation Failure"));
+    QCOMPARE(engine.generateAlarmLogsXmlOutput(), QByteArray("Report Generation Failure"));
+
+    engine.parseDataToModel(
+        packed(R"(<R><Row c0.Time="05.03.2024 10:00:00" c1.Alarm="High" c2.User="op"/></R>)"));
+    engine.setAlarmLogsModel(engine.reportModel());
+    const QString xml = dir.filePath("alarms.xml");
+    QVERIFY(engine.writeAlarmLogsXmlOutput(xml, {2}));
+    QFile xmlFile(xml);
+    QVERIFY(xmlFile.open(QIODevice::ReadOnly));
+    const QByteArray written = xmlFile.readAll();
+    QCOMPARE(written, ReportEngine::generateAlarmLogsXml(engine.alarmLogsModel(), {2}));
+    QVERIFY(written.contains("c1.Alarm = \"High\""));
+    QVERIFY(!written.contains("c2.User"));
+    QVERIFY(engine.generateReportHtmlOutput().contains("High"));
+    QVERIFY(!engine.writeAlarmLogsHtmlOutput(dir.filePath("no/such/folder/a.html"), {}));
 }
 
 QTEST_MAIN(TestReportDataEngine)

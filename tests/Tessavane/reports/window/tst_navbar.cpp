@@ -2,10 +2,13 @@
 #include "reports/window/navbaroptionsdialog.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDataStream>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -47,6 +50,9 @@ private slots:
     void optionsDialogMovesAndResets();
     void optionsDialogButtons_data();
     void optionsDialogButtons();
+    void refillsKeepTheirObjects();
+    void themesAndTheirImages_data();
+    void themesAndTheirImages();
 };
 
 void TestNavBar::newBarIsEmpty()
@@ -255,6 +261,56 @@ void TestNavBar::optionsDialogButtons()
     dialog.listWidget()->setCurrentRow(row);
     QCOMPARE(dialog.findChild<QPushButton *>(QStringLiteral("upButton"))->isEnabled(), up);
     QCOMPARE(dialog.findChild<QPushButton *>(QStringLiteral("downButton"))->isEnabled(), down);
+}
+
+// Every refill of the bottom tool bar (visible rows, options menu) reuses its spacer and
+// menu button: the number of objects stays as it was.
+void TestNavBar::refillsKeepTheirObjects()
+{
+    ThreePageBar f;
+    f.bar.setVisibleRows(1);
+    // The tool bar deletes the buttons of removed actions later, as the event loop would.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const int objects = f.bar.findChildren<QObject *>().size();
+    const int widgets = QApplication::allWidgets().size();
+    for (int i = 0; i < 50; ++i) {
+        f.bar.setVisibleRows(i % 3);
+        f.bar.setShowOptionsMenu(i % 2 == 0);
+    }
+    f.bar.setVisibleRows(1);
+    f.bar.setShowOptionsMenu(true);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(f.bar.findChildren<QObject *>().size(), objects);
+    QCOMPARE(QApplication::allWidgets().size(), widgets);
+    QCOMPARE(f.bar.toolBar()->actions().size(), 4); // spacer, two page icons, menu button
+}
+
+void TestNavBar::themesAndTheirImages_data()
+{
+    QTest::addColumn<QString>("theme");
+    for (const char *name : {"office2003blue", "office2003gray", "office2003green", "office2003silver",
+                             "office2007black", "office2007blue", "office2007silver"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// Each theme loads, sets the bar's selectors and finds every picture it names.
+void TestNavBar::themesAndTheirImages()
+{
+    Q_INIT_RESOURCE(reportwindow);
+    QFETCH(QString, theme);
+    const QString css = NavBar::loadStyle(QStringLiteral(":/styles/%1.css").arg(theme));
+    QVERIFY(!css.isEmpty());
+    for (const char *selector : {"NavBarHeader", "NavBarButton:hover", "NavBarToolBar", "NavBarTitleButton",
+                                 "QFrame#navBarPopup", "NavBarSplitter::handle"})
+        QVERIFY2(css.contains(QLatin1String(selector)), selector);
+    const QRegularExpression url(QStringLiteral("url\\((:[^)]+)\\)"));
+    int images = 0;
+    for (auto it = url.globalMatch(css); it.hasNext(); ++images) {
+        const QString path = it.next().captured(1);
+        QVERIFY2(QFile::exists(path), qPrintable(path));
+    }
+    QCOMPARE(images, 3); // splitter, menu arrow, size grip
+    QVERIFY(QFile::exists(QStringLiteral(":/images/logo.png")));
 }
 
 QTEST_MAIN(TestNavBar)

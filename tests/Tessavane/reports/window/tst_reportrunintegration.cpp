@@ -1,7 +1,9 @@
 #include "Tessavane/core/coretestenv.h"
 #include "core/coreapp.h"
 #include "core/instantsettings.h"
+#include "reports/engine/reportdataengine.h"
 #include "reports/pickers/tagfiltermodel.h"
+#include "reports/queries/timeintervalwidget.h"
 #include "reports/window/reportwidget.h"
 #include "widgets/kit/animatedtreeview.h"
 #include "widgets/kit/mtreeview.h"
@@ -12,9 +14,11 @@
 #include "simserver.h"
 #include "support/testcertificates.h"
 
+#include <QComboBox>
 #include <QDateTimeEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QStandardItemModel>
 #include <QToolButton>
 #include <QtTest>
@@ -30,8 +34,12 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void tableRunShowsRowsAndPagesOn();
+    void timeKindsReachTheServer_data();
+    void timeKindsReachTheServer();
 
 private:
+    void logIn();
+    void pickTankLevel(ReportWidget &window);
     std::unique_ptr<CoreTestEnv> m_env;
     std::unique_ptr<tvtest::TestCertificates> m_certs;
     QTemporaryDir m_demo;
@@ -72,9 +80,11 @@ void TstReportRunIntegration::cleanupTestCase()
     m_server.reset();
 }
 
-void TstReportRunIntegration::tableRunShowsRowsAndPagesOn()
+void TstReportRunIntegration::logIn()
 {
     CoreApp *core = CoreApp::instance();
+    if (core->appState() == A_RUNNING && core->isProjectLoaded())
+        return;
     core->setStepInterval(20);
     InstantSettings::instance()->setServerIp(QStringLiteral("localhost:%1").arg(m_network->ports().first()));
     InstantSettings::instance()->setUserName(QStringLiteral("operator"));
@@ -82,15 +92,14 @@ void TstReportRunIntegration::tableRunShowsRowsAndPagesOn()
     core->startStateTimer();
     QVERIFY(
         QTest::qWaitFor([core] { return core->appState() == A_RUNNING && core->isProjectLoaded(); }, 30000));
+}
 
-    ReportWidget window(core->getTagChannelItemModel(), nullptr);
-    connect(core, &CoreApp::reportDataReceived, &window, &ReportWidget::displayReportData);
-    Ui::ReportWidget *ui = window.form();
-
-    // Pick the tank level on the all-tags page.
-    ui->toolButton_tags->click();
-    ui->pushButton_allTags->click();
+// Picks the tank level on the all-tags page.
+void TstReportRunIntegration::pickTankLevel(ReportWidget &window)
+{
     TagFilterModel *tags = window.tagFilter();
+    window.form()->toolButton_tags->click();
+    window.form()->pushButton_allTags->click();
     QModelIndex tankLevel;
     for (int row = 0; row < tags->rowCount() && !tankLevel.isValid(); ++row) {
         const QModelIndex channel = tags->index(row, 0);
@@ -101,10 +110,24 @@ void TstReportRunIntegration::tableRunShowsRowsAndPagesOn()
             tankLevel = tags->index(row, 0);
     }
     QVERIFY(tankLevel.isValid());
-    ui->treeView_tags->selectionModel()->select(tankLevel, QItemSelectionModel::ClearAndSelect |
-                                                               QItemSelectionModel::Rows);
-    ui->pushButton_addSelectedTags->click();
+    window.form()->treeView_tags->selectionModel()->select(tankLevel, QItemSelectionModel::ClearAndSelect |
+                                                                          QItemSelectionModel::Rows);
+    window.form()->pushButton_addSelectedTags->click();
     QCOMPARE(window.chosenTagModel()->rowCount(), 1);
+}
+
+void TstReportRunIntegration::tableRunShowsRowsAndPagesOn()
+{
+    logIn();
+    if (QTest::currentTestFailed())
+        return;
+    CoreApp *core = CoreApp::instance();
+    ReportWidget window(core->getTagChannelItemModel(), nullptr);
+    connect(core, &CoreApp::reportDataReceived, &window, &ReportWidget::displayReportData);
+    Ui::ReportWidget *ui = window.form();
+    pickTankLevel(window);
+    if (QTest::currentTestFailed())
+        return;
 
     ui->radioButton_dt_interval->click();
     ui->pushButton_reportSelectedTags->click();
@@ -151,6 +174,172 @@ void TstReportRunIntegration::tableRunShowsRowsAndPagesOn()
         QVERIFY(QDateTime::fromString(second->index(row, 0).data().toString(),
                                       QStringLiteral("dd.MM.yyyy HH:mm:ss"))
                     .toMSecsSinceEpoch() >= firstPageEnd);
+}
+
+namespace {
+
+const qint64 MinuteMs = 60 * 1000;
+const qint64 HourMs = 60 * MinuteMs;
+const qint64 DayMs = 24 * HourMs;
+
+void check(QAbstractButton *button)
+{
+    if (!button->isChecked())
+        button->click();
+}
+
+qint64 hourStart(const QDateTime &t)
+{
+    return QDateTime(t.date(), QTime(t.time().hour(), 0)).toMSecsSinceEpoch();
+}
+
+qint64 dayStart(const QDate &d)
+{
+    return QDateTime(d, QTime(0, 0)).toMSecsSinceEpoch();
+}
+
+QList<qint64> columnTimes(const QAbstractItemModel *model)
+{
+    QList<qint64> times;
+    for (int row = 0; model && row < model->rowCount(); ++row) {
+        const QDateTime t = QDateTime::fromString(model->index(row, 0).data().toString(),
+                                                  QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+        if (t.isValid())
+            times << t.toMSecsSinceEpoch();
+    }
+    std::sort(times.begin(), times.end());
+    return times;
+}
+
+} // namespace
+
+// Each time kind, set on the client's forms as an operator sets it, goes to the simulated
+// server and comes back as rows (or trend samples) that lie in the period asked for, and
+// reach its start: a period cut to the last hour or stretched over years fails.
+void TstReportRunIntegration::timeKindsReachTheServer_data()
+{
+    QTest::addColumn<QString>("view"); // table, chart, events
+    QTest::addColumn<QString>("kind"); // winlast, previous-hour, yesterday, morethan
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("unit"); // index of the unit boxes: 0 minutes .. 5 years
+    QTest::newRow("table, within the last 1 day") << "table"
+                                                  << "winlast" << 1 << 2;
+    QTest::newRow("table, within the last 3 hours") << "table"
+                                                    << "winlast" << 3 << 1;
+    QTest::newRow("table, the previous hour") << "table"
+                                              << "previous-hour" << -1 << 1;
+    QTest::newRow("table, on yesterday's date") << "table"
+                                                << "yesterday" << 0 << 2;
+    QTest::newRow("chart, within the last 6 hours") << "chart"
+                                                    << "winlast" << 6 << 1;
+    QTest::newRow("chart, the previous hour") << "chart"
+                                              << "previous-hour" << -1 << 1;
+    QTest::newRow("events, within the last 5 hours") << "events"
+                                                     << "winlast" << 5 << 1;
+    QTest::newRow("events, more than 3 hours ago") << "events"
+                                                   << "morethan" << 3 << 1;
+}
+
+void TstReportRunIntegration::timeKindsReachTheServer()
+{
+    QFETCH(QString, view);
+    QFETCH(QString, kind);
+    QFETCH(int, count);
+    QFETCH(int, unit);
+    logIn();
+    if (QTest::currentTestFailed())
+        return;
+    CoreApp *core = CoreApp::instance();
+    ReportWidget window(core->getTagChannelItemModel(), nullptr);
+    connect(core, &CoreApp::reportDataReceived, &window, &ReportWidget::displayReportData);
+    Ui::ReportWidget *ui = window.form();
+    const qint64 unitMs[] = {MinuteMs, HourMs, DayMs};
+    const QDateTime now = QDateTime::currentDateTime();
+
+    // The period the kind names, from the operator's side: [start, end).
+    qint64 start = 0;
+    qint64 end = now.toMSecsSinceEpoch();
+    if (kind == QLatin1String("winlast")) {
+        start = end - count * unitMs[unit];
+    } else if (kind == QLatin1String("previous-hour")) {
+        end = hourStart(now);
+        start = end - HourMs;
+    } else if (kind == QLatin1String("yesterday")) {
+        start = dayStart(now.date().addDays(-1));
+        end = dayStart(now.date());
+    } else {
+        end -= count * unitMs[unit];
+    }
+
+    QList<qint64> times;
+    if (view == QLatin1String("events")) {
+        ui->toolButton_events->click();
+        auto *editor = window.findChild<TimeIntervalWidget *>();
+        QVERIFY(editor);
+        const bool within = kind == QLatin1String("winlast");
+        check(editor->findChild<QRadioButton *>(within ? "radioButton_withinlast" : "radioButton_morethan"));
+        editor->findChild<QSpinBox *>(within ? "spinBox_lastval" : "spinBox_moreval")->setValue(count);
+        editor->findChild<QComboBox *>(within ? "comboBox_lastunit" : "comboBox_moreunit")
+            ->setCurrentIndex(unit);
+        ui->toolButton_applyEventFilter->click();
+        QVERIFY(window.isQueryPending());
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isQueryPending(), 60000);
+        times = columnTimes(ui->treeView_eventLogs->model());
+    } else {
+        pickTankLevel(window);
+        if (QTest::currentTestFailed())
+            return;
+        QSignalSpy trends(window.engine(), &ReportDataEngine::trendReady);
+        ui->pushButton_reportSelectedTags->click(); // the chart page, last hour
+        if (view == QLatin1String("table"))
+            window.on_pushButton_viewTableOrChart_clicked(false);
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(!trends.isEmpty(), 60000); // the first plot's answer
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isQueryPending(), 60000);
+        trends.clear();
+        if (kind == QLatin1String("winlast")) {
+            check(ui->radioButton_dt_winlast);
+            ui->spinBox_lastval->setValue(count);
+            ui->comboBox_lastunit->setCurrentIndex(unit);
+        } else {
+            check(ui->radioButton_dt_ondt);
+            ui->comboBox_dateType->setCurrentIndex(unit);
+            if (kind == QLatin1String("previous-hour")) {
+                check(ui->radioButton_thisDateTime);
+                ui->spinBox_thisShift->setValue(count);
+            } else {
+                check(ui->radioButton_specDateTime);
+                ui->dateEdit_multi->setDateTime(now.addDays(-1));
+            }
+        }
+        ui->pushButton_goInterval->click();
+        if (view == QLatin1String("table")) {
+            QVERIFY(window.isQueryPending());
+            QTRY_VERIFY_WITH_TIMEOUT(!window.isQueryPending(), 60000);
+            times = columnTimes(ui->tableView_tagPeriodFilter->model());
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(!trends.isEmpty(), 60000);
+            for (const TagLog &sample : trends.last().at(1).value<QList<TagLog>>())
+                if (sample.tagId == TankLevel)
+                    times << sample.time;
+            std::sort(times.begin(), times.end());
+        }
+    }
+
+    QVERIFY2(!times.isEmpty(), "no rows for the period");
+    const qint64 slack = 2 * MinuteMs; // the server's clock ran on while the client asked
+    if (kind == QLatin1String("morethan")) {
+        QVERIFY(times.last() < end);
+        QVERIFY2(times.last() >= end - HourMs - slack, "the rows nearest to the bound come first");
+    } else {
+        QVERIFY2(times.first() >= start - slack,
+                 qPrintable(QDateTime::fromMSecsSinceEpoch(times.first()).toString()));
+        QVERIFY2(times.first() <= start + (view == "events" ? HourMs : slack),
+                 "the period starts where asked");
+        QVERIFY(times.last() <= end + slack);
+        if (kind != QLatin1String("winlast"))
+            QVERIFY(times.last() < end);
+    }
 }
 
 QTEST_MAIN(TstReportRunIntegration)

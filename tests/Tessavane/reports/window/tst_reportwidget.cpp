@@ -6,6 +6,7 @@
 #include "widgets/kit/mtreeview.h"
 
 #include "reports/engine/slidingstackedwidget.h"
+#include "reports/queries/savedfilters.h"
 #include "reporttestdb.h"
 
 #include <QDateTimeEdit>
@@ -35,6 +36,9 @@ private slots:
     void sameTagAddedOnce();
     void quickStepsEndOnAskedPage();
     void chartRangeBecomesQueryInterval();
+    void filterBoxesNarrowTheLists_data();
+    void filterBoxesNarrowTheLists();
+    void savedListKeepsEveryKind();
 
 private:
     CoreTestEnv m_env;
@@ -209,6 +213,109 @@ void TestReportWidget::chartRangeBecomesQueryInterval()
     QCOMPARE(query.reptypedef.repTip, 28); // a raw query keeps the shown range
     QCOMPARE(m_window->form()->dateTimeEdit_start->dateTime().toMSecsSinceEpoch(), qint64(1700000000500));
     QVERIFY(m_window->form()->radioButton_dt_interval->isChecked());
+}
+
+namespace {
+int leafRows(const QAbstractItemModel *model, const QModelIndex &parent = QModelIndex())
+{
+    int count = 0;
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        const QModelIndex index = model->index(row, 0, parent);
+        count += model->hasChildren(index) ? leafRows(model, index) : 1;
+    }
+    return count;
+}
+} // namespace
+
+// The filter boxes of the channel and tag pages, typed as an operator would (any case).
+void TestReportWidget::filterBoxesNarrowTheLists_data()
+{
+    QTest::addColumn<QStringList>("clicks");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("tree");
+    QTest::addColumn<int>("rows");
+    const QStringList allTags{"toolButton_tags", "pushButton_allTags"};
+    const QStringList stations{"toolButton_tags", "pushButton_stations"};
+    QTest::newRow("tags by name") << allTags << "lineEdit_tagFilter"
+                                  << "SPEED"
+                                  << "treeView_tags" << 1;
+    QTest::newRow("tags, pattern") << allTags << "lineEdit_tagFilter"
+                                   << "^pump"
+                                   << "treeView_tags" << 2;
+    QTest::newRow("tags, no match") << allTags << "lineEdit_tagFilter"
+                                    << "flow"
+                                    << "treeView_tags" << 0;
+    QTest::newRow("tags, empty text") << allTags << "lineEdit_tagFilter"
+                                      << ""
+                                      << "treeView_tags" << 3;
+    QTest::newRow("channels by name") << stations << "lineEdit_chfilter"
+                                      << "tank"
+                                      << "treeView_channels" << 1;
+    QTest::newRow("channels, no match") << stations << "lineEdit_chfilter"
+                                        << "boiler"
+                                        << "treeView_channels" << 0;
+}
+
+void TestReportWidget::filterBoxesNarrowTheLists()
+{
+    QFETCH(QStringList, clicks);
+    QFETCH(QString, box);
+    QFETCH(QString, text);
+    QFETCH(QString, tree);
+    QFETCH(int, rows);
+    for (const QString &name : clicks)
+        m_window->findChild<QAbstractButton *>(name)->click();
+    auto *edit = m_window->findChild<QLineEdit *>(box);
+    edit->setText(QStringLiteral("x")); // a change even for the empty text
+    edit->clear();
+    QTest::keyClicks(edit, text);
+    auto *view = m_window->findChild<QTreeView *>(tree);
+    if (tree == QLatin1String("treeView_channels"))
+        QCOMPARE(view->model()->rowCount(), rows); // channels only, never their tags
+    else
+        QCOMPARE(leafRows(view->model()), rows);
+}
+
+namespace {
+QString savedJson(const char *name, int contentType)
+{
+    ReportQueryData q;
+    q.queryname = QString::fromLatin1(name);
+    q.contentType = contentType;
+    q.tagfilter.itemIdList = {10};
+    q.alarmfilter.itemIdList = {1};
+    return q.toJsonString();
+}
+
+QStringList linkNames(SavedFilters *panel)
+{
+    QStringList names;
+    for (QuerLink *link : panel->findChildren<QuerLink *>())
+        names << link->getRepDat()->queryname;
+    names.sort();
+    return names;
+}
+} // namespace
+
+// The server's list after a restart brings back every saved kind, and a second list
+// adds rows for its own entries only.
+void TestReportWidget::savedListKeepsEveryKind()
+{
+    SavedFilters *tagPanel = m_window->form()->widget_savedContainer->findChild<SavedFilters *>();
+    SavedFilters *eventPanel = nullptr;
+    for (SavedFilters *panel : m_window->findChildren<SavedFilters *>())
+        if (panel != tagPanel)
+            eventPanel = panel;
+    QVERIFY(tagPanel && eventPanel);
+    const QString sep = QStringLiteral(":::::");
+    m_window->onGetReadFilterSettings(savedJson("stat", 3) + sep + savedJson("raw", 0) + sep +
+                                      savedJson("alarms", 1) + sep + savedJson("events", 2) + sep);
+    QCOMPARE(linkNames(tagPanel), (QStringList{"alarms", "raw", "stat"}));
+    QCOMPARE(linkNames(eventPanel), QStringList{"events"});
+    m_window->onGetReadFilterSettings(savedJson("daily", 3));
+    QCOMPARE(linkNames(tagPanel), (QStringList{"alarms", "daily", "raw", "stat"}));
+    QCOMPARE(m_window->savedQueries().size(), 5);
 }
 
 QTEST_MAIN(TestReportWidget)
