@@ -152,6 +152,15 @@ void ActiveAlarmsWidget::onModelSet()
 
 void ActiveAlarmsWidget::onModelChanged()
 {
+    if (m_fitQueued)
+        return;
+    m_fitQueued = true;
+    QMetaObject::invokeMethod(this, &ActiveAlarmsWidget::fitColumns, Qt::QueuedConnection);
+}
+
+void ActiveAlarmsWidget::fitColumns()
+{
+    m_fitQueued = false;
     ui->treeView_alarmBanner->arrangeColumnWidths();
 }
 
