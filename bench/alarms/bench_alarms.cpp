@@ -106,8 +106,8 @@ struct Plant
 
 Plant &plant()
 {
-    static Plant p;
-    return p;
+    static Plant *p = new Plant; // kept to the end of the process, past the application
+    return *p;
 }
 
 // The hub with the alarm page's list and a split view's list, shown.
@@ -157,10 +157,13 @@ struct Client
     }
 };
 
+std::unique_ptr<Client> gClient; // gone before the application object
+
 Client &client()
 {
-    static Client c;
-    return c;
+    if (!gClient)
+        gClient = std::make_unique<Client>();
+    return *gClient;
 }
 
 // The floor: a plain table with the same 12 columns, in plain tree views.
@@ -201,10 +204,13 @@ struct PlainClient
     }
 };
 
+std::unique_ptr<PlainClient> gPlainClient;
+
 PlainClient &plainClient()
 {
-    static PlainClient c;
-    return c;
+    if (!gPlainClient)
+        gPlainClient = std::make_unique<PlainClient>();
+    return *gPlainClient;
 }
 
 void BM_StormFill(benchmark::State &state)
@@ -320,5 +326,7 @@ int main(int argc, char **argv)
     const double per10k = reporter.rate("BM_StormFill/10000", "items_per_second");
     if (per1k > 0 && per10k > 0)
         std::printf("  %-28s %.3f  (goal <= 12)\n", "10 000 vs 1 000 alarms", 10.0 * per1k / per10k);
+    gClient.reset();
+    gPlainClient.reset();
     return 0;
 }
