@@ -6,8 +6,11 @@
 #include "projectfiles/tagdatabase/tagchannelitemmodel.h"
 
 #include <QDateTime>
+#include <QSignalBlocker>
 #include <QStandardItemModel>
 #include <QThread>
+
+#include <algorithm>
 
 namespace {
 
@@ -47,9 +50,11 @@ ActiveAlarmModelManager::ActiveAlarmModelManager(QObject *parent)
     qRegisterMetaType<QList<AlarmLog>>("QList<AlarmLog>");
     qRegisterMetaType<ActiveAlarmColumns>("ActiveAlarmColumns");
 
-    connect(m_runner, &ActiveAlarmModelRunner::updateAlog, this, &ActiveAlarmModelManager::onUpdateAlog);
-    connect(m_runner, &ActiveAlarmModelRunner::removeAlog, this, &ActiveAlarmModelManager::onRemoveAlog);
-    connect(m_runner, &ActiveAlarmModelRunner::insertAlog, this, &ActiveAlarmModelManager::onInsertAlog);
+    qRegisterMetaType<ActiveAlarmChanges>("ActiveAlarmChanges");
+
+    // A list's inserts, updates and removals arrive as one queued batch: ten thousand
+    // alarms cost one event, and the table takes them in blocks.
+    connect(m_runner, &ActiveAlarmModelRunner::changesFound, this, &ActiveAlarmModelManager::applyChanges);
     connect(m_runner, &ActiveAlarmModelRunner::playAlarmSound, this,
             &ActiveAlarmModelManager::playAlarmSound);
     connect(m_runner, &ActiveAlarmModelRunner::aaStateChanged, this,
@@ -89,6 +94,9 @@ QStringList ActiveAlarmModelManager::headerLabels()
 
 void ActiveAlarmModelManager::initModel()
 {
+    m_rowsByAlarm.clear();
+    m_rowsByTag.clear();
+    m_tagOfRow.clear();
     m_table->clear();
     m_table->setColumnCount(AAC_ColumnCount);
     m_table->setHorizontalHeaderLabels(headerLabels());
@@ -96,8 +104,11 @@ void ActiveAlarmModelManager::initModel()
 
 void ActiveAlarmModelManager::resetData()
 {
-    m_tagIds.clear();
+    // The tag look-ups forget the rows at once; the rows themselves go with the table.
+    m_rowsByTag.clear();
+    m_tagOfRow.clear();
     m_latest.clear();
+    m_latestIndex.clear();
     ++m_pendingResets;
     QMetaObject::invokeMethod(m_runner, "resetData", Qt::QueuedConnection);
 }
@@ -155,53 +166,135 @@ QString ActiveAlarmModelManager::eventTimeText(const AlarmLog &alarm)
     return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
 }
 
-void ActiveAlarmModelManager::onInsertAlog(AlarmLog alarm)
+bool ActiveAlarmModelManager::makeRow(const AlarmLog &alarm, NewRow *row) const
 {
-    if (m_pendingResets > 0 || !m_tchModel)
-        return;
+    if (!m_tchModel)
+        return false;
     TagChannelItemModel *db = m_tchModel;
     const QStandardItem *alarmName = db->getAlarmClassModelItem(alarm.alarmId, 1);
     const QStandardItem *alarmTag = db->getAlarmClassModelItem(alarm.alarmId, 7);
     if (!alarmName || !alarmTag)
-        return;
+        return false;
     bool ok = false;
     const int tagId = textOf(alarmTag).toInt(&ok, 10);
     if (!ok)
-        return;
+        return false;
     const QStandardItem *tagChannel = db->getTagModelItem(tagId, 2);
     const QStandardItem *tagName = db->getTagModelItem(tagId, 1);
     if (!tagChannel || !tagName)
-        return;
+        return false;
     const int channelId = textOf(tagChannel).toInt(&ok, 10);
     if (!ok)
-        return;
+        return false;
     const QStandardItem *station = db->getChannelModelItem(channelId, 18);
     const QStandardItem *channelName = db->getChannelModelItem(channelId, 1);
     const QStandardItem *alarmIdItem = db->getAlarmClassModelItem(alarm.alarmId, 0);
     const QStandardItem *alarmClass = db->getAlarmClassModelItem(alarm.alarmId, 3);
     const QStandardItem *alarmDesc = db->getAlarmClassModelItem(alarm.alarmId, 2);
     if (!station || !channelName || !alarmIdItem || !alarmClass || !alarmDesc)
-        return;
+        return false;
 
-    QList<QStandardItem *> row;
-    row.reserve(AAC_ColumnCount);
+    row->items.clear();
+    row->items.reserve(AAC_ColumnCount);
     auto *state = readOnlyItem(QString());
     paintState(state, alarm.state);
-    row << state << readOnlyItem(alarm.acknowledger) << readOnlyItem(alarm.ackMessage)
-        << readOnlyItem(textOf(alarmIdItem)) << readOnlyItem(textOf(station))
-        << readOnlyItem(textOf(channelName)) << readOnlyItem(textOf(alarmClass))
-        << readOnlyItem(textOf(alarmName)) << readOnlyItem(textOf(alarmDesc))
-        << readOnlyItem(QString::number(alarm.value, 'g', 6)) << readOnlyItem(textOf(tagName))
-        << readOnlyItem(eventTimeText(alarm));
-    m_table->appendRow(row);
-    m_tagIds.append(tagId);
-    emit modelUpdated();
+    row->items << state << readOnlyItem(alarm.acknowledger) << readOnlyItem(alarm.ackMessage)
+               << readOnlyItem(textOf(alarmIdItem)) << readOnlyItem(textOf(station))
+               << readOnlyItem(textOf(channelName)) << readOnlyItem(textOf(alarmClass))
+               << readOnlyItem(textOf(alarmName)) << readOnlyItem(textOf(alarmDesc))
+               << readOnlyItem(QString::number(alarm.value, 'g', 6)) << readOnlyItem(textOf(tagName))
+               << readOnlyItem(eventTimeText(alarm));
+    // Rows are found by the id text of column 3, whatever the database writes there.
+    row->alarmId = textOf(alarmIdItem).toInt(&ok, 10);
+    if (!ok)
+        row->alarmId = alarm.alarmId;
+    row->tagId = tagId;
+    return true;
 }
 
-void ActiveAlarmModelManager::onUpdateAlog(AlarmLog alarm, ActiveAlarmColumns column)
+void ActiveAlarmModelManager::appendRows(QVector<NewRow> &rows)
 {
-    if (m_pendingResets > 0)
+    if (rows.isEmpty())
         return;
+    const int first = m_table->rowCount();
+    if (rows.size() == 1) {
+        m_table->appendRow(rows.first().items);
+    } else {
+        // One insertion notice for the whole block: the filter models and views place
+        // the rows once, not once per row. The cells are filled quietly and announced by
+        // one change notice covering the block.
+        m_table->insertRows(first, rows.size());
+        {
+            const QSignalBlocker quiet(m_table);
+            for (int r = 0; r < rows.size(); ++r) {
+                const QList<QStandardItem *> &items = rows.at(r).items;
+                for (int column = 0; column < items.size(); ++column)
+                    m_table->setItem(first + r, column, items.at(column));
+            }
+        }
+        emit m_table->dataChanged(m_table->index(first, 0),
+                                  m_table->index(first + rows.size() - 1, AAC_ColumnCount - 1));
+    }
+    for (const NewRow &row : qAsConst(rows)) {
+        QStandardItem *idItem = row.items.at(AAC_Id);
+        m_rowsByAlarm[row.alarmId].append(idItem);
+        m_rowsByTag[row.tagId].append(idItem);
+        m_tagOfRow.insert(idItem, row.tagId);
+    }
+    const int count = rows.size();
+    rows.clear();
+    for (int i = 0; i < count; ++i)
+        emit modelUpdated();
+}
+
+void ActiveAlarmModelManager::forgetRow(QStandardItem *idItem)
+{
+    const int alarmId = textOf(idItem).toInt();
+    auto byAlarm = m_rowsByAlarm.find(alarmId);
+    if (byAlarm != m_rowsByAlarm.end()) {
+        byAlarm->removeOne(idItem);
+        if (byAlarm->isEmpty())
+            m_rowsByAlarm.erase(byAlarm);
+    }
+    const int tagId = m_tagOfRow.take(idItem);
+    auto byTag = m_rowsByTag.find(tagId);
+    if (byTag != m_rowsByTag.end()) {
+        byTag->removeOne(idItem);
+        if (byTag->isEmpty())
+            m_rowsByTag.erase(byTag);
+    }
+}
+
+void ActiveAlarmModelManager::removeAlarms(const QVector<AlarmLog> &alarms)
+{
+    // Each removal takes the first row of its alarm, as one by one would.
+    QVector<int> rows;
+    for (const AlarmLog &alarm : alarms) {
+        const auto found = m_rowsByAlarm.constFind(alarm.alarmId);
+        if (found == m_rowsByAlarm.constEnd())
+            continue;
+        QStandardItem *idItem = found->first();
+        rows.append(idItem->row());
+        forgetRow(idItem);
+    }
+    if (rows.isEmpty())
+        return;
+    std::sort(rows.begin(), rows.end());
+    // From the bottom up, in runs of neighbouring rows.
+    int end = rows.size() - 1;
+    while (end >= 0) {
+        int start = end;
+        while (start > 0 && rows.at(start - 1) == rows.at(start) - 1)
+            --start;
+        m_table->removeRows(rows.at(start), end - start + 1);
+        end = start - 1;
+    }
+    for (int i = 0; i < rows.size(); ++i)
+        emit modelUpdated();
+}
+
+void ActiveAlarmModelManager::rewrite(const AlarmLog &alarm, ActiveAlarmColumns column)
+{
     const QStandardItem *idItem = getActiveAlarmWithID(alarm.alarmId, AAC_Id);
     if (!idItem)
         return;
@@ -209,9 +302,23 @@ void ActiveAlarmModelManager::onUpdateAlog(AlarmLog alarm, ActiveAlarmColumns co
     if (!item)
         return;
     switch (column) {
-    case AAC_State:
-        paintState(item, alarm.state);
+    case AAC_State: {
+        // The colour goes in quietly: the text's change notice repaints the whole cell,
+        // and a sorted view re-sorts the row once, not twice.
+        const QColor colour = stateToColor(alarm.state);
+        {
+            const QSignalBlocker quiet(m_table);
+            item->setData(colour.isValid() ? QVariant(colour) : QVariant(), Qt::BackgroundRole);
+        }
+        const QString text = stateToString(alarm.state);
+        if (item->text() != text) {
+            item->setText(text);
+        } else {
+            const QModelIndex index = item->index();
+            emit m_table->dataChanged(index, index, {Qt::BackgroundRole});
+        }
         break;
+    }
     case AAC_Acknowledger:
         item->setText(alarm.acknowledger);
         break;
@@ -228,18 +335,51 @@ void ActiveAlarmModelManager::onUpdateAlog(AlarmLog alarm, ActiveAlarmColumns co
     emit modelUpdated();
 }
 
-void ActiveAlarmModelManager::onRemoveAlog(AlarmLog alarm)
+void ActiveAlarmModelManager::applyChanges(const ActiveAlarmChanges &changes)
 {
     if (m_pendingResets > 0)
         return;
-    const QStandardItem *idItem = getActiveAlarmWithID(alarm.alarmId, AAC_Id);
-    if (!idItem)
-        return;
-    const int row = idItem->row();
-    m_table->removeRow(row);
-    if (row < m_tagIds.size())
-        m_tagIds.removeAt(row);
-    emit modelUpdated();
+    QVector<NewRow> inserts;
+    QVector<AlarmLog> removals;
+    for (const ActiveAlarmChange &change : changes) {
+        if (change.kind != ActiveAlarmChange::Insert)
+            appendRows(inserts);
+        if (change.kind != ActiveAlarmChange::Remove && !removals.isEmpty()) {
+            removeAlarms(removals);
+            removals.clear();
+        }
+        switch (change.kind) {
+        case ActiveAlarmChange::Insert: {
+            NewRow row;
+            if (makeRow(change.alarm, &row))
+                inserts.append(row);
+            break;
+        }
+        case ActiveAlarmChange::Update:
+            rewrite(change.alarm, change.column);
+            break;
+        case ActiveAlarmChange::Remove:
+            removals.append(change.alarm);
+            break;
+        }
+    }
+    appendRows(inserts);
+    removeAlarms(removals);
+}
+
+void ActiveAlarmModelManager::onInsertAlog(AlarmLog alarm)
+{
+    applyChanges({{ActiveAlarmChange::Insert, alarm, AAC_State}});
+}
+
+void ActiveAlarmModelManager::onUpdateAlog(AlarmLog alarm, ActiveAlarmColumns column)
+{
+    applyChanges({{ActiveAlarmChange::Update, alarm, column}});
+}
+
+void ActiveAlarmModelManager::onRemoveAlog(AlarmLog alarm)
+{
+    applyChanges({{ActiveAlarmChange::Remove, alarm, AAC_State}});
 }
 
 void ActiveAlarmModelManager::onAAStateChanged(QList<AlarmLog> alarms)
@@ -247,24 +387,25 @@ void ActiveAlarmModelManager::onAAStateChanged(QList<AlarmLog> alarms)
     if (m_pendingResets > 0)
         return;
     m_latest = alarms;
+    m_latestIndex.clear();
+    m_latestIndex.reserve(m_latest.size());
+    for (int i = m_latest.size() - 1; i >= 0; --i)
+        m_latestIndex.insert(m_latest.at(i).alarmId, i);
     emit activeAlarmListApplied();
 }
 
 QStandardItem *ActiveAlarmModelManager::getActiveAlarmWithID(int alarmId, int column) const
 {
-    for (int row = 0; row < m_table->rowCount(); ++row) {
-        bool ok = false;
-        const int id = textOf(m_table->item(row, AAC_Id)).toInt(&ok, 10);
-        if (ok && id == alarmId)
-            return m_table->item(row, column);
-    }
-    return nullptr;
+    const auto found = m_rowsByAlarm.constFind(alarmId);
+    if (found == m_rowsByAlarm.constEnd())
+        return nullptr;
+    return m_table->item(found->first()->row(), column);
 }
 
 bool ActiveAlarmModelManager::areTagsAlarmed(const QList<int> &tagIds) const
 {
     for (int tagId : tagIds) {
-        if (m_tagIds.contains(tagId))
+        if (m_rowsByTag.contains(tagId))
             return true;
     }
     return false;
@@ -272,16 +413,13 @@ bool ActiveAlarmModelManager::areTagsAlarmed(const QList<int> &tagIds) const
 
 AlarmLog ActiveAlarmModelManager::isTagAlarmed(int tagId) const
 {
-    const int row = m_tagIds.indexOf(tagId);
-    if (row < 0)
+    const auto found = m_rowsByTag.constFind(tagId);
+    if (found == m_rowsByTag.constEnd())
         return AlarmLog();
     bool ok = false;
-    const int alarmId = textOf(m_table->item(row, AAC_Id)).toInt(&ok, 10);
+    const int alarmId = textOf(found->first()).toInt(&ok, 10);
     if (!ok)
         return AlarmLog();
-    for (const AlarmLog &alarm : m_latest) {
-        if (alarm.alarmId == alarmId)
-            return alarm;
-    }
-    return AlarmLog();
+    const auto latest = m_latestIndex.constFind(alarmId);
+    return latest == m_latestIndex.constEnd() ? AlarmLog() : m_latest.at(latest.value());
 }

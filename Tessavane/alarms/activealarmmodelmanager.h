@@ -1,10 +1,12 @@
 #pragma once
 
+#include "activealarmchange.h"
 #include "activealarmcolumns.h"
 
 #include "QorvexApi/user/alarmlog.h"
 
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QObject>
 
@@ -53,6 +55,10 @@ public slots:
     void onUpdateAlog(AlarmLog alarm, ActiveAlarmColumns column);
     void onRemoveAlog(AlarmLog alarm);
     void onAAStateChanged(QList<AlarmLog> alarms);
+    // Applies one list's findings in order: runs of inserts as one block of rows, runs of
+    // removals as few blocks as the rows allow. Emits `modelUpdated()` once per change
+    // applied, as the single-change slots do.
+    void applyChanges(const ActiveAlarmChanges &changes);
 
 signals:
     void playAlarmSound(bool play);
@@ -65,12 +71,31 @@ private slots:
     void onWorkerResetDone();
 
 private:
+    struct NewRow
+    {
+        QList<QStandardItem *> items;
+        int alarmId;
+        int tagId;
+    };
+    // The row of an alarm, or false when the tag database lacks a part of it.
+    bool makeRow(const AlarmLog &alarm, NewRow *row) const;
+    void appendRows(QVector<NewRow> &rows);
+    void removeAlarms(const QVector<AlarmLog> &alarms);
+    void rewrite(const AlarmLog &alarm, ActiveAlarmColumns column);
+    void forgetRow(QStandardItem *idItem);
+
     QStandardItemModel *m_table;
     ActiveAlarmModelRunner *m_runner;
     QThread *m_thread;
     TagChannelItemModel *m_tchModel = nullptr;
-    QList<int> m_tagIds; // tag of each row's alarm, in row order
+    // Look-ups that keep a change among many alarms cheap: the column-3 item of each
+    // row by alarm id and by tag id, in row order (rows are only appended, so the order
+    // of insertion is the order of the rows), and the tag of each row.
+    QHash<int, QVector<QStandardItem *>> m_rowsByAlarm;
+    QHash<int, QVector<QStandardItem *>> m_rowsByTag;
+    QHash<const QStandardItem *, int> m_tagOfRow;
     QList<AlarmLog> m_latest;
+    QHash<int, int> m_latestIndex; // alarm id -> first entry of the latest list
     bool m_soundDisabled = false;
     // Resets sent to the worker that it has not yet confirmed: findings of
     // comparisons made before them belong to the emptied table's past.

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "activealarmchange.h"
 #include "activealarmcolumns.h"
 
 #include "QorvexApi/user/alarmlog.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 
@@ -35,6 +37,9 @@ signals:
     void removeAlog(AlarmLog alarm);
     void playAlarmSound(bool play);
     void aaStateChanged(QList<AlarmLog> alarms);
+    // Every insert, update and removal of one list, in the order of the signals above;
+    // emitted just before `playAlarmSound`.
+    void changesFound(ActiveAlarmChanges changes);
     // Emitted when a reset has been reached, after every signal of the
     // comparisons queued before it.
     void resetDone();
@@ -42,5 +47,6 @@ signals:
 private:
     ProjectSettings *m_settings;
     QList<AlarmLog> m_previous;
-    bool m_soundDisabled = false; // only kept; the sound follows the setting
+    QHash<int, int> m_previousIndex; // alarm id -> first entry of the previous list
+    bool m_soundDisabled = false;    // only kept; the sound follows the setting
 };

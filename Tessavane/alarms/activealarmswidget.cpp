@@ -36,6 +36,8 @@ ActiveAlarmsWidget::ActiveAlarmsWidget(QWidget *parent)
 
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     view->setSortingEnabled(true);
+    // Every row is one line: the view need not measure each row to lay them out.
+    view->setUniformRowHeights(true);
     view->showGrids();
     connect(view, &QWidget::customContextMenuRequested, this, &ActiveAlarmsWidget::onCustomContextMenu);
 
@@ -145,6 +147,8 @@ void ActiveAlarmsWidget::onModelSet()
             header->resizeSection(column, widths.at(column));
         m_firstTime = false;
     }
+    // Later fits measure the rows in sight only: their cost does not grow with the list.
+    view->header()->setResizeContentsPrecision(0);
     view->update();
     connect(AlarmHandler::instance(), &AlarmHandler::activeAlarmsUpdated, this,
             &ActiveAlarmsWidget::onModelChanged, Qt::UniqueConnection);
@@ -152,7 +156,28 @@ void ActiveAlarmsWidget::onModelSet()
 
 void ActiveAlarmsWidget::onModelChanged()
 {
+    if (m_fitQueued)
+        return;
+    m_fitQueued = true;
+    QMetaObject::invokeMethod(this, &ActiveAlarmsWidget::fitColumns, Qt::QueuedConnection);
+}
+
+void ActiveAlarmsWidget::fitColumns()
+{
+    m_fitQueued = false;
+    if (!isVisible()) {
+        m_fitOnShow = true;
+        return;
+    }
+    m_fitOnShow = false;
     ui->treeView_alarmBanner->arrangeColumnWidths();
+}
+
+void ActiveAlarmsWidget::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_fitOnShow)
+        onModelChanged();
 }
 
 bool ActiveAlarmsWidget::prepareContextMenu(const QPoint &pos)

@@ -77,4 +77,11 @@ private:
     QMap<int, QString> m_columnNames; // filter names by column, in column order
     QMap<int, QString> m_visibleColumnNames;
     bool m_firstTime = true;
+    // A column fit is queued for the end of this event-loop pass: a storm of changes
+    // fits the columns once, not once per change.
+    bool m_fitQueued = false;
+    // Changes while the list is hidden fit its columns when it is shown again.
+    bool m_fitOnShow = false;
+    void fitColumns();
+    void showEvent(QShowEvent *event) override;
 };

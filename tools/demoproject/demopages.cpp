@@ -4,6 +4,7 @@
 
 #include "projectfiles/scafiledata.h"
 
+#include <QColor>
 #include <QRegularExpression>
 #include <QSet>
 #include <QXmlStreamReader>
@@ -46,7 +47,9 @@ constexpr int EventValueDialog = 3;
 constexpr int EventOpenPage = 6;
 constexpr int EventWebLink = 7;
 
-RootScadaData *geometry(const QString &name, int x, int y, int w, int h, quint64 layer = 1, int z = 1)
+} // namespace
+
+RootScadaData *geometry(const QString &name, int x, int y, int w, int h, quint64 layer, int z)
 {
     auto *r = new RootScadaData;
     r->Name = name;
@@ -59,7 +62,7 @@ RootScadaData *geometry(const QString &name, int x, int y, int w, int h, quint64
     return r;
 }
 
-ScaFileData *newPage(int id, const QString &name, const QString &file, int type, int w = 1280, int h = 800)
+ScaFileData *newPage(int id, const QString &name, const QString &file, int type, int w, int h)
 {
     auto *page = new ScaFileData;
     SceneLoadData_t &s = page->sceneData;
@@ -76,7 +79,7 @@ ScaFileData *newPage(int id, const QString &name, const QString &file, int type,
 }
 
 ScadaObjectLoadData_t *object(ScaFileData *page, const QString &name, const char *uid, int x, int y,
-                              int uidNo, quint64 layer = 1)
+                              int uidNo, quint64 layer)
 {
     auto *o = new ScadaObjectLoadData_t;
     o->rootData = geometry(name, x, y, 96, 96, layer, 2);
@@ -89,8 +92,7 @@ ScadaObjectLoadData_t *object(ScaFileData *page, const QString &name, const char
     return o;
 }
 
-TextItemLoadData_t *text(ScaFileData *page, const QString &content, int x, int y, int w, int h,
-                         quint64 layer = 1)
+TextItemLoadData_t *text(ScaFileData *page, const QString &content, int x, int y, int w, int h, quint64 layer)
 {
     auto *t = new TextItemLoadData_t;
     t->rootData = geometry(QStringLiteral("Text"), x, y, w, h, layer, 3);
@@ -113,7 +115,10 @@ RealTimeChartItemLoadData_t *chart(ScaFileData *page, const QString &title, int 
     c->rootData = geometry(title, x, y, 560, 300, 1, 2);
     c->rootData->scadaItemType = SCADA_ITEM_CHART;
     for (int i = 0; i < tags.size(); ++i) {
-        c->lines.append(ChartLineData{tags[i], QString::fromLatin1(colours[i % 4]), 0});
+        // Beyond four pens, spread the hues so that every pen stays told apart.
+        const QString colour = tags.size() <= 4 ? QString::fromLatin1(colours[i])
+                                                : QColor::fromHsv(i * 359 / tags.size(), 170, 255).name();
+        c->lines.append(ChartLineData{tags[i], colour, 0});
     }
     c->BgColor = QStringLiteral("#263645");
     c->TxtColor = QStringLiteral("#e0e0e0");
@@ -188,8 +193,7 @@ TableItemLoadData_t *table(ScaFileData *page, int x, int y)
     return t;
 }
 
-ImageItemLoadData_t *image(ScaFileData *page, const QString &file, int x, int y, int w, int h,
-                           quint64 layer = 1)
+ImageItemLoadData_t *image(ScaFileData *page, const QString &file, int x, int y, int w, int h, quint64 layer)
 {
     auto *i = new ImageItemLoadData_t;
     i->rootData = geometry(file, x, y, w, h, layer, 1);
@@ -198,6 +202,8 @@ ImageItemLoadData_t *image(ScaFileData *page, const QString &file, int x, int y,
     page->imageItems.append(i);
     return i;
 }
+
+namespace {
 
 Page overview()
 {
@@ -281,26 +287,36 @@ Page overview()
     macro->MacroText = QStringLiteral("[w0 = s0 * 100] [E]");
     macro->eventAction = 0;
 
+    // One text item over three lines, so that it stays within the page at any value.
     QString ids;
     for (int id = FirstTypeTag; id <= LastTypeTag; ++id) {
-        ids += QStringLiteral(" %1=${%1}").arg(id);
+        ids += QStringLiteral("%1%2=${%2}")
+                   .arg(id == FirstTypeTag ? QString()
+                        : id == 12         ? QStringLiteral("\n")
+                                           : QStringLiteral("  "))
+                   .arg(id);
     }
-    text(page,
-         QStringLiteral("Level ${2,%.2f} m, double #{${2}*2}%1 secret=${40} lost=${41} never=${42} "
-                        "edge=${63999} none=${64000}")
-             .arg(ids),
-         40, 280, 1200, 60);
+    TextItemLoadData_t *values =
+        text(page,
+             QStringLiteral("Level ${2,%.2f} m, double #{${2}*2}  secret=${40}  lost=${41}  "
+                            "never=${42}  edge=${63999}  none=${64000}\n%1")
+                 .arg(ids),
+             40, 240, 1200, 84);
+    values->TextPixelSize = 16;
 
     auto *schedule = new ScheduleItemLoadData_t;
-    schedule->rootData = geometry(QStringLiteral("Schedule"), 40, 360, 96, 96, 1, 2);
+    schedule->rootData = geometry(QStringLiteral("Schedule"), 40, 340, 96, 96, 1, 2);
     schedule->rootData->scadaItemType = SCADA_ITEM_OBJECT;
     schedule->tagIds = {ScheduleL1, ScheduleL2};
     page->scheduleItems.append(schedule);
 
-    chart(page, QStringLiteral("Tank 1"), 0, 0, 160, 360, {TankLevel, TankTemp});
+    RealTimeChartItemLoadData_t *tankChart =
+        chart(page, QStringLiteral("Tank 1"), 0, 0, 160, 340, {TankLevel, TankTemp});
+    tankChart->rootData->W = 540;
+    tankChart->rootData->H = 240;
 
     auto *dbq = new DbQueryTextItemLoadData_t;
-    dbq->rootData = geometry(QStringLiteral("HourAverage"), 740, 360, 300, 40, 1, 3);
+    dbq->rootData = geometry(QStringLiteral("HourAverage"), 740, 340, 300, 40, 1, 3);
     dbq->rootData->scadaItemType = SCADA_ITEM_CHART;
     dbq->bgColor = QStringLiteral("-1");
     dbq->txtColor = QStringLiteral("#e0e0e0");
@@ -314,13 +330,16 @@ Page overview()
     dbq->updateInterval = 1;
     page->dbqTextItems.append(dbq);
 
-    table(page, 160, 680);
-    gauge(page, TankTemp, 1040, 400);
+    // The bottom 60 units stay free: the scrolling band runs there.
+    TableItemLoadData_t *values2 = table(page, 40, 600);
+    values2->rootData->H = 140;
+    values2->TableHeight = 140;
+    gauge(page, TankTemp, 1020, 340);
     image(page, QStringLiteral("images/logo.png"), 1100, 20, 160, 64);
-    image(page, QStringLiteral("images/photo.png"), 740, 420, 240, 160, 2);
+    image(page, QStringLiteral("images/photo.png"), 740, 390, 240, 150, 2);
 
     auto *webFrame = new WebFrameItemLoadData_t;
-    webFrame->rootData = geometry(QStringLiteral("Web"), 740, 600, 300, 180, 1, 1);
+    webFrame->rootData = geometry(QStringLiteral("Web"), 680, 590, 300, 150, 1, 1);
     webFrame->rootData->scadaItemType = SCADA_ITEM_WEB_FRAME;
     webFrame->Weblink = QStringLiteral("about:blank");
     page->webFrameItems.append(webFrame);
@@ -332,14 +351,23 @@ Page trends()
 {
     ScaFileData *page =
         newPage(TrendsPage, QStringLiteral("Plant/Trends"), QStringLiteral("trends.sca"), TabPage);
-    chart(page, QStringLiteral("Vertical bars"), 1, 0, 20, 20, {TankLevel, TankTemp, ValvePos});
-    chart(page, QStringLiteral("Horizontal bars"), 1, 1, 640, 20, {TankLevel, TankTemp, ValvePos});
-    chart(page, QStringLiteral("Pie"), 2, 0, 20, 360, {ValvePos, 5, 11});
+    // Two bar charts side by side; below them the pie, the placeholder and the gauge;
+    // the table in the last row. Nothing overlaps.
+    auto place = [](RealTimeChartItemLoadData_t *c, int w, int h) {
+        c->rootData->W = w;
+        c->rootData->H = h;
+    };
+    place(chart(page, QStringLiteral("Vertical bars"), 1, 0, 20, 20, {TankLevel, TankTemp, ValvePos}), 600,
+          260);
+    place(chart(page, QStringLiteral("Horizontal bars"), 1, 1, 660, 20, {TankLevel, TankTemp, ValvePos}), 600,
+          260);
+    place(chart(page, QStringLiteral("Pie"), 2, 0, 20, 300, {ValvePos, 5, 11}), 420, 260);
     RealTimeChartItemLoadData_t *placeholder =
-        chart(page, QStringLiteral("Placeholder"), 1, 0, 640, 360, {6});
+        chart(page, QStringLiteral("Placeholder"), 1, 0, 460, 300, {6});
+    place(placeholder, 420, 260);
     placeholder->ChartViewType = 1;
-    gauge(page, TankTemp, 20, 600);
-    table(page, 300, 600);
+    gauge(page, TankTemp, 960, 320);
+    table(page, 20, 580);
     return Page{TrendsPage, page->sceneData.relativePath, page, {}, {}, false, false};
 }
 

@@ -6,6 +6,13 @@
 #include <QString>
 
 class ScaFileData;
+struct RootScadaData;
+struct ScadaObjectLoadData_t;
+struct TextItemLoadData_t;
+struct RealTimeChartItemLoadData_t;
+struct GaugeItemLoadData_t;
+struct TableItemLoadData_t;
+struct ImageItemLoadData_t;
 
 // The pages of the demo plant. Together they use every item kind and feature of the page
 // files: process objects on every tag slot and event action, a macro, placeholders,
@@ -33,6 +40,21 @@ extern const char *const LampUid;
 extern const char *const TankUid;
 
 QList<Page> pages();
+
+// The item builders the pages are made of, for generated plants: each adds its record
+// to the page, which owns it.
+RootScadaData *geometry(const QString &name, int x, int y, int w, int h, quint64 layer = 1, int z = 1);
+ScaFileData *newPage(int id, const QString &name, const QString &file, int type, int w = 1280, int h = 800);
+ScadaObjectLoadData_t *object(ScaFileData *page, const QString &name, const char *uid, int x, int y,
+                              int uidNo, quint64 layer = 1);
+TextItemLoadData_t *text(ScaFileData *page, const QString &content, int x, int y, int w, int h,
+                         quint64 layer = 1);
+RealTimeChartItemLoadData_t *chart(ScaFileData *page, const QString &title, int type, int orientation, int x,
+                                   int y, QList<int> tags);
+GaugeItemLoadData_t *gauge(ScaFileData *page, int tag, int x, int y);
+TableItemLoadData_t *table(ScaFileData *page, int x, int y);
+ImageItemLoadData_t *image(ScaFileData *page, const QString &file, int x, int y, int w, int h,
+                           quint64 layer = 1);
 void release(QList<Page> &pages);
 
 // A table cell text starting with this marker is written as plain text instead of the

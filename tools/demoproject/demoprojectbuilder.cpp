@@ -63,9 +63,19 @@ DemoProjectBuilder::DemoProjectBuilder(const QString &outputDir)
     , mIterations(simserver::UserStore::DefaultIterations)
 {}
 
+QString DemoProjectBuilder::projectName() const
+{
+    return QLatin1String(mLarge ? LargePlant::ProjectName : ProjectName);
+}
+
 QString DemoProjectBuilder::projectDir() const
 {
-    return mOut + QLatin1Char('/') + QLatin1String(ProjectName);
+    return mOut + QLatin1Char('/') + projectName();
+}
+
+QList<DemoPages::Page> DemoProjectBuilder::plantPages() const
+{
+    return mLarge ? LargePlant::pages(*mLarge) : DemoPages::pages();
 }
 
 QString DemoProjectBuilder::requestOnlyDir() const
@@ -154,7 +164,8 @@ bool DemoProjectBuilder::writeImages(QString *error)
 
 bool DemoProjectBuilder::writeDefinitions(QString *error)
 {
-    std::unique_ptr<FileDataTree> tree(DemoDefinitions::definitions());
+    std::unique_ptr<FileDataTree> tree(mLarge ? LargePlant::definitions(*mLarge)
+                                              : DemoDefinitions::definitions());
     const QString path = projectDir() + QStringLiteral("/defs/ctdefs.xml");
     QDir().mkpath(QFileInfo(path).absolutePath());
     if (!TgchFileProcessor::writeToFile(tree.get(), path)) {
@@ -166,7 +177,7 @@ bool DemoProjectBuilder::writeDefinitions(QString *error)
 
 bool DemoProjectBuilder::writePages(QString *error)
 {
-    QList<DemoPages::Page> pages = DemoPages::pages();
+    QList<DemoPages::Page> pages = plantPages();
     bool ok = true;
     for (const DemoPages::Page &page : pages) {
         const QString root = page.requestOnly ? requestOnlyDir() : projectDir();
@@ -205,11 +216,12 @@ bool DemoProjectBuilder::writeSettings(QString *error)
     qRegisterMetaTypeStreamOperators<QList<int>>("QList<int>");
     const QString path = projectDir() + QStringLiteral("/TolvarinScada.ini");
     QFile::remove(path);
-    QList<DemoPages::Page> pages = DemoPages::pages();
+    QList<DemoPages::Page> pages = plantPages();
     {
         QSettings ini(path, QSettings::IniFormat);
         ini.beginGroup(QStringLiteral("Proje"));
-        ini.setValue(QStringLiteral("PAGE_ORDER"), QStringLiteral("1-2-8-5-7-6"));
+        ini.setValue(QStringLiteral("PAGE_ORDER"),
+                     mLarge ? LargePlant::pageOrder(*mLarge) : QStringLiteral("1-2-8-5-7-6"));
         ini.setValue(QStringLiteral("MAP_APIKEY"), QString());
         ini.setValue(QStringLiteral("BG_COLOR"), QStringLiteral("#1e2a36"));
         ini.endGroup();
@@ -241,7 +253,12 @@ bool DemoProjectBuilder::writeSettings(QString *error)
 
 bool DemoProjectBuilder::writeServerFiles(QString *error)
 {
-    if (!writeFile(simulationFile(), QJsonDocument(DemoDefinitions::simulation()).toJson(), error)) {
+    const QJsonObject simulation = mLarge ? LargePlant::simulation(*mLarge) : DemoDefinitions::simulation();
+    // Compact: the large plant's simulation is several megabytes indented.
+    if (!writeFile(
+            simulationFile(),
+            QJsonDocument(simulation).toJson(mLarge ? QJsonDocument::Compact : QJsonDocument::Indented),
+            error)) {
         return false;
     }
     return simserver::UserStore::demoUsers(mIterations).save(usersFile(), error);

@@ -1,7 +1,11 @@
 #ifndef DEMOPROJECT_DEMOPROJECTBUILDER_H
 #define DEMOPROJECT_DEMOPROJECTBUILDER_H
 
+#include "largeplant.h"
+
 #include <QString>
+
+#include <optional>
 
 // Writes the demo plant with the project's own file writers:
 //   <out>/DemoPlant/    the project folder the server sends as its archive
@@ -17,6 +21,10 @@ public:
     static const char *const ProjectName; // "DemoPlant"
 
     explicit DemoProjectBuilder(const QString &outputDir);
+
+    // Writes "LargePlant" of that size in place of the demo plant.
+    void setLargePlant(const LargePlant::Size &size) { mLarge = size; }
+    QString projectName() const;
 
     // Iterations of the users file's key stretching (tests use few).
     void setPasswordIterations(int iterations) { mIterations = iterations; }
@@ -38,8 +46,11 @@ private:
     bool writeDefinitions(QString *error);
     bool writeServerFiles(QString *error);
 
+    QList<DemoPages::Page> plantPages() const;
+
     QString mOut;
     int mIterations;
+    std::optional<LargePlant::Size> mLarge;
 };
 
 #endif // DEMOPROJECT_DEMOPROJECTBUILDER_H

@@ -21,6 +21,10 @@ int main(int argc, char *argv[])
                                   QStringLiteral("key stretching rounds of the users file"),
                                   QStringLiteral("n"));
     parser.addOption(iterations);
+    QCommandLineOption large(
+        QStringLiteral("large"),
+        QStringLiteral("write LargePlant (64 000 tags, 5 000 alarms, 108 pages) instead"));
+    parser.addOption(large);
     parser.process(app);
     if (parser.positionalArguments().size() != 1) {
         parser.showHelp(2);
@@ -29,6 +33,9 @@ int main(int argc, char *argv[])
     DemoProjectBuilder builder(parser.positionalArguments().constFirst());
     if (parser.isSet(iterations)) {
         builder.setPasswordIterations(parser.value(iterations).toInt());
+    }
+    if (parser.isSet(large)) {
+        builder.setLargePlant(LargePlant::Size());
     }
     QString error;
     if (!builder.build(&error)) {

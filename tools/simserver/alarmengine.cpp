@@ -7,6 +7,11 @@ namespace simserver {
 void AlarmEngine::setDefinitions(const QList<pAlarmItem_t> &definitions)
 {
     mDefinitions = definitions;
+    mDefinitionIndex.clear();
+    for (int i = mDefinitions.size() - 1; i >= 0; --i) {
+        mDefinitionIndex.insert(mDefinitions[i].Id, i);
+    }
+    mStorm.clear();
     // Alarms whose definition is gone cannot be acknowledged any more.
     for (int i = mActive.size() - 1; i >= 0; --i) {
         if (!definition(mActive[i].alarmId)) {
@@ -17,12 +22,8 @@ void AlarmEngine::setDefinitions(const QList<pAlarmItem_t> &definitions)
 
 const pAlarmItem_t *AlarmEngine::definition(int alarmId) const
 {
-    for (const pAlarmItem_t &d : mDefinitions) {
-        if (d.Id == alarmId) {
-            return &d;
-        }
-    }
-    return nullptr;
+    const auto it = mDefinitionIndex.constFind(alarmId);
+    return it == mDefinitionIndex.constEnd() ? nullptr : &mDefinitions[it.value()];
 }
 
 bool AlarmEngine::conditionHolds(const pAlarmItem_t &definition, double value)
@@ -62,7 +63,7 @@ bool AlarmEngine::evaluate(const ValueSource &valueOf, qint64 nowMs)
             continue;
         }
         const double value = valueOf(d.tagID);
-        const bool inAlarm = conditionHolds(d, value);
+        const bool inAlarm = mStorm.contains(d.Id) || conditionHolds(d, value);
         const int index = indexOfAlarm(d.Id);
         if (inAlarm) {
             const bool open = index >= 0 && mActive[index].time3 == -1;
@@ -116,6 +117,53 @@ AlarmEngine::AckResult AlarmEngine::acknowledge(int alarmId, const QString &user
     log.acknowledger = user;
     log.ackMessage = message;
     return Acknowledged;
+}
+
+int AlarmEngine::raiseStorm(int count, qint64 nowMs)
+{
+    QSet<int> open;
+    for (const AlarmLog &log : qAsConst(mActive)) {
+        if (log.time3 == -1) {
+            open.insert(log.alarmId);
+        }
+    }
+    int raised = 0;
+    for (const pAlarmItem_t &d : qAsConst(mDefinitions)) {
+        if (raised >= count) {
+            break;
+        }
+        if (!d.enabled || open.contains(d.Id) || mStorm.contains(d.Id)) {
+            continue;
+        }
+        mStorm.insert(d.Id);
+        AlarmLog log;
+        log.logId = mNextLogId++;
+        log.alarmId = d.Id;
+        log.value = d.limitVal;
+        log.state = AlarmTriggered;
+        log.time1 = nowMs;
+        const int index = indexOfAlarm(d.Id);
+        if (index >= 0) {
+            mActive[index] = log;
+        } else {
+            mActive.append(log);
+        }
+        open.insert(d.Id);
+        ++raised;
+    }
+    return raised;
+}
+
+int AlarmEngine::calm()
+{
+    const int before = mActive.size();
+    for (int i = mActive.size() - 1; i >= 0; --i) {
+        if (mStorm.contains(mActive[i].alarmId)) {
+            mActive.removeAt(i);
+        }
+    }
+    mStorm.clear();
+    return before - mActive.size();
 }
 
 int AlarmEngine::alarmLevel() const

@@ -4,7 +4,9 @@
 #include "QorvexApi/user/alarmlog.h"
 #include "QorvexApi/user/palarmitem.h"
 
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <functional>
 
@@ -33,6 +35,14 @@ public:
     };
     AckResult acknowledge(int alarmId, const QString &user, const QString &message, qint64 nowMs);
 
+    // An alarm storm: up to `count` enabled alarms that are not open yet are raised at
+    // once and held raised, whatever their tags do, until `calm`. Returns how many.
+    int raiseStorm(int count, qint64 nowMs);
+    // Ends the storm: the held alarms leave the list at once, acknowledged or not.
+    // Returns how many left.
+    int calm();
+    int stormSize() const { return mStorm.size(); }
+
     QList<AlarmLog> activeAlarms() const { return mActive; }
     // The highest level among the listed alarms, 0 for none.
     int alarmLevel() const;
@@ -43,6 +53,8 @@ private:
     int indexOfAlarm(int alarmId) const;
 
     QList<pAlarmItem_t> mDefinitions;
+    QHash<int, int> mDefinitionIndex; // alarm id -> first definition with it
+    QSet<int> mStorm;                 // alarm ids held raised
     QList<AlarmLog> mActive;
     int mNextLogId = 1;
 };

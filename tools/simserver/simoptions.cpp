@@ -201,8 +201,9 @@ bool SimOptions::parse(const QStringList &arguments, SimOptions *out, QString *e
 QString SimOptions::usage()
 {
     return QStringLiteral(
-        "simserver --cert FILE --key FILE (--demo DIR | --project DIR [--requested DIR] [--library DIR]\n"
-        "          [--simulation FILE] [--users FILE] [--state DIR]) [--port 3344] [--address 127.0.0.1]\n"
+        "simserver --cert FILE --key FILE (--demo DIR | --large-plant DIR | --project DIR [--requested DIR]\n"
+        "          [--library DIR] [--simulation FILE] [--users FILE] [--state DIR]) [--port 3344] "
+        "[--address 127.0.0.1]\n"
         "          [scenario switches: --refuse-logins --project-version-zero --api-version N\n"
         "           --server-version N --shuffle-parts --tiny-writes --merge-frames --junk\n"
         "           --second-first-message --drop-after N --drop-during-download --slow-download-ms N\n"

@@ -458,6 +458,9 @@ void SimServer::send(Session &session, msg::Message &message, qint64 transaction
 {
     const QByteArray bytes = frame(session, message, transactionId);
     if (!bytes.isEmpty()) {
+        if (!session.closing && !silent()) {
+            mMeter.record(SendMeter::kindOf(message.getMsgId()), bytes.size(), wallNow());
+        }
         writeFrame(session, bytes);
     }
 }
@@ -542,6 +545,7 @@ void SimServer::sendAlarms(Session &session)
     message.setAlarmData(pointers);
     message.setAlarmLevel(quint16(level));
     send(session, message);
+    mMeter.addAlarms(visible.size(), wallNow());
 }
 
 void SimServer::queueTransfer(Session &session, int responseType, const QByteArray &bytes,
@@ -910,6 +914,36 @@ void SimServer::handleJson(Session &session, const msg::Message &message)
     }
 }
 
+// ---------------------------------------------------------------- alarm storms
+
+QString SimServer::storm(const QString &argument)
+{
+    bool ok = false;
+    const int count = argument.toInt(&ok);
+    if (!ok || count < 1 || count > 1000000) {
+        return QStringLiteral("usage: storm N (alarms, 1..1000000)");
+    }
+    const int raised = mAlarms.raiseStorm(count, now());
+    if (raised > 0) {
+        pushAlarms();
+    }
+    return QStringLiteral("storm: %1 alarms raised (%2 held), %3 active")
+        .arg(raised)
+        .arg(mAlarms.stormSize())
+        .arg(mAlarms.activeAlarms().size());
+}
+
+QString SimServer::calmStorm()
+{
+    const int cleared = mAlarms.calm();
+    if (cleared > 0) {
+        pushAlarms();
+    }
+    return QStringLiteral("calm: %1 alarms cleared, %2 active")
+        .arg(cleared)
+        .arg(mAlarms.activeAlarms().size());
+}
+
 // ---------------------------------------------------------------- periodic work
 
 void SimServer::evaluateAlarms()
@@ -1017,7 +1051,10 @@ QString SimServer::commandHelp()
 {
     return QStringLiteral(
         "commands:\n"
-        "  status                  connections, logins, project version, active alarms\n"
+        "  status                  connections, logins, project version, active alarms, and\n"
+        "                          what was sent in the last second\n"
+        "  storm N                 raise N alarms at once and hold them raised\n"
+        "  calm                    end the storm: its alarms leave the list\n"
         "  silent N                send nothing for N seconds (the client's watchdog fires)\n"
         "  drop                    drop every connection\n"
         "  drop-after N            drop each connection N s after its login (0: off)\n"
@@ -1068,12 +1105,19 @@ QString SimServer::executeCommand(const QString &line)
         return commandHelp();
     }
     if (command == QLatin1String("status")) {
-        return QStringLiteral("%1 connections, %2 logged in, project version %3, %4 active alarms%5")
+        return QStringLiteral("%1 connections, %2 logged in, project version %3, %4 active alarms%5; %6")
             .arg(mSessions.size())
             .arg(loggedInCount())
             .arg(mProjectVersion)
             .arg(mAlarms.activeAlarms().size())
-            .arg(silent() ? QStringLiteral(", silent") : QString());
+            .arg(silent() ? QStringLiteral(", silent") : QString())
+            .arg(mMeter.describe(wallNow()));
+    }
+    if (command == QLatin1String("storm")) {
+        return storm(argument);
+    }
+    if (command == QLatin1String("calm")) {
+        return calmStorm();
     }
     if (command == QLatin1String("silent")) {
         if (!numberOk || number < 0 || number > 3600) {

@@ -6,6 +6,7 @@
 #include "peerlink.h"
 #include "projectfiles.h"
 #include "savedquerystore.h"
+#include "sendmeter.h"
 #include "simoptions.h"
 #include "tagsimulator.h"
 #include "userstore.h"
@@ -114,6 +115,8 @@ private:
     void bumpVersion();
     void sendInfo(const QString &text);
     void dropAll();
+    QString storm(const QString &argument);
+    QString calmStorm();
 
     Session *sessionOf(PeerLink *link);
     short nextFederateId();
@@ -130,6 +133,7 @@ private:
     std::unique_ptr<ProjectFiles> mFiles;
     std::unique_ptr<SavedQueryStore> mQueries;
     HistoryQuery mHistory;
+    SendMeter mMeter;
     QHash<QString, QPair<qint64, qint64>> mPageRights; // relative page path -> rights masks
     QByteArray mArchive;
     quint64 mProjectVersion = 0;

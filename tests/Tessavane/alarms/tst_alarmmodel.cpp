@@ -1,9 +1,11 @@
 #include "alarms/activealarmmodelmanager.h"
 #include "alarms/activealarmmodelrunner.h"
+#include "alarms/alarmfiltermodel.h"
 #include "alarmtestdb.h"
 
 #include "core/projectsettings.h"
 
+#include <QAbstractItemModelTester>
 #include <QDateTime>
 #include <QStandardItemModel>
 
@@ -31,6 +33,7 @@ private slots:
     void tagLookups();
     void duplicateAlarmIds();
     void resultsOfListsBeforeResetAreDropped();
+    void blocksKeepSortedFilteredViewsRight();
 
 private:
     // Hands the list to the worker and waits until its findings are applied.
@@ -306,6 +309,51 @@ void TstAlarmModel::resultsOfListsBeforeResetAreDropped()
     QCOMPARE(m_manager->getActiveAlarmsModel()->rowCount(), 2);
     QVERIFY(m_manager->areTagsAlarmed({10}));
     QCOMPARE(m_manager->isTagAlarmed(20).alarmId, 102);
+}
+
+// A list's inserts go in as one block and its removals as runs of rows: a sorted and
+// filtered view over the table (as each alarm list has) must see a consistent table.
+void TstAlarmModel::blocksKeepSortedFilteredViewsRight()
+{
+    QStandardItemModel *table = m_manager->getActiveAlarmsModel();
+    QAbstractItemModelTester tableTester(table, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    AlarmFilterModel view(nullptr, AlarmFilterModel::AllColumns);
+    view.setSourceModel(table);
+    view.setFilterColumn(AAC_Name);
+    view.setFilterRegExp(QStringLiteral("Pressure|Full"));
+    view.sort(AAC_Id, Qt::DescendingOrder);
+    QAbstractItemModelTester viewTester(&view, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    auto shownIds = [&view] {
+        QStringList ids;
+        for (int row = 0; row < view.rowCount(); ++row)
+            ids << view.index(row, AAC_Id).data().toString();
+        return ids;
+    };
+
+    QSignalSpy inserted(table, &QAbstractItemModel::rowsInserted);
+    feed({alarmLog(101, AlarmTriggered), alarmLog(100, AlarmTriggered), alarmLog(102, AlarmIdle)});
+    QCOMPARE(inserted.count(), 1); // one block
+    QCOMPARE(shownIds(), (QStringList{"102", "101", "100"}));
+    QCOMPARE(cell(0, AAC_Name), QStringLiteral("LowPressure"));
+    QCOMPARE(cell(2, AAC_TagName), QStringLiteral("TankLevel"));
+
+    // The first and the last row go: two runs.
+    feed({alarmLog(100, AlarmTriggered)});
+    QCOMPARE(table->rowCount(), 1);
+    QCOMPARE(shownIds(), QStringList{"100"});
+    QVERIFY(!m_manager->areTagsAlarmed({20}));
+    QVERIFY(m_manager->areTagsAlarmed({10}));
+
+    // Back in, behind the remaining row; the filter follows the filled cells.
+    view.setFilterRegExp(QStringLiteral("Full"));
+    feed({alarmLog(100, AlarmTriggered), alarmLog(102, AlarmAcknowledged), alarmLog(101, AlarmTriggered)});
+    QCOMPARE(table->rowCount(), 3);
+    QCOMPARE(shownIds(), QStringList{"102"});
+    QCOMPARE(view.index(0, AAC_State).data().toString(), QStringLiteral("[ACK] ALARM ACKNOWLEDGED"));
+    view.setFilterRegExp(QString());
+    QCOMPARE(shownIds(), (QStringList{"102", "101", "100"}));
+    QCOMPARE(m_manager->isTagAlarmed(20).state, int(AlarmAcknowledged));
+    QCOMPARE(m_manager->getActiveAlarmWithID(101, AAC_Name)->text(), QStringLiteral("LowPressure"));
 }
 
 QTEST_GUILESS_MAIN(TstAlarmModel)

@@ -1,5 +1,6 @@
 // The generated demo project, read back with the project's own readers.
 #include "demoprojectbuilder.h"
+#include "largeplant.h"
 
 #include "projectfiles/components/componentfileprocessor.h"
 #include "projectfiles/components/scadacomponentdata.h"
@@ -10,6 +11,8 @@
 
 #include <QDataStream>
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -54,6 +57,7 @@ private slots:
     void definitions();
     void components();
     void referencedFilesExist();
+    void largePlantOfGivenSize();
 
 private:
     std::unique_ptr<ScaFileData> page(const QString &relativePath);
@@ -245,6 +249,86 @@ void tst_DemoProject::definitions()
     QCOMPARE(tree->alarms[0]->limitVal, 80.0);
     QCOMPARE(tree->alarms[0]->subscribers, (QList<int>{1, 2}));
     QCOMPARE(tree->alarms[2]->alarm_class, QString());
+}
+
+void tst_DemoProject::largePlantOfGivenSize()
+{
+    LargePlant::Size size;
+    size.tags = 3000;
+    size.channels = 5;
+    size.alarms = 400;
+    size.pages = 6;
+    size.liveValues = 300;
+    size.processObjects = 30;
+    size.trendPens = 32;
+    QTemporaryDir dir;
+    QString error;
+    QVERIFY2(LargePlant::write(dir.path(), size, &error, 10), qPrintable(error));
+    const QString project = dir.filePath(QStringLiteral("LargePlant"));
+
+    std::unique_ptr<FileDataTree> tree(
+        TgchFileProcessor::loadFileData(project + QStringLiteral("/defs/ctdefs.xml")));
+    QVERIFY(tree);
+    QCOMPARE(tree->tags.size(), size.tags);
+    QCOMPARE(tree->alarms.size(), size.alarms);
+    QSet<int> tagIds;
+    QSet<int> channelIds;
+    for (const pEtiketDef_t *t : tree->tags) {
+        tagIds.insert(t->Id);
+        channelIds.insert(t->Kanal_Id);
+    }
+    QCOMPARE(tagIds.size(), size.tags); // no id twice
+    QVERIFY(channelIds.size() >= size.channels);
+    QSet<int> alarmIds;
+    for (const pAlarmItem_t *a : tree->alarms) {
+        QVERIFY2(tagIds.contains(a->tagID), qPrintable(a->alarm_name));
+        alarmIds.insert(a->Id);
+    }
+    QCOMPARE(alarmIds.size(), size.alarms);
+
+    // The demo's pages (every item kind) and the generated ones, all in the settings file.
+    qRegisterMetaTypeStreamOperators<QList<int>>("QList<int>");
+    QSettings ini(project + QStringLiteral("/TolvarinScada.ini"), QSettings::IniFormat);
+    QCOMPARE(ini.beginReadArray(QStringLiteral("EkranDosyasi")), 8 + size.pages);
+    ini.endArray();
+    QCOMPARE(ini.value(QStringLiteral("Proje/PAGE_ORDER")).toString().split('-').size(), 6 + size.pages);
+
+    auto read = [&project](const char *file) {
+        return std::unique_ptr<ScaFileData>(ScaFileProcessor::loadFileData(
+            readFile(project + QStringLiteral("/pages/") + QLatin1String(file))));
+    };
+    const std::unique_ptr<ScaFileData> live = read("live_values.sca");
+    QVERIFY(live);
+    QCOMPARE(live->textItems.size(), size.liveValues);
+    QCOMPARE(live->scadaObjects.size(), size.processObjects);
+    const std::unique_ptr<ScaFileData> trend = read("trend.sca");
+    QVERIFY(trend);
+    QCOMPARE(trend->chartItems.size(), 1);
+    QCOMPARE(trend->chartItems.first()->lines.size(), size.trendPens);
+    QSet<QString> colours;
+    for (const ChartLineData &line : trend->chartItems.first()->lines) {
+        QVERIFY(tagIds.contains(line.tagId));
+        colours.insert(line.lineColor);
+    }
+    QCOMPARE(colours.size(), size.trendPens); // every pen told apart
+    const std::unique_ptr<ScaFileData> unit = read("unit_001.sca");
+    QVERIFY(unit);
+    QVERIFY(!unit->textItems.isEmpty() && !unit->scadaObjects.isEmpty());
+
+    // Every tag a generated page shows is defined and simulated.
+    QFile simulationFile(dir.filePath(QStringLiteral("simulation.json")));
+    QVERIFY(simulationFile.open(QIODevice::ReadOnly));
+    const QJsonObject simulated =
+        QJsonDocument::fromJson(simulationFile.readAll()).object().value(QStringLiteral("tags")).toObject();
+    for (const ScaFileData *page : {live.get(), trend.get(), unit.get()}) {
+        for (int id : DemoPages::tagsUsedBy(*page)) {
+            QVERIFY2(tagIds.contains(id), qPrintable(QString::number(id)));
+            QVERIFY2(simulated.contains(QString::number(id)), qPrintable(QString::number(id)));
+        }
+    }
+    for (ScaFileData *page : {live.get(), trend.get(), unit.get()}) {
+        page->deleteAllItemRecords();
+    }
 }
 
 void tst_DemoProject::components()

@@ -4,6 +4,7 @@
 #include "historyquery.h"
 #include "projectfiles.h"
 #include "savedquerystore.h"
+#include "sendmeter.h"
 #include "signalfunction.h"
 #include "simoptions.h"
 #include "userstore.h"
@@ -28,6 +29,8 @@ private slots:
     void signalFunctionRejectsBadDefinitions();
     void alarmLifecycle();
     void alarmWithoutAcknowledgementLeavesOnNormal();
+    void alarmStormAndCalm();
+    void sendMeterCountsLastSecond();
     void usersStoreNoDigest();
     void usersRejectMalformedDigests_data();
     void usersRejectMalformedDigests();
@@ -164,6 +167,69 @@ void tst_SimLogic::alarmWithoutAcknowledgementLeavesOnNormal()
     QVERIFY(engine.evaluate([](int) { return 10.0; }, 1));
     QVERIFY(engine.evaluate([](int) { return 20.0; }, 2));
     QVERIFY(engine.activeAlarms().isEmpty());
+}
+
+void tst_SimLogic::alarmStormAndCalm()
+{
+    QList<pAlarmItem_t> definitions;
+    for (int id = 1; id <= 5; ++id) {
+        pAlarmItem_t d;
+        d.Id = id;
+        d.enabled = id != 2; // a disabled one is never raised
+        d.ackrequired = 1;
+        d.tagID = id;
+        d.comp_type = 0;
+        d.limitVal = 80;
+        definitions.append(d);
+    }
+    AlarmEngine engine;
+    engine.setDefinitions(definitions);
+    double level = 90; // tag 1 is genuinely high
+    auto value = [&level](int tag) {
+        return tag == 1 ? level : 0.0;
+    };
+    QVERIFY(engine.evaluate(value, 1000));
+    QCOMPARE(engine.activeAlarms().size(), 1);
+
+    // The open alarm and the disabled one are passed over.
+    QCOMPARE(engine.raiseStorm(2, 2000), 2);
+    QCOMPARE(engine.activeAlarms().size(), 3);
+    QCOMPARE(engine.raiseStorm(10, 2100), 1); // only alarm 5 was left
+    QCOMPARE(engine.stormSize(), 3);
+    for (const AlarmLog &a : engine.activeAlarms()) {
+        QCOMPARE(a.state, int(AlarmTriggered));
+        QVERIFY(a.alarmId != 2);
+    }
+    // Held raised although their tags are normal; acknowledgements work as usual.
+    QVERIFY(!engine.evaluate(value, 3000));
+    QCOMPARE(engine.acknowledge(4, "op", "storm", 3500), AlarmEngine::Acknowledged);
+
+    QCOMPARE(engine.calm(), 3);
+    QCOMPARE(engine.stormSize(), 0);
+    QCOMPARE(engine.activeAlarms().size(), 1);
+    QCOMPARE(engine.activeAlarms().first().alarmId, 1);
+    QVERIFY(!engine.evaluate(value, 4000));
+    QCOMPARE(engine.calm(), 0);
+}
+
+void tst_SimLogic::sendMeterCountsLastSecond()
+{
+    SendMeter meter;
+    meter.record(SendMeter::AlarmList, 1000, 10100);
+    meter.addAlarms(40, 10100);
+    meter.record(SendMeter::TagAnswer, 500, 10900);
+    meter.record(SendMeter::TagAnswer, 524, 11200); // the next second
+    const SendMeter::Second second = meter.lastSecond(11500);
+    QCOMPARE(second.frames, qint64(2));
+    QCOMPARE(second.bytes, qint64(1500));
+    QCOMPARE(second.byKind[SendMeter::AlarmList], qint64(1));
+    QCOMPARE(second.byKind[SendMeter::TagAnswer], qint64(1));
+    QCOMPARE(second.alarms, qint64(40));
+    QCOMPARE(meter.lastSecond(12100).frames, qint64(1));
+    QCOMPARE(meter.lastSecond(15000).frames, qint64(0)); // nothing sent lately
+    QCOMPARE(meter.describe(11500),
+             QStringLiteral(
+                 "sending 2 frames/s, 1.5 KiB/s (1 alarm lists/s carrying 40 alarms, 1 tag answers/s)"));
 }
 
 void tst_SimLogic::usersStoreNoDigest()

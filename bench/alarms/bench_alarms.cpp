@@ -1,0 +1,332 @@
+// An alarm storm as the operator's screen takes it: the alarm hub, the shared active-alarm
+// table and two alarm lists (the alarm page and a split view), each shown and painted.
+// Measured is the GUI thread's CPU time per server list (the comparison runs on its own
+// thread); the floor is the same rows put the plainest way into a QStandardItemModel shown
+// in as many plain QTreeViews, painted the same way.
+//   fill:   an empty table takes N active alarms (N = 1 000 and 10 000)
+//   change: one alarm among 10 000 is acknowledged (state, acknowledger, message)
+#include "alarms/activealarmmodelmanager.h"
+#include "alarms/activealarmswidget.h"
+#include "alarms/alarmhandler.h"
+#include "alarms/alarmplayer.h"
+#include "core/credentialstore.h"
+#include "core/projectsettings.h"
+#include "projectfiles/tagdatabase/tagchannelitemmodel.h"
+#include "support/ratioreporter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDateTime>
+#include <QSettings>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QTreeView>
+
+#include <ctime>
+#include <memory>
+
+namespace {
+
+constexpr int MaxAlarms = 10000;
+constexpr int Channels = 20;
+constexpr int Views = 2;
+const QSize ViewSize(1200, 700);
+
+double threadCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+// Everything queued and every repaint done, as at the end of an event-loop pass.
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+struct Plant
+{
+    TagChannelItemModel db;
+    QList<pAlarmItem_t> definitions;
+
+    Plant()
+    {
+        for (int c = 1; c <= Channels; ++c) {
+            pKanalDef_t channel;
+            channel.Id = c;
+            channel.Name = QStringLiteral("Area%1_PLC").arg(c);
+            channel.Station = QStringLiteral("Unit %1").arg(c / 4 + 1);
+            db.addChannel(channel);
+        }
+        for (int i = 0; i < MaxAlarms; ++i) {
+            pEtiketDef_t tag;
+            tag.Id = 1000 + i;
+            tag.Name = QStringLiteral("Area%1_T%2").arg(i % Channels + 1).arg(tag.Id);
+            tag.Kanal_Id = i % Channels + 1;
+            db.addTag(tag);
+            pAlarmItem_t alarm;
+            alarm.Id = 1 + i;
+            alarm.alarm_name = QStringLiteral("T%1 High").arg(tag.Id);
+            alarm.alarm_desc = QStringLiteral("Value of tag %1 above its limit").arg(tag.Id);
+            alarm.alarm_class = QStringLiteral("Process");
+            alarm.tagID = tag.Id;
+            db.addAlarm(alarm, false);
+            definitions.append(alarm);
+        }
+    }
+
+    static AlarmLog log(int index, int state)
+    {
+        AlarmLog a;
+        a.logId = index + 1;
+        a.alarmId = index + 1;
+        a.value = 90.5 + index % 7;
+        a.state = state;
+        a.time1 = 1700000000000 + qint64(index) * 100;
+        if (state == AlarmAcknowledged) {
+            a.time2 = a.time1 + 5000;
+            a.acknowledger = QStringLiteral("operator");
+            a.ackMessage = QStringLiteral("seen");
+        }
+        return a;
+    }
+
+    static QList<AlarmLog> list(int count)
+    {
+        QList<AlarmLog> alarms;
+        alarms.reserve(count);
+        for (int i = 0; i < count; ++i)
+            alarms.append(log(i, AlarmTriggered));
+        return alarms;
+    }
+};
+
+Plant &plant()
+{
+    static Plant *p = new Plant; // kept to the end of the process, past the application
+    return *p;
+}
+
+// The hub with the alarm page's list and a split view's list, shown.
+struct Client
+{
+    std::vector<std::unique_ptr<ActiveAlarmsWidget>> lists;
+
+    Client()
+    {
+        AlarmHandler *hub = AlarmHandler::instance();
+        hub->setModel(&plant().db);
+        hub->init(nullptr);
+        hub->setAlarmDefinitions(&plant().definitions);
+        hub->setSoundDisabled(true);
+        hub->startModelProcess(true);
+        for (int i = 0; i < Views; ++i) {
+            lists.push_back(std::make_unique<ActiveAlarmsWidget>());
+            lists.back()->resize(ViewSize);
+            lists.back()->show();
+        }
+        settle();
+    }
+
+    // Hands a list to the hub as the protocol client does; returns the GUI thread's CPU
+    // time until the table, both lists and their repaints are done.
+    double deliver(const QList<AlarmLog> &alarms)
+    {
+        ActiveAlarmModelManager *manager = AlarmHandler::instance()->modelManager();
+        bool applied = false;
+        const QMetaObject::Connection done = QObject::connect(
+            manager, &ActiveAlarmModelManager::activeAlarmListApplied, [&applied] { applied = true; });
+        const double start = threadCpuSeconds();
+        AlarmHandler::instance()->setActiveAlarmList(alarms);
+        // The worker compares on its own thread; this thread sleeps meanwhile.
+        while (!applied)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        settle();
+        const double spent = threadCpuSeconds() - start;
+        QObject::disconnect(done);
+        return spent;
+    }
+
+    void clear()
+    {
+        AlarmHandler::instance()->startModelProcess(true);
+        settle();
+    }
+};
+
+std::unique_ptr<Client> gClient; // gone before the application object
+
+Client &client()
+{
+    if (!gClient)
+        gClient = std::make_unique<Client>();
+    return *gClient;
+}
+
+// The floor: a plain table with the same 12 columns, in plain tree views.
+struct PlainClient
+{
+    QStandardItemModel model{0, AAC_ColumnCount};
+    std::vector<std::unique_ptr<QTreeView>> views;
+
+    PlainClient()
+    {
+        model.setHorizontalHeaderLabels(ActiveAlarmModelManager::headerLabels());
+        for (int i = 0; i < Views; ++i) {
+            views.push_back(std::make_unique<QTreeView>());
+            views.back()->setModel(&model);
+            views.back()->resize(ViewSize);
+            views.back()->show();
+        }
+        settle();
+    }
+
+    static QList<QStandardItem *> row(const AlarmLog &a)
+    {
+        const int tagId = 999 + a.alarmId;
+        const int channel = (a.alarmId - 1) % Channels + 1;
+        QList<QStandardItem *> items;
+        auto *state = new QStandardItem(ActiveAlarmModelManager::stateToString(a.state));
+        state->setBackground(ActiveAlarmModelManager::stateToColor(a.state));
+        items << state << new QStandardItem(a.acknowledger) << new QStandardItem(a.ackMessage)
+              << new QStandardItem(QString::number(a.alarmId)) << new QStandardItem(QStringLiteral("Unit"))
+              << new QStandardItem(QStringLiteral("Area%1_PLC").arg(channel))
+              << new QStandardItem(QStringLiteral("Process"))
+              << new QStandardItem(QStringLiteral("T%1 High").arg(tagId))
+              << new QStandardItem(QStringLiteral("Value of tag %1 above its limit").arg(tagId))
+              << new QStandardItem(QString::number(a.value, 'g', 6))
+              << new QStandardItem(QStringLiteral("Area%1_T%2").arg(channel).arg(tagId))
+              << new QStandardItem(ActiveAlarmModelManager::eventTimeText(a));
+        return items;
+    }
+};
+
+std::unique_ptr<PlainClient> gPlainClient;
+
+PlainClient &plainClient()
+{
+    if (!gPlainClient)
+        gPlainClient = std::make_unique<PlainClient>();
+    return *gPlainClient;
+}
+
+void BM_StormFill(benchmark::State &state)
+{
+    const QList<AlarmLog> alarms = Plant::list(int(state.range(0)));
+    Client &c = client();
+    for (auto _ : state) {
+        c.clear();
+        state.SetIterationTime(c.deliver(alarms));
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    c.clear();
+}
+
+void BM_PlainFill(benchmark::State &state)
+{
+    const QList<AlarmLog> alarms = Plant::list(int(state.range(0)));
+    PlainClient &c = plainClient();
+    for (auto _ : state) {
+        c.model.removeRows(0, c.model.rowCount());
+        settle();
+        const double start = threadCpuSeconds();
+        for (const AlarmLog &a : alarms)
+            c.model.appendRow(PlainClient::row(a));
+        settle();
+        state.SetIterationTime(threadCpuSeconds() - start);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    c.model.removeRows(0, c.model.rowCount());
+    settle();
+}
+
+// One alarm among 10 000 is acknowledged, then returns to triggered, turn about.
+void BM_StormOneChange(benchmark::State &state)
+{
+    Client &c = client();
+    QList<AlarmLog> alarms = Plant::list(MaxAlarms);
+    c.clear();
+    c.deliver(alarms);
+    const int changed = MaxAlarms / 2;
+    bool acked = false;
+    for (auto _ : state) {
+        acked = !acked;
+        alarms[changed] = Plant::log(changed, acked ? AlarmAcknowledged : AlarmTriggered);
+        state.SetIterationTime(c.deliver(alarms));
+    }
+    state.SetItemsProcessed(state.iterations());
+    c.clear();
+}
+
+void BM_PlainOneChange(benchmark::State &state)
+{
+    PlainClient &c = plainClient();
+    const QList<AlarmLog> alarms = Plant::list(MaxAlarms);
+    c.model.removeRows(0, c.model.rowCount());
+    for (const AlarmLog &a : alarms)
+        c.model.appendRow(PlainClient::row(a));
+    settle();
+    const int changed = MaxAlarms / 2;
+    bool acked = false;
+    for (auto _ : state) {
+        acked = !acked;
+        const AlarmLog a = Plant::log(changed, acked ? AlarmAcknowledged : AlarmTriggered);
+        const double start = threadCpuSeconds();
+        QStandardItem *stateItem = c.model.item(changed, AAC_State);
+        stateItem->setBackground(ActiveAlarmModelManager::stateToColor(a.state));
+        stateItem->setText(ActiveAlarmModelManager::stateToString(a.state));
+        c.model.item(changed, AAC_Acknowledger)->setText(a.acknowledger);
+        c.model.item(changed, AAC_AckMessage)->setText(a.ackMessage);
+        settle();
+        state.SetIterationTime(threadCpuSeconds() - start);
+    }
+    state.SetItemsProcessed(state.iterations());
+    c.model.removeRows(0, c.model.rowCount());
+    settle();
+}
+
+} // namespace
+
+BENCHMARK(BM_StormFill)
+    ->Arg(1000)
+    ->Arg(MaxAlarms)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+BENCHMARK(BM_PlainFill)
+    ->Arg(1000)
+    ->Arg(MaxAlarms)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+BENCHMARK(BM_StormOneChange)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_PlainOneChange)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir settings;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+    qputenv("XDG_DATA_HOME", settings.path().toUtf8() + "/data");
+    ProjectSettings::useCredentialStore(new MemoryCredentialStore);
+    QApplication app(argc, argv);
+    AlarmPlayer::setOutputEnabled(false);
+    benchmark::Initialize(&argc, argv);
+    tvbench::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\nGUI thread CPU time per list, ours / plain model in %d plain views (goal <= 2):\n", Views);
+    reporter.printRatio("fill 10 000 alarms", "BM_PlainFill/10000", "BM_StormFill/10000", "items_per_second");
+    reporter.printRatio("fill 1 000 alarms", "BM_PlainFill/1000", "BM_StormFill/1000", "items_per_second");
+    reporter.printRatio("one change among 10 000", "BM_PlainOneChange", "BM_StormOneChange",
+                        "items_per_second");
+    const double per1k = reporter.rate("BM_StormFill/1000", "items_per_second");
+    const double per10k = reporter.rate("BM_StormFill/10000", "items_per_second");
+    if (per1k > 0 && per10k > 0)
+        std::printf("  %-28s %.3f  (goal <= 12)\n", "10 000 vs 1 000 alarms", 10.0 * per1k / per10k);
+    gClient.reset();
+    gPlainClient.reset();
+    return 0;
+}

@@ -1,0 +1,146 @@
+#include "Tessavane/core/coretestenv.h"
+#include "alarms/activealarmmodelmanager.h"
+#include "alarms/alarmhandler.h"
+#include "alarms/alarmplayer.h"
+#include "core/comm.h"
+#include "core/coreapp.h"
+#include "core/instantsettings.h"
+
+#include "largeplant.h"
+#include "simnetwork.h"
+#include "simserver.h"
+#include "support/testcertificates.h"
+
+#include <QStandardItemModel>
+#include <QtTest>
+
+// An alarm storm from the simulated server, through the client core and the alarm hub
+// wired as the main window wires them: nothing is lost, and an acknowledgement sent
+// while the storm's alarms arrive reaches the server.
+class TstAlarmStorm : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void stormAcknowledgeAndCalm();
+
+private:
+    QStandardItemModel *table() const { return AlarmHandler::instance()->getActiveAlarmsModel(); }
+    // The active count at the end of a storm or calm answer ("..., N active").
+    static int activeCount(const QString &answer)
+    {
+        return answer.section(QLatin1Char(','), -1).trimmed().section(QLatin1Char(' '), 0, 0).toInt();
+    }
+    // The table row of an alarm, or -1.
+    int rowOf(int alarmId) const;
+
+    std::unique_ptr<CoreTestEnv> m_env;
+    std::unique_ptr<tvtest::TestCertificates> m_certs;
+    QTemporaryDir m_plant;
+    std::unique_ptr<simserver::SimServer> m_server;
+    std::unique_ptr<simserver::SimNetwork> m_network;
+};
+
+void TstAlarmStorm::initTestCase()
+{
+    m_env = std::make_unique<CoreTestEnv>();
+    AlarmPlayer::setOutputEnabled(false);
+    m_certs = std::make_unique<tvtest::TestCertificates>();
+    QVERIFY2(m_certs->isValid(), qPrintable(m_certs->errorString()));
+
+    LargePlant::Size size;
+    size.tags = 1500;
+    size.channels = 4;
+    size.alarms = 2500;
+    size.pages = 3;
+    size.liveValues = 40;
+    size.processObjects = 4;
+    size.trendPens = 4;
+    QString error;
+    QVERIFY2(LargePlant::write(m_plant.path(), size, &error, 10), qPrintable(error));
+
+    simserver::SimOptions options;
+    options.port = 0;
+    options.certificateFile = m_certs->serverCertificatePath();
+    options.keyFile = m_certs->serverKeyPath();
+    options.useDemoFolder(m_plant.path());
+    options.projectDir = m_plant.filePath(QLatin1String(LargePlant::ProjectName));
+    options.projectName = QLatin1String(LargePlant::ProjectName);
+    options.quietAfterDownloadMs = 0;
+    options.alarmPushMs = 500;
+    options.alarmEvaluateMs = 3600 * 1000; // only the storm raises alarms
+    m_server = std::make_unique<simserver::SimServer>(options);
+    QVERIFY2(m_server->start(&error), qPrintable(error));
+    m_network = std::make_unique<simserver::SimNetwork>(m_server.get());
+    QVERIFY2(m_network->listen(&error), qPrintable(error));
+
+    QSettings client(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TOLVARIN"),
+                     QStringLiteral("SentrovaClient"));
+    client.setValue(QStringLiteral("Remote/CaCertificates"), m_certs->caCertificatePath());
+}
+
+void TstAlarmStorm::cleanupTestCase()
+{
+    CoreApp::instance()->logOff();
+    m_network.reset();
+    m_server.reset();
+}
+
+int TstAlarmStorm::rowOf(int alarmId) const
+{
+    const QStandardItem *item = AlarmHandler::instance()->modelManager()->getActiveAlarmWithID(alarmId, 0);
+    return item ? item->row() : -1;
+}
+
+void TstAlarmStorm::stormAcknowledgeAndCalm()
+{
+    CoreApp *core = CoreApp::instance();
+    core->setStepInterval(20);
+    Comm *comm = Comm::instance();
+    AlarmHandler *hub = AlarmHandler::instance();
+    hub->setModel(core->getTagChannelItemModel());
+    hub->init(comm);
+    hub->setCoreApp(core);
+    InstantSettings::instance()->setServerIp(QStringLiteral("localhost:%1").arg(m_network->ports().first()));
+    InstantSettings::instance()->setUserName(QStringLiteral("admin"));
+    InstantSettings::instance()->setUserPwd(QStringLiteral("admin"));
+    core->startStateTimer();
+    QVERIFY(
+        QTest::qWaitFor([core] { return core->appState() == A_RUNNING && core->isProjectLoaded(); }, 60000));
+    hub->setSoundDisabled(true);
+    hub->startModelProcess(true);
+
+    constexpr int Storm = 2000;
+    // "storm: 2000 alarms raised (2000 held), N active": the storm comes on top of the
+    // plant's own alarms.
+    const QString answer = m_server->executeCommand(QStringLiteral("storm %1").arg(Storm));
+    QVERIFY2(answer.startsWith(QStringLiteral("storm: 2000 alarms raised")), qPrintable(answer));
+    const int active = activeCount(answer);
+    QVERIFY(active >= Storm);
+    // While the storm's list is on its way and being applied, an operator acknowledges.
+    constexpr int Acknowledged = 1234;
+    hub->setAlarmAckowledged(Acknowledged, QStringLiteral("seen in the storm"), false);
+
+    QTRY_COMPARE_WITH_TIMEOUT(table()->rowCount(), active, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(rowOf(Acknowledged) >= 0 &&
+                                 table()->item(rowOf(Acknowledged), AAC_Acknowledger)->text() ==
+                                     QLatin1String("admin"),
+                             20000);
+    const int row = rowOf(Acknowledged);
+    QCOMPARE(table()->item(row, AAC_State)->text(), QStringLiteral("[ACK] ALARM ACKNOWLEDGED"));
+    QCOMPARE(table()->item(row, AAC_AckMessage)->text(), QStringLiteral("seen in the storm"));
+    // Every alarm of the storm has its own row, once.
+    QSet<QString> ids;
+    for (int r = 0; r < table()->rowCount(); ++r)
+        ids.insert(table()->item(r, AAC_Id)->text());
+    QCOMPARE(ids.size(), active);
+    QVERIFY(m_server->executeCommand(QStringLiteral("status")).contains(QStringLiteral("alarm lists/s")));
+
+    const QString calm = m_server->executeCommand(QStringLiteral("calm"));
+    QVERIFY2(calm.startsWith(QStringLiteral("calm: 2000 alarms cleared")), qPrintable(calm));
+    QTRY_COMPARE_WITH_TIMEOUT(table()->rowCount(), activeCount(calm), 30000);
+}
+
+QTEST_MAIN(TstAlarmStorm)
+#include "tst_alarmstorm.moc"
