@@ -36,6 +36,9 @@ public:
     // The address the view loads (or will load when it is made).
     QUrl url() const;
     QWebEngineView *view() const { return m_view; }
+    // Whether frames make their browser view; programs without a display for
+    // the browser engine (offscreen tests) switch it off and see an empty frame.
+    static void setBrowserEnabled(bool on);
 
 public slots:
     void createView();
