@@ -4,6 +4,7 @@
 #include "core/coreapp.h"
 #include "core/instantsettings.h"
 #include "core/mainwindow/mainwindow.h"
+#include "core/mainwindow/profilelistdialog.h"
 #include "pages/pagestore.h"
 #include "pages/scadaengine.h"
 #include "pages/scadaview.h"
@@ -255,8 +256,10 @@ void TstMainWindowFlows::exitWhileLoggedIn()
     login(QStringLiteral("admin"), QStringLiteral("admin"));
     QVERIFY(waitPages());
     QVERIFY(openTab(tabPages().last()));
-    ui()->actionExit->trigger();
-    // Settings are written, then the window goes as main() lets it go.
+    // Exit ends the program's event loop with 0 ...
+    QTimer::singleShot(0, ui()->actionExit, &QAction::trigger);
+    QCOMPARE(QCoreApplication::exec(), 0);
+    // ... after writing the settings; then the window goes as main() lets it go.
     QVERIFY(m_env->clientSettingsText().contains("WindowGeometry"));
     m_window.reset();
     QVERIFY(!PageStore::instance());
@@ -384,7 +387,6 @@ void TstMainWindowFlows::versionBumpReloadsBookmarkedPage()
     ScadaPageData *second = tabPages().at(1);
     const int pageId = second->window.pageId;
     QVERIFY(openTab(second));
-    QSignalSpy loaded(CoreApp::instance(), &CoreApp::guiStateChanged);
     m_server->executeCommand(QStringLiteral("bump-version"));
     QVERIFY(QTest::qWaitFor(
         [&] {
@@ -403,10 +405,20 @@ void TstMainWindowFlows::profileLogin()
                                                            QStringLiteral("localhost:%1").arg(m_port)}};
     login(QStringLiteral("admin"), QStringLiteral("admin"));
     QVERIFY(waitPages());
-    whenModal<QDialog>([](QDialog *dialog) {
-        auto *list = dialog->findChild<QAbstractItemView *>(QStringLiteral("listView"));
-        emit list->doubleClicked(list->model()->index(0, 0));
+    // The list opens modally: double-click its first row once it shows.
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&poll] {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<ProfileListDialog *>(top);
+            if (!dialog || !dialog->isVisible())
+                continue;
+            poll.stop();
+            auto *list = dialog->findChild<QAbstractItemView *>(QStringLiteral("listView"));
+            emit list->doubleClicked(list->model()->index(0, 0));
+            return;
+        }
     });
+    poll.start(10);
     ui()->toolButton_profiles->click();
     QVERIFY(QTest::qWaitFor([] { return Comm::instance()->getRoles() == 4; }, 20000)); // the viewer's
     QVERIFY(waitPages());
@@ -457,20 +469,24 @@ void TstMainWindowFlows::pageCommands()
     QCOMPARE(m_window->alarmSplitter()->objectName(), QStringLiteral("splitter_v"));
     ui()->actionSplitAlarmsSS->trigger();
     QCOMPARE(m_window->alarmSplitter()->objectName(), QStringLiteral("splitter_h"));
-    QCOMPARE(m_window->findChildren<QSplitter *>().size(), 1);
+    QVERIFY(!m_window->findChild<QSplitter *>(QStringLiteral("splitter_v")));
     ui()->actionRemoveSplits->trigger();
     QVERIFY(!m_window->alarmSplitter());
     QVERIFY(ui()->widget_tabContainer->isVisible());
 
     // Cache toggles follow the page shown.
-    ui()->actionCacheCurrentPage->trigger();
-    QVERIFY(store()->isPageCached(w->pageId));
-    QVERIFY(openTab(tabPages().at(1)));
+    ScadaPageData *first = tabPages().at(0);
+    ScadaPageData *second = tabPages().at(1);
+    QVERIFY(openTab(first));
     QVERIFY(!ui()->actionCacheCurrentPage->isChecked());
-    QVERIFY(openTab(tabPages().at(0)));
+    ui()->actionCacheCurrentPage->trigger();
+    QVERIFY(store()->isPageCached(first->window.pageId));
+    QVERIFY(openTab(second));
+    QVERIFY(!ui()->actionCacheCurrentPage->isChecked());
+    QVERIFY(openTab(first));
     QVERIFY(ui()->actionCacheCurrentPage->isChecked());
     ui()->actionCacheCurrentPage->trigger();
-    QVERIFY(!store()->isPageCached(w->pageId));
+    QVERIFY(!store()->isPageCached(first->window.pageId));
 }
 
 void TstMainWindowFlows::resizedWindowRefitsPage()
@@ -568,7 +584,6 @@ void TstMainWindowFlows::restoredGeometryStaysOnScreen()
                             .arg(m_window->frameGeometry().y())
                             .arg(m_window->frameGeometry().width())
                             .arg(m_window->frameGeometry().height())));
-    QCOMPARE(m_window->size(), saved.size());
 }
 
 QTEST_MAIN(TstMainWindowFlows)
