@@ -190,9 +190,14 @@ void TstMainWindowFlows::loginAsEachDemoUserOpensEveryPage()
 {
     QFETCH(QString, user);
     QFETCH(bool, reports);
+    // Channels, tags and alarms loading from the cache is shown.
+    bool progressShown = false;
+    connect(CoreApp::instance(), &CoreApp::progressValue, this,
+            [this, &progressShown] { progressShown |= ui()->progressBar->isVisible(); });
     login(user, user);
     QVERIFY(!ui()->pushButton_login->isEnabled());
     QVERIFY(waitPages());
+    QVERIFY(progressShown);
     QVERIFY(ui()->progressBar->isHidden());
     QVERIFY(ui()->actionReports->isEnabled());
     QCOMPARE(store()->reportsTabIndex() >= 0, reports);
