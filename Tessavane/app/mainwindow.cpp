@@ -31,12 +31,15 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
+#include <QScreen>
 #include <QSplitter>
 #include <QTextStream>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -114,6 +117,10 @@ MainWindow::MainWindow(QWidget *parent, const QStringList &arguments)
     // style draws behind the text.
     ui->label_welcome->setAttribute(Qt::WA_TranslucentBackground);
     ui->label_welcome->setText(tr("Tolvarin SCADA Server"));
+    // Long reasons (a project that could not be loaded) wrap rather than cut.
+    ui->label_info->setWordWrap(true);
+    // A resized page area refits a page that fits itself to its window.
+    m_tabWidget->installEventFilter(this);
 
     readSettings();
 
@@ -169,6 +176,12 @@ MainWindow::MainWindow(QWidget *parent, const QStringList &arguments)
 
 MainWindow::~MainWindow()
 {
+    // The pages go first, while the widgets they live in and the core they
+    // read from are still there.
+    if (m_pageStore)
+        m_pageStore->clearTabs();
+    // The alarm hub outlives the core it was wired to.
+    AlarmHandler::instance()->setModel(nullptr);
     removeSplits();
     delete m_scaleMenu;
     delete m_languageMenu;
@@ -223,8 +236,13 @@ void MainWindow::connectCore()
         m_debugOverlay->appendMessages(lines);
         m_debugOverlay->updateView();
     });
-    connect(m_core, &CoreApp::progressRange, this,
-            [this](int minimum, int maximum) { ui->progressBar->setRange(minimum, maximum); });
+    connect(m_core, &CoreApp::projectGivenUp, this, &MainWindow::onProjectGivenUp);
+    // Channels, tags and alarms loading: the bar shows it; the pages that
+    // follow hide it.
+    connect(m_core, &CoreApp::progressRange, this, [this](int minimum, int maximum) {
+        ui->progressBar->setRange(minimum, maximum);
+        ui->progressBar->show();
+    });
     connect(m_core, &CoreApp::progressValue, this, [this](int value) { ui->progressBar->setValue(value); });
     comm->setNewerClientPrompt([] {
         return QMessageBox::question(nullptr, QStringLiteral("SentrovaClient"),
@@ -456,6 +474,9 @@ void MainWindow::updateGui(GuiStates state, const QString &text)
         m_disableOverlay->hide();
         break;
     case GUI_LOGIN_ERROR:
+        // Also when refused while recovering: the pages are gone, the
+        // refusal is shown where the next login is made.
+        showLoginPage();
         guiSetState_rememberlogin(false);
         ui->pushButton_login->setEnabled(true);
         message = tr("Login Error, check your username and password !");
@@ -474,15 +495,20 @@ void MainWindow::updateGui(GuiStates state, const QString &text)
         message = tr("Please wait, loading SCADA project...");
         ui->label_info->setText(message);
         break;
-    case GUI_PROJECT_LOADED:
+    case GUI_PROJECT_LOADED: {
+        // Building the pages runs the event loop; a log out meanwhile ends it.
+        const int session = m_session;
         loadPages();
         QCoreApplication::processEvents();
+        if (session != m_session)
+            break;
         ui->stackedWidget->setCurrentIndex(1);
         openLoadedPage();
         ui->actionReports->setEnabled(true);
         AlarmHandler::instance()->setSoundDisabled(!ProjectSettings::instance()->alarmSoundEnabled());
         AlarmHandler::instance()->startModelProcess(true);
         break;
+    }
     case GUI_DOWNLOAD_PROGRESS: {
         ui->progressBar->show();
         const QStringList parts = text.split(QLatin1Char('-'));
@@ -493,12 +519,28 @@ void MainWindow::updateGui(GuiStates state, const QString &text)
         break;
     }
     case GUI_VERSION_ERROR:
+        showLoginPage();
         ui->pushButton_login->setEnabled(true);
         setStatus(STYLE_WARN, QString());
         ui->label_info->setOpenExternalLinks(true);
         break;
     }
     displayDebugTime(message);
+}
+
+void MainWindow::showLoginPage()
+{
+    ui->stackedWidget->setCurrentWidget(ui->page_intro);
+    m_disableOverlay->hide();
+    ui->progressBar->hide();
+}
+
+void MainWindow::onProjectGivenUp(const QString &text)
+{
+    showLoginPage();
+    guiSetState_rememberlogin(false);
+    ui->label_error->setText(text);
+    setStatus(STYLE_WARN, text);
 }
 
 void MainWindow::openLoadedPage()
@@ -511,12 +553,17 @@ void MainWindow::openLoadedPage()
 
 void MainWindow::loadPages()
 {
+    const int session = m_session;
     ui->progressBar->show();
     ui->progressBar->setMaximum(m_pageStore->count());
-    for (int i = 0; i < m_pageStore->count(); ++i) {
+    for (int i = 0; i < m_pageStore->count() && session == m_session; ++i) {
         m_pageStore->preloadPage(m_pageStore->at(i), m_tabWidget);
         ui->progressBar->setValue(i);
         QCoreApplication::processEvents();
+    }
+    if (session != m_session) {
+        ui->progressBar->hide();
+        return;
     }
     sortTabs();
     m_tabWidget->updateTabWidth();
@@ -532,6 +579,7 @@ void MainWindow::sortTabs()
 
 void MainWindow::unloadProject()
 {
+    ++m_session;
     removeSplits();
     m_pageStore->clearTabs();
 }
@@ -571,8 +619,75 @@ void MainWindow::readSettings()
         showFullScreen();
     } else if (!restoreGeometry(settings->windowGeometry())) {
         resize(1000, 700);
+    } else {
+        keepOnScreen();
     }
     ui->actionDrawConFaultOverlay->setChecked(settings->drawConnectFailOverlay());
+}
+
+QRect MainWindow::fittedFrame(const QRect &frame, const QRect &available)
+{
+    if (!available.isValid())
+        return frame;
+    QRect r = frame;
+    r.setWidth(qMin(r.width(), available.width()));
+    r.setHeight(qMin(r.height(), available.height()));
+    if (r.right() > available.right())
+        r.moveRight(available.right());
+    if (r.bottom() > available.bottom())
+        r.moveBottom(available.bottom());
+    if (r.left() < available.left())
+        r.moveLeft(available.left());
+    if (r.top() < available.top())
+        r.moveTop(available.top());
+    return r;
+}
+
+void MainWindow::keepOnScreen()
+{
+    if (isFullScreen() || isMaximized())
+        return;
+    QScreen *screen = QGuiApplication::screenAt(geometry().center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect frame = frameGeometry();
+    const QRect fitted = fittedFrame(frame, screen->availableGeometry());
+    if (fitted == frame)
+        return;
+    const QRect client = geometry();
+    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(),
+                           frame.right() - client.right(), frame.bottom() - client.bottom());
+    setGeometry(fitted.marginsRemoved(margins));
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // The frame is known once shown: a restored window whose frame reaches
+    // past the screen's edge comes back onto it.
+    if (!m_shownOnce) {
+        m_shownOnce = true;
+        keepOnScreen();
+    }
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_tabWidget && event->type() == QEvent::Resize)
+        QTimer::singleShot(0, this, &MainWindow::refitShownPage);
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::refitShownPage()
+{
+    pWindowListItem_t *window = m_pageStore ? m_pageStore->currentTabWindow() : nullptr;
+    if (!window || !window->view)
+        return;
+    if (window->scaleType == ScaleWhole || window->scaleType == ScaleWidth ||
+        window->scaleType == ScaleHeight)
+        m_pageStore->scaleView(window, ScaleOwn);
 }
 
 void MainWindow::writeSettings()

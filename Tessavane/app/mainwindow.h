@@ -70,6 +70,12 @@ public:
     void displayDebugTime(const QString &text);
     // A remembered address as the login page shows it: with its port.
     static QString rememberedAddress(const QString &address, int port);
+    // A window frame moved and, when larger, shrunk into the available area.
+    static QRect fittedFrame(const QRect &frame, const QRect &available);
+    // The program a detached page starts (the client's own executable).
+    void setDetachProgram(const QString &program) { m_detachProgram = program; }
+    // The arguments a detached page gets (the password goes through stdin).
+    QStringList detachArguments() const;
 
     // For tests and the menus: the form and the pieces built around it.
     Ui::MainWindow *form() const { return ui; }
@@ -89,10 +95,13 @@ public slots:
     void disablePageSelector(bool on);
     void onTabIndexChanged(int pageId);
     void onReportPageChanged(int page);
+    void onProjectGivenUp(const QString &text);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
     void on_pushButton_login_clicked();
@@ -149,6 +158,9 @@ private:
     void openLoadedPage();
     // The report window of the Reports tab, or null while there is none.
     ReportWidget *reportWidget() const;
+    void showLoginPage();
+    void keepOnScreen();
+    void refitShownPage();
 
     Ui::MainWindow *ui;
     DebugOverlay *m_debugOverlay = nullptr;
@@ -170,4 +182,7 @@ private:
     QMenu *m_scaleMenu = nullptr;
     QMenu *m_languageMenu = nullptr;
     int m_menuFontBase = 12;
+    bool m_shownOnce = false;
+    int m_session = 0; // grows whenever the loaded pages are dropped
+    QString m_detachProgram;
 };

@@ -15,7 +15,9 @@
 #include "widgets/kit/statusmesagedialog.h"
 
 #include <QCursor>
+#include <QInputDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
@@ -115,11 +117,13 @@ void MainWindow::on_actionExit_triggered()
 void MainWindow::on_actionLog_out_triggered()
 {
     m_core->logOff();
-    removeSplits();
-    m_pageStore->clearTabs();
+    unloadProject();
     guiSetState_rememberlogin(false);
     updateGui(GUI_LOGGED_OUT, QString());
     m_disableOverlay->hide();
+    // One click must not log the previous user back in.
+    if (!ProjectSettings::instance()->rememberUser())
+        ui->lineEdit_password->clear();
 }
 
 void MainWindow::on_actionSaveCurrentProfile_triggered()
@@ -149,10 +153,20 @@ void MainWindow::profileLogin()
     ProfileListDialog dialog;
     if (dialog.exec() != QDialog::Accepted)
         return;
-    const UserProfile profile = dialog.retProfile();
+    UserProfile profile = dialog.retProfile();
+    if (profile.password.isEmpty()) {
+        // Asked before the current login is ended: a cancel keeps it.
+        bool ok = false;
+        const QString password =
+            QInputDialog::getText(this, tr("Login to Profile"),
+                                  tr("Password of %1 on %2").arg(profile.userName, profile.serverAddress),
+                                  QLineEdit::Password, QString(), &ok);
+        if (!ok || password.isEmpty())
+            return;
+        profile.password = password;
+    }
     m_core->logOff();
-    removeSplits();
-    m_pageStore->clearTabs();
+    unloadProject();
     updateGui(GUI_LOGGED_OUT, QString());
     loginServer(profile, false);
     ui->lineEdit_userName->setText(profile.userName);
@@ -236,17 +250,31 @@ void MainWindow::on_actionFullscreen_toggled(bool on)
         showNormal();
 }
 
-void MainWindow::on_actionDetachPage_triggered()
+QStringList MainWindow::detachArguments() const
 {
     const InstantSettings *login = InstantSettings::instance();
     QStringList arguments{QStringLiteral("-user"), login->userName(), QStringLiteral("-server"),
                           login->serverIp(), QStringLiteral("-stdinpassword")};
+    // A port given on the command line; an address with its own port wins
+    // over it in the second instance as in this one.
+    if (login->serverPort() >= 1)
+        arguments << QStringLiteral("-port") << QString::number(login->serverPort());
     if (const pWindowListItem_t *window = m_pageStore->currentTabWindow())
         arguments << QStringLiteral("-pageid") << QString::number(window->pageId);
-    // The password goes through the pipe, never onto a command line.
+    return arguments;
+}
+
+void MainWindow::on_actionDetachPage_triggered()
+{
+    const QString program =
+        m_detachProgram.isEmpty() ? QCoreApplication::applicationFilePath() : m_detachProgram;
+    // The password goes through the pipe, never onto a command line. Nothing
+    // reads the second instance's output, so it is not kept.
     auto *process = new QProcess(this);
-    process->start(QCoreApplication::applicationFilePath(), arguments, QIODevice::ReadWrite);
-    process->write(login->userPwd().toUtf8() + '\n');
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    process->start(program, detachArguments(), QIODevice::WriteOnly);
+    process->write(InstantSettings::instance()->userPwd().toUtf8() + '\n');
     process->closeWriteChannel();
 }
 

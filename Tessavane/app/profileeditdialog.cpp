@@ -2,6 +2,10 @@
 
 #include "ui_profileeditdialog.h"
 
+#include "core/projectsettings.h"
+
+#include <QMessageBox>
+
 ProfileEditDialog::ProfileEditDialog(QWidget *parent)
     : QDialog(parent)
     , ui(new Ui::ProfileEditDialog)
@@ -25,6 +29,15 @@ void ProfileEditDialog::setFormData(const UserProfile &profile)
 
 void ProfileEditDialog::on_pushButton_ok_clicked()
 {
+    for (const QString &field : {ui->lineEdit_profileName->text(), ui->lineEdit_userName_->text(),
+                                 ui->lineEdit_serverAddress->text()}) {
+        if (!ProjectSettings::isStorableProfileField(field)) {
+            QMessageBox::warning(this, tr("Edit Profile"),
+                                 tr("The profile name, user name and server address may not contain "
+                                    "\"||\" nor begin or end with \"|\"."));
+            return;
+        }
+    }
     m_profile = UserProfile{ui->lineEdit_profileName->text(), ui->lineEdit_userName_->text(),
                             ui->lineEdit_password_->text(), ui->lineEdit_serverAddress->text()};
     accept();

@@ -70,19 +70,11 @@ QImage ProfileListDialog::randomColored(QImage image, int hue)
     return image;
 }
 
-bool ProfileListDialog::profileAt(const QModelIndex &index, UserProfile *profile) const
+int ProfileListDialog::profileRow(const QModelIndex &index) const
 {
-    const QStandardItem *item = m_model->item(index.row(), 0);
-    if (!item)
-        return false;
-    bool found = false;
-    for (const UserProfile &p : qAsConst(ProjectSettings::instance()->profiles())) {
-        if (p.profileName == item->text()) {
-            *profile = p;
-            found = true;
-        }
-    }
-    return found;
+    // Rows are the saved profiles in list order; names may repeat, rows not.
+    const int row = index.isValid() ? index.row() : -1;
+    return row >= 0 && row < ProjectSettings::instance()->profiles().size() ? row : -1;
 }
 
 void ProfileListDialog::on_pushButton_close_clicked()
@@ -92,16 +84,20 @@ void ProfileListDialog::on_pushButton_close_clicked()
 
 void ProfileListDialog::on_listView_doubleClicked(const QModelIndex &index)
 {
-    profileAt(index, &m_chosen);
+    const int row = profileRow(index);
+    if (row < 0)
+        return;
+    m_chosen = ProjectSettings::instance()->profiles().at(row);
     accept();
 }
 
 void ProfileListDialog::onCustomContextMenu(const QPoint &pos)
 {
-    const QModelIndex index = ui->listView->indexAt(pos);
-    if (!index.isValid())
+    const int row = profileRow(ui->listView->indexAt(pos));
+    if (row < 0)
         return;
-    profileAt(index, &m_context);
+    m_contextRow = row;
+    m_context = ProjectSettings::instance()->profiles().at(row);
     m_menu->exec(ui->listView->viewport()->mapToGlobal(pos));
 }
 
@@ -109,12 +105,9 @@ void ProfileListDialog::onEditProfile()
 {
     ProfileEditDialog dialog;
     dialog.setFormData(m_context);
-    if (dialog.exec() == QDialog::Accepted) {
-        const QString name = m_context.profileName;
-        for (UserProfile &p : ProjectSettings::instance()->profiles()) {
-            if (p.profileName == name)
-                p = dialog.profile();
-        }
+    QList<UserProfile> &profiles = ProjectSettings::instance()->profiles();
+    if (dialog.exec() == QDialog::Accepted && m_contextRow >= 0 && m_contextRow < profiles.size()) {
+        profiles[m_contextRow] = dialog.profile();
         ProjectSettings::instance()->writeSettings();
     }
     loadProfiles();
@@ -128,12 +121,10 @@ void ProfileListDialog::onRemoveProfile()
     if (answer != QMessageBox::Ok)
         return;
     QList<UserProfile> &profiles = ProjectSettings::instance()->profiles();
-    for (int i = 0; i < profiles.size(); ++i) {
-        if (profiles.at(i).profileName == m_context.profileName) {
-            profiles.removeAt(i);
-            break;
-        }
-    }
+    if (m_contextRow < 0 || m_contextRow >= profiles.size())
+        return;
+    profiles.removeAt(m_contextRow);
+    m_contextRow = -1;
     ProjectSettings::instance()->writeSettings();
     loadProfiles();
 }

@@ -51,12 +51,13 @@ private slots:
 private:
     void gestureEvent(QGestureEvent *event);
     void tabHoldTriggered(QTapAndHoldGesture *gesture);
-    // The last saved profile whose name is that of the item in index's row.
-    bool profileAt(const QModelIndex &index, UserProfile *profile) const;
+    // The saved profile shown in index's row, or -1.
+    int profileRow(const QModelIndex &index) const;
 
     Ui::ProfileListDialog *ui;
     QStandardItemModel *m_model;
     UserProfile m_chosen;
     UserProfile m_context;
+    int m_contextRow = -1;
     QMenu *m_menu;
 };

@@ -80,7 +80,7 @@ Comm::Comm(CoreApp *owner)
     connect(m_managerTimer, &QTimer::timeout, this, &Comm::comm_manager_check);
     m_managerTimer->start(1000);
     m_watchdog.setInterval(WatchdogMs);
-    connect(&m_watchdog, &QTimer::timeout, this, &Comm::serverConnectionLost);
+    connect(&m_watchdog, &QTimer::timeout, this, &Comm::connectionLost);
     m_keepAlive.setInterval(KeepAliveMs);
     connect(&m_keepAlive, &QTimer::timeout, this, &Comm::onAliveTimeout);
     connect(&m_pendingWrites, &PendingWrites::unconfirmed, this, &Comm::writeUnconfirmed);
@@ -142,8 +142,24 @@ void Comm::connectToHost(int port, const QString &host)
 
 void Comm::disconnectFromHost()
 {
+    m_closing = true;
     m_connection->disconnectFromHost();
+    m_closing = false;
     setConState(E_CLINETSTATE_DISCONNECTED);
+}
+
+void Comm::connectionLost()
+{
+    setValuesStale(true);
+    emit serverConnectionLost();
+}
+
+void Comm::setValuesStale(bool stale)
+{
+    if (m_valuesStale == stale)
+        return;
+    m_valuesStale = stale;
+    emit valuesStaleChanged(stale);
 }
 
 bool Comm::isConnected() const
@@ -230,8 +246,14 @@ void Comm::onFederateAccepted()
 
 void Comm::onFederateDisconnected()
 {
+    const bool wasLoggedIn = m_conState == E_CLINETSTATE_AUTH_ACCEPTED;
     setConState(E_CLINETSTATE_DISCONNECTED);
     m_keepAlive.stop();
+    // A closed socket is known at once: no need to wait for the watchdog.
+    if (wasLoggedIn && !m_closing) {
+        m_watchdog.stop();
+        connectionLost();
+    }
 }
 
 void Comm::onMessageReceived(msg::Message &message)
@@ -371,6 +393,8 @@ void Comm::handleTagStates(const msg::Message &message)
     const QList<pEtiketItem_t> items = user::TagStateMessage(message).getTagData();
     for (const pEtiketItem_t &item : items)
         m_tags.apply(item);
+    if (m_conState == E_CLINETSTATE_AUTH_ACCEPTED)
+        setValuesStale(false);
     if (!m_owner || !m_owner->debugging())
         return;
     QStringList lines;

@@ -89,6 +89,9 @@ public:
     void setProjectName(const QString &name) { m_projectName = name; }
     qint64 remoteProjectVersion() const { return m_remoteProjectVersion; }
     bool prodatReceived() const { return m_prodatReceived; }
+    // From a lost connection until fresh tag states arrive, every value in
+    // the table is old; pages show them marked as stale.
+    bool valuesStale() const { return m_valuesStale; }
     void setProdatReceived(bool received) { m_prodatReceived = received; }
 
     int portNo() const { return m_port; }
@@ -162,6 +165,7 @@ public:
 signals:
     void authenticated(bool accepted);
     void serverConnectionLost();
+    void valuesStaleChanged(bool stale);
     void serverProjectUpdated();
     void widgetValueUpdate(qint64 transactionNo, double value);
     void updateActiveAlarms(QList<AlarmLog> alarms);
@@ -192,6 +196,8 @@ private:
     void handleFileTransfer(const vorn::ruvo::msg::Message &message);
     void handleJson(const vorn::ruvo::msg::Message &message);
     bool askNewerClient();
+    void connectionLost();
+    void setValuesStale(bool stale);
 
     ConnectionState m_conState = E_CLINETSTATE_DISCONNECTED;
     qint16 m_serverVersion = 0;
@@ -226,6 +232,8 @@ private:
     QString m_webviewText;
     bool m_disablePageSelector = false;
     bool m_prodatReceived = false;
+    bool m_valuesStale = false;
+    bool m_closing = false; // our own disconnectFromHost() is running
     QList<CommandQueueItem *> m_commands;
     PendingWrites m_pendingWrites;
     std::function<bool()> m_newerClientPrompt;

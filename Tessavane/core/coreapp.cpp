@@ -146,6 +146,11 @@ void CoreApp::checkState()
         stepGettingReady();
         break;
     case A_RUNNING:
+        // A socket that closed while the pages were being built.
+        if (m_comm->conState() == E_CLINETSTATE_DISCONNECTED) {
+            startRecovery();
+            break;
+        }
         m_isRecovering = false;
         m_comm->startConTimer();
         break;
@@ -233,6 +238,13 @@ void CoreApp::stepConnectionSetup()
         if (m_prevState != 5) {
             m_prevState = 5;
             m_comm->disconnectFromHost();
+            // A refusal ends the session: the pages of the lost login go,
+            // and the next login is a fresh one (which may be another user).
+            if (m_isRecovering || m_projectLoaded) {
+                m_isRecovering = false;
+                m_versionChanged = false;
+                unloadProject();
+            }
             updateGui(GUI_LOGIN_ERROR);
             m_stateTimer.stop();
             m_trycount = 0;
@@ -290,6 +302,9 @@ void CoreApp::stepGettingReady()
     m_stateTimer.stop();
     updateGui(GUI_LOADING_PROJECT);
     processPendingEvents();
+    // Loading runs the event loop: a log off there ends this step.
+    if (m_appState != A_GETTING_READY)
+        return;
     if (m_isRecovering && !m_versionChanged && m_projectLoaded) {
         setAppState(A_RUNNING);
         checkState();
@@ -298,10 +313,15 @@ void CoreApp::stepGettingReady()
     if (m_versionChanged)
         unloadProject();
     m_versionChanged = false;
-    if (loadProject()) {
+    const bool loaded = loadProject();
+    if (m_appState != A_GETTING_READY)
+        return;
+    if (loaded) {
         m_projectLoaded = true;
         m_projectAttempts = 0;
         updateGui(GUI_PROJECT_LOADED, QStringLiteral("Temp"));
+        if (m_appState != A_GETTING_READY)
+            return; // logged off while the pages were built
         setAppState(A_RUNNING);
         checkState();
     } else {
@@ -344,9 +364,12 @@ void CoreApp::retryProjectOrGiveUp(const QString &reason)
     m_isRecovering = false;
     m_versionChanged = false;
     m_projectAttempts = 0;
-    updateGui(GUI_PROJECT_ERROR,
-              reason + QLatin1Char('\n') +
-                  tr("The project could not be loaded after %1 downloads.").arg(MaxProjectAttempts));
+    // Pages of an earlier version were unloaded for the reload.
+    unloadProject();
+    const QString text = reason + QLatin1Char('\n') +
+                         tr("The project could not be loaded after %1 downloads.").arg(MaxProjectAttempts);
+    updateGui(GUI_PROJECT_ERROR, text);
+    emit projectGivenUp(text);
 }
 
 void CoreApp::unloadProject()
@@ -376,11 +399,19 @@ void CoreApp::startRecovery()
 
 void CoreApp::onServerConnectionLost()
 {
-    const bool busyWithProject = m_appState == A_WAITFOR_PROJECTDATA || m_appState == A_GETTING_READY;
+    // Loading runs the event loop inside its step; a recovery started there
+    // would be overwritten when the load ends. The running step that follows
+    // sees a closed socket, and the watchdog it starts a silent one.
+    if (m_appState == A_GETTING_READY) {
+        if (m_comm->conState() != E_CLINETSTATE_DISCONNECTED)
+            m_comm->resetConTimer();
+        return;
+    }
+    const bool busyWithProject = m_appState == A_WAITFOR_PROJECTDATA;
     if (busyWithProject && m_comm->conState() != E_CLINETSTATE_DISCONNECTED) {
         // Loading blocks the event loop, so silence then says nothing; a
         // download that stays silent twice in a row has stalled.
-        if (m_appState == A_GETTING_READY || ++m_silentExpiries < 2) {
+        if (++m_silentExpiries < 2) {
             m_comm->resetConTimer();
             return;
         }

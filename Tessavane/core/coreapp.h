@@ -108,6 +108,9 @@ signals:
     // The project settings file has been read; the page list can be built.
     void projectSettingsRead();
     void fileReady(qint64 transactionNo);
+    // The project could not be downloaded or loaded; the core has stopped
+    // and waits for a new login. The text says why.
+    void projectGivenUp(const QString &text);
     void reportDataReceived(const QByteArray &data);
     void debugLinesReady(const QStringList &lines);
     void progressRange(int minimum, int maximum);

@@ -80,6 +80,14 @@ ProjectSettings::ProjectSettings(CredentialStore *store, QObject *parent)
 
 ProjectSettings::~ProjectSettings() = default;
 
+bool ProjectSettings::isStorableProfileField(const QString &field)
+{
+    // Fields are joined by "||": a field holding it, or one that begins or
+    // ends with "|", would not split back into the same four.
+    return !field.contains(ProfileSeparator) && !field.startsWith(QLatin1Char('|')) &&
+           !field.endsWith(QLatin1Char('|'));
+}
+
 bool ProjectSettings::isLanguageCode(const QString &code)
 {
     static const QRegularExpression form(QStringLiteral("^[a-z]{2,3}(_[A-Z]{2})?$"));
@@ -166,6 +174,14 @@ void ProjectSettings::readSettings()
         s.setValue(QStringLiteral("Profiles"), storedProfiles(m_profiles));
     s.endGroup();
 
+    m_storedEntries.clear();
+    if (!m_userName.isEmpty() && !m_userPwd.isEmpty())
+        m_storedEntries.insert({m_serverIp, m_userName});
+    for (const UserProfile &p : qAsConst(m_profiles)) {
+        if (!p.password.isEmpty())
+            m_storedEntries.insert({p.serverAddress, p.userName});
+    }
+
     // The address a web frame loads when its page names none: a deployment choice.
     s.beginGroup(QStringLiteral("Web"));
     setDefaultWebLink(
@@ -201,6 +217,20 @@ void ProjectSettings::writeSettings()
         s.setValue(QStringLiteral("Profiles"), storedProfiles(m_profiles));
         s.endGroup();
 
+        // Entries of removed or re-addressed profiles and of an earlier
+        // remembered login go; the others are written.
+        QSet<QPair<QString, QString>> wanted;
+        if (!m_userName.isEmpty() && !m_userPwd.isEmpty())
+            wanted.insert({m_serverIp, m_userName});
+        for (const UserProfile &p : qAsConst(m_profiles)) {
+            if (!p.password.isEmpty())
+                wanted.insert({p.serverAddress, p.userName});
+        }
+        for (const auto &entry : qAsConst(m_storedEntries)) {
+            if (!wanted.contains(entry))
+                m_store->removePassword(entry.first, entry.second);
+        }
+        m_storedEntries = wanted;
         if (!m_userName.isEmpty())
             m_store->writePassword(m_serverIp, m_userName, m_userPwd);
         for (const UserProfile &p : qAsConst(m_profiles))

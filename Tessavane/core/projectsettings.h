@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QPair>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 
@@ -31,6 +33,8 @@ public:
 
     // Language codes as the settings file may give them ("en", "tr", "pt_BR").
     static bool isLanguageCode(const QString &code);
+    // Whether a profile's name, user name or address can be stored as it is.
+    static bool isStorableProfileField(const QString &field);
 
     QByteArray windowGeometry() const { return m_windowGeometry; }
     void setWindowGeometry(const QByteArray &g) { m_windowGeometry = g; }
@@ -102,6 +106,9 @@ private:
     QList<int> m_cachePages;
     QList<int> m_hiddenColumns;
     QList<UserProfile> m_profiles;
+    // Server address and user name of every password this object keeps in
+    // the credential store.
+    QSet<QPair<QString, QString>> m_storedEntries;
     QString m_proSpecPath;
     QString m_caCertificatesFile;
 };

@@ -80,6 +80,8 @@ PageStore::PageStore(FancyTabWidget *tabWidget, CoreApp *core)
         connect(m_core, &CoreApp::projectSettingsRead, this, &PageStore::readPreTabInfo);
         m_comm = Comm::instance();
         new WriteRefusalNotice(m_comm, this);
+        // The stale look comes and goes at once, not at the next refresh.
+        connect(m_comm, &Comm::valuesStaleChanged, this, &PageStore::repaintPages);
     }
     if (m_tabWidget)
         connect(m_tabWidget, &FancyTabWidget::currentChanged, this, &PageStore::tabIndexChanged);
@@ -100,6 +102,14 @@ PageStore::~PageStore()
     qDeleteAll(m_ownRequests);
     if (s_store == this)
         s_store = nullptr;
+}
+
+void PageStore::repaintPages()
+{
+    for (ScadaPageData *page : qAsConst(m_pages)) {
+        if (page->window.scene)
+            page->window.scene->update();
+    }
 }
 
 void PageStore::setContextMenus(QMenu *itemMenu, QMenu *sceneMenu)

@@ -35,6 +35,9 @@ public:
     static PageStore *instance();
     ~PageStore() override;
 
+    // Repaints every page scene (the look of stale values changed).
+    void repaintPages();
+
     // The main window's menus, handed to every scene built afterwards.
     void setContextMenus(QMenu *itemMenu, QMenu *sceneMenu);
 

@@ -120,6 +120,7 @@ SimServer::SimServer(const SimOptions &options, QObject *parent)
 SimServer::~SimServer()
 {
     qDeleteAll(mSessions);
+    qDeleteAll(mEndedSessions);
 }
 
 qint64 SimServer::wallNow()
@@ -376,7 +377,22 @@ void SimServer::peerDisconnected(PeerLink *link)
     }
     log(QStringLiteral("client %1 (%2) disconnected")
             .arg(link->remoteAddress(), session->loggedIn ? session->user.name : QStringLiteral("no login")));
-    delete session;
+    // A write that flushes the socket can lead here from inside a handler
+    // that still holds the session: it is closed now and deleted once the
+    // event loop runs again.
+    session->closing = true;
+    session->pumpTimer.stop();
+    session->partTimer.stop();
+    session->dropTimer.stop();
+    mEndedSessions.append(session);
+    QMetaObject::invokeMethod(
+        this,
+        [this, session] {
+            if (mEndedSessions.removeOne(session)) {
+                delete session;
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void SimServer::messageReceived(PeerLink *link, const msg::Message &message)
@@ -614,7 +630,9 @@ void SimServer::sendNextPart(Session &session)
         dropSession(session, QStringLiteral("drop-during-download scenario"));
         return;
     }
-    writeFrame(session, bytes);
+    // Flushing the socket may hand received data on at once, and the handlers
+    // may queue and send further parts: the books are done before the write.
+    const QByteArray frame = bytes;
     ++t.sent;
     if (t.sent == t.frames.size()) {
         if (t.isProject) {
@@ -627,6 +645,7 @@ void SimServer::sendNextPart(Session &session)
             session.partTimer.stop();
         }
     }
+    writeFrame(session, frame);
 }
 
 // ---------------------------------------------------------------- handling
@@ -956,8 +975,12 @@ void SimServer::evaluateAlarms()
 
 void SimServer::pushAlarms()
 {
-    for (Session *s : mSessions) {
-        if (s->loggedIn && !s->closing) {
+    // A write to a peer that has gone ends its session at once: each session
+    // is looked up again rather than iterated over.
+    const QList<PeerLink *> links = mSessions.keys();
+    for (PeerLink *link : links) {
+        Session *s = mSessions.value(link, nullptr);
+        if (s && s->loggedIn && !s->closing) {
             sendAlarms(*s);
         }
     }
@@ -1009,8 +1032,11 @@ void SimServer::bumpVersion()
     }
     ++mProjectVersion;
     log(QStringLiteral("project version is now %1").arg(mProjectVersion));
-    for (Session *s : mSessions) {
-        sendClock(*s);
+    const QList<PeerLink *> links = mSessions.keys();
+    for (PeerLink *link : links) {
+        if (Session *s = mSessions.value(link, nullptr)) {
+            sendClock(*s);
+        }
     }
 }
 
@@ -1024,8 +1050,10 @@ void SimServer::sendInfo(const QString &text)
                      {"senderUname", QStringLiteral("simserver")},
                      {"receiverUname", QString()},
                      {"infoMesTip", 0}};
-    for (Session *s : mSessions) {
-        if (!s->loggedIn) {
+    const QList<PeerLink *> links = mSessions.keys();
+    for (PeerLink *link : links) {
+        Session *s = mSessions.value(link, nullptr);
+        if (!s || !s->loggedIn) {
             continue;
         }
         user::JsonDataMessage message;

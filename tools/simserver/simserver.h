@@ -140,6 +140,7 @@ private:
     qint64 mSilentUntilMs = 0;
     short mLastFederateId = 0;
     QHash<PeerLink *, Session *> mSessions;
+    QList<Session *> mEndedSessions; // disconnected, deleted from the event loop
     QTimer mAlarmEvaluateTimer;
     QTimer mAlarmPushTimer;
     QTimer mZombieTimer;

@@ -2,6 +2,7 @@
 
 #include "noticeiconlabel.h"
 #include "objectresources.h"
+#include "stalelook.h"
 #include "writeaccess.h"
 
 #include "alarms/alarmhandler.h"
@@ -619,6 +620,17 @@ void ScadaObject::paint(QPainter *painter, const QStyleOptionGraphicsItem *optio
         painter->setRenderHint(QPainter::Antialiasing, true);
         painter->drawPixmap(0, 0, notReadyIcon(scadaItemW(), scadaItemH()));
     }
+    if (showsTagValues() && StaleLook::active())
+        StaleLook::paintOver(painter, boundingRect());
+}
+
+bool ScadaObject::showsTagValues() const
+{
+    for (const qint64 id : m_slots) {
+        if (id >= 0 && id < TagValueTable::TagCount)
+            return true;
+    }
+    return false;
 }
 
 // Events and actions.

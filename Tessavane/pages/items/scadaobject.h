@@ -83,6 +83,8 @@ public:
     bool isNotAllowed() const { return m_notAllowed; }
     bool isDeviceLost() const { return m_deviceLost; }
     bool isStale() const { return m_stale; }
+    // Whether any tag slot is set: the object shows live values.
+    bool showsTagValues() const;
     AlarmLog alarmRecord() const { return m_alarm; }
     bool hasPageAlarm() const { return m_pageAlarm; }
     bool getIsAlarmed() const { return m_alarm.logId != -1 || m_pageAlarm; }

@@ -1,5 +1,7 @@
 #include "textitem.h"
 
+#include "pages/items/stalelook.h"
+
 #include "pagetextresources.h"
 #include "tagtext.h"
 
@@ -173,6 +175,10 @@ void TextItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, 
         painter->drawRect(boundingRect());
     }
     QGraphicsTextItem::paint(painter, option, widget);
+    // Only a text built from tag values goes stale.
+    if (StaleLook::active() &&
+        (m_template.contains(QLatin1String("${")) || m_template.contains(QLatin1String("#{"))))
+        StaleLook::paintOver(painter, boundingRect());
 }
 
 void TextItem::on_actionIncreaseSize()

@@ -54,9 +54,18 @@ QUrl WebFrameItem::url() const
     return WebLinkPolicy::safeUrl(m_data->Weblink);
 }
 
+namespace {
+bool s_browserEnabled = true;
+}
+
+void WebFrameItem::setBrowserEnabled(bool on)
+{
+    s_browserEnabled = on;
+}
+
 void WebFrameItem::createView()
 {
-    if (m_view)
+    if (m_view || !s_browserEnabled)
         return;
     QWebEngineView *browser = nullptr;
     if (viewFactory()) {

@@ -7,6 +7,7 @@
 #include "core/instantsettings.h"
 #include "ui_mainwindow.h"
 
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -51,7 +52,12 @@ private slots:
     void saveCurrentProfile();
     void addEditRemoveInList();
     void removeCancelledKeepsList();
-    void doubleClickChoosesLastOfName();
+    void doubleClickActsOnTheRow();
+    void separatorRefused_data();
+    void separatorRefused();
+    void storeKeepsOnlyLivePasswords();
+    void profileWithoutPasswordAsksFirst_data();
+    void profileWithoutPasswordAsksFirst();
     void iconsTakeHues();
     void emptyPlaceShowsNoMenu();
     void profileLoginLogsOutFirst();
@@ -115,7 +121,7 @@ void TstProfiles::addEditRemoveInList()
     QCOMPARE(dialog.model()->rowCount(), 3);
     QVERIFY(dialog.model()->item(2)->text().isEmpty());
 
-    // Edit replaces every profile of that name; CANCEL changes nothing.
+    // Edit replaces the profile of that row only; CANCEL changes nothing.
     QListView *list = dialog.findChild<QListView *>("listView");
     dialog.resize(300, 400);
     dialog.show();
@@ -123,7 +129,7 @@ void TstProfiles::addEditRemoveInList()
     const QRect first = list->visualRect(dialog.model()->index(0, 0));
     whenModal<QMenu>([](QMenu *menu) { menu->close(); });
     dialog.onCustomContextMenu(first.center());
-    QCOMPARE(dialog.contextProfile().userName, QStringLiteral("b")); // the last of the name
+    QCOMPARE(dialog.contextProfile().userName, QStringLiteral("a")); // the row's, not the name's
 
     whenModal<ProfileEditDialog>([](ProfileEditDialog *edit) { press(edit, "pushButton_cancel"); });
     dialog.onEditProfile();
@@ -135,21 +141,23 @@ void TstProfiles::addEditRemoveInList()
     });
     dialog.onEditProfile();
     QCOMPARE(profiles().at(0).profileName, QStringLiteral("Renamed"));
-    QCOMPARE(profiles().at(1).profileName, QStringLiteral("Renamed"));
+    QCOMPARE(profiles().at(1).profileName, QStringLiteral("Twin"));
+    QCOMPARE(profiles().at(1).userName, QStringLiteral("b"));
     QCOMPARE(dialog.model()->item(0)->text(), QStringLiteral("Renamed"));
     QVERIFY(!m_env->clientSettingsText().contains("pc"));
 
-    // Remove takes the first of the name.
-    profiles()[1].userName = QStringLiteral("second");
+    // Remove takes the row's profile, also among equal names.
+    profiles()[0].profileName = QStringLiteral("Twin");
+    const QRect second = list->visualRect(dialog.model()->index(1, 0));
     whenModal<QMenu>([](QMenu *menu) { menu->close(); });
-    dialog.onCustomContextMenu(first.center());
+    dialog.onCustomContextMenu(second.center());
     whenModal<QMessageBox>([](QMessageBox *box) {
         QCOMPARE(box->text(), QStringLiteral("The profile will be removed\nDo you want to proceed?"));
         box->button(QMessageBox::Ok)->click();
     });
     dialog.onRemoveProfile();
     QCOMPARE(profiles().size(), 2);
-    QCOMPARE(profiles().at(0).userName, QStringLiteral("second"));
+    QCOMPARE(profiles().at(0).userName, QStringLiteral("c"));
     QCOMPARE(dialog.model()->rowCount(), 2);
 }
 
@@ -165,16 +173,128 @@ void TstProfiles::removeCancelledKeepsList()
     QCOMPARE(m_env->clientSettingsText(), before);
 }
 
-void TstProfiles::doubleClickChoosesLastOfName()
+void TstProfiles::doubleClickActsOnTheRow()
 {
     profiles() << UserProfile{"Twin", "a", "pa", "h1"} << UserProfile{"Other", "x", "px", "hx"}
                << UserProfile{"Twin", "b", "pb", "h2"};
+    for (const int row : {0, 2}) {
+        ProfileListDialog dialog;
+        QListView *list = dialog.findChild<QListView *>("listView");
+        emit list->doubleClicked(dialog.model()->index(row, 0));
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(dialog.retProfile().userName, profiles().at(row).userName);
+        QCOMPARE(dialog.retProfile().password, profiles().at(row).password);
+    }
+}
+
+void TstProfiles::separatorRefused_data()
+{
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("separator in name") << QStringList{"A||B", "u", "p", "h"} << false;
+    QTest::newRow("separator in user") << QStringList{"A", "u||v", "p", "h"} << false;
+    QTest::newRow("separator in address") << QStringList{"A", "u", "p", "h||1"} << false;
+    QTest::newRow("name ends with bar") << QStringList{"A|", "u", "p", "h"} << false;
+    QTest::newRow("address begins with bar") << QStringList{"A", "u", "p", "|h"} << false;
+    QTest::newRow("separator in password") << QStringList{"A", "u", "p||q", "h"} << true;
+    QTest::newRow("single bars") << QStringList{"A|B", "u", "p", "h"} << true;
+}
+
+void TstProfiles::separatorRefused()
+{
+    QFETCH(QStringList, fields);
+    QFETCH(bool, accepted);
     ProfileListDialog dialog;
-    QListView *list = dialog.findChild<QListView *>("listView");
-    emit list->doubleClicked(dialog.model()->index(0, 0));
-    QCOMPARE(dialog.result(), int(QDialog::Accepted));
-    QCOMPARE(dialog.retProfile().userName, QStringLiteral("b"));
-    QCOMPARE(dialog.retProfile().password, QStringLiteral("pb"));
+    bool warned = false;
+    whenModal<ProfileEditDialog>([&warned, fields, accepted](ProfileEditDialog *edit) {
+        fill(edit, fields);
+        if (!accepted)
+            whenModal<QMessageBox>([&warned, edit](QMessageBox *box) {
+                warned = true;
+                box->accept();
+                press(edit, "pushButton_cancel"); // the dialog stayed open for a correction
+            });
+        press(edit, "pushButton_ok");
+    });
+    press(&dialog, "pushButton_newProfile");
+    QTRY_VERIFY(accepted || warned);
+    QCOMPARE(warned, !accepted);
+    QCOMPARE(profiles().size(), accepted ? 1 : 0);
+    if (!accepted)
+        return;
+    // What was stored comes back whole at the next start.
+    ProjectSettings reread(new MemoryCredentialStore);
+    QCOMPARE(reread.profiles().size(), 1);
+    QCOMPARE(reread.profiles().at(0).profileName, fields.at(0));
+}
+
+void TstProfiles::storeKeepsOnlyLivePasswords()
+{
+    CredentialStore *store = m_env->store();
+    ProjectSettings *settings = ProjectSettings::instance();
+    settings->setServerIp(QStringLiteral("old:1"));
+    settings->setUserName(QStringLiteral("rem"));
+    settings->setUserPwd(QStringLiteral("rem-pw"));
+    profiles() << UserProfile{"Gone", "g", "pg", "hg"} << UserProfile{"Moved", "m", "pm", "before:1"};
+    settings->writeSettings();
+    QCOMPARE(store->readPassword("hg", "g"), QStringLiteral("pg"));
+
+    // Removed profile, re-addressed profile, another remembered login.
+    profiles().removeFirst();
+    profiles()[0].serverAddress = QStringLiteral("after:1");
+    settings->setServerIp(QStringLiteral("new:1"));
+    settings->writeSettings();
+    QVERIFY(store->readPassword("hg", "g").isEmpty());
+    QVERIFY(store->readPassword("before:1", "m").isEmpty());
+    QVERIFY(store->readPassword("old:1", "rem").isEmpty());
+    QCOMPARE(store->readPassword("after:1", "m"), QStringLiteral("pm"));
+    QCOMPARE(store->readPassword("new:1", "rem"), QStringLiteral("rem-pw"));
+
+    // Nothing left to keep: nothing left in the store.
+    settings->setServerIp(QStringLiteral("127.0.0.1"));
+    settings->setUserName(QString());
+    profiles().clear();
+    settings->writeSettings();
+    QVERIFY(store->readPassword("after:1", "m").isEmpty());
+    QVERIFY(store->readPassword("new:1", "rem").isEmpty());
+}
+
+void TstProfiles::profileWithoutPasswordAsksFirst_data()
+{
+    QTest::addColumn<bool>("answered");
+    QTest::newRow("cancelled") << false;
+    QTest::newRow("answered") << true;
+}
+
+void TstProfiles::profileWithoutPasswordAsksFirst()
+{
+    QFETCH(bool, answered);
+    profiles() << UserProfile{"No password", "operator", QString(), "127.0.0.1:1"};
+    InstantSettings::instance()->setServerIp(QStringLiteral("current:1"));
+    InstantSettings::instance()->setUserName(QStringLiteral("current"));
+    MainWindow window(nullptr, {QStringLiteral("tessavane")});
+    window.loginServer(UserProfile{"Current", "current", "cur-pw", "current:1"}, false);
+    QVERIFY(CoreApp::instance()->isStateTimerActive());
+
+    whenModal<ProfileListDialog>([answered](ProfileListDialog *dialog) {
+        whenModal<QInputDialog>([answered](QInputDialog *ask) {
+            if (!answered) {
+                ask->reject();
+                return;
+            }
+            ask->setTextValue(QStringLiteral("typed-pw"));
+            ask->accept();
+        });
+        QListView *list = dialog->findChild<QListView *>("listView");
+        emit list->doubleClicked(dialog->model()->index(0, 0));
+    });
+    window.form()->toolButton_profiles->click();
+
+    const InstantSettings *login = InstantSettings::instance();
+    // Cancelled: the current login goes on untouched.
+    QCOMPARE(login->userName(), answered ? QStringLiteral("operator") : QStringLiteral("current"));
+    QCOMPARE(login->userPwd(), answered ? QStringLiteral("typed-pw") : QStringLiteral("cur-pw"));
+    QVERIFY(CoreApp::instance()->isStateTimerActive());
 }
 
 void TstProfiles::iconsTakeHues()

@@ -472,8 +472,9 @@ void TstCoreApp::dropDuringDownloadRecoversWithFreshTransfer()
     stale.setTotalPartCount(3);
     feed(m_comm, stale);
     m_comm->onFederateDisconnected();
-    step();
+    // A closed socket starts the recovery at once, without the watchdog.
     QCOMPARE(m_core->appState(), A_CONNECTION_RECOVER);
+    QVERIFY(m_comm->valuesStale());
     step();
     connectAndLogin(7);
     QCOMPARE(m_core->appState(), A_WAITFOR_PROJECTDATA);
@@ -487,8 +488,7 @@ void TstCoreApp::silentDownloadRecoversAfterSecondExpiry()
 {
     m_core->startStateTimer();
     connectAndLogin(7);
-    m_comm->onFederateDisconnected();
-    m_comm->setConState(E_CLINETSTATE_AUTH_ACCEPTED); // socket still up, server silent
+    // Socket still up, server silent.
     m_core->onServerConnectionLost();
     QCOMPARE(m_core->appState(), A_WAITFOR_PROJECTDATA);
     QVERIFY(m_comm->isConTimerActive());
