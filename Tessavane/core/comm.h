@@ -155,6 +155,9 @@ signals:
     // A server information message to show (title and content).
     void informationMessageReceived(const QString &title, const QString &content);
     void aboutToDie(Comm *comm);
+    void connectionStateChanged();
+    // An answer to a tag request has been written into the tag table.
+    void tagValuesReceived();
 
 public slots:
     void comm_manager_check();

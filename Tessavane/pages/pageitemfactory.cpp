@@ -48,3 +48,11 @@ void updatePlugInItem(QGraphicsItem *item)
     else if (auto *table = dynamic_cast<TableItem *>(item))
         table->scadaobj_update();
 }
+
+void setPlugInItemShown(QGraphicsItem *item, bool shown)
+{
+    if (auto *chart = dynamic_cast<RealTimeChartItem *>(item))
+        chart->setShown(shown);
+    else if (auto *qtChart = dynamic_cast<QtChartItem *>(item))
+        qtChart->setShown(shown);
+}

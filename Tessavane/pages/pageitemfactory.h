@@ -19,4 +19,7 @@ enum class PlugInItemKind
 QGraphicsItem *createPlugInItem(PlugInItemKind kind, ScadaScene *scene, void *record);
 // Refreshes an item made above (tables and gauges; charts run their own timers).
 void updatePlugInItem(QGraphicsItem *item);
+// Tells an item made above whether its page is shown; hidden items keep
+// their timers' work to a minimum.
+void setPlugInItemShown(QGraphicsItem *item, bool shown);
 QString plugInItemKindName(PlugInItemKind kind);

@@ -311,6 +311,7 @@ void ScadaObject::scadaobj_update()
     k = k < 0 ? 0 : qMin(k, imageCount - 1);
 
     const QString before = m_labelText;
+    const QRectF boxBefore = boundingRect();
     apply_tagValues();
     const bool labelChanged = m_labelText != before;
 
@@ -318,6 +319,10 @@ void ScadaObject::scadaobj_update()
         setScadaItemW(m_maxWidth);
     if (scadaItemH() > m_maxHeight)
         setScadaItemH(m_maxHeight);
+    // A size that follows a tag leaves its old extent to be repainted; the
+    // rest of the scene is left alone.
+    if (boundingRect() != boxBefore && scene())
+        scene()->update(mapRectToScene(boxBefore));
     setPos(scadaItemX() + rotationShiftX(), scadaItemY() + rotationShiftY());
     scadaobj_imageindex_update(k);
 
@@ -333,9 +338,11 @@ void ScadaObject::scadaobj_update()
         m_repaint = true;
         update();
     } else {
-        const bool wasRepaint = m_repaint;
-        m_repaint = labelChanged;
-        if (labelChanged || wasRepaint)
+        // One more update clears an overlay that just ended; a new label is
+        // painted once, not again on the next unchanged pass.
+        const bool overlayEnded = m_repaint;
+        m_repaint = false;
+        if (labelChanged || overlayEnded)
             update();
     }
 }
@@ -448,7 +455,12 @@ QString ScadaObject::labelHtml(int lofx, int lofy, const QString &text)
 
 void ScadaObject::setLabelFromFormat(double value)
 {
-    m_labelText = applyLabelFormat(QByteArray(m_labelFormat), value);
+    QString text = applyLabelFormat(QByteArray(m_labelFormat), value);
+    // Laying out the label document is the dearest part of a refresh: done
+    // only when the text changes.
+    if (text == m_labelText)
+        return;
+    m_labelText = std::move(text);
     if (m_labelDocument)
         m_labelDocument->setHtml(labelHtml(m_data->lofx, m_data->lofy, m_labelText));
 }
@@ -492,8 +504,8 @@ QColor ScadaObject::maskColor() const
 
 void ScadaObject::scadaobj_imageindex_update(int index)
 {
-    if (scene())
-        scene()->update(QRectF());
+    // Only what changes is repainted: a new image through its pixmap, a new
+    // label or overlay through the repaint rule of the refresh.
     if (index == m_imageIndex && !m_geometryChanged)
         return;
     m_imageIndex = index;
@@ -735,8 +747,12 @@ void ScadaObject::setRegisterValue()
     m_macro->execute_macro();
     const float written = static_cast<float>(m_values.w[SlotEventTarget]);
     writeValue(QVariant(written));
-    if (self && m_labelDocument)
-        m_labelDocument->setHtml(labelHtml(m_data->lofx, m_data->lofy, QString::number(written, 'g', 6)));
+    if (self && m_labelDocument) {
+        // Shown until the next refresh brings the tag's own text.
+        m_labelText = QString::number(written, 'g', 6);
+        m_labelDocument->setHtml(labelHtml(m_data->lofx, m_data->lofy, m_labelText));
+        update();
+    }
 }
 
 void ScadaObject::goWebLink()

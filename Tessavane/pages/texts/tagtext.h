@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -15,6 +16,9 @@ public:
     static QString getTagValueString(int tagId);
     // The text with its placeholders and expressions expanded.
     static QString getResultString(const QString &text);
+
+    // The ids of the tags the text's placeholders read, in order (repeats kept).
+    static QList<int> tagIdsOf(const QString &text);
 
     // The same expansion over any source of value texts (tests, tools).
     using ValueSource = std::function<QString(int tagId)>;

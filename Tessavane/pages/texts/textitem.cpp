@@ -3,6 +3,7 @@
 #include "pagetextresources.h"
 #include "tagtext.h"
 
+#include "core/comm.h"
 #include "pages/scadascene.h"
 
 #include <QAction>
@@ -13,6 +14,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextOption>
+
+#include <cstring>
 
 TextItem::TextItem(TextItemLoadData_t *data, ScadaScene *scene)
     : QGraphicsTextItem()
@@ -94,9 +97,47 @@ qreal TextItem::quarterTurnsToDegrees(int quarterTurns)
     return qreal(degrees);
 }
 
+bool TextItem::tagsUnchanged()
+{
+    Comm *comm = Comm::instance();
+    if (!m_expanded || m_watchedTemplate != m_template) {
+        m_watchedTemplate = m_template;
+        m_watchedIds = TagText::tagIdsOf(m_template).toVector();
+        m_watchedStates.fill(pEtiketItem_t{}, m_watchedIds.size());
+        m_expanded = true;
+        for (int i = 0; i < m_watchedIds.size(); ++i) {
+            if (const pEtiketItem_t *slot = comm->bus_get_etiket(static_cast<unsigned long>(m_watchedIds.at(i))))
+                m_watchedStates[i] = *slot;
+        }
+        return false;
+    }
+    // The value text follows the type word, the status and the raw value;
+    // the update time alone changes nothing shown. Reading the slot keeps
+    // the tag polled, as reading its value does.
+    bool same = true;
+    for (int i = 0; i < m_watchedIds.size(); ++i) {
+        const pEtiketItem_t *slot = comm->bus_get_etiket(static_cast<unsigned long>(m_watchedIds.at(i)));
+        if (!slot)
+            continue;
+        pEtiketItem_t &seen = m_watchedStates[i];
+        if (slot->typeCode != seen.typeCode || slot->status != seen.status ||
+            std::memcmp(slot->rawValue, seen.rawValue, sizeof seen.rawValue) != 0) {
+            same = false;
+            seen = *slot;
+        }
+    }
+    return same;
+}
+
 void TextItem::object_update()
 {
+    if (tagsUnchanged())
+        return;
     const QString result = TagText::getResultString(m_template);
+    // Setting the text lays the document out anew: skipped while the text
+    // stays what is shown (ItemText follows the document).
+    if (result == m_data->ItemText)
+        return;
     document()->setPlainText(result);
     m_data->ItemText = result;
     update();

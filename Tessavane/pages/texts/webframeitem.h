@@ -10,7 +10,7 @@ class ScadaScene;
 
 // A web view embedded in the page, showing the item's link. The view is
 // made the first time the item is drawn, so pages that are never shown
-// start no browser.
+// start no browser; a blank link never starts one.
 class WebFrameItem : public QGraphicsProxyWidget, public RootItem
 {
     Q_OBJECT
@@ -36,6 +36,8 @@ public:
     // The address the view loads (or will load when it is made).
     QUrl url() const;
     QWebEngineView *view() const { return m_view; }
+    // A blank page needs no browser: the item paints it white itself.
+    bool needsBrowser() const;
 
 public slots:
     void createView();
