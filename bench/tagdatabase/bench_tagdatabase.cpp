@@ -275,7 +275,7 @@ void BM_DefinitionsMemory(benchmark::State &state)
         auto model = std::make_unique<TagChannelItemModel>();
         for (const pKanalDef_t *channel : qAsConst(tree->channels))
             model->addChannel(*channel);
-        for (const pEtiketDef_t *tag : qAsConst(tree->tags))
+        for (pEtiketDef_t *tag : qAsConst(tree->tags))
             model->addTag(*tag);
         for (const pAlarmItem_t *alarm : qAsConst(tree->alarms))
             model->addAlarm(*alarm, false);
