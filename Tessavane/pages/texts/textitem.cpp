@@ -106,7 +106,8 @@ bool TextItem::tagsUnchanged()
         m_watchedStates.fill(pEtiketItem_t{}, m_watchedIds.size());
         m_expanded = true;
         for (int i = 0; i < m_watchedIds.size(); ++i) {
-            if (const pEtiketItem_t *slot = comm->bus_get_etiket(static_cast<unsigned long>(m_watchedIds.at(i))))
+            if (const pEtiketItem_t *slot =
+                    comm->bus_get_etiket(static_cast<unsigned long>(m_watchedIds.at(i))))
                 m_watchedStates[i] = *slot;
         }
         return false;
