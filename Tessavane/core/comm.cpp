@@ -116,8 +116,11 @@ Comm::~Comm()
 
 void Comm::setConState(ConnectionState state)
 {
+    const bool changed = state != m_conState;
     m_conState = state;
     qDebug().noquote() << "ConnectionState:" << connectionStateName(state);
+    if (changed)
+        emit connectionStateChanged();
 }
 
 void Comm::connectToHost(int port, const QString &host)
@@ -395,6 +398,7 @@ void Comm::handleTagStates(const msg::Message &message)
         m_tags.apply(item);
     if (m_conState == E_CLINETSTATE_AUTH_ACCEPTED)
         setValuesStale(false);
+    emit tagValuesReceived();
     if (!m_owner || !m_owner->debugging())
         return;
     QStringList lines;
@@ -464,7 +468,14 @@ void Comm::onAliveTimeout()
 
 int Comm::bus_read_etiket_value(QVariant *value, unsigned long tagId)
 {
-    return m_tags.read(value, tagId);
+    const int status = m_tags.read(value, tagId);
+    // A tag still without value is asked for at the end of this pass of the
+    // event loop, not at the next polling run, so a page opened just now
+    // shows its values within one cycle.
+    if (status == TagValueTable::NoValueStatus && m_conState == E_CLINETSTATE_AUTH_ACCEPTED &&
+        m_managerTimer->remainingTime() > 0)
+        m_managerTimer->start(0);
+    return status;
 }
 
 pEtiketItem_t *Comm::bus_get_etiket(unsigned long tagId)

@@ -176,6 +176,9 @@ signals:
     void aboutToDie(Comm *comm);
     // A write the server did not acknowledge in time: it was not carried out.
     void writeUnconfirmed(int tagId);
+    void connectionStateChanged();
+    // An answer to a tag request has been written into the tag table.
+    void tagValuesReceived();
 
 public slots:
     void comm_manager_check();

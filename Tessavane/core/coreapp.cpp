@@ -58,6 +58,9 @@ CoreApp::CoreApp(QObject *parent)
     connect(m_comm, &Comm::serverConnectionLost, this, &CoreApp::onServerConnectionLost);
     connect(m_comm, &Comm::serverProjectUpdated, this, &CoreApp::onServerProjectUpdated);
     connect(m_comm, &Comm::informationMessageReceived, this, &CoreApp::showInformationMessage);
+    // A step that is due runs when the connection moves on, not on the
+    // next tick of the state timer.
+    connect(m_comm, &Comm::connectionStateChanged, this, &CoreApp::stepSoon);
     m_model = new TagChannelItemModel(this);
 }
 
@@ -119,6 +122,23 @@ ServerEndpoint CoreApp::currentEndpoint() const
 }
 
 // The step.
+
+void CoreApp::stepSoon()
+{
+    if (m_stepQueued || !m_stateTimer.isActive())
+        return;
+    m_stepQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_stepQueued = false;
+            if (!m_stateTimer.isActive())
+                return;
+            m_stateTimer.start(); // the next tick a whole step later
+            checkState();
+        },
+        Qt::QueuedConnection);
+}
 
 void CoreApp::checkState()
 {
@@ -277,6 +297,7 @@ void CoreApp::stepWaitForProject()
         m_loadedVersion = m_requestedVersion;
         ProjectSettings::instance()->setProjectVersion(m_loadedVersion);
         setAppState(A_GETTING_READY);
+        checkState(); // loads at once
         return;
     }
     // The connection dropped during the download: recover instead of waiting.
@@ -512,6 +533,10 @@ void CoreApp::loadChTgData()
         m_tags.append(tag);
         if (i % 100 == 0)
             emit progressValue(i);
+        // A plant's tens of thousands of tags take seconds: the window stays
+        // answered and the progress painted meanwhile.
+        if (i % 4096 == 4095)
+            processPendingEvents();
     }
 
     m_alarms.clear();
@@ -574,6 +599,7 @@ void CoreApp::getProjectDataPart(const QByteArray &data, int partNo, int totalCo
     qDebug().noquote() << "Prodir decompressed: " << (ok ? "true" : "false");
     if (ok) {
         m_comm->setProdatReceived(true);
+        stepSoon();
     } else {
         m_unpackFailed = true;
         qWarning("The project archive could not be unpacked");

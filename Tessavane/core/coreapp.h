@@ -125,6 +125,7 @@ public slots:
 private:
     explicit CoreApp(QObject *parent);
 
+    void stepSoon();
     void stepConnectionSetup();
     void stepWaitForProject();
     void stepReload();
@@ -154,6 +155,7 @@ private:
     quint64 m_loadedVersion = 0;
     BinaryData m_projectTransfer;
     bool m_logOff = false;
+    bool m_stepQueued = false; // a step asked for by a connection change
     bool m_debugging = false;
 
     int m_trycount = 0;

@@ -93,3 +93,11 @@ MapPageView *createMapPageView(QWidget *parent)
     qDebug("Map page skipped, not available in this build");
     return nullptr;
 }
+
+void setPlugInItemShown(QGraphicsItem *item, bool shown)
+{
+    if (auto *chart = dynamic_cast<RealTimeChartItem *>(item))
+        chart->setShown(shown);
+    else if (auto *qtChart = dynamic_cast<QtChartItem *>(item))
+        qtChart->setShown(shown);
+}

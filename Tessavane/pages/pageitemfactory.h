@@ -34,6 +34,9 @@ bool isPlugInItemRegistered(PlugInItemKind kind);
 QGraphicsItem *createPlugInItem(PlugInItemKind kind, ScadaScene *scene, void *record);
 // Refreshes an item made above (tables and gauges; charts run their own timers).
 void updatePlugInItem(QGraphicsItem *item);
+// Tells an item made above whether its page is shown; hidden items keep
+// their timers' work to a minimum.
+void setPlugInItemShown(QGraphicsItem *item, bool shown);
 QString plugInItemKindName(PlugInItemKind kind);
 
 // Map pages show a view of the same library, registered the same way.

@@ -25,7 +25,11 @@ ScadaEngine::ScadaEngine(ScadaScene *scene)
     , m_scene(scene)
 {
     m_timer->setInterval(UpdateIntervalMs);
-    connect(m_timer, &QTimer::timeout, this, &ScadaEngine::scadaengine_updatescene);
+    connect(m_timer, &QTimer::timeout, this, [this] {
+        // Answers to the first requests of a shown page are in by now.
+        m_awaitingValues = false;
+        scadaengine_updatescene();
+    });
 }
 
 ScadaEngine::~ScadaEngine()
@@ -91,6 +95,11 @@ bool ScadaEngine::scadaengine_createObjects()
         return false;
     }
     m_runningBuild = 0;
+    // The first pass asks for the page's tags; their answers refresh the page
+    // at once instead of at the next tick.
+    connect(Comm::instance(), &Comm::tagValuesReceived, this, &ScadaEngine::onTagValuesReceived,
+            Qt::UniqueConnection);
+    m_awaitingValues = true;
     scadaengine_updatescene();
     m_timer->start(UpdateIntervalMs);
     emit objectsReady();
@@ -192,6 +201,21 @@ void ScadaEngine::scadaengine_updatescene()
         text->object_update();
 }
 
+void ScadaEngine::onTagValuesReceived()
+{
+    if (!m_awaitingValues || m_refreshQueued || !m_timer->isActive())
+        return;
+    m_refreshQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_refreshQueued = false;
+            if (m_timer->isActive())
+                scadaengine_updatescene();
+        },
+        Qt::QueuedConnection);
+}
+
 void ScadaEngine::clearAllObjects()
 {
     m_busy = true;
@@ -215,13 +239,19 @@ void ScadaEngine::clearAllObjects()
 void ScadaEngine::pause()
 {
     m_timer->stop();
+    for (QGraphicsItem *item : qAsConst(m_plugInItems))
+        setPlugInItemShown(item, false);
 }
 
 void ScadaEngine::resume()
 {
+    for (QGraphicsItem *item : qAsConst(m_plugInItems))
+        setPlugInItemShown(item, true);
     // A page whose build did not finish has nothing to refresh yet.
-    if (!isBuilding())
+    if (!isBuilding()) {
+        m_awaitingValues = true;
         m_timer->start(UpdateIntervalMs);
+    }
 }
 
 bool ScadaEngine::isRunning() const

@@ -66,6 +66,9 @@ signals:
 public slots:
     void scadaengine_updatescene();
 
+private slots:
+    void onTagValuesReceived();
+
 private:
     void place(QGraphicsItem *item, int x, int y);
     // Lets the event loop run every few items; false when the build was
@@ -86,6 +89,8 @@ private:
     QList<CommandQueueItem *> m_requests;
     QPointer<Comm> m_comm; // where they were queued
     bool m_busy = false;
+    bool m_awaitingValues = false; // until the first tick after the page is shown
+    bool m_refreshQueued = false;
     int m_created = 0; // items created in the current build
     int m_cadence = 1;
     // Every build and every clearing draws a new number; a build that finds

@@ -1,12 +1,14 @@
 // Two measurements of the client core against the simulated server program:
 // one 500 ms polling cycle over 64,000 tags (client CPU time, against a bare
-// decode of the same answer frames), and the download of a 50 MB project
+// decode of the same answer frames with plain struct reads), and the download of a 50 MB project
 // (time and peak memory from the first part to the loaded project).
 #include "core/comm.h"
 #include "core/coreapp.h"
 #include "core/credentialstore.h"
 #include "core/instantsettings.h"
 #include "core/projectsettings.h"
+
+#include "bench/support/baredecode.h"
 
 #include "QorvexApi/message/message.h"
 #include "QorvexApi/user/messages.h"
@@ -207,15 +209,22 @@ void BM_PollCycle64k(benchmark::State &state)
     }
 }
 
+// The floor: the same answer frames decoded with plain struct reads into a
+// plain table, the plainest way to take in what the server sends.
 void BM_DecodeFloor(benchmark::State &state)
 {
+    const tvbench::BareTagStateDecoder bare;
+    std::vector<tvbench::PlainTagState> table(size_t(TagCount), tvbench::PlainTagState{});
     for (auto _ : state) {
+        const double t0 = threadCpuSeconds();
         for (const QByteArray &frame : qAsConst(g->answerFrames)) {
-            msg::Message m;
-            m.setBuffer(frame.constData(), frame.size());
-            const QList<pEtiketItem_t> items = user::TagStateMessage(m).getTagData();
-            benchmark::DoNotOptimize(items.size());
+            bare.decode(frame, [&table](const tvbench::PlainTagState &s) {
+                if (s.tagId < quint32(table.size()))
+                    table[s.tagId] = s;
+            });
         }
+        benchmark::DoNotOptimize(table.data());
+        state.SetIterationTime(threadCpuSeconds() - t0);
     }
 }
 
@@ -349,6 +358,10 @@ int main(int argc, char **argv)
         fixture.comm->comm_manager_check();
         waitFor([last] { return last->status != TagValueTable::NoValueStatus; }, 20000);
         makeAnswerFrames();
+        if (!tvbench::BareTagStateDecoder().agreesWithLibrary(fixture.answerFrames.first())) {
+            fprintf(stderr, "the bare decode does not read what the library reads\n");
+            return 1;
+        }
     }
     benchmark::RegisterBenchmark("PollCycle64k", BM_PollCycle64k)
         ->UseManualTime()
@@ -356,7 +369,10 @@ int main(int argc, char **argv)
                          ? qEnvironmentVariableIntValue("BENCH_CORE_POLL_ITERATIONS")
                          : 30)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("DecodeFloor64k", BM_DecodeFloor)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("DecodeFloor64k", BM_DecodeFloor)
+        ->UseManualTime()
+        ->MinTime(1.0)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::ClearRegisteredBenchmarks();
     fixture.core->logOff();

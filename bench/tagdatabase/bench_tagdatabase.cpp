@@ -1,21 +1,55 @@
 // Building the tag database for a project load, against filling plain
-// QStandardItemModels with the same items, and the id/name look-ups at two
-// project sizes. Prints the two goal ratios at the end of the run.
+// QStandardItemModels with the same items; the id/name look-ups at two
+// project sizes; reading a plant's definitions file (64,000 tags, 5,000
+// alarms) against one bare QXmlStreamReader pass over it, and the resident
+// memory the read records add. Build and read times are the thread's CPU
+// time in repetitions whose medians are compared, so neither the heap's
+// growth nor other programs on the machine move the ratios. Prints the goal
+// ratios at the end of the run.
 #include "projectfiles/tagdatabase/tagchannelitemmodel.h"
+#include "projectfiles/tagdatabase/tgchfileprocessor.h"
 
+#include "bench/support/plantdefinitions.h"
+
+#include <QFile>
 #include <QGuiApplication>
 #include <QHash>
 #include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <algorithm>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <random>
 #include <vector>
 
 namespace {
+
+double threadCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+qint64 residentKiB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+QString g_definitionsPath;
 
 constexpr int channelCount = 20;
 constexpr int alarmCount = 5000;
@@ -89,6 +123,7 @@ void BM_BuildModel(benchmark::State &state)
 {
     const Project &p = project(int(state.range(0)));
     for (auto _ : state) {
+        const double t0 = threadCpuSeconds();
         auto model = std::make_unique<TagChannelItemModel>();
         model->clear();
         for (const pKanalDef_t &channel : p.channels)
@@ -98,9 +133,8 @@ void BM_BuildModel(benchmark::State &state)
         for (const pAlarmItem_t &alarm : p.alarms)
             model->addAlarm(alarm, false);
         benchmark::DoNotOptimize(model.get());
-        state.PauseTiming();
+        state.SetIterationTime(threadCpuSeconds() - t0);
         model.reset();
-        state.ResumeTiming();
     }
 }
 
@@ -110,6 +144,7 @@ void BM_FillPlainModels(benchmark::State &state)
     const Project &p = project(int(state.range(0)));
     const TagDatabaseRows rows;
     for (auto _ : state) {
+        const double t0 = threadCpuSeconds();
         auto channels = std::make_unique<QStandardItemModel>(0, ChannelColumn::Count);
         auto tags = std::make_unique<QStandardItemModel>(0, TagColumn::Count);
         auto alarms = std::make_unique<QStandardItemModel>(0, AlarmColumn::Count);
@@ -136,12 +171,11 @@ void BM_FillPlainModels(benchmark::State &state)
             alarms->appendRow(rows.alarmRow(alarm));
         }
         benchmark::DoNotOptimize(tags.get());
-        state.PauseTiming();
+        state.SetIterationTime(threadCpuSeconds() - t0);
         channels.reset();
         tags.reset();
         alarms.reset();
         classes.reset();
-        state.ResumeTiming();
     }
 }
 
@@ -196,22 +230,118 @@ void BM_LookupNameByIdSpread(benchmark::State &state)
     }
 }
 
-// Several iterations at both sizes, so neither side pays alone for growing the heap.
-BENCHMARK(BM_FillPlainModels)->Arg(1000)->Arg(64000)->MinTime(4.0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BuildModel)->Arg(1000)->Arg(64000)->MinTime(4.0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LookupNameById)->Arg(1000)->Arg(64000);
-BENCHMARK(BM_LookupIdByName)->Arg(1000)->Arg(64000);
-BENCHMARK(BM_LookupNameByIdSpread)->Arg(1000)->Arg(64000);
+// The plant's definitions file read into records, as a project load does.
+void BM_ReadDefinitions(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const double t0 = threadCpuSeconds();
+        std::unique_ptr<FileDataTree> tree(TgchFileProcessor::loadFileData(g_definitionsPath));
+        state.SetIterationTime(threadCpuSeconds() - t0);
+        if (!tree || tree->tags.isEmpty()) {
+            state.SkipWithError("definitions not read");
+            break;
+        }
+    }
+}
 
-// Remembers each run's time per iteration so the ratios can be printed.
+// The floor: the file read and passed over once by a bare stream reader.
+void BM_ReadDefinitionsFloor(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const double t0 = threadCpuSeconds();
+        QFile file(g_definitionsPath);
+        file.open(QIODevice::ReadOnly);
+        QXmlStreamReader xml(file.readAll());
+        qint64 characters = 0;
+        while (!xml.atEnd()) {
+            if (xml.readNext() == QXmlStreamReader::Characters)
+                characters += xml.text().size();
+        }
+        benchmark::DoNotOptimize(characters);
+        state.SetIterationTime(threadCpuSeconds() - t0);
+    }
+}
+
+// Resident memory added by the read records and by the model built on them,
+// against the file's size (one run; freed heap given back first).
+void BM_DefinitionsMemory(benchmark::State &state)
+{
+    const double fileKiB = QFile(g_definitionsPath).size() / 1024.0;
+    for (auto _ : state) {
+        malloc_trim(0);
+        const qint64 before = residentKiB();
+        std::unique_ptr<FileDataTree> tree(TgchFileProcessor::loadFileData(g_definitionsPath));
+        const qint64 records = residentKiB();
+        auto model = std::make_unique<TagChannelItemModel>();
+        for (const pKanalDef_t *channel : qAsConst(tree->channels))
+            model->addChannel(*channel);
+        for (pEtiketDef_t *tag : qAsConst(tree->tags))
+            model->addTag(*tag);
+        for (const pAlarmItem_t *alarm : qAsConst(tree->alarms))
+            model->addAlarm(*alarm, false);
+        tree.reset();
+        malloc_trim(0);
+        const qint64 loaded = residentKiB();
+        state.counters["file_MiB"] = fileKiB / 1024.0;
+        state.counters["records_per_file"] = double(records - before) / fileKiB;
+        state.counters["model_per_file"] = double(loaded - before) / fileKiB;
+    }
+}
+
+// Repetitions at both sizes, medians compared.
+constexpr int repetitions = 7;
+BENCHMARK(BM_FillPlainModels)
+    ->Arg(1000)
+    ->Arg(64000)
+    ->UseManualTime()
+    ->MinTime(1.0)
+    ->Repetitions(repetitions)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildModel)
+    ->Arg(1000)
+    ->Arg(64000)
+    ->UseManualTime()
+    ->MinTime(1.0)
+    ->Repetitions(repetitions)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LookupNameById)->Arg(1000)->Arg(64000)->Repetitions(repetitions)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LookupIdByName)->Arg(1000)->Arg(64000)->Repetitions(repetitions)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LookupNameByIdSpread)
+    ->Arg(1000)
+    ->Arg(64000)
+    ->Repetitions(repetitions)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReadDefinitionsFloor)
+    ->UseManualTime()
+    ->MinTime(2.0)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadDefinitions)
+    ->UseManualTime()
+    ->MinTime(2.0)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DefinitionsMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Remembers each benchmark's median time and its counters so the ratios can be printed.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &run : runs) {
-            if (run.run_type == Run::RT_Iteration)
-                times[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedRealTime();
+            const std::string name =
+                run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args);
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                times[name] = run.GetAdjustedRealTime();
+            else if (run.run_type == Run::RT_Iteration && !times.count(name))
+                times[name] = run.GetAdjustedRealTime();
+            for (const auto &c : run.counters)
+                counters[name + ":" + c.first] = c.second.value;
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -221,7 +351,13 @@ public:
         const auto y = times.find(b);
         return x == times.end() || y == times.end() || y->second == 0 ? -1 : x->second / y->second;
     }
+    double counter(const std::string &name) const
+    {
+        const auto x = counters.find(name);
+        return x == counters.end() ? -1 : x->second;
+    }
     std::map<std::string, double> times;
+    std::map<std::string, double> counters;
 };
 
 } // namespace
@@ -232,6 +368,12 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     benchmark::Initialize(&argc, argv);
     QGuiApplication app(argc, argv);
+    QTemporaryDir dir;
+    g_definitionsPath = dir.filePath(QStringLiteral("ctdefs.xml"));
+    if (!tvbench::writePlantDefinitions(g_definitionsPath)) {
+        std::fprintf(stderr, "definitions not written\n");
+        return 1;
+    }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("build / plain fill, 1000 tags:   %.2f (goal <= 1.5)\n",
@@ -244,6 +386,11 @@ int main(int argc, char **argv)
                 reporter.ratio("BM_LookupIdByName/64000", "BM_LookupIdByName/1000"));
     std::printf("look-up by id, 4096 random tags, 64000 / 1000 (cache misses, no goal): %.2f\n",
                 reporter.ratio("BM_LookupNameByIdSpread/64000", "BM_LookupNameByIdSpread/1000"));
+    std::printf("read plant definitions / bare stream pass: %.2f (goal <= 2)\n",
+                reporter.ratio("BM_ReadDefinitions", "BM_ReadDefinitionsFloor"));
+    std::printf("resident memory added / file size: records %.2f, model after load %.2f (goal <= 1)\n",
+                reporter.counter("BM_DefinitionsMemory:records_per_file"),
+                reporter.counter("BM_DefinitionsMemory:model_per_file"));
     benchmark::Shutdown();
     return 0;
 }

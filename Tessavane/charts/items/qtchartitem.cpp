@@ -300,6 +300,18 @@ void QtChartItem::createPieChartWidget()
     legend()->setFont(withPixelSize(legend()->font(), m_record->LegendFontSize));
 }
 
+void QtChartItem::setShown(bool shown)
+{
+    if (!shown) {
+        m_liveTimer.stop();
+        return;
+    }
+    if (!m_liveTimer.isActive()) {
+        addNewGraphData();
+        m_liveTimer.start();
+    }
+}
+
 void QtChartItem::addNewGraphData()
 {
     if (!Comm::instance())

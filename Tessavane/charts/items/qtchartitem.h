@@ -47,6 +47,8 @@ public:
 
     // Reads every line's tag once so the client polls them; values dropped.
     void scadaobj_update();
+    // Bars and slices follow their tags only while the page is shown.
+    void setShown(bool shown);
 
     void createChartWidget();
     void createBarChartWidget();

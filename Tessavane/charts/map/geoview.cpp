@@ -69,8 +69,8 @@ GeoView::GeoView(QWidget *parent)
         m_webFolder = QDir(projectFolder).filePath(QStringLiteral("images")) + QLatin1Char('/');
         QDir().mkpath(m_webFolder);
     }
+    // Markers are checked only while the map is shown (setViewHidden).
     connect(&m_markerTimer, &QTimer::timeout, this, &GeoView::checkMarkerStates);
-    m_markerTimer.start(MarkerIntervalMs);
 }
 
 GeoView::~GeoView()

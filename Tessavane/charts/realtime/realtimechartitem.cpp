@@ -330,7 +330,19 @@ void RealTimeChartItem::addNewGraphData()
         } else {
             m_reanchor = true;
         }
-        p->replot(QCustomPlot::rpQueuedReplot);
+        if (m_shown)
+            p->replot(QCustomPlot::rpQueuedReplot);
+        else
+            m_replotPending = true;
+    }
+}
+
+void RealTimeChartItem::setShown(bool shown)
+{
+    m_shown = shown;
+    if (shown && m_replotPending && m_plot) {
+        m_replotPending = false;
+        m_plot->plot()->replot(QCustomPlot::rpQueuedReplot);
     }
 }
 

@@ -49,6 +49,10 @@ public:
     bool isPlaceholder() const;
 
     void scadaobj_update();
+    // While the page is hidden, live values are still collected but the plot
+    // is not redrawn; showing it redraws once.
+    void setShown(bool shown);
+    bool isShown() const { return m_shown; }
     void parseTrendData(QByteArray *bytes);
     QPair<double, double> plotTrendData(int tag, const QList<TagLog> &samples);
 
@@ -109,6 +113,8 @@ private:
     bool m_trendPlotted = false;
     bool m_takeRange = true;
     bool m_mouseDown = false;
+    bool m_shown = true;
+    bool m_replotPending = false;
     double m_margin = StartMargin;
     QTimer m_pollTimer;
     QTimer m_liveTimer;

@@ -324,6 +324,8 @@ void ScadaObject::scadaobj_update()
         setScadaItemW(m_maxWidth);
     if (scadaItemH() > m_maxHeight)
         setScadaItemH(m_maxHeight);
+    // A size that follows a tag changes the bounds; the old extent is
+    // repainted through the geometry change, the rest of the scene is left alone.
     updateBounds();
     setPos(scadaItemX() + rotationShiftX(), scadaItemY() + rotationShiftY());
     scadaobj_imageindex_update(k);
@@ -340,9 +342,11 @@ void ScadaObject::scadaobj_update()
         m_repaint = true;
         update();
     } else {
-        const bool wasRepaint = m_repaint;
-        m_repaint = labelChanged;
-        if (labelChanged || wasRepaint)
+        // One more update clears an overlay that just ended; a new label is
+        // painted once, not again on the next unchanged pass.
+        const bool overlayEnded = m_repaint;
+        m_repaint = false;
+        if (labelChanged || overlayEnded)
             update();
     }
 }
@@ -455,7 +459,12 @@ QString ScadaObject::labelHtml(int lofx, int lofy, const QString &text)
 
 void ScadaObject::setLabelFromFormat(double value)
 {
-    m_labelText = applyLabelFormat(QByteArray(m_labelFormat), value);
+    QString text = applyLabelFormat(QByteArray(m_labelFormat), value);
+    // Laying out the label document is the dearest part of a refresh: done
+    // only when the text changes.
+    if (text == m_labelText)
+        return;
+    m_labelText = std::move(text);
     if (m_labelDocument)
         m_labelDocument->setHtml(labelHtml(m_data->lofx, m_data->lofy, m_labelText));
 }
@@ -499,8 +508,8 @@ QColor ScadaObject::maskColor() const
 
 void ScadaObject::scadaobj_imageindex_update(int index)
 {
-    if (scene())
-        scene()->update(QRectF());
+    // Only what changes is repainted: a new image through its pixmap, a new
+    // label or overlay through the repaint rule of the refresh.
     if (index == m_imageIndex && !m_geometryChanged)
         return;
     m_imageIndex = index;
@@ -780,7 +789,9 @@ void ScadaObject::setRegisterValue()
     const float written = static_cast<float>(m_values.w[SlotEventTarget]);
     const bool sent = writeValue(QVariant(written));
     if (self && sent && m_labelDocument) {
-        m_labelDocument->setHtml(labelHtml(m_data->lofx, m_data->lofy, QString::number(written, 'g', 6)));
+        // Shown until the next refresh brings the tag's own text.
+        m_labelText = QString::number(written, 'g', 6);
+        m_labelDocument->setHtml(labelHtml(m_data->lofx, m_data->lofy, m_labelText));
         updateBounds();
         update();
     }

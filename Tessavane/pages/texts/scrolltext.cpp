@@ -31,7 +31,6 @@ ScrollText::ScrollText(QWidget *parent)
     connect(&m_scrollTimer, &QTimer::timeout, this, &ScrollText::timer_timeout);
     m_dataTimer.setInterval(DataIntervalMs);
     connect(&m_dataTimer, &QTimer::timeout, this, &ScrollText::updateData);
-    m_dataTimer.start();
 
     updateWidgetGeometry();
     if (auto *view = qobject_cast<ScadaView *>(parent))
@@ -118,7 +117,8 @@ void ScrollText::restartScrolling()
     m_scrollPos = StartPosition;
     m_staticText.setText(m_text + m_separator);
     m_staticText.prepare(QTransform(), font());
-    m_scrollTimer.start();
+    if (isVisible())
+        m_scrollTimer.start();
     const QFontMetrics metrics(font());
     m_period =
         QSize(int(m_staticText.size().width()) + metrics.horizontalAdvance(m_separator), metrics.height());
@@ -130,6 +130,22 @@ void ScrollText::timer_timeout()
     const int period = qMax(1, m_period.width());
     m_scrollPos = (m_scrollPos + StepPixels) % period;
     update();
+}
+
+void ScrollText::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_entries.isEmpty())
+        updateData(); // the values may have changed while hidden
+    m_dataTimer.start();
+    m_scrollTimer.start();
+}
+
+void ScrollText::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_scrollTimer.stop();
+    m_dataTimer.stop();
 }
 
 void ScrollText::paintEvent(QPaintEvent *)

@@ -124,6 +124,18 @@ QString TagText::getTagValueString(int tagId)
     return value.toString();
 }
 
+QList<int> TagText::tagIdsOf(const QString &text)
+{
+    QList<int> ids;
+    auto matches = placeholderPattern().globalMatch(text);
+    while (matches.hasNext()) {
+        const QString inner = matches.next().captured(1);
+        const int comma = inner.indexOf(QLatin1Char(','));
+        ids.append(readId(comma < 0 ? inner : inner.left(comma)));
+    }
+    return ids;
+}
+
 QString TagText::getResultString(const QString &text)
 {
     return expand(text, &TagText::getTagValueString);

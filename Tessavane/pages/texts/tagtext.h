@@ -20,6 +20,9 @@ public:
     // The text with its placeholders and expressions expanded.
     static QString getResultString(const QString &text);
 
+    // The ids of the tags the text's placeholders read, in order (repeats kept).
+    static QList<int> tagIdsOf(const QString &text);
+
     // The same expansion over any source of value texts (tests, tools).
     using ValueSource = std::function<QString(int tagId)>;
     static QString expand(const QString &text, const ValueSource &valueOf);

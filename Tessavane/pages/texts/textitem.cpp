@@ -5,6 +5,7 @@
 #include "pagetextresources.h"
 #include "tagtext.h"
 
+#include "core/comm.h"
 #include "pages/scadascene.h"
 
 #include <QAction>
@@ -15,6 +16,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextOption>
+
+#include <cstring>
 
 TextItem::TextItem(TextItemLoadData_t *data, ScadaScene *scene)
     : QGraphicsTextItem()
@@ -96,11 +99,51 @@ qreal TextItem::quarterTurnsToDegrees(int quarterTurns)
     return qreal(degrees);
 }
 
+bool TextItem::tagsUnchanged()
+{
+    Comm *comm = Comm::instance();
+    if (!m_expanded || m_watchedTemplate != m_template) {
+        m_watchedTemplate = m_template;
+        m_watchedIds = TagText::tagIdsOf(m_template).toVector();
+        m_watchedStates.fill(pEtiketItem_t{}, m_watchedIds.size());
+        m_expanded = true;
+        for (int i = 0; i < m_watchedIds.size(); ++i) {
+            if (const pEtiketItem_t *slot =
+                    comm->bus_get_etiket(static_cast<unsigned long>(m_watchedIds.at(i))))
+                m_watchedStates[i] = *slot;
+        }
+        return false;
+    }
+    // The value text follows the type word, the status and the raw value;
+    // the update time alone changes nothing shown. Reading the slot keeps
+    // the tag polled, as reading its value does.
+    bool same = true;
+    for (int i = 0; i < m_watchedIds.size(); ++i) {
+        const pEtiketItem_t *slot = comm->bus_get_etiket(static_cast<unsigned long>(m_watchedIds.at(i)));
+        if (!slot)
+            continue;
+        pEtiketItem_t &seen = m_watchedStates[i];
+        if (slot->typeCode != seen.typeCode || slot->status != seen.status ||
+            std::memcmp(slot->rawValue, seen.rawValue, sizeof seen.rawValue) != 0) {
+            same = false;
+            seen = *slot;
+        }
+    }
+    return same;
+}
+
 void TextItem::object_update()
 {
+    // Nothing to expand while no tag the text reads changed (tagsUnchanged()
+    // also keeps them polled); a random draw is new on every pass.
+    if (tagsUnchanged() && !m_template.contains(QLatin1String("Math.random")))
+        return;
     // The record keeps the template: the page's items are built from it
     // again on every visit, and an expanded text there would freeze.
     const QString result = m_expander.expand(m_template);
+    // Setting the text lays the document out anew: skipped while it stays what is shown.
+    if (result == document()->toPlainText())
+        return;
     document()->setPlainText(result);
     update();
 }

@@ -7,6 +7,9 @@
 #include <QBrush>
 #include <QGraphicsTextItem>
 #include <QTextDocument>
+#include <QVector>
+
+#include "QorvexApi/user/petiketitem.h"
 
 class QAction;
 class ScadaScene;
@@ -83,8 +86,18 @@ protected:
 private:
     TextItemLoadData_t *m_data;
     ScadaScene *m_scene;
+    // Whether the tags the template reads are as at the last expansion;
+    // takes their present state for the next call.
+    bool tagsUnchanged();
+
     QString m_template;
     TagTextExpander m_expander; // this text's own script engine
+    // The tags the template reads and what their slots held when it was last
+    // expanded: a pass in which none changed expands nothing.
+    QString m_watchedTemplate;
+    QVector<int> m_watchedIds;
+    QVector<pEtiketItem_t> m_watchedStates;
+    bool m_expanded = false;
     QBrush m_background;
     QAction *m_boldAction = nullptr;
     QAction *m_largerAction = nullptr;

@@ -86,6 +86,12 @@ void WebFrameItem::createView()
     m_view->show();
 }
 
+bool WebFrameItem::needsBrowser() const
+{
+    const QUrl link = url();
+    return !link.isEmpty() && link != QUrl(QStringLiteral("about:blank"));
+}
+
 QRectF WebFrameItem::boundingRect() const
 {
     return QRectF(0, 0, scadaItemW(), scadaItemH());
@@ -100,6 +106,10 @@ QPainterPath WebFrameItem::shape() const
 
 void WebFrameItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget)
 {
+    if (!m_view && !needsBrowser()) {
+        painter->fillRect(boundingRect(), Qt::white);
+        return;
+    }
     if (!m_view && !m_viewRequested) {
         // Made outside the paint pass: setting the widget changes geometry.
         m_viewRequested = true;

@@ -11,7 +11,7 @@ class ScadaScene;
 
 // A web view embedded in the page, showing the item's link. The view is
 // made the first time the item is drawn, so pages that are never shown
-// start no browser.
+// start no browser; a blank link never starts one.
 class WebFrameItem : public QGraphicsProxyWidget, public RootItem
 {
     Q_OBJECT
@@ -44,6 +44,8 @@ public:
     // Whether frames make their browser view; programs without a display for
     // the browser engine (offscreen tests) switch it off and see an empty frame.
     static void setBrowserEnabled(bool on);
+    // A blank page needs no browser: the item paints it white itself.
+    bool needsBrowser() const;
 
 public slots:
     void createView();

@@ -1,18 +1,69 @@
 // Reading the definitions file into records.
 #include "tgchfileprocessor.h"
 
-#include "projectfiles/tagdatabase/definitionsdocument.h"
+#include "projectfiles/xmlnestingguard.h"
 
 #include <QDomElement>
 #include <QFile>
 #include <QHash>
 #include <QLoggingCategory>
 #include <QVector>
+#include <QXmlStreamReader>
 
 namespace {
 
-// The texts of a record element's value children, found in one pass over the
-// children (the first child of each name counts).
+// The text of the element the reader has just entered, as the DOM gives it:
+// all character data inside, except whitespace-only runs in elements that
+// hold child elements. Leaves the reader on the element's end; false when
+// the document breaks off or nests too deep (the reader then has an error).
+bool readElementText(QXmlStreamReader &reader, XmlNestingGuard &nesting, QString *text)
+{
+    QVector<bool> hasChildElement{false};
+    QString pendingBlank;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (!nesting.enter(reader))
+                return false;
+            hasChildElement.last() = true;
+            pendingBlank.clear();
+            hasChildElement.append(false);
+            break;
+        case QXmlStreamReader::EndElement:
+            if (!pendingBlank.isEmpty() && !hasChildElement.last() && text)
+                *text += pendingBlank;
+            pendingBlank.clear();
+            hasChildElement.removeLast();
+            nesting.leave();
+            if (hasChildElement.isEmpty())
+                return true;
+            break;
+        case QXmlStreamReader::Characters:
+            if (reader.isWhitespace() && !reader.isCDATA()) {
+                pendingBlank += reader.text();
+                break;
+            }
+            if (text) {
+                *text += pendingBlank;
+                *text += reader.text();
+            }
+            pendingBlank.clear();
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+// Passes over the element the reader has just entered.
+bool skipElement(QXmlStreamReader &reader, XmlNestingGuard &nesting)
+{
+    return readElementText(reader, nesting, nullptr);
+}
+
+// The texts of a record element's value children (the first child of each
+// name counts), from a DOM element or read off a stream.
 class FieldTexts
 {
 public:
@@ -27,6 +78,31 @@ public:
                 continue;
             m_present[field] = true;
             m_texts[field] = child.text();
+        }
+    }
+
+    // The reader has just entered the record element; it is left on its end.
+    FieldTexts(QXmlStreamReader &reader, XmlNestingGuard &nesting, const QHash<QString, int> &fieldOfName,
+               int fieldCount)
+        : m_texts(fieldCount)
+        , m_present(fieldCount, false)
+    {
+        while (!reader.atEnd()) {
+            const QXmlStreamReader::TokenType token = reader.readNext();
+            if (token == QXmlStreamReader::EndElement) {
+                nesting.leave();
+                return;
+            }
+            if (token != QXmlStreamReader::StartElement)
+                continue;
+            if (!nesting.enter(reader))
+                return;
+            const int field = fieldOfName.value(reader.qualifiedName().toString(), -1);
+            const bool wanted = field >= 0 && !m_present.at(field);
+            if (!readElementText(reader, nesting, wanted ? &m_texts[field] : nullptr))
+                return;
+            if (wanted)
+                m_present[field] = true;
         }
     }
 
@@ -252,15 +328,124 @@ const QHash<QString, int> &alarmFields()
     return index;
 }
 
-// Calls read on each child element of the given name in the first list element.
-template <typename Read>
-void forEachRecord(const QDomElement &root, const QString &listName, const QString &recordName, Read read)
+pKanalDef_t *channelFromFields(const FieldTexts &f);
+pEtiketDef_t *tagFromFields(const FieldTexts &f);
+pAlarmItem_t *alarmFromFields(const FieldTexts &f);
+
+// The three record lists of the definitions file read off a stream in one
+// pass, never held as a document. As with a document, only the first list of
+// each name under the root counts, and a file that does not parse to its end
+// gives no records at all.
+class DefinitionsStream
 {
-    const QDomElement list = root.firstChildElement(listName);
-    for (QDomElement record = list.firstChildElement(recordName); !record.isNull();
-         record = record.nextSiblingElement(recordName))
-        read(record);
-}
+public:
+    DefinitionsStream(const QByteArray &data, FileDataTree *tree)
+        : m_reader(data)
+        , m_tree(tree)
+    {
+        m_reader.setNamespaceProcessing(false);
+    }
+
+    bool read()
+    {
+        bool rootSeen = false;
+        while (!m_reader.atEnd()) {
+            if (m_reader.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            if (!m_nesting.enter(m_reader))
+                break;
+            if (rootSeen) { // a second document element: the reader reports it
+                skipElement(m_reader, m_nesting);
+                continue;
+            }
+            rootSeen = true;
+            readRoot();
+        }
+        return !m_reader.hasError();
+    }
+
+    QString errorString() const { return m_reader.errorString(); }
+    qint64 lineNumber() const { return m_reader.lineNumber(); }
+    qint64 columnNumber() const { return m_reader.columnNumber(); }
+
+private:
+    void readRoot()
+    {
+        bool channels = false;
+        bool tags = false;
+        bool alarms = false;
+        while (!m_reader.atEnd()) {
+            const QXmlStreamReader::TokenType token = m_reader.readNext();
+            if (token == QXmlStreamReader::EndElement) {
+                m_nesting.leave();
+                return;
+            }
+            if (token != QXmlStreamReader::StartElement)
+                continue;
+            if (!m_nesting.enter(m_reader))
+                return;
+            const QStringRef name = m_reader.qualifiedName();
+            bool ok = true;
+            if (!channels && name == QLatin1String("ChannelList")) {
+                channels = true;
+                ok = readList(QLatin1String("Channel"), [this] {
+                    const FieldTexts f(m_reader, m_nesting, channelFields(), ChFieldCount);
+                    pKanalDef_t *channel = channelFromFields(f);
+                    // The pseudo-channel written back by the writers: the fresh one stays first.
+                    if (channel->Name == QLatin1String("None"))
+                        delete channel;
+                    else
+                        m_tree->channels.append(channel);
+                });
+            } else if (!tags && name == QLatin1String("TagList")) {
+                tags = true;
+                ok = readList(QLatin1String("Tag"), [this] {
+                    m_tree->tags.append(
+                        tagFromFields(FieldTexts(m_reader, m_nesting, tagFields(), TgFieldCount)));
+                });
+            } else if (!alarms && name == QLatin1String("AlarmList")) {
+                alarms = true;
+                ok = readList(QLatin1String("Alarm"), [this] {
+                    m_tree->alarms.append(
+                        alarmFromFields(FieldTexts(m_reader, m_nesting, alarmFields(), AlFieldCount)));
+                });
+            } else {
+                ok = skipElement(m_reader, m_nesting);
+            }
+            if (!ok)
+                return;
+        }
+    }
+
+    // The reader has just entered a list element; each child of the record
+    // name is read by readRecord, other children are passed over.
+    template <typename ReadRecord>
+    bool readList(QLatin1String recordName, ReadRecord readRecord)
+    {
+        while (!m_reader.atEnd()) {
+            const QXmlStreamReader::TokenType token = m_reader.readNext();
+            if (token == QXmlStreamReader::EndElement) {
+                m_nesting.leave();
+                return true;
+            }
+            if (token != QXmlStreamReader::StartElement)
+                continue;
+            if (!m_nesting.enter(m_reader))
+                return false;
+            if (m_reader.qualifiedName() == recordName)
+                readRecord();
+            else if (!skipElement(m_reader, m_nesting))
+                return false;
+            if (m_reader.hasError())
+                return false;
+        }
+        return false;
+    }
+
+    QXmlStreamReader m_reader;
+    XmlNestingGuard m_nesting;
+    FileDataTree *m_tree;
+};
 
 } // namespace
 
@@ -280,45 +465,52 @@ FileDataTree *TgchFileProcessor::loadFileData(const QString &path)
 
 FileDataTree *TgchFileProcessor::loadFileData(const QByteArray &data)
 {
-    QDomDocument document;
-    QString errorText;
-    qint64 errorLine = 0;
-    qint64 errorColumn = 0;
-    const bool parsed = DefinitionsDocument::parse(data, document, &errorText, &errorLine, &errorColumn);
-
     auto *tree = new FileDataTree;
     auto *none = new pKanalDef_t;
     none->Name = QStringLiteral("None");
     tree->channels.append(none);
 
-    if (!parsed) {
-        qWarning().nospace() << "Definitions file does not parse: " << errorText << " (line " << errorLine
-                             << ", column " << errorColumn << ")";
-        return tree;
+    DefinitionsStream stream(data, tree);
+    if (!stream.read()) {
+        qWarning().nospace() << "Definitions file does not parse: " << stream.errorString() << " (line "
+                             << stream.lineNumber() << ", column " << stream.columnNumber() << ")";
+        // Records read before the fault are dropped: all or nothing.
+        qDeleteAll(tree->channels.begin() + 1, tree->channels.end());
+        tree->channels.erase(tree->channels.begin() + 1, tree->channels.end());
+        qDeleteAll(tree->tags);
+        tree->tags.clear();
+        qDeleteAll(tree->alarms);
+        tree->alarms.clear();
     }
-
-    const QDomElement root = document.documentElement();
-    forEachRecord(root, QStringLiteral("ChannelList"), QStringLiteral("Channel"), [tree](QDomElement &e) {
-        pKanalDef_t *channel = channelDataFromXML(&e);
-        // The pseudo-channel written back by the writers: the fresh one stays first.
-        if (channel->Name == QLatin1String("None"))
-            delete channel;
-        else
-            tree->channels.append(channel);
-    });
-    forEachRecord(root, QStringLiteral("TagList"), QStringLiteral("Tag"),
-                  [tree](QDomElement &e) { tree->tags.append(tagDataFromXml(&e)); });
-    forEachRecord(root, QStringLiteral("AlarmList"), QStringLiteral("Alarm"),
-                  [tree](QDomElement &e) { tree->alarms.append(alarmDataFromXml(&e)); });
     return tree;
 }
 
 pKanalDef_t *TgchFileProcessor::channelDataFromXML(QDomElement *element)
 {
-    auto *ch = new pKanalDef_t;
     if (!element)
-        return ch;
-    const FieldTexts f(*element, channelFields(), ChFieldCount);
+        return new pKanalDef_t;
+    return channelFromFields(FieldTexts(*element, channelFields(), ChFieldCount));
+}
+
+pEtiketDef_t *TgchFileProcessor::tagDataFromXml(QDomElement *element)
+{
+    if (!element)
+        return new pEtiketDef_t;
+    return tagFromFields(FieldTexts(*element, tagFields(), TgFieldCount));
+}
+
+pAlarmItem_t *TgchFileProcessor::alarmDataFromXml(QDomElement *element)
+{
+    if (!element)
+        return new pAlarmItem_t;
+    return alarmFromFields(FieldTexts(*element, alarmFields(), AlFieldCount));
+}
+
+namespace {
+
+pKanalDef_t *channelFromFields(const FieldTexts &f)
+{
+    auto *ch = new pKanalDef_t;
     ch->Name = f.text(ChName);
     ch->Id = f.has(ChId) ? readInt(f.text(ChId)) : -1;
     ch->MediaType = readInt(f.text(ChMediaType));
@@ -344,12 +536,9 @@ pKanalDef_t *TgchFileProcessor::channelDataFromXML(QDomElement *element)
     return ch;
 }
 
-pEtiketDef_t *TgchFileProcessor::tagDataFromXml(QDomElement *element)
+pEtiketDef_t *tagFromFields(const FieldTexts &f)
 {
     auto *tag = new pEtiketDef_t;
-    if (!element)
-        return tag;
-    const FieldTexts f(*element, tagFields(), TgFieldCount);
     tag->Name = f.text(TgName);
     tag->PollFrequency = readUInt(f.text(TgPollFrequency));
     tag->KanalName = f.text(TgKanalName);
@@ -384,12 +573,9 @@ pEtiketDef_t *TgchFileProcessor::tagDataFromXml(QDomElement *element)
     return tag;
 }
 
-pAlarmItem_t *TgchFileProcessor::alarmDataFromXml(QDomElement *element)
+pAlarmItem_t *alarmFromFields(const FieldTexts &f)
 {
     auto *alarm = new pAlarmItem_t;
-    if (!element)
-        return alarm;
-    const FieldTexts f(*element, alarmFields(), AlFieldCount);
     alarm->Id = readInt(f.text(AlId));
     alarm->alarm_name = f.text(AlName);
     alarm->alarm_desc = f.text(AlDesc);
@@ -412,3 +598,5 @@ pAlarmItem_t *TgchFileProcessor::alarmDataFromXml(QDomElement *element)
     alarm->currentState = readInt(f.text(AlCurrentState));
     return alarm;
 }
+
+} // namespace

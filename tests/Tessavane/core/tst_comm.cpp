@@ -66,6 +66,7 @@ private slots:
     void jsonSubIds();
     void informationMessageShownWithoutBlocking();
     void pollingOnlyAfterLogin();
+    void firstReadRequestedAtOnce();
     void writes();
     void fileTransferRouting();
 
@@ -403,6 +404,36 @@ void TstComm::pollingOnlyAfterLogin()
     m_sent.clear();
     m_comm->comm_manager_check();
     QVERIFY(m_sent.isEmpty());
+}
+
+void TstComm::firstReadRequestedAtOnce()
+{
+    // A tag without value yet is asked for in the same pass of the event
+    // loop; one with a value waits for the polling run.
+    QSignalSpy states(m_comm, &Comm::connectionStateChanged);
+    m_comm->setConState(E_CLINETSTATE_AUTH_ACCEPTED);
+    QCOMPARE(states.count(), 1);
+    m_comm->setConState(E_CLINETSTATE_AUTH_ACCEPTED);
+    QCOMPARE(states.count(), 1);  // no change, no signal
+    m_comm->comm_manager_check(); // next run a whole period away
+    m_sent.clear();
+
+    pEtiketItem_t known{};
+    known.tagId = 41;
+    known.typeCode = 7;
+    m_comm->on_comm_etiket_recv(known);
+    QVariant v;
+    m_comm->bus_read_etiket_value(&v, 41);
+    QCoreApplication::processEvents();
+    QVERIFY(m_sent.isEmpty());
+
+    m_comm->bus_read_etiket_value(&v, 42);
+    QCOMPARE(m_comm->tagTable().peek(42)->status, TagValueTable::NoValueStatus);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_sent.size(), 1);
+    msg::Message frame;
+    frame.setBuffer(m_sent.first().second.constData(), m_sent.first().second.size());
+    QCOMPARE(user::TagRequestMessage(frame).getTagIds(), (QList<int>{41, 42}));
 }
 
 void TstComm::writes()

@@ -128,6 +128,7 @@ private slots:
     void labelRule_data();
     void labelRule();
     void labelSlotAndLongFormat();
+    void refreshRepaintsOnlyChanges();
     void imageSlot_data();
     void imageSlot();
     void imageOrderList();
@@ -340,6 +341,52 @@ void TstScadaObject::labelSlotAndLongFormat()
 }
 
 // Image selection.
+
+void TstScadaObject::refreshRepaintsOnlyChanges()
+{
+    // An unchanged value repaints nothing and lays out no label; a changed
+    // one repaints the object alone, not the whole page.
+    setTag(3, 1.5);
+    setTag(4, 100);
+    f->data.tagID_label = 3;
+    f->data.labelText = QStringLiteral("%.1f");
+    f->data.tagID_width = 4;
+    ScadaObject *o = f->make();
+    o->scadaobj_update();
+    QCoreApplication::processEvents();
+    QSignalSpy changed(&f->scene, &QGraphicsScene::changed);
+    int layouts = 0;
+    connect(o->labelDocument(), &QTextDocument::contentsChanged, this, [&layouts] { ++layouts; });
+    auto repainted = [&changed] {
+        QRectF all;
+        for (const QList<QVariant> &signal : qAsConst(changed))
+            for (const QRectF &rect : signal.first().value<QList<QRectF>>())
+                all |= rect;
+        return all;
+    };
+
+    o->scadaobj_update();
+    QCoreApplication::processEvents();
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(layouts, 0);
+
+    setTag(3, 2.5);
+    o->scadaobj_update();
+    QCoreApplication::processEvents();
+    QCOMPARE(o->labelText(), QStringLiteral("2.5"));
+    QVERIFY(layouts > 0);
+    QVERIFY(changed.count() > 0);
+    QVERIFY(o->sceneBoundingRect().contains(repainted()));
+
+    // A size bound to a tag: the old, larger extent is repainted too.
+    changed.clear();
+    const QRectF before = o->sceneBoundingRect();
+    setTag(4, 20);
+    o->scadaobj_update();
+    QCoreApplication::processEvents();
+    QCOMPARE(o->scadaItemW(), 20);
+    QVERIFY(repainted().contains(before));
+}
 
 void TstScadaObject::imageSlot_data()
 {

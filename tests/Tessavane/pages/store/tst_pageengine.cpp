@@ -7,8 +7,12 @@
 #include "core/comm.h"
 #include "core/coreapp.h"
 #include "pages/items/scadaobject.h"
+#include "pages/texts/textitem.h"
 #include "projectfiles/scafileprocessor.h"
 
+#include "QorvexApi/user/messages.h"
+
+#include <QDateTime>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -26,6 +30,7 @@ private slots:
     void rebuildCreatesEachItemOnce();
     void onePageRequestPerPass();
     void missingComponentRequestedOnce();
+    void firstAnswersShownAtOnce();
 
 private:
     QByteArray pageBytes(int objects, int texts);
@@ -176,4 +181,62 @@ void TstPageEngine::missingComponentRequestedOnce()
 }
 
 QTEST_MAIN(TstPageEngine)
+void TstPageEngine::firstAnswersShownAtOnce()
+{
+    // A page just opened shows its values as soon as the answers to its first
+    // requests are in, not at the engine's next tick.
+    ScaFileData page;
+    auto *text = new TextItemLoadData_t;
+    text->rootData = new RootScadaData;
+    text->rootData->scadaItemType = SCADA_ITEM_TEXT;
+    text->ItemText = QStringLiteral("L=${4321}");
+    page.textItems.append(text);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("v.sca"));
+    QVERIFY(ScaFileProcessor::saveFileData(&page, path));
+    page.deleteAllItemRecords();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+
+    ScadaScene scene(nullptr, nullptr, nullptr);
+    ScadaEngine engine(&scene);
+    std::unique_ptr<ScaFileData> data(engine.scadaengine_readFile(&bytes));
+    engine.scadaengine_createObjects();
+    QCOMPARE(engine.textItems().first()->noteText(), QStringLiteral("L=Loading.."));
+
+    auto answer = [this](double value) {
+        pEtiketItem_t item{};
+        item.tagId = 4321;
+        item.typeCode = 7;
+        item.time = quint32(QDateTime::currentSecsSinceEpoch());
+        QVariant v(value);
+        Comm::writeToBuffer(&v, 7, item.rawValue);
+        vorn::ruvo::user::TagStateMessage m;
+        m.setTagData({item});
+        vorn::ruvo::msg::Message received;
+        received.setBuffer(m.getBuffer(), m.getBufferSize());
+        m_comm->onMessageReceived(received);
+    };
+    answer(12.5);
+    QCoreApplication::processEvents();
+    QCOMPARE(engine.textItems().first()->noteText(), QStringLiteral("L=12.5"));
+
+    // Later answers wait for the tick, like every other refresh.
+    QTest::qWait(ScadaEngine::UpdateIntervalMs + 100);
+    answer(13);
+    QCoreApplication::processEvents();
+    QCOMPARE(engine.textItems().first()->noteText(), QStringLiteral("L=12.5"));
+    QTRY_COMPARE_WITH_TIMEOUT(engine.textItems().first()->noteText(), QStringLiteral("L=13"),
+                              2 * ScadaEngine::UpdateIntervalMs);
+
+    // A hidden page is not refreshed by answers.
+    engine.pause();
+    answer(14);
+    QCoreApplication::processEvents();
+    QCOMPARE(engine.textItems().first()->noteText(), QStringLiteral("L=13"));
+    engine.clearAllObjects();
+    data->deleteAllItemRecords();
+}
+
 #include "tst_pageengine.moc"

@@ -19,7 +19,9 @@
 #include <QFontMetricsF>
 #include <QGraphicsView>
 #include <QImage>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStyleOptionGraphicsItem>
 #include <QtTest>
 
 #include <cmath>
@@ -154,6 +156,17 @@ void TstTextItems::textItemShowsLiveValue()
     m_scene->addItem(again);
     again->object_update();
     QCOMPARE(again->noteText(), QStringLiteral("T=20"));
+    QCOMPARE(again->templateText(), QStringLiteral("T=${7}"));
+
+    // An unchanged value leaves the document alone: no new layout.
+    int layouts = 0;
+    connect(again->document(), &QTextDocument::contentsChanged, this, [&layouts] { ++layouts; });
+    again->object_update();
+    QCOMPARE(layouts, 0);
+    TextsTestEnv::setDouble(7, 14);
+    again->object_update();
+    QCOMPARE(layouts, 1);
+    QCOMPARE(again->noteText(), QStringLiteral("T=14"));
 }
 
 void TstTextItems::textItemRotation_data()
@@ -347,7 +360,17 @@ void TstTextItems::scrollSteps()
     const QFontMetrics metrics(strip.font());
     QCOMPARE(strip.height(), int(metrics.height() * 1.5));
     QCOMPARE(strip.leftMargin(), strip.height() / 3);
+    // Scrolling and reading tags cost nothing while the strip is off screen.
+    QVERIFY(!strip.scrollTimer()->isActive());
+    QVERIFY(!strip.dataTimer()->isActive());
+    strip.show();
     QVERIFY(strip.scrollTimer()->isActive());
+    QVERIFY(strip.dataTimer()->isActive());
+    strip.setText(QStringLiteral("abc"));
+    QVERIFY(strip.scrollTimer()->isActive());
+    strip.hide();
+    QVERIFY(!strip.scrollTimer()->isActive());
+    QVERIFY(!strip.dataTimer()->isActive());
     QCOMPARE(strip.scrollPosition(), -64);
     const int period = strip.period().width();
     QVERIFY(period > metrics.horizontalAdvance(QStringLiteral("abc   ---   ")));
@@ -515,6 +538,20 @@ void TstTextItems::webFrameMakesNoViewUntilDrawn()
     QCOMPARE(frame->boundingRect(), QRectF(0, 0, 100, 50));
     QCOMPARE(frame->url(), QUrl(QStringLiteral("about:blank")));
     QVERIFY(frame->view() == nullptr);
+
+    // A blank page is painted by the item itself: no browser is started.
+    QImage canvas(100, 50, QImage::Format_ARGB32);
+    canvas.fill(Qt::black);
+    QPainter painter(&canvas);
+    QStyleOptionGraphicsItem option;
+    frame->paint(&painter, &option, nullptr);
+    painter.end();
+    QCoreApplication::processEvents();
+    QVERIFY(frame->view() == nullptr);
+    QCOMPARE(canvas.pixelColor(50, 25), QColor(Qt::white));
+    QVERIFY(!frame->needsBrowser());
+    f.web.Weblink = QStringLiteral("https://example.org/");
+    QVERIFY(frame->needsBrowser());
 }
 
 void TstTextItems::webPageReload()

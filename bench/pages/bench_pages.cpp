@@ -1,0 +1,445 @@
+// The page runtime at plant size, screen included, each against a floor of
+// plain Qt classes measured in the same run:
+// - one refresh cycle of a 2,000-value page (answers handled, page refreshed,
+//   view repainted) against a bare decode of the same answers setting the
+//   changed texts on plain QGraphicsSimpleTextItems, with all and with 10 %
+//   of the values changing;
+// - opening the 2,000-value page against reading its file and creating as
+//   many plain graphics items;
+// - resident memory over 1,000 page switches among 20 pages.
+// Times are the thread's CPU time, so other programs on the machine do not
+// count.
+#include "core/comm.h"
+#include "core/coreapp.h"
+#include "core/credentialstore.h"
+#include "core/projectsettings.h"
+#include "pages/scadaengine.h"
+#include "pages/scadascene.h"
+#include "pages/scadaview.h"
+
+#include "bench/support/baredecode.h"
+#include "bench/support/plantfixture.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsView>
+#include <QSettings>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+
+#include <malloc.h>
+
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <memory>
+
+namespace {
+
+double threadCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+qint64 residentKiB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    return -1;
+}
+
+// A view that counts its paints, so each run can check the screen was drawn.
+class CountingView : public QGraphicsView
+{
+public:
+    using QGraphicsView::QGraphicsView;
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        ++paints;
+        QGraphicsView::paintEvent(event);
+    }
+};
+
+// Lets the scene hand its changes to the view and the view paint them.
+void flushScreen()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+const tvbench::ValueGrid grid;
+
+struct Fixture
+{
+    QTemporaryDir dir;
+    QString pagePath;
+    QList<int> ids;
+    // Two sets of answers per share of changing values: the base values and
+    // the same with that share changed; runs alternate between them.
+    std::map<int, std::pair<QList<QByteArray>, QList<QByteArray>>> answers;
+    tvbench::BareTagStateDecoder bare;
+    Comm *comm = nullptr;
+};
+Fixture *g = nullptr;
+
+const std::pair<QList<QByteArray>, QList<QByteArray>> &answersFor(int percent)
+{
+    auto &slot = g->answers[percent];
+    if (slot.first.isEmpty()) {
+        const int changing = grid.count * percent / 100;
+        slot.first = tvbench::answerFrames(
+            g->ids, [](int id) { return 1000.25 + id; }, 1);
+        slot.second = tvbench::answerFrames(
+            g->ids, [changing](int id) { return id < changing ? 2000.5 + id : 1000.25 + id; }, 2);
+    }
+    return slot;
+}
+
+// The client's path: the answers through the protocol client into the tag
+// table, one pass of the page engine, the view repainted.
+void BM_RefreshCycle(benchmark::State &state)
+{
+    const auto &sets = answersFor(int(state.range(0)));
+    ScadaScene scene(nullptr, nullptr, nullptr);
+    CountingView view(&scene);
+    view.resize(grid.width() + 20, grid.height() + 20);
+    view.show();
+    ScadaEngine engine(&scene);
+    QByteArray bytes = tvbench::readAll(g->pagePath);
+    std::unique_ptr<ScaFileData> data(engine.scadaengine_readFile(&bytes));
+    engine.scadaengine_createObjects();
+    engine.pause(); // the runs drive the passes
+    flushScreen();
+    bool second = false;
+    const int paintsBefore = view.paints;
+    for (auto _ : state) {
+        const QList<QByteArray> &frames = second ? sets.second : sets.first;
+        second = !second;
+        const double t0 = threadCpuSeconds();
+        for (const QByteArray &frame : frames) {
+            vorn::ruvo::msg::Message m;
+            m.setBuffer(frame.constData(), frame.size());
+            g->comm->onMessageReceived(m);
+        }
+        engine.scadaengine_updatescene();
+        flushScreen();
+        state.SetIterationTime(threadCpuSeconds() - t0);
+    }
+    state.counters["paints"] = double(view.paints - paintsBefore) / double(state.iterations());
+    state.counters["items_per_second"] =
+        benchmark::Counter(grid.count, benchmark::Counter::kIsIterationInvariantRate);
+    engine.clearAllObjects();
+    data->deleteAllItemRecords();
+}
+
+// The floor: the same answers decoded with plain struct reads, the changed
+// values set as texts on plain simple text items, painted the same way.
+void BM_RefreshFloor(benchmark::State &state)
+{
+    const auto &sets = answersFor(int(state.range(0)));
+    QGraphicsScene scene;
+    CountingView view(&scene);
+    view.resize(grid.width() + 20, grid.height() + 20);
+    view.show();
+    QFont font = QApplication::font();
+    font.setPixelSize(grid.pixelSize);
+    std::vector<QGraphicsSimpleTextItem *> texts;
+    std::vector<tvbench::PlainTagState> table(size_t(grid.count), tvbench::PlainTagState{});
+    std::vector<double> shown(size_t(grid.count), -1);
+    for (int i = 0; i < grid.count; ++i) {
+        auto *text = scene.addSimpleText(QStringLiteral("Loading.."), font);
+        text->setPos(grid.x(i), grid.y(i));
+        text->setCacheMode(QGraphicsItem::ItemCoordinateCache);
+        texts.push_back(text);
+    }
+    flushScreen();
+    bool second = false;
+    const int paintsBefore = view.paints;
+    for (auto _ : state) {
+        const QList<QByteArray> &frames = second ? sets.second : sets.first;
+        second = !second;
+        const double t0 = threadCpuSeconds();
+        for (const QByteArray &frame : frames) {
+            g->bare.decode(frame, [&table](const tvbench::PlainTagState &s) {
+                if (s.tagId < quint32(table.size()))
+                    table[s.tagId] = s;
+            });
+        }
+        for (int i = 0; i < grid.count; ++i) {
+            const double v = tvbench::plainDouble(table[size_t(grid.tagOf(i))].raw);
+            if (v != shown[size_t(i)]) {
+                shown[size_t(i)] = v;
+                texts[size_t(i)]->setText(QString::number(v));
+            }
+        }
+        flushScreen();
+        state.SetIterationTime(threadCpuSeconds() - t0);
+    }
+    state.counters["paints"] = double(view.paints - paintsBefore) / double(state.iterations());
+    state.counters["items_per_second"] =
+        benchmark::Counter(grid.count, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// Opening the page as the page store does for a page not yet built: its
+// file read, its items created, the first pass made and the view painted.
+void BM_OpenPage(benchmark::State &state)
+{
+    ScadaScene scene(nullptr, nullptr, nullptr);
+    CountingView view(&scene);
+    view.resize(grid.width() + 20, grid.height() + 20);
+    view.show();
+    ScadaEngine engine(&scene);
+    for (auto _ : state) {
+        const double t0 = threadCpuSeconds();
+        QByteArray bytes = tvbench::readAll(g->pagePath);
+        ScaFileData *data = engine.scadaengine_readFile(&bytes);
+        engine.scadaengine_createObjects();
+        flushScreen();
+        state.SetIterationTime(threadCpuSeconds() - t0);
+        engine.clearAllObjects();
+        if (data) {
+            data->deleteAllItemRecords();
+            delete data;
+        }
+    }
+    state.counters["items_per_second"] =
+        benchmark::Counter(grid.count, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// The floor: the file read with one bare stream-reader pass and as many plain
+// simple text items created and painted.
+void BM_OpenPageFloor(benchmark::State &state)
+{
+    QFont font = QApplication::font();
+    font.setPixelSize(grid.pixelSize);
+    for (auto _ : state) {
+        QGraphicsScene scene;
+        CountingView view(&scene);
+        view.resize(grid.width() + 20, grid.height() + 20);
+        view.show();
+        const double t0 = threadCpuSeconds();
+        QFile file(g->pagePath);
+        file.open(QIODevice::ReadOnly);
+        const QByteArray bytes = file.readAll();
+        QXmlStreamReader xml(bytes);
+        int items = 0;
+        while (!xml.atEnd()) {
+            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("Item")) {
+                auto *text = scene.addSimpleText(QStringLiteral("Loading.."), font);
+                text->setPos(grid.x(items), grid.y(items));
+                text->setCacheMode(QGraphicsItem::ItemCoordinateCache);
+                ++items;
+            }
+        }
+        flushScreen();
+        state.SetIterationTime(threadCpuSeconds() - t0);
+        benchmark::DoNotOptimize(items);
+    }
+    state.counters["items_per_second"] =
+        benchmark::Counter(grid.count, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// 1,000 switches among 20 pages, each page built when shown and cleared when
+// left, as the page store does for pages it does not keep.
+void BM_PageSwitchMemory(benchmark::State &state)
+{
+    constexpr int Pages = 20;
+    constexpr int Switches = 1000;
+    tvbench::ValueGrid small = grid;
+    small.count = 200;
+    QTabWidget tabs;
+    tabs.resize(1200, 900);
+    struct Page
+    {
+        ScadaScene *scene;
+        ScadaView *view;
+        ScadaEngine *engine;
+        ScaFileData *data;
+    };
+    std::vector<Page> pages;
+    for (int p = 0; p < Pages; ++p) {
+        small.firstTag = p * small.count;
+        const QString path = g->dir.filePath(QStringLiteral("switch%1.sca").arg(p));
+        if (!tvbench::writeValuePage(small, path, p + 2)) {
+            state.SkipWithError("page not written");
+            return;
+        }
+        Page page;
+        page.scene = new ScadaScene(nullptr, nullptr, nullptr, &tabs);
+        page.view = new ScadaView(page.scene);
+        page.engine = new ScadaEngine(page.scene);
+        QByteArray bytes = tvbench::readAll(path);
+        page.data = page.engine->scadaengine_readFile(&bytes);
+        tabs.addTab(page.view, QString::number(p));
+        pages.push_back(page);
+    }
+    tabs.show();
+    for (auto _ : state) {
+        qint64 afterFirst = 0;
+        int current = -1;
+        for (int s = 0; s < Switches; ++s) {
+            if (current >= 0) {
+                pages[size_t(current)].engine->pause();
+                pages[size_t(current)].engine->clearAllObjects();
+            }
+            current = s % Pages;
+            tabs.setCurrentIndex(current);
+            pages[size_t(current)].engine->scadaengine_createObjects();
+            pages[size_t(current)].engine->resume();
+            flushScreen();
+            if (s + 1 == Pages)
+                afterFirst = residentKiB();
+        }
+        const qint64 afterLast = residentKiB();
+        state.counters["rss_after_20_MiB"] = afterFirst / 1024.0;
+        state.counters["rss_after_1000_MiB"] = afterLast / 1024.0;
+        state.counters["rss_ratio"] = double(afterLast) / double(afterFirst);
+    }
+    for (Page &page : pages) {
+        page.engine->clearAllObjects();
+        delete page.engine;
+        if (page.data) {
+            page.data->deleteAllItemRecords();
+            delete page.data;
+        }
+    }
+}
+
+class Reporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &r : runs) {
+            if (r.error_occurred)
+                continue;
+            const std::string name =
+                r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args);
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+                seconds[name] = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+            else if (r.run_type == Run::RT_Iteration && !seconds.count(name))
+                seconds[name] = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+            for (const auto &c : r.counters)
+                counters[name + ":" + c.first] = c.second.value;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    double ratio(const std::string &a, const std::string &b) const
+    {
+        const auto x = seconds.find(a);
+        const auto y = seconds.find(b);
+        return x == seconds.end() || y == seconds.end() || y->second <= 0 ? -1 : x->second / y->second;
+    }
+    double at(const std::string &a) const
+    {
+        const auto x = seconds.find(a);
+        return x == seconds.end() ? -1 : x->second;
+    }
+    std::map<std::string, double> seconds;
+    std::map<std::string, double> counters;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Fixture fixture;
+    g = &fixture;
+    const QString root = fixture.dir.path();
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, root + QStringLiteral("/config"));
+    qputenv("XDG_DATA_HOME", root.toUtf8() + "/data");
+    ProjectSettings::useCredentialStore(new MemoryCredentialStore);
+    qInstallMessageHandler([](QtMsgType t, const QMessageLogContext &, const QString &m) {
+        if (t >= QtWarningMsg)
+            fprintf(stderr, "%s\n", qPrintable(m));
+    });
+
+    fixture.pagePath = fixture.dir.filePath(QStringLiteral("values.sca"));
+    if (!tvbench::writeValuePage(grid, fixture.pagePath)) {
+        fprintf(stderr, "page not written\n");
+        return 1;
+    }
+    for (int i = 0; i < grid.count; ++i)
+        fixture.ids.append(grid.tagOf(i));
+    CoreApp *core = CoreApp::instance();
+    fixture.comm = Comm::instance();
+    if (!fixture.bare.agreesWithLibrary(answersFor(100).second.first())) {
+        fprintf(stderr, "the bare decode does not read what the library reads\n");
+        return 1;
+    }
+
+    benchmark::Initialize(&argc, argv);
+    // Repetitions, medians compared: one slow moment of the machine moves
+    // one repetition, not the ratio.
+    const int repetitions = 7;
+    for (int percent : {100, 10}) {
+        benchmark::RegisterBenchmark("RefreshFloor", BM_RefreshFloor)
+            ->Arg(percent)
+            ->UseManualTime()
+            ->MinTime(0.5)
+            ->Repetitions(repetitions)
+            ->ReportAggregatesOnly(true)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("RefreshCycle", BM_RefreshCycle)
+            ->Arg(percent)
+            ->UseManualTime()
+            ->MinTime(0.5)
+            ->Repetitions(repetitions)
+            ->ReportAggregatesOnly(true)
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark("OpenPageFloor", BM_OpenPageFloor)
+        ->UseManualTime()
+        ->MinTime(0.5)
+        ->Repetitions(repetitions)
+        ->ReportAggregatesOnly(true)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("OpenPage", BM_OpenPage)
+        ->UseManualTime()
+        ->MinTime(0.5)
+        ->Repetitions(repetitions)
+        ->ReportAggregatesOnly(true)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("PageSwitchMemory", BM_PageSwitchMemory)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+
+    Reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+
+    const double all = reporter.at("RefreshCycle/100");
+    const double tenth = reporter.at("RefreshCycle/10");
+    std::printf(
+        "refresh, all 2000 values changing: %.2fx the floor (goal <= 3), %.1f%% of the 500 ms period\n",
+        reporter.ratio("RefreshCycle/100", "RefreshFloor/100"), all / 0.5 * 100);
+    std::printf("refresh, 10%% changing:             %.2fx the floor, %.1f%% of the 500 ms period\n",
+                reporter.ratio("RefreshCycle/10", "RefreshFloor/10"), tenth / 0.5 * 100);
+    std::printf("refresh, 10%% / all changing:       %.2f (goal <= 0.2)\n",
+                reporter.ratio("RefreshCycle/10", "RefreshCycle/100"));
+    std::printf("open the 2000-value page:          %.2fx the floor (goal <= 2)\n",
+                reporter.ratio("OpenPage", "OpenPageFloor"));
+    const auto rss = reporter.counters.find("PageSwitchMemory:rss_ratio");
+    if (rss != reporter.counters.end())
+        std::printf("1000 page switches, resident memory after the last / after the first 20: %.3f (goal <= "
+                    "1.05)\n",
+                    rss->second);
+    benchmark::Shutdown();
+    delete core;
+    return 0;
+}
