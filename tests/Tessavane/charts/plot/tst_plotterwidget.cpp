@@ -7,6 +7,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -83,6 +86,7 @@ class TstPlotterWidget : public QObject
 {
     Q_OBJECT
 private slots:
+    void settingsPopupInAPageHasNoTitleBar();
     void initTestCase();
     void answerDrawsOneGraphPerTag();
     void answerOfAnotherTransactionChangesNothing();
@@ -681,6 +685,39 @@ void TstPlotterWidget::lineStyleRows()
     chooser.clearLines();
     QVERIFY(chooser.lines().isEmpty());
     QCOMPARE(grid->count(), 1);
+}
+
+void TstPlotterWidget::settingsPopupInAPageHasNoTitleBar()
+{
+    // A chart on a page: its plot widget sits in the page's scene.
+    QGraphicsScene scene;
+    QGraphicsView view(&scene);
+    auto *widget = new PlotterWidget;
+    widget->initWidget(CHART_LINE);
+    widget->resize(400, 300);
+    scene.addWidget(widget);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    bool embedded = false;
+    QRectF frame;
+    QRectF inner;
+    QTimer::singleShot(0, this, [&] {
+        for (QGraphicsItem *item : scene.items()) {
+            auto *proxy = qgraphicsitem_cast<QGraphicsProxyWidget *>(item);
+            auto *menu = proxy ? qobject_cast<PlotterMenu *>(proxy->widget()) : nullptr;
+            if (!menu)
+                continue;
+            embedded = true;
+            frame = proxy->windowFrameGeometry();
+            inner = proxy->geometry();
+        }
+        if (auto *menu = widget->findChild<PlotterMenu *>())
+            menu->reject();
+    });
+    widget->onToolButton_settings_clicked();
+    QVERIFY(embedded);
+    QCOMPARE(frame, inner); // no title bar around the popup
 }
 
 QTEST_MAIN(TstPlotterWidget)
