@@ -9,6 +9,7 @@ libbenchmark-dev
 qtbase5-dev qtbase5-dev-tools qttools5-dev-tools qttools5-dev libqt5svg5-dev libqt5charts5-dev
 qtmultimedia5-dev libqt5multimedia5-plugins qtdeclarative5-dev libqt5websockets5-dev
 qtwebengine5-dev libqt5webview5-dev libqt5xmlpatterns5-dev
+qml-module-qtwebview qml-module-qtwebengine qml-module-qtquick2 qml-module-qtquick-controls2 libjs-jquery
 libqt5sql5-sqlite qt5-image-formats-plugins
 libqcustomplot-dev libxlsxwriter-dev qtkeychain-qt5-dev zlib1g-dev
 "

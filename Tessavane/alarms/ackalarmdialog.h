@@ -18,6 +18,10 @@ public:
 
     void setModifyMode();
     QString ackMessage() const { return m_ackMessage; }
+    // The text shown under the message when OK was refused; empty otherwise.
+    QString errorText() const;
+    // Whether the message fits the acknowledgement the server receives.
+    static bool fitsOnWire(const QString &message);
 
 private slots:
     void on_lineEdit_ackMessage_textChanged(const QString &text);

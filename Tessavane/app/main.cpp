@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QSettings>
 #include <QTranslator>
+#include <QtWebView/QtWebView>
 
 #include <memory>
 
@@ -15,6 +16,8 @@ int main(int argc, char *argv[])
     // The web pages share one OpenGL context with the window; the web engine
     // needs this before the application object exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The map page's web view; its back-end must be set up before the application exists.
+    QtWebView::initialize();
     auto app = std::make_unique<QApplication>(argc, argv);
 
     if (CommandLine::isLogFile(QCoreApplication::arguments())) {

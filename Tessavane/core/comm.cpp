@@ -608,6 +608,14 @@ bool Comm::takeTrendData(qint64 transactionNo, QByteArray *data)
     return false;
 }
 
+void Comm::cancelTrendData(qint64 transactionNo)
+{
+    for (int i = m_trendTransfers.size() - 1; i >= 0; --i) {
+        if (m_trendTransfers.at(i).transactionNo == transactionNo)
+            m_trendTransfers.removeAt(i);
+    }
+}
+
 void Comm::requestFile(long long transactionNo, const QString &fileName)
 {
     FileReceiveSlot slot;

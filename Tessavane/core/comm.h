@@ -137,6 +137,10 @@ public:
     // record's data and remove the record; takeTrendData does all three.
     QList<TrendReceiveSlot> &trendReceiveBuffer() { return m_trendTransfers; }
     bool takeTrendData(qint64 transactionNo, QByteArray *data);
+    // Forgets the slot of a request whose answer is no longer wanted (a
+    // superseded request, a requester going away); parts still arriving for
+    // it are then dropped.
+    void cancelTrendData(qint64 transactionNo);
     QList<FileReceiveSlot> &fileReceiveBuffer() { return m_fileTransfers; }
     QList<FileReceiveSlot> getFileReceiveBuffer() const { return m_fileTransfers; }
 

@@ -223,4 +223,21 @@ QByteArray photo()
     });
 }
 
+QByteArray mapIcon(const QColor &colour)
+{
+    // A 32 x 32 map pin: its point at the bottom centre, where the marker stands.
+    return draw(32, 32, [colour](QPainter &p) {
+        QPainterPath pin;
+        pin.moveTo(16, 31);
+        pin.cubicTo(4, 18, 4, 12, 4, 12);
+        pin.arcTo(QRectF(4, 1, 24, 24), 180, -180);
+        pin.cubicTo(28, 12, 28, 18, 16, 31);
+        p.setPen(QPen(QColor("#263238"), 1.5));
+        p.setBrush(colour);
+        p.drawPath(pin);
+        p.setBrush(Qt::white);
+        p.drawEllipse(QPointF(16, 13), 5, 5);
+    });
+}
+
 } // namespace DemoImages

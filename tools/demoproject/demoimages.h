@@ -2,6 +2,7 @@
 #define DEMOPROJECT_DEMOIMAGES_H
 
 #include <QByteArray>
+#include <QColor>
 #include <QList>
 
 // The pictures of the demo project, drawn here so that no binary file is kept in the
@@ -21,6 +22,8 @@ QByteArray overviewIcon();
 QByteArray lateIcon();
 QByteArray lateBackground();
 QByteArray photo();
+// A map marker icon in the given colour.
+QByteArray mapIcon(const QColor &colour);
 
 } // namespace DemoImages
 

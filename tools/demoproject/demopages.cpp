@@ -5,6 +5,9 @@
 #include "projectfiles/scafiledata.h"
 
 #include <QColor>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
 #include <QXmlStreamReader>
@@ -127,6 +130,7 @@ RealTimeChartItemLoadData_t *chart(ScaFileData *page, const QString &title, int 
     c->ChartType = type;
     c->ChartOrientation = orientation;
     c->ShowLegend = true;
+    c->LegendAlignment = Qt::AlignRight; // the page file's default
     c->FollowLastVal = true;
     c->RescaleValAxis = true;
     c->ShowLastSeconds = 300;
@@ -408,13 +412,65 @@ Page restricted()
     return Page{RestrictedPage, page->sceneData.relativePath, page, {}, {}, false, false};
 }
 
+QJsonObject point(double longitude, double latitude, const QJsonObject &properties)
+{
+    return QJsonObject{{QStringLiteral("type"), QStringLiteral("Feature")},
+                       {QStringLiteral("geometry"),
+                        QJsonObject{{QStringLiteral("type"), QStringLiteral("Point")},
+                                    {QStringLiteral("coordinates"), QJsonArray{longitude, latitude}}}},
+                       {QStringLiteral("properties"), properties}};
+}
+
+// The map page's GeoJSON as the client reads it: a FeatureCollection with two
+// stations (live info texts, alarm icons, links to pages; one icon is only on
+// the server) and the plant area drawn as a polygon.
+QString mapData()
+{
+    const QString tankInfo =
+        QStringLiteral("<b>Tank 1</b><br>Level ${%1,%.1f} m\nTemperature <i>${%2,%.1f} degC</i>"
+                       "<br><a href=\"page:%3\">Trends</a>")
+            .arg(TankLevel)
+            .arg(TankTemp)
+            .arg(TrendsPage);
+    const QJsonObject tankFarm{{QStringLiteral("id"), QStringLiteral("tankfarm")},
+                               {QStringLiteral("title"), QStringLiteral("Tank farm")},
+                               {QStringLiteral("icon"), QStringLiteral("__Tanks.png")},
+                               {QStringLiteral("link"), QString::number(OverviewPage)},
+                               {QStringLiteral("showwin"), true},
+                               {QStringLiteral("showalarms"), true},
+                               {QStringLiteral("showgopage"), true},
+                               {QStringLiteral("infocontent"), tankInfo}};
+    const QJsonObject pumpStation{
+        {QStringLiteral("id"), QStringLiteral("pumpstation")},
+        {QStringLiteral("title"), QStringLiteral("Pump station")},
+        {QStringLiteral("icon"), QStringLiteral("__Pumps.png")},
+        {QStringLiteral("link"), QString::number(DetailPage)},
+        {QStringLiteral("showwin"), false},
+        {QStringLiteral("showalarms"), true},
+        {QStringLiteral("showgopage"), true},
+        {QStringLiteral("infocontent"), QStringLiteral("Valve ${%1,%.0f} %").arg(ValvePos)}};
+    const QJsonArray area{QJsonArray{13.39, 52.51}, QJsonArray{13.42, 52.51}, QJsonArray{13.42, 52.53},
+                          QJsonArray{13.39, 52.53}, QJsonArray{13.39, 52.51}};
+    const QJsonObject plantArea{
+        {QStringLiteral("type"), QStringLiteral("Feature")},
+        {QStringLiteral("geometry"), QJsonObject{{QStringLiteral("type"), QStringLiteral("Polygon")},
+                                                 {QStringLiteral("coordinates"), QJsonArray{area}}}},
+        {QStringLiteral("properties"), QJsonObject{{QStringLiteral("fill"), QStringLiteral("#4fc3f7")},
+                                                   {QStringLiteral("name"), QStringLiteral("Plant area")}}}};
+    const QJsonObject collection{
+        {QStringLiteral("type"), QStringLiteral("FeatureCollection")},
+        {QStringLiteral("features"),
+         QJsonArray{point(13.405, 52.52, tankFarm), point(13.44, 52.50, pumpStation), plantArea}}};
+    return QString::fromUtf8(QJsonDocument(collection).toJson(QJsonDocument::Compact));
+}
+
 Page map()
 {
     ScaFileData *page = newPage(MapPage, QStringLiteral("Plant/Map"), QStringLiteral("map.sca"), TabPage);
     SceneLoadData_t &s = page->sceneData;
     s.geoView = true;
     s.geoCenterPos = QStringLiteral("52.52,13.405,12");
-    s.geoData = QStringLiteral("[{\"lat\":52.52,\"lng\":13.405,\"title\":\"Tank farm\",\"tag\":2}]");
+    s.geoData = mapData();
     s.markerCategories = QStringLiteral("Tanks");
     return Page{MapPage, s.relativePath, page, {}, {}, false, false};
 }

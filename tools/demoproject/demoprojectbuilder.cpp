@@ -159,7 +159,12 @@ bool DemoProjectBuilder::writeImages(QString *error)
            writeFile(project + QStringLiteral("icon_overview.png"), DemoImages::overviewIcon(), error) &&
            writeFile(requested + QStringLiteral("icon_late.png"), DemoImages::lateIcon(), error) &&
            writeFile(requested + QStringLiteral("bg_late.png"), DemoImages::lateBackground(), error) &&
-           writeFile(requested + QStringLiteral("photo.png"), DemoImages::photo(), error);
+           writeFile(requested + QStringLiteral("photo.png"), DemoImages::photo(), error) &&
+           // Map markers: one icon comes with the project, the other on request.
+           writeFile(project + QStringLiteral("__Tanks.png"), DemoImages::mapIcon(QColor("#1e88e5")),
+                     error) &&
+           writeFile(requested + QStringLiteral("__Pumps.png"), DemoImages::mapIcon(QColor("#43a047")),
+                     error);
 }
 
 bool DemoProjectBuilder::writeDefinitions(QString *error)

@@ -9,6 +9,13 @@
 
 #include <QGraphicsView>
 #include <QGridLayout>
+#include <QScreen>
+
+namespace {
+// The smallest window a chart is opened in, whatever its page size.
+constexpr int MinimumWidth = 320;
+constexpr int MinimumHeight = 240;
+} // namespace
 
 DetachDialog::DetachDialog(QWidget *parent)
     : QDialog(parent)
@@ -16,6 +23,9 @@ DetachDialog::DetachDialog(QWidget *parent)
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Window);
+    // A closed window goes with its scene, its replica and the replica's
+    // record: nothing keeps polling behind a window the operator closed.
+    setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(tr("Chart Data"));
     createScene();
     showMaximized();
@@ -30,6 +40,10 @@ void DetachDialog::createScene()
 {
     m_scene = new ScadaScene(nullptr, nullptr, nullptr, this);
     m_view = new QGraphicsView(m_scene, this);
+    // The chart is fitted to the window: no frame or scroll bars around it.
+    m_view->setFrameShape(QFrame::NoFrame);
+    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *layout = new QGridLayout(this);
     layout->setHorizontalSpacing(0);
     layout->setVerticalSpacing(0);
@@ -44,6 +58,8 @@ void DetachDialog::setItem(QtChartItem *item)
     m_qtItem = item;
     m_scene->addItem(item);
     item->setPos(0, 0);
+    growToChart(QSize(item->scadaItemW(), item->scadaItemH()));
+    fitItem();
 }
 
 void DetachDialog::setItem(RealTimeChartItem *item)
@@ -53,11 +69,23 @@ void DetachDialog::setItem(RealTimeChartItem *item)
     item->setPos(0, 0);
     if (PlotterWidget *plot = item->getWidget_plot())
         connect(plot, &PlotterWidget::killMe, this, &QWidget::close);
+    growToChart(QSize(item->scadaItemW(), item->scadaItemH()));
+    fitItem();
 }
 
-void DetachDialog::resizeEvent(QResizeEvent *event)
+void DetachDialog::growToChart(const QSize &chart)
 {
-    Q_UNUSED(event)
+    // Where the window is not maximised (no window manager, or not yet), it
+    // is at least as large as the chart on its page, within the screen.
+    QSize wanted = chart.expandedTo(QSize(MinimumWidth, MinimumHeight));
+    if (QScreen *s = screen())
+        wanted = wanted.boundedTo(s->availableGeometry().size());
+    if (width() < wanted.width() || height() < wanted.height())
+        resize(size().expandedTo(wanted));
+}
+
+void DetachDialog::fitItem()
+{
     m_scene->setSceneRect(0, 0, width(), height());
     const QRectF area(0, 0, width(), height());
     if (m_rtItem) {
@@ -69,4 +97,10 @@ void DetachDialog::resizeEvent(QResizeEvent *event)
         m_qtItem->setScadaItemH(height());
         m_qtItem->setGeometry(area);
     }
+}
+
+void DetachDialog::resizeEvent(QResizeEvent *event)
+{
+    Q_UNUSED(event)
+    fitItem();
 }

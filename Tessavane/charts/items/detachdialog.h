@@ -14,7 +14,7 @@ class ScadaScene;
 
 // A top-level window that shows one detached chart, a replica that owns a
 // copy of the page chart's record, and fits it to the window. The window
-// owns its scene, which owns the replica.
+// owns its scene, which owns the replica; closing the window destroys all three.
 class DetachDialog : public QDialog
 {
     Q_OBJECT
@@ -34,6 +34,9 @@ protected:
 
 private:
     void createScene();
+    void growToChart(const QSize &chart);
+    // Scene and item take the window's whole area.
+    void fitItem();
 
     Ui::DetachDialog *ui;
     RealTimeChartItem *m_rtItem = nullptr;

@@ -96,12 +96,16 @@ void QMeter::init()
 void QMeter::scadaobj_update()
 {
     const double number = TagText::getTagValueString(m_record->TagId).toDouble();
-    if (!(number == m_value))
+    // Compared with the last target, not with the clamped value: a value
+    // beyond the scale would otherwise restart the animation on every pass.
+    const bool same = number == m_target || (std::isnan(number) && std::isnan(m_target));
+    if (!same)
         setValueWithSpringEffect(number);
 }
 
 void QMeter::setValueWithSpringEffect(double target)
 {
+    m_target = target;
     m_animation.setStartValue(m_value);
     m_animation.setEndValue(target);
     m_animation.setEasingCurve(QEasingCurve::OutBack);

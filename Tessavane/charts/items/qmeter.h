@@ -44,6 +44,7 @@ public:
     void scadaobj_update();
 
     double value() const { return m_value; }
+    double targetValue() const { return m_target; }
     double dialSize() const { return m_size; }
     double textReferenceWidth() const { return m_textWidth; }
     bool thresholdState() const { return m_thresholdState; }
@@ -111,6 +112,7 @@ private:
     LcdDisplay *m_bigDisplay = nullptr;
     LcdDisplay *m_numeric = nullptr;
     double m_value = 0;
+    double m_target = 0; // the value last animated to, before clamping
     bool m_thresholdState = false;
     double m_size = 400;
     double m_textWidth = 40;

@@ -76,6 +76,9 @@ QtChartItem::~QtChartItem()
 {
     m_liveTimer.stop();
     m_trendTimer.stop();
+    // An answer still outstanding would stay in the connection's list for good.
+    if (m_trendComm)
+        m_trendComm->cancelTrendData(m_transactionNo);
     // Series and axes are the chart's and die with it; a replica's record is its own.
     if (m_replica)
         deleteChartRecord(m_record);
@@ -168,8 +171,21 @@ void QtChartItem::applyCommonLook(bool allAnimations)
     setPlotAreaBackgroundBrush(QBrush(QColor(m_record->PaColor)));
     setPlotAreaBackgroundVisible(true);
     setTitleBrush(QBrush(textColor()));
-    legend()->setAlignment(Qt::Alignment(m_record->LegendAlignment));
+    legend()->setAlignment(legendAlignment(m_record->LegendAlignment));
     legend()->setLabelColor(textColor());
+}
+
+Qt::Alignment QtChartItem::legendAlignment(int stored)
+{
+    // Qt Charts lays a legend out on one side only; any other value (0 in
+    // older pages) would leave it out altogether although it is switched on.
+    const Qt::Alignment sides =
+        Qt::Alignment(stored) & (Qt::AlignLeft | Qt::AlignRight | Qt::AlignTop | Qt::AlignBottom);
+    for (Qt::Alignment side : {Qt::AlignLeft, Qt::AlignRight, Qt::AlignTop, Qt::AlignBottom}) {
+        if (sides == side)
+            return side;
+    }
+    return DefaultLegendAlignment;
 }
 
 void QtChartItem::changeSeries(QAbstractSeries *series)
@@ -264,10 +280,11 @@ void QtChartItem::createBarChartWidget()
     else if (m_record->ChartOrientation == 0)
         series = m_barSeries = new QBarSeries(this);
     if (series) {
-        for (const ChartLineData &line : qAsConst(m_record->lines)) {
-            auto *set = new QBarSet(getTagDisplayString(line.tagId));
-            set->append(readTagValue(line.tagId));
-            set->setBrush(QBrush(QColor(line.lineColor)));
+        for (int i = 0; i < m_record->lines.size(); ++i) {
+            const int tag = m_record->lines.at(i).tagId;
+            auto *set = new QBarSet(getTagDisplayString(tag));
+            set->append(readTagValue(tag));
+            set->setBrush(QBrush(QColor(chartLineColour(m_record, i))));
             series->append(set);
         }
         changeSeries(series);
@@ -288,9 +305,10 @@ void QtChartItem::createPieChartWidget()
     }
     m_pieSeries = new QPieSeries(this);
     m_pieSeries->setName(m_record->ChartTitle);
-    for (const ChartLineData &line : qAsConst(m_record->lines)) {
-        auto *slice = new DrilldownSlice(readTagValue(line.tagId), getTagDisplayString(line.tagId));
-        const QColor colour(line.lineColor);
+    for (int i = 0; i < m_record->lines.size(); ++i) {
+        const int tag = m_record->lines.at(i).tagId;
+        auto *slice = new DrilldownSlice(readTagValue(tag), getTagDisplayString(tag));
+        const QColor colour(chartLineColour(m_record, i));
         slice->setBrush(QBrush(colour));
         slice->setLabelColor(colour);
         slice->setLabelFont(withPixelSize(slice->labelFont(), m_record->AxisFontSize));
@@ -379,6 +397,7 @@ void QtChartItem::requestTrend(qint64 startMs, qint64 endMs)
     if (!comm)
         return;
     comm->requestTrendData(m_transactionNo, chartTrendQuery(m_lineTags, startMs, endMs));
+    m_trendComm = comm;
     m_trendTimer.start();
 }
 
@@ -482,11 +501,7 @@ QPair<double, double> QtChartItem::plotTrendData(int tagId, const QList<TagLog> 
 
 QString QtChartItem::colorOfTag(int tagId) const
 {
-    for (const ChartLineData &line : qAsConst(m_record->lines)) {
-        if (line.tagId == tagId)
-            return line.lineColor;
-    }
-    return QStringLiteral("#FF0000");
+    return chartLineColourOfTag(m_record, tagId);
 }
 
 bool QtChartItem::isDataInsideOfRange(double min, double max) const

@@ -18,6 +18,7 @@
 #include <QtCharts/QPieSeries>
 #include <QtCharts/QValueAxis>
 
+class Comm;
 class ScadaScene;
 
 // The bar, pie and line chart page item drawn with Qt Charts. Bars and slices
@@ -34,6 +35,8 @@ public:
     };
     static constexpr int LiveIntervalMs = 1000;
     static constexpr int TrendPollIntervalMs = 1000;
+    // The page file's default: legend on the right.
+    static constexpr Qt::Alignment DefaultLegendAlignment = Qt::AlignRight;
 
     QtChartItem(ScadaScene *scene, RealTimeChartItemLoadData_t *record);
     ~QtChartItem() override;
@@ -58,6 +61,8 @@ public:
     static QPair<QVector<double>, QVector<double>> logsToXY(const QList<TagLog> &logs);
     QString colorOfTag(int tagId) const;
     bool isDataInsideOfRange(double min, double max) const;
+    // The side a stored legend alignment puts the legend on.
+    static Qt::Alignment legendAlignment(int stored);
 
     QtCharts::QAbstractSeries *currentSeries() const { return m_currentSeries; }
     QtCharts::QBarSeries *barSeries() const { return m_barSeries; }
@@ -126,4 +131,5 @@ private:
     QTimer m_trendTimer;
     QTimer m_liveTimer;
     bool m_replica = false;
+    QPointer<Comm> m_trendComm; // where the trend request's slot waits
 };

@@ -19,10 +19,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QPainter>
+#include <QQmlError>
+#include <QQuickItem>
+#include <QQuickWidget>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QWebEngineView>
 
 #include <mutex>
 
@@ -30,7 +33,10 @@
 static void initMapResources()
 {
     static std::once_flag once;
-    std::call_once(once, [] { Q_INIT_RESOURCE(mappage); });
+    std::call_once(once, [] {
+        Q_INIT_RESOURCE(mappage);
+        Q_INIT_RESOURCE(mapjquery);
+    });
 }
 
 namespace {
@@ -91,44 +97,73 @@ void GeoView::setViewHidden(bool hidden)
         m_markerTimer.stop();
         if (m_view) {
             m_view->hide();
-            removeWebView();
+            removeQuickView();
             deleteGeneratedPage();
         }
         return;
     }
     if (!m_view)
-        createWebView();
-    m_view->lower();
-    m_view->show();
+        createQuickView();
+    if (m_view) {
+        m_view->lower();
+        m_view->show();
+    }
     m_markerTimer.start(MarkerIntervalMs);
 }
 
-void GeoView::createWebView()
+QQuickItem *GeoView::webRoot() const
 {
-    m_view = new QWebEngineView(this);
-    m_layout->addWidget(m_view);
-    connect(m_view, &QWebEngineView::loadFinished, this, [this](bool ok) {
-        if (ok)
-            onPageLoaded();
-        else
-            qWarning() << "Map page: load failed";
-    });
+    return m_view ? m_view->rootObject() : nullptr;
 }
 
-void GeoView::removeWebView()
+void GeoView::createQuickView()
+{
+    m_view = new QQuickWidget(this);
+    m_view->setResizeMode(QQuickWidget::SizeRootObjectToView);
+    m_layout->addWidget(m_view);
+    m_view->setSource(QUrl(QStringLiteral("qrc:/web/weblink.qml")));
+    if (QQuickItem *root = webRoot()) {
+        connect(root, SIGNAL(pageLoaded()), this, SLOT(onPageLoaded()));
+        return;
+    }
+    // No web view module: say so on the tab instead of leaving it blank.
+    for (const QQmlError &error : m_view->errors())
+        qWarning().noquote() << "Map page:" << error.toString();
+    removeQuickView();
+    showUnavailable(tr("The map cannot be shown: the web view is not available."));
+}
+
+void GeoView::removeQuickView()
 {
     if (m_view)
         m_view->deleteLater();
     m_view = nullptr;
+    if (m_unavailable)
+        m_unavailable->hide();
+}
+
+void GeoView::showUnavailable(const QString &text)
+{
+    if (!m_unavailable) {
+        m_unavailable = new QLabel(this);
+        m_unavailable->setAlignment(Qt::AlignCenter);
+        m_unavailable->setWordWrap(true);
+        m_layout->addWidget(m_unavailable);
+    }
+    m_unavailable->setText(text);
+    m_unavailable->show();
 }
 
 void GeoView::runJavaScript(const QString &script)
 {
     emit scriptRun(script);
-    if (!m_view)
+    QQuickItem *root = webRoot();
+    if (!root)
         return;
-    m_view->page()->runJavaScript(script);
-    qDebug() << "QML function returned:" << QString();
+    QVariant returned;
+    QMetaObject::invokeMethod(root, "proxyFunction", Q_RETURN_ARG(QVariant, returned),
+                              Q_ARG(QVariant, script));
+    qDebug() << "QML function returned:" << returned.toString();
 }
 
 QString GeoView::loadFileData(const QString &path) const
@@ -183,12 +218,15 @@ void GeoView::loadHtml()
     values.mapHtml = MapPageTemplate::pageFileName(QDateTime::currentMSecsSinceEpoch());
     values.center = m_center;
     values.goPageText = tr("Go to Page");
+    values.unavailableText = tr("The map cannot be shown: the map service could not be reached.");
     m_pagePath = saveFile(MapPageTemplate::fill(loadHtmlData(), values), values.mapHtml);
-    if (!QFileInfo::exists(m_webFolder + QStringLiteral("label.js")))
-        saveFile(loadFileData(QStringLiteral(":/web/label.js")), QStringLiteral("label.js"));
+    for (const QString &script : {QStringLiteral("jquery.min.js"), QStringLiteral("label.js")}) {
+        if (!QFileInfo::exists(m_webFolder + script))
+            saveFile(loadFileData(QStringLiteral(":/web/") + script), script);
+    }
     const QUrl url = QUrl::fromLocalFile(m_pagePath);
-    if (m_view)
-        m_view->setUrl(url);
+    if (QQuickItem *root = webRoot())
+        root->setProperty("url", url);
     qDebug() << "Map page:" << url; // the key is inside the page, never in the log
 }
 

@@ -10,8 +10,10 @@
 #include <functional>
 
 class MapBridge;
+class QLabel;
+class QQuickItem;
+class QQuickWidget;
 class QVBoxLayout;
-class QWebEngineView;
 
 // One marker as the map page last reported it.
 struct MarkerData
@@ -53,8 +55,11 @@ public:
     void loadGeoData(const QString &geoJson) override;
     QString getGeoData() const { return m_geoData; }
 
-    void createWebView();
-    void removeWebView();
+    // The web view: the QML host page ":/web/weblink.qml" in a quick widget.
+    void createQuickView();
+    void removeQuickView();
+    QQuickWidget *quickView() const { return m_view; }
+    // Runs a script in the shown page through the host page's proxyFunction.
     void runJavaScript(const QString &script);
 
     QString loadFileData(const QString &path) const;
@@ -105,10 +110,13 @@ public slots:
 
 private:
     void deleteGeneratedPage();
+    QQuickItem *webRoot() const;
+    void showUnavailable(const QString &text);
 
     MapBridge *m_bridge;
     QVBoxLayout *m_layout;
-    QWebEngineView *m_view = nullptr;
+    QQuickWidget *m_view = nullptr;
+    QLabel *m_unavailable = nullptr; // shown when the web view cannot be made
     bool m_loading = false;
     QString m_pendingGeoData;
     QString m_geoData;

@@ -56,6 +56,7 @@ QString MapPageTemplate::fill(const QString &templateText, const MapPageValues &
         {QStringLiteral("CenterLat"), number(longitude)},
         {QStringLiteral("CenterZoom"), number(zoom)},
         {QStringLiteral("TXT_GoPage"), MapScript::stringLiteral(values.goPageText)},
+        {QStringLiteral("TXT_MapUnavailable"), MapScript::stringLiteral(values.unavailableText)},
     };
     // One pass over the template: a value that holds a placeholder stays as it is.
     static const QRegularExpression placeholder(QStringLiteral("\\$\\$([A-Za-z_]+)"));

@@ -12,6 +12,7 @@ struct MapPageValues
     QString mapHtml; // the page's own file name
     QString center;  // latitude, longitude and zoom joined by ","
     QString goPageText;
+    QString unavailableText; // shown in the page when the map cannot be drawn
 };
 
 // Fills the placeholders ("$$API_KEY", "$$PORT", ...) of the map page

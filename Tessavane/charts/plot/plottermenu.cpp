@@ -2,6 +2,8 @@
 
 #include "ui_plottermenu.h"
 
+#include <QGraphicsProxyWidget>
+
 PlotterMenu::PlotterMenu(QWidget *parent)
     : QDialog(parent)
     , ui(new Ui::PlotterMenu)
@@ -13,7 +15,12 @@ PlotterMenu::PlotterMenu(QWidget *parent)
     connect(ui->pushButton_flv, &QPushButton::clicked, this, &PlotterMenu::followClicked);
     connect(ui->spinBox_latestSecond, QOverload<int>::of(&QSpinBox::valueChanged), this,
             &PlotterMenu::latestSecondChanged);
-    setWindowFlags(Qt::Popup);
+    // Without a frame: embedded in a page's scene a popup would otherwise be
+    // drawn with a window title bar. The scene embeds the menu while it is
+    // still a dialog, so its proxy takes the flags too.
+    setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
+    if (QGraphicsProxyWidget *proxy = graphicsProxyWidget())
+        proxy->setWindowFlags(windowFlags());
 }
 
 PlotterMenu::~PlotterMenu()

@@ -223,6 +223,8 @@ void PlotterWidget::setValueAxisLimits(int lower, int upper)
 void PlotterWidget::applyValueAxisMode()
 {
     if (m_vxControl == VAL_AXIS_DYNAMIC) {
+        if (!hasTrackedValues())
+            return; // nothing plotted yet: the axis keeps its range
         const double margin = 0.1 * std::abs(m_maxVal - m_minVal);
         plot()->yAxis->setRange(m_minVal - margin, m_maxVal + margin);
     } else if (m_vxControl == VAL_AXIS_FIXED) {
@@ -380,12 +382,14 @@ QPair<double, double> PlotterWidget::plotTrendData(int tag, const QList<TagLog> 
         y = {std::numeric_limits<double>::quiet_NaN()};
     }
 
-    // Without a real value the minimum stays open; the maximum starts from 0.
+    // The maximum starts from 0 once there is a value. Only finite values
+    // count: a graph without one leaves the trackers at their start values,
+    // which must never reach an axis.
     double minimum = std::numeric_limits<double>::infinity();
     double maximum = 0.0;
     bool first = true;
     for (double v : qAsConst(y)) {
-        if (std::isnan(v))
+        if (!std::isfinite(v))
             continue;
         if (first) {
             minimum = v;
@@ -412,8 +416,10 @@ QPair<double, double> PlotterWidget::plotTrendData(int tag, const QList<TagLog> 
     p->legend->setVisible(m_showLegend);
     p->replot(QCustomPlot::rpQueuedReplot);
 
-    m_minVal = qMin(m_minVal, minimum);
-    m_maxVal = qMax(m_maxVal, maximum);
+    if (!first) {
+        m_minVal = qMin(m_minVal, minimum);
+        m_maxVal = qMax(m_maxVal, maximum);
+    }
     setGraphOfTag(tag, graph);
 
     if (x.isEmpty())

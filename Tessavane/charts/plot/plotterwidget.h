@@ -68,6 +68,8 @@ public:
     void setYaxisRange(double lower, double upper);
     double getMinVal() const { return m_minVal; }
     double getMaxVal() const { return m_maxVal; }
+    // Whether a finite value has reached the trackers since they were reset.
+    bool hasTrackedValues() const { return m_minVal <= m_maxVal; }
     void setValueAxisLimits(int lower, int upper);
     void setVxControlType(ValAxisControl mode);
     ValAxisControl getVxControlType() const { return m_vxControl; }

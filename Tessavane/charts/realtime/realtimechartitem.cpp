@@ -22,10 +22,6 @@
 #include <QPolygon>
 #include <algorithm>
 
-namespace {
-const QString DefaultLineColor = QStringLiteral("#FF0000");
-} // namespace
-
 RealTimeChartItem::RealTimeChartItem(ScadaScene *scene, RealTimeChartItemLoadData_t *record)
     : QGraphicsProxyWidget(nullptr)
     , RootItem()
@@ -102,6 +98,7 @@ RealTimeChartItem::~RealTimeChartItem()
 {
     m_pollTimer.stop();
     m_liveTimer.stop();
+    dropOutstandingRequest(); // nobody would take its answer out of the list
     if (QWidget *embedded = widget()) {
         setWidget(nullptr);
         embedded->deleteLater();
@@ -151,6 +148,13 @@ void RealTimeChartItem::requestTrend(qint64 startMs, qint64 endMs)
     if (!comm)
         return;
     comm->requestTrendData(m_transaction, chartTrendQuery(m_lineTags, startMs, endMs));
+    m_trendComm = comm;
+}
+
+void RealTimeChartItem::dropOutstandingRequest()
+{
+    if (m_trendComm)
+        m_trendComm->cancelTrendData(m_transaction);
 }
 
 void RealTimeChartItem::parseTrendData(QByteArray *bytes)
@@ -197,9 +201,11 @@ void RealTimeChartItem::pollTrendData()
 
         if (m_takeRange) {
             m_plot->setXaxisRange(m_loadedStart, m_loadedEnd);
+            // Without logged values the trackers hold no range: the axis
+            // keeps its own until the live values arrive.
             if (hasLimits())
                 m_plot->setYaxisRange(m_record->LowerLimit, m_record->UpperLimit);
-            else
+            else if (m_plot->hasTrackedValues())
                 m_plot->setYaxisRange(m_plot->getMinVal(), m_plot->getMaxVal());
             m_takeRange = false;
         }
@@ -220,8 +226,7 @@ const ChartLineData *RealTimeChartItem::lineOf(int tag) const
 
 QString RealTimeChartItem::colorOfTag(int tag) const
 {
-    const ChartLineData *line = lineOf(tag);
-    return line && !line->lineColor.isEmpty() ? line->lineColor : DefaultLineColor;
+    return chartLineColourOfTag(m_record, tag);
 }
 
 int RealTimeChartItem::styleOfTag(int tag) const
@@ -360,6 +365,7 @@ void RealTimeChartItem::onRangeChanged(double lower, double upper)
     m_plot->canvas()->showAndStartAnimation();
     qDebug() << "Request Trend";
     m_trendPlotted = false;
+    dropOutstandingRequest(); // superseded: its answer would never be taken
     m_transaction = CoreApp::getRandomNumber();
     m_margin = (upper - lower) / 10;
     requestTrend(qint64((lower - m_margin) * 1000), qint64((upper + m_margin) * 1000));

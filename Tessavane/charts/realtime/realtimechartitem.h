@@ -7,11 +7,13 @@
 #include <QHash>
 #include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QTimer>
 #include <QVector>
 
 #include <functional>
 
+class Comm;
 class PlotterWidget;
 class QCPGraph;
 class ScadaScene;
@@ -101,6 +103,8 @@ protected:
 private:
     void placeOnPage();
     void requestTrend(qint64 startMs, qint64 endMs);
+    // Takes the slot of the current request out of the connection's list.
+    void dropOutstandingRequest();
     void paintPlaceholder(QPainter *painter);
     const ChartLineData *lineOf(int tag) const;
     bool hasLimits() const { return m_record->UpperLimit != 0 || m_record->LowerLimit != 0; }
@@ -132,4 +136,5 @@ private:
     bool m_replica = false;
     QList<int> m_lineTags;
     std::function<qint64()> m_nowMs;
+    QPointer<Comm> m_trendComm; // where the current request's slot waits
 };

@@ -53,6 +53,7 @@ private slots:
     void contextMenuFollowsRowState();
     void acknowledgeFromMenu_data();
     void acknowledgeFromMenu();
+    void tooLongAckKeepsDialogOpen();
     void soundCheckBox();
     void alarmPageBack();
     void exportWritesShownRows();
@@ -301,6 +302,46 @@ void TstAlarmViews::acknowledgeFromMenu()
         QCOMPARE(sent.getAlarmID(), alarmId);
         QCOMPARE(QString::fromStdString(sent.getAckMessage()), QStringLiteral("pump restarted"));
     }
+}
+
+void TstAlarmViews::tooLongAckKeepsDialogOpen()
+{
+    ActiveAlarmsWidget view;
+    view.resize(900, 500);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(view.prepareContextMenu(rowPoint(view, 100)));
+    m_acks.clear();
+
+    // 20000 two-byte letters: within the line's length, beyond the wire's.
+    const QString tooLong(20000, QChar(0x00FC));
+    bool keptOpen = false;
+    QString keptText;
+    QString error;
+    QTimer::singleShot(0, this, [&] {
+        auto *dialog = qobject_cast<AckAlarmDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        auto *line = dialog->findChild<QLineEdit *>();
+        auto *ok = dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+        line->setText(tooLong);
+        ok->click();
+        keptOpen = dialog->isVisible();
+        keptText = line->text();
+        error = dialog->errorText();
+        line->setText(QStringLiteral("short"));
+        QVERIFY(dialog->errorText().isEmpty());
+        ok->click();
+    });
+    view.ackAction()->trigger();
+    QVERIFY(keptOpen);
+    QCOMPARE(keptText, tooLong);
+    QVERIFY(!error.isEmpty());
+    // Only the shortened message went out.
+    QCOMPARE(m_acks.size(), 1);
+    msg::Message frame;
+    frame.setBuffer(m_acks.first().constData(), m_acks.first().size());
+    QCOMPARE(QString::fromStdString(user::AcknowledgeAlarmMessage(frame).getAckMessage()),
+             QStringLiteral("short"));
 }
 
 void TstAlarmViews::soundCheckBox()

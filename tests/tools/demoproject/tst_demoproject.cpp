@@ -11,6 +11,7 @@
 
 #include <QDataStream>
 #include <QDir>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSettings>
@@ -58,6 +59,7 @@ private slots:
     void components();
     void referencedFilesExist();
     void largePlantOfGivenSize();
+    void mapDataAndChartLegends();
 
 private:
     std::unique_ptr<ScaFileData> page(const QString &relativePath);
@@ -367,6 +369,49 @@ void tst_DemoProject::referencedFilesExist()
                 QVERIFY2(!find(f).isEmpty(), qPrintable(f));
             }
         }
+        p->deleteAllItemRecords();
+    }
+}
+
+void tst_DemoProject::mapDataAndChartLegends()
+{
+    // The map page's data is the FeatureCollection the map page reads.
+    std::unique_ptr<ScaFileData> map = page(QStringLiteral("pages/map.sca"));
+    QVERIFY(map);
+    QVERIFY(map->sceneData.geoView);
+    const QJsonDocument doc = QJsonDocument::fromJson(map->sceneData.geoData.toUtf8());
+    QVERIFY(doc.isObject());
+    QCOMPARE(doc.object().value("type").toString(), QStringLiteral("FeatureCollection"));
+    QSet<int> pageIds;
+    for (const PageRecord &r : qAsConst(mPages))
+        pageIds.insert(r.id);
+    int points = 0;
+    int others = 0;
+    for (const QJsonValue &value : doc.object().value("features").toArray()) {
+        const QJsonObject feature = value.toObject();
+        if (feature.value("geometry").toObject().value("type").toString() != QLatin1String("Point")) {
+            ++others;
+            continue;
+        }
+        ++points;
+        const QJsonObject p = feature.value("properties").toObject();
+        QVERIFY(!p.value("title").toString().isEmpty());
+        QVERIFY(p.value("showalarms").toBool());
+        QVERIFY2(pageIds.contains(p.value("link").toString().toInt()),
+                 qPrintable(p.value("link").toString()));
+        QVERIFY(p.value("infocontent").toString().contains(QStringLiteral("${")));
+        QVERIFY2(!find("images/" + p.value("icon").toString()).isEmpty(),
+                 qPrintable(p.value("icon").toString()));
+    }
+    QCOMPARE(points, 2);
+    QCOMPARE(others, 1);
+    map->deleteAllItemRecords();
+
+    // Every chart puts its legend on one side, where Qt Charts lays it out.
+    for (const PageRecord &r : qAsConst(mPages)) {
+        std::unique_ptr<ScaFileData> p = page(r.relativePath);
+        for (const RealTimeChartItemLoadData_t *chart : p->chartItems)
+            QCOMPARE(chart->LegendAlignment, int(Qt::AlignRight));
         p->deleteAllItemRecords();
     }
 }

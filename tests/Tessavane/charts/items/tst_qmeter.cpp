@@ -77,6 +77,8 @@ private slots:
     void needleAngle();
     void refreshAnimatesToTagValue_data();
     void refreshAnimatesToTagValue();
+    void valueBeyondScaleAnimatesOnce_data();
+    void valueBeyondScaleAnimatesOnce();
     void secondChangeRetargetsRunningAnimation();
     void valuesAreClampedAndThresholdSignalled();
     void refusedSettings();
@@ -190,6 +192,38 @@ void TstQMeter::refreshAnimatesToTagValue()
     animation->stop();
     gauge.scadaobj_update();
     QCOMPARE(animation->state(), QAbstractAnimation::Stopped);
+}
+
+void TstQMeter::valueBeyondScaleAnimatesOnce_data()
+{
+    QTest::addColumn<double>("tagValue");
+    QTest::addColumn<double>("shown");
+    QTest::newRow("above the scale") << 150.0 << 100.0;
+    QTest::newRow("below the scale") << -20.0 << 0.0;
+}
+
+void TstQMeter::valueBeyondScaleAnimatesOnce()
+{
+    QFETCH(double, tagValue);
+    QFETCH(double, shown);
+    ChartsTestEnv::setDouble(22, tagValue);
+    PageGauge page(0, 22);
+    QMeter gauge(m_scene.get(), &page.record);
+    QPropertyAnimation *animation = gauge.valueAnimation();
+    gauge.scadaobj_update();
+    QCOMPARE(animation->state(), QAbstractAnimation::Running);
+    animation->setCurrentTime(animation->duration());
+    QCOMPARE(animation->state(), QAbstractAnimation::Stopped);
+    QCOMPARE(gauge.value(), shown);
+    // The tag keeps its value: later passes leave the gauge at rest.
+    for (int pass = 0; pass < 3; ++pass) {
+        gauge.scadaobj_update();
+        QCOMPARE(animation->state(), QAbstractAnimation::Stopped);
+    }
+    // Back inside the scale it moves again.
+    ChartsTestEnv::setDouble(22, 50);
+    gauge.scadaobj_update();
+    QCOMPARE(animation->state(), QAbstractAnimation::Running);
 }
 
 void TstQMeter::secondChangeRetargetsRunningAnimation()

@@ -7,12 +7,14 @@
 
 #include <QApplication>
 #include <QDataStream>
+#include <QGraphicsLayout>
 #include <QGraphicsSceneWheelEvent>
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
 #include <QStyleOptionGraphicsItem>
 #include <QtCharts/QBarSet>
+#include <QtCharts/QLegend>
 #include <QtTest>
 
 #include <memory>
@@ -81,6 +83,8 @@ private slots:
     void lineVariantPlotsItsTrendAnswer();
     void wheelZoomsOnlyLiveCharts_data();
     void wheelZoomsOnlyLiveCharts();
+    void legendShownOnOneSide_data();
+    void legendShownOnOneSide();
     void previewOpensDetachedReplica();
     void placeholderDrawsPicture();
 
@@ -354,6 +358,39 @@ void TstQtChartItem::wheelZoomsOnlyLiveCharts()
     QCOMPARE(!qFuzzyCompare(axis->max() - axis->min(), 100.0), zooms); // forward turn: zoom out by 2
 }
 
+void TstQtChartItem::legendShownOnOneSide_data()
+{
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<int>("side");
+    QTest::newRow("none stored (older pages)") << 0 << int(Qt::AlignRight);
+    QTest::newRow("left") << int(Qt::AlignLeft) << int(Qt::AlignLeft);
+    QTest::newRow("top") << int(Qt::AlignTop) << int(Qt::AlignTop);
+    QTest::newRow("bottom") << int(Qt::AlignBottom) << int(Qt::AlignBottom);
+    QTest::newRow("top, centred") << int(Qt::AlignTop | Qt::AlignHCenter) << int(Qt::AlignTop);
+    QTest::newRow("two sides") << int(Qt::AlignLeft | Qt::AlignTop) << int(Qt::AlignRight);
+    QTest::newRow("not an alignment") << 4096 << int(Qt::AlignRight);
+}
+
+void TstQtChartItem::legendShownOnOneSide()
+{
+    QFETCH(int, stored);
+    QFETCH(int, side);
+    for (int type : {1, 2}) {
+        PageChart page(type, 0, {1, 2, 3});
+        page.record.ShowLegend = true;
+        page.record.LegendAlignment = stored;
+        QtChartItem item(m_scene.get(), &page.record);
+        QCOMPARE(int(item.legend()->alignment()), side);
+        // Laid out, the legend takes room in the chart.
+        item.layout()->activate();
+        QVERIFY(item.legend()->isVisible());
+        QVERIFY2(item.legend()->geometry().width() > 10 && item.legend()->geometry().height() > 10,
+                 qPrintable(QStringLiteral("%1 x %2")
+                                .arg(item.legend()->geometry().width())
+                                .arg(item.legend()->geometry().height())));
+    }
+}
+
 void TstQtChartItem::previewOpensDetachedReplica()
 {
     PageChart page(1, 0, {1, 2, 3}, 2);
@@ -393,11 +430,15 @@ void TstQtChartItem::previewOpensDetachedReplica()
     QVERIFY(second && second != window);
     QVERIFY(second->qtChartItem()->data() != replica->data());
 
-    // Closing hides; deleting a window frees its replica and its record copy
-    // (the sanitizer build checks that nothing leaks or is freed twice).
+    // Closing a window frees it with its replica and the replica's record
+    // copy, so nothing keeps reading tags behind it (the sanitizer build
+    // checks that nothing leaks or is freed twice).
+    QPointer<DetachDialog> closed(window);
+    QPointer<QtChartItem> closedReplica(replica);
     window->close();
-    QVERIFY(!window->isVisible());
-    delete window;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!closed);
+    QVERIFY(!closedReplica);
     delete second;
     QCOMPARE(page.record.lines.size(), 3);
 }

@@ -7,6 +7,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -83,6 +86,7 @@ class TstPlotterWidget : public QObject
 {
     Q_OBJECT
 private slots:
+    void settingsPopupInAPageHasNoTitleBar();
     void initTestCase();
     void answerDrawsOneGraphPerTag();
     void answerOfAnotherTransactionChangesNothing();
@@ -283,6 +287,8 @@ void TstPlotterWidget::valueAxisModes_data()
     QTest::newRow("dynamic, negative values, maximum from 0") << 1 << -20.0 << -10.0 << -22.0 << 2.0;
     QTest::newRow("fixed limits") << 0 << 10.0 << 20.0 << -20.0 << 120.0;
     QTest::newRow("left to the user") << 2 << 10.0 << 20.0 << 3.0 << 4.0;
+    // NaN stands for "no samples": the dynamic axis is left alone, never inverted.
+    QTest::newRow("dynamic, no values") << 1 << qQNaN() << qQNaN() << 3.0 << 4.0;
 }
 
 void TstPlotterWidget::valueAxisModes()
@@ -297,9 +303,14 @@ void TstPlotterWidget::valueAxisModes()
     p.widget.plot()->yAxis->setRange(3, 4);
     p.widget.setVxControlType(ValAxisControl(mode));
     p.widget.plot()->yAxis->setRange(3, 4);
-    p.answer({sample(1, low, 1000), sample(2, high, 2000), sample(2, (low + high) / 2, 3000)});
-    QCOMPARE(p.widget.getMinVal(), low);
-    QCOMPARE(p.widget.getMaxVal(), qMax(0.0, high));
+    if (qIsNaN(low))
+        p.answer({});
+    else
+        p.answer({sample(1, low, 1000), sample(2, high, 2000), sample(2, high, 3000)});
+    if (!qIsNaN(low)) {
+        QCOMPARE(p.widget.getMinVal(), low);
+        QCOMPARE(p.widget.getMaxVal(), qMax(0.0, high));
+    }
     QCOMPARE(p.yRange().lower, axisLower);
     QCOMPARE(p.yRange().upper, axisUpper);
 }
@@ -322,8 +333,15 @@ void TstPlotterWidget::samplesOfOtherTagsAndEmptyAnswers()
     QVERIFY(qIsNaN(graph->data()->at(0)->value));
     QCOMPARE(graph->lineStyle(), QCPGraph::lsLine);
     QCOMPARE(graph->brush().color().alpha(), 130);
-    QCOMPARE(widget.getMinVal(), PlotterWidget::TrackerStart); // nothing to lower it
-    QCOMPARE(widget.getMaxVal(), 0.0);
+    // No value: the trackers keep their start values and hold no range.
+    QCOMPARE(widget.getMinVal(), PlotterWidget::TrackerStart);
+    QCOMPARE(widget.getMaxVal(), -PlotterWidget::TrackerStart);
+    QVERIFY(!widget.hasTrackedValues());
+    // An infinite value never reaches the trackers either.
+    QCPGraph *other = nullptr;
+    widget.plotTrendData(8, {sample(8, qInf(), 1000), sample(8, 5.0, 2000)}, other, properties);
+    QCOMPARE(widget.getMinVal(), 5.0);
+    QCOMPARE(widget.getMaxVal(), 5.0);
 
     // Samples of other tags only: no points, the graph is kept and reused.
     QCPGraph *same = graph;
@@ -667,6 +685,39 @@ void TstPlotterWidget::lineStyleRows()
     chooser.clearLines();
     QVERIFY(chooser.lines().isEmpty());
     QCOMPARE(grid->count(), 1);
+}
+
+void TstPlotterWidget::settingsPopupInAPageHasNoTitleBar()
+{
+    // A chart on a page: its plot widget sits in the page's scene.
+    QGraphicsScene scene;
+    QGraphicsView view(&scene);
+    auto *widget = new PlotterWidget;
+    widget->initWidget(CHART_LINE);
+    widget->resize(400, 300);
+    scene.addWidget(widget);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+    bool embedded = false;
+    QRectF frame;
+    QRectF inner;
+    QTimer::singleShot(0, this, [&] {
+        for (QGraphicsItem *item : scene.items()) {
+            auto *proxy = qgraphicsitem_cast<QGraphicsProxyWidget *>(item);
+            auto *menu = proxy ? qobject_cast<PlotterMenu *>(proxy->widget()) : nullptr;
+            if (!menu)
+                continue;
+            embedded = true;
+            frame = proxy->windowFrameGeometry();
+            inner = proxy->geometry();
+        }
+        if (auto *menu = widget->findChild<PlotterMenu *>())
+            menu->reject();
+    });
+    widget->onToolButton_settings_clicked();
+    QVERIFY(embedded);
+    QCOMPARE(frame, inner); // no title bar around the popup
 }
 
 QTEST_MAIN(TstPlotterWidget)

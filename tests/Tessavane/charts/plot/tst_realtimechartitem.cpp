@@ -13,6 +13,8 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QScrollBar>
 #include <QtTest>
 
 #include <memory>
@@ -61,8 +63,14 @@ private slots:
     void firstRequestAndAnswer();
     void liveStepsFollowAndRequest();
     void movedRangeOutsideLoadedData();
+    void noHistoryKeepsTheValueAxis_data();
+    void noHistoryKeepsTheValueAxis();
+    void slotsOfDeletedItemsAreDropped();
+    void linesWithoutColoursStayApart_data();
+    void linesWithoutColoursStayApart();
     void placeholders();
     void detachOpensReplicas();
+    void detachWindowFitsAndGoesWhenClosed();
 
 private:
     QList<ReportQueryData> m_requests;
@@ -295,10 +303,104 @@ void TstRealTimeChartItem::movedRangeOutsideLoadedData()
     item->addNewGraphData();
     QCOMPARE(g->dataCount(), 2);
 
+    // The superseded request's slot is gone: only the new one waits.
+    QCOMPARE(m_comm->trendReceiveBuffer().size(), 1);
+    QCOMPARE(m_comm->trendReceiveBuffer().first().transactionNo, item->transaction());
+
     // A late answer to the earlier request is not taken for the new one.
     answer(first, payload(0, {}));
     item->pollTrendData();
     QVERIFY(!item->trendPlotted());
+
+    // Moving again before the answer came replaces the waiting slot.
+    emit item->getWidget_plot()->canvas()->requestRangeData(-5000, 9000);
+    QCOMPARE(m_requests.size(), 3);
+    QCOMPARE(m_comm->trendReceiveBuffer().size(), 1);
+    QCOMPARE(m_comm->trendReceiveBuffer().first().transactionNo, item->transaction());
+}
+
+void TstRealTimeChartItem::noHistoryKeepsTheValueAxis_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("a tag without samples") << payload(0, {block(5, {})});
+    QTest::newRow("no tag at all") << payload(0, {});
+    QTest::newRow("only a value that is no number") << payload(0, {block(5, {sample(5, qQNaN(), 1000000)})});
+}
+
+void TstRealTimeChartItem::noHistoryKeepsTheValueAxis()
+{
+    QFETCH(QByteArray, bytes);
+    Record record(0, 0, {5});
+    auto item = makeItem(record);
+    QCustomPlot *plot = item->getWidget_plot()->plot();
+    plot->yAxis->setRange(10, 20);
+    answerLast(bytes);
+    item->pollTrendData();
+    QVERIFY(item->trendPlotted());
+    // The trackers' start values never reach the axis.
+    QCOMPARE(plot->yAxis->range(), QCPRange(10, 20));
+    // The first live value then places the axis around itself.
+    if (item->plottedTags().isEmpty())
+        return;
+    setTag(5, 50.0, quint32(T - 1));
+    item->addNewGraphData();
+    QVERIFY(plot->yAxis->range().contains(50.0));
+    QCOMPARE(plot->yAxis->range().size(), 10.0);
+}
+
+void TstRealTimeChartItem::slotsOfDeletedItemsAreDropped()
+{
+    // Page items and detach replicas come and go over a shift: none may
+    // leave its unanswered request behind.
+    for (int round = 0; round < 3; ++round) {
+        Record record(0, 0, {5, 6});
+        auto item = makeItem(record);
+        QCOMPARE(m_comm->trendReceiveBuffer().size(), 1);
+        item.reset();
+        QVERIFY(m_comm->trendReceiveBuffer().isEmpty());
+    }
+    // Another requester's slot stays.
+    TrendReceiveSlot foreign;
+    foreign.transactionNo = 42;
+    m_comm->trendReceiveBuffer().append(foreign);
+    Record record(0, 0, {5});
+    makeItem(record).reset();
+    QCOMPARE(m_comm->trendReceiveBuffer().size(), 1);
+    QCOMPARE(m_comm->trendReceiveBuffer().first().transactionNo, qint64(42));
+}
+
+void TstRealTimeChartItem::linesWithoutColoursStayApart_data()
+{
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<QStringList>("drawn");
+    // Older page files give every line the default red.
+    QTest::newRow("older file, three lines")
+        << QStringList{"#FF0000", "#FF0000", "#FF0000"} << QStringList{"#FF0000", "#5DA5DA", "#FAA43A"};
+    QTest::newRow("own colours kept")
+        << QStringList{"#00FF00", "#0000FF", "#00FF00"} << QStringList{"#00FF00", "#0000FF", "#00FF00"};
+    QTest::newRow("one red line among others")
+        << QStringList{"#00FF00", "#ff0000", "#0000FF"} << QStringList{"#00FF00", "#ff0000", "#0000FF"};
+    QTest::newRow("no colour at all") << QStringList{"", "#FF0000"} << QStringList{"#4D4D4D", "#FF0000"};
+}
+
+void TstRealTimeChartItem::linesWithoutColoursStayApart()
+{
+    QFETCH(QStringList, stored);
+    QFETCH(QStringList, drawn);
+    Record record(0, 0, {});
+    for (int i = 0; i < stored.size(); ++i)
+        record.data.lines.append(ChartLineData{5 + i, stored.at(i), 0});
+    auto item = makeItem(record);
+    QList<trendbytes::Block> blocks;
+    for (int i = 0; i < stored.size(); ++i)
+        blocks.append(block(5 + i, {sample(5 + i, i, 1000000)}));
+    answerLast(payload(0, blocks));
+    item->pollTrendData();
+    for (int i = 0; i < stored.size(); ++i) {
+        QCOMPARE(item->colorOfTag(5 + i).toUpper(), drawn.at(i).toUpper());
+        const QCPGraph *graph = item->plottedGraphs().at(item->plottedTags().indexOf(5 + i));
+        QCOMPARE(graph->pen().color(), QColor(drawn.at(i)));
+    }
 }
 
 void TstRealTimeChartItem::placeholders()
@@ -382,6 +484,38 @@ void TstRealTimeChartItem::detachOpensReplicas()
     QCOMPARE(windows.size(), 1);
     QVERIFY(!windows.first()->qtChartItem() && !windows.first()->realTimeChartItem());
     delete windows.first();
+}
+
+void TstRealTimeChartItem::detachWindowFitsAndGoesWhenClosed()
+{
+    Record line(0, 0, {5});
+    line.root.W = 700;
+    line.root.H = 420;
+    auto item = makeItem(line);
+    item->detachChart();
+    QPointer<DetachDialog> window;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *d = qobject_cast<DetachDialog *>(w))
+            window = d;
+    }
+    QVERIFY(window);
+    QCoreApplication::processEvents();
+    // The window holds the whole chart, which fills it: no scroll bars.
+    QVERIFY(window->width() >= 700 && window->height() >= 420);
+    QPointer<RealTimeChartItem> replica = window->realTimeChartItem();
+    QCOMPARE(replica->size(), QSizeF(window->size()));
+    QCOMPARE(replica->getWidget_plot()->size(), window->size());
+    QVERIFY(!window->view()->horizontalScrollBar()->isVisible());
+    QVERIFY(!window->view()->verticalScrollBar()->isVisible());
+    QCOMPARE(m_comm->trendReceiveBuffer().size(), 2); // page item and replica wait for history
+
+    // Closing ends the window, its replica, its polling and its request.
+    replica->getWidget_plot()->maximiseButton()->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!window);
+    QVERIFY(!replica);
+    QCOMPARE(m_comm->trendReceiveBuffer().size(), 1);
+    QCOMPARE(m_comm->trendReceiveBuffer().first().transactionNo, item->transaction());
 }
 
 QTEST_MAIN(TstRealTimeChartItem)
