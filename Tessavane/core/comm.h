@@ -147,6 +147,8 @@ public:
 signals:
     void authenticated(bool accepted);
     void serverConnectionLost();
+    // The socket closed (or the handshake broke off) without our asking.
+    void connectionEnded();
     void serverProjectUpdated();
     void widgetValueUpdate(qint64 transactionNo, double value);
     void updateActiveAlarms(QList<AlarmLog> alarms);
@@ -175,6 +177,7 @@ private:
     void handleFileTransfer(const vorn::ruvo::msg::Message &message);
     void handleJson(const vorn::ruvo::msg::Message &message);
     bool askNewerClient();
+    void ignoreOutOfState(const vorn::ruvo::msg::Message &message, const char *why);
 
     ConnectionState m_conState = E_CLINETSTATE_DISCONNECTED;
     qint16 m_serverVersion = 0;
@@ -209,6 +212,9 @@ private:
     QString m_webviewText;
     bool m_disablePageSelector = false;
     bool m_prodatReceived = false;
+    bool m_disconnecting = false;     // inside disconnectFromHost
+    bool m_acceptancePending = false; // the connection took an acceptance not yet handled
+    bool m_authPending = false;       // a login request awaits its answer
     QList<CommandQueueItem *> m_commands;
     std::function<bool()> m_newerClientPrompt;
     std::function<void(const vorn::ruvo::msg::Message &)> m_tap;

@@ -18,6 +18,7 @@
 #include "texts/scrolltext.h"
 #include "texts/webpage.h"
 #include "widgets/kit/fancytabwidget.h"
+#include "projectfiles/imageguard.h"
 
 #include <QDataStream>
 #include <QDebug>
@@ -214,7 +215,7 @@ QIcon PageStore::tabIcon(const QString &iconName, const QString &builtIn, int ta
         return QIcon(builtIn);
     const QString path = projectFile(iconName);
     if (!path.isEmpty() && QFileInfo::exists(path))
-        return QIcon(path);
+        return ImageGuard::acceptable(path) ? QIcon(path) : QIcon(builtIn);
     if (!path.isEmpty())
         queuePageIconUpdate(tabIndex, iconName);
     return QIcon(builtIn);
@@ -638,7 +639,7 @@ void PageStore::applyBackground(ScadaPageData *page)
     if (!w.bgImage.isEmpty()) {
         const QString path = projectFile(w.bgImage);
         if (!path.isEmpty() && QFileInfo(path).isFile() && w.view) {
-            w.view->setBgim(QPixmap(path));
+            w.view->setBgim(ImageGuard::pixmap(path));
             // One step out and in repaints with the picture.
             w.view->zoomOut(QPoint(0, 0));
             w.view->zoomIn(QPoint(0, 0));
@@ -824,7 +825,8 @@ void PageStore::onFileReady(qint64 transactionNo)
     case CMD_TAB_ICON: {
         const QString path = projectFile(fileName);
         if (m_tabWidget && !path.isEmpty()) {
-            m_tabWidget->updateTabIcon(command->tabIndex, QIcon(path));
+            m_tabWidget->updateTabIcon(command->tabIndex,
+                                       ImageGuard::acceptable(path) ? QIcon(path) : QIcon());
             m_tabWidget->repaint();
         }
         break;

@@ -19,6 +19,7 @@
 #include "projectfiles/components/scadacomponentdata.h"
 #include "projectfiles/tagdatabase/tagchannelitemmodel.h"
 #include "widgets/kit/statusmesagedialog.h"
+#include "projectfiles/imageguard.h"
 
 #include <QAction>
 #include <QApplication>
@@ -526,6 +527,8 @@ void ScadaObject::scadaobj_imageindex_update(int index)
             }
         }
     }
+    if (image && image->data && !ImageGuard::acceptable(*image->data))
+        image = nullptr; // declares a picture far beyond any page
     if (!image || !image->data) {
         qDebug() << "Order:" << m_data->indexOrder;
         qDebug() << "index:" << index;
