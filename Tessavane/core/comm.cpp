@@ -427,7 +427,8 @@ void Comm::handleFileTransfer(const msg::Message &message)
     const qint64 transactionNo = part.getTransactionId();
     // A part that does not unpack is no empty part: joined as one it would
     // make a shorter, wrong transfer.
-    const bool corrupt = data.isEmpty() && vorn::core::buffer::PackedData::announcedSize(part.packedFileData()) != 0;
+    const bool corrupt =
+        data.isEmpty() && vorn::core::buffer::PackedData::announcedSize(part.packedFileData()) != 0;
     if (corrupt || !part.isWhole()) {
         qWarning().noquote() << "Transfer part" << partNo << "of" << total << "is corrupt; refused";
         if (part.getResponseType() == ProjectDataResponse)

@@ -604,7 +604,8 @@ void CoreApp::getProjectDataPart(const QByteArray &data, int partNo, int totalCo
     // record unpacked and the new project's settings file reads; otherwise
     // the last good project stays.
     FolderCompressor unpacker;
-    unpacker.setLimits(TransferLimits::ProjectFileBytes, TransferLimits::projectUnpackedBytes(archive.size()));
+    unpacker.setLimits(TransferLimits::ProjectFileBytes,
+                       TransferLimits::projectUnpackedBytes(archive.size()));
     const auto loads = [](const QString &fresh) {
         const QString root = QDir(fresh).absolutePath() + QLatin1Char('/');
         ProjectInformation info;
@@ -623,7 +624,7 @@ void CoreApp::getProjectDataPart(const QByteArray &data, int partNo, int totalCo
         m_comm->setProdatReceived(true);
     else
         rejectProjectTransfer(unpacked ? tr("The downloaded project has no readable project settings file %1")
-                                                 .arg(ProjectSettingsFile::fileName())
+                                             .arg(ProjectSettingsFile::fileName())
                                        : tr("The project archive could not be unpacked"));
 }
 

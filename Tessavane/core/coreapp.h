@@ -174,7 +174,7 @@ private:
     quint64 m_requestedVersion = 0; // server version when the project was asked for
     int m_projectAttempts = 0;      // downloads of the current version
     bool m_unpackFailed = false;
-    QString m_unpackError;         // why the download in progress failed
+    QString m_unpackError;            // why the download in progress failed
     bool m_versionUnrecorded = false; // recorded once the new project loaded
-    int m_silentExpiries = 0; // watchdog expiries without download progress
+    int m_silentExpiries = 0;         // watchdog expiries without download progress
 };

@@ -20,7 +20,7 @@ constexpr qint64 ProjectUnpackRatio = 100;
 constexpr qint64 ProjectUnpackedFloor = 64 * MiB;
 
 // One trend answer, joined (the samples themselves are bounded by it).
-constexpr qint64 TrendBytes = 64 * MiB;
+constexpr qint64 TrendBytes = 32 * MiB;
 // One requested file (page file, image, component package).
 constexpr qint64 FileBytes = 64 * MiB;
 

@@ -13,12 +13,12 @@
 #include "core/coreapp.h"
 #include "core/projectsettings.h"
 #include "pages/settingsfile/projectsettingsfile.h"
+#include "projectfiles/imageguard.h"
 #include "projectfiles/projectpath.h"
 #include "reports/window/reportwidget.h"
 #include "texts/scrolltext.h"
 #include "texts/webpage.h"
 #include "widgets/kit/fancytabwidget.h"
-#include "projectfiles/imageguard.h"
 
 #include <QDataStream>
 #include <QDebug>

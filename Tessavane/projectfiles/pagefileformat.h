@@ -66,17 +66,17 @@ struct Range
 
 // Bounds shared by the tables and the reader's own number fields.
 namespace Bounds {
-constexpr double Position = 1e6;     // scene coordinate, either way
-constexpr double Extent = 30000;     // item or page width/height in pixels
-constexpr double Offset = 30000;     // label offset from its item
-constexpr double Layer = 1e6;        // z values
-constexpr double Angle = 3600;       // degrees, either way
-constexpr double FontPixels = 1000;  // text size in pixels
-constexpr double Zoom = 100000;      // percent
-constexpr int Precision = 10;        // decimals shown
-constexpr int Steps = 1000;          // scale divisions
-constexpr int Seconds = 31622400;    // a year and a day
-constexpr int Minutes = 527040;      // a year and a day
+constexpr double Position = 1e6;    // scene coordinate, either way
+constexpr double Extent = 30000;    // item or page width/height in pixels
+constexpr double Offset = 30000;    // label offset from its item
+constexpr double Layer = 1e6;       // z values
+constexpr double Angle = 3600;      // degrees, either way
+constexpr double FontPixels = 1000; // text size in pixels
+constexpr double Zoom = 100000;     // percent
+constexpr int Precision = 10;       // decimals shown
+constexpr int Steps = 1000;         // scale divisions
+constexpr int Seconds = 31622400;   // a year and a day
+constexpr int Minutes = 527040;     // a year and a day
 } // namespace Bounds
 
 template <class Rec>
@@ -343,10 +343,14 @@ namespace B = Bounds;
 
 // Attributes of "Geometry", shared by every kind but the text item.
 inline const Field<RootScadaData> kGeometry[] = {
-    {"X", Form::Coord, &RootScadaData::X, "0", NoFlags, {-B::Position, B::Position}},        {"Y", Form::Coord, &RootScadaData::Y, "0", NoFlags, {-B::Position, B::Position}},
-    {"W", Form::Int, &RootScadaData::W, "0", NoFlags, {0, B::Extent}},          {"H", Form::Int, &RootScadaData::H, "0", NoFlags, {0, B::Extent}},
-    {"Rot", Form::Int, &RootScadaData::Rot, "0", NoFlags, {-B::Angle, B::Angle}},      {"ZVAL", Form::Int, &RootScadaData::ZVAL, "0", NoFlags, {-B::Layer, B::Layer}},
-    {"GZVAL", Form::Int, &RootScadaData::GZVAL, "0", NoFlags, {-B::Layer, B::Layer}},  {"HFlip", Form::Bool, &RootScadaData::HFlip, "0"},
+    {"X", Form::Coord, &RootScadaData::X, "0", NoFlags, {-B::Position, B::Position}},
+    {"Y", Form::Coord, &RootScadaData::Y, "0", NoFlags, {-B::Position, B::Position}},
+    {"W", Form::Int, &RootScadaData::W, "0", NoFlags, {0, B::Extent}},
+    {"H", Form::Int, &RootScadaData::H, "0", NoFlags, {0, B::Extent}},
+    {"Rot", Form::Int, &RootScadaData::Rot, "0", NoFlags, {-B::Angle, B::Angle}},
+    {"ZVAL", Form::Int, &RootScadaData::ZVAL, "0", NoFlags, {-B::Layer, B::Layer}},
+    {"GZVAL", Form::Int, &RootScadaData::GZVAL, "0", NoFlags, {-B::Layer, B::Layer}},
+    {"HFlip", Form::Bool, &RootScadaData::HFlip, "0"},
     {"VFlip", Form::Bool, &RootScadaData::VFlip, "0"},
 };
 

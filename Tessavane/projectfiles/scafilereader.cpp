@@ -181,8 +181,9 @@ TableItemLoadData_t *readTable(const ChildElements &children)
     for (QDomElement column = columns.firstChildElement(QStringLiteral("Column")); !column.isNull();
          column = column.nextSiblingElement(QStringLiteral("Column")))
         // A share of the table width, or (older files) a width in pixels.
-        rec->columnWidths.append(bounded(
-            double(column.attribute(QStringLiteral("width"), QStringLiteral("0.3")).toFloat()), {0, Bounds::Extent}));
+        rec->columnWidths.append(
+            bounded(double(column.attribute(QStringLiteral("width"), QStringLiteral("0.3")).toFloat()),
+                    {0, Bounds::Extent}));
     if (!hasWidth)
         makeWidthsRelative(rec);
 

@@ -27,7 +27,8 @@ void NoticeIconLabel::setNoticeIcon(const QString &path)
     }
     const int size = m_object->badgeSize();
     const QPixmap icon = ImageGuard::pixmap(path);
-    setPixmap(icon.isNull() ? icon : icon.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    setPixmap(icon.isNull() ? icon
+                            : icon.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
 void NoticeIconLabel::mousePressEvent(QGraphicsSceneMouseEvent *event)

@@ -17,9 +17,9 @@
 #include "pages/texts/tagtext.h"
 #include "projectfiles/components/componentloader.h"
 #include "projectfiles/components/scadacomponentdata.h"
+#include "projectfiles/imageguard.h"
 #include "projectfiles/tagdatabase/tagchannelitemmodel.h"
 #include "widgets/kit/statusmesagedialog.h"
-#include "projectfiles/imageguard.h"
 
 #include <QAction>
 #include <QApplication>

@@ -5,8 +5,8 @@
 #include "core/comm.h"
 #include "core/coreapp.h"
 #include "pages/scadascene.h"
-#include "projectfiles/projectpath.h"
 #include "projectfiles/imageguard.h"
+#include "projectfiles/projectpath.h"
 
 #include <QFileInfo>
 #include <QLoggingCategory>

@@ -54,7 +54,8 @@ bool readAnswer(const QByteArray &xml, AnswerRows &out, QString *error)
             row.insert(column, attribute.value().toString());
         }
         if (out.rows.size() >= ReportDataEngine::MaxRows) {
-            *error = QObject::tr("The report answer has more than %1 rows; refused.").arg(ReportDataEngine::MaxRows);
+            *error = QObject::tr("The report answer has more than %1 rows; refused.")
+                         .arg(ReportDataEngine::MaxRows);
             return false;
         }
         out.rows.append(row);

@@ -506,25 +506,26 @@ void TstComm::messagesOutOfStateIgnored_data()
     QTest::addColumn<int>("phase");
     QTest::addColumn<int>("stray");
     QTest::addColumn<int>("state");
-    QTest::newRow("second acceptance while running") << int(Running) << int(Acceptance)
-                                                     << int(E_CLINETSTATE_AUTH_ACCEPTED);
-    QTest::newRow("cut acceptance while running") << int(Running) << int(CutAcceptance)
-                                                  << int(E_CLINETSTATE_AUTH_ACCEPTED);
-    QTest::newRow("unasked refusal while running") << int(Running) << int(LoginRefused)
-                                                   << int(E_CLINETSTATE_AUTH_ACCEPTED);
-    QTest::newRow("unasked version 0 while running") << int(Running) << int(LoginVersion0)
-                                                     << int(E_CLINETSTATE_AUTH_ACCEPTED);
-    QTest::newRow("second login answer while running") << int(Running) << int(LoginAccepted)
-                                                       << int(E_CLINETSTATE_AUTH_ACCEPTED);
-    QTest::newRow("cut login answer while running") << int(Running) << int(CutLogin)
-                                                    << int(E_CLINETSTATE_AUTH_ACCEPTED);
-    QTest::newRow("login answer before asking") << int(Handshake) << int(LoginAccepted)
-                                                << int(E_CLINETSTATE_CONNECTION_ACCEPTED);
-    QTest::newRow("refusal before asking") << int(Handshake) << int(LoginRefused)
-                                           << int(E_CLINETSTATE_CONNECTION_ACCEPTED);
-    QTest::newRow("cut login answer") << int(Asked) << int(CutLogin) << int(E_CLINETSTATE_CONNECTION_ACCEPTED);
-    QTest::newRow("second acceptance while asking") << int(Asked) << int(Acceptance)
-                                                    << int(E_CLINETSTATE_CONNECTION_ACCEPTED);
+    QTest::newRow("second acceptance while running")
+        << int(Running) << int(Acceptance) << int(E_CLINETSTATE_AUTH_ACCEPTED);
+    QTest::newRow("cut acceptance while running")
+        << int(Running) << int(CutAcceptance) << int(E_CLINETSTATE_AUTH_ACCEPTED);
+    QTest::newRow("unasked refusal while running")
+        << int(Running) << int(LoginRefused) << int(E_CLINETSTATE_AUTH_ACCEPTED);
+    QTest::newRow("unasked version 0 while running")
+        << int(Running) << int(LoginVersion0) << int(E_CLINETSTATE_AUTH_ACCEPTED);
+    QTest::newRow("second login answer while running")
+        << int(Running) << int(LoginAccepted) << int(E_CLINETSTATE_AUTH_ACCEPTED);
+    QTest::newRow("cut login answer while running")
+        << int(Running) << int(CutLogin) << int(E_CLINETSTATE_AUTH_ACCEPTED);
+    QTest::newRow("login answer before asking")
+        << int(Handshake) << int(LoginAccepted) << int(E_CLINETSTATE_CONNECTION_ACCEPTED);
+    QTest::newRow("refusal before asking")
+        << int(Handshake) << int(LoginRefused) << int(E_CLINETSTATE_CONNECTION_ACCEPTED);
+    QTest::newRow("cut login answer")
+        << int(Asked) << int(CutLogin) << int(E_CLINETSTATE_CONNECTION_ACCEPTED);
+    QTest::newRow("second acceptance while asking")
+        << int(Asked) << int(Acceptance) << int(E_CLINETSTATE_CONNECTION_ACCEPTED);
 }
 
 void TstComm::messagesOutOfStateIgnored()

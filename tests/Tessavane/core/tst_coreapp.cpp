@@ -642,9 +642,12 @@ void TstCoreApp::badDownloadKeepsLastGoodProject_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("message");
-    QTest::newRow("bad zlib") << "zlib" << "corrupt";
-    QTest::newRow("size word lies") << "size" << "corrupt";
-    QTest::newRow("no settings file") << "settings" << "TolvarinScada.ini";
+    QTest::newRow("bad zlib") << "zlib"
+                              << "corrupt";
+    QTest::newRow("size word lies") << "size"
+                                    << "corrupt";
+    QTest::newRow("no settings file") << "settings"
+                                      << "TolvarinScada.ini";
 }
 
 void TstCoreApp::badDownloadKeepsLastGoodProject()

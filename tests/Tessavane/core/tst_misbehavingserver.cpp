@@ -127,8 +127,8 @@ void TstMisbehavingServer::strayMessagesLeaveClientLive()
         server->write(RogueServer::cut(RogueServer::frame(refused), 1));
     };
     m_core->startStateTimer();
-    QVERIFY(QTest::qWaitFor([server] { return server->received.contains(user::ProdatRequestMessage::MessageId); },
-                            15000));
+    QVERIFY(QTest::qWaitFor(
+        [server] { return server->received.contains(user::ProdatRequestMessage::MessageId); }, 15000));
     // The login was sent before the project was asked for, once.
     QCOMPARE(server->received.count(user::UserAuthRequestMessage::MessageId), 1);
     QVERIFY(server->received.indexOf(user::UserAuthRequestMessage::MessageId) <
@@ -139,8 +139,8 @@ void TstMisbehavingServer::strayMessagesLeaveClientLive()
     // Still polling: a tag read goes to the server.
     QVariant value;
     m_comm->bus_read_etiket_value(&value, 5);
-    QVERIFY(QTest::qWaitFor([server] { return server->received.contains(user::TagRequestMessage::MessageId); },
-                            5000));
+    QVERIFY(QTest::qWaitFor(
+        [server] { return server->received.contains(user::TagRequestMessage::MessageId); }, 5000));
     QVERIFY(!m_gui.contains(GUI_LOGIN_ERROR));
     QVERIFY(!m_gui.contains(GUI_VERSION_ERROR));
 }

@@ -162,8 +162,8 @@ void TestReportDataEngine::placeColumnsPartial_data()
         << QStringList{"c0.A", "c3.D", "c1.B"} << QStringList{"c0.A", "c3.D", "c1.B"};
     QTest::newRow("last in place, then a gap")
         << QStringList{"c0.A", "c5.X", "c2.C"} << QStringList{"c0.A", "c5.X", "C"};
-    QTest::newRow("unprefixed first") << QStringList{"Time", "c1.B", "c0.A"}
-                                      << QStringList{"Time", "c1.B", "c0.A"};
+    QTest::newRow("unprefixed first")
+        << QStringList{"Time", "c1.B", "c0.A"} << QStringList{"Time", "c1.B", "c0.A"};
     QTest::newRow("unprefixed after the placed one")
         << QStringList{"c2.C", "Time", "c1.B"} << QStringList{"Time", "B", "C"};
 }
@@ -200,7 +200,8 @@ void TestReportDataEngine::wideAndLongAnswers()
     QFETCH(bool, refused);
     QByteArray row = "<Row";
     for (int c = columns - 1; c >= 0; --c)
-        row += " c" + QByteArray::number(c) + ".T" + QByteArray::number(c) + "=\"" + QByteArray::number(c) + "\"";
+        row += " c" + QByteArray::number(c) + ".T" + QByteArray::number(c) + "=\"" + QByteArray::number(c) +
+               "\"";
     row += "/>";
     QByteArray xml = "<R>";
     for (int r = 0; r < rows; ++r)
