@@ -182,8 +182,9 @@ T bounded(T value, const Range &range, T fallback = T())
         if (std::isnan(value))
             value = std::isnan(fallback) ? T(0) : fallback;
         return T(std::clamp(double(value), range.lo, range.hi));
-    } else if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
-        // Ranges of whole-number fields hold whole numbers.
+    } else if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool> && sizeof(T) <= 4) {
+        // Ranges of whole-number fields hold whole numbers. 64-bit fields
+        // (ids, rights masks) are taken whole.
         const double v = std::clamp(double(value), range.lo, range.hi);
         return v == double(value) ? value : T(v);
     } else {

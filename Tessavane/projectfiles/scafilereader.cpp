@@ -158,7 +158,7 @@ void makeWidthsRelative(TableItemLoadData_t *rec)
             width = share;
         return;
     }
-    rec->TableWidth = int(bounded<qint64>(sum, {0, Bounds::Extent}));
+    rec->TableWidth = int(std::clamp<qint64>(sum, 0, qint64(Bounds::Extent)));
     for (double &width : rec->columnWidths)
         width /= double(sum);
 }
