@@ -648,6 +648,8 @@ void TstCoreApp::badDownloadKeepsLastGoodProject_data()
                                     << "corrupt";
     QTest::newRow("no settings file") << "settings"
                                       << "TolvarinScada.ini";
+    QTest::newRow("unpacks far beyond its size") << "bomb"
+                                                 << "could not be unpacked";
 }
 
 void TstCoreApp::badDownloadKeepsLastGoodProject()
@@ -663,6 +665,13 @@ void TstCoreApp::badDownloadKeepsLastGoodProject()
     QCOMPARE(sent(32), 1);
     if (fault == QLatin1String("settings")) {
         completeDownload(makeArchive(false));
+    } else if (fault == QLatin1String("bomb")) {
+        // A good project plus 80 MB of zeros: a download of about 100 kB.
+        QByteArray archive = m_archive;
+        QDataStream stream(&archive, QIODevice::Append);
+        stream << QStringLiteral("/zeros.bin") << qCompress(QByteArray(80 * 1024 * 1024, '\0'), 9);
+        QVERIFY(archive.size() < 1024 * 1024);
+        completeDownload(archive);
     } else {
         // Three parts; the last one broken. Joined as empty bytes it would
         // leave a shorter archive that still unpacks.
