@@ -123,7 +123,7 @@ QVector<int> ReportDataEngine::placeColumns(QStringList &headers)
     QStringList stripped = headers;
     for (int c = 0; c < n; ++c)
         number[c] = readColumnOrder(stripped[c]);
-    std::vector<int> order(size_t(n)); // original column at each position
+    std::vector<int> order(static_cast<size_t>(n)); // original column at each position
     for (int c = 0; c < n; ++c)
         order[size_t(c)] = c;
     int m = n;
