@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPointer>
 #include <QTimer>
+#include <QVector>
 
 class QAbstractItemModel;
 class QStandardItemModel;

@@ -2,6 +2,7 @@
 #include "reports/engine/reportdataengine.h"
 #include "reports/engine/reportproxymodel.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QtEndian>
