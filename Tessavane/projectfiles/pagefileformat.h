@@ -459,7 +459,7 @@ inline const Field<CH> kChartFields[] = {
     {"FollowLastVal", Form::Bool, &CH::FollowLastVal, "1"},
     {"ShowDescription", Form::Bool, &CH::ShowDescription, "0"},
     {"RescaleValAxis", Form::Bool, &CH::RescaleValAxis, "1"},
-    {"ShowLastSeconds", Form::Int, &CH::ShowLastSeconds, "300", NoFlags, {1, B::Seconds}},
+    {"ShowLastSeconds", Form::Int, &CH::ShowLastSeconds, "300", NoFlags, {0, B::Seconds}},
     {"UpperLimit", Form::Int, &CH::UpperLimit, "0"},
     {"LowerLimit", Form::Int, &CH::LowerLimit, "0"},
     {"ChartViewType", Form::Int, &CH::ChartViewType, "0"},

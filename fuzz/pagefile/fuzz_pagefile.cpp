@@ -62,7 +62,7 @@ void checkRanges(const ScaFileData &page)
         require(t->TableHeight >= 0 && t->TableHeight <= B::Extent);
     }
     for (const RealTimeChartItemLoadData_t *c : page.chartItems)
-        require(c->ShowLastSeconds >= 1 && c->ShowLastSeconds <= B::Seconds);
+        require(c->ShowLastSeconds >= 0 && c->ShowLastSeconds <= B::Seconds);
     const QSize size = page.sceneData.pageGeometry;
     require(size.width() >= 1 && size.width() <= B::Extent && size.height() >= 1 &&
             size.height() <= B::Extent);

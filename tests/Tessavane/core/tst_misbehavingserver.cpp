@@ -81,11 +81,12 @@ void TstMisbehavingServer::connectionEndsKeepRecovering()
     QFETCH(int, mode);
     m_server->mode = RogueServer::Mode(mode);
     m_core->startStateTimer();
-    // Well past the first login's give-up (73 steps).
-    QVERIFY(QTest::qWaitFor([this] { return m_server->connections >= 2; }, 30000));
+    QVERIFY(QTest::qWaitFor([this] { return m_server->connections >= 1; }, 30000));
+    // The end of the first login's connection starts the recovery ...
+    QVERIFY(QTest::qWaitFor([this] { return m_gui.contains(GUI_CONNECTION_LOST); }, 30000));
+    // ... which goes on past the first login's give-up (73 steps).
     QTest::qWait(2 * CoreApp::GiveUpSteps * 20);
     QVERIFY(!m_gui.contains(GUI_SERVER_NOT_RESPONDING));
-    QVERIFY(m_gui.contains(GUI_CONNECTION_LOST));
     QVERIFY(m_core->isStateTimerActive());
     QVERIFY(m_core->isRecovering());
 }
