@@ -338,7 +338,7 @@ void readPageProperties(ScaFileData &page, const QDomElement &properties, const 
     SceneLoadData_t &scene = page.sceneData;
     readElements(scene, kPageFields, children);
     const QDomElement geometry = children.first("pageGeometry");
-    const Range extent{1, Bounds::Extent};
+    const Range extent{-1, Bounds::Extent}; // -1: no size given
     scene.pageGeometry =
         QSize(bounded(geometry.attribute(QStringLiteral("W"), QStringLiteral("250")).toInt(), extent),
               bounded(geometry.attribute(QStringLiteral("H"), QStringLiteral("150")).toInt(), extent));

@@ -64,7 +64,7 @@ void checkRanges(const ScaFileData &page)
     for (const RealTimeChartItemLoadData_t *c : page.chartItems)
         require(c->ShowLastSeconds >= 0 && c->ShowLastSeconds <= B::Seconds);
     const QSize size = page.sceneData.pageGeometry;
-    require(size.width() >= 1 && size.width() <= B::Extent && size.height() >= 1 &&
+    require(size.width() >= -1 && size.width() <= B::Extent && size.height() >= -1 &&
             size.height() <= B::Extent);
 }
 

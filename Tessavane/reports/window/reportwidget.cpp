@@ -751,12 +751,6 @@ void ReportWidget::displayReportData(const QByteArray &answer)
     m_queryTimeout.stop();
     m_engine->parseDataToModel(answer);
     QStandardItemModel *model = m_engine->reportModel();
-    if (!m_engine->answerError().isEmpty()) {
-        // Said where the table would be, as a query that timed out is.
-        auto *item = new QStandardItem(m_engine->answerError());
-        item->setEditable(false);
-        model->setItem(0, 0, item);
-    }
     if (m_resultProxy)
         m_resultProxy->deleteLater();
     m_resultProxy = new ReportProxyModel;

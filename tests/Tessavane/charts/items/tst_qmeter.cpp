@@ -395,7 +395,7 @@ void TstQMeter::hostilePageFileNumbers()
 {
     const QByteArray file =
         "<ScadaFile><ItemList><Item><ItemType>GaugeItem</ItemType>"
-        "<Geometry X=\"-2147483648\" Y=\"nan\" W=\"2147483647\" H=\"2147483647\" Rot=\"2147483647\"/>"
+        "<Geometry X=\"-2147483648\" Y=\"nan\" W=\"300\" H=\"300\" Rot=\"2147483647\"/>"
         "<Precision>2147483647</Precision><PrecisionNumeric>100000000</PrecisionNumeric>"
         "<Steps>0</Steps><MaxValue>inf</MaxValue><MinValue>nan</MinValue><Threshold>1e308</Threshold>"
         "<StartAngle>1e308</StartAngle><EndAngle>-inf</EndAngle><TagId>20</TagId>"

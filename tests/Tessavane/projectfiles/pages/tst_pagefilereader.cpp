@@ -841,9 +841,9 @@ void tst_PageFileReader::numbersGetTheirRange_data()
     QTest::newRow("page width 2^31-1") << ""
                                        << "<pageGeometry W=\"2147483647\"/>"
                                        << "pageW" << 30000.0;
-    QTest::newRow("page height 0") << ""
-                                   << "<pageGeometry H=\"0\"/>"
-                                   << "pageH" << 1.0;
+    QTest::newRow("page height -2^31") << ""
+                                       << "<pageGeometry H=\"-2147483648\"/>"
+                                       << "pageH" << -1.0;
     QTest::newRow("layer zoom 2^31-1") << "<Item><Properties LayerId=\"1\"/></Item>"
                                        << "<layerOrder>1,a,1,5,2147483647</layerOrder>"
                                        << "maxZoom" << 100000.0;
