@@ -55,12 +55,16 @@ function(tv_add_qtest name)
         LABELS "unit;${ARG_LABELS}")
 endfunction()
 
-# tv_add_fuzzer(<name> SOURCES <file>... LIBS <target>... CORPUS <seed dir> [SECONDS <n>])
+# tv_add_fuzzer(<name> SOURCES <file>... LIBS <target>... CORPUS <seed dir> [SECONDS <n>] [DICT <file>])
 # A libFuzzer program; CTest runs it for a bounded time on a copy of its seed corpus.
 function(tv_add_fuzzer name)
-    cmake_parse_arguments(ARG "" "CORPUS;SECONDS" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "CORPUS;SECONDS;DICT" "SOURCES;LIBS" ${ARGN})
     if(NOT ARG_SECONDS)
         set(ARG_SECONDS 20)
+    endif()
+    set(_dict "")
+    if(ARG_DICT)
+        set(_dict "-dict=${ARG_DICT}")
     endif()
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS})
@@ -70,7 +74,7 @@ function(tv_add_fuzzer name)
     file(MAKE_DIRECTORY "${_work}")
     add_test(NAME ${name}
         COMMAND ${name} -max_total_time=${ARG_SECONDS} -timeout=10 -rss_limit_mb=4096
-                -print_final_stats=0 "${_work}" "${ARG_CORPUS}")
+                -print_final_stats=0 ${_dict} "${_work}" "${ARG_CORPUS}")
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "${TESSAVANE_TEST_ENV}"
         TIMEOUT 180

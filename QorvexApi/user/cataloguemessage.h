@@ -50,6 +50,22 @@ public:
     // report the failure to their caller.
     bool fitsOnWire() const { return Params::Wire::fits(static_cast<const Params &>(*this)); }
 
+    // Whether the received frame holds every parameter whole; a frame cut
+    // short reads sentinels for what is missing, which a caller acting on the
+    // message must not take for values the sender meant.
+    bool isWhole() const
+    {
+        core::buffer::AbstractDataBuffer *b = dataBuffer();
+        const int saved = b->getReaderIndex();
+        if (b->getWriterIndex() < msg::Message::ParameterOffset)
+            return false;
+        b->setReaderIndex(msg::Message::ParameterOffset);
+        int offset = 0;
+        const bool whole = Params::Wire::span(*b, offset, b->readableBytes() - 1);
+        b->setReaderIndex(saved);
+        return whole;
+    }
+
     using Parameters = Params;
     const Params &parameters() const { return *this; }
     // Whether another message of the class carries the same parameters.

@@ -23,6 +23,15 @@ struct UserAuthReservedTail
         for (int i = 0; i < 5; ++i)
             wire::Text::write(b, p.clientWebviewText);
     }
+    static bool span(const wire::Buffer &b, int &offset, int left)
+    {
+        offset += 5 * 1 + 5 * 4;
+        for (int i = 0; i < 5; ++i) {
+            if (!wire::spanCounted(b, offset, left))
+                return false;
+        }
+        return offset <= left;
+    }
     template <class P>
     static void read(wire::Buffer &b, P &)
     {

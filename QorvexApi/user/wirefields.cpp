@@ -154,6 +154,17 @@ void Blob::write(Buffer &b, const QByteArray &v)
         b.writeBytes(v.constData(), v.size());
 }
 
+bool Blob::span(const Buffer &b, int &offset, int left)
+{
+    if (offset + 4 > left)
+        return false;
+    const qint64 end = qint64(offset) + 4 + std::max(0, b.getInt(b.getReaderIndex() + offset));
+    if (end > left)
+        return false;
+    offset = int(end);
+    return true;
+}
+
 void Blob::read(Buffer &b, QByteArray &v)
 {
     const int n = b.readInt();

@@ -104,6 +104,7 @@ struct Blob
     static void write(Buffer &b, const QByteArray &v);
     static void read(Buffer &b, QByteArray &v);
     static bool fits(const QByteArray &) { return true; }
+    static bool span(const Buffer &b, int &offset, int left);
 };
 
 // byte array: int16 count, then the bytes; a null QByteArray is "no data".
@@ -266,6 +267,7 @@ struct Whole
     {
         return Codec::equal(a, b);
     }
+    static bool span(const Buffer &b, int &offset, int left) { return Codec::span(b, offset, left); }
 };
 
 // The parameters of a message in wire order.

@@ -133,6 +133,7 @@ MainWindow::MainWindow(QWidget *parent, const QStringList &arguments)
     ProjectSettings *settings = ProjectSettings::instance();
     if (m_autologin) {
         guiSetState_autologin(true);
+        m_core->setRetryRefusals(true); // nobody is there to log in again
         m_core->startStateTimer();
     } else {
         const bool showSelector = settings->showPageSelector();

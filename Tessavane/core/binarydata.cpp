@@ -17,6 +17,11 @@ BinaryData::AddResult BinaryData::addPart(const BinaryDataPart &part)
 
     if (m_partNumbers.contains(part.partNo))
         return PartIgnored;
+    if (m_heldBytes + part.data.size() > m_maxBytes) {
+        reset();
+        return TooLarge;
+    }
+    m_heldBytes += part.data.size();
 
     m_parts.append(part);
     m_partNumbers.insert(part.partNo);
@@ -72,10 +77,12 @@ void BinaryData::reset()
     m_receivedCount = 0;
     m_totalCount = 0;
     m_checksum = 0;
+    m_heldBytes = 0;
 }
 
 void BinaryData::releaseData()
 {
+    m_heldBytes = 0;
     m_parts.clear();
     m_partNumbers.clear();
     m_data = QByteArray();

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QSet>
 
+#include <limits>
+
 // One received part of a transfer sent in numbered parts.
 struct BinaryDataPart
 {
@@ -27,7 +29,12 @@ public:
         TransferComplete, // accepted and the transfer is now joined
         PartIgnored,      // a repeat of a part already held
         PartRejected,     // total count or part number out of range
+        TooLarge,         // the parts so far exceed the byte limit; transfer dropped
     };
+
+    // Joined bytes one transfer may hold; beyond it the transfer is dropped.
+    void setMaxBytes(qint64 bytes) { m_maxBytes = bytes; }
+    qint64 maxBytes() const { return m_maxBytes; }
 
     AddResult addPart(const BinaryDataPart &part);
 
@@ -54,4 +61,6 @@ private:
     int m_receivedCount = 0;
     int m_totalCount = 0;
     quint16 m_checksum = 0;
+    qint64 m_heldBytes = 0;
+    qint64 m_maxBytes = std::numeric_limits<int>::max();
 };

@@ -3,6 +3,7 @@
 #include "clientinfomessagedata.h"
 #include "coreapp.h"
 #include "projectsettings.h"
+#include "transferlimits.h"
 
 #include "QorvexApi/connection/ambassador.h"
 #include "QorvexApi/connection/qorvexapi.h"
@@ -145,9 +146,12 @@ void Comm::connectToHost(int port, const QString &host)
 
 void Comm::disconnectFromHost()
 {
-    m_closing = true;
+    // Ended on purpose: the socket's disconnection is no connection loss.
+    m_disconnecting = true;
     m_connection->disconnectFromHost();
-    m_closing = false;
+    m_disconnecting = false;
+    m_acceptancePending = false;
+    m_authPending = false;
     setConState(E_CLINETSTATE_DISCONNECTED);
 }
 
@@ -181,6 +185,7 @@ void Comm::authRequest(const QString &userName, const QString &password)
     request.setUserName(utf8(userName));
     request.setPassWord(utf8(passwordDigest(password)));
     request.setProjectID(std::to_string(ApiVersion));
+    m_authPending = true;
     send(request);
     qDebug().noquote() << QStringLiteral("[ %1 ] Auth request sent ").arg(timeStamp());
 }
@@ -236,6 +241,8 @@ QString Comm::dropReasonText() const
 
 void Comm::onFederateConnected()
 {
+    m_acceptancePending = false;
+    m_authPending = false;
     setConState(E_CLINETSTATE_CONNECTION_PENDING);
     // A server that takes the connection but never greets would otherwise
     // leave the client waiting for ever; silence now ends in a recovery.
@@ -244,19 +251,38 @@ void Comm::onFederateConnected()
 
 void Comm::onFederateAccepted()
 {
+    // The connection's own acceptance; its message follows at once.
+    m_acceptancePending = true;
     setConState(E_CLINETSTATE_CONNECTION_ACCEPTED);
 }
 
 void Comm::onFederateDisconnected()
 {
-    const bool wasLoggedIn = m_conState == E_CLINETSTATE_AUTH_ACCEPTED;
-    setConState(E_CLINETSTATE_DISCONNECTED);
     m_keepAlive.stop();
-    // A closed socket is known at once: no need to wait for the watchdog.
-    if (wasLoggedIn && !m_closing) {
+    m_acceptancePending = false;
+    m_authPending = false;
+    const ConnectionState before = m_conState;
+    // A refusal stays what the state machine sees, even when the server
+    // closes right after it.
+    if (before == E_CLINETSTATE_AUTH_REJECTED || before == E_CLINETSTATE_VERSION_ERROR)
+        return;
+    setConState(E_CLINETSTATE_DISCONNECTED);
+    if (m_disconnecting || before == E_CLINETSTATE_DISCONNECTED)
+        return;
+    if (before == E_CLINETSTATE_AUTH_ACCEPTED) {
+        // A closed socket is known at once: no need to wait for the watchdog,
+        // and what the pages show is stale from now on.
         m_watchdog.stop();
-        connectionLost();
+        setValuesStale(true);
     }
+    emit connectionEnded();
+}
+
+void Comm::ignoreOutOfState(const msg::Message &message, const char *why)
+{
+    qWarning().noquote() << QStringLiteral("Message %1 ignored in state %2: %3")
+                                .arg(message.getMsgId())
+                                .arg(connectionStateName(m_conState), QLatin1String(why));
 }
 
 void Comm::onMessageReceived(msg::Message &message)
@@ -321,7 +347,20 @@ bool Comm::askNewerClient()
 
 void Comm::handleConnectionAccepted(const msg::Message &message)
 {
+    // Only the one acceptance the connection took counts; a second or late
+    // one never changes a running connection.
+    if (!m_acceptancePending || m_conState != E_CLINETSTATE_CONNECTION_ACCEPTED) {
+        ignoreOutOfState(message, "not the connection's acceptance");
+        return;
+    }
+    m_acceptancePending = false;
     const user::ConnectionAcceptedMessage accepted(message);
+    if (!accepted.isWhole()) {
+        // The watchdog ends the wait for a proper acceptance.
+        ignoreOutOfState(message, "cut short");
+        setConState(E_CLINETSTATE_CONNECTION_PENDING);
+        return;
+    }
     m_serverVersion = accepted.getServerVersion();
     if (accepted.getVornApiVersion() != ApiVersion) {
         setConState(E_CLINETSTATE_VERSION_ERROR);
@@ -338,7 +377,18 @@ void Comm::handleConnectionAccepted(const msg::Message &message)
 
 void Comm::handleAuthAnswer(const msg::Message &message)
 {
+    // One answer to the one login request of this connection; any other
+    // (unasked, repeated, early) is ignored.
+    if (!m_authPending || m_conState != E_CLINETSTATE_CONNECTION_ACCEPTED) {
+        ignoreOutOfState(message, "no login was asked for");
+        return;
+    }
     const user::UserAuthAcceptMessage answer(message);
+    if (!answer.isWhole()) {
+        ignoreOutOfState(message, "cut short");
+        return;
+    }
+    m_authPending = false;
     if (!answer.getAuthState()) {
         m_watchdog.stop();
         setConState(E_CLINETSTATE_AUTH_REJECTED);
@@ -420,6 +470,16 @@ void Comm::handleFileTransfer(const msg::Message &message)
     const int total = part.getTotalPartCount();
     const quint16 checksum = part.getChecksum();
     const qint64 transactionNo = part.getTransactionId();
+    // A part that does not unpack is no empty part: joined as one it would
+    // make a shorter, wrong transfer.
+    const bool corrupt =
+        data.isEmpty() && vorn::core::buffer::PackedData::announcedSize(part.packedFileData()) != 0;
+    if (corrupt || !part.isWhole()) {
+        qWarning().noquote() << "Transfer part" << partNo << "of" << total << "is corrupt; refused";
+        if (part.getResponseType() == ProjectDataResponse)
+            m_owner->rejectProjectTransfer(tr("A part of the project download arrived corrupt."));
+        return;
+    }
     switch (static_cast<int>(part.getResponseType())) {
     case TrendDataResponse:
         m_owner->getTagTrendDataPart(data, partNo, total, checksum, transactionNo);
@@ -589,6 +649,7 @@ void Comm::requestTrendData(long long transactionNo, const ReportQueryData &quer
 {
     TrendReceiveSlot slot;
     slot.transactionNo = transactionNo;
+    slot.data.setMaxBytes(TransferLimits::TrendBytes);
     m_trendTransfers.append(slot);
     user::TagTrendRequestMessage request;
     request.setQueryData(query);
@@ -620,6 +681,7 @@ void Comm::requestFile(long long transactionNo, const QString &fileName)
 {
     FileReceiveSlot slot;
     slot.transactionNo = transactionNo;
+    slot.data.setMaxBytes(TransferLimits::FileBytes);
     slot.fileName = fileName;
     m_fileTransfers.append(slot);
     user::FileRequestMessage request;

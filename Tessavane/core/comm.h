@@ -170,6 +170,8 @@ signals:
     void authenticated(bool accepted);
     void serverConnectionLost();
     void valuesStaleChanged(bool stale);
+    // The socket closed (or the handshake broke off) without our asking.
+    void connectionEnded();
     void serverProjectUpdated();
     void widgetValueUpdate(qint64 transactionNo, double value);
     void updateActiveAlarms(QList<AlarmLog> alarms);
@@ -205,6 +207,7 @@ private:
     bool askNewerClient();
     void connectionLost();
     void setValuesStale(bool stale);
+    void ignoreOutOfState(const vorn::ruvo::msg::Message &message, const char *why);
 
     ConnectionState m_conState = E_CLINETSTATE_DISCONNECTED;
     qint16 m_serverVersion = 0;
@@ -240,7 +243,9 @@ private:
     bool m_disablePageSelector = false;
     bool m_prodatReceived = false;
     bool m_valuesStale = false;
-    bool m_closing = false; // our own disconnectFromHost() is running
+    bool m_disconnecting = false;     // inside disconnectFromHost
+    bool m_acceptancePending = false; // the connection took an acceptance not yet handled
+    bool m_authPending = false;       // a login request awaits its answer
     QList<CommandQueueItem *> m_commands;
     PendingWrites m_pendingWrites;
     std::function<bool()> m_newerClientPrompt;

@@ -4,6 +4,7 @@
 #include "instantsettings.h"
 #include "projectfolder.h"
 #include "projectsettings.h"
+#include "transferlimits.h"
 
 #include "pages/settingsfile/projectsettingsfile.h"
 #include "projectfiles/components/componentfileprocessor.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSettings>
 #include <QUuid>
 
 #include <memory>
@@ -56,6 +58,7 @@ CoreApp::CoreApp(QObject *parent)
     setAppState(A_CONNECTION_SETUP);
     m_comm = Comm::instance(this);
     connect(m_comm, &Comm::serverConnectionLost, this, &CoreApp::onServerConnectionLost);
+    connect(m_comm, &Comm::connectionEnded, this, &CoreApp::onConnectionEnded);
     connect(m_comm, &Comm::serverProjectUpdated, this, &CoreApp::onServerProjectUpdated);
     connect(m_comm, &Comm::informationMessageReceived, this, &CoreApp::showInformationMessage);
     // A step that is due runs when the connection moves on, not on the
@@ -166,7 +169,7 @@ void CoreApp::checkState()
         stepGettingReady();
         break;
     case A_RUNNING:
-        // A socket that closed while the pages were being built.
+        // The connection may have ended while the project was loading.
         if (m_comm->conState() == E_CLINETSTATE_DISCONNECTED) {
             startRecovery();
             break;
@@ -266,18 +269,26 @@ void CoreApp::stepConnectionSetup()
                 unloadProject();
             }
             updateGui(GUI_LOGIN_ERROR);
+            if (m_retryRefusals) {
+                retryOnRecoverySchedule();
+                break;
+            }
             m_stateTimer.stop();
             m_trycount = 0;
         }
         break;
     case E_CLINETSTATE_VERSION_ERROR:
         if (m_prevState != 6) {
-            m_stateTimer.stop();
             m_trycount = 0;
             m_prevState = 0;
             // Close the refused connection so the next login starts afresh.
             m_comm->disconnectFromHost();
             updateGui(GUI_VERSION_ERROR);
+            if (m_retryRefusals) {
+                retryOnRecoverySchedule();
+                break;
+            }
+            m_stateTimer.stop();
         }
         break;
     case E_CLINETSTATE_UNINIT:
@@ -289,13 +300,16 @@ void CoreApp::stepWaitForProject()
 {
     if (m_unpackFailed) {
         m_unpackFailed = false;
-        retryProjectOrGiveUp(tr("The project archive could not be unpacked"));
+        retryProjectOrGiveUp(m_unpackError.isEmpty() ? tr("The project archive could not be unpacked")
+                                                     : m_unpackError);
         return;
     }
     if (m_comm->prodatReceived()) {
         m_comm->setProdatReceived(false);
         m_loadedVersion = m_requestedVersion;
-        ProjectSettings::instance()->setProjectVersion(m_loadedVersion);
+        // Stored only once the project has loaded, so a project that does
+        // not load is downloaded again at the next login.
+        m_versionUnrecorded = true;
         setAppState(A_GETTING_READY);
         checkState(); // loads at once
         return;
@@ -340,6 +354,10 @@ void CoreApp::stepGettingReady()
     if (loaded) {
         m_projectLoaded = true;
         m_projectAttempts = 0;
+        if (m_versionUnrecorded) {
+            m_versionUnrecorded = false;
+            ProjectSettings::instance()->setProjectVersion(m_loadedVersion);
+        }
         updateGui(GUI_PROJECT_LOADED, QStringLiteral("Temp"));
         if (m_appState != A_GETTING_READY)
             return; // logged off while the pages were built
@@ -358,7 +376,10 @@ void CoreApp::requestProject(bool newVersion)
     ++m_projectAttempts;
     // Parts of an earlier, broken-off transfer never join the new one.
     m_projectTransfer.reset();
+    m_projectTransfer.setMaxBytes(TransferLimits::ProjectArchiveBytes);
     m_unpackFailed = false;
+    m_unpackError.clear();
+    m_versionUnrecorded = false;
     m_silentExpiries = 0;
     m_comm->setProdatReceived(false);
     m_requestedVersion = static_cast<quint64>(m_comm->remoteProjectVersion());
@@ -418,6 +439,34 @@ void CoreApp::startRecovery()
     m_comm->stopConTimer();
 }
 
+void CoreApp::retryOnRecoverySchedule()
+{
+    // The refusal stays on screen until the schedule's next attempt.
+    m_isRecovering = true;
+    m_prevState = 1; // waiting, not connecting
+    m_trycount = 0;
+}
+
+void CoreApp::onConnectionEnded()
+{
+    switch (m_appState) {
+    case A_RUNNING:
+        startRecovery();
+        break;
+    case A_CONNECTION_SETUP:
+        if (!m_stateTimer.isActive())
+            break; // logged off, refused or given up
+        if (m_isRecovering)
+            m_prevState = 1; // the next attempt comes on the schedule
+        else
+            startRecovery();
+        break;
+    default:
+        // The download step and the end of loading look at the connection.
+        break;
+    }
+}
+
 void CoreApp::onServerConnectionLost()
 {
     // Loading runs the event loop inside its step; a recovery started there
@@ -457,10 +506,22 @@ void CoreApp::onServerProjectUpdated()
 void CoreApp::showInformationMessage(const QString &title, const QString &content)
 {
     // Shown without blocking the dispatch, so received data keep flowing.
+    // One dialog at a time: a flood of messages shows the latest and counts
+    // the others instead of piling up windows.
+    const QString caption = tr("Sentrova Client  -  %1").arg(title);
+    if (m_infoDialog) {
+        ++m_infoUnseen;
+        m_infoDialog->setMessage(content + QLatin1Char('\n') +
+                                     tr("(%n earlier message(s) not shown)", nullptr, m_infoUnseen),
+                                 caption);
+        return;
+    }
+    m_infoUnseen = 0;
     auto *dialog = new StatusMesageDialog(StatusMessage);
+    m_infoDialog = dialog;
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setTimered(10);
-    dialog->showDialog(content, tr("Sentrova Client  -  %1").arg(title), IconWarning, QMessageBox::Ok);
+    dialog->showDialog(content, caption, IconWarning, QMessageBox::Ok);
     dialog->setModal(true);
     dialog->show();
 }
@@ -578,6 +639,11 @@ void CoreApp::getProjectDataPart(const QByteArray &data, int partNo, int totalCo
     if (m_appState != A_WAITFOR_PROJECTDATA)
         return; // nothing was asked for: a stray part of an abandoned transfer
     const BinaryData::AddResult result = m_projectTransfer.addPart({data, partNo, totalCount, checksum});
+    if (result == BinaryData::TooLarge) {
+        rejectProjectTransfer(tr("The project download is larger than %1 MB; refused.")
+                                  .arg(TransferLimits::ProjectArchiveBytes / TransferLimits::MiB));
+        return;
+    }
     if (result == BinaryData::PartRejected || result == BinaryData::PartIgnored) {
         qWarning() << "Project part" << partNo << "of" << totalCount << "not used";
         return;
@@ -592,19 +658,45 @@ void CoreApp::getProjectDataPart(const QByteArray &data, int partNo, int totalCo
     QByteArray archive = m_projectTransfer.data();
     m_projectTransfer.reset();
     const QString folder = projectFolder();
-    // Unpacked beside the cached project and swapped in only when complete.
+    // Unpacked beside the cached project and swapped in only when every
+    // record unpacked and the new project's settings file reads; otherwise
+    // the last good project stays.
+    FolderCompressor unpacker;
+    unpacker.setLimits(TransferLimits::ProjectFileBytes,
+                       TransferLimits::projectUnpackedBytes(archive.size()));
+    const auto loads = [](const QString &fresh) {
+        const QString root = QDir(fresh).absolutePath() + QLatin1Char('/');
+        ProjectInformation info;
+        if (!ProjectSettingsFile::readInformation(root, &info))
+            return false;
+        if (QSettings(ProjectSettingsFile::path(root), QSettings::IniFormat).status() != QSettings::NoError)
+            return false;
+        return info.EtiketFile.isEmpty() || QFileInfo::exists(info.EtiketFile);
+    };
+    bool unpacked = false;
     const bool ok = ProjectFolder::isInsideRoot(folder) &&
-                    FolderCompressor().decompressBinaryReplacing(archive, QDir::cleanPath(folder));
+                    unpacker.decompressBinaryReplacing(archive, QDir::cleanPath(folder), loads, &unpacked);
     archive.clear();
     qDebug().noquote() << "Prodir decompressed: " << (ok ? "true" : "false");
     if (ok) {
         m_comm->setProdatReceived(true);
         stepSoon();
     } else {
-        m_unpackFailed = true;
-        qWarning("The project archive could not be unpacked");
-        updateGui(GUI_PROJECT_ERROR, tr("The project archive could not be unpacked"));
+        rejectProjectTransfer(unpacked ? tr("The downloaded project has no readable project settings file %1")
+                                             .arg(ProjectSettingsFile::fileName())
+                                       : tr("The project archive could not be unpacked"));
     }
+}
+
+void CoreApp::rejectProjectTransfer(const QString &reason)
+{
+    if (m_appState != A_WAITFOR_PROJECTDATA || m_unpackFailed)
+        return;
+    m_projectTransfer.reset();
+    m_unpackFailed = true;
+    m_unpackError = reason;
+    qWarning().noquote() << reason;
+    updateGui(GUI_PROJECT_ERROR, reason);
 }
 
 void CoreApp::getTagTrendDataPart(const QByteArray &data, int partNo, int totalCount, unsigned short checksum,

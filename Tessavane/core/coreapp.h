@@ -10,12 +10,14 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 
 #include <functional>
 
 class Comm;
+class StatusMesageDialog;
 struct FileReceiveSlot;
 class TagChannelItemModel;
 
@@ -83,6 +85,9 @@ public:
 
     // Transfer parts handed over by the protocol client.
     void getProjectDataPart(const QByteArray &data, int partNo, int totalCount, unsigned short checksum);
+    // Drops the project download in progress (a corrupt or oversized part);
+    // the download is asked for again or the core gives up and says why.
+    void rejectProjectTransfer(const QString &reason);
     void getTagTrendDataPart(const QByteArray &data, int partNo, int totalCount, unsigned short checksum,
                              long long transactionNo);
     void getFileDataPart(const QByteArray &data, int partNo, int totalCount, unsigned short checksum,
@@ -97,6 +102,9 @@ public:
     bool isStateTimerActive() const { return m_stateTimer.isActive(); }
     bool isProjectLoaded() const { return m_projectLoaded; }
     void setStepInterval(int ms) { m_stateTimer.setInterval(ms); }
+    // An unattended (auto-login) station retries a refused login or a
+    // version error on the recovery schedule instead of stopping.
+    void setRetryRefusals(bool on) { m_retryRefusals = on; }
 
 signals:
     // What the main window shows (GUI state and its text).
@@ -119,6 +127,7 @@ signals:
 public slots:
     void checkState();
     void onServerConnectionLost();
+    void onConnectionEnded();
     void onServerProjectUpdated();
     void showInformationMessage(const QString &title, const QString &content);
 
@@ -133,6 +142,7 @@ private:
     void startRecovery();
     // The status text of a lost connection, with the reason when the client dropped it.
     QString connectionLostText() const;
+    void retryOnRecoverySchedule();
     void requestProject(bool newVersion);
     void retryProjectOrGiveUp(const QString &reason);
     void unloadProject();
@@ -157,6 +167,9 @@ private:
     bool m_logOff = false;
     bool m_stepQueued = false; // a step asked for by a connection change
     bool m_debugging = false;
+    bool m_retryRefusals = false;
+    QPointer<StatusMesageDialog> m_infoDialog; // the information message shown
+    int m_infoUnseen = 0;                      // messages it replaced
 
     int m_trycount = 0;
     int m_prevState = 0;
@@ -168,5 +181,7 @@ private:
     quint64 m_requestedVersion = 0; // server version when the project was asked for
     int m_projectAttempts = 0;      // downloads of the current version
     bool m_unpackFailed = false;
-    int m_silentExpiries = 0; // watchdog expiries without download progress
+    QString m_unpackError;            // why the download in progress failed
+    bool m_versionUnrecorded = false; // recorded once the new project loaded
+    int m_silentExpiries = 0;         // watchdog expiries without download progress
 };

@@ -15,6 +15,7 @@
 #include "core/projectsettings.h"
 #include "items/writerefusalnotice.h"
 #include "pages/settingsfile/projectsettingsfile.h"
+#include "projectfiles/imageguard.h"
 #include "projectfiles/projectpath.h"
 #include "texts/scrolltext.h"
 #include "texts/webpage.h"
@@ -228,7 +229,7 @@ QIcon PageStore::tabIcon(const QString &iconName, const QString &builtIn, int ta
         return QIcon(builtIn);
     const QString path = projectFile(iconName);
     if (!path.isEmpty() && QFileInfo::exists(path))
-        return QIcon(path);
+        return ImageGuard::acceptable(path) ? QIcon(path) : QIcon(builtIn);
     if (!path.isEmpty())
         queuePageIconUpdate(tabIndex, iconName);
     return QIcon(builtIn);
@@ -657,7 +658,7 @@ void PageStore::applyBackground(ScadaPageData *page)
     if (!w.bgImage.isEmpty()) {
         const QString path = projectFile(w.bgImage);
         if (!path.isEmpty() && QFileInfo(path).isFile() && w.view) {
-            w.view->setBgim(QPixmap(path));
+            w.view->setBgim(ImageGuard::pixmap(path));
             // One step out and in repaints with the picture.
             w.view->zoomOut(QPoint(0, 0));
             w.view->zoomIn(QPoint(0, 0));
@@ -844,7 +845,8 @@ void PageStore::onFileReady(qint64 transactionNo)
     case CMD_TAB_ICON: {
         const QString path = projectFile(fileName);
         if (m_tabWidget && !path.isEmpty()) {
-            m_tabWidget->updateTabIcon(command->tabIndex, QIcon(path));
+            m_tabWidget->updateTabIcon(command->tabIndex,
+                                       ImageGuard::acceptable(path) ? QIcon(path) : QIcon());
             m_tabWidget->repaint();
         }
         break;

@@ -217,8 +217,12 @@ bool FolderCompressor::extract(QIODevice &archive, const QString &destinationFol
     }
 }
 
-bool FolderCompressor::decompressBinaryReplacing(const QByteArray &data, const QString &targetFolder)
+bool FolderCompressor::decompressBinaryReplacing(const QByteArray &data, const QString &targetFolder,
+                                                 const std::function<bool(const QString &)> &accept,
+                                                 bool *unpacked)
 {
+    if (unpacked)
+        *unpacked = false;
     const QFileInfo target(QDir::cleanPath(QDir(targetFolder).absolutePath()));
     const QString parent = target.absolutePath();
     const QString name = target.fileName();
@@ -228,6 +232,10 @@ bool FolderCompressor::decompressBinaryReplacing(const QByteArray &data, const Q
     QTemporaryDir fresh(parent + QLatin1String("/.") + name + QLatin1String("-unpack-XXXXXX"));
     if (!fresh.isValid() || !decompressBinary(data, fresh.path()))
         return false; // the temporary folder goes away, the target is untouched
+    if (unpacked)
+        *unpacked = true;
+    if (accept && !accept(fresh.path()))
+        return false;
 
     QDir parentDir(parent);
     const QString targetPath = target.absoluteFilePath();

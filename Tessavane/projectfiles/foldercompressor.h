@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QIODevice;
 
 // Packs a folder tree into one archive and unpacks it again.
@@ -52,8 +54,12 @@ public:
     // temporary folder beside targetFolder and, only when every record
     // unpacked, replaces targetFolder (and everything in it) by that folder.
     // On failure targetFolder is left exactly as it was and the temporary
-    // folder is removed.
-    bool decompressBinaryReplacing(const QByteArray &data, const QString &targetFolder);
+    // folder is removed. When `accept` is given, the unpacked folder must
+    // also pass it (for instance: the project in it loads) before it
+    // replaces targetFolder; `unpacked` tells whether every record unpacked.
+    bool decompressBinaryReplacing(const QByteArray &data, const QString &targetFolder,
+                                   const std::function<bool(const QString &)> &accept = {},
+                                   bool *unpacked = nullptr);
 
     // Appends the uncompressed payload of every record of the archive file to
     // payloads, in file order; the paths are not used. Stops with false at the

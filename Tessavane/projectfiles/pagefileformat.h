@@ -13,6 +13,7 @@
 #include <QVarLengthArray>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <type_traits>
@@ -54,6 +55,30 @@ template <class Rec>
 using Member = std::variant<int Rec::*, bool Rec::*, float Rec::*, double Rec::*, QString Rec::*,
                             QColor Rec::*, qint64 Rec::*, quint64 Rec::*, OnRoot>;
 
+// The values a number can take where it is used. A number outside is moved
+// to the nearer end; a number that is no number (NaN) reads as the fallback.
+// Without its own range a real number still stays finite.
+struct Range
+{
+    double lo = -1e15;
+    double hi = 1e15;
+};
+
+// Bounds shared by the tables and the reader's own number fields.
+namespace Bounds {
+constexpr double Position = 1e6;    // scene coordinate, either way
+constexpr double Extent = 30000;    // item or page width/height in pixels
+constexpr double Offset = 30000;    // label offset from its item
+constexpr double Layer = 1e6;       // z values
+constexpr double Angle = 3600;      // degrees, either way
+constexpr double FontPixels = 1000; // text size in pixels
+constexpr double Zoom = 100000;     // percent
+constexpr int Precision = 10;       // decimals shown
+constexpr int Steps = 1000;         // scale divisions
+constexpr int Seconds = 31622400;   // a year and a day
+constexpr int Minutes = 527040;     // a year and a day
+} // namespace Bounds
+
 template <class Rec>
 struct Field
 {
@@ -62,6 +87,7 @@ struct Field
     Member<Rec> member;
     const char *fallback; // read when missing; null: the field keeps its value
     unsigned flags = NoFlags;
+    Range range = {};
 };
 
 // ---- conversions ----------------------------------------------------------
@@ -147,6 +173,37 @@ inline QString format(quint64 value, Form)
     return QString::number(value);
 }
 
+// Moves a number into its range; NaN becomes `fallback` (itself moved into
+// the range).
+template <class T>
+T bounded(T value, const Range &range, T fallback = T())
+{
+    if constexpr (std::is_floating_point_v<T>) {
+        if (std::isnan(value))
+            value = std::isnan(fallback) ? T(0) : fallback;
+        return T(std::clamp(double(value), range.lo, range.hi));
+    } else if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool> && sizeof(T) <= 4) {
+        // Ranges of whole-number fields hold whole numbers. 64-bit fields
+        // (ids, rights masks) are taken whole.
+        const double v = std::clamp(double(value), range.lo, range.hi);
+        return v == double(value) ? value : T(v);
+    } else {
+        return value;
+    }
+}
+
+template <class Rec, class T>
+void assignBounded(T &target, const Field<Rec> &field, const QString &text)
+{
+    convert(text, field.form, target);
+    if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) {
+        T fallback{};
+        if (field.fallback)
+            convert(QString::fromLatin1(field.fallback), field.form, fallback);
+        target = bounded(target, field.range, fallback);
+    }
+}
+
 // Records written without a geometry record are written as a blank one.
 inline const RootScadaData &rootOf(const RootScadaData *root)
 {
@@ -169,11 +226,11 @@ void assign(Rec &rec, const Field<Rec> &field, const QString &text)
             if constexpr (std::is_same_v<decltype(member), OnRoot>) {
                 if constexpr (HasRoot<Rec>::value) {
                     if (rec.rootData)
-                        std::visit([&](auto m) { convert(text, field.form, rec.rootData->*m); },
+                        std::visit([&](auto m) { assignBounded(rec.rootData->*m, field, text); },
                                    member.member);
                 }
             } else {
-                convert(text, field.form, rec.*member);
+                assignBounded(rec.*member, field, text);
             }
         },
         field.member);
@@ -283,12 +340,18 @@ void writeAttributes(QXmlStreamWriter &xml, const Rec &rec, const Field<Rec> (&t
 
 // ---- the tables -----------------------------------------------------------
 
+namespace B = Bounds;
+
 // Attributes of "Geometry", shared by every kind but the text item.
 inline const Field<RootScadaData> kGeometry[] = {
-    {"X", Form::Coord, &RootScadaData::X, "0"},        {"Y", Form::Coord, &RootScadaData::Y, "0"},
-    {"W", Form::Int, &RootScadaData::W, "0"},          {"H", Form::Int, &RootScadaData::H, "0"},
-    {"Rot", Form::Int, &RootScadaData::Rot, "0"},      {"ZVAL", Form::Int, &RootScadaData::ZVAL, "0"},
-    {"GZVAL", Form::Int, &RootScadaData::GZVAL, "0"},  {"HFlip", Form::Bool, &RootScadaData::HFlip, "0"},
+    {"X", Form::Coord, &RootScadaData::X, "0", NoFlags, {-B::Position, B::Position}},
+    {"Y", Form::Coord, &RootScadaData::Y, "0", NoFlags, {-B::Position, B::Position}},
+    {"W", Form::Int, &RootScadaData::W, "0", NoFlags, {0, B::Extent}},
+    {"H", Form::Int, &RootScadaData::H, "0", NoFlags, {0, B::Extent}},
+    {"Rot", Form::Int, &RootScadaData::Rot, "0", NoFlags, {-B::Angle, B::Angle}},
+    {"ZVAL", Form::Int, &RootScadaData::ZVAL, "0", NoFlags, {-B::Layer, B::Layer}},
+    {"GZVAL", Form::Int, &RootScadaData::GZVAL, "0", NoFlags, {-B::Layer, B::Layer}},
+    {"HFlip", Form::Bool, &RootScadaData::HFlip, "0"},
     {"VFlip", Form::Bool, &RootScadaData::VFlip, "0"},
 };
 
@@ -340,8 +403,8 @@ inline const Field<SO> kObjectFields[] = {
     {"limitsActive", Form::Bool, &SO::limitsActive, "0"},
     {"lowLimit", Form::Real, &SO::lowLimit, "0"},
     {"highLimit", Form::Real, &SO::highLimit, "100"},
-    {"lofx", Form::Int, &SO::lofx, "0"},
-    {"lofy", Form::Int, &SO::lofy, "0"},
+    {"lofx", Form::Int, &SO::lofx, "0", NoFlags, {-B::Offset, B::Offset}},
+    {"lofy", Form::Int, &SO::lofy, "0", NoFlags, {-B::Offset, B::Offset}},
     // Replaces the constructor's label format and style even when missing.
     {"labelStyleSheet", Form::Cdata, &SO::labelStyleSheet, ""},
     {"labelText", Form::Cdata, &SO::labelText, ""},
@@ -360,23 +423,23 @@ inline const Field<TX> kTextFields[] = {
     {"ItemText", Form::Cdata, &TX::ItemText, ""},
     {"TextColor", Form::Text, &TX::TextColor, "#000000", EmptyTakesFallback},
     {"BgColor", Form::Text, &TX::BgColor, "#FFFFFF", EmptyTakesFallback},
-    {"TextPixelSize", Form::Int, &TX::TextPixelSize, "0"},
+    {"TextPixelSize", Form::Int, &TX::TextPixelSize, "0", NoFlags, {-1, B::FontPixels}},
     // Read only as the fallback for a pixel size of 0 or -1.
     {"TextSize", Form::Int, &TX::TextPixelSize, nullptr, WriteOnly},
     {"Alignment", Form::UInt, &TX::Alignment, "0"},
-    {"ZVal", Form::Int, OnRoot{&RootScadaData::ZVAL}, "0"},
-    {"GZVal", Form::Int, OnRoot{&RootScadaData::GZVAL}, "0"},
+    {"ZVal", Form::Int, OnRoot{&RootScadaData::ZVAL}, "0", NoFlags, {-B::Layer, B::Layer}},
+    {"GZVal", Form::Int, OnRoot{&RootScadaData::GZVAL}, "0", NoFlags, {-B::Layer, B::Layer}},
     {"DrawPaper", Form::Bool, &TX::DrawPaper, "0"},
     {"IsItalic", Form::Bool, &TX::IsItalic, "0"},
     {"IsUnderlined", Form::Bool, &TX::IsUnderlined, "0"},
     {"Family", Form::Text, &TX::Family, "Arial"},
     {"IsBold", Form::Bool, &TX::IsBold, "0"},
     {"SvgElement", Form::Text, &TX::SvgElement, ""},
-    {"Width", Form::Int, OnRoot{&RootScadaData::W}, nullptr},
-    {"Height", Form::Int, OnRoot{&RootScadaData::H}, nullptr},
-    {"Rot", Form::Int, OnRoot{&RootScadaData::Rot}, "0"},
-    {"ItemPosX", Form::Coord, OnRoot{&RootScadaData::X}, "0"},
-    {"ItemPosY", Form::Coord, OnRoot{&RootScadaData::Y}, "0"},
+    {"Width", Form::Int, OnRoot{&RootScadaData::W}, nullptr, NoFlags, {0, B::Extent}},
+    {"Height", Form::Int, OnRoot{&RootScadaData::H}, nullptr, NoFlags, {0, B::Extent}},
+    {"Rot", Form::Int, OnRoot{&RootScadaData::Rot}, "0", NoFlags, {-B::Angle, B::Angle}},
+    {"ItemPosX", Form::Coord, OnRoot{&RootScadaData::X}, "0", NoFlags, {-B::Position, B::Position}},
+    {"ItemPosY", Form::Coord, OnRoot{&RootScadaData::Y}, "0", NoFlags, {-B::Position, B::Position}},
 };
 
 inline const Field<TX> kTextProperties[] = {
@@ -396,7 +459,7 @@ inline const Field<CH> kChartFields[] = {
     {"FollowLastVal", Form::Bool, &CH::FollowLastVal, "1"},
     {"ShowDescription", Form::Bool, &CH::ShowDescription, "0"},
     {"RescaleValAxis", Form::Bool, &CH::RescaleValAxis, "1"},
-    {"ShowLastSeconds", Form::Int, &CH::ShowLastSeconds, "300"},
+    {"ShowLastSeconds", Form::Int, &CH::ShowLastSeconds, "300", NoFlags, {0, B::Seconds}},
     {"UpperLimit", Form::Int, &CH::UpperLimit, "0"},
     {"LowerLimit", Form::Int, &CH::LowerLimit, "0"},
     {"ChartViewType", Form::Int, &CH::ChartViewType, "0"},
@@ -405,8 +468,8 @@ inline const Field<CH> kChartFields[] = {
     {"IsAnimated", Form::Bool, &CH::IsAnimated, "1"},
     {"LegendAlignment", Form::UInt, &CH::LegendAlignment, "2"},
     {"ChartOrientation", Form::Int, &CH::ChartOrientation, "0"},
-    {"LegendFontSize", Form::Int, &CH::LegendFontSize, "11"},
-    {"AxisFontSize", Form::Int, &CH::AxisFontSize, "11"},
+    {"LegendFontSize", Form::Int, &CH::LegendFontSize, "11", NoFlags, {1, B::FontPixels}},
+    {"AxisFontSize", Form::Int, &CH::AxisFontSize, "11", NoFlags, {1, B::FontPixels}},
 };
 
 using DQ = DbQueryTextItemLoadData_t;
@@ -415,15 +478,15 @@ inline const Field<DQ> kDbQueryFields[] = {
     {"bgColor", Form::Text, &DQ::bgColor, "#000"},
     {"txtColor", Form::Text, &DQ::txtColor, "#FFF"},
     {"labelText", Form::Text, &DQ::labelText, "Val is "},
-    {"txtPixelSize", Form::Int, &DQ::txtPixelSize, "14"},
+    {"txtPixelSize", Form::Int, &DQ::txtPixelSize, "14", NoFlags, {1, B::FontPixels}},
     {"reportUnit", Form::Int, &DQ::reportUnit, "1"},
     {"reportType", Form::Int, &DQ::reportType, "0"},
     {"reportTag", Form::Int, &DQ::reportTag, "-1"},
-    {"updateInterval", Form::Int, &DQ::updateInterval, "100"},
+    {"updateInterval", Form::Int, &DQ::updateInterval, "100", NoFlags, {1, B::Minutes}},
     {"timeFactor", Form::Int, &DQ::timeFactor, "100"},
     {"labelStyleSheet", Form::Text, &DQ::labelStyleSheet, "font: 12px \"Arial\";"},
-    {"lofx", Form::Int, &DQ::lofx, "0"},
-    {"lofy", Form::Int, &DQ::lofy, "0"},
+    {"lofx", Form::Int, &DQ::lofx, "0", NoFlags, {-B::Offset, B::Offset}},
+    {"lofy", Form::Int, &DQ::lofy, "0", NoFlags, {-B::Offset, B::Offset}},
 };
 
 using GA = GaugeItemLoadData_t;
@@ -439,14 +502,14 @@ inline const Field<GA> kGaugeFields[] = {
     {"MaxValue", Form::Real, &GA::MaxValue, "100"},
     {"MinValue", Form::Real, &GA::MinValue, "0"},
     {"NumericIndicatorEnabled", Form::Bool, &GA::NumericIndicatorEnabled, "1"},
-    {"Precision", Form::Int, &GA::Precision, "0"},
-    {"PrecisionNumeric", Form::Int, &GA::PrecisionNumeric, "1"},
-    {"Steps", Form::Int, &GA::Steps, "10"},
+    {"Precision", Form::Int, &GA::Precision, "0", NoFlags, {0, B::Precision}},
+    {"PrecisionNumeric", Form::Int, &GA::PrecisionNumeric, "1", NoFlags, {0, B::Precision}},
+    {"Steps", Form::Int, &GA::Steps, "10", NoFlags, {1, B::Steps}},
     {"Threshold", Form::Real, &GA::Threshold, "70"},
     {"Units", Form::Text, &GA::Units, "Celsius"},
     {"Label", Form::Text, &GA::Label, "Temperature"},
-    {"EndAngle", Form::Real, &GA::EndAngle, "-45"},
-    {"StartAngle", Form::Real, &GA::StartAngle, "225"},
+    {"EndAngle", Form::Real, &GA::EndAngle, "-45", NoFlags, {-B::Angle, B::Angle}},
+    {"StartAngle", Form::Real, &GA::StartAngle, "225", NoFlags, {-B::Angle, B::Angle}},
     {"TagId", Form::Int, &GA::TagId, "-1"},
     {"Tooltip", Form::Text, &GA::Tooltip, ""},
 };

@@ -90,7 +90,7 @@ TextItemLoadData_t *readText(const ChildElements &children)
     readElements(*rec, kTextFields, children);
     readAttributes(*rec, kTextProperties, children.first("Properties"));
     if (rec->TextPixelSize == 0 || rec->TextPixelSize == -1)
-        rec->TextPixelSize = children.first("TextSize").text().toInt();
+        rec->TextPixelSize = bounded(children.first("TextSize").text().toInt(), {-1, Bounds::FontPixels});
     const bool needWidth = children.first("Width").isNull();
     const bool needHeight = children.first("Height").isNull();
     if (needWidth || needHeight)
@@ -158,8 +158,7 @@ void makeWidthsRelative(TableItemLoadData_t *rec)
             width = share;
         return;
     }
-    rec->TableWidth =
-        int(std::clamp<qint64>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    rec->TableWidth = int(std::clamp<qint64>(sum, 0, qint64(Bounds::Extent)));
     for (double &width : rec->columnWidths)
         width /= double(sum);
 }
@@ -173,16 +172,18 @@ TableItemLoadData_t *readTable(const ChildElements &children)
     const QString widthText = table.first("TableWidth").text();
     const bool hasWidth = !widthText.isEmpty();
     if (hasWidth) {
-        rec->TableWidth = widthText.toInt();
-        rec->TableHeight = table.first("TableHeight").text().toInt();
+        rec->TableWidth = bounded(widthText.toInt(), {0, Bounds::Extent});
+        rec->TableHeight = bounded(table.first("TableHeight").text().toInt(), {0, Bounds::Extent});
     }
     rec->StyleSheet = table.first("StyleSheet").text();
 
     const QDomElement columns = table.first("ColumnGroup");
     for (QDomElement column = columns.firstChildElement(QStringLiteral("Column")); !column.isNull();
          column = column.nextSiblingElement(QStringLiteral("Column")))
+        // A share of the table width, or (older files) a width in pixels.
         rec->columnWidths.append(
-            double(column.attribute(QStringLiteral("width"), QStringLiteral("0.3")).toFloat()));
+            bounded(double(column.attribute(QStringLiteral("width"), QStringLiteral("0.3")).toFloat()),
+                    {0, Bounds::Extent}));
     if (!hasWidth)
         makeWidthsRelative(rec);
 
@@ -289,8 +290,8 @@ void readLayers(ScaFileData &page, const QString &layerOrder, const QSet<int> &u
         layer.id = fields.at(0).toULongLong();
         layer.name = fields.size() > 1 ? fields.at(1) : ScaFileProcessor::tr("New Layer");
         layer.visible = fields.size() > 2 ? fields.at(2).toInt() != 0 : true;
-        layer.minZoom = fields.size() > 3 ? fields.at(3).toInt() : -1;
-        layer.maxZoom = fields.size() > 4 ? fields.at(4).toInt() : -1;
+        layer.minZoom = fields.size() > 3 ? bounded(fields.at(3).toInt(), {-1, Bounds::Zoom}) : -1;
+        layer.maxZoom = fields.size() > 4 ? bounded(fields.at(4).toInt(), {-1, Bounds::Zoom}) : -1;
         // A page shows exactly the layers its items use.
         if (usedLayers.contains(layerKey(layer.id)))
             layers.append(layer);
@@ -337,8 +338,10 @@ void readPageProperties(ScaFileData &page, const QDomElement &properties, const 
     SceneLoadData_t &scene = page.sceneData;
     readElements(scene, kPageFields, children);
     const QDomElement geometry = children.first("pageGeometry");
-    scene.pageGeometry = QSize(geometry.attribute(QStringLiteral("W"), QStringLiteral("250")).toInt(),
-                               geometry.attribute(QStringLiteral("H"), QStringLiteral("150")).toInt());
+    const Range extent{-1, Bounds::Extent}; // -1: no size given
+    scene.pageGeometry =
+        QSize(bounded(geometry.attribute(QStringLiteral("W"), QStringLiteral("250")).toInt(), extent),
+              bounded(geometry.attribute(QStringLiteral("H"), QStringLiteral("150")).toInt(), extent));
     readLayers(page, children.first("layerOrder").text(), usedLayers);
     readScrollTexts(scene, children.first("ScrollTags"));
 }

@@ -51,8 +51,9 @@ void TableCellData::fromJson(const QJsonObject &json)
         font = parsed;
     textColor = QColor(member(json, kTextColor));
     alignment = member(json, kAlignment).toUInt();
-    rowSpan = member(json, kRowSpan).toInt();
-    columnSpan = member(json, kColumnSpan).toInt();
+    // Spans count cells of the table; 0 reads as 1 where it is used.
+    rowSpan = qBound(0, member(json, kRowSpan).toInt(), MaxSpan);
+    columnSpan = qBound(0, member(json, kColumnSpan).toInt(), MaxSpan);
 }
 
 QString TableCellData::toJsonString() const

@@ -11,6 +11,9 @@
 // "cellRowSpan", "cellColumnSpan").
 struct TableCellData
 {
+    // Largest row or column span a cell may ask for.
+    static constexpr int MaxSpan = 10000;
+
     QString text;
     QFont font;
     QColor textColor;

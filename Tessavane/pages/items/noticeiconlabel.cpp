@@ -4,6 +4,7 @@
 
 #include "alarms/ackalarmdialog.h"
 #include "alarms/alarmhandler.h"
+#include "projectfiles/imageguard.h"
 
 #include <QAction>
 #include <QGraphicsSceneMouseEvent>
@@ -25,7 +26,9 @@ void NoticeIconLabel::setNoticeIcon(const QString &path)
         return;
     }
     const int size = m_object->badgeSize();
-    setPixmap(QPixmap(path).scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    const QPixmap icon = ImageGuard::pixmap(path);
+    setPixmap(icon.isNull() ? icon
+                            : icon.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
 void NoticeIconLabel::mousePressEvent(QGraphicsSceneMouseEvent *event)

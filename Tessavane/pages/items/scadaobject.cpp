@@ -18,6 +18,7 @@
 #include "pages/texts/tagtext.h"
 #include "projectfiles/components/componentloader.h"
 #include "projectfiles/components/scadacomponentdata.h"
+#include "projectfiles/imageguard.h"
 #include "projectfiles/tagdatabase/tagchannelitemmodel.h"
 #include "widgets/kit/statusmesagedialog.h"
 
@@ -542,6 +543,8 @@ void ScadaObject::scadaobj_imageindex_update(int index)
             }
         }
     }
+    if (image && image->data && !ImageGuard::acceptable(*image->data))
+        image = nullptr; // declares a picture far beyond any page
     if (!image || !image->data) {
         qDebug() << "Order:" << m_data->indexOrder;
         qDebug() << "index:" << index;

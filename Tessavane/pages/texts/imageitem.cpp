@@ -5,6 +5,7 @@
 #include "core/comm.h"
 #include "core/coreapp.h"
 #include "pages/scadascene.h"
+#include "projectfiles/imageguard.h"
 #include "projectfiles/projectpath.h"
 
 #include <QFileInfo>
@@ -52,7 +53,8 @@ bool ImageItem::loadPicture()
     const QString path = ProjectPath::resolveInside(CoreApp::instance()->projectFolder(), m_data->ImageFile);
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return false;
-    setPixmap(QPixmap(path)); // an unreadable picture gives an empty pixmap
+    // An unreadable or oversized picture gives an empty pixmap.
+    setPixmap(ImageGuard::pixmap(path));
     m_placeholder = false;
     return true;
 }

@@ -1,6 +1,7 @@
 #include "projectfiles/components/scadacomponentdata.h"
 
 #include "projectfiles/components/componentfileprocessor.h"
+#include "projectfiles/imageguard.h"
 
 #include <QDomDocument>
 #include <QFile>
@@ -94,15 +95,15 @@ QPixmap ScadaComponentData::getThumbForFile(QFile &file)
     if (cache.exists()) {
         QPixmap cached;
         if (cache.open(QIODevice::ReadOnly))
-            cached.loadFromData(cache.readAll());
+            cached = ImageGuard::pixmap(cache.readAll());
         return cached;
     }
 
     QPixmap thumb;
     loadImagesData(file.fileName());
     if (!m_images.isEmpty() && m_images.first()->data) {
-        QPixmap full;
-        if (full.loadFromData(*m_images.first()->data))
+        const QPixmap full = ImageGuard::pixmap(*m_images.first()->data);
+        if (!full.isNull())
             thumb = full.scaled(32, 32, Qt::KeepAspectRatio, Qt::FastTransformation);
     }
     deleteImages(m_images);

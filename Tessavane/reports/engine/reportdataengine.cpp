@@ -11,6 +11,8 @@
 #include <QTime>
 #include <QXmlStreamReader>
 
+#include <vector>
+
 namespace {
 
 struct AnswerRows
@@ -22,7 +24,7 @@ struct AnswerRows
 // Reads the "Row" children of the root. Cells are placed by attribute name
 // under the first row's columns, so rows that list their attributes in another
 // order still fill the right columns; a name the first row lacks adds a column.
-bool readAnswer(const QByteArray &xml, AnswerRows &out)
+bool readAnswer(const QByteArray &xml, AnswerRows &out, QString *error)
 {
     QXmlStreamReader reader(xml);
     if (!reader.readNextStartElement())
@@ -40,6 +42,11 @@ bool readAnswer(const QByteArray &xml, AnswerRows &out)
             auto it = columnOf.constFind(name);
             int column;
             if (it == columnOf.constEnd()) {
+                if (out.headers.size() >= ReportDataEngine::MaxColumns) {
+                    *error = QObject::tr("The report answer has more than %1 columns; refused.")
+                                 .arg(ReportDataEngine::MaxColumns);
+                    return false;
+                }
                 column = out.headers.size();
                 columnOf.insert(name, column);
                 out.headers.append(name);
@@ -47,6 +54,11 @@ bool readAnswer(const QByteArray &xml, AnswerRows &out)
                 column = it.value();
             }
             row.insert(column, attribute.value().toString());
+        }
+        if (out.rows.size() >= ReportDataEngine::MaxRows) {
+            *error = QObject::tr("The report answer has more than %1 rows; refused.")
+                         .arg(ReportDataEngine::MaxRows);
+            return false;
         }
         out.rows.append(row);
         reader.skipCurrentElement();
@@ -97,51 +109,77 @@ void ReportDataEngine::parseDataToModel(const QByteArray &answer)
 {
     AnswerRows rows;
     QByteArray xml;
+    m_answerError.clear();
     // A hostile answer may announce any size: unpack within a bound, and show
     // nothing of an answer that does not unpack or parse whole.
-    if (!vorn::core::buffer::PackedData::unpack(answer, xml, MaxAnswerSize) || !readAnswer(xml, rows))
+    if (!vorn::core::buffer::PackedData::unpack(answer, xml, MaxAnswerSize)) {
+        m_answerError = tr("The report answer could not be unpacked or is larger than %1 MB; refused.")
+                            .arg(MaxAnswerSize / (1024 * 1024));
         rows = AnswerRows();
+    } else if (!readAnswer(xml, rows, &m_answerError)) {
+        if (m_answerError.isEmpty())
+            m_answerError = tr("The report answer could not be read.");
+        rows = AnswerRows();
+    }
+    if (!m_answerError.isEmpty())
+        qWarning().noquote() << m_answerError;
 
     m_reportModel->deleteLater();
     m_reportModel = new QStandardItemModel(this);
     m_reportModel->setSortRole(CellValueRole);
     if (rows.rows.isEmpty())
         return;
+    // Columns go straight to their places: no column is moved in the model.
+    const QVector<int> place = placeColumns(rows.headers);
     m_reportModel->setColumnCount(rows.headers.size());
     m_reportModel->setRowCount(rows.rows.size());
     for (int c = 0; c < rows.headers.size(); ++c)
-        m_reportModel->setHorizontalHeaderItem(c, new QStandardItem(rows.headers.at(c)));
+        m_reportModel->setHorizontalHeaderItem(place.at(c), new QStandardItem(rows.headers.at(c)));
     for (int r = 0; r < rows.rows.size(); ++r) {
         const QHash<int, QString> &row = rows.rows.at(r);
         for (auto it = row.constBegin(); it != row.constEnd(); ++it)
-            m_reportModel->setItem(r, it.key(), answerCell(it.value()));
+            m_reportModel->setItem(r, place.at(it.key()), answerCell(it.value()));
     }
-    placeColumns();
 }
 
 // Moves each column to the place its "c<n>." prefix names, from the last place
 // down; a header without a prefix, or numbers that are not exactly 0..n-1,
 // stop the placing and leave the rest with their prefixed headers.
-void ReportDataEngine::placeColumns()
+QVector<int> ReportDataEngine::placeColumns(QStringList &headers)
 {
-    const int n = m_reportModel->columnCount();
+    // The placing runs on column numbers only; the model is filled once,
+    // with every column in its final place.
+    const int n = headers.size();
+    QVector<int> number(n); // of each header; -1 without a prefix
+    QStringList stripped = headers;
+    for (int c = 0; c < n; ++c)
+        number[c] = readColumnOrder(stripped[c]);
+    std::vector<int> order(static_cast<size_t>(n)); // original column at each position
+    for (int c = 0; c < n; ++c)
+        order[size_t(c)] = c;
     int m = n;
     for (int pass = 0; pass < n; ++pass) {
+        bool moved = false;
         for (int i = 0; i < m; ++i) {
-            QString header = m_reportModel->horizontalHeaderItem(i)->text();
-            const int p = readColumnOrder(header);
+            const int column = order[size_t(i)];
+            const int p = number.at(column);
             if (p == -1)
                 break;
             if (p == m - 1) {
-                QStandardItem *headerItem = m_reportModel->takeHorizontalHeaderItem(i);
-                const QList<QStandardItem *> cells = m_reportModel->takeColumn(i);
-                m_reportModel->insertColumn(p, cells);
-                headerItem->setText(header);
-                m_reportModel->setHorizontalHeaderItem(p, headerItem);
+                order.erase(order.begin() + i);
+                order.insert(order.begin() + p, column);
+                headers[column] = stripped.at(column);
                 m = p;
+                moved = true;
             }
         }
+        if (!moved)
+            break; // every later pass would find the same nothing
     }
+    QVector<int> place(n);
+    for (int position = 0; position < n; ++position)
+        place[order[size_t(position)]] = position;
+    return place;
 }
 
 int ReportDataEngine::readColumnOrder(QString &header)

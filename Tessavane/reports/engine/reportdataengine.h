@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPointer>
 #include <QTimer>
+#include <QVector>
 
 class QAbstractItemModel;
 class QStandardItemModel;
@@ -23,6 +24,10 @@ public:
     // A report answer larger than this when unpacked is refused (empty model):
     // a table query asks for at most 10000 rows.
     static constexpr qint64 MaxAnswerSize = 64 * 1024 * 1024;
+    // An answer with more rows or columns than a query can ask for is
+    // refused too: building its table would hold the screen for minutes.
+    static constexpr int MaxRows = 10000;
+    static constexpr int MaxColumns = 1000;
 
     explicit ReportDataEngine(QObject *parent = nullptr);
 
@@ -31,6 +36,14 @@ public:
     void parseDataToModel(const QByteArray &answer);
     // Column number of a "c<n>.<name>" header; strips the prefix from `header`.
     static int readColumnOrder(QString &header);
+    // Where each column of an answer goes: moves each column to the place its
+    // "c<n>." prefix names, from the last place down, and strips the prefix of
+    // each one placed; a header without a prefix, or numbers that are not
+    // exactly 0..n-1, stop the placing and leave the rest with their prefixed
+    // headers. Returns the final column of every header.
+    static QVector<int> placeColumns(QStringList &headers);
+    // Why the last answer gave no table (empty when it gave one).
+    QString answerError() const { return m_answerError; }
 
     QStandardItemModel *reportModel() const { return m_reportModel; }
     void setReportModel(QStandardItemModel *model) { m_reportModel = model; }
@@ -86,9 +99,9 @@ public slots:
     void requestTrendData(qint64 transactionNo, ReportQueryData query);
 
 private:
-    void placeColumns();
     static bool writeWhole(const QString &fileName, const QByteArray &bytes);
 
+    QString m_answerError;
     QStandardItemModel *m_reportModel = nullptr;
     ReportQueryData m_query;
     QPointer<QAbstractItemModel> m_alarmLogsModel;

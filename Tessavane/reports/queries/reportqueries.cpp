@@ -4,6 +4,7 @@
 
 #include <QAbstractItemModel>
 #include <QDateTime>
+#include <QDebug>
 #include <QHash>
 
 #include <algorithm>
@@ -79,7 +80,7 @@ void calculateShiftYear(qint64 &ms, int n)
     ms = localMidnight(QDate(date.year(), 1, 1).addYears(n)).toMSecsSinceEpoch();
 }
 
-bool ReportQueries::updateValidity(ReportQueryData &query)
+bool ReportQueries::updateValidity(ReportQueryData &query, bool quiet)
 {
     int reason = -1;
     switch (query.contentType) {
@@ -100,7 +101,12 @@ bool ReportQueries::updateValidity(ReportQueryData &query)
         break;
     }
     query.valid = reason < 0;
-    if (!query.valid)
+    MessageHandler::Box box;
+    if (query.valid || !MessageHandler::boxFor(reason, &box))
+        return query.valid;
+    if (quiet)
+        qWarning().noquote() << "Saved query" << query.queryname << "is not usable:" << box.text;
+    else
         MessageHandler::show(MessageHandler::WarningReason(reason));
     return query.valid;
 }

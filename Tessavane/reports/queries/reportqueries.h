@@ -32,9 +32,10 @@ void calculateShiftYear(qint64 &ms, int n);
 class ReportQueries
 {
 public:
-    // Sets and returns the query's valid flag; an invalid query shows its
-    // warning box.
-    static bool updateValidity(ReportQueryData &query);
+    // Sets and returns the query's valid flag. An invalid query the operator
+    // made shows its warning box; one that came from the server or a project
+    // file (quiet) is only logged, so nothing it holds can block on a dialog.
+    static bool updateValidity(ReportQueryData &query, bool quiet = false);
 
     // Fills startTime and endTime of the relative kinds (0, 3, 4).
     static void convertTimeDefToTimeInterval(TimeIntervalDef &def);

@@ -32,7 +32,8 @@ ReportQueryData SavedQueries::loadFilter(const QString &json)
 {
     ReportQueryData query;
     query.fromJsonString(json);
-    ReportQueries::updateValidity(query);
+    // The list comes from the server, in the middle of the load: never a box.
+    ReportQueries::updateValidity(query, true);
     return query;
 }
 

@@ -28,6 +28,7 @@ private slots:
     void gapInNumbersIsBroken();
     void newPartAfterCompletionStartsOver();
     void releaseKeepsCompletion();
+    void byteLimitDropsTransfer();
 };
 
 void TstBinaryData::joinsInPartOrder_data()
@@ -123,6 +124,21 @@ void TstBinaryData::releaseKeepsCompletion()
     d.releaseData();
     QVERIFY(d.isComplete());
     QVERIFY(d.data().isEmpty());
+}
+
+void TstBinaryData::byteLimitDropsTransfer()
+{
+    BinaryData d;
+    d.setMaxBytes(10);
+    QCOMPARE(d.addPart(part(1, 3, "12345")), BinaryData::PartAdded);
+    QCOMPARE(d.addPart(part(2, 3, "12345")), BinaryData::PartAdded);
+    QCOMPARE(d.addPart(part(3, 3, "1")), BinaryData::TooLarge);
+    QVERIFY(!d.isComplete());
+    QCOMPARE(d.receivedCount(), 0); // nothing of it is held
+    // The limit holds for the next transfer as well.
+    QCOMPARE(d.addPart(part(1, 2, "1234567890")), BinaryData::PartAdded);
+    QCOMPARE(d.addPart(part(2, 2, "")), BinaryData::TransferComplete);
+    QCOMPARE(d.data(), QByteArray("1234567890"));
 }
 
 QTEST_GUILESS_MAIN(TstBinaryData)

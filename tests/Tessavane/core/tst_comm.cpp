@@ -25,6 +25,18 @@ msg::Message received(M &out)
     return in;
 }
 
+// The same frame cut short: its first `keep` parameter bytes, then the end mark.
+template <class M>
+msg::Message cut(M &out, int keep)
+{
+    QByteArray bytes(out.getBuffer(), out.getBufferSize());
+    bytes = bytes.left(msg::Message::ParameterOffset + keep);
+    bytes.append(char(msg::Message::EndOfMessageCell));
+    msg::Message in;
+    in.setBuffer(bytes.constData(), bytes.size());
+    return in;
+}
+
 user::UserAuthAcceptMessage loginAnswer(bool accepted, quint64 version)
 {
     user::UserAuthAcceptMessage answer;
@@ -69,6 +81,10 @@ private slots:
     void firstReadRequestedAtOnce();
     void writes();
     void fileTransferRouting();
+    void messagesOutOfStateIgnored_data();
+    void messagesOutOfStateIgnored();
+    void connectionEndSignalled();
+    void informationFloodShowsLatest();
 
 private:
     CoreApp *m_core = nullptr;
@@ -166,6 +182,7 @@ void TstComm::connectionAccepted()
 
 void TstComm::newerClientQuestionKeepsWatchdogOff()
 {
+    m_comm->onFederateAccepted();
     user::ConnectionAcceptedMessage accepted;
     accepted.setVornApiVersion(105);
     accepted.setServerVersion(9142);
@@ -206,6 +223,9 @@ void TstComm::loginAnswers()
     QFETCH(int, state);
     QFETCH(QList<bool>, expected);
     QFETCH(bool, watchdog);
+    m_comm->onFederateConnected();
+    m_comm->onFederateAccepted();
+    m_comm->authRequest(QStringLiteral("op"), QStringLiteral("pw"));
     QSignalSpy spy(m_comm, &Comm::authenticated);
     user::UserAuthAcceptMessage answer = loginAnswer(accepted, version);
     msg::Message in = received(answer);
@@ -510,6 +530,164 @@ void TstComm::fileTransferRouting()
     QVERIFY(m_comm->takeTrendData(11, &data));
     QCOMPARE(data, QByteArray("ab"));
     QCOMPARE(m_comm->trendReceiveBuffer().size(), 1);
+}
+
+// Where the connection stands when the stray message arrives.
+enum Phase
+{
+    Handshake, // socket connected, acceptance taken, nothing asked yet
+    Asked,     // the login request is out
+    Running,   // logged in and polling
+};
+
+enum Stray
+{
+    Acceptance,
+    CutAcceptance,
+    LoginAccepted,
+    LoginRefused,
+    LoginVersion0,
+    CutLogin,
+};
+
+void TstComm::messagesOutOfStateIgnored_data()
+{
+    QTest::addColumn<int>("phase");
+    QTest::addColumn<int>("stray");
+    QTest::addColumn<int>("state");
+    QTest::newRow("second acceptance while running")
+        << int(Running) << int(Acceptance) << int(E_CLINETSTATE_AUTH_ACCEPTED);
+    QTest::newRow("cut acceptance while running")
+        << int(Running) << int(CutAcceptance) << int(E_CLINETSTATE_AUTH_ACCEPTED);
+    QTest::newRow("unasked refusal while running")
+        << int(Running) << int(LoginRefused) << int(E_CLINETSTATE_AUTH_ACCEPTED);
+    QTest::newRow("unasked version 0 while running")
+        << int(Running) << int(LoginVersion0) << int(E_CLINETSTATE_AUTH_ACCEPTED);
+    QTest::newRow("second login answer while running")
+        << int(Running) << int(LoginAccepted) << int(E_CLINETSTATE_AUTH_ACCEPTED);
+    QTest::newRow("cut login answer while running")
+        << int(Running) << int(CutLogin) << int(E_CLINETSTATE_AUTH_ACCEPTED);
+    QTest::newRow("login answer before asking")
+        << int(Handshake) << int(LoginAccepted) << int(E_CLINETSTATE_CONNECTION_ACCEPTED);
+    QTest::newRow("refusal before asking")
+        << int(Handshake) << int(LoginRefused) << int(E_CLINETSTATE_CONNECTION_ACCEPTED);
+    QTest::newRow("cut login answer")
+        << int(Asked) << int(CutLogin) << int(E_CLINETSTATE_CONNECTION_ACCEPTED);
+    QTest::newRow("second acceptance while asking")
+        << int(Asked) << int(Acceptance) << int(E_CLINETSTATE_CONNECTION_ACCEPTED);
+}
+
+void TstComm::messagesOutOfStateIgnored()
+{
+    QFETCH(int, phase);
+    QFETCH(int, stray);
+    QFETCH(int, state);
+    InstantSettings::instance()->setUserName(QStringLiteral("op"));
+    user::ConnectionAcceptedMessage accepted;
+    accepted.setVornApiVersion(105);
+    accepted.setServerVersion(9141);
+    accepted.setProjectName(QStringLiteral("Plant"));
+    m_comm->onFederateConnected();
+    m_comm->onFederateAccepted();
+    msg::Message first = received(accepted);
+    m_comm->onMessageReceived(first);
+    QCOMPARE(m_comm->conState(), E_CLINETSTATE_CONNECTION_ACCEPTED);
+    user::UserAuthAcceptMessage login = loginAnswer(true, 7);
+    if (phase >= Asked)
+        m_comm->authRequest(QStringLiteral("op"), QStringLiteral("pw"));
+    if (phase == Running) {
+        msg::Message in = received(login);
+        m_comm->onMessageReceived(in);
+        QCOMPARE(m_comm->conState(), E_CLINETSTATE_AUTH_ACCEPTED);
+    }
+
+    QSignalSpy answers(m_comm, &Comm::authenticated);
+    user::ConnectionAcceptedMessage other = accepted;
+    other.setVornApiVersion(104); // would be a version error, were it taken
+    user::UserAuthAcceptMessage refused = loginAnswer(false, 7);
+    user::UserAuthAcceptMessage version0 = loginAnswer(true, 0);
+    user::UserAuthAcceptMessage second = loginAnswer(true, 9);
+    msg::Message in;
+    switch (stray) {
+    case Acceptance:
+        in = received(other);
+        break;
+    case CutAcceptance:
+        in = cut(other, 3);
+        break;
+    case LoginAccepted:
+        in = received(second);
+        break;
+    case LoginRefused:
+        in = received(refused);
+        break;
+    case LoginVersion0:
+        in = received(version0);
+        break;
+    case CutLogin:
+        in = cut(second, 5);
+        break;
+    }
+    m_comm->onMessageReceived(in);
+    QCOMPARE(int(m_comm->conState()), state);
+    QCOMPARE(answers.size(), 0);
+    QVERIFY(m_comm->isConTimerActive()); // silence still ends in a recovery
+    if (phase == Running) {
+        QCOMPARE(m_comm->remoteProjectVersion(), qint64(7));
+        // Still polling and writing.
+        m_sent.clear();
+        QVariant v;
+        m_comm->bus_read_etiket_value(&v, 12);
+        m_comm->comm_manager_check();
+        QCOMPARE(m_sent.size(), 1);
+        QCOMPARE(m_sent.first().first, 16);
+    }
+}
+
+void TstComm::connectionEndSignalled()
+{
+    QSignalSpy ended(m_comm, &Comm::connectionEnded);
+    // Closed by the server during the handshake.
+    m_comm->onFederateConnected();
+    m_comm->onFederateDisconnected();
+    QCOMPARE(ended.size(), 1);
+    QCOMPARE(m_comm->conState(), E_CLINETSTATE_DISCONNECTED);
+    // Closed on purpose: no loss.
+    m_comm->onFederateConnected();
+    m_comm->disconnectFromHost();
+    m_comm->onFederateDisconnected();
+    QCOMPARE(ended.size(), 1);
+    // A refusal stays what the state machine sees when the server then closes.
+    m_comm->onFederateConnected();
+    m_comm->onFederateAccepted();
+    m_comm->authRequest(QStringLiteral("op"), QStringLiteral("pw"));
+    user::UserAuthAcceptMessage refused = loginAnswer(false, 7);
+    msg::Message in = received(refused);
+    m_comm->onMessageReceived(in);
+    m_comm->onFederateDisconnected();
+    QCOMPARE(m_comm->conState(), E_CLINETSTATE_AUTH_REJECTED);
+    QCOMPARE(ended.size(), 1);
+}
+
+void TstComm::informationFloodShowsLatest()
+{
+    const auto shown = [] {
+        QList<StatusMesageDialog *> dialogs;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<StatusMesageDialog *>(w); d && d->isVisible())
+                dialogs << d;
+        return dialogs;
+    };
+    for (int i = 1; i <= 5000; ++i)
+        m_core->showInformationMessage(QStringLiteral("Shift"), QStringLiteral("Message %1").arg(i));
+    const QList<StatusMesageDialog *> dialogs = shown();
+    QCOMPARE(dialogs.size(), 1);
+    QString texts;
+    for (QLabel *label : dialogs.first()->findChildren<QLabel *>())
+        texts += label->text();
+    QVERIFY2(texts.contains(QStringLiteral("Message 5000")), qPrintable(texts));
+    QVERIFY2(texts.contains(QStringLiteral("4999")), qPrintable(texts));
+    dialogs.first()->close();
 }
 
 QTEST_MAIN(TstComm)

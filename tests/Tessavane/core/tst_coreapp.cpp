@@ -67,6 +67,19 @@ QByteArray makeArchive(bool withSettingsFile)
     return f.readAll();
 }
 
+// A transfer part carrying packed bytes exactly as given.
+class RawPart : public user::FileTransferMessage
+{
+public:
+    RawPart(const QByteArray &packed, int no, int total)
+    {
+        setResponseType(ProjectDataResponse);
+        mFileData = packed;
+        setCurrentPartNo(no);
+        setTotalPartCount(total);
+    }
+};
+
 } // namespace
 
 // The state machine stepped by hand (its timer never fires), the connection
@@ -101,6 +114,12 @@ private slots:
     void componentPackage_data();
     void componentPackage();
     void failedWriteIsNotAnnounced();
+    void badDownloadKeepsLastGoodProject_data();
+    void badDownloadKeepsLastGoodProject();
+    void connectionEndsLeadToRecovery_data();
+    void connectionEndsLeadToRecovery();
+    void autoLoginRetriesRefusals_data();
+    void autoLoginRetriesRefusals();
 
 private:
     void step(int n = 1)
@@ -641,6 +660,153 @@ void TstCoreApp::failedWriteIsNotAnnounced()
     p.setTotalPartCount(1);
     feed(m_comm, p);
     QCOMPARE(ready.size(), 0);
+}
+
+void TstCoreApp::badDownloadKeepsLastGoodProject_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("bad zlib") << "zlib"
+                              << "corrupt";
+    QTest::newRow("size word lies") << "size"
+                                    << "corrupt";
+    QTest::newRow("no settings file") << "settings"
+                                      << "TolvarinScada.ini";
+    QTest::newRow("unpacks far beyond its size") << "bomb"
+                                                 << "could not be unpacked";
+}
+
+void TstCoreApp::badDownloadKeepsLastGoodProject()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, message);
+    downloadProject(7);
+    const QString keep = m_core->projectFolder() + QStringLiteral("pages/p1.sca");
+    QVERIFY(QFile::exists(keep));
+    m_sent.clear();
+    clock(8);
+    step(); // reload: the new version is asked for
+    QCOMPARE(sent(32), 1);
+    if (fault == QLatin1String("settings")) {
+        completeDownload(makeArchive(false));
+    } else if (fault == QLatin1String("bomb")) {
+        // A good project plus 80 MB of zeros: a download of about 100 kB.
+        QByteArray archive = m_archive;
+        QDataStream stream(&archive, QIODevice::Append);
+        stream << QStringLiteral("/zeros.bin") << qCompress(QByteArray(80 * 1024 * 1024, '\0'), 9);
+        QVERIFY(archive.size() < 1024 * 1024);
+        completeDownload(archive);
+    } else {
+        // Three parts; the last one broken. Joined as empty bytes it would
+        // leave a shorter archive that still unpacks.
+        const QByteArray archive = m_archive;
+        const int size = (archive.size() + 2) / 3;
+        for (int no = 1; no <= 2; ++no) {
+            user::FileTransferMessage part;
+            part.setResponseType(ProjectDataResponse);
+            part.setFileData(archive.mid((no - 1) * size, size));
+            part.setCurrentPartNo(no);
+            part.setTotalPartCount(3);
+            feed(m_comm, part);
+        }
+        QByteArray packed = qCompress(archive.mid(2 * size), 1);
+        if (fault == QLatin1String("zlib"))
+            packed.replace(6, 8, QByteArray(8, '\xff'));
+        else
+            packed[0] = char(0x01); // announces 16 MB more than it holds
+        RawPart last(packed, 3, 3);
+        feed(m_comm, last);
+    }
+    QVERIFY(!m_comm->prodatReceived());
+    QVERIFY2(lastGuiText(GUI_PROJECT_ERROR).contains(message), qPrintable(lastGuiText(GUI_PROJECT_ERROR)));
+    step();
+    QCOMPARE(sent(32), 2); // asked again
+    QCOMPARE(m_core->appState(), A_WAITFOR_PROJECTDATA);
+    // The last good project and its version stay.
+    QVERIFY(QFile::exists(keep));
+    QVERIFY(QFile::exists(m_core->projectFolder() + QStringLiteral("TolvarinScada.ini")));
+    QCOMPARE(ProjectSettings::instance()->projectVersion(), quint64(7));
+    // A good download then replaces it and records its version.
+    completeDownload(m_archive);
+    step(2);
+    QCOMPARE(m_core->appState(), A_RUNNING);
+    QCOMPARE(ProjectSettings::instance()->projectVersion(), quint64(8));
+}
+
+void TstCoreApp::connectionEndsLeadToRecovery_data()
+{
+    QTest::addColumn<QString>("when");
+    QTest::newRow("running") << "running";
+    QTest::newRow("during the first handshake") << "handshake";
+    QTest::newRow("after the greeting") << "greeting";
+}
+
+void TstCoreApp::connectionEndsLeadToRecovery()
+{
+    QFETCH(QString, when);
+    // Ports beyond 65535 are refused at once: no real attempts are made.
+    InstantSettings::instance()->setServerIp(QStringLiteral("127.0.0.1:70000"));
+    if (when == QLatin1String("running")) {
+        downloadProject(7);
+        m_core->setStepInterval(3600 * 1000);
+    } else {
+        m_core->startStateTimer();
+        step(); // connecting
+        m_comm->onFederateConnected();
+        if (when == QLatin1String("handshake"))
+            step(); // the machine saw the pending connection, or not: both must recover
+        else
+            clock(7); // the greeting restarts the watchdog, nothing else
+    }
+    m_gui.clear();
+    m_comm->onFederateDisconnected(); // the server closes
+    QCOMPARE(m_core->appState(), A_CONNECTION_RECOVER);
+    QVERIFY(m_core->isStateTimerActive());
+    QVERIFY(guiStates().contains(GUI_CONNECTION_LOST));
+    // The schedule goes on: attempts, never the give-up.
+    step(2 * CoreApp::GiveUpSteps);
+    QVERIFY(!guiStates().contains(GUI_SERVER_NOT_RESPONDING));
+    QVERIFY(guiStates().count(GUI_CONNECTING) >= 3);
+    QVERIFY(m_core->isStateTimerActive());
+}
+
+void TstCoreApp::autoLoginRetriesRefusals_data()
+{
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("refused login") << true;
+    QTest::newRow("version error") << false;
+}
+
+void TstCoreApp::autoLoginRetriesRefusals()
+{
+    QFETCH(bool, refused);
+    InstantSettings::instance()->setServerIp(QStringLiteral("127.0.0.1:70000"));
+    m_core->setRetryRefusals(true);
+    m_core->startStateTimer();
+    m_comm->setConState(E_CLINETSTATE_CONNECTION_PENDING);
+    step();
+    user::ConnectionAcceptedMessage accepted;
+    accepted.setVornApiVersion(refused ? 105 : 104);
+    m_comm->onFederateAccepted();
+    feed(m_comm, accepted);
+    step();
+    if (refused) {
+        user::UserAuthAcceptMessage answer;
+        answer.setAuthState(false);
+        feed(m_comm, answer);
+        step();
+    }
+    const int why = refused ? GUI_LOGIN_ERROR : GUI_VERSION_ERROR;
+    QCOMPARE(guiStates().last(), why); // shown
+    QVERIFY(m_core->isStateTimerActive());
+    QCOMPARE(m_comm->conState(), E_CLINETSTATE_DISCONNECTED);
+    const int attempts = guiStates().count(GUI_CONNECTING);
+    step(CoreApp::FirstRecoverSteps); // the refusal stays on screen for the wait
+    QCOMPARE(guiStates().last(), why);
+    step(3);
+    QVERIFY(guiStates().count(GUI_CONNECTING) > attempts); // tried again
+    QVERIFY(m_core->isStateTimerActive());
+    m_core->setRetryRefusals(false);
 }
 
 QTEST_MAIN(TstCoreApp)

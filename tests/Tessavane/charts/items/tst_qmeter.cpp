@@ -6,6 +6,7 @@
 #include "charts/items/qneedle.h"
 #include "charts/items/sevensegment.h"
 #include "pages/scadascene.h"
+#include "projectfiles/scafileprocessor.h"
 
 #include <QImage>
 #include <QPainter>
@@ -89,6 +90,7 @@ private slots:
     void ringBarFollowsValue();
     void needleShapeAndSevenSegments();
     void hostileStepCountDoesNotStall();
+    void hostilePageFileNumbers();
 
 private:
     std::unique_ptr<ChartsTestEnv> m_env;
@@ -419,6 +421,35 @@ void TstQMeter::hostileStepCountDoesNotStall()
     QMeter gauge(m_scene.get(), &page.record);
     QVERIFY(clock.elapsed() < 20000);
     QVERIFY(!gauge.dialCache().isNull());
+}
+
+// A cached page file with absurd gauge numbers: read, built and painted
+// like any page, quickly and without any fault.
+void TstQMeter::hostilePageFileNumbers()
+{
+    const QByteArray file =
+        "<ScadaFile><ItemList><Item><ItemType>GaugeItem</ItemType>"
+        "<Geometry X=\"-2147483648\" Y=\"nan\" W=\"300\" H=\"300\" Rot=\"2147483647\"/>"
+        "<Precision>2147483647</Precision><PrecisionNumeric>100000000</PrecisionNumeric>"
+        "<Steps>0</Steps><MaxValue>inf</MaxValue><MinValue>nan</MinValue><Threshold>1e308</Threshold>"
+        "<StartAngle>1e308</StartAngle><EndAngle>-inf</EndAngle><TagId>20</TagId>"
+        "</Item></ItemList></ScadaFile>";
+    std::unique_ptr<ScaFileData> page(ScaFileProcessor::loadFileData(file));
+    QVERIFY(page);
+    QCOMPARE(page->gaugeItems.size(), 1);
+    QElapsedTimer clock;
+    clock.start();
+    auto *gauge = new QMeter(m_scene.get(), page->gaugeItems.first());
+    m_scene->addItem(gauge);
+    gauge->scadaobj_update();
+    QImage screen(400, 300, QImage::Format_ARGB32_Premultiplied);
+    screen.fill(Qt::white);
+    QPainter painter(&screen);
+    m_scene->render(&painter, QRectF(0, 0, 400, 300), gauge->sceneBoundingRect());
+    painter.end();
+    QVERIFY(clock.elapsed() < 20000);
+    delete gauge;
+    page->deleteAllItemRecords();
 }
 
 QTEST_MAIN(TstQMeter)

@@ -228,6 +228,11 @@ void TstScadaObject::setTag(int id, double value, qint32 status, quint32 type)
 
 void TstScadaObject::login(int roles, qint64 rights)
 {
+    // The answer counts only for a login the connection asked for.
+    m_comm->onFederateConnected();
+    m_comm->onFederateAccepted();
+    m_comm->authRequest(QStringLiteral("op"), QStringLiteral("pw"));
+    m_sent.clear();
     user::UserAuthAcceptMessage answer;
     answer.setAuthState(true);
     answer.setRoles(roles);

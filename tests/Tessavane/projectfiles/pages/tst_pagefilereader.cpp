@@ -43,6 +43,8 @@ private slots:
     void layers_data();
     void layers();
     void scrollTexts();
+    void numbersGetTheirRange_data();
+    void numbersGetTheirRange();
 };
 
 void tst_PageFileReader::brokenDocuments_data()
@@ -719,6 +721,146 @@ void tst_PageFileReader::scrollTexts()
     QCOMPARE(texts.at(1).text, QStringLiteral("%.1f bar"));
     QCOMPARE(texts.at(2).tagId, -1);
     QCOMPARE(texts.at(2).text, QString());
+}
+
+// One number of a page read from a whole page file, by name.
+static double numberOf(const ScaFileData &page, const QString &name)
+{
+    const GaugeItemLoadData_t *g = page.gaugeItems.value(0);
+    const TableItemLoadData_t *t = page.tableItems.value(0);
+    const RealTimeChartItemLoadData_t *c = page.chartItems.value(0);
+    const TextItemLoadData_t *x = page.textItems.value(0);
+    const ScadaObjectLoadData_t *o = page.scadaObjects.value(0);
+    const RootScadaData *root = g   ? g->rootData
+                                : t ? t->rootData
+                                : c ? c->rootData
+                                : x ? x->rootData
+                                : o ? o->rootData
+                                    : nullptr;
+    if (name == QLatin1String("Precision"))
+        return g->Precision;
+    if (name == QLatin1String("PrecisionNumeric"))
+        return g->PrecisionNumeric;
+    if (name == QLatin1String("Steps"))
+        return g->Steps;
+    if (name == QLatin1String("MaxValue"))
+        return g->MaxValue;
+    if (name == QLatin1String("MinValue"))
+        return g->MinValue;
+    if (name == QLatin1String("StartAngle"))
+        return g->StartAngle;
+    if (name == QLatin1String("W"))
+        return root->W;
+    if (name == QLatin1String("H"))
+        return root->H;
+    if (name == QLatin1String("X"))
+        return root->X;
+    if (name == QLatin1String("Rot"))
+        return root->Rot;
+    if (name == QLatin1String("TableWidth"))
+        return t->TableWidth;
+    if (name == QLatin1String("TableHeight"))
+        return t->TableHeight;
+    if (name == QLatin1String("rowSpan"))
+        return t->rows.value(0).value(0).rowSpan;
+    if (name == QLatin1String("ShowLastSeconds"))
+        return c->ShowLastSeconds;
+    if (name == QLatin1String("TextPixelSize"))
+        return x->TextPixelSize;
+    if (name == QLatin1String("lofx"))
+        return o->lofx;
+    if (name == QLatin1String("pageW"))
+        return page.sceneData.pageGeometry.width();
+    if (name == QLatin1String("pageH"))
+        return page.sceneData.pageGeometry.height();
+    if (name == QLatin1String("maxZoom"))
+        return page.layers.value(0).maxZoom;
+    qFatal("no such number");
+    return 0;
+}
+
+void tst_PageFileReader::numbersGetTheirRange_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<double>("expected");
+    const QString gauge = QStringLiteral("<Item><ItemType>GaugeItem</ItemType>%1</Item>");
+    QTest::newRow("precision 2^31-1") << gauge.arg("<Precision>2147483647</Precision>") << ""
+                                      << "Precision" << 10.0;
+    QTest::newRow("precision negative") << gauge.arg("<Precision>-3</Precision>") << ""
+                                        << "Precision" << 0.0;
+    QTest::newRow("numeric precision 1e8")
+        << gauge.arg("<PrecisionNumeric>100000000</PrecisionNumeric>") << ""
+        << "PrecisionNumeric" << 10.0;
+    QTest::newRow("steps 0") << gauge.arg("<Steps>0</Steps>") << ""
+                             << "Steps" << 1.0;
+    QTest::newRow("max NaN takes its fallback") << gauge.arg("<MaxValue>nan</MaxValue>") << ""
+                                                << "MaxValue" << 100.0;
+    QTest::newRow("min infinite") << gauge.arg("<MinValue>-inf</MinValue>") << ""
+                                  << "MinValue" << -1e15;
+    QTest::newRow("angle 1e308") << gauge.arg("<StartAngle>1e308</StartAngle>") << ""
+                                 << "StartAngle" << 3600.0;
+    QTest::newRow("width 2^31-1") << gauge.arg("<Geometry W=\"2147483647\"/>") << ""
+                                  << "W" << 30000.0;
+    QTest::newRow("height -2^31") << gauge.arg("<Geometry H=\"-2147483648\"/>") << ""
+                                  << "H" << 0.0;
+    QTest::newRow("x -2^31") << gauge.arg("<Geometry X=\"-2147483648\"/>") << ""
+                             << "X" << -1e6;
+    QTest::newRow("x NaN") << gauge.arg("<Geometry X=\"nan\"/>") << ""
+                           << "X" << 0.0;
+    QTest::newRow("rotation 2^31-1") << gauge.arg("<Geometry Rot=\"2147483647\"/>") << ""
+                                     << "Rot" << 3600.0;
+    const QString table =
+        QStringLiteral("<Item><ItemType>TableItem</ItemType><TableData>%1</TableData></Item>");
+    QTest::newRow("table width 2^31-1") << table.arg("<TableWidth>2147483647</TableWidth>") << ""
+                                        << "TableWidth" << 30000.0;
+    QTest::newRow("table height -2^31")
+        << table.arg("<TableWidth>10</TableWidth><TableHeight>-2147483648</TableHeight>") << ""
+        << "TableHeight" << 0.0;
+    QTest::newRow("legacy column widths 1e30")
+        << table.arg("<ColumnGroup><Column width=\"1e30\"/><Column width=\"1e30\"/></ColumnGroup>") << ""
+        << "TableWidth" << 30000.0;
+    QTest::newRow("cell span 2^31-1")
+        << table.arg(
+               "<TableWidth>10</TableWidth><Row><CellText>{\"cellRowSpan\":\"2147483647\"}</CellText></Row>")
+        << ""
+        << "rowSpan" << 10000.0;
+    QTest::newRow("chart window 2^31-1")
+        << "<Item><ItemType>RTChartItem</ItemType><ShowLastSeconds>2147483647</ShowLastSeconds></Item>"
+        << ""
+        << "ShowLastSeconds" << 31622400.0;
+    QTest::newRow("text size fallback 2^31-1") << "<Item><ItemType>TextItem</ItemType><TextPixelSize>0</"
+                                                  "TextPixelSize><TextSize>2147483647</TextSize>"
+                                                  "<Width>10</Width><Height>10</Height></Item>"
+                                               << ""
+                                               << "TextPixelSize" << 1000.0;
+    QTest::newRow("label offset") << "<Item><lofx>-2147483648</lofx></Item>"
+                                  << ""
+                                  << "lofx" << -30000.0;
+    QTest::newRow("page width 2^31-1") << ""
+                                       << "<pageGeometry W=\"2147483647\"/>"
+                                       << "pageW" << 30000.0;
+    QTest::newRow("page height -2^31") << ""
+                                       << "<pageGeometry H=\"-2147483648\"/>"
+                                       << "pageH" << -1.0;
+    QTest::newRow("layer zoom 2^31-1") << "<Item><Properties LayerId=\"1\"/></Item>"
+                                       << "<layerOrder>1,a,1,5,2147483647</layerOrder>"
+                                       << "maxZoom" << 100000.0;
+}
+
+void tst_PageFileReader::numbersGetTheirRange()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, page);
+    QFETCH(QString, name);
+    QFETCH(double, expected);
+    const QString document =
+        QStringLiteral("<ScadaFile><ItemList>%1</ItemList><PageProperties>%2</PageProperties></ScadaFile>")
+            .arg(item, page);
+    const PagePtr read = readPage(document.toUtf8());
+    QVERIFY(read);
+    QCOMPARE(numberOf(*read, name), expected);
 }
 
 QTEST_MAIN(tst_PageFileReader)

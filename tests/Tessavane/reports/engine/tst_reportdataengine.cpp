@@ -2,6 +2,7 @@
 #include "reports/engine/reportdataengine.h"
 #include "reports/engine/reportproxymodel.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -66,6 +67,10 @@ private slots:
     void readColumnOrder_data();
     void readColumnOrder();
     void oldModelDeletedLater();
+    void placeColumnsPartial_data();
+    void placeColumnsPartial();
+    void wideAndLongAnswers_data();
+    void wideAndLongAnswers();
     void guardedResultModels();
     void proxyShowsSourceTexts();
     void trendPollOrder();
@@ -151,6 +156,79 @@ void TestReportDataEngine::readColumnOrder()
     QFETCH(QString, rest);
     QCOMPARE(ReportDataEngine::readColumnOrder(header), number);
     QCOMPARE(header, rest);
+}
+
+void TestReportDataEngine::placeColumnsPartial_data()
+{
+    QTest::addColumn<QStringList>("headers");
+    QTest::addColumn<QStringList>("placed");
+    QTest::newRow("reversed") << QStringList{"c2.C", "c1.B", "c0.A"} << QStringList{"A", "B", "C"};
+    QTest::newRow("number missing stops at the top")
+        << QStringList{"c0.A", "c3.D", "c1.B"} << QStringList{"c0.A", "c3.D", "c1.B"};
+    QTest::newRow("last in place, then a gap")
+        << QStringList{"c0.A", "c5.X", "c2.C"} << QStringList{"c0.A", "c5.X", "C"};
+    QTest::newRow("unprefixed first")
+        << QStringList{"Time", "c1.B", "c0.A"} << QStringList{"Time", "c1.B", "c0.A"};
+    QTest::newRow("unprefixed after the placed one")
+        << QStringList{"c2.C", "Time", "c1.B"} << QStringList{"Time", "B", "C"};
+}
+
+// The column placing as the answer's rows are read: the headers each column
+// ends under, and the cells follow their headers.
+void TestReportDataEngine::placeColumnsPartial()
+{
+    QFETCH(QStringList, headers);
+    QFETCH(QStringList, placed);
+    QStringList names = headers;
+    const QVector<int> place = ReportDataEngine::placeColumns(names);
+    QStringList result(headers);
+    for (int c = 0; c < headers.size(); ++c)
+        result[place.at(c)] = names.at(c);
+    QCOMPARE(result, placed);
+}
+
+void TestReportDataEngine::wideAndLongAnswers_data()
+{
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("1000 columns, reversed") << 1000 << 2 << false;
+    QTest::newRow("20000 columns") << 20000 << 1 << true;
+    QTest::newRow("10000 rows") << 2 << 10000 << false;
+    QTest::newRow("10001 rows") << 2 << 10001 << true;
+}
+
+void TestReportDataEngine::wideAndLongAnswers()
+{
+    QFETCH(int, columns);
+    QFETCH(int, rows);
+    QFETCH(bool, refused);
+    QByteArray row = "<Row";
+    for (int c = columns - 1; c >= 0; --c)
+        row += " c" + QByteArray::number(c) + ".T" + QByteArray::number(c) + "=\"" + QByteArray::number(c) +
+               "\"";
+    row += "/>";
+    QByteArray xml = "<R>";
+    for (int r = 0; r < rows; ++r)
+        xml += row;
+    xml += "</R>";
+    ReportDataEngine engine;
+    QElapsedTimer clock;
+    clock.start();
+    engine.parseDataToModel(packed(xml));
+    QVERIFY2(clock.elapsed() < 20000, "the answer held the screen");
+    QStandardItemModel *model = engine.reportModel();
+    QCOMPARE(engine.answerError().isEmpty(), !refused);
+    if (refused) {
+        QCOMPARE(model->rowCount(), 0);
+        return;
+    }
+    QCOMPARE(model->columnCount(), columns);
+    QCOMPARE(model->rowCount(), rows);
+    for (int c : {0, columns / 2, columns - 1}) {
+        QCOMPARE(model->horizontalHeaderItem(c)->text(), QStringLiteral("T%1").arg(c));
+        QCOMPARE(model->item(rows - 1, c)->text(), QString::number(c));
+    }
 }
 
 void TestReportDataEngine::oldModelDeletedLater()

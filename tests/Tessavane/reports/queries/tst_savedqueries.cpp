@@ -78,10 +78,11 @@ private slots:
         QTest::newRow("two with trailing separator")
             << a + ":::::" + b + ":::::" << QStringList{"A", "B"} << 0;
         QTest::newRow("doubled separator") << a + "::::::::::" + b << QStringList{"A", "B"} << 0;
-        // A part that is no JSON object stays a fresh record: listed, invalid, warned.
-        QTest::newRow("malformed entry") << a + ":::::{broken:::::" + b << QStringList{"A", "", "B"} << 1;
-        QTest::newRow("json array entry") << "[1,2]" << QStringList{""} << 1;
-        QTest::newRow("cut inside an entry") << a.left(a.size() / 2) << QStringList{""} << 1;
+        // A part that is no JSON object stays a fresh record: listed and
+        // invalid, but never a message box (the list arrives during the load).
+        QTest::newRow("malformed entry") << a + ":::::{broken:::::" + b << QStringList{"A", "", "B"} << 0;
+        QTest::newRow("json array entry") << "[1,2]" << QStringList{""} << 0;
+        QTest::newRow("cut inside an entry") << a.left(a.size() / 2) << QStringList{""} << 0;
     }
     void serverList()
     {
