@@ -338,9 +338,9 @@ void MainWindow::guiSetState_rememberlogin(bool on)
     ui->widget_userInput->setVisible(!on);
     ui->pushButton_login->setEnabled(!on);
     if (on)
-        setStatus(STYLE_AUTH, QStringLiteral("Connecting..."));
+        setStatus(STYLE_AUTH, tr("Connecting..."));
     else
-        setStatus(STYLE_IDLE, QStringLiteral("Enter Login Information"));
+        setStatus(STYLE_IDLE, tr("Enter Login Information"));
 }
 
 void MainWindow::guiSetState_autologin(bool on)
@@ -351,7 +351,7 @@ void MainWindow::guiSetState_autologin(bool on)
     ui->actionTogglePageSelectorAction->setChecked(!on);
     ui->pushButton_menuTools->setEnabled(!on);
     ui->pushButton_login->setEnabled(!on);
-    setStatus(on ? STYLE_AUTH : STYLE_IDLE, QStringLiteral("Connecting..."));
+    setStatus(on ? STYLE_AUTH : STYLE_IDLE, tr("Connecting..."));
 }
 
 void MainWindow::on_pushButton_login_clicked()
@@ -377,7 +377,7 @@ void MainWindow::loginAction()
 void MainWindow::loginServer(const UserProfile &profile, bool remember)
 {
     ui->pushButton_login->setEnabled(false);
-    setStatus(STYLE_AUTH, QStringLiteral("Connecting..."));
+    setStatus(STYLE_AUTH, tr("Connecting..."));
     ProjectSettings *settings = ProjectSettings::instance();
     if (remember) {
         settings->setServerIp(profile.serverAddress);

@@ -21,16 +21,33 @@ bool updateItemOf(QGraphicsItem *item)
     return true;
 }
 
+// Tells items of type T whether their page is shown.
+template <typename T>
+bool showItemOf(QGraphicsItem *item, bool shown)
+{
+    auto *typed = dynamic_cast<T *>(item);
+    if (!typed)
+        return false;
+    typed->setShown(shown);
+    return true;
+}
+
 } // namespace
 
 void registerChartPageItems()
 {
-    registerPlugInItem(PlugInItemKind::RealTimeChart, [](ScadaScene *scene, void *record) -> QGraphicsItem * {
-        return new RealTimeChartItem(scene, static_cast<RealTimeChartItemLoadData_t *>(record));
-    });
-    registerPlugInItem(PlugInItemKind::QtChart, [](ScadaScene *scene, void *record) -> QGraphicsItem * {
-        return new QtChartItem(scene, static_cast<RealTimeChartItemLoadData_t *>(record));
-    });
+    registerPlugInItem(
+        PlugInItemKind::RealTimeChart,
+        [](ScadaScene *scene, void *record) -> QGraphicsItem * {
+            return new RealTimeChartItem(scene, static_cast<RealTimeChartItemLoadData_t *>(record));
+        },
+        {}, showItemOf<RealTimeChartItem>);
+    registerPlugInItem(
+        PlugInItemKind::QtChart,
+        [](ScadaScene *scene, void *record) -> QGraphicsItem * {
+            return new QtChartItem(scene, static_cast<RealTimeChartItemLoadData_t *>(record));
+        },
+        {}, showItemOf<QtChartItem>);
     registerPlugInItem(
         PlugInItemKind::Gauge,
         [](ScadaScene *scene, void *record) -> QGraphicsItem * {

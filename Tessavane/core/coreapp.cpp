@@ -451,6 +451,8 @@ void CoreApp::onConnectionEnded()
 {
     switch (m_appState) {
     case A_RUNNING:
+    case A_WAITFOR_PROJECTDATA:
+        // A closed socket is known at once; a download in flight cannot go on.
         startRecovery();
         break;
     case A_CONNECTION_SETUP:

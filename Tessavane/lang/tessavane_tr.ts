@@ -23,6 +23,10 @@
         <source>Enter a new acknowledge message</source>
         <translation>Yeni bir onay mesajı girin</translation>
     </message>
+    <message>
+        <source>The message is too long to be sent. Please shorten it.</source>
+        <translation>Mesaj gönderilemeyecek kadar uzun. Lütfen kısaltın.</translation>
+    </message>
 </context>
 <context>
     <name>ActiveAlarmModelManager</name>
@@ -564,6 +568,14 @@ QToolButton:pressed{background-color: qlineargradient(spread:pad, x1:0, y1:0, x2
         <source>XML File (*.xml)</source>
         <translation>XML Dosyası (*.xml)</translation>
     </message>
+    <message>
+        <source>The alarms before the oldest one shown; Apply shows the newest again</source>
+        <translation>Gösterilen en eski alarmdan önceki alarmlar; Uygula en yenileri yeniden gösterir</translation>
+    </message>
+    <message>
+        <source>&lt;&lt; Older Alarms</source>
+        <translation>&lt;&lt; Daha Eski Alarmlar</translation>
+    </message>
 </context>
 <context>
     <name>AlarmSelectDialog</name>
@@ -647,6 +659,10 @@ Do you want to download it now?</source>
         <source>The server sent more data than the client can hold.</source>
         <translation>Sunucu, istemcinin tutabileceğinden fazla veri gönderdi.</translation>
     </message>
+    <message>
+        <source>A part of the project download arrived corrupt.</source>
+        <translation>Proje indirmesinin bir parçası bozuk geldi.</translation>
+    </message>
 </context>
 <context>
     <name>ConnectionLostDialog</name>
@@ -692,6 +708,20 @@ Do you want to download it now?</source>
     <message>
         <source>Sentrova Client  -  %1</source>
         <translation>Sentrova İstemcisi  -  %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>(%n earlier message(s) not shown)</source>
+        <translation>
+            <numerusform>(önceki %n mesaj gösterilmedi)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>The project download is larger than %1 MB; refused.</source>
+        <translation>Proje indirmesi %1 MB&apos;tan büyük; reddedildi.</translation>
+    </message>
+    <message>
+        <source>The downloaded project has no readable project settings file %1</source>
+        <translation>İndirilen projede okunabilir bir proje ayar dosyası %1 yok</translation>
     </message>
 </context>
 <context>
@@ -877,6 +907,14 @@ ARALIK DIŞINDA</translation>
     <message>
         <source>Go to Page</source>
         <translation>Sayfaya Git</translation>
+    </message>
+    <message>
+        <source>The map cannot be shown: the web view is not available.</source>
+        <translation>Harita gösterilemiyor: web görünümü kullanılamıyor.</translation>
+    </message>
+    <message>
+        <source>The map cannot be shown: the map service could not be reached.</source>
+        <translation>Harita gösterilemiyor: harita hizmetine ulaşılamadı.</translation>
     </message>
 </context>
 <context>
@@ -1161,6 +1199,18 @@ Operator client for Tolvarin SCADA servers.</source>
         <translation>Tolvarin SentrovaClient %1
 Tolvarin SCADA sunucuları için operatör istemcisi.</translation>
     </message>
+    <message>
+        <source>Connecting...</source>
+        <translation>Bağlanılıyor...</translation>
+    </message>
+    <message>
+        <source>Enter Login Information</source>
+        <translation>Oturum Bilgilerini Girin</translation>
+    </message>
+    <message>
+        <source>Password of %1 on %2</source>
+        <translation>%2 üzerindeki %1 kullanıcısının parolası</translation>
+    </message>
 </context>
 <context>
     <name>MessageHandler</name>
@@ -1420,6 +1470,10 @@ Bu program olduğu gibi, hiçbir garanti verilmeden sunulmaktadır.</translation
         <source>CANCEL</source>
         <translation>İPTAL</translation>
     </message>
+    <message>
+        <source>The profile name, user name and server address may not contain &quot;||&quot; nor begin or end with &quot;|&quot;.</source>
+        <translation>Profil adı, kullanıcı adı ve sunucu adresi &quot;||&quot; içeremez, &quot;|&quot; ile başlayamaz ya da bitemez.</translation>
+    </message>
 </context>
 <context>
     <name>ProfileListDialog</name>
@@ -1459,6 +1513,17 @@ Devam etmek istiyor musunuz?</translation>
     </message>
 </context>
 <context>
+    <name>QObject</name>
+    <message>
+        <source>The report answer has more than %1 columns; refused.</source>
+        <translation>Rapor yanıtında %1 sütundan fazlası var; reddedildi.</translation>
+    </message>
+    <message>
+        <source>The report answer has more than %1 rows; refused.</source>
+        <translation>Rapor yanıtında %1 satırdan fazlası var; reddedildi.</translation>
+    </message>
+</context>
+<context>
     <name>QtChartItem</name>
     <message>
         <source>Data</source>
@@ -1470,6 +1535,17 @@ Devam etmek istiyor musunuz?</translation>
     <message>
         <source>Dialog</source>
         <translation>İletişim Kutusu</translation>
+    </message>
+</context>
+<context>
+    <name>ReportDataEngine</name>
+    <message>
+        <source>The report answer could not be unpacked or is larger than %1 MB; refused.</source>
+        <translation>Rapor yanıtı açılamadı ya da %1 MB&apos;tan büyük; reddedildi.</translation>
+    </message>
+    <message>
+        <source>The report answer could not be read.</source>
+        <translation>Rapor yanıtı okunamadı.</translation>
     </message>
 </context>
 <context>
@@ -2344,6 +2420,29 @@ background-color: #404244; /*or a colour*/
         <source>Tag &apos;%1&apos; with tagID &apos; %2 &apos; is %3</source>
         <translation>&apos; %2 &apos; numaralı &apos;%1&apos; etiketi %3</translation>
     </message>
+    <message>
+        <source>Your login may not write values. Write refused..</source>
+        <translation>Oturumunuz değer yazamaz. Yazma reddedildi..</translation>
+    </message>
+    <message>
+        <source>Not connected to the server. Write failed..</source>
+        <translation>Sunucuya bağlı değil. Yazma başarısız..</translation>
+    </message>
+    <message>
+        <source>This object has no tag to write to. Write failed..</source>
+        <translation>Bu nesnenin yazılacak bir etiketi yok. Yazma başarısız..</translation>
+    </message>
+</context>
+<context>
+    <name>ScheduleItem</name>
+    <message>
+        <source>Your login may not write values. Write refused..</source>
+        <translation>Oturumunuz değer yazamaz. Yazma reddedildi..</translation>
+    </message>
+    <message>
+        <source>Some schedule entries could not be sent (no connection or device connection lost). Write failed..</source>
+        <translation>Bazı zamanlama girdileri gönderilemedi (bağlantı yok ya da cihaz bağlantısı koptu). Yazma başarısız..</translation>
+    </message>
 </context>
 <context>
     <name>ScheduleItemDialog</name>
@@ -2500,6 +2599,14 @@ background-color: #404244; /*or a colour*/
     <message>
         <source>Restore Defaults</source>
         <translation>Varsayılanları Geri Yükle</translation>
+    </message>
+    <message>
+        <source>Allowed range: %1 to %2</source>
+        <translation>İzin verilen aralık: %1 ile %2 arası</translation>
+    </message>
+    <message>
+        <source>%1 is outside the allowed range %2 to %3.</source>
+        <translation>%1, izin verilen %2 ile %3 aralığının dışında.</translation>
     </message>
 </context>
 <context>
@@ -2711,6 +2818,17 @@ background-color: #404244; /*or a colour*/
     <message>
         <source>Reload</source>
         <translation>Yeniden Yükle</translation>
+    </message>
+</context>
+<context>
+    <name>WriteRefusalNotice</name>
+    <message>
+        <source>The server did not confirm the write to tag &apos;%1&apos; (%2): the value was not written. Your login may lack the right to write it.</source>
+        <translation>Sunucu &apos;%1&apos; (%2) etiketine yazmayı onaylamadı: değer yazılmadı. Oturumunuzun bu etikete yazma hakkı olmayabilir.</translation>
+    </message>
+    <message>
+        <source>Sentrova Client</source>
+        <translation>Sentrova İstemcisi</translation>
     </message>
 </context>
 <context>

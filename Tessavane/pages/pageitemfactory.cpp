@@ -12,6 +12,7 @@ struct PlugInEntry
 {
     PlugInItemCreator create;
     PlugInItemUpdater update;
+    PlugInItemShownHandler shown;
 };
 
 constexpr int PlugInKindCount = static_cast<int>(PlugInItemKind::Gauge) + 1;
@@ -36,11 +37,13 @@ MapPageViewCreator &mapPageViewCreator()
 
 } // namespace
 
-void registerPlugInItem(PlugInItemKind kind, const PlugInItemCreator &create, const PlugInItemUpdater &update)
+void registerPlugInItem(PlugInItemKind kind, const PlugInItemCreator &create, const PlugInItemUpdater &update,
+                        const PlugInItemShownHandler &shown)
 {
     if (PlugInEntry *entry = plugInEntry(kind)) {
         entry->create = create;
         entry->update = create ? update : PlugInItemUpdater();
+        entry->shown = create ? shown : PlugInItemShownHandler();
     }
 }
 
@@ -96,8 +99,8 @@ MapPageView *createMapPageView(QWidget *parent)
 
 void setPlugInItemShown(QGraphicsItem *item, bool shown)
 {
-    if (auto *chart = dynamic_cast<RealTimeChartItem *>(item))
-        chart->setShown(shown);
-    else if (auto *qtChart = dynamic_cast<QtChartItem *>(item))
-        qtChart->setShown(shown);
+    for (const PlugInEntry &entry : plugInEntries()) {
+        if (entry.shown && entry.shown(item, shown))
+            return;
+    }
 }

@@ -24,9 +24,13 @@ enum class PlugInItemKind
 using PlugInItemCreator = std::function<QGraphicsItem *(ScadaScene *scene, void *record)>;
 // Refreshes the item when it is of the kind it was registered for; false otherwise.
 using PlugInItemUpdater = std::function<bool(QGraphicsItem *item)>;
+// Tells the item, when it is of the kind it was registered for, whether its page
+// is shown; false for items of other kinds.
+using PlugInItemShownHandler = std::function<bool(QGraphicsItem *item, bool shown)>;
 // Replaces what was registered for the kind; an empty creator removes the kind.
 void registerPlugInItem(PlugInItemKind kind, const PlugInItemCreator &create,
-                        const PlugInItemUpdater &update = PlugInItemUpdater());
+                        const PlugInItemUpdater &update = PlugInItemUpdater(),
+                        const PlugInItemShownHandler &shown = PlugInItemShownHandler());
 bool isPlugInItemRegistered(PlugInItemKind kind);
 
 // Builds a chart, table or gauge item from its load-data record, or returns

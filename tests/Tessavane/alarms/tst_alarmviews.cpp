@@ -11,8 +11,8 @@
 #include "QorvexApi/user/messages.h"
 #include "core/comm.h"
 #include "core/coreapp.h"
-#include "core/projectsettings.h"
 #include "core/modelexporter.h"
+#include "core/projectsettings.h"
 #include "reports/reportexporter.h"
 #include "widgets/kit/mtreeview.h"
 

@@ -1,10 +1,10 @@
 #include "mainwindowtestenv.h"
 
+#include "app/mainwindow.h"
+#include "app/profilelistdialog.h"
 #include "core/comm.h"
 #include "core/coreapp.h"
 #include "core/instantsettings.h"
-#include "app/mainwindow.h"
-#include "app/profilelistdialog.h"
 #include "pages/pagestore.h"
 #include "pages/scadaengine.h"
 #include "pages/scadaview.h"
@@ -374,7 +374,7 @@ void TstMainWindowFlows::projectGiveUpReturnsToLogin()
     QTRY_VERIFY_WITH_TIMEOUT(!gaveUp.isEmpty(), 30000);
     disconnect(breakArchives);
     QCOMPARE(ui()->stackedWidget->currentWidget(), ui()->page_intro);
-    QVERIFY(ui()->label_info->text().contains(QStringLiteral("not found")));
+    QVERIFY(ui()->label_info->text().contains(QStringLiteral("TolvarinScada.ini")));
     QVERIFY(ui()->label_info->text().contains(QStringLiteral("3 downloads")));
     QVERIFY(ui()->pushButton_login->isEnabled());
     QVERIFY(ui()->widget_userInput->isVisible());

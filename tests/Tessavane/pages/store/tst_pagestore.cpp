@@ -720,7 +720,13 @@ void TstPageStore::webFrameStaysWherePagePutsIt()
 
 void TstPageStore::reportsTabHasItsIcon()
 {
+    // The program hands the page store its Reports tab.
+    m_store->setReportsTabCreator([](QWidget *parent) { return new QWidget(parent); });
     const auto loginWithRoles = [this](int roles) {
+        // The answer counts only for a login the connection asked for.
+        m_comm->onFederateConnected();
+        m_comm->onFederateAccepted();
+        m_comm->authRequest(QStringLiteral("op"), QStringLiteral("pw"));
         vorn::ruvo::user::UserAuthAcceptMessage answer;
         answer.setAuthState(true);
         answer.setRoles(roles);
@@ -735,6 +741,7 @@ void TstPageStore::reportsTabHasItsIcon()
     const QIcon icon = m_tabs->tabBar()->tabIcon(m_store->reportsTabIndex());
     QVERIFY(!icon.pixmap(32, 32).isNull());
     loginWithRoles(0);
+    m_store->setReportsTabCreator({});
 }
 
 QTEST_MAIN(TstPageStore)
