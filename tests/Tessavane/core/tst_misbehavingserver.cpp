@@ -4,6 +4,7 @@
 #include "coretestenv.h"
 #include "rogueserver.h"
 
+#include "QorvexApi/message/messageparser.h"
 #include "support/testcertificates.h"
 
 #include <QtTest>
@@ -26,6 +27,7 @@ private slots:
     void connectionEndsKeepRecovering();
     void strayMessagesLeaveClientLive_data();
     void strayMessagesLeaveClientLive();
+    void oversizedFrameIsToldAsTheReason();
 
 private:
     std::unique_ptr<CoreTestEnv> m_env;
@@ -34,6 +36,7 @@ private:
     CoreApp *m_core = nullptr;
     Comm *m_comm = nullptr;
     QList<int> m_gui;
+    QStringList m_texts;
 };
 
 void TstMisbehavingServer::initTestCase()
@@ -54,7 +57,11 @@ void TstMisbehavingServer::init()
     m_core->setStepInterval(20);
     m_comm = Comm::instance();
     m_gui.clear();
-    connect(m_core, &CoreApp::guiStateChanged, this, [this](GuiStates s, const QString &) { m_gui << s; });
+    m_texts.clear();
+    connect(m_core, &CoreApp::guiStateChanged, this, [this](GuiStates s, const QString &text) {
+        m_gui << s;
+        m_texts << text;
+    });
     InstantSettings::instance()->setServerIp(QStringLiteral("localhost:%1").arg(m_server->serverPort()));
     InstantSettings::instance()->setUserName(QStringLiteral("op"));
     InstantSettings::instance()->setUserPwd(QStringLiteral("pw"));
@@ -144,6 +151,30 @@ void TstMisbehavingServer::strayMessagesLeaveClientLive()
         [server] { return server->received.contains(user::TagRequestMessage::MessageId); }, 5000));
     QVERIFY(!m_gui.contains(GUI_LOGIN_ERROR));
     QVERIFY(!m_gui.contains(GUI_VERSION_ERROR));
+}
+
+void TstMisbehavingServer::oversizedFrameIsToldAsTheReason()
+{
+    RogueServer *server = m_server.get();
+    server->afterMessage = [server](int id) {
+        if (id != user::ProdatRequestMessage::MessageId)
+            return;
+        // A frame announcing more than the client takes: the stream cannot be
+        // followed past it, so the client drops the connection at once.
+        const int announced = 0x7fff0000;
+        QByteArray head(1, char(0x13));
+        head.append(reinterpret_cast<const char *>(&announced), 4);
+        head.append(QByteArray(64, 'x'));
+        server->write(head);
+    };
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("frame of \\d+ bytes refused")));
+    m_core->startStateTimer();
+    QVERIFY(QTest::qWaitFor([this] { return m_gui.contains(GUI_CONNECTION_LOST); }, 15000));
+    const QString shown = m_texts.at(m_gui.indexOf(GUI_CONNECTION_LOST));
+    QVERIFY2(shown.contains(QStringLiteral("more than the %1 bytes the client accepts")
+                                .arg(msg::MessageParser::MaxFrameLength)),
+             qPrintable(shown));
+    QVERIFY(QTest::qWaitFor([this] { return m_core->isRecovering(); }, 5000));
 }
 
 QTEST_MAIN(TstMisbehavingServer)
