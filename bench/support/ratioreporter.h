@@ -10,8 +10,9 @@
 
 namespace tvbench {
 
-// Console output as usual, plus the rates of every run so that a program can
-// print the ratio of two of them measured in the same run.
+// Console output as usual, plus the rates of every run (the median of
+// repeated ones) so that a program can print the ratio of two of them
+// measured in the same run.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -19,6 +20,10 @@ public:
     {
         benchmark::ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs) {
+            // Of repeated runs the median stands for the run: one slow moment
+            // of a shared machine moves one repetition, not the ratio.
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
+                continue;
             // Keyed by function and arguments, without options such as min_time.
             const std::string name = run.run_name.function_name +
                                      (run.run_name.args.empty() ? std::string() : "/" + run.run_name.args);
