@@ -92,6 +92,9 @@ public:
     // From a lost connection until fresh tag states arrive, every value in
     // the table is old; pages show them marked as stale.
     bool valuesStale() const { return m_valuesStale; }
+    // Set by the connection's own handling (a loss, fresh tag states); open
+    // so that the look of the pages can be driven without a server.
+    void setValuesStale(bool stale);
     void setProdatReceived(bool received) { m_prodatReceived = received; }
 
     int portNo() const { return m_port; }
@@ -206,7 +209,6 @@ private:
     void handleJson(const vorn::ruvo::msg::Message &message);
     bool askNewerClient();
     void connectionLost();
-    void setValuesStale(bool stale);
     void ignoreOutOfState(const vorn::ruvo::msg::Message &message, const char *why);
 
     ConnectionState m_conState = E_CLINETSTATE_DISCONNECTED;

@@ -13,6 +13,7 @@
 #include "core/comm.h"
 #include "core/coreapp.h"
 #include "core/projectsettings.h"
+#include "items/stalelook.h"
 #include "items/writerefusalnotice.h"
 #include "pages/settingsfile/projectsettingsfile.h"
 #include "projectfiles/imageguard.h"
@@ -109,7 +110,9 @@ void PageStore::repaintPages()
 {
     for (ScadaPageData *page : qAsConst(m_pages)) {
         if (page->window.scene)
-            page->window.scene->update();
+            StaleLook::refresh(page->window.scene);
+        if (QWidget *band = page->window.scrollTextWidget)
+            band->update();
     }
 }
 

@@ -4,6 +4,7 @@
 #include "needlehat.h"
 #include "qneedle.h"
 
+#include "pages/items/stalelook.h"
 #include "pages/layermanager.h"
 #include "pages/scadascene.h"
 #include "pages/texts/tagtext.h"
@@ -81,6 +82,9 @@ void QMeter::init()
     m_bigDisplay->setPos((m_size - m_bigDisplay->boundingRect().width()) / 2, 0.3 * m_size);
     m_bigDisplay->setZValue(NumericZ);
     m_bigDisplay->setPrecision(m_record->Precision);
+
+    // Above the needle and the displays, which show the value.
+    m_staleLook = new StaleLookItem(this);
 
     if (m_record->MaxValue > m_record->MinValue) {
         m_numeric->setMaxValue(m_record->MaxValue);
@@ -310,6 +314,7 @@ void QMeter::setSize(double size)
     m_numeric->setPos((size - m_numeric->boundingRect().width()) / 2, 0.75 * size);
     m_bigDisplay->setSize(3 * size);
     m_bigDisplay->setPos((size - m_bigDisplay->boundingRect().width()) / 2, 0.3 * size);
+    m_staleLook->followParent();
     renderStatic();
     update();
 }

@@ -12,6 +12,7 @@
 class LcdDisplay;
 class NeedleHat;
 class QNeedle;
+class StaleLookItem;
 class ScadaScene;
 
 // The gauge page item: one tag's live value on a circular instrument, as a
@@ -110,6 +111,7 @@ private:
     NeedleHat *m_hat = nullptr;
     QPixmap m_dial;
     LcdDisplay *m_bigDisplay = nullptr;
+    StaleLookItem *m_staleLook = nullptr;
     LcdDisplay *m_numeric = nullptr;
     double m_value = 0;
     double m_target = 0; // the value last animated to, before clamping

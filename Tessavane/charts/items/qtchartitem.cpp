@@ -8,6 +8,7 @@
 #include "charts/realtime/chartrecord.h"
 #include "core/comm.h"
 #include "core/coreapp.h"
+#include "pages/items/stalelook.h"
 #include "pages/scadascene.h"
 #include "projectfiles/tagdatabase/tagchannelitemmodel.h"
 
@@ -167,6 +168,13 @@ void QtChartItem::applyCommonLook(bool allAnimations)
         setAnimationOptions(QChart::NoAnimation);
     legend()->setVisible(m_record->ShowLegend);
     setGeometry(scadaItemX(), scadaItemY(), scadaItemW(), scadaItemH());
+    // The series are child items: the stale look must lie above them. A
+    // placeholder picture shows no values.
+    if (m_record->ChartViewType == 0) {
+        if (!m_staleLook)
+            m_staleLook = new StaleLookItem(this);
+        m_staleLook->followParent();
+    }
     setBackgroundBrush(QBrush(QColor(m_record->BgColor)));
     setPlotAreaBackgroundBrush(QBrush(QColor(m_record->PaColor)));
     setPlotAreaBackgroundVisible(true);

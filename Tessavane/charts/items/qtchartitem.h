@@ -19,6 +19,7 @@
 #include <QtCharts/QValueAxis>
 
 class Comm;
+class StaleLookItem;
 class ScadaScene;
 
 // The bar, pie and line chart page item drawn with Qt Charts. Bars and slices
@@ -132,4 +133,5 @@ private:
     QTimer m_liveTimer;
     bool m_replica = false;
     QPointer<Comm> m_trendComm; // where the trend request's slot waits
+    StaleLookItem *m_staleLook = nullptr;
 };

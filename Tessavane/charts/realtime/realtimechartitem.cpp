@@ -7,6 +7,7 @@
 #include "charts/plot/myqcplotwidget.h"
 #include "charts/plot/plotterwidget.h"
 #include "charts/plot/trenddata.h"
+#include "pages/items/stalelook.h"
 
 #include "core/comm.h"
 #include "core/coreapp.h"
@@ -420,10 +421,13 @@ void RealTimeChartItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
 
 void RealTimeChartItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget)
 {
-    if (isPlaceholder())
+    if (isPlaceholder()) {
         paintPlaceholder(painter);
-    else
-        QGraphicsProxyWidget::paint(painter, option, widget);
+        return;
+    }
+    QGraphicsProxyWidget::paint(painter, option, widget);
+    if (StaleLook::active())
+        StaleLook::paintOver(painter, boundingRect());
 }
 
 void RealTimeChartItem::paintPlaceholder(QPainter *painter)

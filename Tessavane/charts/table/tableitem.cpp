@@ -4,6 +4,7 @@
 #include "cell.h"
 
 #include "core/modelexporter.h"
+#include "pages/items/stalelook.h"
 #include "pages/scadascene.h"
 #include "pages/texts/tagtext.h"
 
@@ -120,6 +121,8 @@ QRectF TableItem::boundingRect() const
 void TableItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget)
 {
     QGraphicsProxyWidget::paint(painter, option, widget);
+    if (StaleLook::active())
+        StaleLook::paintOver(painter, boundingRect());
 }
 
 void TableItem::scadaobj_update()

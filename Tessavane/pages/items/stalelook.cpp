@@ -3,6 +3,7 @@
 #include "core/comm.h"
 
 #include <QBrush>
+#include <QGraphicsScene>
 #include <QPainter>
 #include <QRectF>
 
@@ -24,4 +25,30 @@ void paintOver(QPainter *painter, const QRectF &rect)
     painter->restore();
 }
 
+void refresh(QGraphicsScene *scene)
+{
+    const QList<QGraphicsItem *> items = scene->items();
+    for (QGraphicsItem *item : items)
+        item->update();
+}
+
 } // namespace StaleLook
+
+StaleLookItem::StaleLookItem(QGraphicsItem *parent)
+    : QGraphicsItem(parent)
+{
+    setZValue(TopZ);
+    setAcceptedMouseButtons(Qt::NoButton);
+    setAcceptHoverEvents(false);
+}
+
+QRectF StaleLookItem::boundingRect() const
+{
+    return parentItem() ? parentItem()->boundingRect() : QRectF();
+}
+
+void StaleLookItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    if (StaleLook::active())
+        StaleLook::paintOver(painter, boundingRect());
+}

@@ -1,5 +1,7 @@
 #include "dbquerytextitem.h"
 
+#include "pages/items/stalelook.h"
+
 #include "pagetextresources.h"
 #include "printfformat.h"
 
@@ -119,6 +121,8 @@ void DbQueryTextItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *,
     } else {
         painter->drawStaticText(QPointF(m_data->lofx, m_data->lofy), text);
     }
+    if (StaleLook::active())
+        StaleLook::paintOver(painter, boundingRect());
 }
 
 void DbQueryTextItem::applyTransform()

@@ -1,5 +1,7 @@
 #include "scrolltext.h"
 
+#include "pages/items/stalelook.h"
+
 #include "printfformat.h"
 
 #include "core/comm.h"
@@ -12,6 +14,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+
+#include <algorithm>
 
 ScrollText::ScrollText(QWidget *parent)
     : QWidget(parent)
@@ -179,6 +183,11 @@ void ScrollText::paintEvent(QPaintEvent *)
 
     QPainter p(this);
     p.drawImage(0, 0, m_buffer);
+    // Only a band with tag values goes stale.
+    const bool showsValues = std::any_of(m_entries.cbegin(), m_entries.cend(),
+                                         [](const ScrollingText &entry) { return entry.tagId != -1; });
+    if (showsValues && StaleLook::active())
+        StaleLook::paintOver(&p, rect());
 }
 
 void ScrollText::makeFadeMask()
