@@ -1,6 +1,6 @@
 #include "reports/window/navbar.h"
-
 #include "reports/window/navbaroptionsdialog.h"
+#include "reports/window/navbartheme.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -723,6 +723,10 @@ bool NavBar::restoreState(const QByteArray &state, int version)
 
 QString NavBar::loadStyle(const QString &path)
 {
+    // The themes share one template: a theme's name or its old file path gives the filled template.
+    const QString theme = NavBarTheme::themeOf(path);
+    if (!theme.isEmpty())
+        return NavBarTheme::styleSheet(theme);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return QString();

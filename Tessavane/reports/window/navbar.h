@@ -188,6 +188,8 @@ public:
 
     QByteArray saveState(int version = 0) const;
     bool restoreState(const QByteArray &state, int version = 0);
+    // A theme's style sheet (by name or as ":/styles/<theme>.css"), else the file's text;
+    // empty when neither is there.
     static QString loadStyle(const QString &path);
 
     QSize sizeHint() const override;

@@ -1,8 +1,10 @@
 #include "reports/window/navbar.h"
 #include "reports/window/navbaroptionsdialog.h"
+#include "reports/window/navbartheme.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDataStream>
 #include <QFile>
 #include <QLabel>
@@ -53,6 +55,7 @@ private slots:
     void refillsKeepTheirObjects();
     void themesAndTheirImages_data();
     void themesAndTheirImages();
+    void unknownThemes();
 };
 
 void TestNavBar::newBarIsEmpty()
@@ -288,18 +291,33 @@ void TestNavBar::refillsKeepTheirObjects()
 void TestNavBar::themesAndTheirImages_data()
 {
     QTest::addColumn<QString>("theme");
-    for (const char *name : {"office2003blue", "office2003gray", "office2003green", "office2003silver",
-                             "office2007black", "office2007blue", "office2007silver"})
-        QTest::newRow(name) << QString::fromLatin1(name);
+    QTest::addColumn<QByteArray>("sha1"); // of the style sheet each theme had as a file of its own
+    const std::pair<const char *, const char *> themes[] = {
+        {"office2003blue", "500009d8f73338191aff1379dade2f9de9d8b80d"},
+        {"office2003gray", "0296c44a9dbed4f94c8a34d71cf6d0e3461d9599"},
+        {"office2003green", "ecfc2250dc05f4534e6a83eb8b865642273f57bc"},
+        {"office2003silver", "19645922f3b61e935400c6c62bb2eaa266ef4551"},
+        {"office2007black", "5439d5689c4abcd58137db86c391f090cb920413"},
+        {"office2007blue", "a86992b2a03060ab3371e7fe9b97593976bc4d7a"},
+        {"office2007silver", "c09c1225ff1997f3220bab9699126d90b4b35c62"},
+    };
+    for (const auto &theme : themes)
+        QTest::newRow(theme.first) << QString::fromLatin1(theme.first) << QByteArray(theme.second);
 }
 
-// Each theme loads, sets the bar's selectors and finds every picture it names.
+// Each theme loads by its path and by its name, fills every variable of the template to
+// exactly the sheet it had before, sets the bar's selectors and finds every picture it names.
 void TestNavBar::themesAndTheirImages()
 {
     Q_INIT_RESOURCE(reportwindow);
     QFETCH(QString, theme);
+    QFETCH(QByteArray, sha1);
+    QVERIFY(NavBarTheme::names().contains(theme));
     const QString css = NavBar::loadStyle(QStringLiteral(":/styles/%1.css").arg(theme));
     QVERIFY(!css.isEmpty());
+    QCOMPARE(NavBar::loadStyle(theme), css);
+    QVERIFY2(!css.contains(QLatin1Char('$')), qPrintable(css));
+    QCOMPARE(QCryptographicHash::hash(css.toUtf8(), QCryptographicHash::Sha1).toHex(), sha1);
     for (const char *selector : {"NavBarHeader", "NavBarButton:hover", "NavBarToolBar", "NavBarTitleButton",
                                  "QFrame#navBarPopup", "NavBarSplitter::handle"})
         QVERIFY2(css.contains(QLatin1String(selector)), selector);
@@ -311,6 +329,19 @@ void TestNavBar::themesAndTheirImages()
     }
     QCOMPARE(images, 3); // splitter, menu arrow, size grip
     QVERIFY(QFile::exists(QStringLiteral(":/images/logo.png")));
+}
+
+// Names that are no theme: a path is read as a plain file, anything else gives nothing.
+void TestNavBar::unknownThemes()
+{
+    Q_INIT_RESOURCE(reportwindow);
+    for (const char *name : {"office2099pink", ":/styles/office2099pink.css", "", ":/styles/.css",
+                             "styles/office2007silver.css", ":/styles/office2007silver.qss"})
+        QCOMPARE(NavBar::loadStyle(QString::fromLatin1(name)), QString());
+    QCOMPARE(NavBarTheme::styleSheet(QStringLiteral("navbar")), QString());
+    // The template itself still reads as a file, variables unfilled.
+    QVERIFY(
+        NavBar::loadStyle(QStringLiteral(":/styles/navbar.css")).contains(QLatin1String("$color_border")));
 }
 
 QTEST_MAIN(TestNavBar)

@@ -2,12 +2,12 @@
 
 #include "reports/alarmreport/alarmreporting.h"
 #include "reports/engine/reportdataengine.h"
+#include "reports/window/navbar.h"
 #include "reports/window/reportwidget.h"
 #include "reporttestdb.h"
 #include "widgets/kit/animatedtreeview.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -276,9 +276,8 @@ void TestReportRuns::windowResourcesLoad()
 {
     QFETCH(QString, path);
     QVERIFY2(!QImage(path).isNull(), qPrintable(path));
-    QFile style(QStringLiteral(":/styles/office2007silver.css"));
-    QVERIFY(style.open(QIODevice::ReadOnly));
-    QVERIFY(style.readAll().contains("NavBarButton"));
+    QVERIFY(NavBar::loadStyle(QStringLiteral(":/styles/office2007silver.css"))
+                .contains(QLatin1String("NavBarButton")));
 }
 
 QTEST_MAIN(TestReportRuns)
