@@ -12,6 +12,7 @@
 #include "core/credentialstore.h"
 #include "core/projectsettings.h"
 #include "projectfiles/tagdatabase/tagchannelitemmodel.h"
+#include "support/processmeters.h"
 #include "support/ratioreporter.h"
 
 #include <benchmark/benchmark.h>
@@ -33,12 +34,7 @@ constexpr int Channels = 20;
 constexpr int Views = 2;
 const QSize ViewSize(1200, 700);
 
-double threadCpuSeconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
+using tvbench::threadCpuSeconds;
 
 // Everything queued and every repaint done, as at the end of an event-loop pass.
 void settle()

@@ -9,6 +9,7 @@
 #include "core/projectsettings.h"
 
 #include "bench/support/baredecode.h"
+#include "bench/support/processmeters.h"
 
 #include "QorvexApi/message/message.h"
 #include "QorvexApi/user/messages.h"
@@ -38,12 +39,7 @@ namespace {
 
 constexpr int TagCount = 64000;
 
-double threadCpuSeconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
+using tvbench::threadCpuSeconds;
 
 qint64 procStatusKiB(const char *key)
 {

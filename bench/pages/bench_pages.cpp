@@ -19,6 +19,7 @@
 
 #include "bench/support/baredecode.h"
 #include "bench/support/plantfixture.h"
+#include "bench/support/processmeters.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,23 +41,8 @@
 
 namespace {
 
-double threadCpuSeconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
-
-qint64 residentKiB()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    return -1;
-}
+using tvbench::residentKiB;
+using tvbench::threadCpuSeconds;
 
 // A view that counts its paints, so each run can check the screen was drawn.
 class CountingView : public QGraphicsView
@@ -388,34 +374,19 @@ int main(int argc, char **argv)
     // Repetitions, medians compared: one slow moment of the machine moves
     // one repetition, not the ratio.
     const int repetitions = 7;
+    const auto timed = [repetitions](benchmark::internal::Benchmark *b) {
+        return b->UseManualTime()
+            ->MinTime(0.5)
+            ->Repetitions(repetitions)
+            ->ReportAggregatesOnly(true)
+            ->Unit(benchmark::kMillisecond);
+    };
     for (int percent : {100, 10}) {
-        benchmark::RegisterBenchmark("RefreshFloor", BM_RefreshFloor)
-            ->Arg(percent)
-            ->UseManualTime()
-            ->MinTime(0.5)
-            ->Repetitions(repetitions)
-            ->ReportAggregatesOnly(true)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("RefreshCycle", BM_RefreshCycle)
-            ->Arg(percent)
-            ->UseManualTime()
-            ->MinTime(0.5)
-            ->Repetitions(repetitions)
-            ->ReportAggregatesOnly(true)
-            ->Unit(benchmark::kMillisecond);
+        timed(benchmark::RegisterBenchmark("RefreshFloor", BM_RefreshFloor)->Arg(percent));
+        timed(benchmark::RegisterBenchmark("RefreshCycle", BM_RefreshCycle)->Arg(percent));
     }
-    benchmark::RegisterBenchmark("OpenPageFloor", BM_OpenPageFloor)
-        ->UseManualTime()
-        ->MinTime(0.5)
-        ->Repetitions(repetitions)
-        ->ReportAggregatesOnly(true)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("OpenPage", BM_OpenPage)
-        ->UseManualTime()
-        ->MinTime(0.5)
-        ->Repetitions(repetitions)
-        ->ReportAggregatesOnly(true)
-        ->Unit(benchmark::kMillisecond);
+    timed(benchmark::RegisterBenchmark("OpenPageFloor", BM_OpenPageFloor));
+    timed(benchmark::RegisterBenchmark("OpenPage", BM_OpenPage));
     benchmark::RegisterBenchmark("PageSwitchMemory", BM_PageSwitchMemory)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);

@@ -10,6 +10,7 @@
 #include "projectfiles/tagdatabase/tgchfileprocessor.h"
 
 #include "bench/support/plantdefinitions.h"
+#include "bench/support/processmeters.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -31,23 +32,8 @@
 
 namespace {
 
-double threadCpuSeconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
-
-qint64 residentKiB()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    return -1;
-}
+using tvbench::residentKiB;
+using tvbench::threadCpuSeconds;
 
 QString g_definitionsPath;
 

@@ -7,9 +7,7 @@
 #include "core/instantsettings.h"
 
 #include "largeplant.h"
-#include "simnetwork.h"
-#include "simserver.h"
-#include "support/testcertificates.h"
+#include "support/simserverfixture.h"
 
 #include <QStandardItemModel>
 #include <QtTest>
@@ -36,18 +34,15 @@ private:
     int rowOf(int alarmId) const;
 
     std::unique_ptr<CoreTestEnv> m_env;
-    std::unique_ptr<tvtest::TestCertificates> m_certs;
-    QTemporaryDir m_plant;
-    std::unique_ptr<simserver::SimServer> m_server;
-    std::unique_ptr<simserver::SimNetwork> m_network;
+    std::unique_ptr<tvtest::SimServerFixture> m_sim;
 };
 
 void TstAlarmStorm::initTestCase()
 {
     m_env = std::make_unique<CoreTestEnv>();
     AlarmPlayer::setOutputEnabled(false);
-    m_certs = std::make_unique<tvtest::TestCertificates>();
-    QVERIFY2(m_certs->isValid(), qPrintable(m_certs->errorString()));
+    m_sim = std::make_unique<tvtest::SimServerFixture>();
+    QVERIFY2(m_sim->isValid(), qPrintable(m_sim->errorString()));
 
     LargePlant::Size size;
     size.tags = 1500;
@@ -58,33 +53,20 @@ void TstAlarmStorm::initTestCase()
     size.processObjects = 4;
     size.trendPens = 4;
     QString error;
-    QVERIFY2(LargePlant::write(m_plant.path(), size, &error, 10), qPrintable(error));
+    QVERIFY2(LargePlant::write(m_sim->folder(), size, &error, 10), qPrintable(error));
 
-    simserver::SimOptions options;
-    options.port = 0;
-    options.certificateFile = m_certs->serverCertificatePath();
-    options.keyFile = m_certs->serverKeyPath();
-    options.useDemoFolder(m_plant.path());
-    options.projectDir = m_plant.filePath(QLatin1String(LargePlant::ProjectName));
+    simserver::SimOptions options = m_sim->options();
+    options.projectDir = m_sim->filePath(QLatin1String(LargePlant::ProjectName));
     options.projectName = QLatin1String(LargePlant::ProjectName);
-    options.quietAfterDownloadMs = 0;
     options.alarmPushMs = 500;
     options.alarmEvaluateMs = 3600 * 1000; // only the storm raises alarms
-    m_server = std::make_unique<simserver::SimServer>(options);
-    QVERIFY2(m_server->start(&error), qPrintable(error));
-    m_network = std::make_unique<simserver::SimNetwork>(m_server.get());
-    QVERIFY2(m_network->listen(&error), qPrintable(error));
-
-    QSettings client(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TOLVARIN"),
-                     QStringLiteral("SentrovaClient"));
-    client.setValue(QStringLiteral("Remote/CaCertificates"), m_certs->caCertificatePath());
+    QVERIFY2(m_sim->start(options, &error), qPrintable(error));
 }
 
 void TstAlarmStorm::cleanupTestCase()
 {
     CoreApp::instance()->logOff();
-    m_network.reset();
-    m_server.reset();
+    m_sim->stop();
 }
 
 int TstAlarmStorm::rowOf(int alarmId) const
@@ -102,7 +84,7 @@ void TstAlarmStorm::stormAcknowledgeAndCalm()
     hub->setModel(core->getTagChannelItemModel());
     hub->init(comm);
     hub->setCoreApp(core);
-    InstantSettings::instance()->setServerIp(QStringLiteral("localhost:%1").arg(m_network->ports().first()));
+    InstantSettings::instance()->setServerIp(QStringLiteral("localhost:%1").arg(m_sim->port()));
     InstantSettings::instance()->setUserName(QStringLiteral("admin"));
     InstantSettings::instance()->setUserPwd(QStringLiteral("admin"));
     core->startStateTimer();
@@ -114,7 +96,7 @@ void TstAlarmStorm::stormAcknowledgeAndCalm()
     constexpr int Storm = 2000;
     // "storm: 2000 alarms raised (2000 held), N active": the storm comes on top of the
     // plant's own alarms.
-    const QString answer = m_server->executeCommand(QStringLiteral("storm %1").arg(Storm));
+    const QString answer = m_sim->server()->executeCommand(QStringLiteral("storm %1").arg(Storm));
     QVERIFY2(answer.startsWith(QStringLiteral("storm: 2000 alarms raised")), qPrintable(answer));
     const int active = activeCount(answer);
     QVERIFY(active >= Storm);
@@ -135,9 +117,10 @@ void TstAlarmStorm::stormAcknowledgeAndCalm()
     for (int r = 0; r < table()->rowCount(); ++r)
         ids.insert(table()->item(r, AAC_Id)->text());
     QCOMPARE(ids.size(), active);
-    QVERIFY(m_server->executeCommand(QStringLiteral("status")).contains(QStringLiteral("alarm lists/s")));
+    QVERIFY(
+        m_sim->server()->executeCommand(QStringLiteral("status")).contains(QStringLiteral("alarm lists/s")));
 
-    const QString calm = m_server->executeCommand(QStringLiteral("calm"));
+    const QString calm = m_sim->server()->executeCommand(QStringLiteral("calm"));
     QVERIFY2(calm.startsWith(QStringLiteral("calm: 2000 alarms cleared")), qPrintable(calm));
     QTRY_COMPARE_WITH_TIMEOUT(table()->rowCount(), activeCount(calm), 30000);
 }

@@ -13,10 +13,7 @@
 #include "widgets/kit/fancytabwidget.h"
 #include "widgets/kit/overlays.h"
 
-#include "demoprojectbuilder.h"
-#include "simnetwork.h"
-#include "simserver.h"
-#include "support/testcertificates.h"
+#include "support/simserverfixture.h"
 
 #include <QAbstractItemView>
 #include <QProcess>
@@ -70,10 +67,7 @@ private:
     bool openTab(ScadaPageData *page);
 
     std::unique_ptr<MainWindowTestEnv> m_env;
-    std::unique_ptr<tvtest::TestCertificates> m_certs;
-    QTemporaryDir m_demo;
-    std::unique_ptr<simserver::SimServer> m_server;
-    std::unique_ptr<simserver::SimNetwork> m_network;
+    std::unique_ptr<tvtest::SimServerFixture> m_sim;
     int m_port = 0;
     std::unique_ptr<MainWindow> m_window;
 };
@@ -83,37 +77,25 @@ void TstMainWindowFlows::initTestCase()
     // A browser engine cannot start offscreen: web frames stay empty.
     WebFrameItem::setBrowserEnabled(false);
     m_env = std::make_unique<MainWindowTestEnv>();
-    m_certs = std::make_unique<tvtest::TestCertificates>();
-    QVERIFY2(m_certs->isValid(), qPrintable(m_certs->errorString()));
-    DemoProjectBuilder builder(m_demo.path());
-    builder.setPasswordIterations(10);
+    m_sim = std::make_unique<tvtest::SimServerFixture>();
+    QVERIFY2(m_sim->isValid(), qPrintable(m_sim->errorString()));
     QString error;
-    QVERIFY2(builder.build(&error), qPrintable(error));
+    QVERIFY2(m_sim->buildDemo(&error), qPrintable(error));
 
-    simserver::SimOptions options;
-    options.port = 0;
-    options.certificateFile = m_certs->serverCertificatePath();
-    options.keyFile = m_certs->serverKeyPath();
-    options.useDemoFolder(m_demo.path());
+    simserver::SimOptions options = m_sim->options();
     options.partSize = 64 * 1024;
-    options.quietAfterDownloadMs = 0;
     options.alarmPushMs = 500;
-    m_server = std::make_unique<simserver::SimServer>(options);
-    QVERIFY2(m_server->start(&error), qPrintable(error));
-    m_network = std::make_unique<simserver::SimNetwork>(m_server.get());
-    QVERIFY2(m_network->listen(&error), qPrintable(error));
-    m_port = m_network->ports().first();
+    QVERIFY2(m_sim->start(options, &error), qPrintable(error));
+    m_port = m_sim->port();
 
     QSettings client(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TOLVARIN"),
                      QStringLiteral("SentrovaClient"));
-    client.setValue(QStringLiteral("Remote/CaCertificates"), m_certs->caCertificatePath());
     client.setValue(QStringLiteral("Remote/Remember"), false);
 }
 
 void TstMainWindowFlows::cleanupTestCase()
 {
-    m_network.reset();
-    m_server.reset();
+    m_sim->stop();
 }
 
 void TstMainWindowFlows::init()
@@ -128,7 +110,7 @@ void TstMainWindowFlows::cleanup()
 {
     // Deleted while logged in, as the program ends after Exit.
     m_window.reset();
-    m_server->executeCommand(QStringLiteral("refuse-logins off"));
+    m_sim->server()->executeCommand(QStringLiteral("refuse-logins off"));
     QTest::qWait(50); // the server sees the disconnection
 }
 
@@ -305,7 +287,7 @@ void TstMainWindowFlows::lostConnectionMarksValuesStale()
     QSignalSpy stale(comm, &Comm::valuesStaleChanged);
     QElapsedTimer clock;
     clock.start();
-    m_server->executeCommand(command);
+    m_sim->server()->executeCommand(command);
     QVERIFY(QTest::qWaitFor([this] { return m_window->disableOverlay()->isVisible(); }, 5000));
     QVERIFY2(clock.elapsed() < shownWithinMs, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(comm->valuesStale());
@@ -324,8 +306,8 @@ void TstMainWindowFlows::refusedLoginDuringRecovery()
 {
     login(QStringLiteral("operator"), QStringLiteral("operator"));
     QVERIFY(waitPages());
-    m_server->executeCommand(QStringLiteral("refuse-logins on"));
-    m_server->executeCommand(QStringLiteral("drop"));
+    m_sim->server()->executeCommand(QStringLiteral("refuse-logins on"));
+    m_sim->server()->executeCommand(QStringLiteral("drop"));
     // The refusal is shown where the next login is made.
     QVERIFY(
         QTest::qWaitFor([this] { return ui()->stackedWidget->currentWidget() == ui()->page_intro; }, 20000));
@@ -337,7 +319,7 @@ void TstMainWindowFlows::refusedLoginDuringRecovery()
     QCOMPARE(store()->count(), 0);
 
     // Logins allowed again: the login button brings the pages back.
-    m_server->executeCommand(QStringLiteral("refuse-logins off"));
+    m_sim->server()->executeCommand(QStringLiteral("refuse-logins off"));
     QTest::mouseClick(ui()->pushButton_login, Qt::LeftButton);
     QVERIFY(waitPages());
     QVERIFY(!CoreApp::instance()->isRecovering());
@@ -364,11 +346,11 @@ void TstMainWindowFlows::projectGiveUpReturnsToLogin()
     const auto breakArchives =
         connect(CoreApp::instance(), &CoreApp::guiStateChanged, this, [this](GuiStates state) {
             if (state == GUI_REQUESTING_PROJECT || state == GUI_REQUESTING_PROJECT_AGAIN)
-                m_server->executeCommand(QStringLiteral("missing-ini"));
+                m_sim->server()->executeCommand(QStringLiteral("missing-ini"));
         });
     QSignalSpy gaveUp(CoreApp::instance(), &CoreApp::projectGivenUp);
     if (reload)
-        m_server->executeCommand(QStringLiteral("bump-version"));
+        m_sim->server()->executeCommand(QStringLiteral("bump-version"));
     else
         login(QStringLiteral("operator"), QStringLiteral("operator"));
     QTRY_VERIFY_WITH_TIMEOUT(!gaveUp.isEmpty(), 30000);
@@ -392,10 +374,10 @@ void TstMainWindowFlows::versionBumpReloadsBookmarkedPage()
     ScadaPageData *second = tabPages().at(1);
     const int pageId = second->window.pageId;
     QVERIFY(openTab(second));
-    m_server->executeCommand(QStringLiteral("bump-version"));
+    m_sim->server()->executeCommand(QStringLiteral("bump-version"));
     QVERIFY(QTest::qWaitFor(
         [&] {
-            return CoreApp::instance()->getProjectVersion() == m_server->projectVersion() &&
+            return CoreApp::instance()->getProjectVersion() == m_sim->server()->projectVersion() &&
                    CoreApp::instance()->appState() == A_RUNNING && store()->currentTabWindow();
         },
         30000));

@@ -4,10 +4,7 @@
 #include "coretestenv.h"
 
 #include "QorvexApi/message/message.h"
-#include "demoprojectbuilder.h"
-#include "simnetwork.h"
-#include "simserver.h"
-#include "support/testcertificates.h"
+#include "support/simserverfixture.h"
 #include "userstore.h"
 
 #include <QtTest>
@@ -44,10 +41,7 @@ private:
     int sent(int id) const { return m_sent.count(id); }
 
     std::unique_ptr<CoreTestEnv> m_env;
-    std::unique_ptr<tvtest::TestCertificates> m_certs;
-    QTemporaryDir m_demo;
-    std::unique_ptr<simserver::SimServer> m_server;
-    std::unique_ptr<simserver::SimNetwork> m_network;
+    std::unique_ptr<tvtest::SimServerFixture> m_sim;
     int m_port = 0;
     CoreApp *m_core = nullptr;
     Comm *m_comm = nullptr;
@@ -59,40 +53,23 @@ private:
 void TstCoreIntegration::initTestCase()
 {
     m_env = std::make_unique<CoreTestEnv>();
-    m_certs = std::make_unique<tvtest::TestCertificates>();
-    QVERIFY2(m_certs->isValid(), qPrintable(m_certs->errorString()));
-
-    DemoProjectBuilder builder(m_demo.path());
-    builder.setPasswordIterations(10);
+    m_sim = std::make_unique<tvtest::SimServerFixture>();
+    QVERIFY2(m_sim->isValid(), qPrintable(m_sim->errorString()));
     QString error;
-    QVERIFY2(builder.build(&error), qPrintable(error));
+    QVERIFY2(m_sim->buildDemo(&error), qPrintable(error));
 
-    simserver::SimOptions options;
-    options.port = 0;
-    options.certificateFile = m_certs->serverCertificatePath();
-    options.keyFile = m_certs->serverKeyPath();
-    options.useDemoFolder(m_demo.path());
+    simserver::SimOptions options = m_sim->options();
     options.partSize = 64 * 1024;
-    options.quietAfterDownloadMs = 0;
     options.alarmPushMs = 500;
-    m_server = std::make_unique<simserver::SimServer>(options);
-    QVERIFY2(m_server->start(&error), qPrintable(error));
-    m_network = std::make_unique<simserver::SimNetwork>(m_server.get());
-    QVERIFY2(m_network->listen(&error), qPrintable(error));
-    QCOMPARE(m_network->ports().size(), 2);
-    m_port = m_network->ports().first();
-    QCOMPARE(m_network->ports().at(1), m_port + 1);
-
-    // The client trusts the throw-away CA through its settings file.
-    QSettings client(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TOLVARIN"),
-                     QStringLiteral("SentrovaClient"));
-    client.setValue(QStringLiteral("Remote/CaCertificates"), m_certs->caCertificatePath());
+    QVERIFY2(m_sim->start(options, &error), qPrintable(error));
+    QCOMPARE(m_sim->ports().size(), 2);
+    m_port = m_sim->port();
+    QCOMPARE(m_sim->ports().at(1), m_port + 1);
 }
 
 void TstCoreIntegration::cleanupTestCase()
 {
-    m_network.reset();
-    m_server.reset();
+    m_sim->stop();
 }
 
 void TstCoreIntegration::init()
@@ -151,7 +128,7 @@ void TstCoreIntegration::loginAsEachDemoUser()
     QCOMPARE(sent(32), 1); // downloaded into this user's own folder
     QCOMPARE(m_comm->getRoles(), roles);
     QVERIFY(m_core->tags().size() > 20);
-    QCOMPARE(m_core->getProjectVersion(), m_server->projectVersion());
+    QCOMPARE(m_core->getProjectVersion(), m_sim->server()->projectVersion());
     QVERIFY(m_core->projectFolder().contains(QStringLiteral("/%1/DemoPlant/").arg(user)));
 
     // The next login of the same user reuses the cache.
@@ -167,7 +144,7 @@ void TstCoreIntegration::pollsEveryTypeCode()
     login(QStringLiteral("admin"), QStringLiteral("admin"));
     QVERIFY(waitRunning());
     const qint64 fixed = QDateTime::currentMSecsSinceEpoch();
-    m_server->setTimeSource([fixed] { return fixed; });
+    m_sim->server()->setTimeSource([fixed] { return fixed; });
     QMap<int, int> idOfCode; // type code -> a tag with it
     const QStringList plain{"Pump1_Run", "Tank1_Level", "Tank1_Temp", "Valve1_Pos"};
     for (const pEtiketDef_t &t : m_core->tags()) {
@@ -192,13 +169,13 @@ void TstCoreIntegration::pollsEveryTypeCode()
                                      simserver::UserGrant::RoleReports | simserver::UserGrant::RoleAllPages};
     for (auto it = idOfCode.cbegin(); it != idOfCode.cend(); ++it) {
         pEtiketItem_t expected;
-        QVERIFY(m_server->tags().stateFor(it.value(), admin, fixed, &expected));
+        QVERIFY(m_sim->server()->tags().stateFor(it.value(), admin, fixed, &expected));
         const pEtiketItem_t *slot = m_comm->tagTable().peek(it.value());
         QCOMPARE(slot->typeCode & 0xFF, quint32(it.key()));
         QCOMPARE(QByteArray(reinterpret_cast<const char *>(slot->rawValue), 8),
                  QByteArray(reinterpret_cast<const char *>(expected.rawValue), 8));
     }
-    m_server->setTimeSource([] { return QDateTime::currentMSecsSinceEpoch(); });
+    m_sim->server()->setTimeSource([] { return QDateTime::currentMSecsSinceEpoch(); });
 }
 
 void TstCoreIntegration::writeAndReadBack_data()
@@ -274,10 +251,10 @@ void TstCoreIntegration::noPasswordInAnyLogLine()
 
 void TstCoreIntegration::apiVersionErrorThenLoginSucceeds()
 {
-    m_server->executeCommand(QStringLiteral("api-version 104"));
+    m_sim->server()->executeCommand(QStringLiteral("api-version 104"));
     login(QStringLiteral("operator"), QStringLiteral("operator"));
     QVERIFY(QTest::qWaitFor([this] { return m_gui.contains(GUI_VERSION_ERROR); }, 15000));
-    m_server->executeCommand(QStringLiteral("api-version 105"));
+    m_sim->server()->executeCommand(QStringLiteral("api-version 105"));
     m_core->startStateTimer(); // the same login again, no restart
     QVERIFY(waitRunning());
 }
@@ -289,7 +266,7 @@ void TstCoreIntegration::silentServerRecoversOnAlternatePort()
     QVERIFY(waitRunning());
     QSignalSpy unload(m_core, &CoreApp::unloadProjectRequested);
     m_connecting.clear();
-    m_server->executeCommand(QStringLiteral("silent 2"));
+    m_sim->server()->executeCommand(QStringLiteral("silent 2"));
     QVERIFY(QTest::qWaitFor([this] { return m_core->isRecovering(); }, 5000));
     QVERIFY(m_gui.contains(GUI_CONNECTION_LOST));
     QVERIFY(QTest::qWaitFor([this] { return m_core->appState() == A_RUNNING && !m_core->isRecovering(); },
@@ -310,14 +287,14 @@ void TstCoreIntegration::dropDuringDownloadCompletesProject()
     m_core->logOff();
     m_core->clearCacheFolder();
     ProjectSettings::instance()->setProjectVersion(0);
-    m_server->executeCommand(QStringLiteral("drop-download"));
+    m_sim->server()->executeCommand(QStringLiteral("drop-download"));
     m_sent.clear();
     m_gui.clear();
     login(QStringLiteral("operator"), QStringLiteral("operator"));
     QVERIFY(waitRunning(40000));
     QVERIFY(m_gui.contains(GUI_CONNECTION_LOST));
     QCOMPARE(sent(32), 2);
-    QCOMPARE(m_core->getProjectVersion(), m_server->projectVersion());
+    QCOMPARE(m_core->getProjectVersion(), m_sim->server()->projectVersion());
     QVERIFY(QFile::exists(m_core->projectFolder() + QStringLiteral("TolvarinScada.ini")));
 }
 
@@ -326,14 +303,14 @@ void TstCoreIntegration::versionBumpReloads()
     login(QStringLiteral("admin"), QStringLiteral("admin"));
     QVERIFY(waitRunning());
     QSignalSpy bookmark(m_core, &CoreApp::bookmarkLatestPageRequested);
-    const quint64 before = m_server->projectVersion();
-    m_server->executeCommand(QStringLiteral("bump-version"));
-    QVERIFY(m_server->projectVersion() != before);
-    QVERIFY(
-        QTest::qWaitFor([&] { return m_core->getProjectVersion() == m_server->projectVersion(); }, 20000));
+    const quint64 before = m_sim->server()->projectVersion();
+    m_sim->server()->executeCommand(QStringLiteral("bump-version"));
+    QVERIFY(m_sim->server()->projectVersion() != before);
+    QVERIFY(QTest::qWaitFor([&] { return m_core->getProjectVersion() == m_sim->server()->projectVersion(); },
+                            20000));
     QVERIFY(waitRunning());
     QCOMPARE(bookmark.size(), 1);
-    QCOMPARE(ProjectSettings::instance()->projectVersion(), m_server->projectVersion());
+    QCOMPARE(ProjectSettings::instance()->projectVersion(), m_sim->server()->projectVersion());
 }
 
 QTEST_MAIN(TstCoreIntegration)

@@ -7,10 +7,7 @@
 #include "pages/scadascene.h"
 
 #include "demodefinitions.h"
-#include "demoprojectbuilder.h"
-#include "simnetwork.h"
-#include "simserver.h"
-#include "support/testcertificates.h"
+#include "support/simserverfixture.h"
 
 #include <QtTest>
 #include <qcustomplot.h>
@@ -29,50 +26,32 @@ private slots:
 
 private:
     std::unique_ptr<CoreTestEnv> m_env;
-    std::unique_ptr<tvtest::TestCertificates> m_certs;
-    QTemporaryDir m_demo;
-    std::unique_ptr<simserver::SimServer> m_server;
-    std::unique_ptr<simserver::SimNetwork> m_network;
+    std::unique_ptr<tvtest::SimServerFixture> m_sim;
 };
 
 void TstTrendIntegration::initTestCase()
 {
     m_env = std::make_unique<CoreTestEnv>();
-    m_certs = std::make_unique<tvtest::TestCertificates>();
-    QVERIFY2(m_certs->isValid(), qPrintable(m_certs->errorString()));
-    DemoProjectBuilder builder(m_demo.path());
-    builder.setPasswordIterations(10);
+    m_sim = std::make_unique<tvtest::SimServerFixture>();
+    QVERIFY2(m_sim->isValid(), qPrintable(m_sim->errorString()));
     QString error;
-    QVERIFY2(builder.build(&error), qPrintable(error));
+    QVERIFY2(m_sim->buildDemo(&error), qPrintable(error));
 
-    simserver::SimOptions options;
-    options.port = 0;
-    options.certificateFile = m_certs->serverCertificatePath();
-    options.keyFile = m_certs->serverKeyPath();
-    options.useDemoFolder(m_demo.path());
-    options.quietAfterDownloadMs = 0;
-    m_server = std::make_unique<simserver::SimServer>(options);
-    QVERIFY2(m_server->start(&error), qPrintable(error));
-    m_network = std::make_unique<simserver::SimNetwork>(m_server.get());
-    QVERIFY2(m_network->listen(&error), qPrintable(error));
-
-    QSettings client(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TOLVARIN"),
-                     QStringLiteral("SentrovaClient"));
-    client.setValue(QStringLiteral("Remote/CaCertificates"), m_certs->caCertificatePath());
+    simserver::SimOptions options = m_sim->options();
+    QVERIFY2(m_sim->start(options, &error), qPrintable(error));
 }
 
 void TstTrendIntegration::cleanupTestCase()
 {
     CoreApp::instance()->logOff();
-    m_network.reset();
-    m_server.reset();
+    m_sim->stop();
 }
 
 void TstTrendIntegration::chartPlotsServerHistoryThenLiveValues()
 {
     CoreApp *core = CoreApp::instance();
     core->setStepInterval(20);
-    InstantSettings::instance()->setServerIp(QStringLiteral("localhost:%1").arg(m_network->ports().first()));
+    InstantSettings::instance()->setServerIp(QStringLiteral("localhost:%1").arg(m_sim->port()));
     InstantSettings::instance()->setUserName(QStringLiteral("admin"));
     InstantSettings::instance()->setUserPwd(QStringLiteral("admin"));
     core->startStateTimer();
