@@ -9,7 +9,7 @@ class NavBarTheme
 {
 public:
     static QStringList names();
-    // The theme a theme name or its style sheet path (":/styles/office2007silver.css") stands
+    // The theme a theme name or its old style sheet path (the name under ":/styles/", ".css") stands
     // for; empty when it names none.
     static QString themeOf(const QString &nameOrPath);
     // The template filled with the theme's values; empty for an unknown theme or a missing template.

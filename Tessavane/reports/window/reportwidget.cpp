@@ -154,7 +154,7 @@ void ReportWidget::initClass()
     bar->addPage(m_eventSavedPanel, tr("Saved Filters"), QIcon(QStringLiteral(":/images/savedfilters.png")));
     bar->addPage(m_eventTimeEditor, tr("Time Interval"), QIcon(QStringLiteral(":/images/tinterval.png")));
     bar->setVisibleRows(2);
-    bar->setStyleSheet(NavBar::loadStyle(QStringLiteral(":/styles/office2007silver.css")));
+    bar->setStyleSheet(NavBar::loadStyle(QStringLiteral("office2007silver")));
     bar->setAutoPopup(true);
     bar->setShowOptionsMenu(false);
 
