@@ -297,7 +297,9 @@ void QMeter::setSize(double size)
     prepareGeometryChange();
     m_size = size;
     m_textWidth = size / 10;
-    const int side = qMax(1, int(size));
+    // Bounded before the conversion: no size may make int() undefined.
+    const int side = int(qBound(1.0, size, double(MaxDialCacheSide)));
+    m_dialScale = size > MaxDialCacheSide ? MaxDialCacheSide / size : 1.0;
     m_dial = QPixmap(side, side);
     m_dial.fill(Qt::transparent);
     m_record->backgroundBrush = defaultBg();

@@ -17,7 +17,8 @@ class ScadaScene;
 
 // The gauge page item: one tag's live value on a circular instrument, as a
 // needle dial (styles 0 and 1) or a ring bar with a big number (style 2).
-// Everything that does not move is drawn once into a dial cache.
+// Everything that does not move is drawn once into a dial cache, at most
+// MaxDialCacheSide pixels a side: larger dials scale the cache up when painted.
 class QMeter : public QGraphicsObject, public RootItem
 {
     Q_OBJECT
@@ -27,6 +28,10 @@ public:
     {
         Type = 1
     };
+    // 2048 x 2048 ARGB is 16 MB; a page may size a gauge up to 30000 pixels,
+    // which cached one to one would take 3.6 GB.
+    static constexpr int MaxDialCacheSide = 2048;
+
     enum ErrorCode
     {
         MaxValueError = 1,
@@ -95,6 +100,9 @@ signals:
 
 private:
     void init();
+    // Opens a painter on the dial cache with the dial's centre as origin, in
+    // dial units (scaled down when the cache is smaller than the dial).
+    void beginDialPainting(QPainter *painter);
     void renderBackground();
     void renderTicks();
     void renderScale();
@@ -110,6 +118,7 @@ private:
     QNeedle *m_needle = nullptr;
     NeedleHat *m_hat = nullptr;
     QPixmap m_dial;
+    double m_dialScale = 1; // cache pixels per dial unit
     LcdDisplay *m_bigDisplay = nullptr;
     StaleLookItem *m_staleLook = nullptr;
     LcdDisplay *m_numeric = nullptr;

@@ -71,11 +71,18 @@ void QMeter::renderStatic()
     renderThresholdLine();
 }
 
+void QMeter::beginDialPainting(QPainter *painter)
+{
+    painter->begin(&m_dial);
+    painter->scale(m_dialScale, m_dialScale);
+    painter->translate(m_size / 2, m_size / 2);
+}
+
 void QMeter::renderBackground()
 {
-    QPainter painter(&m_dial);
+    QPainter painter;
+    beginDialPainting(&painter);
     painter.setRenderHints(DialHints);
-    painter.translate(m_size / 2, m_size / 2);
     painter.setBrush(m_record->backgroundBrush);
     painter.drawEllipse(QRect(int(-m_size / 2), int(-m_size / 2), int(m_size), int(m_size)));
 }
@@ -86,9 +93,9 @@ void QMeter::renderTicks()
     if (style != 0 && style != 1)
         return;
     const double s = m_size;
-    QPainter painter(&m_dial);
+    QPainter painter;
+    beginDialPainting(&painter);
     painter.setRenderHints(DialHints);
-    painter.translate(s / 2, s / 2);
     QPen pen(m_record->Foreground, 3);
     painter.setPen(pen);
     painter.save();
@@ -128,9 +135,9 @@ void QMeter::renderScale()
     if ((style != 0 && style != 1) || m_record->Steps < 0)
         return;
     const double s = m_size;
-    QPainter painter(&m_dial);
+    QPainter painter;
+    beginDialPainting(&painter);
     painter.setRenderHints(DialHints);
-    painter.translate(s / 2, s / 2);
     fitFont(&painter, s / 10, widthAt8(&painter, QString::number(m_record->MaxValue, 'g', 6), false));
     painter.setPen(m_record->Foreground);
     const int steps = drawnSteps(m_record->Steps);
@@ -156,8 +163,8 @@ void QMeter::renderUnits()
     if (m_record->Units.isEmpty())
         return;
     const double s = m_size;
-    QPainter painter(&m_dial);
-    painter.translate(s / 2, s / 2);
+    QPainter painter;
+    beginDialPainting(&painter);
     fitFont(&painter, s / 3, widthAt8(&painter, m_record->Units, false));
     painter.setPen(m_record->Foreground);
     painter.setBrush(m_record->Foreground);
@@ -172,8 +179,8 @@ void QMeter::renderLabel()
     if (m_record->Label.isEmpty())
         return;
     const double s = m_size;
-    QPainter painter(&m_dial);
-    painter.translate(s / 2, s / 2);
+    QPainter painter;
+    beginDialPainting(&painter);
     fitFont(&painter, (s / 10) * 3.1, widthAt8(&painter, m_record->Label, true));
     painter.setPen(m_record->Foreground);
     painter.setBrush(m_record->Foreground);
@@ -190,9 +197,9 @@ void QMeter::renderThresholdLine()
         return;
     const int style = m_record->GaugeStyle;
     const double s = m_size;
-    QPainter painter(&m_dial);
+    QPainter painter;
+    beginDialPainting(&painter);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(s / 2, s / 2);
     const int width = style == 0 ? int(s / 30) : (style == 1 ? int(s / 60) : int(s / 45));
     const double start = m_record->StartAngle;
     const double end = m_record->EndAngle;

@@ -6,6 +6,7 @@
 #include "charts/items/qneedle.h"
 #include "charts/items/sevensegment.h"
 #include "pages/scadascene.h"
+#include "projectfiles/pagefileformat.h"
 #include "projectfiles/scafileprocessor.h"
 
 #include <QImage>
@@ -91,6 +92,8 @@ private slots:
     void needleShapeAndSevenSegments();
     void hostileStepCountDoesNotStall();
     void hostilePageFileNumbers();
+    void largeDialCacheIsBounded_data();
+    void largeDialCacheIsBounded();
 
 private:
     std::unique_ptr<ChartsTestEnv> m_env;
@@ -450,6 +453,45 @@ void TstQMeter::hostilePageFileNumbers()
     QVERIFY(clock.elapsed() < 20000);
     delete gauge;
     page->deleteAllItemRecords();
+}
+
+void TstQMeter::largeDialCacheIsBounded_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("cacheSide");
+    QTest::newRow("ordinary dial, one to one") << 400 << 400;
+    QTest::newRow("at the cache bound") << QMeter::MaxDialCacheSide << QMeter::MaxDialCacheSide;
+    QTest::newRow("largest a page file may give")
+        << int(PageFileFormat::Bounds::Extent) << QMeter::MaxDialCacheSide;
+}
+
+void TstQMeter::largeDialCacheIsBounded()
+{
+    QFETCH(int, size);
+    QFETCH(int, cacheSide);
+    PageGauge page;
+    page.root.W = size;
+    page.root.H = size;
+    QMeter gauge(m_scene.get(), &page.record);
+    QCOMPARE(gauge.dialSize(), double(size));
+    QCOMPARE(gauge.dialCache().size(), QSize(cacheSide, cacheSide));
+
+    // The smaller cache still holds the whole dial: the threshold arcs sit
+    // where they sit on an ordinary one.
+    const QImage dial = gauge.dialCache().toImage();
+    QVERIFY(isGreen(dialAt(dial, 150, 0.28)));
+    QVERIFY(isRed(dialAt(dial, 0, 0.28)));
+
+    // Painted at the dial's full size the cache fills the dial.
+    QImage screen(300, 300, QImage::Format_ARGB32);
+    screen.fill(Qt::black);
+    QPainter painter(&screen);
+    painter.scale(300.0 / size, 300.0 / size);
+    QStyleOptionGraphicsItem option;
+    gauge.paint(&painter, &option, nullptr);
+    painter.end();
+    QVERIFY(isGreen(dialAt(screen, 150, 0.28)));
+    QVERIFY(isRed(dialAt(screen, 0, 0.28)));
 }
 
 QTEST_MAIN(TstQMeter)
