@@ -196,6 +196,11 @@ QString TagText::evaluateExpressions(const QString &substituted, const QList<Pie
     return result;
 }
 
+bool TagText::drawsRandomNumbers(const QString &text)
+{
+    return text.contains(QLatin1String("#{")) && text.contains(QLatin1String("random"));
+}
+
 TagTextExpander::TagTextExpander() = default;
 TagTextExpander::~TagTextExpander() = default;
 
@@ -211,8 +216,7 @@ QString TagTextExpander::expand(const QString &text, const TagText::ValueSource 
     QString key = text + QChar(0x1e) + substituted;
     for (const TagText::Piece &p : qAsConst(pieces))
         key += QChar(0x1f) + p.text;
-    const bool random = substituted.contains(QLatin1String("random"));
-    if (m_hasResult && !random && key == m_lastKey)
+    if (m_hasResult && !TagText::drawsRandomNumbers(text) && key == m_lastKey)
         return m_lastResult;
     if (!m_script)
         m_script = std::make_unique<ArithmeticScript>();

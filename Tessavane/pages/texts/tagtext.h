@@ -22,6 +22,9 @@ public:
 
     // The ids of the tags the text's placeholders read, in order (repeats kept).
     static QList<int> tagIdsOf(const QString &text);
+    // Whether an expression of the text draws random numbers: such a text
+    // changes on every expansion, whatever its values do.
+    static bool drawsRandomNumbers(const QString &text);
 
     // The same expansion over any source of value texts (tests, tools).
     using ValueSource = std::function<QString(int tagId)>;

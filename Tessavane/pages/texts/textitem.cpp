@@ -106,6 +106,7 @@ bool TextItem::tagsUnchanged()
         m_watchedTemplate = m_template;
         m_watchedIds = TagText::tagIdsOf(m_template).toVector();
         m_watchedStates.fill(pEtiketItem_t{}, m_watchedIds.size());
+        m_drawsRandom = TagText::drawsRandomNumbers(m_template);
         m_expanded = true;
         for (int i = 0; i < m_watchedIds.size(); ++i) {
             if (const pEtiketItem_t *slot =
@@ -136,7 +137,7 @@ void TextItem::object_update()
 {
     // Nothing to expand while no tag the text reads changed (tagsUnchanged()
     // also keeps them polled); a random draw is new on every pass.
-    if (tagsUnchanged() && !m_template.contains(QLatin1String("Math.random")))
+    if (tagsUnchanged() && !m_drawsRandom)
         return;
     // The record keeps the template: the page's items are built from it
     // again on every visit, and an expanded text there would freeze.

@@ -98,6 +98,7 @@ private:
     QVector<int> m_watchedIds;
     QVector<pEtiketItem_t> m_watchedStates;
     bool m_expanded = false;
+    bool m_drawsRandom = false; // expanded on every pass, values changed or not
     QBrush m_background;
     QAction *m_boldAction = nullptr;
     QAction *m_largerAction = nullptr;
