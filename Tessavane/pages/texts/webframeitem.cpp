@@ -54,18 +54,9 @@ QUrl WebFrameItem::url() const
     return WebLinkPolicy::safeUrl(m_data->Weblink);
 }
 
-namespace {
-bool s_browserEnabled = true;
-}
-
-void WebFrameItem::setBrowserEnabled(bool on)
-{
-    s_browserEnabled = on;
-}
-
 void WebFrameItem::createView()
 {
-    if (m_view || !s_browserEnabled)
+    if (m_view)
         return;
     QWebEngineView *browser = nullptr;
     if (viewFactory()) {

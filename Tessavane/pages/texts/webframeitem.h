@@ -41,9 +41,6 @@ public:
     // Makes the browser view (tests hand in a plain widget).
     using ViewFactory = std::function<QWidget *()>;
     static void setViewFactory(ViewFactory factory);
-    // Whether frames make their browser view; programs without a display for
-    // the browser engine (offscreen tests) switch it off and see an empty frame.
-    static void setBrowserEnabled(bool on);
     // A blank page needs no browser: the item paints it white itself.
     bool needsBrowser() const;
 

@@ -74,8 +74,8 @@ private:
 
 void TstMainWindowFlows::initTestCase()
 {
-    // A browser engine cannot start offscreen: web frames stay empty.
-    WebFrameItem::setBrowserEnabled(false);
+    // The browser engine aborts offscreen: frames get a plain widget.
+    WebFrameItem::setViewFactory([] { return new QWidget; });
     m_env = std::make_unique<MainWindowTestEnv>();
     m_sim = std::make_unique<tvtest::SimServerFixture>();
     QVERIFY2(m_sim->isValid(), qPrintable(m_sim->errorString()));
