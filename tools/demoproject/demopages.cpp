@@ -241,6 +241,9 @@ Page overview()
     setpoint->lowLimit = 0;
     setpoint->highLimit = 100;
     setpoint->labelText = QStringLiteral("SP %.1f");
+    // Below the lamp, light on the dark page, like the pump's level.
+    setpoint->labelStyleSheet = pumpObject->labelStyleSheet;
+    setpoint->lofy = pumpObject->lofy;
 
     ScadaObjectLoadData_t *dialog =
         object(page, QStringLiteral("OpenSetpointDialog"), ValveUid, 360, 120, 103);

@@ -61,6 +61,7 @@ private slots:
     void autologinHidesInputs();
     void reportPagesKeepThePageSelector_data();
     void reportPagesKeepThePageSelector();
+    void emptyInputStartsNothing_data();
     void emptyInputStartsNothing();
     void guiStates_data();
     void guiStates();
@@ -198,8 +199,18 @@ void TstMainWindow::autologinHidesInputs()
     QVERIFY(CoreApp::instance()->isStateTimerActive());
 }
 
+void TstMainWindow::emptyInputStartsNothing_data()
+{
+    // Enter in any of the three fields logs in.
+    QTest::addColumn<QString>("field");
+    QTest::newRow("password") << QStringLiteral("lineEdit_password");
+    QTest::newRow("user name") << QStringLiteral("lineEdit_userName");
+    QTest::newRow("address") << QStringLiteral("lineEdit_address");
+}
+
 void TstMainWindow::emptyInputStartsNothing()
 {
+    QFETCH(QString, field);
     m_window = std::make_unique<MainWindow>(nullptr, NoArguments);
     ui()->lineEdit_userName->setText(QStringLiteral("operator"));
     ui()->lineEdit_address->setText(QStringLiteral("plant"));
@@ -209,7 +220,7 @@ void TstMainWindow::emptyInputStartsNothing()
     QCOMPARE(ui()->label_info->text(), QStringLiteral("Enter Login Information"));
 
     ui()->lineEdit_password->setText(QStringLiteral("pw"));
-    QTest::keyClick(ui()->lineEdit_password, Qt::Key_Return);
+    QTest::keyClick(m_window->findChild<QLineEdit *>(field), Qt::Key_Return);
     QVERIFY(CoreApp::instance()->isStateTimerActive());
     QCOMPARE(InstantSettings::instance()->userName(), QStringLiteral("operator"));
     QVERIFY(!ui()->pushButton_login->isEnabled());
