@@ -448,6 +448,7 @@ void MainWindow::updateGui(GuiStates state, const QString &text)
         break;
     case GUI_SERVER_NOT_RESPONDING:
         guiSetState_rememberlogin(false);
+        offerRetry();
         message = tr("The server does not response !");
         setStatus(STYLE_WARN, message);
         ui->pushButton_login->setEnabled(true);
@@ -479,6 +480,7 @@ void MainWindow::updateGui(GuiStates state, const QString &text)
         // refusal is shown where the next login is made.
         showLoginPage();
         guiSetState_rememberlogin(false);
+        offerRetry();
         ui->pushButton_login->setEnabled(true);
         message = tr("Login Error, check your username and password !");
         setStatus(STYLE_WARN, message);
@@ -536,10 +538,32 @@ void MainWindow::showLoginPage()
     ui->progressBar->hide();
 }
 
+void MainWindow::offerRetry()
+{
+    // A login from the command line or a profile was never typed: the fields
+    // would come back empty. They take the login that was tried, so the
+    // operator can retry at once; what is already in them (typed, or kept from
+    // an earlier refusal) stays. The password is never put in: the cursor
+    // waits for it.
+    const InstantSettings *login = InstantSettings::instance();
+    if (ui->lineEdit_userName->text().isEmpty())
+        ui->lineEdit_userName->setText(login->userName());
+    if (ui->lineEdit_address->text().isEmpty() && !login->serverIp().isEmpty())
+        ui->lineEdit_address->setText(rememberedAddress(login->serverIp(), login->serverPort()));
+    // Focus moves only when the operator is not typing in a field already.
+    const QWidget *current = focusWidget();
+    if (current != ui->lineEdit_userName && current != ui->lineEdit_password &&
+        current != ui->lineEdit_address) {
+        ui->lineEdit_password->setFocus();
+        ui->lineEdit_password->selectAll();
+    }
+}
+
 void MainWindow::onProjectGivenUp(const QString &text)
 {
     showLoginPage();
     guiSetState_rememberlogin(false);
+    offerRetry();
     ui->label_error->setText(text);
     setStatus(STYLE_WARN, text);
 }

@@ -159,6 +159,8 @@ private:
     // The report window of the Reports tab, or null while there is none.
     ReportWidget *reportWidget() const;
     void showLoginPage();
+    // Readies the login inputs for another try after a failed login.
+    void offerRetry();
     void keepOnScreen();
     void refitShownPage();
 

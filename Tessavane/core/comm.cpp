@@ -211,17 +211,24 @@ void Comm::setWatchdogInterval(int ms)
     m_watchdog.setInterval(ms);
 }
 
-void Comm::send(msg::Message &message)
+bool Comm::send(msg::Message &message)
 {
     message.setReceiverId(QorvexApi::SERVER_ID);
     message.writeMessage();
     if (m_tap)
         m_tap(message);
-    // A request made while the connection is down is lost, as it would be on
-    // a closed socket. A frame with a text or list too long for the wire is
-    // refused by the connection; that is said in the log.
-    if (m_connection->isConnected() && !m_connection->sendMessage(message))
+    // A request made while the connection is down goes nowhere. A frame with
+    // a text or list too long for the wire is refused by the connection. Either
+    // way the caller learns that nothing went out; the log says which.
+    if (!m_connection->isConnected()) {
+        qWarning() << "Message" << message.getMsgId() << "not sent: not connected to the server";
+        return false;
+    }
+    if (!m_connection->sendMessage(message)) {
         qWarning() << "Message" << message.getMsgId() << "could not be sent";
+        return false;
+    }
+    return true;
 }
 
 QString Comm::dropReasonText() const
@@ -621,28 +628,28 @@ void Comm::requestReport(const ReportQueryData &query)
     send(request);
 }
 
-void Comm::sendJson(int subId, const QString &text)
+bool Comm::sendJson(int subId, const QString &text)
 {
     user::JsonDataMessage json;
     json.setJsonMsgId(subId);
     json.setJsonData(utf8(text));
     json.setTransactionId(pseudoRandomTransaction());
-    send(json);
+    return send(json);
 }
 
-void Comm::requestSaveReport(const ReportQueryData &query)
+bool Comm::requestSaveReport(const ReportQueryData &query)
 {
-    sendJson(SaveReportQuery, query.toJsonString());
+    return sendJson(SaveReportQuery, query.toJsonString());
 }
 
-void Comm::requestRemoveReport(const QString &name)
+bool Comm::requestRemoveReport(const QString &name)
 {
-    sendJson(RemoveReportQuery, name);
+    return sendJson(RemoveReportQuery, name);
 }
 
-void Comm::requestGetReports()
+bool Comm::requestGetReports()
 {
-    sendJson(GetReportQueries, QString());
+    return sendJson(GetReportQueries, QString());
 }
 
 void Comm::requestTrendData(long long transactionNo, const ReportQueryData &query)

@@ -127,9 +127,12 @@ public:
 
     // Requests.
     void requestReport(const ReportQueryData &query);
-    void requestSaveReport(const ReportQueryData &query);
-    void requestRemoveReport(const QString &name);
-    void requestGetReports();
+    // Saved report queries. The server does not answer a save or a removal:
+    // true tells that the request went out on a connected socket, false that
+    // it did not (not connected, or too long for the wire).
+    bool requestSaveReport(const ReportQueryData &query);
+    bool requestRemoveReport(const QString &name);
+    bool requestGetReports();
     void requestTrendData(long long transactionNo, const ReportQueryData &query);
     void requestFile(long long transactionNo, const QString &fileName);
     void onWidgetRequestValue(long long transactionNo, const pQueryValueRequest_t &request);
@@ -199,8 +202,9 @@ public slots:
 private:
     explicit Comm(CoreApp *owner);
 
-    void send(vorn::ruvo::msg::Message &message);
-    void sendJson(int subId, const QString &text);
+    // True when the frame went out on a connected socket.
+    bool send(vorn::ruvo::msg::Message &message);
+    bool sendJson(int subId, const QString &text);
     void handleConnectionAccepted(const vorn::ruvo::msg::Message &message);
     void handleAuthAnswer(const vorn::ruvo::msg::Message &message);
     void handleClock(const vorn::ruvo::msg::Message &message);

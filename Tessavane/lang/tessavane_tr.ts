@@ -632,6 +632,33 @@ QToolButton:pressed{background-color: qlineargradient(spread:pad, x1:0, y1:0, x2
     </message>
 </context>
 <context>
+    <name>Calculator</name>
+    <message>
+        <source>Syntax error</source>
+        <translation>Sözdizimi hatası</translation>
+    </message>
+    <message>
+        <source>Syntax error: Missing parenthesis</source>
+        <translation>Sözdizimi hatası: Eksik parantez</translation>
+    </message>
+    <message>
+        <source>Error: Divide by zero</source>
+        <translation>Hata: Sıfıra bölme</translation>
+    </message>
+    <message>
+        <source>Error: This formula makes an infinite loop</source>
+        <translation>Hata: Bu formül sonsuz bir döngü oluşturuyor</translation>
+    </message>
+    <message>
+        <source>Syntax Error: Unknown function %1</source>
+        <translation>Sözdizimi Hatası: Bilinmeyen işlev %1</translation>
+    </message>
+    <message>
+        <source>%1 at position %2</source>
+        <translation>%1 (konum %2)</translation>
+    </message>
+</context>
+<context>
     <name>Comm</name>
     <message>
         <source>There is a newer client version
@@ -1273,6 +1300,22 @@ This program is provided as is, without warranty of any kind.</source>
         <translation>Tessavane SCADA operatör istemcisi.
 Telif hakkı (C) Tolvarin. Tüm hakları saklıdır.
 Bu program olduğu gibi, hiçbir garanti verilmeden sunulmaktadır.</translation>
+    </message>
+    <message>
+        <source>Saved Filters</source>
+        <translation>Kayıtlı Süzgeçler</translation>
+    </message>
+    <message>
+        <source>The filter was not saved: the client is not connected to the server. Save it again when the connection is back.</source>
+        <translation>Süzgeç kaydedilmedi: istemci sunucuya bağlı değil. Bağlantı geri geldiğinde yeniden kaydedin.</translation>
+    </message>
+    <message>
+        <source>The filter was not saved: it is too large to send to the server. Save it with fewer tags or alarms, or a shorter name.</source>
+        <translation>Süzgeç kaydedilmedi: sunucuya gönderilemeyecek kadar büyük. Daha az etiket ya da alarmla veya daha kısa bir adla kaydedin.</translation>
+    </message>
+    <message>
+        <source>The filter was not removed: the request could not be sent to the server. Remove it again when the connection is back.</source>
+        <translation>Süzgeç kaldırılmadı: istek sunucuya gönderilemedi. Bağlantı geri geldiğinde yeniden kaldırın.</translation>
     </message>
 </context>
 <context>

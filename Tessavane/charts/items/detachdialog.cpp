@@ -5,6 +5,7 @@
 
 #include "charts/plot/plotterwidget.h"
 #include "charts/realtime/realtimechartitem.h"
+#include "pages/items/stalelook.h"
 #include "pages/scadascene.h"
 
 #include <QGraphicsView>
@@ -39,6 +40,9 @@ DetachDialog::~DetachDialog()
 void DetachDialog::createScene()
 {
     m_scene = new ScadaScene(nullptr, nullptr, nullptr, this);
+    // The replica shows live values: it takes the stale look as soon as they
+    // go stale, like the page items, not at its next refresh.
+    StaleLook::follow(m_scene);
     m_view = new QGraphicsView(m_scene, this);
     // The chart is fitted to the window: no frame or scroll bars around it.
     m_view->setFrameShape(QFrame::NoFrame);

@@ -2,6 +2,7 @@
 
 #include "tableitem.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QRegularExpression>
 #include <QTableWidgetSelectionRange>
@@ -17,7 +18,22 @@ constexpr double Pi = 3.141592653589793;
 constexpr int MaxNesting = 100;
 constexpr int MaxChain = 64;
 
-const QString LoopError = QStringLiteral("Error: This formula makes an infinite loop");
+// Error texts are translated when an error is made, never before: a
+// translation loaded after start-up applies to them as to every other text.
+const char *const SyntaxError = QT_TRANSLATE_NOOP("Calculator", "Syntax error");
+const char *const MissingParenthesis = QT_TRANSLATE_NOOP("Calculator", "Syntax error: Missing parenthesis");
+const char *const DivideByZero = QT_TRANSLATE_NOOP("Calculator", "Error: Divide by zero");
+const char *const LoopError = QT_TRANSLATE_NOOP("Calculator", "Error: This formula makes an infinite loop");
+
+QString errorText(const char *source)
+{
+    return QCoreApplication::translate("Calculator", source);
+}
+
+QString unknownFunction(const QString &name)
+{
+    return QCoreApplication::translate("Calculator", "Syntax Error: Unknown function %1").arg(name);
+}
 
 // The one exception of the program: thrown by an evaluation step, caught in
 // Calculator::calculate, shown as the cell's text.
@@ -109,7 +125,8 @@ int matchingParenthesis(const QString &text, int open)
 
 QString positionError(const QString &error, int pos)
 {
-    return error + QStringLiteral(" at position ") + QString::number(pos + 1);
+    return QCoreApplication::translate("Calculator", "%1 at position %2")
+        .arg(error, QString::number(pos + 1));
 }
 
 } // namespace
@@ -273,7 +290,7 @@ int Calculator::checkFunctionSyntax(const QString &function, QString &error)
 
 int Calculator::checkSyntaxAt(const QString &text, QString &error, int start, int depth)
 {
-    const QString syntaxError = QStringLiteral("Syntax error");
+    const QString syntaxError = errorText(SyntaxError);
     int balance = 0;
     for (int i = 0; i < text.size(); ++i) {
         if (text.at(i) == '(') {
@@ -284,7 +301,7 @@ int Calculator::checkSyntaxAt(const QString &text, QString &error, int start, in
         }
     }
     if (balance > 0) {
-        error = QStringLiteral("Syntax error: Missing parenthesis");
+        error = errorText(MissingParenthesis);
         return -2;
     }
     int pos = start;
@@ -339,7 +356,7 @@ int Calculator::checkFunctionSyntaxAt(const QString &function, QString &error, i
         if (argument.isEmpty()) {
             if (index++ == 0)
                 continue;
-            error = QStringLiteral("Syntax error");
+            error = errorText(SyntaxError);
             return pos;
         }
         ++index;
@@ -353,7 +370,7 @@ int Calculator::checkFunctionSyntaxAt(const QString &function, QString &error, i
     const auto it = functionTable().constFind(name);
     if (it == functionTable().constEnd() || count < it->minArgs ||
         (it->maxArgs >= 0 && count > it->maxArgs)) {
-        error = QStringLiteral("Syntax Error: Unknown function ") + name;
+        error = unknownFunction(name);
         return 0;
     }
     return -1;
@@ -365,7 +382,7 @@ QString Calculator::calculate(TableItem *table, int row, int column)
         return QString();
     const CellRef cell{table, row, column};
     if (m_chain.contains(cell) || m_chain.size() >= MaxChain)
-        return LoopError;
+        return errorText(LoopError);
     QString text = table->getItemText(row, column, Qt::EditRole);
     if (text.isEmpty() || text.at(0) != '=')
         return text;
@@ -392,7 +409,7 @@ QString Calculator::calculate(TableItem *table, int row, int column)
             value = add ? value + next : value - next;
         }
         if (pos < text.size())
-            throw FormulaError{positionError(QStringLiteral("Syntax error"), pos)};
+            throw FormulaError{positionError(errorText(SyntaxError), pos)};
         static const QRegularExpression trailingZeros(QStringLiteral("0+$"));
         static const QRegularExpression trailingPoint(QStringLiteral("\\.$"));
         result = QString::number(value, 'f', 10);
@@ -401,7 +418,7 @@ QString Calculator::calculate(TableItem *table, int row, int column)
     } catch (const FormulaError &e) {
         result = e.text;
     } catch (...) {
-        result = QStringLiteral("Syntax error");
+        result = errorText(SyntaxError);
     }
     m_depth = savedDepth;
     m_chain.removeLast();
@@ -418,7 +435,7 @@ double Calculator::calculateSentences(const QString &text, int &pos)
             break;
         }
         if (c != '+' && c != '-')
-            throw FormulaError{positionError(QStringLiteral("Syntax error"), pos)};
+            throw FormulaError{positionError(errorText(SyntaxError), pos)};
         ++pos;
         const double next = calculateASentence(text, pos);
         value = c == '+' ? value + next : value - next;
@@ -436,7 +453,7 @@ double Calculator::calculateASentence(const QString &text, int &pos)
             value *= next;
         } else {
             if (next == 0.0)
-                throw FormulaError{QStringLiteral("Error: Divide by zero")};
+                throw FormulaError{errorText(DivideByZero)};
             value /= next;
         }
     }
@@ -455,14 +472,14 @@ double Calculator::evaluateFactor(const QString &text, int &pos)
         return valueOfCell(range.left(range.indexOf(':')));
     }
     if (++m_depth > MaxNesting)
-        throw FormulaError{positionError(QStringLiteral("Syntax error"), pos)};
+        throw FormulaError{positionError(errorText(SyntaxError), pos)};
     double value = 0;
     if (isOpenParenthesis(text, pos)) {
         value = calculateSentences(text, pos);
     } else if (isFunction(text, pos)) {
         value = evaluateFunction(text.mid(start, pos - start));
     } else {
-        throw FormulaError{positionError(QStringLiteral("Syntax error"), pos)};
+        throw FormulaError{positionError(errorText(SyntaxError), pos)};
     }
     --m_depth;
     return value;
@@ -485,7 +502,7 @@ double Calculator::evaluateFunction(const QString &function)
         while (p < argument.size()) {
             const QChar c = argument.at(p);
             if (c != '+' && c != '-')
-                throw FormulaError{positionError(QStringLiteral("Syntax error"), p)};
+                throw FormulaError{positionError(errorText(SyntaxError), p)};
             ++p;
             const double next = calculateASentence(argument, p);
             value = c == '+' ? value + next : value - next;
@@ -496,7 +513,7 @@ double Calculator::evaluateFunction(const QString &function)
     const auto it = functionTable().constFind(name);
     if (it == functionTable().constEnd() || values.size() < it->minArgs ||
         (it->maxArgs >= 0 && values.size() > it->maxArgs))
-        throw FormulaError{QStringLiteral("Syntax Error: Unknown function ") + name};
+        throw FormulaError{unknownFunction(name)};
 
     if (name == QLatin1String("SIN"))
         return func_sin(values[0]);
@@ -542,7 +559,7 @@ double Calculator::shownValue(int row, int column)
 {
     const CellRef cell{current().table, row, column};
     if (m_chain.contains(cell))
-        throw FormulaError{LoopError};
+        throw FormulaError{errorText(LoopError)};
     return current().table->getItemText(row, column, Qt::DisplayRole).toDouble();
 }
 
@@ -562,7 +579,7 @@ double Calculator::valueOfCell(const QString &name)
             const bool letterBefore = found > 0 && referenced.at(found - 1).isLetter();
             const bool digitAfter = digitAt(referenced, found + own.size());
             if (!letterBefore && !digitAfter)
-                throw FormulaError{LoopError};
+                throw FormulaError{errorText(LoopError)};
         }
     }
     return shownValue(row, column);

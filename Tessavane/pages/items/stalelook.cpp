@@ -32,6 +32,11 @@ void refresh(QGraphicsScene *scene)
         item->update();
 }
 
+void follow(QGraphicsScene *scene)
+{
+    QObject::connect(Comm::instance(), &Comm::valuesStaleChanged, scene, [scene] { refresh(scene); });
+}
+
 } // namespace StaleLook
 
 StaleLookItem::StaleLookItem(QGraphicsItem *parent)

@@ -17,6 +17,9 @@ void paintOver(QPainter *painter, const QRectF &rect);
 // Repaints every item of the scene after the stale state changed. A scene
 // update alone would show cached items from their old pictures.
 void refresh(QGraphicsScene *scene);
+// Refreshes the scene whenever the stale state changes, for as long as the
+// scene lives: for a scene outside the page store (a chart's own window).
+void follow(QGraphicsScene *scene);
 
 } // namespace StaleLook
 

@@ -58,6 +58,16 @@ bool MessageHandler::boxFor(int reason, Box *box)
                            "Tessavane SCADA operator client.\n"
                            "Copyright (C) Tolvarin. All rights reserved.\n"
                            "This program is provided as is, without warranty of any kind.")},
+        {QMessageBox::Warning, QT_TRANSLATE_NOOP("MessageHandler", "Saved Filters"),
+         QT_TRANSLATE_NOOP("MessageHandler", "The filter was not saved: the client is not connected to the "
+                                             "server. Save it again when the connection is back.")},
+        {QMessageBox::Warning, QT_TRANSLATE_NOOP("MessageHandler", "Saved Filters"),
+         QT_TRANSLATE_NOOP("MessageHandler",
+                           "The filter was not saved: it is too large to send to the "
+                           "server. Save it with fewer tags or alarms, or a shorter name.")},
+        {QMessageBox::Warning, QT_TRANSLATE_NOOP("MessageHandler", "Saved Filters"),
+         QT_TRANSLATE_NOOP("MessageHandler", "The filter was not removed: the request could not be sent to "
+                                             "the server. Remove it again when the connection is back.")},
     };
     if (reason < 0 || reason >= int(sizeof(boxes) / sizeof(boxes[0])))
         return false;

@@ -24,7 +24,11 @@ public:
         DatabaseConnected = 8,
         UserDataUpdated = 9,
         LanguageChanged = 10,
-        About = 11
+        About = 11,
+        // A saved-query request that did not reach the server.
+        FilterNotSaved = 12,
+        FilterTooLarge = 13,
+        FilterNotRemoved = 14
     };
     Q_ENUM(WarningReason)
 

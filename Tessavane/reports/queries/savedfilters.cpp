@@ -84,26 +84,25 @@ void SavedFilters::addLinkFor(ReportQueryData *entry)
     connect(row, &QuerLinkWidget::clicked, this, &SavedFilters::onRemoveFilter);
 }
 
-void SavedFilters::addNewSavedFilter(ReportQueryData query)
+bool SavedFilters::addNewSavedFilter(ReportQueryData query)
 {
-    // Without a list yet (the server's list has not arrived) the query still
-    // goes to the server, so a save is never dropped.
-    if (m_queries) {
-        bool found = false;
-        for (ReportQueryData &entry : *m_queries) {
-            if (entry.queryname == query.queryname) {
-                entry = query;
-                found = true;
-                break;
-            }
-        }
-        if (!found) {
-            m_queries->append(query);
-            addLinkFor(&m_queries->last());
+    // The server's copy is the one that lasts: a query that did not go out is
+    // not listed, or it would vanish at the next start.
+    if (!m_window || !m_window->saveFilter(query))
+        return false;
+    // Without a list yet (the server's list has not arrived) the query has
+    // still gone to the server and comes back with that list.
+    if (!m_queries)
+        return true;
+    for (ReportQueryData &entry : *m_queries) {
+        if (entry.queryname == query.queryname) {
+            entry = query;
+            return true;
         }
     }
-    if (m_window)
-        m_window->saveFilter(query);
+    m_queries->append(query);
+    addLinkFor(&m_queries->last());
+    return true;
 }
 
 void SavedFilters::onApplyFilter(ReportQueryData *entry)
@@ -129,26 +128,26 @@ void SavedFilters::onRemoveFilter()
         return;
     QuerLink *link = row->getLinkRemover()->getLinkLabel();
     ReportQueryData *entry = link->getRepDat();
-    removeRow(link);
-    if (!m_queries)
-        return;
-
-    // Remove the row's own entry: deleting another entry of the same name
-    // would leave that entry's row pointing at freed memory.
-    for (int i = 0; i < m_queries->size(); ++i) {
-        if (&(*m_queries)[i] != entry)
-            continue;
-        const QString name = entry->queryname;
-        // Rows shown twice for one entry go with it.
-        const QList<QuerLink *> links = m_links;
-        for (QuerLink *other : links)
-            if (other->getRepDat() == entry)
-                removeRow(other);
-        if (m_window)
-            m_window->deleteFilter(name);
-        m_queries->removeAt(i);
-        break;
+    int index = -1;
+    for (int i = 0; m_queries && i < m_queries->size() && index < 0; ++i) {
+        if (&(*m_queries)[i] == entry)
+            index = i;
     }
+    if (index < 0) {
+        removeRow(link);
+        return;
+    }
+    // Remove the row's own entry: deleting another entry of the same name
+    // would leave that entry's row pointing at freed memory. A removal that
+    // did not reach the server keeps the entry listed, as the server keeps it.
+    if (!m_window || !m_window->deleteFilter(entry->queryname))
+        return;
+    // Rows shown twice for one entry go with it.
+    const QList<QuerLink *> links = m_links;
+    for (QuerLink *other : links)
+        if (other->getRepDat() == entry)
+            removeRow(other);
+    m_queries->removeAt(index);
 }
 
 void SavedFilters::on_lineEdit_filter_textChanged(const QString &text)

@@ -17,13 +17,15 @@ class AddNewFilterDialog;
 } // namespace Ui
 
 // What a saved-query panel asks of its report window: store a query on the
-// server, remove one by name.
+// server, remove one by name. Each is true when the request went out; on
+// false the window has told the operator, and the panel leaves its list as it
+// was, so it never shows what the server does not hold.
 class SavedFilterHost
 {
 public:
     virtual ~SavedFilterHost() = default;
     virtual bool saveFilter(ReportQueryData query) = 0;
-    virtual void deleteFilter(const QString &name) = 0;
+    virtual bool deleteFilter(const QString &name) = 0;
 };
 
 // The link text of one saved query.
@@ -88,7 +90,9 @@ public:
     void addSavedQueries(ReportContent content);
     QList<ReportQueryData> *savedQueries() const { return m_queries; }
     void addLinkFor(ReportQueryData *entry);
-    void addNewSavedFilter(ReportQueryData query);
+    // Sends the query to the server and, once sent, lists it (replacing an
+    // entry of the same name); false, listing nothing, when it was not sent.
+    bool addNewSavedFilter(ReportQueryData query);
 
 signals:
     void applyFilter(ReportQueryData *entry);

@@ -599,6 +599,8 @@ void ReportWidget::saveLatestQuery(const ReportQueryData &query)
     copy.queryname = dialog.filterName();
     if (query.contentType != RC_ALARMLOGS)
         m_latestTagQuery.queryname = copy.queryname;
+    // A query that did not reach the server is not listed; saveFilter has
+    // told the operator why.
     m_tagSavedPanel->addNewSavedFilter(copy);
 }
 
@@ -842,17 +844,21 @@ bool ReportWidget::applyFilterFromJson(const QString &json)
 bool ReportWidget::saveFilter(ReportQueryData query)
 {
     Comm *comm = Comm::instance();
-    if (!comm)
-        return false;
-    comm->requestSaveReport(query);
-    return true;
+    if (comm && comm->requestSaveReport(query))
+        return true;
+    // Refused while connected: the frame was too long for the wire.
+    MessageHandler::show(comm && comm->isConnected() ? MessageHandler::FilterTooLarge
+                                                     : MessageHandler::FilterNotSaved);
+    return false;
 }
 
-void ReportWidget::deleteFilter(const QString &name)
+bool ReportWidget::deleteFilter(const QString &name)
 {
-    if (Comm *comm = Comm::instance()) {
-        comm->requestRemoveReport(name);
-    }
+    Comm *comm = Comm::instance();
+    if (comm && comm->requestRemoveReport(name))
+        return true;
+    MessageHandler::show(MessageHandler::FilterNotRemoved);
+    return false;
 }
 
 // Chart tools.

@@ -72,9 +72,10 @@ public:
     // the query's report kind is not paged and nothing is to be sent.
     static bool pageRequest(ReportQueryData &query, int dir, const QAbstractItemModel *shown);
 
-    // Saved-query panels call these.
+    // Saved-query panels call these; a request that did not go out is told
+    // to the operator and answered false.
     bool saveFilter(ReportQueryData query) override;
-    void deleteFilter(const QString &name) override;
+    bool deleteFilter(const QString &name) override;
 
     void printModel(QStandardItemModel *model);
 

@@ -10,6 +10,7 @@
 #include "widgets/kit/statusmesagedialog.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScrollArea>
 #include <QtTest>
@@ -59,6 +60,8 @@ private slots:
     void rememberedLoginStartsAtOnce_data();
     void rememberedLoginStartsAtOnce();
     void autologinHidesInputs();
+    void failedAutologinOffersRetry_data();
+    void failedAutologinOffersRetry();
     void reportPagesKeepThePageSelector_data();
     void reportPagesKeepThePageSelector();
     void emptyInputStartsNothing_data();
@@ -197,6 +200,48 @@ void TstMainWindow::autologinHidesInputs()
     QCOMPARE(login->serverIp(), QStringLiteral("127.0.0.1"));
     QCOMPARE(login->serverPort(), 3344);
     QVERIFY(CoreApp::instance()->isStateTimerActive());
+}
+
+// A station that logged in from its command line and was refused (or got no
+// answer) shows the inputs holding the login it tried, so the operator can
+// retry at once: the password is not put back and the cursor waits in it.
+void TstMainWindow::failedAutologinOffersRetry_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::newRow("refused") << int(GUI_LOGIN_ERROR);
+    QTest::newRow("no answer") << int(GUI_SERVER_NOT_RESPONDING);
+}
+
+void TstMainWindow::failedAutologinOffersRetry()
+{
+    QFETCH(int, state);
+    m_window =
+        std::make_unique<MainWindow>(nullptr, QStringList{"tessavane", "-user", "operator", "-password",
+                                                          "secret", "-server", "127.0.0.1", "-port", "3344"});
+    QVERIFY(m_window->autologin());
+    emit CoreApp::instance()->guiStateChanged(static_cast<GuiStates>(state), QString());
+
+    QVERIFY(!ui()->widget_userInput->isHidden());
+    QVERIFY(ui()->pushButton_login->isEnabled());
+    QCOMPARE(ui()->lineEdit_userName->text(), QStringLiteral("operator"));
+    QCOMPARE(ui()->lineEdit_address->text(), QStringLiteral("127.0.0.1:3344"));
+    QVERIFY(ui()->lineEdit_password->text().isEmpty());
+    QCOMPARE(ui()->lineEdit_password->echoMode(), QLineEdit::Password);
+    QCOMPARE(m_window->focusWidget(), ui()->lineEdit_password);
+
+    // The station tries again by itself; a further failure keeps what the
+    // operator is typing and where.
+    ui()->lineEdit_userName->setText(QStringLiteral("shift2"));
+    ui()->lineEdit_userName->setFocus();
+    emit CoreApp::instance()->guiStateChanged(static_cast<GuiStates>(state), QString());
+    QCOMPARE(ui()->lineEdit_userName->text(), QStringLiteral("shift2"));
+    QCOMPARE(m_window->focusWidget(), ui()->lineEdit_userName);
+
+    // Retrying from the inputs logs in with what they hold.
+    ui()->lineEdit_password->setText(QStringLiteral("other"));
+    ui()->pushButton_login->click();
+    QCOMPARE(InstantSettings::instance()->userName(), QStringLiteral("shift2"));
+    QCOMPARE(InstantSettings::instance()->userPwd(), QStringLiteral("other"));
 }
 
 void TstMainWindow::emptyInputStartsNothing_data()

@@ -3,6 +3,7 @@
 #include "alarms/alarmmonitor.h"
 #include "app/mainwindow.h"
 #include "app/startup.h"
+#include "charts/table/tableitem.h"
 #include "reports/window/reportwidget.h"
 
 #include <QAbstractButton>
@@ -119,6 +120,29 @@ void TstTranslations::turkishAfterRestart()
             QVERIFY2(!texts.contains(t),
                      qPrintable(QStringLiteral("%1: \"%2\" still English").arg(screen.name, t)));
     }
+
+    // Texts made while the client runs, long after start-up: a table's formula
+    // errors, shown where the cell is.
+    const QStringList formulas{QStringLiteral("=2/0"), QStringLiteral("=1+"), QStringLiteral("=A3"),
+                               QStringLiteral("=FOO(1)")};
+    RootScadaData root;
+    root.W = 400;
+    root.H = 100;
+    TableItemLoadData_t table;
+    table.rootData = &root;
+    for (const QString &text : formulas) {
+        TableCellData cell;
+        cell.text = text;
+        table.rows.append({cell});
+    }
+    TableItem cells(nullptr, &table);
+    const QStringList shown{QStringLiteral("Hata: Sıfıra bölme"),
+                            QStringLiteral("Sözdizimi hatası (konum 4)"),
+                            QStringLiteral("Hata: Bu formül sonsuz bir döngü oluşturuyor"),
+                            QStringLiteral("Sözdizimi Hatası: Bilinmeyen işlev FOO (konum 2)")};
+    for (int row = 0; row < formulas.size(); ++row)
+        QCOMPARE(cells.getItemText(row, 0, Qt::DisplayRole), shown.at(row));
+
     QCoreApplication::removeTranslator(&translator);
     ProjectSettings::instance()->setLocale(QStringLiteral("en"));
     ProjectSettings::instance()->writeSettings();

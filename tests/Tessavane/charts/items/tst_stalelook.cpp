@@ -3,7 +3,10 @@
 #include "chartstestenv.h"
 
 #include "charts/chartpageitems.h"
+#include "charts/items/detachdialog.h"
+#include "charts/items/qtchartitem.h"
 #include "charts/plot/plottypes.h"
+#include "charts/realtime/realtimechartitem.h"
 #include "pages/items/scadaobject.h"
 #include "pages/items/stalelook.h"
 #include "pages/pageitemfactory.h"
@@ -165,6 +168,8 @@ private slots:
     void cleanup();
     void staleLookComesAndGoes_data();
     void staleLookComesAndGoes();
+    void detachedChartRepaintedAtOnce_data();
+    void detachedChartRepaintedAtOnce();
 
 private:
     std::unique_ptr<ChartsTestEnv> m_env;
@@ -219,6 +224,54 @@ void TstStaleLook::staleLookComesAndGoes()
     const QImage again = painted(scene, item);
     // A blinking busy sign may differ; the wash is gone.
     QVERIFY2(changed(fresh, again) < 0.05, "the stale look is gone with fresh values");
+}
+
+void TstStaleLook::detachedChartRepaintedAtOnce_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::newRow("real-time chart") << Kind::RealTimeChart;
+    QTest::newRow("bar chart") << Kind::BarChart;
+}
+
+// A chart opened in a window of its own shows live values too: when they go
+// stale (or fresh again), the window's picture is redrawn over the whole chart
+// at once, without waiting for the chart's next refresh.
+void TstStaleLook::detachedChartRepaintedAtOnce()
+{
+    QFETCH(Kind, kind);
+    ScadaScene scene(nullptr, nullptr, nullptr);
+    Records records;
+    QGraphicsItem *item = build(kind, records, scene);
+    QVERIFY(item);
+    if (auto *chart = dynamic_cast<RealTimeChartItem *>(item))
+        chart->detachChart();
+    else if (auto *chart = dynamic_cast<QtChartItem *>(item))
+        chart->detachChart();
+    std::unique_ptr<DetachDialog> window;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *d = qobject_cast<DetachDialog *>(w))
+            window.reset(d);
+    }
+    QVERIFY(window);
+    QGraphicsItem *replica = window->realTimeChartItem();
+    if (!replica)
+        replica = window->qtChartItem();
+    QVERIFY(replica);
+    QCoreApplication::processEvents();
+
+    QSignalSpy repainted(window->getWinScene(), &QGraphicsScene::changed);
+    for (bool stale : {true, false}) {
+        QCoreApplication::processEvents();
+        repainted.clear();
+        Comm::instance()->setValuesStale(stale);
+        QCoreApplication::processEvents();
+        QRectF covered;
+        for (const QList<QVariant> &signal : qAsConst(repainted)) {
+            for (const QRectF &rect : signal.first().value<QList<QRectF>>())
+                covered |= rect;
+        }
+        QVERIFY2(covered.contains(replica->sceneBoundingRect()), stale ? "going stale" : "going fresh");
+    }
 }
 
 QTEST_MAIN(TstStaleLook)

@@ -230,7 +230,11 @@ private slots:
         QTest::newRow("10") << 10 << true << info << "VEVAV Ededodir"
                             << "Language update will take effect after restart";
         QTest::newRow("11") << 11 << true << info << "Tessavane" << QString();
-        QTest::newRow("12") << 12 << false << 0 << ""
+        // The saved-query requests that did not reach the server.
+        for (int reason : {12, 13, 14})
+            QTest::newRow(qPrintable(QString::number(reason)))
+                << reason << true << warn << "Saved Filters" << QString();
+        QTest::newRow("15") << 15 << false << 0 << ""
                             << "";
         QTest::newRow("-1") << -1 << false << 0 << ""
                             << "";

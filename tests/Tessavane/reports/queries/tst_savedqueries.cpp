@@ -12,17 +12,25 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-// Records what a panel asks of its report window.
+// Records what a panel asks of its report window; `reachable` false plays a
+// window whose requests do not reach the server.
 struct FakeWindow : SavedFilterHost
 {
     QList<ReportQueryData> saved;
     QStringList deleted;
+    bool reachable = true;
     bool saveFilter(ReportQueryData query) override
     {
-        saved.append(query);
-        return true;
+        if (reachable)
+            saved.append(query);
+        return reachable;
     }
-    void deleteFilter(const QString &name) override { deleted.append(name); }
+    bool deleteFilter(const QString &name) override
+    {
+        if (reachable)
+            deleted.append(name);
+        return reachable;
+    }
 };
 
 static ReportQueryData named(const QString &name, int content = 0)
@@ -164,8 +172,39 @@ private slots:
         FakeWindow early;
         SavedFilters fresh;
         fresh.setParentWin(&early);
-        fresh.addNewSavedFilter(named("First"));
+        QVERIFY(fresh.addNewSavedFilter(named("First")));
         QCOMPARE(early.saved.size(), 1);
+    }
+
+    // What did not reach the server is neither listed as saved nor taken off
+    // the list: the panel shows what the server holds.
+    void requestsNotSentChangeNothing()
+    {
+        QList<ReportQueryData> list{named("Temperatures")};
+        FakeWindow window;
+        window.reachable = false;
+        SavedFilters panel;
+        panel.setParentWin(&window);
+        panel.setSavedQueries(RC_TAGLOGS, &list);
+
+        QVERIFY(!panel.addNewSavedFilter(named("Pressure")));
+        ReportQueryData changed = named("Temperatures");
+        changed.limitRowCount = 77;
+        QVERIFY(!panel.addNewSavedFilter(changed));
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(list.first().limitRowCount, 0);
+        QCOMPARE(rowNames(panel), QStringList{"Temperatures"});
+
+        rows(panel).first()->getLinkRemover()->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(list.size(), 1);
+        QCOMPARE(rowNames(panel), QStringList{"Temperatures"});
+
+        // A panel without a window has nowhere to send to.
+        SavedFilters alone;
+        alone.setSavedQueries(RC_TAGLOGS, &list);
+        QVERIFY(!alone.addNewSavedFilter(named("Flow")));
+        QCOMPARE(list.size(), 1);
     }
 
     void linkDeliversTheEntryItself()

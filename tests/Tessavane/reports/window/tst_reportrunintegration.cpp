@@ -1,8 +1,11 @@
 #include "Tessavane/core/coretestenv.h"
+#include "core/comm.h"
 #include "core/coreapp.h"
 #include "core/instantsettings.h"
 #include "reports/engine/reportdataengine.h"
 #include "reports/pickers/tagfiltermodel.h"
+#include "reports/queries/messagehandler.h"
+#include "reports/queries/savedfilters.h"
 #include "reports/queries/timeintervalwidget.h"
 #include "reports/window/reportwidget.h"
 #include "widgets/kit/animatedtreeview.h"
@@ -11,12 +14,15 @@
 #include "demodefinitions.h"
 #include "support/simserverfixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStandardItemModel>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -33,6 +39,7 @@ private slots:
     void tableRunShowsRowsAndPagesOn();
     void timeKindsReachTheServer_data();
     void timeKindsReachTheServer();
+    void savedFiltersListedOnlyWhenSent();
 
 private:
     void logIn();
@@ -319,6 +326,100 @@ void TstReportRunIntegration::timeKindsReachTheServer()
         if (kind != QLatin1String("winlast"))
             QVERIFY(times.last() < end);
     }
+}
+
+namespace {
+
+// Names the query in the naming dialog that the next save opens.
+void nameNextSave(const QString &name)
+{
+    QTimer::singleShot(0, [name] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        QVERIFY(dialog);
+        dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit_filtername"))->setText(name);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+}
+
+QStringList savedNames(const ReportWidget &window)
+{
+    QStringList names;
+    for (const ReportQueryData &q : window.savedQueries())
+        names << q.queryname;
+    return names;
+}
+
+// A report window as the client makes one, with the server's saved list taken in.
+struct ListedWindow
+{
+    ReportWidget window;
+    explicit ListedWindow(TagChannelItemModel *model)
+        : window(model, nullptr)
+    {
+        QObject::connect(Comm::instance(), &Comm::savedReportQueriesReceived, &window,
+                         &ReportWidget::onGetReadFilterSettings);
+    }
+};
+
+} // namespace
+
+// A saved filter is listed once it has gone to the server, and so comes back in a
+// window made afresh, as after a restart; one too long for the wire is not listed
+// and the operator is told; a removal that went out takes it off the server too.
+void TstReportRunIntegration::savedFiltersListedOnlyWhenSent()
+{
+    logIn();
+    if (QTest::currentTestFailed())
+        return;
+    QList<MessageHandler::Box> shown;
+    const MessageHandler::Presenter previous =
+        MessageHandler::setPresenter([&shown](const MessageHandler::Box &box) { shown.append(box); });
+    TagChannelItemModel *model = CoreApp::instance()->getTagChannelItemModel();
+    QSignalSpy lists(Comm::instance(), &Comm::savedReportQueriesReceived);
+
+    ReportQueryData query;
+    query.tagfilter.itemIdList = {TankLevel};
+    {
+        ListedWindow first(model);
+        QVERIFY(lists.wait(10000));
+        nameNextSave(QStringLiteral("Tank level nightly"));
+        first.window.saveLatestQuery(query);
+        QVERIFY(savedNames(first.window).contains(QStringLiteral("Tank level nightly")));
+        QVERIFY(shown.isEmpty());
+
+        ReportQueryData huge = query;
+        for (int id = 0; id < 20000; ++id)
+            huge.tagfilter.itemIdList.append(id);
+        nameNextSave(QStringLiteral("Every tag"));
+        first.window.saveLatestQuery(huge);
+        QVERIFY(!savedNames(first.window).contains(QStringLiteral("Every tag")));
+        QCOMPARE(shown.size(), 1);
+        MessageHandler::Box tooLarge;
+        QVERIFY(MessageHandler::boxFor(MessageHandler::FilterTooLarge, &tooLarge));
+        QCOMPARE(shown.first().text, tooLarge.text);
+    }
+    lists.clear();
+    {
+        ListedWindow again(model);
+        QVERIFY(lists.wait(10000));
+        QVERIFY(savedNames(again.window).contains(QStringLiteral("Tank level nightly")));
+        QVERIFY(!savedNames(again.window).contains(QStringLiteral("Every tag")));
+        QuerLinkWidget *row = nullptr;
+        for (QuerLinkWidget *r : again.window.findChildren<QuerLinkWidget *>())
+            if (r->getRepDat()->queryname == QLatin1String("Tank level nightly"))
+                row = r;
+        QVERIFY(row);
+        row->getLinkRemover()->click();
+        QVERIFY(!savedNames(again.window).contains(QStringLiteral("Tank level nightly")));
+    }
+    lists.clear();
+    {
+        ListedWindow third(model);
+        QVERIFY(lists.wait(10000));
+        QVERIFY(!savedNames(third.window).contains(QStringLiteral("Tank level nightly")));
+    }
+    QCOMPARE(shown.size(), 1);
+    MessageHandler::setPresenter(previous);
 }
 
 QTEST_MAIN(TstReportRunIntegration)

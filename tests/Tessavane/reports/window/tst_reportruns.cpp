@@ -1,7 +1,9 @@
 #include "Tessavane/core/coretestenv.h"
 
+#include "core/comm.h"
 #include "reports/alarmreport/alarmreporting.h"
 #include "reports/engine/reportdataengine.h"
+#include "reports/queries/messagehandler.h"
 #include "reports/window/navbar.h"
 #include "reports/window/reportwidget.h"
 #include "reporttestdb.h"
@@ -239,10 +241,15 @@ void TestReportRuns::timeoutShowsTextInPendingView()
     QCOMPARE(m_window->engine()->reportModel()->rowCount(), 3);
 }
 
-// The alarm page's save runs the window's one naming path and lands in the tag
-// page's list; the latest tag query keeps its own name.
+// The alarm page's save runs the window's one naming path into the tag page's
+// list; the latest tag query keeps its own name. Without a connection the
+// query never reaches the server: it is not listed as saved (it would be gone
+// after a restart) and the operator is told.
 void TestReportRuns::alarmPageSavesIntoTagList()
 {
+    QList<MessageHandler::Box> shown;
+    const MessageHandler::Presenter previous =
+        MessageHandler::setPresenter([&shown](const MessageHandler::Box &box) { shown.append(box); });
     QTimer::singleShot(0, [] {
         QWidget *dialog = QApplication::activeModalWidget();
         QVERIFY(dialog);
@@ -254,11 +261,15 @@ void TestReportRuns::alarmPageSavesIntoTagList()
     ReportQueryData alarms;
     alarms.contentType = 1;
     alarms.alarmfilter.itemIdList = {7};
+    QVERIFY(!Comm::instance()->isConnected());
     emit m_window->form()->widget_alarmReporting->saveQueryRequested(alarms);
-    const QList<ReportQueryData> saved = m_window->savedQueries();
-    QCOMPARE(saved.size(), 1);
-    QCOMPARE(saved.first().queryname, QStringLiteral("Night alarms"));
-    QCOMPARE(saved.first().alarmfilter.itemIdList, QList<int>{7});
+    MessageHandler::setPresenter(previous);
+
+    QVERIFY(m_window->savedQueries().isEmpty());
+    QCOMPARE(shown.size(), 1);
+    MessageHandler::Box notSaved;
+    QVERIFY(MessageHandler::boxFor(MessageHandler::FilterNotSaved, &notSaved));
+    QCOMPARE(shown.first().text, notSaved.text);
     QVERIFY(m_window->latestTagQuery().queryname.isEmpty());
 }
 
