@@ -96,6 +96,11 @@ PlotterWidget::PlotterWidget(QWidget *parent)
     qRegisterMetaType<ReportQueryData>("ReportQueryData");
     qRegisterMetaType<QList<int>>("QList<int>");
     ui->setupUi(this);
+    // Solid graph lines are drawn segment by segment on screen, not as one
+    // stroked polyline: the 2 px lines look the same (their joins differ by a
+    // few edge pixels) and a 32-pen trend draws in about half the time.
+    // Images and PDFs still get polylines.
+    plot()->setPlottingHint(QCP::phFastPolylines, true);
     m_hideTimer.setSingleShot(true);
     m_hideTimer.setInterval(HideDrawerMs);
 }

@@ -77,6 +77,7 @@ private slots:
     void deletedWhileDecoding();
     void newestAnswerWins();
     void samplesShowOnScreen();
+    void oversizedAnswerIsRefused();
     void linesWithoutColoursStayApart_data();
     void linesWithoutColoursStayApart();
     void placeholders();
@@ -461,6 +462,23 @@ void TstRealTimeChartItem::samplesShowOnScreen()
     QCOMPARE(at(1000, 8.0), QColor("#0000FF"));
     QCOMPARE(at(3000, 8.0), QColor("#0000FF"));
     QCOMPARE(at(2000, 8.0), QColor("#0000FF")); // the line between them
+}
+
+// Beyond the bound a trend answer is dropped with a message and never
+// reaches the decoder; the chart keeps waiting for a sound answer.
+void TstRealTimeChartItem::oversizedAnswerIsRefused()
+{
+    Record record(0, 0, {5});
+    auto item = makeItem(record);
+    const QByteArray half(17 * 1024 * 1024, '\0');
+    CoreApp::instance()->getTagTrendDataPart(half, 1, 2, 0, item->transaction());
+    QTest::ignoreMessage(QtWarningMsg, "The trend answer is larger than 32 MB; refused.");
+    CoreApp::instance()->getTagTrendDataPart(half, 2, 2, 0, item->transaction());
+    QVERIFY(pollAndWait(*item));
+    QVERIFY(!item->trendPlotted());
+    QVERIFY(item->isPolling());
+    QCOMPARE(m_comm->trendReceiveBuffer().size(), 1);
+    QVERIFY(!m_comm->trendReceiveBuffer().first().data.isComplete());
 }
 
 void TstRealTimeChartItem::linesWithoutColoursStayApart_data()
