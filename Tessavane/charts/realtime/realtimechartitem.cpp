@@ -22,7 +22,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
-#include <algorithm>
 
 RealTimeChartItem::RealTimeChartItem(ScadaScene *scene, RealTimeChartItemLoadData_t *record)
     : QGraphicsProxyWidget(nullptr)
