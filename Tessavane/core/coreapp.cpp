@@ -708,8 +708,10 @@ void CoreApp::getTagTrendDataPart(const QByteArray &data, int partNo, int totalC
         return;
     for (TrendReceiveSlot &slot : m_comm->trendReceiveBuffer()) {
         qDebug() << "incoming: " << transactionNo << "; waiting for:  " << slot.transactionNo;
-        if (slot.transactionNo == transactionNo)
-            slot.data.addPart({data, partNo, totalCount, checksum});
+        if (slot.transactionNo == transactionNo &&
+            slot.data.addPart({data, partNo, totalCount, checksum}) == BinaryData::TooLarge)
+            qWarning().noquote() << tr("The trend answer is larger than %1 MB; refused.")
+                                        .arg(TransferLimits::TrendBytes / TransferLimits::MiB);
     }
 }
 

@@ -750,6 +750,10 @@ Do you want to download it now?</source>
         <source>The downloaded project has no readable project settings file %1</source>
         <translation>İndirilen projede okunabilir bir proje ayar dosyası %1 yok</translation>
     </message>
+    <message>
+        <source>The trend answer is larger than %1 MB; refused.</source>
+        <translation>Trend yanıtı %1 MB&apos;tan büyük; reddedildi.</translation>
+    </message>
 </context>
 <context>
     <name>DataRangeWidget</name>

@@ -62,8 +62,10 @@ struct Fixture
 Fixture *g = nullptr;
 
 // The client's path: the answer arrives in the connection's trend slot of the
-// chart, the chart's poll takes it, decodes, plots every pen and queues the
-// replot, which the event loop then runs.
+// chart, the chart's poll takes it and hands it to the decoding worker, the
+// event loop brings the result back, the chart plots every pen and queues the
+// replot, which the event loop then runs. Timed as the process's CPU time, so
+// the worker's decoding counts as well as the GUI thread's work.
 void BM_ChartItemTrend(benchmark::State &state)
 {
     Comm *comm = Comm::instance();
@@ -79,6 +81,8 @@ void BM_ChartItemTrend(benchmark::State &state)
         slot.data.addPart({g->payload, 0, 1, 0});
         comm->trendReceiveBuffer().append(slot);
         item->pollTrendData();
+        while (item->isDecodingTrend()) // sleeps until the worker's result is posted
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         QCoreApplication::processEvents(); // the queued replot
         if (plot->graphCount() != Pens || replots == before) {
             state.SkipWithError("the chart did not plot and draw every pen");
@@ -175,18 +179,21 @@ int main(int argc, char **argv)
         ->Iterations(3)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("ChartItemTrend32x2000", BM_ChartItemTrend)
+        ->MeasureProcessCPUTime()
         ->MinTime(0.5)
         ->Repetitions(7)
         ->ReportAggregatesOnly(true)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("PlainQCustomPlot32x2000", BM_PlainQCustomPlot)
+        ->MeasureProcessCPUTime()
         ->MinTime(0.5)
         ->Repetitions(7)
         ->ReportAggregatesOnly(true)
         ->Unit(benchmark::kMillisecond);
 
-    // Repetitions, medians compared; rates are per CPU second of this thread,
-    // so other programs on the machine barely move them. The floor's rate
+    // Repetitions, medians compared; rates are per CPU second of this
+    // process (all its threads), so other programs on the machine barely move
+    // them. The floor's rate
     // over the chart's is the chart's time as a multiple of the floor's.
     tvbench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

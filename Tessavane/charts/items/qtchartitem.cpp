@@ -5,6 +5,7 @@
 #include "drilldownslice.h"
 
 #include "charts/plot/trenddata.h"
+#include "charts/plot/trenddecodejob.h"
 #include "charts/realtime/chartrecord.h"
 #include "core/comm.h"
 #include "core/coreapp.h"
@@ -421,41 +422,66 @@ void QtChartItem::pollTrendData()
         if (!pending.at(i).data.isComplete())
             return;
         m_trendTimer.stop();
-        QByteArray bytes = pending.at(i).data.data();
-        parseTrendData(&bytes);
-        for (QLineSeries *series : qAsConst(m_lineSeries)) {
-            removeSeries(series);
-            series->deleteLater();
-        }
-        m_plottedTags.clear();
-        m_lineSeries.clear();
-        m_plottedTags2.clear();
-        m_lastTimes.clear();
-        double first = 0;
-        double last = 0;
-        bool any = false;
-        for (auto it = m_trend.cbegin(); it != m_trend.cend(); ++it) {
-            QLineSeries *series = nullptr;
-            const QPair<double, double> range = plotTrendData(it.key(), it.value(), series);
-            if (!series)
-                continue;
-            addSeries(series);
-            if (m_valueAxis)
-                series->attachAxis(m_valueAxis);
-            if (m_timeAxis)
-                series->attachAxis(m_timeAxis);
-            first = any ? qMin(first, range.first) : range.first;
-            last = any ? qMax(last, range.second) : range.second;
-            any = true;
-        }
-        m_loadedStart = first;
-        m_loadedEnd = last;
-        if (m_timeAxis)
-            m_timeAxis->setRange(QDateTime::fromMSecsSinceEpoch(qint64(first)),
-                                 QDateTime::fromMSecsSinceEpoch(qint64(last)));
-        qDebug() << "Trend range" << m_loadedStart << m_loadedEnd;
-        pending.removeAt(i);
+        // Out of the list at once, so no later poll hands it over again; the
+        // bytes are decoded off the GUI thread and drawn in applyTrend().
+        const QByteArray bytes = pending.takeAt(i).data.data();
+        decoder()->decode(m_transactionNo, bytes, m_trend);
     }
+}
+
+TrendDecodeJob *QtChartItem::decoder()
+{
+    if (!m_decoder) {
+        m_decoder = new TrendDecodeJob(this);
+        connect(m_decoder, &TrendDecodeJob::decoded, this, &QtChartItem::applyTrend);
+    }
+    return m_decoder;
+}
+
+bool QtChartItem::isDecodingTrend() const
+{
+    return m_decoder && m_decoder->isBusy();
+}
+
+void QtChartItem::applyTrend(const TrendDecodeResult &result)
+{
+    m_trend = result.table;
+    // A newer request superseded this answer; its own answer draws every
+    // tag of the table again.
+    if (result.transaction != m_transactionNo)
+        return;
+    m_margin = result.leading;
+    for (QLineSeries *series : qAsConst(m_lineSeries)) {
+        removeSeries(series);
+        series->deleteLater();
+    }
+    m_plottedTags.clear();
+    m_lineSeries.clear();
+    m_plottedTags2.clear();
+    m_lastTimes.clear();
+    double first = 0;
+    double last = 0;
+    bool any = false;
+    for (auto it = m_trend.cbegin(); it != m_trend.cend(); ++it) {
+        QLineSeries *series = nullptr;
+        const QPair<double, double> range = plotTrendData(it.key(), it.value(), series);
+        if (!series)
+            continue;
+        addSeries(series);
+        if (m_valueAxis)
+            series->attachAxis(m_valueAxis);
+        if (m_timeAxis)
+            series->attachAxis(m_timeAxis);
+        first = any ? qMin(first, range.first) : range.first;
+        last = any ? qMax(last, range.second) : range.second;
+        any = true;
+    }
+    m_loadedStart = first;
+    m_loadedEnd = last;
+    if (m_timeAxis)
+        m_timeAxis->setRange(QDateTime::fromMSecsSinceEpoch(qint64(first)),
+                             QDateTime::fromMSecsSinceEpoch(qint64(last)));
+    qDebug() << "Trend range" << m_loadedStart << m_loadedEnd;
 }
 
 void QtChartItem::parseTrendData(QByteArray *data)

@@ -21,6 +21,8 @@
 class Comm;
 class StaleLookItem;
 class ScadaScene;
+class TrendDecodeJob;
+struct TrendDecodeResult;
 
 // The bar, pie and line chart page item drawn with Qt Charts. Bars and slices
 // follow the live values of the record's tags every second; the line variant
@@ -74,6 +76,8 @@ public:
     double margin() const { return m_margin; }
     QPair<double, double> loadedRange() const { return {m_loadedStart, m_loadedEnd}; }
     bool isTrendPolling() const { return m_trendTimer.isActive(); }
+    // A taken trend answer is being decoded and is not drawn yet.
+    bool isDecodingTrend() const;
 
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
@@ -107,6 +111,8 @@ private:
     QtCharts::QAbstractBarSeries *orientationSeries() const;
     double readTagValue(int tagId) const;
     void requestTrend(qint64 startMs, qint64 endMs);
+    TrendDecodeJob *decoder();
+    void applyTrend(const TrendDecodeResult &result);
     QColor textColor() const;
 
     RealTimeChartItemLoadData_t *m_record;
@@ -134,4 +140,5 @@ private:
     bool m_replica = false;
     QPointer<Comm> m_trendComm; // where the trend request's slot waits
     StaleLookItem *m_staleLook = nullptr;
+    TrendDecodeJob *m_decoder = nullptr; // a child, made with the first answer
 };

@@ -23,6 +23,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -53,6 +54,38 @@ QCPGraph::LineStyle toLineStyle(int style)
         return QCPGraph::lsLine;
     return static_cast<QCPGraph::LineStyle>(style);
 }
+
+constexpr double MarkerSize = 6.0;
+const char *const DiscMarkerProperty = "tvDiscMarker";
+
+// The sample marker of a graph: a disc of 6 px outlined with the graph's pen,
+// as QCustomPlot's disc scatter draws it. Drawn once per colour into a
+// pixmap, so thousands of samples cost one small blit each instead of an
+// antialiased, stroked ellipse each. QCustomPlot centres a pixmap by its
+// pixel size, which only matches on a buffer of device pixel ratio 1; on
+// other screens the disc is drawn as a shape.
+QCPScatterStyle discMarker(const QPen &pen, double bufferPixelRatio)
+{
+    const QCPScatterStyle disc(QCPScatterStyle::ssDisc, MarkerSize);
+    if (!qFuzzyCompare(bufferPixelRatio, 1.0))
+        return disc;
+    static QHash<QPair<QRgb, int>, QPixmap> cache; // GUI thread only
+    const QPair<QRgb, int> key(pen.color().rgba(), qRound(pen.widthF() * 16));
+    auto it = cache.constFind(key);
+    if (it == cache.constEnd()) {
+        // Even side, room for the pen and the antialiased edge.
+        const int side = 2 * int(std::ceil((MarkerSize + pen.widthF()) / 2.0 + 1.0));
+        QPixmap pixmap(side, side);
+        pixmap.fill(Qt::transparent);
+        QCPPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        disc.applyTo(&painter, pen);
+        disc.drawShape(&painter, side / 2.0, side / 2.0);
+        painter.end();
+        it = cache.insert(key, pixmap);
+    }
+    return QCPScatterStyle(it.value());
+}
 } // namespace
 
 PlotterWidget::PlotterWidget(QWidget *parent)
@@ -63,6 +96,11 @@ PlotterWidget::PlotterWidget(QWidget *parent)
     qRegisterMetaType<ReportQueryData>("ReportQueryData");
     qRegisterMetaType<QList<int>>("QList<int>");
     ui->setupUi(this);
+    // Solid graph lines are drawn segment by segment on screen, not as one
+    // stroked polyline: the 2 px lines look the same (their joins differ by a
+    // few edge pixels) and a 32-pen trend draws in about half the time.
+    // Images and PDFs still get polylines.
+    plot()->setPlottingHint(QCP::phFastPolylines, true);
     m_hideTimer.setSingleShot(true);
     m_hideTimer.setInterval(HideDrawerMs);
 }
@@ -361,6 +399,8 @@ QPair<QVector<double>, QVector<double>> PlotterWidget::logsToXY(const QList<TagL
 {
     QVector<double> x;
     QVector<double> y;
+    x.reserve(samples.size());
+    y.reserve(samples.size());
     for (const TagLog &log : samples) {
         if (log.tagId != tag)
             continue;
@@ -402,17 +442,21 @@ QPair<double, double> PlotterWidget::plotTrendData(int tag, const QList<TagLog> 
     if (!graph) {
         graph = p->addGraph(p->xAxis, p->yAxis);
         graph->setLineStyle(toLineStyle(properties.lineStyle));
-        graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, 6));
+        graph->setProperty(DiscMarkerProperty, true);
     }
     const QColor color(properties.color);
     graph->setPen(QPen(color, 2));
+    // The disc follows the pen, as a disc scatter drawn as a shape would.
+    if (graph->property(DiscMarkerProperty).toBool())
+        graph->setScatterStyle(discMarker(graph->pen(), p->bufferDevicePixelRatio()));
     graph->setName(tr("%1 %2").arg(getLegendName(), getTagDisplayString(tag)));
     if (properties.fill) {
         QColor fill = color;
         fill.setAlpha(130);
         graph->setBrush(QBrush(fill));
     }
-    graph->setData(x, y, false);
+    // Logged samples come in time order: then the graph need not sort them.
+    graph->setData(x, y, std::is_sorted(x.constBegin(), x.constEnd()));
     p->legend->setVisible(m_showLegend);
     p->replot(QCustomPlot::rpQueuedReplot);
 

@@ -7,6 +7,7 @@
 #include "charts/plot/myqcplotwidget.h"
 #include "charts/plot/plotterwidget.h"
 #include "charts/plot/trenddata.h"
+#include "charts/plot/trenddecodejob.h"
 #include "pages/items/stalelook.h"
 
 #include "core/comm.h"
@@ -21,7 +22,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
-#include <algorithm>
 
 RealTimeChartItem::RealTimeChartItem(ScadaScene *scene, RealTimeChartItemLoadData_t *record)
     : QGraphicsProxyWidget(nullptr)
@@ -76,6 +76,8 @@ RealTimeChartItem::RealTimeChartItem(ScadaScene *scene, RealTimeChartItemLoadDat
                 &RealTimeChartItem::onRangeChanged);
         connect(m_plot->canvas(), &MyQCPlotWidget::plotEvent, this, &RealTimeChartItem::onPlotEvent);
         connect(m_plot, &PlotterWidget::detachChart, this, &RealTimeChartItem::detachChart);
+        m_decoder = new TrendDecodeJob(this);
+        connect(m_decoder, &TrendDecodeJob::decoded, this, &RealTimeChartItem::applyTrend);
     }
 
     connect(&m_liveTimer, &QTimer::timeout, this, &RealTimeChartItem::addNewGraphData);
@@ -114,6 +116,11 @@ void RealTimeChartItem::placeOnPage()
 {
     setPos(scadaItemX(), scadaItemY());
     setZValue(scadaItemZVal());
+}
+
+bool RealTimeChartItem::isDecodingTrend() const
+{
+    return m_decoder && m_decoder->isBusy();
 }
 
 bool RealTimeChartItem::isPlaceholder() const
@@ -176,44 +183,55 @@ void RealTimeChartItem::pollTrendData()
         if (!transfers.at(i).data.isComplete())
             return; // the answer is still arriving: look again next second
         m_pollTimer.stop();
-        m_trendPlotted = true;
-        QByteArray bytes = transfers.at(i).data.data();
-        parseTrendData(&bytes);
-
-        m_tags.clear();
-        m_graphs.clear();
-        m_lastTags.clear();
-        m_lastTimes.clear();
-        m_plot->clearPlots();
-
-        double earliest = 0.0;
-        double latest = 0.0;
-        bool first = true;
-        for (auto it = m_trend.constBegin(); it != m_trend.constEnd(); ++it) {
-            const QPair<double, double> span = plotTrendData(it.key(), it.value());
-            if (first || span.first < earliest)
-                earliest = span.first;
-            if (first || span.second > latest)
-                latest = span.second;
-            first = false;
-        }
-        m_loadedStart = earliest;
-        m_loadedEnd = latest;
-
-        if (m_takeRange) {
-            m_plot->setXaxisRange(m_loadedStart, m_loadedEnd);
-            // Without logged values the trackers hold no range: the axis
-            // keeps its own until the live values arrive.
-            if (hasLimits())
-                m_plot->setYaxisRange(m_record->LowerLimit, m_record->UpperLimit);
-            else if (m_plot->hasTrackedValues())
-                m_plot->setYaxisRange(m_plot->getMinVal(), m_plot->getMaxVal());
-            m_takeRange = false;
-        }
-        m_plot->plot()->replot(QCustomPlot::rpQueuedReplot);
-        m_plot->canvas()->stopAndHideAnimation();
-        transfers.removeAt(i);
+        // Out of the list at once, so no later poll hands it over again; the
+        // bytes are decoded off the GUI thread and plotted in applyTrend().
+        const QByteArray bytes = transfers.takeAt(i).data.data();
+        m_decoder->decode(m_transaction, bytes, m_trend);
     }
+}
+
+void RealTimeChartItem::applyTrend(const TrendDecodeResult &result)
+{
+    m_trend = result.table;
+    // A newer request superseded this answer; its own answer plots every
+    // tag of the table again.
+    if (result.transaction != m_transaction || !m_plot)
+        return;
+    m_margin = result.leading;
+    m_trendPlotted = true;
+
+    m_tags.clear();
+    m_graphs.clear();
+    m_lastTags.clear();
+    m_lastTimes.clear();
+    m_plot->clearPlots();
+
+    double earliest = 0.0;
+    double latest = 0.0;
+    bool first = true;
+    for (auto it = m_trend.constBegin(); it != m_trend.constEnd(); ++it) {
+        const QPair<double, double> span = plotTrendData(it.key(), it.value());
+        if (first || span.first < earliest)
+            earliest = span.first;
+        if (first || span.second > latest)
+            latest = span.second;
+        first = false;
+    }
+    m_loadedStart = earliest;
+    m_loadedEnd = latest;
+
+    if (m_takeRange) {
+        m_plot->setXaxisRange(m_loadedStart, m_loadedEnd);
+        // Without logged values the trackers hold no range: the axis
+        // keeps its own until the live values arrive.
+        if (hasLimits())
+            m_plot->setYaxisRange(m_record->LowerLimit, m_record->UpperLimit);
+        else if (m_plot->hasTrackedValues())
+            m_plot->setYaxisRange(m_plot->getMinVal(), m_plot->getMaxVal());
+        m_takeRange = false;
+    }
+    m_plot->plot()->replot(QCustomPlot::rpQueuedReplot);
+    m_plot->canvas()->stopAndHideAnimation();
 }
 
 const ChartLineData *RealTimeChartItem::lineOf(int tag) const
@@ -251,13 +269,18 @@ QPair<double, double> RealTimeChartItem::plotTrendData(int tag, const QList<TagL
     m_lastTags.append(tag);
     m_lastTimes.append(0);
 
-    const QVector<double> x = logsToXY(samples).first;
-    if (x.isEmpty()) {
+    if (samples.isEmpty()) {
         const double now = double(nowSeconds());
         return {now, now};
     }
-    const auto bounds = std::minmax_element(x.constBegin(), x.constEnd());
-    return {*bounds.first, *bounds.second};
+    // The bounds of logsToXY's times, without building its vectors.
+    qint64 earliest = samples.constFirst().time / 1000;
+    qint64 latest = earliest;
+    for (const TagLog &log : samples) {
+        earliest = qMin(earliest, log.time / 1000);
+        latest = qMax(latest, log.time / 1000);
+    }
+    return {double(earliest), double(latest)};
 }
 
 QPair<QVector<double>, QVector<double>> RealTimeChartItem::logsToXY(const QList<TagLog> &samples)

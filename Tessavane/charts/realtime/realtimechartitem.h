@@ -17,6 +17,8 @@ class Comm;
 class PlotterWidget;
 class QCPGraph;
 class ScadaScene;
+class TrendDecodeJob;
+struct TrendDecodeResult;
 
 // The page item of a line-trend chart: fills its plot once with the logged
 // history of its tags, then appends live values every second, keeps the
@@ -72,6 +74,8 @@ public:
     qint64 transaction() const { return m_transaction; }
     bool trendPlotted() const { return m_trendPlotted; }
     bool isPolling() const { return m_pollTimer.isActive(); }
+    // A taken answer is being decoded and is not plotted yet.
+    bool isDecodingTrend() const;
     bool isLive() const { return m_liveTimer.isActive(); }
     double margin() const { return m_margin; }
     QPair<double, double> loadedRange() const { return {m_loadedStart, m_loadedEnd}; }
@@ -102,6 +106,7 @@ protected:
 
 private:
     void placeOnPage();
+    void applyTrend(const TrendDecodeResult &result);
     void requestTrend(qint64 startMs, qint64 endMs);
     // Takes the slot of the current request out of the connection's list.
     void dropOutstandingRequest();
@@ -136,5 +141,6 @@ private:
     bool m_replica = false;
     QList<int> m_lineTags;
     std::function<qint64()> m_nowMs;
-    QPointer<Comm> m_trendComm; // where the current request's slot waits
+    QPointer<Comm> m_trendComm;          // where the current request's slot waits
+    TrendDecodeJob *m_decoder = nullptr; // a child: dies with the item
 };

@@ -2,6 +2,7 @@
 
 #include "QorvexApi/buffer/packeddata.h"
 #include "charts/plot/trenddata.h"
+#include "charts/plot/trenddecodejob.h"
 #include "core/comm.h"
 
 #include <QDateTime>
@@ -103,6 +104,13 @@ ReportDataEngine::ReportDataEngine(QObject *parent)
     qRegisterMetaType<QList<TagLog>>("QList<TagLog>");
     m_pollTimer.setInterval(1000);
     connect(&m_pollTimer, &QTimer::timeout, this, &ReportDataEngine::pollTrendData);
+    m_decoder = new TrendDecodeJob(this);
+    // The announcement carries every tag of the table: gathered on the worker.
+    m_decoder->setPrepare([](TrendDecodeResult &result) {
+        for (auto it = result.table.constBegin(); it != result.table.constEnd(); ++it)
+            result.gathered.append(it.value());
+    });
+    connect(m_decoder, &TrendDecodeJob::decoded, this, &ReportDataEngine::announceTrend);
 }
 
 void ReportDataEngine::parseDataToModel(const QByteArray &answer)
@@ -246,26 +254,34 @@ void ReportDataEngine::pollTrendData()
     if (!comm)
         return;
     QList<TrendReceiveSlot> &transfers = comm->trendReceiveBuffer();
-    // From the newest down: a receiver may append a new request while we walk.
+    // From the newest down; each complete answer leaves the list at once and
+    // is decoded off the GUI thread, then announced by announceTrend() in
+    // the order taken.
     for (int i = transfers.size() - 1; i >= 0; --i) {
         const qint64 number = transfers.at(i).transactionNo;
         if (!m_pending.contains(number))
             continue;
         if (!transfers.at(i).data.isComplete())
             break;
-        QByteArray payload = transfers.at(i).data.data();
-        transfers.removeAt(i);
+        const QByteArray payload = transfers.takeAt(i).data.data();
         m_pending.removeAll(number);
-        parseTrendData(&payload);
-        m_tagLogs.clear();
-        for (auto it = m_samplesByTag.constBegin(); it != m_samplesByTag.constEnd(); ++it)
-            m_tagLogs.append(it.value());
+        m_decoder->decode(number, payload, m_samplesByTag);
         if (m_pending.isEmpty())
             m_pollTimer.stop();
-        emit trendReady(number, m_tagLogs);
-        // The receiver may have appended slots; ours is gone, so go on below it.
-        i = qMin(i, transfers.size());
     }
+}
+
+void ReportDataEngine::announceTrend(const TrendDecodeResult &result)
+{
+    m_leadingValue = result.leading;
+    m_samplesByTag = result.table;
+    m_tagLogs = result.gathered;
+    emit trendReady(result.transaction, m_tagLogs);
+}
+
+bool ReportDataEngine::isDecodingTrend() const
+{
+    return m_decoder->isBusy();
 }
 
 void ReportDataEngine::writeTagLogsCSVOutput(const QString &fileName)

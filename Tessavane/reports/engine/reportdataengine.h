@@ -12,6 +12,8 @@
 
 class QAbstractItemModel;
 class QStandardItemModel;
+class TrendDecodeJob;
+struct TrendDecodeResult;
 
 // The report window's data side: report answers become its table model, the
 // alarm-log and event-log result models are kept for export, and the plots'
@@ -63,6 +65,8 @@ public:
     // Decodes one joined trend transfer into the samples-by-tag table.
     void parseTrendData(QByteArray *payload);
     bool isPolling() const { return m_pollTimer.isActive(); }
+    // Taken trend answers are being decoded and are not announced yet.
+    bool isDecodingTrend() const;
     QList<qint64> pendingTransactions() const { return m_pending; }
 
     // Engine exports: each writes one of the engine's result models; a model
@@ -99,6 +103,7 @@ public slots:
     void requestTrendData(qint64 transactionNo, ReportQueryData query);
 
 private:
+    void announceTrend(const TrendDecodeResult &result);
     static bool writeWhole(const QString &fileName, const QByteArray &bytes);
 
     QString m_answerError;
@@ -111,4 +116,5 @@ private:
     QTimer m_pollTimer;
     double m_leadingValue = 0.0;
     QHash<int, QList<TagLog>> m_samplesByTag;
+    TrendDecodeJob *m_decoder = nullptr; // a child: dies with the engine
 };

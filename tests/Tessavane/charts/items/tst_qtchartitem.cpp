@@ -302,6 +302,7 @@ void TstQtChartItem::lineVariantPlotsItsTrendAnswer()
 
     item.pollTrendData();
     QVERIFY(!item.isTrendPolling());
+    QVERIFY(QTest::qWaitFor([&item] { return !item.isDecodingTrend(); }, 10000));
     QCOMPARE(pending.size(), 1);
     QCOMPARE(pending.first().transactionNo, other.transactionNo);
     QCOMPARE(item.margin(), 60.0);

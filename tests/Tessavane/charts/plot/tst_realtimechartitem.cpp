@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <memory>
@@ -26,6 +27,13 @@ using trendbytes::sample;
 
 namespace {
 constexpr qint64 T = 1700000000; // the test clock, seconds
+
+// One poll, then the event loop until the decoding worker's result is plotted.
+bool pollAndWait(RealTimeChartItem &item)
+{
+    item.pollTrendData();
+    return QTest::qWaitFor([&item] { return !item.isDecodingTrend(); }, 10000);
+}
 
 // A page chart record that owns its geometry, as a loaded page does.
 struct Record
@@ -66,6 +74,10 @@ private slots:
     void noHistoryKeepsTheValueAxis_data();
     void noHistoryKeepsTheValueAxis();
     void slotsOfDeletedItemsAreDropped();
+    void deletedWhileDecoding();
+    void newestAnswerWins();
+    void samplesShowOnScreen();
+    void oversizedAnswerIsRefused();
     void linesWithoutColoursStayApart_data();
     void linesWithoutColoursStayApart();
     void placeholders();
@@ -168,13 +180,13 @@ void TstRealTimeChartItem::firstRequestAndAnswer()
     foreign.transactionNo = item->transaction() + 1;
     foreign.data.addPart({payload(0, {}), 0, 1, 0});
     m_comm->trendReceiveBuffer().prepend(foreign);
-    item->pollTrendData();
+    QVERIFY(pollAndWait(*item));
     QVERIFY(item->isPolling());
     QVERIFY(!item->trendPlotted());
 
     answer(item->transaction(),
            payload(7.0, {block(5, {sample(5, 1.5, 1000000), sample(5, 2.5, 2000000)}), block(6, {})}));
-    item->pollTrendData();
+    QVERIFY(pollAndWait(*item));
     QVERIFY(!item->isPolling());
     QVERIFY(item->trendPlotted());
     QVERIFY(!item->getWidget_plot()->canvas()->isAnimationVisible());
@@ -203,7 +215,7 @@ void TstRealTimeChartItem::liveStepsFollowAndRequest()
     QCustomPlot *plot = item->getWidget_plot()->plot();
     answerLast(
         payload(0, {block(5, {sample(5, 10.0, (T - 1000) * 1000), sample(5, 20.0, (T - 10) * 1000)})}));
-    item->pollTrendData();
+    QVERIFY(pollAndWait(*item));
     plot->yAxis->setRange(0, 50);
 
     // First live step: re-anchored to the 600 s window ending at the newest time.
@@ -221,7 +233,7 @@ void TstRealTimeChartItem::liveStepsFollowAndRequest()
     QVERIFY(!item->trendPlotted());
     answerLast(
         payload(0, {block(5, {sample(5, 10.0, (T - 1000) * 1000), sample(5, 20.0, (T + 100) * 1000)})}));
-    item->pollTrendData();
+    QVERIFY(pollAndWait(*item));
     g = item->plottedGraphs().first();
     QCOMPARE(plot->xAxis->range().upper, T + 6.0); // only the first answer sets the axes
 
@@ -279,7 +291,7 @@ void TstRealTimeChartItem::movedRangeOutsideLoadedData()
     Record record(0, 0, {5});
     auto item = makeItem(record);
     answerLast(payload(0, {block(5, {sample(5, 1.0, 1000000), sample(5, 2.0, 2000000)})}));
-    item->pollTrendData();
+    QVERIFY(pollAndWait(*item));
     const qint64 first = item->transaction();
 
     // Inside the loaded data, at least half its span: nothing asked.
@@ -309,7 +321,7 @@ void TstRealTimeChartItem::movedRangeOutsideLoadedData()
 
     // A late answer to the earlier request is not taken for the new one.
     answer(first, payload(0, {}));
-    item->pollTrendData();
+    QVERIFY(pollAndWait(*item));
     QVERIFY(!item->trendPlotted());
 
     // Moving again before the answer came replaces the waiting slot.
@@ -335,7 +347,7 @@ void TstRealTimeChartItem::noHistoryKeepsTheValueAxis()
     QCustomPlot *plot = item->getWidget_plot()->plot();
     plot->yAxis->setRange(10, 20);
     answerLast(bytes);
-    item->pollTrendData();
+    QVERIFY(pollAndWait(*item));
     QVERIFY(item->trendPlotted());
     // The trackers' start values never reach the axis.
     QCOMPARE(plot->yAxis->range(), QCPRange(10, 20));
@@ -369,6 +381,106 @@ void TstRealTimeChartItem::slotsOfDeletedItemsAreDropped()
     QCOMPARE(m_comm->trendReceiveBuffer().first().transactionNo, qint64(42));
 }
 
+// The page goes while the worker still decodes the chart's answer: the
+// result must reach nobody (the sanitizer build catches any use of the item).
+void TstRealTimeChartItem::deletedWhileDecoding()
+{
+    Record record(0, 0, {5, 6});
+    auto item = makeItem(record);
+    QList<trendbytes::Block> blocks;
+    for (int tag : {5, 6}) {
+        QList<TagLog> samples;
+        for (int i = 0; i < 200000; ++i)
+            samples.append(sample(tag, i, 1000LL * i));
+        blocks.append(block(tag, samples));
+    }
+    answerLast(payload(0, blocks));
+    item->pollTrendData();
+    QVERIFY(item->isDecodingTrend());
+    QVERIFY(m_comm->trendReceiveBuffer().isEmpty()); // taken once, not left for a second poll
+    item.reset();
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+    QCoreApplication::processEvents();
+    QVERIFY(m_comm->trendReceiveBuffer().isEmpty());
+}
+
+// An answer still decoding when the view moves and a newer answer arrives:
+// both decode, one after the other, into the table; only the newest is
+// plotted, and the item plots once it is in.
+void TstRealTimeChartItem::newestAnswerWins()
+{
+    Record record(0, 0, {5, 6});
+    auto item = makeItem(record);
+    QCustomPlot *plot = item->getWidget_plot()->plot();
+    answerLast(payload(1.0, {block(5, {sample(5, 1.0, 1000000)}), block(6, {sample(6, 4.0, 1500000)})}));
+    item->pollTrendData();
+    QVERIFY(item->isDecodingTrend());
+    item->pollTrendData(); // the same answer is not taken twice
+    emit item->getWidget_plot()->canvas()->requestRangeData(0, 3000);
+    answerLast(payload(2.0, {block(5, {sample(5, 7.0, 1000000), sample(5, 8.0, 2000000)})}));
+    item->pollTrendData();
+    QVERIFY(m_comm->trendReceiveBuffer().isEmpty());
+    QVERIFY(!item->trendPlotted());
+
+    QTRY_VERIFY(!item->isDecodingTrend());
+    QVERIFY(item->trendPlotted());
+    QCOMPARE(item->margin(), 2.0);
+    QCOMPARE(item->decodedTrend().value(5).size(), 2);
+    QCOMPARE(item->decodedTrend().value(6).size(), 1);
+    QCOMPARE(plot->graphCount(), 2);
+    const QCPGraph *g5 = item->plottedGraphs().at(item->plottedTags().indexOf(5));
+    QCOMPARE(g5->dataCount(), 2);
+    QCOMPARE(g5->data()->at(1)->value, 8.0);
+    QCOMPARE(item->loadedRange(), qMakePair(1000.0, 2000.0));
+}
+
+// What the operator sees: after the answer, each sample is a disc of the
+// line's colour, also where no line joins it (a tag with one sample).
+void TstRealTimeChartItem::samplesShowOnScreen()
+{
+    Record record(0, 0, {5, 6});
+    record.data.lines[1].lineColor = QStringLiteral("#0000FF");
+    record.data.lines[0].lineStyle = 0; // straight lines
+    record.data.lines[1].lineStyle = 0;
+    record.data.UpperLimit = 10;
+    auto item = makeItem(record);
+    answerLast(payload(0, {block(5, {sample(5, 2.0, 1000000)}),
+                           block(6, {sample(6, 8.0, 1000000), sample(6, 8.0, 3000000)})}));
+    QVERIFY(pollAndWait(*item));
+    QCustomPlot *plot = item->getWidget_plot()->plot();
+    plot->legend->setVisible(false);
+    plot->xAxis->setRange(0, 4000);
+    plot->replot();
+    const QImage image = plot->toPixmap().toImage();
+    const auto at = [&](double key, double value, int dx = 0) {
+        return image.pixelColor(int(plot->xAxis->coordToPixel(key)) + dx,
+                                int(plot->yAxis->coordToPixel(value)));
+    };
+    QCOMPARE(at(1000, 2.0), QColor("#00FF00"));
+    QCOMPARE(at(1000, 2.0, 2), QColor("#00FF00"));
+    QVERIFY(at(1000, 2.0, 8) != QColor("#00FF00")); // a disc, not a line
+    QCOMPARE(at(1000, 8.0), QColor("#0000FF"));
+    QCOMPARE(at(3000, 8.0), QColor("#0000FF"));
+    QCOMPARE(at(2000, 8.0), QColor("#0000FF")); // the line between them
+}
+
+// Beyond the bound a trend answer is dropped with a message and never
+// reaches the decoder; the chart keeps waiting for a sound answer.
+void TstRealTimeChartItem::oversizedAnswerIsRefused()
+{
+    Record record(0, 0, {5});
+    auto item = makeItem(record);
+    const QByteArray half(17 * 1024 * 1024, '\0');
+    CoreApp::instance()->getTagTrendDataPart(half, 1, 2, 0, item->transaction());
+    QTest::ignoreMessage(QtWarningMsg, "The trend answer is larger than 32 MB; refused.");
+    CoreApp::instance()->getTagTrendDataPart(half, 2, 2, 0, item->transaction());
+    QVERIFY(pollAndWait(*item));
+    QVERIFY(!item->trendPlotted());
+    QVERIFY(item->isPolling());
+    QCOMPARE(m_comm->trendReceiveBuffer().size(), 1);
+    QVERIFY(!m_comm->trendReceiveBuffer().first().data.isComplete());
+}
+
 void TstRealTimeChartItem::linesWithoutColoursStayApart_data()
 {
     QTest::addColumn<QStringList>("stored");
@@ -395,7 +507,7 @@ void TstRealTimeChartItem::linesWithoutColoursStayApart()
     for (int i = 0; i < stored.size(); ++i)
         blocks.append(block(5 + i, {sample(5 + i, i, 1000000)}));
     answerLast(payload(0, blocks));
-    item->pollTrendData();
+    QVERIFY(pollAndWait(*item));
     for (int i = 0; i < stored.size(); ++i) {
         QCOMPARE(item->colorOfTag(5 + i).toUpper(), drawn.at(i).toUpper());
         const QCPGraph *graph = item->plottedGraphs().at(item->plottedTags().indexOf(5 + i));

@@ -6,8 +6,11 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtEndian>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -75,6 +78,7 @@ private slots:
     void proxyShowsSourceTexts();
     void trendPollOrder();
     void trendSamplesAccumulate();
+    void destroyedWhileDecoding();
     void resultsSortByValue_data();
     void resultsSortByValue();
     void alarmLogExportsThroughTheEngine();
@@ -286,10 +290,36 @@ void TestReportDataEngine::trendPollOrder()
 
     completeTransfer(102, trendPayload(9, {{2.5, 2000}}));
     engine.pollTrendData();
-    QCOMPARE(ready.count(), 2);
+    // Both are taken at once and announced in that order once decoded.
+    QVERIFY(engine.isDecodingTrend());
+    QCOMPARE(ready.count(), 0);
+    QTRY_COMPARE(ready.count(), 2);
+    QVERIFY(!engine.isDecodingTrend());
     QCOMPARE(ready.at(0).at(0).toLongLong(), 102);
     QCOMPARE(ready.at(1).at(0).toLongLong(), 101);
     QVERIFY(!engine.isPolling());
+    QVERIFY(Comm::instance()->trendReceiveBuffer().isEmpty());
+}
+
+// The report window closes while the engine's answer still decodes.
+void TestReportDataEngine::destroyedWhileDecoding()
+{
+    Comm::instance()->trendReceiveBuffer().clear();
+    auto engine = std::make_unique<ReportDataEngine>();
+    int heard = 0;
+    connect(engine.get(), &ReportDataEngine::trendReady, this, [&heard] { ++heard; });
+    engine->requestTrendFromServer(301, ReportQueryData());
+    QList<QPair<double, qint64>> samples;
+    for (int i = 0; i < 300000; ++i)
+        samples.append({double(i), 1000LL * i});
+    completeTransfer(301, trendPayload(7, samples));
+    engine->pollTrendData();
+    QVERIFY(engine->isDecodingTrend());
+    QVERIFY(!engine->isPolling());
+    engine.reset();
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+    QCoreApplication::processEvents();
+    QCOMPARE(heard, 0);
     QVERIFY(Comm::instance()->trendReceiveBuffer().isEmpty());
 }
 
@@ -303,8 +333,10 @@ void TestReportDataEngine::trendSamplesAccumulate()
     engine.pollTrendData();
     engine.requestTrendFromServer(202, ReportQueryData());
     completeTransfer(202, trendPayload(9, {{3.0, 3000}}));
+    // The second answer is taken while the first still decodes: it starts
+    // from the first one's table.
     engine.pollTrendData();
-    QCOMPARE(ready.count(), 2);
+    QTRY_COMPARE(ready.count(), 2);
     const auto samples = ready.at(1).at(1).value<QList<TagLog>>();
     QSet<int> tags;
     for (const TagLog &log : samples)
