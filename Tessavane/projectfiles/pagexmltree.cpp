@@ -13,7 +13,16 @@ QString PageXmlElement::tagName() const
 
 QString PageXmlElement::text() const
 {
-    return isNull() ? QString() : m_tree->m_nodes.at(m_index).text;
+    if (isNull())
+        return QString();
+    const auto &nodes = m_tree->m_nodes;
+    const int end = nodes.at(m_index).subtreeEnd;
+    QString text;
+    for (int i = m_index + 1; i < end; ++i) {
+        if (nodes.at(i).isText)
+            text += nodes.at(i).text;
+    }
+    return text;
 }
 
 bool PageXmlElement::hasAttribute(const QString &name) const
@@ -101,17 +110,22 @@ PageXmlTree::Result PageXmlTree::read(const QByteArray &bytes)
         }
         case QXmlStreamReader::EndElement:
             guard.leave();
-            if (!open.isEmpty()) {
-                const int index = open.takeLast();
-                if (!open.isEmpty() && !m_nodes.at(index).text.isEmpty())
-                    m_nodes[open.last()].text += m_nodes.at(index).text;
-            }
+            if (!open.isEmpty())
+                m_nodes[open.takeLast()].subtreeEnd = m_nodes.size();
             break;
         case QXmlStreamReader::Characters:
             // Text of white space alone is layout of the file, not content;
             // a character-data section is content whatever it holds.
-            if (!open.isEmpty() && (reader.isCDATA() || !reader.isWhitespace()))
-                m_nodes[open.last()].text += reader.text();
+            if (!open.isEmpty() && (reader.isCDATA() || !reader.isWhitespace())) {
+                if (m_nodes.last().isText) {
+                    m_nodes.last().text += reader.text();
+                } else {
+                    Node text;
+                    text.isText = true;
+                    text.text = reader.text().toString();
+                    m_nodes.append(std::move(text));
+                }
+            }
             break;
         default:
             break;

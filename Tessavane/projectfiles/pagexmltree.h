@@ -61,14 +61,21 @@ public:
 
 private:
     friend class PageXmlElement;
+    // Elements and texts in document order, so that the nodes of an element's
+    // subtree are the ones up to its subtreeEnd. A text node has no name and is
+    // linked to no other node; an element's text is put together only when
+    // asked for (copying it into every enclosing element would let a deeply
+    // nested file of large texts take a multiple of its size in memory).
     struct Node
     {
         QString name;
         QXmlStreamAttributes attributes;
-        QString text;
+        QString text; // of a text node
+        bool isText = false;
         int firstChild = -1;
         int lastChild = -1;
         int nextSibling = -1;
+        int subtreeEnd = -1;
     };
     QVector<Node> m_nodes;
 };
