@@ -17,8 +17,44 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QGraphicsView>
 #include <QPointer>
 #include <QTimer>
+
+namespace {
+
+// Keeps the views of a scene from painting while the page is built: the event
+// loop runs every few items, and painting the page half-built each time draws
+// most items twice (their caches drop again on the first refresh). The views
+// paint the whole page once the build ends or is abandoned.
+class ViewPaintHold
+{
+public:
+    explicit ViewPaintHold(QGraphicsScene *scene)
+    {
+        for (QGraphicsView *view : scene->views()) {
+            QWidget *viewport = view->viewport();
+            if (viewport && viewport->updatesEnabled()) {
+                viewport->setUpdatesEnabled(false);
+                m_held.append(viewport);
+            }
+        }
+    }
+    ~ViewPaintHold()
+    {
+        for (const QPointer<QWidget> &viewport : qAsConst(m_held)) {
+            if (viewport)
+                viewport->setUpdatesEnabled(true);
+        }
+    }
+    ViewPaintHold(const ViewPaintHold &) = delete;
+    ViewPaintHold &operator=(const ViewPaintHold &) = delete;
+
+private:
+    QList<QPointer<QWidget>> m_held;
+};
+
+} // namespace
 
 ScadaEngine::ScadaEngine(ScadaScene *scene)
     : m_timer(new QTimer(this))
@@ -89,10 +125,13 @@ bool ScadaEngine::scadaengine_createObjects()
     m_timer->stop();
     m_cadence = eventCadence(*m_fileData);
     m_created = 0;
-    if (!buildItems(m_fileData, serial)) {
-        // Abandoned: whoever abandoned it cleared the items or built them
-        // anew; this engine and its page may be gone.
-        return false;
+    {
+        const ViewPaintHold hold(m_scene);
+        if (!buildItems(m_fileData, serial)) {
+            // Abandoned: whoever abandoned it cleared the items or built them
+            // anew; this engine and its page may be gone.
+            return false;
+        }
     }
     m_runningBuild = 0;
     // The first pass asks for the page's tags; their answers refresh the page

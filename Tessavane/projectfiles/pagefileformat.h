@@ -7,9 +7,9 @@
 // a field added or renamed here changes both at once. Internal to the page file
 // reader and writer.
 
+#include "projectfiles/pagexmltree.h"
 #include "projectfiles/scafiledata.h"
 
-#include <QDomElement>
 #include <QVarLengthArray>
 #include <QXmlStreamWriter>
 
@@ -257,31 +257,28 @@ QString valueText(const Rec &rec, const Field<Rec> &field)
 // ---- element access -------------------------------------------------------
 
 // The child elements of one element, so that each look-up by name walks a
-// short list instead of the DOM. Only the first element of a name counts.
+// short list. Only the first element of a name counts.
 class ChildElements
 {
 public:
     ChildElements() = default;
-    explicit ChildElements(const QDomElement &parent)
+    explicit ChildElements(const PageXmlElement &parent)
     {
-        for (QDomElement e = parent.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
-            m_names.append(e.tagName());
+        for (PageXmlElement e = parent.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
             m_elements.append(e);
-        }
     }
-    QDomElement first(const char *name) const
+    PageXmlElement first(const char *name) const
     {
         const QLatin1String wanted(name);
-        for (int i = 0; i < m_names.size(); ++i) {
-            if (m_names.at(i) == wanted)
-                return m_elements.at(i);
+        for (const PageXmlElement &e : m_elements) {
+            if (e.tagName() == wanted)
+                return e;
         }
-        return QDomElement();
+        return PageXmlElement();
     }
 
 private:
-    QVarLengthArray<QString, 32> m_names;
-    QVarLengthArray<QDomElement, 32> m_elements;
+    QVarLengthArray<PageXmlElement, 32> m_elements;
 };
 
 template <class Rec, size_t N>
@@ -290,7 +287,7 @@ void readElements(Rec &rec, const Field<Rec> (&table)[N], const ChildElements &c
     for (const Field<Rec> &field : table) {
         if (field.flags & WriteOnly)
             continue;
-        const QDomElement element = children.first(field.name);
+        const PageXmlElement element = children.first(field.name);
         if (element.isNull()) {
             if (field.fallback)
                 assign(rec, field, QString::fromLatin1(field.fallback));
@@ -305,7 +302,7 @@ void readElements(Rec &rec, const Field<Rec> (&table)[N], const ChildElements &c
 
 // Attributes: the fallback applies when the attribute or its element is missing.
 template <class Rec, size_t N>
-void readAttributes(Rec &rec, const Field<Rec> (&table)[N], const QDomElement &element)
+void readAttributes(Rec &rec, const Field<Rec> (&table)[N], const PageXmlElement &element)
 {
     for (const Field<Rec> &field : table) {
         const QString name = QString::fromLatin1(field.name);

@@ -5,7 +5,7 @@
 #include "projectfiles/xmlnestingguard.h"
 
 #include <QDebug>
-#include <QDomDocument>
+#include <QDomElement>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -53,7 +53,7 @@ ScadaObjectLoadData_t *readObject(const ChildElements &children)
     readAttributes(*rec, kObjectProperties, children.first("Properties"));
     readAttributes(*rec, kObjectTagIds, children.first("TagIDs"));
     readElements(*rec, kObjectFields, children);
-    const QDomElement component = children.first("componentUid");
+    const PageXmlElement component = children.first("componentUid");
     rec->componentUid = component.text();
     rec->indexOrder = parseIndexOrder(component.attribute(QStringLiteral("indexOrder"), QStringLiteral("-")));
     return rec;
@@ -101,8 +101,8 @@ TextItemLoadData_t *readText(const ChildElements &children)
 ScheduleItemLoadData_t *readSchedule(const ChildElements &children)
 {
     auto *rec = withCommonHead(new ScheduleItemLoadData_t(), children, SCADA_ITEM_OBJECT);
-    const QDomElement tags = children.first("TagIDs");
-    for (QDomElement tag = tags.firstChildElement(QStringLiteral("Tag")); !tag.isNull();
+    const PageXmlElement tags = children.first("TagIDs");
+    for (PageXmlElement tag = tags.firstChildElement(QStringLiteral("Tag")); !tag.isNull();
          tag = tag.nextSiblingElement(QStringLiteral("Tag")))
         rec->tagIds.append(tag.text().toInt());
     return rec;
@@ -111,9 +111,9 @@ ScheduleItemLoadData_t *readSchedule(const ChildElements &children)
 RealTimeChartItemLoadData_t *readChart(const ChildElements &children)
 {
     auto *rec = withCommonHead(new RealTimeChartItemLoadData_t(), children, SCADA_ITEM_CHART);
-    const QDomElement tags = children.first("TagIDs");
+    const PageXmlElement tags = children.first("TagIDs");
     const QString red = QStringLiteral("#FF0000");
-    for (QDomElement line = tags.firstChildElement(QStringLiteral("TagData")); !line.isNull();
+    for (PageXmlElement line = tags.firstChildElement(QStringLiteral("TagData")); !line.isNull();
          line = line.nextSiblingElement(QStringLiteral("TagData"))) {
         ChartLineData data;
         data.tagId = line.attribute(QStringLiteral("Tag"), QStringLiteral("-1")).toInt();
@@ -122,7 +122,7 @@ RealTimeChartItemLoadData_t *readChart(const ChildElements &children)
         rec->lines.append(data);
     }
     // The older form: a bare tag id per line.
-    for (QDomElement tag = tags.firstChildElement(QStringLiteral("Tag")); !tag.isNull();
+    for (PageXmlElement tag = tags.firstChildElement(QStringLiteral("Tag")); !tag.isNull();
          tag = tag.nextSiblingElement(QStringLiteral("Tag"))) {
         ChartLineData data;
         data.tagId = tag.text().toInt();
@@ -166,7 +166,7 @@ void makeWidthsRelative(TableItemLoadData_t *rec)
 TableItemLoadData_t *readTable(const ChildElements &children)
 {
     auto *rec = withCommonHead(new TableItemLoadData_t(), children, SCADA_ITEM_TABLE);
-    const QDomElement tableData = children.first("TableData");
+    const PageXmlElement tableData = children.first("TableData");
     const ChildElements table(tableData);
 
     const QString widthText = table.first("TableWidth").text();
@@ -177,8 +177,8 @@ TableItemLoadData_t *readTable(const ChildElements &children)
     }
     rec->StyleSheet = table.first("StyleSheet").text();
 
-    const QDomElement columns = table.first("ColumnGroup");
-    for (QDomElement column = columns.firstChildElement(QStringLiteral("Column")); !column.isNull();
+    const PageXmlElement columns = table.first("ColumnGroup");
+    for (PageXmlElement column = columns.firstChildElement(QStringLiteral("Column")); !column.isNull();
          column = column.nextSiblingElement(QStringLiteral("Column")))
         // A share of the table width, or (older files) a width in pixels.
         rec->columnWidths.append(
@@ -187,13 +187,13 @@ TableItemLoadData_t *readTable(const ChildElements &children)
     if (!hasWidth)
         makeWidthsRelative(rec);
 
-    for (QDomElement row = tableData.firstChildElement(QStringLiteral("Row")); !row.isNull();
+    for (PageXmlElement row = tableData.firstChildElement(QStringLiteral("Row")); !row.isNull();
          row = row.nextSiblingElement(QStringLiteral("Row"))) {
         // One cell record per row: a plain-text cell keeps the look of the
         // cell before it.
         TableCellData cell;
         QList<TableCellData> cells;
-        for (QDomElement text = row.firstChildElement(QStringLiteral("CellText")); !text.isNull();
+        for (PageXmlElement text = row.firstChildElement(QStringLiteral("CellText")); !text.isNull();
              text = text.nextSiblingElement(QStringLiteral("CellText"))) {
             cell.fromJsonString(text.text());
             cells.append(cell);
@@ -260,12 +260,12 @@ const ItemKind kItemKinds[] = {
     {kTypeWebFrame, readInto<WebFrameItemLoadData_t, readWebFrame, &ScaFileData::webFrameItems>},
 };
 
-void readItems(ScaFileData &page, const QDomElement &itemList, QSet<int> &usedLayers)
+void readItems(ScaFileData &page, const PageXmlElement &itemList, QSet<int> &usedLayers)
 {
-    for (QDomElement item = itemList.firstChildElement(QStringLiteral("Item")); !item.isNull();
+    for (PageXmlElement item = itemList.firstChildElement(QStringLiteral("Item")); !item.isNull();
          item = item.nextSiblingElement(QStringLiteral("Item"))) {
         const ChildElements children(item);
-        const QDomElement typeElement = children.first("ItemType");
+        const PageXmlElement typeElement = children.first("ItemType");
         // An item without a type is a process object; an unknown type is skipped.
         const QString type = typeElement.isNull() ? QLatin1String(kTypeObject) : typeElement.text();
         for (const ItemKind &kind : kItemKinds) {
@@ -321,9 +321,9 @@ void readLayers(ScaFileData &page, const QString &layerOrder, const QSet<int> &u
     page.layers = layers;
 }
 
-void readScrollTexts(SceneLoadData_t &scene, const QDomElement &scrollTags)
+void readScrollTexts(SceneLoadData_t &scene, const PageXmlElement &scrollTags)
 {
-    for (QDomElement tag = scrollTags.firstChildElement(QStringLiteral("Tag")); !tag.isNull();
+    for (PageXmlElement tag = scrollTags.firstChildElement(QStringLiteral("Tag")); !tag.isNull();
          tag = tag.nextSiblingElement(QStringLiteral("Tag"))) {
         ScrollingText text;
         text.tagId = tag.attribute(QStringLiteral("TagID"), QStringLiteral("0")).toInt();
@@ -332,12 +332,12 @@ void readScrollTexts(SceneLoadData_t &scene, const QDomElement &scrollTags)
     }
 }
 
-void readPageProperties(ScaFileData &page, const QDomElement &properties, const QSet<int> &usedLayers)
+void readPageProperties(ScaFileData &page, const PageXmlElement &properties, const QSet<int> &usedLayers)
 {
     const ChildElements children(properties);
     SceneLoadData_t &scene = page.sceneData;
     readElements(scene, kPageFields, children);
-    const QDomElement geometry = children.first("pageGeometry");
+    const PageXmlElement geometry = children.first("pageGeometry");
     const Range extent{-1, Bounds::Extent}; // -1: no size given
     scene.pageGeometry =
         QSize(bounded(geometry.attribute(QStringLiteral("W"), QStringLiteral("250")).toInt(), extent),
@@ -349,7 +349,10 @@ void readPageProperties(ScaFileData &page, const QDomElement &properties, const 
 template <class Rec>
 Rec *readOne(QDomElement *item, Rec *(*read)(const ChildElements &))
 {
-    return read(item ? ChildElements(*item) : ChildElements());
+    PageXmlTree tree;
+    if (!item || tree.read(*item) != PageXmlTree::Result::Read)
+        return read(ChildElements());
+    return read(ChildElements(tree.documentElement()));
 }
 
 } // namespace
@@ -365,18 +368,16 @@ ScaFileData *ScaFileProcessor::loadFileData(const QByteArray &bytes, QString fil
                  MaxPageFileSize);
         return nullptr;
     }
-    switch (XmlNestingGuard::check(bytes)) {
-    case XmlNestingGuard::Result::TooDeep:
+    PageXmlTree document;
+    switch (document.read(bytes)) {
+    case PageXmlTree::Result::TooDeep:
         qWarning("Page file not read: elements nested deeper than %d levels", MaxPageNesting);
         return nullptr;
-    case XmlNestingGuard::Result::NotWellFormed:
+    case PageXmlTree::Result::NotWellFormed:
         return nullptr;
-    case XmlNestingGuard::Result::WithinLimit:
+    case PageXmlTree::Result::Read:
         break;
     }
-    QDomDocument document;
-    if (!document.setContent(bytes))
-        return nullptr;
 
     auto *page = new ScaFileData();
     const ChildElements top(document.documentElement());

@@ -1,5 +1,6 @@
 // Reading a page of 2,000 items of mixed kinds, against parsing the same bytes
-// into a DOM document alone (the floor: the reader parses into a DOM first).
+// into a DOM document alone (the floor: the plain Qt way to take in an XML
+// document; the reader itself streams the bytes once into a lighter tree).
 // Goal: the whole read takes at most twice the bare parse.
 
 #include "projectfiles/scafileprocessor.h"

@@ -2,6 +2,8 @@
 
 #include "scadaobject.h"
 
+#include "pages/sharedicon.h"
+
 #include "alarms/ackalarmdialog.h"
 #include "alarms/alarmhandler.h"
 #include "projectfiles/imageguard.h"
@@ -12,8 +14,8 @@
 
 NoticeIconLabel::NoticeIconLabel(ScadaObject *object)
     : QGraphicsPixmapItem(object)
-    , m_ackAction(
-          new QAction(QIcon(QStringLiteral(":/images/imageNotFound.png")), tr("Acknowledge the alarm"), this))
+    , m_ackAction(new QAction(sharedIcon(QStringLiteral(":/images/imageNotFound.png")),
+                              tr("Acknowledge the alarm"), this))
     , m_object(object)
 {
     connect(m_ackAction, &QAction::triggered, this, &NoticeIconLabel::onAckAction);

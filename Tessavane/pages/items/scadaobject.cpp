@@ -14,6 +14,7 @@
 #include "pages/pagestore.h"
 #include "pages/scadapagedata.h"
 #include "pages/scadascene.h"
+#include "pages/sharedicon.h"
 #include "pages/texts/printfformat.h"
 #include "pages/texts/tagtext.h"
 #include "projectfiles/components/componentloader.h"
@@ -217,13 +218,13 @@ void ScadaObject::initEvents()
 {
     if (m_data->weblinkActive) {
         m_webLinkAction =
-            new QAction(QIcon(QStringLiteral(":/images/web-icon.png")), tr("Go to weblink"), this);
+            new QAction(sharedIcon(QStringLiteral(":/images/web-icon.png")), tr("Go to weblink"), this);
         connect(m_webLinkAction, &QAction::triggered, this, &ScadaObject::goWebLink);
     }
     m_hasSetValue = m_slots[SlotEventTarget] != -1 && m_data->eventAction == 3;
     if (m_hasSetValue) {
         m_setValueAction =
-            new QAction(QIcon(QStringLiteral(":/images/keyboard-icon.png")), tr("Set value"), this);
+            new QAction(sharedIcon(QStringLiteral(":/images/keyboard-icon.png")), tr("Set value"), this);
         connect(m_setValueAction, &QAction::triggered, this, &ScadaObject::setRegisterValue);
     }
     const int eventType = m_subtype == SCADA_ITEM_SCHEDULE ? 0 : m_data->eventType;

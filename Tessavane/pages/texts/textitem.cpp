@@ -7,6 +7,7 @@
 
 #include "core/comm.h"
 #include "pages/scadascene.h"
+#include "pages/sharedicon.h"
 
 #include <QAction>
 #include <QApplication>
@@ -51,7 +52,9 @@ TextItem::TextItem(TextItemLoadData_t *data, ScadaScene *scene)
     QTextOption option = document()->defaultTextOption();
     option.setAlignment(Qt::Alignment(m_data->Alignment));
     document()->setDefaultTextOption(option);
-    adjustSize();
+    // The natural width, lines broken only at line breaks. Sizing the text to
+    // an ideal width first would be undone by this at once, and costs several
+    // layouts of the text per item.
     setTextWidth(-1);
 
     m_background = QBrush(QColor(m_data->BgColor));
@@ -64,9 +67,11 @@ TextItem::TextItem(TextItemLoadData_t *data, ScadaScene *scene)
     m_boldAction->setCheckable(true);
     m_boldAction->setChecked(m_data->IsBold);
     connect(m_boldAction, &QAction::triggered, this, &TextItem::on_boldActionTriggered);
-    m_largerAction = new QAction(QIcon(QStringLiteral(":/images/font-size-more.png")), tr("Larger"), this);
+    m_largerAction =
+        new QAction(sharedIcon(QStringLiteral(":/images/font-size-more.png")), tr("Larger"), this);
     connect(m_largerAction, &QAction::triggered, this, &TextItem::on_actionIncreaseSize);
-    m_smallerAction = new QAction(QIcon(QStringLiteral(":/images/font-size-less.png")), tr("Smaller"), this);
+    m_smallerAction =
+        new QAction(sharedIcon(QStringLiteral(":/images/font-size-less.png")), tr("Smaller"), this);
     connect(m_smallerAction, &QAction::triggered, this, &TextItem::on_actionDecreaseSize);
     m_paperAction = new QAction(tr("Draw Paper"), this);
     m_paperAction->setCheckable(true);

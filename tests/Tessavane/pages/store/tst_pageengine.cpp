@@ -13,6 +13,8 @@
 #include "QorvexApi/user/messages.h"
 
 #include <QDateTime>
+#include <QGraphicsView>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -31,6 +33,8 @@ private slots:
     void onePageRequestPerPass();
     void missingComponentRequestedOnce();
     void firstAnswersShownAtOnce();
+    void viewPaintsThePageOnceBuilt_data();
+    void viewPaintsThePageOnceBuilt();
 
 private:
     QByteArray pageBytes(int objects, int texts);
@@ -96,6 +100,68 @@ void TstPageEngine::noPageDataBuildsNothing()
     QCOMPARE(ready.count(), 0);
     QVERIFY(!engine.isRunning());
     QVERIFY(scene.items().isEmpty());
+}
+
+// Counts the paints of a widget.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+void TstPageEngine::viewPaintsThePageOnceBuilt_data()
+{
+    QTest::addColumn<bool>("abandon");
+    QTest::newRow("built") << false;
+    QTest::newRow("abandoned half-way") << true;
+}
+
+// The event loop runs every few items while a page is built; the view paints
+// nothing of the half-built page then, and the whole page afterwards, also
+// when the build was abandoned.
+void TstPageEngine::viewPaintsThePageOnceBuilt()
+{
+    QFETCH(bool, abandon);
+    ScadaScene scene(nullptr, nullptr, nullptr);
+    QGraphicsView view(&scene);
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    PaintCounter counter;
+    view.viewport()->installEventFilter(&counter);
+    ScadaEngine engine(&scene);
+    QByteArray bytes = pageBytes(0, 30);
+    std::unique_ptr<ScaFileData> data(engine.scadaengine_readFile(&bytes));
+    QVERIFY(data);
+
+    int loopRuns = 0;
+    int paintsWhileBuilding = 0;
+    QTimer probe; // runs whenever the build lets the event loop run
+    probe.setInterval(0);
+    connect(&probe, &QTimer::timeout, this, [&] {
+        ++loopRuns;
+        view.viewport()->repaint(); // a paint forced even now does nothing
+        paintsWhileBuilding = counter.paints;
+        if (abandon && loopRuns == 2)
+            engine.clearAllObjects();
+    });
+    probe.start();
+    counter.paints = 0;
+    const bool built = engine.scadaengine_createObjects();
+    probe.stop();
+    QCOMPARE(built, !abandon);
+    QVERIFY(loopRuns >= 2);
+    QCOMPARE(paintsWhileBuilding, 0);
+    QVERIFY(view.viewport()->updatesEnabled());
+    QTRY_VERIFY(counter.paints > 0);
+    engine.clearAllObjects();
+    data->deleteAllItemRecords();
 }
 
 void TstPageEngine::rebuildCreatesEachItemOnce()

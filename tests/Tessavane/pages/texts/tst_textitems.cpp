@@ -71,6 +71,8 @@ private slots:
     void textItemFontAndSize();
     void textItemColour_data();
     void textItemColour();
+    void textItemLooksAsPlainTextItem_data();
+    void textItemLooksAsPlainTextItem();
 
     void dbqLabels_data();
     void dbqLabels();
@@ -221,6 +223,53 @@ void TstTextItems::textItemFontAndSize()
     QVERIFY(qAbs(item->boundingRect().width() - (metrics.horizontalAdvance(f.text.ItemText) + 2 * margin)) <=
             1.5);
     QVERIFY(qAbs(item->boundingRect().height() - (metrics.height() + 2 * margin)) <= 1.5);
+}
+
+void TstTextItems::textItemLooksAsPlainTextItem_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("alignment");
+    QTest::newRow("one line") << "Level 12.5" << 0;
+    QTest::newRow("lines, centred") << "Pump 3\nrunning since\n12:00" << int(Qt::AlignHCenter);
+    QTest::newRow("lines, right") << "a\nmuch longer second line" << int(Qt::AlignRight);
+    QTest::newRow("long line") << QString(200, QLatin1Char('w')) << 0;
+    QTest::newRow("empty") << "" << 0;
+}
+
+// The item skips sizing its text to an ideal width before setting the
+// natural width: the result must be what a plain text item shows after both.
+void TstTextItems::textItemLooksAsPlainTextItem()
+{
+    QFETCH(QString, text);
+    QFETCH(int, alignment);
+    TextFixture f;
+    f.text.TextPixelSize = 16;
+    f.text.ItemText = text;
+    f.text.Alignment = alignment;
+    f.text.TextColor = QStringLiteral("#000000");
+    auto *item = new TextItem(&f.text, m_scene.get());
+    m_scene->addItem(item);
+
+    QGraphicsTextItem plain;
+    plain.document()->setDefaultFont(item->noteFont());
+    plain.document()->setPlainText(text);
+    plain.setDefaultTextColor(Qt::black);
+    QTextOption option = plain.document()->defaultTextOption();
+    option.setAlignment(Qt::Alignment(alignment));
+    plain.document()->setDefaultTextOption(option);
+    plain.adjustSize();
+    plain.setTextWidth(-1);
+
+    QCOMPARE(item->boundingRect(), plain.boundingRect());
+    const auto render = [](QGraphicsItem *what) {
+        QImage image(what->boundingRect().size().toSize() + QSize(1, 1), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QStyleOptionGraphicsItem style;
+        what->paint(&painter, &style, nullptr);
+        return image;
+    };
+    QCOMPARE(render(item), render(&plain));
 }
 
 void TstTextItems::textItemColour_data()

@@ -13,6 +13,8 @@ private slots:
     void hostileDocumentsAreRefused_data();
     void hostileDocumentsAreRefused();
     void rootOnlyGivesDefaultPage();
+    void elementTexts_data();
+    void elementTexts();
     void pageProperties();
     void fileNameArgument_data();
     void fileNameArgument();
@@ -104,6 +106,34 @@ void tst_PageFileReader::hostileDocumentsAreRefused()
     QFETCH(QString, log);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(log));
     QVERIFY(!readPage(bytes));
+}
+
+void tst_PageFileReader::elementTexts_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("plain") << QByteArray("Level ${3}") << QStringLiteral("Level ${3}");
+    QTest::newRow("white space alone is layout") << QByteArray("  \n ") << QString();
+    QTest::newRow("white space in a data section") << QByteArray("<![CDATA[  ]]>") << QStringLiteral("  ");
+    QTest::newRow("entities and comments")
+        << QByteArray("a &amp; <!-- note --> b &lt;&#65;") << QStringLiteral("a &  b <A");
+    QTest::newRow("texts of inner elements in order")
+        << QByteArray("x<b>in<i>ner</i></b> <c/>y") << QStringLiteral("xinnery");
+    QTest::newRow("line ends read as line feeds") << QByteArray("1\r\n2\r3") << QStringLiteral("1\n2\n3");
+    QTest::newRow("a written carriage return stays") << QByteArray("1&#13;2") << QStringLiteral("1\r2");
+}
+
+// An element's text is the text of everything inside it, as written.
+void tst_PageFileReader::elementTexts()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, expected);
+    const QByteArray bytes = "<ScadaFile><ItemList><Item><ItemType>TextItem</ItemType><ItemText>" + content +
+                             "</ItemText><Width>1</Width><Height>1</Height></Item></ItemList></ScadaFile>";
+    const PagePtr page = readPage(bytes);
+    QVERIFY(page);
+    QCOMPARE(page->textItems.size(), 1);
+    QCOMPARE(page->textItems.first()->ItemText, expected);
 }
 
 void tst_PageFileReader::rootOnlyGivesDefaultPage()
