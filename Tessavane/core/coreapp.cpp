@@ -599,6 +599,7 @@ bool CoreApp::loadChTgData()
         m_definitionsError = tr("The definitions file %1 does not parse: %2")
                                  .arg(QFileInfo(m_proInfo.EtiketFile).fileName(), read.error);
         qWarning().noquote() << m_definitionsError;
+        updateGui(GUI_PROJECT_ERROR, m_definitionsError);
         return false;
     }
     m_model->clear();

@@ -1,9 +1,13 @@
 #include "projectfiles/tagdatabase/tagchannelitemmodel.h"
 
+#include <QAbstractItemModelTester>
 #include <QBrush>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QtTest>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -140,6 +144,7 @@ private slots:
     void lookupsFollowRemovalsAndUpdates();
     void lookupsFollowOutsideEdits();
     void clearEmptiesAllButUserAlarms();
+    void modelsKeepTheItemModelRules();
     void eventPassEvery500RowsRefusesChanges();
 };
 
@@ -557,6 +562,53 @@ void TestTagChannelItemModel::clearEmptiesAllButUserAlarms()
     QCOMPARE(m.getAlarmsOfUserModel()->rowCount(), 0);
     QCOMPARE(m.getAlarmsOfUserModel()->columnCount(), 20);
     QVERIFY(!m.getClassModelItemAlarm(1, 0).isValid());
+}
+
+// Parents, row and column counts, indexes and signals of all six models
+// stay consistent through a load, edits, removals and clears.
+void TestTagChannelItemModel::modelsKeepTheItemModelRules()
+{
+    TagChannelItemModel m;
+    std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
+    for (QAbstractItemModel *model : {m.getChModel(), m.getTagModel(), m.getAlarmModel(),
+                                      m.getAlarmClassModel(), m.getAlarmLogModel(), m.getAlarmsOfUserModel()})
+        testers.emplace_back(
+            new QAbstractItemModelTester(model, QAbstractItemModelTester::FailureReportingMode::QtTest));
+    for (int round = 0; round < 2; ++round) {
+        m.clear();
+        m.addChannel(channel(-1, "None", 0, true));
+        m.addChannel(channel(1, "Line 1", 2, true));
+        m.addChannel(channel(2, "Line 2", 14, false));
+        for (int id = 0; id < 30; ++id) {
+            pEtiketDef_t t = tag(id, QString("T%1").arg(id), id % 4 - 1);
+            m.addTag(t);
+        }
+        for (int id = 0; id < 12; ++id)
+            m.addAlarm(alarm(id, QString("A%1").arg(id), QString("C%1").arg(id % 3)), false);
+        m.addUserAlarm(4);
+        m.addAlarm(alarm(50, "mine", "C1"), true);
+        AlarmLog log;
+        m.addAlarmLog(log);
+
+        m.updateTagData(7, 21, "edited"); // under Line 2
+        QCOMPARE(text(m.getTagModelItem(7, 21)), QString("edited"));
+        QCOMPARE(text(m.getChannelModelItemTag(7, 21)), QString("edited"));
+        m.removeTag(6);
+        m.removeChannel(1); // its tags' child rows go with it
+        QCOMPARE(text(m.getChannelModelItemTag(7, 1)), QString("T7"));
+        QVERIFY(!m.getChannelModelItemTag(10, 1).isValid()); // was under Line 1
+        QCOMPARE(m.getTagNameWithID(10), QString("T10"));
+        m.removeAlarm(3);
+        m.removeAlarmClass("C2");
+        m.removeUserAlarm(4);
+        QCOMPARE(m.getChModel()->rowCount(), 2);
+        QCOMPARE(m.getTotalTagCount(), 29);
+    }
+    m.clearAlarmsOfUser();
+    m.clearTags();
+    m.clearChannels();
+    m.clearAlarms();
+    m.clearAlarmLogs();
 }
 
 void TestTagChannelItemModel::eventPassEvery500RowsRefusesChanges()
