@@ -335,6 +335,10 @@ void CoreApp::stepReload()
 
 void CoreApp::stepGettingReady()
 {
+    // A step that arrives while the definitions are read (the read runs the
+    // event loop) leaves that load to finish.
+    if (m_readingDefinitions)
+        return;
     m_stateTimer.stop();
     updateGui(GUI_LOADING_PROJECT);
     processPendingEvents();
