@@ -19,6 +19,11 @@ QString textOf(const QStandardItem *item)
     return item ? item->data(Qt::DisplayRole).toString() : QString();
 }
 
+QString textOf(const QModelIndex &cell)
+{
+    return cell.data(Qt::DisplayRole).toString();
+}
+
 QStandardItem *readOnlyItem(const QString &text)
 {
     auto *item = new QStandardItem(text);
@@ -171,27 +176,28 @@ bool ActiveAlarmModelManager::makeRow(const AlarmLog &alarm, NewRow *row) const
     if (!m_tchModel)
         return false;
     TagChannelItemModel *db = m_tchModel;
-    const QStandardItem *alarmName = db->getAlarmClassModelItem(alarm.alarmId, 1);
-    const QStandardItem *alarmTag = db->getAlarmClassModelItem(alarm.alarmId, 7);
-    if (!alarmName || !alarmTag)
+    const QModelIndex alarmName = db->getAlarmClassModelItem(alarm.alarmId, 1);
+    const QModelIndex alarmTag = db->getAlarmClassModelItem(alarm.alarmId, 7);
+    if (!alarmName.isValid() || !alarmTag.isValid())
         return false;
     bool ok = false;
     const int tagId = textOf(alarmTag).toInt(&ok, 10);
     if (!ok)
         return false;
-    const QStandardItem *tagChannel = db->getTagModelItem(tagId, 2);
-    const QStandardItem *tagName = db->getTagModelItem(tagId, 1);
-    if (!tagChannel || !tagName)
+    const QModelIndex tagChannel = db->getTagModelItem(tagId, 2);
+    const QModelIndex tagName = db->getTagModelItem(tagId, 1);
+    if (!tagChannel.isValid() || !tagName.isValid())
         return false;
     const int channelId = textOf(tagChannel).toInt(&ok, 10);
     if (!ok)
         return false;
-    const QStandardItem *station = db->getChannelModelItem(channelId, 18);
-    const QStandardItem *channelName = db->getChannelModelItem(channelId, 1);
-    const QStandardItem *alarmIdItem = db->getAlarmClassModelItem(alarm.alarmId, 0);
-    const QStandardItem *alarmClass = db->getAlarmClassModelItem(alarm.alarmId, 3);
-    const QStandardItem *alarmDesc = db->getAlarmClassModelItem(alarm.alarmId, 2);
-    if (!station || !channelName || !alarmIdItem || !alarmClass || !alarmDesc)
+    const QModelIndex station = db->getChannelModelItem(channelId, 18);
+    const QModelIndex channelName = db->getChannelModelItem(channelId, 1);
+    const QModelIndex alarmIdItem = db->getAlarmClassModelItem(alarm.alarmId, 0);
+    const QModelIndex alarmClass = db->getAlarmClassModelItem(alarm.alarmId, 3);
+    const QModelIndex alarmDesc = db->getAlarmClassModelItem(alarm.alarmId, 2);
+    if (!station.isValid() || !channelName.isValid() || !alarmIdItem.isValid() || !alarmClass.isValid() ||
+        !alarmDesc.isValid())
         return false;
 
     row->items.clear();

@@ -1,6 +1,7 @@
 #include "coreapp.h"
 
 #include "comm.h"
+#include "definitionsfileread.h"
 #include "instantsettings.h"
 #include "projectfolder.h"
 #include "projectsettings.h"
@@ -334,6 +335,10 @@ void CoreApp::stepReload()
 
 void CoreApp::stepGettingReady()
 {
+    // A step that arrives while the definitions are read (the read runs the
+    // event loop) leaves that load to finish.
+    if (m_readingDefinitions)
+        return;
     m_stateTimer.stop();
     updateGui(GUI_LOADING_PROJECT);
     processPendingEvents();
@@ -364,8 +369,10 @@ void CoreApp::stepGettingReady()
         setAppState(A_RUNNING);
         checkState();
     } else {
-        retryProjectOrGiveUp(
-            tr("Project information \n not found ! : \n %1").arg(ProjectSettingsFile::path(projectFolder())));
+        retryProjectOrGiveUp(!m_definitionsError.isEmpty()
+                                 ? m_definitionsError
+                                 : tr("Project information \n not found ! : \n %1")
+                                       .arg(ProjectSettingsFile::path(projectFolder())));
     }
 }
 
@@ -562,55 +569,86 @@ bool CoreApp::load_project_information()
 
 bool CoreApp::loadProject()
 {
+    m_definitionsError.clear();
     if (!load_project_information())
         return false;
-    m_model->clear();
     qDebug("loadChTgData  starts..");
-    loadChTgData();
-    return true;
+    return loadChTgData();
 }
 
-void CoreApp::loadChTgData()
+const std::deque<pEtiketDef_t> &CoreApp::tags() const
 {
-    const std::unique_ptr<FileDataTree> tree(TgchFileProcessor::loadFileData(m_proInfo.EtiketFile));
-    if (!tree)
-        return;
+    return m_model->store().tags;
+}
 
-    m_channels.clear();
-    emit progressRange(0, tree->channels.size());
-    for (int i = 0; i < tree->channels.size(); ++i) {
-        const pKanalDef_t channel(*tree->channels.at(i));
-        m_channels.append(channel);
-        m_model->addChannel(channel);
+const pEtiketDef_t *CoreApp::tagDefinition(int tagId) const
+{
+    return m_model->tagRecordWithID(tagId);
+}
+
+bool CoreApp::loadChTgData()
+{
+    // The read runs the event loop: a second load asked for meanwhile waits for the next step.
+    if (m_readingDefinitions) {
+        m_definitionsError = tr("The definitions file is being read already");
+        return false;
+    }
+    m_readingDefinitions = true;
+    m_definitionsError.clear();
+    emit progressRange(0, 100);
+    DefinitionsFileRead read =
+        DefinitionsFileRead::run(m_proInfo.EtiketFile, [this](int percent) { emit progressValue(percent); });
+    m_readingDefinitions = false;
+    if (read.opened && !read.tree) {
+        m_definitionsError = tr("The definitions file %1 does not parse: %2")
+                                 .arg(QFileInfo(m_proInfo.EtiketFile).fileName(), read.error);
+        qWarning().noquote() << m_definitionsError;
+        updateGui(GUI_PROJECT_ERROR, m_definitionsError);
+        return false;
+    }
+    m_model->clear();
+    m_alarms.clear();
+    if (!read.tree)
+        return true; // no definitions file: a project without tags
+
+    // Each record goes to the tag database and leaves the tree at once, so
+    // the two never hold the whole project side by side.
+    FileDataTree &tree = *read.tree;
+    emit progressRange(0, tree.channels.size());
+    for (int i = 0; i < tree.channels.size(); ++i) {
+        if (pKanalDef_t *channel = tree.channels.at(i))
+            m_model->addChannel(*channel);
         if (i % 10 == 0)
             emit progressValue(i);
     }
 
-    m_tags.clear();
-    emit progressRange(0, tree->tags.size());
-    for (int i = 0; i < tree->tags.size(); ++i) {
-        pEtiketDef_t tag(*tree->tags.at(i));
-        if (tag.Id >= 0)
-            m_comm->defineTag(static_cast<unsigned long>(tag.Id), static_cast<quint32>(tag.VariableType));
-        m_model->addTag(tag);
-        m_tags.append(tag);
+    emit progressRange(0, tree.tags.size());
+    for (int i = 0; i < tree.tags.size(); ++i) {
+        std::unique_ptr<pEtiketDef_t> tag(tree.tags.at(i));
+        tree.tags[i] = nullptr;
+        if (!tag)
+            continue;
+        if (tag->Id >= 0)
+            m_comm->defineTag(static_cast<unsigned long>(tag->Id), static_cast<quint32>(tag->VariableType));
+        m_model->addTag(*tag);
         if (i % 100 == 0)
             emit progressValue(i);
-        // A plant's tens of thousands of tags take seconds: the window stays
-        // answered and the progress painted meanwhile.
+        // A plant's tens of thousands of tags: the window stays answered and
+        // the progress painted meanwhile.
         if (i % 4096 == 4095)
             processPendingEvents();
     }
 
-    m_alarms.clear();
-    emit progressRange(0, tree->alarms.size());
-    for (int i = 0; i < tree->alarms.size(); ++i) {
-        const pAlarmItem_t alarm(*tree->alarms.at(i));
-        m_alarms.append(alarm);
-        m_model->addAlarm(alarm, false);
+    emit progressRange(0, tree.alarms.size());
+    for (int i = 0; i < tree.alarms.size(); ++i) {
+        if (const pAlarmItem_t *alarm = tree.alarms.at(i)) {
+            m_alarms.append(*alarm);
+            m_model->addAlarm(*alarm, false);
+        }
         if (i % 100 == 0)
             emit progressValue(i);
     }
+    return true;
 }
 
 void CoreApp::clearCacheFolder()

@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <deque>
 #include <functional>
 
 class Comm;
@@ -73,14 +74,20 @@ public:
     bool load_project_information();
     bool readIniFile();
     void stringToPageOrder(const QString &text) { m_proInfo.setPageOrderText(text); }
-    void loadChTgData();
+    // Reads the definitions file into the tag database. False when the file
+    // does not parse (definitionsError() says why): the tag database keeps
+    // the last project loaded. A file that cannot be opened gives an empty one.
+    bool loadChTgData();
+    QString definitionsError() const { return m_definitionsError; }
     // Component folder, project settings file and definitions; false when
-    // the project settings file is missing.
+    // the project settings file is missing or the definitions do not parse.
     bool loadProject();
     void clearCacheFolder();
     bool saveFile(const QString &relativePath, const QByteArray &content);
-    const QList<pKanalDef_t> &channels() const { return m_channels; }
-    const QList<pEtiketDef_t> &tags() const { return m_tags; }
+    // The loaded tags, each held once by the tag database.
+    const std::deque<pEtiketDef_t> &tags() const;
+    // The definition of the tag with the id; null when the project has none.
+    const pEtiketDef_t *tagDefinition(int tagId) const;
     const QList<pAlarmItem_t> &alarms() const { return m_alarms; }
 
     // Transfer parts handed over by the protocol client.
@@ -153,9 +160,9 @@ private:
     void receiveFilePart(const BinaryDataPart &part, qint64 transactionNo,
                          const std::function<void(FileReceiveSlot &)> &onComplete);
 
-    QList<pKanalDef_t> m_channels;
-    QList<pEtiketDef_t> m_tags;
     QList<pAlarmItem_t> m_alarms;
+    QString m_definitionsError;
+    bool m_readingDefinitions = false;
     TagChannelItemModel *m_model = nullptr;
     Comm *m_comm = nullptr;
     bool m_backupConnection = false;

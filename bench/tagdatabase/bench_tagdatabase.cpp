@@ -258,11 +258,16 @@ void BM_DefinitionsMemory(benchmark::State &state)
         const qint64 before = residentKiB();
         std::unique_ptr<FileDataTree> tree(TgchFileProcessor::loadFileData(g_definitionsPath));
         const qint64 records = residentKiB();
+        // As the core loads a project: each record leaves the tree once the
+        // tag database holds it.
         auto model = std::make_unique<TagChannelItemModel>();
         for (const pKanalDef_t *channel : qAsConst(tree->channels))
             model->addChannel(*channel);
-        for (pEtiketDef_t *tag : qAsConst(tree->tags))
+        for (pEtiketDef_t *&tag : tree->tags) {
             model->addTag(*tag);
+            delete tag;
+            tag = nullptr;
+        }
         for (const pAlarmItem_t *alarm : qAsConst(tree->alarms))
             model->addAlarm(*alarm, false);
         tree.reset();

@@ -229,8 +229,8 @@ QString QtChartItem::getTagDisplayString(int tagId) const
     CoreApp *core = CoreApp::instance();
     TagChannelItemModel *model = core ? core->getTagChannelItemModel() : nullptr;
     if (m_record->ShowDescription) {
-        QStandardItem *item = model ? model->getTagModelItem(tagId, TagDescriptionColumn) : nullptr;
-        return item ? item->text() : QStringLiteral("tag");
+        const QModelIndex item = model ? model->getTagModelItem(tagId, TagDescriptionColumn) : QModelIndex();
+        return item.isValid() ? item.data().toString() : QStringLiteral("tag");
     }
     return model ? model->getTagNameWithID(tagId) : QStringLiteral("None");
 }

@@ -499,8 +499,9 @@ bool PlotterWidget::isDataInsideOfRange(double lower, double upper) const
 QString PlotterWidget::getTagDisplayString(int tag) const
 {
     if (m_showDescription) {
-        QStandardItem *item = m_tchModel ? m_tchModel->getTagModelItem(tag, DescriptionColumn) : nullptr;
-        return item ? item->text() : QStringLiteral("tag");
+        const QModelIndex item =
+            m_tchModel ? m_tchModel->getTagModelItem(tag, DescriptionColumn) : QModelIndex();
+        return item.isValid() ? item.data().toString() : QStringLiteral("tag");
     }
     return m_tchModel ? m_tchModel->getTagNameWithID(tag) : QStringLiteral("None");
 }

@@ -3,27 +3,32 @@
 #include "core/comm.h"
 #include "core/coreapp.h"
 
+#include <algorithm>
+
 bool WriteAccess::mayWrite(const QList<pEtiketDef_t> &tags, int tagId, int roles, qint64 rights,
                            qint64 rights2)
+{
+    const auto tag =
+        std::find_if(tags.begin(), tags.end(), [tagId](const pEtiketDef_t &t) { return t.Id == tagId; });
+    return mayWrite(tag == tags.end() ? nullptr : &*tag, roles, rights, rights2);
+}
+
+bool WriteAccess::mayWrite(const pEtiketDef_t *tag, int roles, qint64 rights, qint64 rights2)
 {
     if (!rolesAllowWrites(roles))
         return false;
     if (roles & AllRightsRole)
         return true; // the server grants such a login every tag
-    for (const pEtiketDef_t &tag : tags) {
-        if (tag.Id != tagId)
-            continue;
-        return (tag.WriteRight1 & rights) == tag.WriteRight1 &&
-               (tag.WriteRight2 & rights2) == tag.WriteRight2;
-    }
-    return true;
+    if (!tag)
+        return true;
+    return (tag->WriteRight1 & rights) == tag->WriteRight1 &&
+           (tag->WriteRight2 & rights2) == tag->WriteRight2;
 }
 
 bool WriteAccess::mayWrite(int tagId)
 {
     Comm *comm = Comm::instance();
-    const QList<pEtiketDef_t> none;
     CoreApp *core = CoreApp::instance();
-    return mayWrite(core ? core->tags() : none, tagId, comm->getRoles(), comm->getUserRight(),
+    return mayWrite(core ? core->tagDefinition(tagId) : nullptr, comm->getRoles(), comm->getUserRight(),
                     comm->getUserRight2());
 }

@@ -20,6 +20,8 @@ public:
     static bool rolesAllowWrites(int roles) { return (roles & NoWritesRole) == 0; }
     static bool mayWrite(const QList<pEtiketDef_t> &tags, int tagId, int roles, qint64 rights,
                          qint64 rights2);
+    // tag: the definition of the tag written, null when the project has none.
+    static bool mayWrite(const pEtiketDef_t *tag, int roles, qint64 rights, qint64 rights2);
     // The same for the present login and the loaded project.
     static bool mayWrite(int tagId);
 };

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-class QStandardItemModel;
+class QAbstractItemModel;
 
 // An editor's opened definitions document: the file it came from and the item
 // models (columns of TagChannelItemModel) that hold its channels and tags.
@@ -10,6 +10,6 @@ class QStandardItemModel;
 struct OpenedFile
 {
     QString filePath;
-    QStandardItemModel *channelModel = nullptr;
-    QStandardItemModel *tagModel = nullptr;
+    QAbstractItemModel *channelModel = nullptr;
+    QAbstractItemModel *tagModel = nullptr;
 };

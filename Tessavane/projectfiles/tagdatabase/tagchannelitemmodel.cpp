@@ -4,16 +4,22 @@
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
-#include <QStandardItemModel>
 
 TagChannelItemModel::TagChannelItemModel(QObject *parent)
     : QObject(parent)
-    , m_channelModel(new QStandardItemModel(0, ChannelColumn::Count))
-    , m_tagModel(new QStandardItemModel(0, TagColumn::Count))
-    , m_alarmModel(new QStandardItemModel(0, AlarmColumn::Count))
-    , m_alarmClassModel(new QStandardItemModel(0, AlarmColumn::Count))
-    , m_alarmLogModel(new QStandardItemModel(0, AlarmLogColumn::Count))
-    , m_alarmsOfUserModel(new QStandardItemModel(0, AlarmColumn::Count))
+    , m_channelRows(&m_store)
+    , m_tagRows(&m_store)
+    , m_alarmRows(&m_store, false)
+    , m_classRows(&m_store, false)
+    , m_alarmLogRows(&m_store)
+    , m_userAlarmRows(&m_store, true)
+    , m_userClassRows(&m_store, true)
+    , m_channelModel(new TagDatabaseItemModel(&m_channelRows, &m_tagRows))
+    , m_tagModel(new TagDatabaseItemModel(&m_tagRows, nullptr))
+    , m_alarmModel(new TagDatabaseItemModel(&m_alarmRows, nullptr))
+    , m_alarmClassModel(new TagDatabaseItemModel(&m_classRows, &m_alarmRows))
+    , m_alarmLogModel(new TagDatabaseItemModel(&m_alarmLogRows, nullptr))
+    , m_alarmsOfUserModel(new TagDatabaseItemModel(&m_userClassRows, &m_userAlarmRows))
     , m_channels(new ModelRowIndex(m_channelModel, ModelRowIndex::TopLevel, ChannelColumn::Id,
                                    ChannelColumn::Name, this))
     , m_channelTags(new ModelRowIndex(m_channelModel, ModelRowIndex::ChildLevel, TagColumn::Id, -1, this))
@@ -32,7 +38,7 @@ TagChannelItemModel::~TagChannelItemModel()
     for (ModelRowIndex *index :
          {m_channels, m_channelTags, m_tags, m_classes, m_classAlarms, m_userClasses, m_userAlarms})
         delete index;
-    for (QStandardItemModel *model :
+    for (TagDatabaseItemModel *model :
          {m_channelModel, m_tagModel, m_alarmModel, m_alarmClassModel, m_alarmLogModel, m_alarmsOfUserModel})
         delete model;
 }
@@ -58,16 +64,13 @@ void TagChannelItemModel::processEventsEvery500(int rowCount)
     m_inEventPass = false;
 }
 
-QString TagChannelItemModel::textOf(const QStandardItem *item)
-{
-    return item ? item->text() : QString();
-}
-
 void TagChannelItemModel::addChannel(pKanalDef_t channel)
 {
     if (refusedDuringEventPass("addChannel"))
         return;
-    m_channelModel->appendRow(m_rows.channelRow(channel));
+    m_store.channels.push_back(std::move(channel));
+    const int row = m_channelModel->appendTopRow(quint32(m_store.channels.size() - 1));
+    m_channels->rowAppended(row, -1);
 }
 
 void TagChannelItemModel::addTag(pEtiketDef_t &tag)
@@ -75,40 +78,46 @@ void TagChannelItemModel::addTag(pEtiketDef_t &tag)
     if (refusedDuringEventPass("addTag"))
         return;
     const ModelRowIndex::Entry *channelRow = m_channels->firstById(tag.Kanal_Id);
-    if (QStandardItem *channel = m_channels->cell(channelRow, ChannelColumn::Id)) {
-        const bool hasName = channelRow->hasName;
-        const QString channelName = channelRow->name;
-        QList<QStandardItem *> child = m_rows.tagRow(tag);
-        channel->appendRow(child);
-        if (!hasName)
-            return;
-        tag.KanalName = channelName;
-        child.at(TagColumn::KanalName)->setData(tag.KanalName, Qt::DisplayRole);
-    }
-    m_tagModel->appendRow(m_rows.tagRow(tag));
+    const int channelTopRow = channelRow ? channelRow->topRow : -1;
+    if (channelRow)
+        tag.KanalName = channelRow->name;
+    m_store.tags.push_back(tag);
+    m_store.shareTexts(m_store.tags.back());
+    const auto record = quint32(m_store.tags.size() - 1);
+    if (channelTopRow >= 0)
+        m_channelTags->rowAppended(channelTopRow, m_channelModel->appendChildRow(channelTopRow, record));
+    m_tags->rowAppended(m_tagModel->appendTopRow(record), -1);
     processEventsEvery500(m_tagModel->rowCount());
 }
 
-QStandardItem *TagChannelItemModel::addAlarmClass(QStandardItemModel *model, ModelRowIndex *classIndex,
-                                                  const QString &name)
+int TagChannelItemModel::addAlarmClass(bool user, const QString &name)
 {
-    if (QStandardItem *existing = classIndex->cell(classIndex->firstByName(name), 0))
-        return existing;
-    QStandardItem *item = m_rows.classItem(name);
-    model->appendRow(item);
-    return item;
+    ModelRowIndex *classIndex = user ? m_userClasses : m_classes;
+    if (const ModelRowIndex::Entry *existing = classIndex->firstByName(name))
+        return existing->topRow;
+    QVector<QString> &names = user ? m_store.userClasses : m_store.classes;
+    names.append(name);
+    const int row = (user ? m_alarmsOfUserModel : m_alarmClassModel)->appendTopRow(quint32(names.size() - 1));
+    classIndex->rowAppended(row, -1);
+    return row;
 }
 
 void TagChannelItemModel::addAlarm(pAlarmItem_t alarm, bool userAlarm)
 {
     if (refusedDuringEventPass("addAlarm"))
         return;
-    QStandardItem *classRow = userAlarm ? addAlarmClass(m_alarmsOfUserModel, m_userClasses, alarm.alarm_class)
-                                        : addAlarmClass(m_alarmClassModel, m_classes, alarm.alarm_class);
-    classRow->appendRow(m_rows.alarmRow(alarm));
-    if (userAlarm)
+    alarm.alarm_class = m_store.shared(alarm.alarm_class);
+    const int classRow = addAlarmClass(userAlarm, alarm.alarm_class);
+    if (userAlarm) {
+        m_store.userAlarms.push_back(std::move(alarm));
+        const auto record = quint32(m_store.userAlarms.size() - 1);
+        m_userAlarms->rowAppended(classRow, m_alarmsOfUserModel->appendChildRow(classRow, record));
         return;
-    m_alarmModel->appendRow(m_rows.alarmRow(alarm));
+    }
+    m_store.alarms.push_back(std::move(alarm));
+    const auto record = quint32(m_store.alarms.size() - 1);
+    m_classAlarms->rowAppended(classRow, m_alarmClassModel->appendChildRow(classRow, record));
+    m_alarmModel->appendTopRow(record);
     processEventsEvery500(m_alarmModel->rowCount());
 }
 
@@ -116,92 +125,106 @@ void TagChannelItemModel::addUserAlarm(int alarmId)
 {
     if (refusedDuringEventPass("addUserAlarm"))
         return;
-    const QStandardItem *classCell = getAlarmClassModelItem(alarmId, AlarmColumn::Class);
-    if (!classCell)
+    const QModelIndex classCell = getAlarmClassModelItem(alarmId, AlarmColumn::Class);
+    if (!classCell.isValid())
         return;
-    QList<QStandardItem *> row;
-    for (int column = 0; column < AlarmColumn::Count; ++column) {
-        const QStandardItem *source = getAlarmClassModelItem(alarmId, column);
-        row.append(source ? new QStandardItem(source->text()) : nullptr);
-    }
-    addAlarmClass(m_alarmsOfUserModel, m_userClasses, classCell->text())->appendRow(row);
+    QStringList texts;
+    for (int column = 0; column < AlarmColumn::Count; ++column)
+        texts.append(getAlarmClassModelItem(alarmId, column).data().toString());
+    m_store.userAlarmCopies.push_back(texts);
+    const quint32 record = quint32(m_store.userAlarmCopies.size() - 1) | AlarmRowSource::copyFlag;
+    const int classRow = addAlarmClass(true, classCell.data().toString());
+    m_userAlarms->rowAppended(classRow, m_alarmsOfUserModel->appendChildRow(classRow, record));
 }
 
 void TagChannelItemModel::addAlarmLog(AlarmLog log)
 {
     if (refusedDuringEventPass("addAlarmLog"))
         return;
-    m_alarmLogModel->appendRow(m_rows.alarmLogRow(log));
+    m_store.alarmLogs.push_back(std::move(log));
+    m_alarmLogModel->appendTopRow(quint32(m_store.alarmLogs.size() - 1));
 }
 
+// The records go with the last model that shows them.
 void TagChannelItemModel::clear()
 {
     if (refusedDuringEventPass("clear"))
         return;
-    m_tagModel->clear();
-    m_channelModel->clear();
-    m_alarmClassModel->clear();
-    m_alarmModel->clear();
-    m_alarmLogModel->clear();
-    m_alarmClassModel->setColumnCount(AlarmColumn::Count);
+    m_tagModel->clearRows();
+    m_channelModel->clearRows();
+    m_alarmClassModel->clearRows(AlarmColumn::Count);
+    m_alarmModel->clearRows();
+    m_alarmLogModel->clearRows();
+    m_store.tags = {};
+    m_store.channels = {};
+    m_store.alarms = {};
+    m_store.classes = {};
+    m_store.alarmLogs = {};
+    m_store.clearSharedTexts();
 }
 
+// The tag records stay while the channel model may still show them as child rows.
 void TagChannelItemModel::clearTags()
 {
     if (!refusedDuringEventPass("clearTags"))
-        m_tagModel->clear();
+        m_tagModel->clearRows();
 }
 
 void TagChannelItemModel::clearChannels()
 {
     if (!refusedDuringEventPass("clearChannels"))
-        m_channelModel->clear();
+        m_channelModel->clearRows();
 }
 
 void TagChannelItemModel::clearAlarms()
 {
     if (refusedDuringEventPass("clearAlarms"))
         return;
-    m_alarmClassModel->clear();
-    m_alarmClassModel->setColumnCount(AlarmColumn::Count);
-    m_alarmModel->clear();
+    m_alarmClassModel->clearRows(AlarmColumn::Count);
+    m_alarmModel->clearRows();
+    m_store.alarms = {};
+    m_store.classes = {};
 }
 
 void TagChannelItemModel::clearAlarmLogs()
 {
-    if (!refusedDuringEventPass("clearAlarmLogs"))
-        m_alarmLogModel->clear();
+    if (refusedDuringEventPass("clearAlarmLogs"))
+        return;
+    m_alarmLogModel->clearRows();
+    m_store.alarmLogs = {};
 }
 
 void TagChannelItemModel::clearAlarmsOfUser()
 {
     if (refusedDuringEventPass("clearAlarmsOfUser"))
         return;
-    m_alarmsOfUserModel->clear();
-    m_alarmsOfUserModel->setColumnCount(AlarmColumn::Count);
+    m_alarmsOfUserModel->clearRows(AlarmColumn::Count);
+    m_store.userAlarms = {};
+    m_store.userClasses = {};
+    m_store.userAlarmCopies = {};
 }
 
-QStandardItem *TagChannelItemModel::getChannelModelItem(int channelId, int column) const
+QModelIndex TagChannelItemModel::getChannelModelItem(int channelId, int column) const
 {
     return m_channels->cell(m_channels->firstById(channelId), column);
 }
 
-QStandardItem *TagChannelItemModel::getTagModelItem(int tagId, int column) const
+QModelIndex TagChannelItemModel::getTagModelItem(int tagId, int column) const
 {
     return m_tags->cell(m_tags->firstById(tagId), column);
 }
 
-QStandardItem *TagChannelItemModel::getAlarmClassModelItem(int alarmId, int column) const
+QModelIndex TagChannelItemModel::getAlarmClassModelItem(int alarmId, int column) const
 {
     return m_classAlarms->cell(m_classAlarms->firstById(alarmId), column);
 }
 
-QStandardItem *TagChannelItemModel::getChannelModelItemTag(int tagId, int column) const
+QModelIndex TagChannelItemModel::getChannelModelItemTag(int tagId, int column) const
 {
     return m_channelTags->cell(m_channelTags->firstById(tagId), column);
 }
 
-QStandardItem *TagChannelItemModel::getClassModelItemAlarm(int alarmId, int column) const
+QModelIndex TagChannelItemModel::getClassModelItemAlarm(int alarmId, int column) const
 {
     return m_userAlarms->cell(m_userAlarms->firstById(alarmId), column);
 }
@@ -244,7 +267,13 @@ QString TagChannelItemModel::getAlarmNameWithId(int alarmId) const
 
 QString TagChannelItemModel::getAlarmDescWithId(int alarmId) const
 {
-    return textOf(getAlarmClassModelItem(alarmId, AlarmColumn::Description));
+    return getAlarmClassModelItem(alarmId, AlarmColumn::Description).data().toString();
+}
+
+const pEtiketDef_t *TagChannelItemModel::tagRecordWithID(int tagId) const
+{
+    const ModelRowIndex::Entry *row = m_tags->firstById(tagId);
+    return row ? &m_store.tags.at(m_tagModel->topRecord(row->topRow)) : nullptr;
 }
 
 int TagChannelItemModel::getTotalTagCount() const
@@ -254,14 +283,14 @@ int TagChannelItemModel::getTotalTagCount() const
 
 int TagChannelItemModel::getTagIDWithIndex(int row) const
 {
-    const QStandardItem *id = m_tagModel->item(row, TagColumn::Id);
-    return id ? id->text().toInt() : -1;
+    const QModelIndex id = m_tagModel->index(row, TagColumn::Id);
+    return id.isValid() ? id.data().toString().toInt() : -1;
 }
 
 int TagChannelItemModel::exactTagRow(int tagId) const
 {
     const ModelRowIndex::Entry *row = m_tags->firstByIdText(tagId);
-    return row ? row->anchor->row() : -1;
+    return row ? row->topRow : -1;
 }
 
 int TagChannelItemModel::getTagIndexWithID(int tagId) const
@@ -270,27 +299,23 @@ int TagChannelItemModel::getTagIndexWithID(int tagId) const
     return row >= 0 ? row : exactTagRow(-1);
 }
 
-void TagChannelItemModel::removeRowOf(QStandardItem *item, QStandardItemModel *model)
+void TagChannelItemModel::removeRowOf(const QModelIndex &cell)
 {
-    if (!item)
-        return;
-    if (QStandardItem *parent = item->parent())
-        parent->removeRow(item->row());
-    else
-        model->removeRow(item->row());
+    if (cell.isValid())
+        const_cast<QAbstractItemModel *>(cell.model())->removeRow(cell.row(), cell.parent());
 }
 
 void TagChannelItemModel::removeChannel(int channelId)
 {
     if (!refusedDuringEventPass("removeChannel"))
-        removeRowOf(getChannelModelItem(channelId, ChannelColumn::Id), m_channelModel);
+        removeRowOf(getChannelModelItem(channelId, ChannelColumn::Id));
 }
 
 void TagChannelItemModel::removeTag(int tagId)
 {
     if (refusedDuringEventPass("removeTag"))
         return;
-    removeRowOf(getChannelModelItemTag(tagId, TagColumn::Id), m_channelModel);
+    removeRowOf(getChannelModelItemTag(tagId, TagColumn::Id));
     removeFromTagModel(tagId);
 }
 
@@ -308,7 +333,7 @@ void TagChannelItemModel::removeFromTagModel(int tagId)
 void TagChannelItemModel::removeAlarm(int alarmId)
 {
     if (!refusedDuringEventPass("removeAlarm"))
-        removeRowOf(getAlarmClassModelItem(alarmId, AlarmColumn::Id), m_alarmClassModel);
+        removeRowOf(getAlarmClassModelItem(alarmId, AlarmColumn::Id));
 }
 
 void TagChannelItemModel::removeFromAlarmModel(int alarmId)
@@ -320,17 +345,18 @@ void TagChannelItemModel::removeAlarmClass(const QString &className)
 {
     if (refusedDuringEventPass("removeAlarmClass"))
         return;
-    QStandardItem *classRow = m_classes->cell(m_classes->firstByName(className), 0);
-    if (!classRow)
+    const QModelIndex classRow = m_classes->cell(m_classes->firstByName(className), 0);
+    if (!classRow.isValid())
         return;
-    classRow->removeRows(0, classRow->rowCount());
-    m_alarmClassModel->removeRow(classRow->row());
+    const int row = classRow.row();
+    m_alarmClassModel->removeRows(0, m_alarmClassModel->rowCount(classRow), classRow);
+    m_alarmClassModel->removeRow(row);
 }
 
 void TagChannelItemModel::removeUserAlarm(int alarmId)
 {
     if (!refusedDuringEventPass("removeUserAlarm"))
-        removeRowOf(getClassModelItemAlarm(alarmId, AlarmColumn::Id), m_alarmsOfUserModel);
+        removeRowOf(getClassModelItemAlarm(alarmId, AlarmColumn::Id));
 }
 
 void TagChannelItemModel::updateTagData(int tagId, int column, const QVariant &value)
@@ -338,10 +364,10 @@ void TagChannelItemModel::updateTagData(int tagId, int column, const QVariant &v
     if (refusedDuringEventPass("updateTagData"))
         return;
     // Both cells are found before either changes: a new id must not hide the second.
-    QStandardItem *flat = getTagModelItem(tagId, column);
-    QStandardItem *child = getChannelModelItemTag(tagId, column);
-    if (flat)
-        flat->setData(value, Qt::DisplayRole);
-    if (child)
-        child->setData(value, Qt::DisplayRole);
+    const QModelIndex flat = getTagModelItem(tagId, column);
+    const QModelIndex child = getChannelModelItemTag(tagId, column);
+    if (flat.isValid())
+        m_tagModel->setData(flat, value, Qt::DisplayRole);
+    if (child.isValid())
+        m_channelModel->setData(child, value, Qt::DisplayRole);
 }

@@ -5,20 +5,24 @@
 #include "projectfiles/tagdatabase/petiketdef.h"
 #include "projectfiles/tagdatabase/pkanaldef.h"
 #include "projectfiles/tagdatabase/tagdatabasecolumns.h"
+#include "projectfiles/tagdatabase/tagdatabaseitemmodel.h"
 #include "projectfiles/tagdatabase/tagdatabaserows.h"
+#include "projectfiles/tagdatabase/tagdatabasesources.h"
+#include "projectfiles/tagdatabase/tagrecordstore.h"
 
+#include <QModelIndex>
 #include <QObject>
 #include <QVariant>
 
 class ModelRowIndex;
-class QStandardItem;
-class QStandardItemModel;
 
 // The loaded project's tag database: channels (with their tags as child rows),
 // tags, alarms, alarm classes (with their alarms), alarm logs and the alarms
 // of the user, as six item models with the columns of tagdatabasecolumns.h.
-// Look-ups between ids and names give the first matching row, in constant time
-// through indexes that follow the models.
+// Each record is held once, in the store; the models present it by number
+// (a tag is one record whether it shows under its channel, in the flat tag
+// model or both). Look-ups between ids and names give the first matching
+// row, in constant time through indexes that follow the models.
 //
 // While adding, control goes to the event loop once every 500 rows of the flat
 // tag or alarm model. Nothing may change the models during that event pass:
@@ -49,20 +53,24 @@ public:
     void clearAlarmLogs();
     void clearAlarmsOfUser();
 
-    QStandardItemModel *getChModel() const { return m_channelModel; }
-    QStandardItemModel *getTagModel() const { return m_tagModel; }
-    QStandardItemModel *getAlarmModel() const { return m_alarmModel; }
-    QStandardItemModel *getAlarmClassModel() const { return m_alarmClassModel; }
-    QStandardItemModel *getAlarmLogModel() const { return m_alarmLogModel; }
-    QStandardItemModel *getAlarmsOfUserModel() const { return m_alarmsOfUserModel; }
+    TagDatabaseItemModel *getChModel() const { return m_channelModel; }
+    TagDatabaseItemModel *getTagModel() const { return m_tagModel; }
+    TagDatabaseItemModel *getAlarmModel() const { return m_alarmModel; }
+    TagDatabaseItemModel *getAlarmClassModel() const { return m_alarmClassModel; }
+    TagDatabaseItemModel *getAlarmLogModel() const { return m_alarmLogModel; }
+    TagDatabaseItemModel *getAlarmsOfUserModel() const { return m_alarmsOfUserModel; }
 
     // Item look-ups: the cell in the given column of the first row whose
-    // column-0 text reads as the id; null when none.
-    QStandardItem *getChannelModelItem(int channelId, int column) const;
-    QStandardItem *getTagModelItem(int tagId, int column) const;
-    QStandardItem *getAlarmClassModelItem(int alarmId, int column) const;
-    QStandardItem *getChannelModelItemTag(int tagId, int column) const;
-    QStandardItem *getClassModelItemAlarm(int alarmId, int column) const;
+    // column-0 text reads as the id; invalid when none.
+    QModelIndex getChannelModelItem(int channelId, int column) const;
+    QModelIndex getTagModelItem(int tagId, int column) const;
+    QModelIndex getAlarmClassModelItem(int alarmId, int column) const;
+    QModelIndex getChannelModelItemTag(int tagId, int column) const;
+    QModelIndex getClassModelItemAlarm(int alarmId, int column) const;
+
+    // The record of the first flat tag row with the id; null when none.
+    const pEtiketDef_t *tagRecordWithID(int tagId) const;
+    const TagRecordStore &store() const { return m_store; }
 
     // "None" for an id that no row holds.
     QString getTagNameWithID(int tagId) const;
@@ -93,20 +101,27 @@ public:
     bool isInEventPass() const { return m_inEventPass; }
 
 private:
-    QStandardItem *addAlarmClass(QStandardItemModel *model, ModelRowIndex *classIndex, const QString &name);
+    int addAlarmClass(bool user, const QString &name);
     void processEventsEvery500(int rowCount);
     bool refusedDuringEventPass(const char *operation) const;
     int exactTagRow(int tagId) const;
-    static void removeRowOf(QStandardItem *item, QStandardItemModel *model);
-    static QString textOf(const QStandardItem *item);
+    static void removeRowOf(const QModelIndex &cell);
 
-    TagDatabaseRows m_rows;
-    QStandardItemModel *m_channelModel;
-    QStandardItemModel *m_tagModel;
-    QStandardItemModel *m_alarmModel;
-    QStandardItemModel *m_alarmClassModel;
-    QStandardItemModel *m_alarmLogModel;
-    QStandardItemModel *m_alarmsOfUserModel;
+    TagRecordStore m_store;
+    ChannelRowSource m_channelRows;
+    TagRowSource m_tagRows;
+    AlarmRowSource m_alarmRows;
+    AlarmClassRowSource m_classRows;
+    AlarmLogRowSource m_alarmLogRows;
+    AlarmRowSource m_userAlarmRows;
+    AlarmClassRowSource m_userClassRows;
+
+    TagDatabaseItemModel *m_channelModel;
+    TagDatabaseItemModel *m_tagModel;
+    TagDatabaseItemModel *m_alarmModel;
+    TagDatabaseItemModel *m_alarmClassModel;
+    TagDatabaseItemModel *m_alarmLogModel;
+    TagDatabaseItemModel *m_alarmsOfUserModel;
 
     ModelRowIndex *m_channels;    // channel rows: id, name
     ModelRowIndex *m_channelTags; // tag rows under the channels: id

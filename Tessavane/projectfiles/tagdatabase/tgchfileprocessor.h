@@ -5,9 +5,11 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
+
 class QByteArray;
 class QDomElement;
-class QStandardItemModel;
+class QAbstractItemModel;
 struct OpenedFile;
 
 // Reads and writes the project's channel, tag and alarm definitions file (XML)
@@ -46,6 +48,11 @@ public:
     // a document that does not parse gives only that channel (the parser's error
     // and its position are logged as a warning).
     static FileDataTree *loadFileData(const QByteArray &data);
+    // The same, saying why a document does not parse: error is empty when it
+    // did, else the parser's message with line and column. progress, when
+    // given, follows the characters read, so another thread can show how far
+    // the reading has come.
+    static FileDataTree *loadFileData(const QByteArray &data, QString *error, std::atomic<qint64> *progress);
 
     static pKanalDef_t *channelDataFromXML(QDomElement *element);
     static pEtiketDef_t *tagDataFromXml(QDomElement *element);
@@ -56,7 +63,7 @@ public:
     static bool writeToFile(FileDataTree *tree, QString path);
     // Model writer: the top-level rows of the channel model and the rows of the
     // flat tag model (no alarms). A missing cell is written as empty text.
-    static bool writeToFile(QStandardItemModel *channelModel, QStandardItemModel *tagModel, QString path);
+    static bool writeToFile(QAbstractItemModel *channelModel, QAbstractItemModel *tagModel, QString path);
     // Document writer: the model writer on the document's models and path.
     static bool writeToFile(OpenedFile *file);
 

@@ -339,9 +339,10 @@ pAlarmItem_t *alarmFromFields(const FieldTexts &f);
 class DefinitionsStream
 {
 public:
-    DefinitionsStream(const QByteArray &data, FileDataTree *tree)
+    DefinitionsStream(const QByteArray &data, FileDataTree *tree, std::atomic<qint64> *progress)
         : m_reader(data)
         , m_tree(tree)
+        , m_progress(progress)
     {
         m_reader.setNamespaceProcessing(false);
     }
@@ -432,9 +433,11 @@ private:
                 continue;
             if (!m_nesting.enter(m_reader))
                 return false;
-            if (m_reader.qualifiedName() == recordName)
+            if (m_reader.qualifiedName() == recordName) {
                 readRecord();
-            else if (!skipElement(m_reader, m_nesting))
+                if (m_progress)
+                    m_progress->store(m_reader.characterOffset(), std::memory_order_relaxed);
+            } else if (!skipElement(m_reader, m_nesting))
                 return false;
             if (m_reader.hasError())
                 return false;
@@ -445,6 +448,7 @@ private:
     QXmlStreamReader m_reader;
     XmlNestingGuard m_nesting;
     FileDataTree *m_tree;
+    std::atomic<qint64> *m_progress;
 };
 
 } // namespace
@@ -465,15 +469,28 @@ FileDataTree *TgchFileProcessor::loadFileData(const QString &path)
 
 FileDataTree *TgchFileProcessor::loadFileData(const QByteArray &data)
 {
+    return loadFileData(data, nullptr, nullptr);
+}
+
+FileDataTree *TgchFileProcessor::loadFileData(const QByteArray &data, QString *error,
+                                              std::atomic<qint64> *progress)
+{
+    if (error)
+        error->clear();
     auto *tree = new FileDataTree;
     auto *none = new pKanalDef_t;
     none->Name = QStringLiteral("None");
     tree->channels.append(none);
 
-    DefinitionsStream stream(data, tree);
+    DefinitionsStream stream(data, tree, progress);
     if (!stream.read()) {
-        qWarning().nospace() << "Definitions file does not parse: " << stream.errorString() << " (line "
-                             << stream.lineNumber() << ", column " << stream.columnNumber() << ")";
+        const QString message = QStringLiteral("%1 (line %2, column %3)")
+                                    .arg(stream.errorString())
+                                    .arg(stream.lineNumber())
+                                    .arg(stream.columnNumber());
+        qWarning().noquote() << "Definitions file does not parse:" << message;
+        if (error)
+            *error = message;
         // Records read before the fault are dropped: all or nothing.
         qDeleteAll(tree->channels.begin() + 1, tree->channels.end());
         tree->channels.erase(tree->channels.begin() + 1, tree->channels.end());

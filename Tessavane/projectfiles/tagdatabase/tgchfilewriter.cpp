@@ -4,10 +4,10 @@
 #include "projectfiles/tagdatabase/openedfile.h"
 #include "projectfiles/tagdatabase/tagdatabasecolumns.h"
 
+#include <QAbstractItemModel>
 #include <QDomDocument>
 #include <QLoggingCategory>
 #include <QSaveFile>
-#include <QStandardItemModel>
 #include <QXmlStreamWriter>
 
 namespace {
@@ -264,7 +264,7 @@ void appendCData(QDomDocument &document, QDomElement &element, const QString &te
 // Appends one record element per top-level row; false when a cell holds text
 // that XML cannot carry (its element name goes to badElement).
 template <size_t N>
-bool appendRows(QDomDocument &document, QDomElement &list, const char *recordName, QStandardItemModel *model,
+bool appendRows(QDomDocument &document, QDomElement &list, const char *recordName, QAbstractItemModel *model,
                 const CellElement (&elements)[N], QString &badElement)
 {
     if (!model)
@@ -272,8 +272,8 @@ bool appendRows(QDomDocument &document, QDomElement &list, const char *recordNam
     for (int row = 0; row < model->rowCount(); ++row) {
         QDomElement record = document.createElement(QLatin1String(recordName));
         for (const CellElement &cell : elements) {
-            const QStandardItem *item = model->item(row, cell.column);
-            const QString text = item ? item->text() : QString(); // a missing cell is empty text
+            // A missing cell is empty text.
+            const QString text = model->index(row, cell.column).data(Qt::DisplayRole).toString();
             if (!xmlCanCarry(text)) {
                 badElement = QLatin1String(cell.name);
                 return false;
@@ -334,7 +334,7 @@ bool TgchFileProcessor::writeToFile(FileDataTree *tree, QString path)
     return commit(file, path);
 }
 
-bool TgchFileProcessor::writeToFile(QStandardItemModel *channelModel, QStandardItemModel *tagModel,
+bool TgchFileProcessor::writeToFile(QAbstractItemModel *channelModel, QAbstractItemModel *tagModel,
                                     QString path)
 {
     QDomImplementation implementation;

@@ -181,9 +181,9 @@ private:
 
     Ui::ReportWidget *ui;
     TagChannelItemModel *m_tagDatabase = nullptr;
-    QStandardItemModel *m_tagModel = nullptr;
-    QStandardItemModel *m_alarmModel = nullptr;
-    QStandardItemModel *m_channelModel = nullptr;
+    QAbstractItemModel *m_tagModel = nullptr;
+    QAbstractItemModel *m_alarmModel = nullptr;
+    QAbstractItemModel *m_channelModel = nullptr;
     ChannelFilterModel *m_channelFilter = nullptr;
     TagFilterModel *m_tagFilter = nullptr;
     AlarmFilterModel *m_alarmFilter = nullptr;

@@ -7,6 +7,7 @@
 #include "QorvexApi/user/messages.h"
 #include "projectfiles/components/componentloader.h"
 #include "projectfiles/foldercompressor.h"
+#include "projectfiles/tagdatabase/tagchannelitemmodel.h"
 #include "projectfiles/tagdatabase/tgchfileprocessor.h"
 
 #include <QTcpServer>
@@ -26,7 +27,7 @@ void feed(Comm *comm, M &out)
 
 // A project archive as the server sends it: settings file, definitions file
 // with one channel, one float tag (id 100) and one alarm, and a page file.
-QByteArray makeArchive(bool withSettingsFile)
+QByteArray makeArchive(bool withSettingsFile, bool goodDefinitions = true)
 {
     QTemporaryDir dir;
     if (withSettingsFile) {
@@ -52,6 +53,12 @@ QByteArray makeArchive(bool withSettingsFile)
     tree.alarms.append(alarm);
     if (!TgchFileProcessor::writeToFile(&tree, dir.filePath(QStringLiteral("defs.xml"))))
         qFatal("fixture definitions not written");
+    if (!goodDefinitions) { // cut off inside the tag list
+        QFile defs(dir.filePath(QStringLiteral("defs.xml")));
+        defs.open(QIODevice::ReadWrite);
+        const QByteArray text = defs.readAll();
+        defs.resize(text.indexOf("<Tag>") + 10);
+    }
     QDir(dir.path()).mkpath(QStringLiteral("pages"));
     QFile page(dir.filePath(QStringLiteral("pages/p1.sca")));
     page.open(QIODevice::WriteOnly);
@@ -672,6 +679,8 @@ void TstCoreApp::badDownloadKeepsLastGoodProject_data()
                                     << "corrupt";
     QTest::newRow("no settings file") << "settings"
                                       << "TolvarinScada.ini";
+    QTest::newRow("definitions cut off") << "definitions"
+                                         << "defs.xml does not parse";
     QTest::newRow("unpacks far beyond its size") << "bomb"
                                                  << "could not be unpacked";
 }
@@ -689,6 +698,8 @@ void TstCoreApp::badDownloadKeepsLastGoodProject()
     QCOMPARE(sent(32), 1);
     if (fault == QLatin1String("settings")) {
         completeDownload(makeArchive(false));
+    } else if (fault == QLatin1String("definitions")) {
+        completeDownload(makeArchive(true, false));
     } else if (fault == QLatin1String("bomb")) {
         // A good project plus 80 MB of zeros: a download of about 100 kB.
         QByteArray archive = m_archive;
@@ -717,15 +728,25 @@ void TstCoreApp::badDownloadKeepsLastGoodProject()
         RawPart last(packed, 3, 3);
         feed(m_comm, last);
     }
-    QVERIFY(!m_comm->prodatReceived());
+    // A broken definitions file shows only when the unpacked project is loaded.
+    const bool loadFault = fault == QLatin1String("definitions");
+    if (loadFault)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("does not parse"));
+    else
+        QVERIFY(!m_comm->prodatReceived());
+    if (loadFault)
+        step();
     QVERIFY2(lastGuiText(GUI_PROJECT_ERROR).contains(message), qPrintable(lastGuiText(GUI_PROJECT_ERROR)));
-    step();
+    if (!loadFault)
+        step();
     QCOMPARE(sent(32), 2); // asked again
     QCOMPARE(m_core->appState(), A_WAITFOR_PROJECTDATA);
     // The last good project and its version stay.
     QVERIFY(QFile::exists(keep));
     QVERIFY(QFile::exists(m_core->projectFolder() + QStringLiteral("TolvarinScada.ini")));
     QCOMPARE(ProjectSettings::instance()->projectVersion(), quint64(7));
+    QCOMPARE(m_core->tags().size(), 1);
+    QCOMPARE(m_core->getTagChannelItemModel()->getTagNameWithID(100), QStringLiteral("Level"));
     // A good download then replaces it and records its version.
     completeDownload(m_archive);
     step(2);

@@ -1,9 +1,13 @@
 #include "projectfiles/tagdatabase/tagchannelitemmodel.h"
 
+#include <QAbstractItemModelTester>
+#include <QBrush>
 #include <QRegularExpression>
-#include <QStandardItemModel>
 #include <QTimer>
 #include <QtTest>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -36,7 +40,7 @@ pAlarmItem_t alarm(int id, const QString &name, const QString &className)
     return a;
 }
 
-QStringList rowTexts(QStandardItemModel *model, int row, const QModelIndex &parent = QModelIndex())
+QStringList rowTexts(QAbstractItemModel *model, int row, const QModelIndex &parent = QModelIndex())
 {
     QStringList texts;
     for (int column = 0; column < model->columnCount(parent); ++column)
@@ -44,12 +48,27 @@ QStringList rowTexts(QStandardItemModel *model, int row, const QModelIndex &pare
     return texts;
 }
 
-QStringList topLevelTexts(QStandardItemModel *model)
+QStringList topLevelTexts(QAbstractItemModel *model)
 {
     QStringList texts;
     for (int row = 0; row < model->rowCount(); ++row)
-        texts << model->item(row, 0)->text();
+        texts << model->index(row, 0).data().toString();
     return texts;
+}
+
+QString text(const QModelIndex &cell)
+{
+    return cell.data().toString();
+}
+
+bool editable(const QModelIndex &cell)
+{
+    return cell.flags() & Qt::ItemIsEditable;
+}
+
+QBrush background(const QModelIndex &cell)
+{
+    return cell.data(Qt::BackgroundRole).value<QBrush>();
 }
 
 // A small project as CoreApp loads it: channels ("None" first), tags, alarms.
@@ -123,15 +142,16 @@ private slots:
     void lookups();
     void itemLookupsGiveCellsOfTheFirstRow();
     void lookupsFollowRemovalsAndUpdates();
-    void lookupsFollowOutsideEditsAndSorting();
+    void lookupsFollowOutsideEdits();
     void clearEmptiesAllButUserAlarms();
+    void modelsKeepTheItemModelRules();
     void eventPassEvery500RowsRefusesChanges();
 };
 
 void TestTagChannelItemModel::channelRows()
 {
     Fixture f;
-    QStandardItemModel *channels = f.model.getChModel();
+    TagDatabaseItemModel *channels = f.model.getChModel();
     QCOMPARE(channels->columnCount(), 22);
     QCOMPARE(topLevelTexts(channels), (QStringList{"-1", "1", "2", "1"}));
 
@@ -147,17 +167,17 @@ void TestTagChannelItemModel::channelRows()
                           "0.0.0.0", "11",   "115200", "8", "1", "-2",        "6000",       "6000",
                           "3000",    "-1",   " ",      "1", "",  "d"}));
 
-    QStandardItem *enabledName = channels->item(1, 1);
-    QCOMPARE(enabledName->toolTip(), QString("ChID: 1"));
-    QVERIFY(!enabledName->isEditable());
-    QVERIFY(!channels->item(1, 0)->isEditable());
-    QVERIFY(channels->item(1, 2)->isEditable());
-    QCOMPARE(channels->item(1, 0)->background().color(), QColor("#c6fbc6"));
-    QCOMPARE(channels->item(2, 1)->background().color(), QColor("#d3d3d3"));
-    QCOMPARE(channels->item(2, 1)->background().style(), Qt::SolidPattern);
-    QCOMPARE(channels->item(2, 19)->text(), QString("0"));
+    const QModelIndex enabledName = channels->index(1, 1);
+    QCOMPARE(enabledName.data(Qt::ToolTipRole).toString(), QString("ChID: 1"));
+    QVERIFY(!editable(enabledName));
+    QVERIFY(!editable(channels->index(1, 0)));
+    QVERIFY(editable(channels->index(1, 2)));
+    QCOMPARE(background(channels->index(1, 0)).color(), QColor("#c6fbc6"));
+    QCOMPARE(background(channels->index(2, 1)).color(), QColor("#d3d3d3"));
+    QCOMPARE(background(channels->index(2, 1)).style(), Qt::SolidPattern);
+    QCOMPARE(text(channels->index(2, 19)), QString("0"));
     for (int column = 2; column < 22; ++column)
-        QCOMPARE(channels->item(2, column)->background().style(), Qt::NoBrush);
+        QCOMPARE(background(channels->index(2, column)).style(), Qt::NoBrush);
 }
 
 void TestTagChannelItemModel::protocolIcons_data()
@@ -188,7 +208,7 @@ void TestTagChannelItemModel::protocolIcons()
 void TestTagChannelItemModel::tagRows()
 {
     Fixture f;
-    QStandardItemModel *tags = f.model.getTagModel();
+    TagDatabaseItemModel *tags = f.model.getTagModel();
     QCOMPARE(tags->columnCount(), 31);
     const QStringList expected{
         "100",
@@ -223,53 +243,53 @@ void TestTagChannelItemModel::tagRows()
         "spare",
         "Line 1"};
     QCOMPARE(rowTexts(tags, 0), expected);
-    QVERIFY(!tags->item(0, 0)->isEditable());
-    QVERIFY(!tags->item(0, 1)->isEditable());
-    QVERIFY(tags->item(0, 2)->isEditable());
+    QVERIFY(!editable(tags->index(0, 0)));
+    QVERIFY(!editable(tags->index(0, 1)));
+    QVERIFY(editable(tags->index(0, 2)));
 
     // The same row hangs under the first channel with id 1.
-    QStandardItem *line1 = f.model.getChModel()->item(1, 0);
-    QCOMPARE(line1->rowCount(), 1);
-    QCOMPARE(rowTexts(f.model.getChModel(), 0, line1->index()), expected);
+    const QModelIndex line1 = f.model.getChModel()->index(1, 0);
+    QCOMPARE(f.model.getChModel()->rowCount(line1), 1);
+    QCOMPARE(rowTexts(f.model.getChModel(), 0, line1), expected);
 }
 
 void TestTagChannelItemModel::tagsFindTheirChannel()
 {
     Fixture f;
-    QStandardItemModel *channels = f.model.getChModel();
+    TagDatabaseItemModel *channels = f.model.getChModel();
     QCOMPARE(f.firstTag.KanalName, QString("Line 1")); // the caller's record is updated
 
     // -1 hangs under "None" and shows its name.
-    QCOMPARE(channels->item(0, 0)->rowCount(), 1);
-    QCOMPARE(channels->item(0, 0)->child(0, 1)->text(), QString("T101"));
-    QCOMPARE(f.model.getTagModelItem(101, 30)->text(), QString("None"));
+    QCOMPARE(channels->rowCount(channels->index(0, 0)), 1);
+    QCOMPARE(text(channels->index(0, 1, channels->index(0, 0))), QString("T101"));
+    QCOMPARE(text(f.model.getTagModelItem(101, 30)), QString("None"));
 
     // An unknown channel: flat model only, name as given.
     QCOMPARE(f.noChannelTag.KanalName, QString("given"));
-    QCOMPARE(f.model.getTagModelItem(102, 30)->text(), QString("given"));
-    QVERIFY(!f.model.getChannelModelItemTag(102, 0));
+    QCOMPARE(text(f.model.getTagModelItem(102, 30)), QString("given"));
+    QVERIFY(!f.model.getChannelModelItemTag(102, 0).isValid());
     QCOMPARE(f.model.getTotalTagCount(), 5);
 
     // The duplicate channel id 1 ("Dup") gets no tags; "Line 2" gets two.
-    QCOMPARE(channels->item(3, 0)->rowCount(), 0);
-    QCOMPARE(channels->item(2, 0)->rowCount(), 2);
+    QCOMPARE(channels->rowCount(channels->index(3, 0)), 0);
+    QCOMPARE(channels->rowCount(channels->index(2, 0)), 2);
 }
 
 void TestTagChannelItemModel::alarmRowsAndClasses()
 {
     Fixture f;
-    QStandardItemModel *classes = f.model.getAlarmClassModel();
+    TagDatabaseItemModel *classes = f.model.getAlarmClassModel();
     QCOMPARE(topLevelTexts(classes), (QStringList{"Pumps", "", "Valves", "Zeta", "Alpha"}));
-    QVERIFY(!classes->item(0)->isEditable());
-    QCOMPARE(classes->item(0)->rowCount(), 2);
-    QCOMPARE(classes->item(3)->rowCount(), 2);
+    QVERIFY(!editable(classes->index(0, 0)));
+    QCOMPARE(classes->rowCount(classes->index(0, 0)), 2);
+    QCOMPARE(classes->rowCount(classes->index(3, 0)), 2);
 
     const QStringList a1{"1",       "A1", "A1 desc", "Pumps", "-1", "1",  "1",  "-1", "0",
                          "0",       "0",  "1e-05",   "0",     "0",  "-1", "-1", "0",  "4611686018427387904",
                          "{ 5,7 }", "0"};
-    QCOMPARE(rowTexts(classes, 0, classes->item(0)->index()), a1);
+    QCOMPARE(rowTexts(classes, 0, classes->index(0, 0)), a1);
     QCOMPARE(rowTexts(f.model.getAlarmModel(), 0), a1);
-    QCOMPARE(classes->item(1)->child(0, 18)->text(), QString("{  }"));
+    QCOMPARE(text(classes->index(0, 18, classes->index(1, 0))), QString("{  }"));
     QCOMPARE(f.model.getAlarmModel()->rowCount(), 7);
     QCOMPARE(classes->columnCount(), 20);
 }
@@ -284,29 +304,29 @@ void TestTagChannelItemModel::alarmLogAndUserAlarms()
     log.state = AlarmTriggered;
     log.time1 = 1700000000000;
     f.model.addAlarmLog(log);
-    QStandardItemModel *logs = f.model.getAlarmLogModel();
+    TagDatabaseItemModel *logs = f.model.getAlarmLogModel();
     QCOMPARE(rowTexts(logs, 0), (QStringList{"9", "3", "2.5", "1", "1700000000000", "-1", "-1"}));
-    QCOMPARE(logs->item(0, 1)->data(Qt::DisplayRole).type(), QVariant::Int);
+    QCOMPARE(logs->index(0, 1).data(Qt::DisplayRole).type(), QVariant::Int);
 
-    QStandardItemModel *user = f.model.getAlarmsOfUserModel();
+    TagDatabaseItemModel *user = f.model.getAlarmsOfUserModel();
     f.model.addUserAlarm(99); // unknown: nothing
     QCOMPARE(user->rowCount(), 0);
     f.model.addUserAlarm(3);
     f.model.addUserAlarm(60);
     QCOMPARE(topLevelTexts(user), (QStringList{"Pumps", "Zeta"}));
-    QCOMPARE(rowTexts(user, 0, user->item(0)->index()),
-             rowTexts(f.model.getAlarmClassModel(), 1, f.model.getAlarmClassModel()->item(0)->index()));
-    QVERIFY(user->item(0)->child(0, 0)->isEditable()); // copies carry text only
-    QCOMPARE(f.model.getClassModelItemAlarm(60, 1)->text(), QString("late"));
+    QCOMPARE(rowTexts(user, 0, user->index(0, 0)),
+             rowTexts(f.model.getAlarmClassModel(), 1, f.model.getAlarmClassModel()->index(0, 0)));
+    QVERIFY(editable(user->index(0, 0, user->index(0, 0)))); // copies carry text only
+    QCOMPARE(text(f.model.getClassModelItemAlarm(60, 1)), QString("late"));
 
     f.model.addAlarm(alarm(80, "mine", "Pumps"), true); // user flag: not in the other models
-    QCOMPARE(user->item(0)->rowCount(), 2);
-    QVERIFY(!f.model.getAlarmClassModelItem(80, 0));
+    QCOMPARE(user->rowCount(user->index(0, 0)), 2);
+    QVERIFY(!f.model.getAlarmClassModelItem(80, 0).isValid());
     QCOMPARE(f.model.getAlarmModel()->rowCount(), 7);
 
     f.model.removeUserAlarm(3);
-    QCOMPARE(f.model.getClassModelItemAlarm(80, 1)->text(), QString("mine"));
-    QVERIFY(!f.model.getClassModelItemAlarm(3, 0));
+    QCOMPARE(text(f.model.getClassModelItemAlarm(80, 1)), QString("mine"));
+    QVERIFY(!f.model.getClassModelItemAlarm(3, 0).isValid());
 }
 
 void TestTagChannelItemModel::lookups_data()
@@ -421,12 +441,12 @@ void TestTagChannelItemModel::lookups()
 void TestTagChannelItemModel::itemLookupsGiveCellsOfTheFirstRow()
 {
     Fixture f;
-    QCOMPARE(f.model.getChannelModelItem(1, 21), f.model.getChModel()->item(1, 21));
-    QCOMPARE(f.model.getTagModelItem(100, 1)->text(), QString("T100"));
-    QCOMPARE(f.model.getChannelModelItemTag(100, 30)->text(), QString("Line 1"));
-    QCOMPARE(f.model.getAlarmClassModelItem(60, 3)->text(), QString("Zeta"));
-    QVERIFY(!f.model.getTagModelItem(999, 0));
-    QVERIFY(!f.model.getTagModelItem(100, 31)); // no such column
+    QCOMPARE(f.model.getChannelModelItem(1, 21), f.model.getChModel()->index(1, 21));
+    QCOMPARE(text(f.model.getTagModelItem(100, 1)), QString("T100"));
+    QCOMPARE(text(f.model.getChannelModelItemTag(100, 30)), QString("Line 1"));
+    QCOMPARE(text(f.model.getAlarmClassModelItem(60, 3)), QString("Zeta"));
+    QVERIFY(!f.model.getTagModelItem(999, 0).isValid());
+    QVERIFY(!f.model.getTagModelItem(100, 31).isValid()); // no such column
 
     // A tag with id -1 is what getTagIndexWithID falls back to.
     pEtiketDef_t unnumbered = tag(-1, "unnumbered", -1);
@@ -443,7 +463,7 @@ void TestTagChannelItemModel::lookupsFollowRemovalsAndUpdates()
 
     m.removeTag(100);
     QCOMPARE(m.getTagNameWithID(100), QString("Second100"));
-    QCOMPARE(m.getChannelModelItemTag(100, 1)->text(), QString("Second100"));
+    QCOMPARE(text(m.getChannelModelItemTag(100, 1)), QString("Second100"));
     QCOMPARE(m.getTagIDWithName("T100"), -1);
     QCOMPARE(m.getTagIndexWithID(102), 1);
 
@@ -455,10 +475,10 @@ void TestTagChannelItemModel::lookupsFollowRemovalsAndUpdates()
 
     m.updateTagData(101, 1, "Renamed");
     QCOMPARE(m.getTagIDWithName("Renamed"), 101);
-    QCOMPARE(m.getChannelModelItemTag(101, 1)->text(), QString("Renamed"));
+    QCOMPARE(text(m.getChannelModelItemTag(101, 1)), QString("Renamed"));
     m.updateTagData(101, 0, 555);
     QCOMPARE(m.getTagNameWithID(555), QString("Renamed"));
-    QCOMPARE(m.getChannelModelItemTag(555, 1)->text(), QString("Renamed"));
+    QCOMPARE(text(m.getChannelModelItemTag(555, 1)), QString("Renamed"));
     QCOMPARE(m.getTagNameWithID(101), QString("None"));
     m.updateTagData(4242, 1, "nobody"); // absent: nothing
 
@@ -468,7 +488,7 @@ void TestTagChannelItemModel::lookupsFollowRemovalsAndUpdates()
 
     m.removeAlarm(1);
     QCOMPARE(m.getAlarmNameWithId(1), QString("Other1"));
-    QCOMPARE(m.getAlarmClassModel()->item(0)->rowCount(), 1);
+    QCOMPARE(m.getAlarmClassModel()->rowCount(m.getAlarmClassModel()->index(0, 0)), 1);
     m.removeAlarmClass("Zeta");
     QCOMPARE(m.getAlarmNameWithId(60), QString("early"));
     QCOMPARE(m.getAlarmNameWithId(70), QString());
@@ -479,24 +499,35 @@ void TestTagChannelItemModel::lookupsFollowRemovalsAndUpdates()
 
     // A class row added after removals is found again.
     m.addAlarm(alarm(90, "new", "Zeta"), false);
-    QCOMPARE(m.getAlarmClassModelItem(90, 3)->text(), QString("Zeta"));
+    QCOMPARE(text(m.getAlarmClassModelItem(90, 3)), QString("Zeta"));
 }
 
-void TestTagChannelItemModel::lookupsFollowOutsideEditsAndSorting()
+void TestTagChannelItemModel::lookupsFollowOutsideEdits()
 {
     Fixture f;
-    QStandardItemModel *tags = f.model.getTagModel();
-    tags->sort(1, Qt::DescendingOrder); // a view sorting the source
-    QCOMPARE(f.model.getTagIndexWithID(103), 4);
-    QCOMPARE(f.model.getTagNameWithID(100), QString("T100"));
+    TagDatabaseItemModel *tags = f.model.getTagModel();
+    // A view editing cells: the edit shows in that model only, and the
+    // look-ups follow it.
+    QVERIFY(tags->setData(tags->index(0, 1), "Edited"));
+    QCOMPARE(f.model.getTagIDWithName("Edited"), 100);
+    QCOMPARE(f.model.getTagIDWithName("T100"), -1);
+    QCOMPARE(text(f.model.getChannelModelItemTag(100, 1)), QString("T100"));
+    QVERIFY(tags->setData(tags->index(1, 0), "0101"));
+    QCOMPARE(f.model.getTagNameWithID(101), QString("None"));         // the text is not the id's
+    QCOMPARE(text(f.model.getTagModelItem(101, 1)), QString("T101")); // but it reads as the id
 
-    tags->item(0, 1)->setText("Edited"); // a view editing a name cell
-    QCOMPARE(f.model.getTagIDWithName("Edited"), f.model.getTagIDWithIndex(0));
+    // A view removing rows.
+    QVERIFY(tags->removeRows(0, 2));
+    QCOMPARE(f.model.getTagNameWithID(100), QString("Second100"));
+    QCOMPARE(f.model.getTagIndexWithID(102), 0);
+    QCOMPARE(f.model.getTagIDWithName("Edited"), -1);
 
-    tags->insertRow(0, QList<QStandardItem *>{new QStandardItem("100"), new QStandardItem("Inserted")});
-    QCOMPARE(f.model.getTagNameWithID(100), QString("Inserted"));
-    tags->insertColumn(0); // shifts the id column: ids are no longer in column 0
-    QCOMPARE(f.model.getTagNameWithID(100), QString("None"));
+    // Edits are dropped with the rows at a clear.
+    f.model.clear();
+    f.model.addChannel(channel(1, "Line 1", 0, true));
+    pEtiketDef_t again = tag(100, "Again", 1);
+    f.model.addTag(again);
+    QCOMPARE(text(tags->index(0, 1)), QString("Again"));
 }
 
 void TestTagChannelItemModel::clearEmptiesAllButUserAlarms()
@@ -506,7 +537,7 @@ void TestTagChannelItemModel::clearEmptiesAllButUserAlarms()
     m.addUserAlarm(1);
     m.addAlarmLog(AlarmLog());
     m.clear();
-    for (QStandardItemModel *model :
+    for (TagDatabaseItemModel *model :
          {m.getChModel(), m.getTagModel(), m.getAlarmModel(), m.getAlarmLogModel()}) {
         QCOMPARE(model->rowCount(), 0);
         QCOMPARE(model->columnCount(), 0);
@@ -518,7 +549,7 @@ void TestTagChannelItemModel::clearEmptiesAllButUserAlarms()
     QCOMPARE(m.getTagNameWithID(101), QString("None"));
     QCOMPARE(m.getChannelNameWithID(1), QString("None"));
     QCOMPARE(m.getAlarmIDWithName("A1"), -1);
-    QVERIFY(!m.getChannelModelItemTag(100, 0));
+    QVERIFY(!m.getChannelModelItemTag(100, 0).isValid());
 
     m.addChannel(channel(1, "Again", 0, true));
     QCOMPARE(m.getChModel()->columnCount(), 22);
@@ -530,7 +561,54 @@ void TestTagChannelItemModel::clearEmptiesAllButUserAlarms()
     m.clearAlarmsOfUser();
     QCOMPARE(m.getAlarmsOfUserModel()->rowCount(), 0);
     QCOMPARE(m.getAlarmsOfUserModel()->columnCount(), 20);
-    QVERIFY(!m.getClassModelItemAlarm(1, 0));
+    QVERIFY(!m.getClassModelItemAlarm(1, 0).isValid());
+}
+
+// Parents, row and column counts, indexes and signals of all six models
+// stay consistent through a load, edits, removals and clears.
+void TestTagChannelItemModel::modelsKeepTheItemModelRules()
+{
+    TagChannelItemModel m;
+    std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
+    for (QAbstractItemModel *model : {m.getChModel(), m.getTagModel(), m.getAlarmModel(),
+                                      m.getAlarmClassModel(), m.getAlarmLogModel(), m.getAlarmsOfUserModel()})
+        testers.emplace_back(
+            new QAbstractItemModelTester(model, QAbstractItemModelTester::FailureReportingMode::QtTest));
+    for (int round = 0; round < 2; ++round) {
+        m.clear();
+        m.addChannel(channel(-1, "None", 0, true));
+        m.addChannel(channel(1, "Line 1", 2, true));
+        m.addChannel(channel(2, "Line 2", 14, false));
+        for (int id = 0; id < 30; ++id) {
+            pEtiketDef_t t = tag(id, QString("T%1").arg(id), id % 4 - 1);
+            m.addTag(t);
+        }
+        for (int id = 0; id < 12; ++id)
+            m.addAlarm(alarm(id, QString("A%1").arg(id), QString("C%1").arg(id % 3)), false);
+        m.addUserAlarm(4);
+        m.addAlarm(alarm(50, "mine", "C1"), true);
+        AlarmLog log;
+        m.addAlarmLog(log);
+
+        m.updateTagData(7, 21, "edited"); // under Line 2
+        QCOMPARE(text(m.getTagModelItem(7, 21)), QString("edited"));
+        QCOMPARE(text(m.getChannelModelItemTag(7, 21)), QString("edited"));
+        m.removeTag(6);
+        m.removeChannel(1); // its tags' child rows go with it
+        QCOMPARE(text(m.getChannelModelItemTag(7, 1)), QString("T7"));
+        QVERIFY(!m.getChannelModelItemTag(10, 1).isValid()); // was under Line 1
+        QCOMPARE(m.getTagNameWithID(10), QString("T10"));
+        m.removeAlarm(3);
+        m.removeAlarmClass("C2");
+        m.removeUserAlarm(4);
+        QCOMPARE(m.getChModel()->rowCount(), 2);
+        QCOMPARE(m.getTotalTagCount(), 29);
+    }
+    m.clearAlarmsOfUser();
+    m.clearTags();
+    m.clearChannels();
+    m.clearAlarms();
+    m.clearAlarmLogs();
 }
 
 void TestTagChannelItemModel::eventPassEvery500RowsRefusesChanges()
@@ -561,7 +639,7 @@ void TestTagChannelItemModel::eventPassEvery500RowsRefusesChanges()
     QVERIFY(sawEventPass);
     QVERIFY(!m.isInEventPass());
     QCOMPARE(m.getTotalTagCount(), 500);
-    QCOMPARE(m.getChModel()->item(0)->rowCount(), 500);
+    QCOMPARE(m.getChModel()->rowCount(m.getChModel()->index(0, 0)), 500);
     QCOMPARE(m.getTagIDWithName("intruder"), -1);
 
     // The flat alarm model hands over at its 500th row as well.

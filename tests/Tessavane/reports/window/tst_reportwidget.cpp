@@ -181,7 +181,7 @@ void TestReportWidget::sameTagAddedOnce()
     // Id from column 0, name from column 1 of the same tag row.
     const QString id = chosen->item(0, 0)->text();
     QVERIFY(QStringList({"10", "11", "20"}).contains(id));
-    QCOMPARE(chosen->item(0, 1)->text(), m_db->model.getTagModelItem(id.toInt(), 1)->text());
+    QCOMPARE(chosen->item(0, 1)->text(), m_db->model.getTagModelItem(id.toInt(), 1).data().toString());
     m_window->form()->pushButton_clearSelectedTags->click();
     QCOMPARE(chosen->rowCount(), 0);
 }

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "QorvexApi/user/alarmlog.h"
+#include "QorvexApi/user/palarmitem.h"
+#include "projectfiles/tagdatabase/petiketdef.h"
+#include "projectfiles/tagdatabase/pkanaldef.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <deque>
+
+// The records of the loaded project, each held once. The tag database's item
+// models present them by record number; the deques keep every record in
+// place as more are added, so numbers and references stay valid until the
+// owning list is cleared. Texts that many tags repeat (channel names,
+// addresses, units, plant fields) share one string.
+struct TagRecordStore
+{
+    std::deque<pKanalDef_t> channels;
+    std::deque<pEtiketDef_t> tags;
+    std::deque<pAlarmItem_t> alarms;
+    QVector<QString> classes;
+    std::deque<AlarmLog> alarmLogs;
+    // The alarms of the user, kept apart: clearing the project leaves them.
+    std::deque<pAlarmItem_t> userAlarms;
+    QVector<QString> userClasses;
+    std::deque<QStringList> userAlarmCopies; // rows copied as texts from the alarm-class model
+
+    // Makes the repeated texts of a tag share the strings of earlier tags.
+    void shareTexts(pEtiketDef_t &tag);
+    QString shared(const QString &text);
+    void clearSharedTexts() { m_texts.clear(); }
+
+private:
+    QSet<QString> m_texts;
+};

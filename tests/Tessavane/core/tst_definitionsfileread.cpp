@@ -1,0 +1,105 @@
+#include "core/definitionsfileread.h"
+
+#include "projectfiles/tagdatabase/tgchfileprocessor.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+// Reading the definitions file off the GUI thread: the event loop keeps
+// running meanwhile, the progress climbs, and a broken or missing file
+// gives no records.
+class TestDefinitionsFileRead : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void eventLoopRunsWhileALargeFileIsRead();
+    void brokenOrMissingFile_data();
+    void brokenOrMissingFile();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_large;
+    static constexpr int tagCount = 20000;
+};
+
+void TestDefinitionsFileRead::initTestCase()
+{
+    FileDataTree tree;
+    auto *channel = new pKanalDef_t;
+    channel->Id = 1;
+    channel->Name = QStringLiteral("Line 1");
+    tree.channels.append(channel);
+    for (int i = 0; i < tagCount; ++i) {
+        auto *tag = new pEtiketDef_t;
+        tag->Id = i;
+        tag->Kanal_Id = 1;
+        tag->Name = QStringLiteral("Area%1.Tag%2").arg(i % 97).arg(i);
+        tag->Description = QStringLiteral("Measured value %1").arg(i);
+        tree.tags.append(tag);
+    }
+    m_large = m_dir.filePath(QStringLiteral("large.xml"));
+    QVERIFY(TgchFileProcessor::writeToFile(&tree, m_large));
+}
+
+void TestDefinitionsFileRead::eventLoopRunsWhileALargeFileIsRead()
+{
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(5);
+    connect(&timer, &QTimer::timeout, this, [&] { ++ticks; });
+    timer.start();
+    QList<int> progress;
+    QElapsedTimer clock;
+    clock.start();
+    const DefinitionsFileRead read =
+        DefinitionsFileRead::run(m_large, [&](int percent) { progress << percent; });
+    const qint64 elapsed = clock.elapsed();
+
+    QVERIFY(read.opened);
+    QVERIFY(read.error.isEmpty());
+    QVERIFY(read.tree);
+    QCOMPARE(read.tree->tags.size(), tagCount);
+    QCOMPARE(read.tree->tags.last()->Name,
+             QStringLiteral("Area%1.Tag%2").arg((tagCount - 1) % 97).arg(tagCount - 1));
+    // A read that blocked the thread would let the timer tick at most once.
+    if (elapsed >= 100)
+        QVERIFY2(ticks >= 3, qPrintable(QStringLiteral("%1 ticks in %2 ms").arg(ticks).arg(elapsed)));
+    for (int i = 1; i < progress.size(); ++i)
+        QVERIFY(progress.at(i) >= progress.at(i - 1));
+    if (!progress.isEmpty())
+        QVERIFY(progress.last() <= 100);
+}
+
+void TestDefinitionsFileRead::brokenOrMissingFile_data()
+{
+    QTest::addColumn<QByteArray>("content"); // empty: no file at all
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("cut off") << QByteArray("<CTDefinitions><TagList><Tag><Name>T") << true;
+    QTest::newRow("not xml") << QByteArray("PK\x03\x04 zip") << true;
+    QTest::newRow("missing") << QByteArray() << false;
+}
+
+void TestDefinitionsFileRead::brokenOrMissingFile()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, opened);
+    const QString path = m_dir.filePath(QStringLiteral("broken.xml"));
+    QFile::remove(path);
+    if (!content.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    if (opened)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Definitions file does not parse: "));
+    const DefinitionsFileRead read = DefinitionsFileRead::run(path);
+    QCOMPARE(read.opened, opened);
+    QVERIFY(!read.tree);
+    QCOMPARE(read.error.isEmpty(), !opened);
+}
+
+QTEST_MAIN(TestDefinitionsFileRead)
+#include "tst_definitionsfileread.moc"
