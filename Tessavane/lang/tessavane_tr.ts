@@ -754,6 +754,14 @@ Do you want to download it now?</source>
         <source>The trend answer is larger than %1 MB; refused.</source>
         <translation>Trend yanıtı %1 MB&apos;tan büyük; reddedildi.</translation>
     </message>
+    <message>
+        <source>The definitions file is being read already</source>
+        <translation>Tanım dosyası zaten okunuyor</translation>
+    </message>
+    <message>
+        <source>The definitions file %1 does not parse: %2</source>
+        <translation>%1 tanım dosyası çözümlenemiyor: %2</translation>
+    </message>
 </context>
 <context>
     <name>DataRangeWidget</name>
