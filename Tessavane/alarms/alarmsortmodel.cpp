@@ -1,7 +1,6 @@
 #include "alarmsortmodel.h"
 
 #include <QDateTime>
-#include <QHash>
 
 #include <algorithm>
 #include <numeric>
@@ -133,6 +132,11 @@ void AlarmSortModel::sort(int column, Qt::SortOrder order)
 // value, everything else as case-sensitive text; no value sorts after every value.
 bool AlarmSortModel::keyLess(const QVariant &left, const QVariant &right) const
 {
+    if (left.userType() == QMetaType::QString && right.userType() == QMetaType::QString) {
+        // The common case (the table holds texts), compared without copies.
+        return static_cast<const QString *>(left.constData())
+                   ->compare(*static_cast<const QString *>(right.constData()), Qt::CaseSensitive) < 0;
+    }
     if (left.userType() == QMetaType::UnknownType)
         return false;
     if (right.userType() == QMetaType::UnknownType)
@@ -221,20 +225,21 @@ void AlarmSortModel::sortRows(QVector<int> &sourceRows) const
     if (m_sortColumn < 0 || sourceRows.size() < 2)
         return;
     QVector<QVariant> keys(sourceRows.size());
-    QHash<int, int> keyOf;
-    keyOf.reserve(sourceRows.size());
-    for (int i = 0; i < sourceRows.size(); ++i) {
+    for (int i = 0; i < sourceRows.size(); ++i)
         keys[i] = key(sourceRows.at(i));
-        keyOf.insert(sourceRows.at(i), i);
-    }
+    // Positions in the ascending source rows: a stable sort of them keeps equal keys in
+    // source order.
+    QVector<int> order(sourceRows.size());
+    std::iota(order.begin(), order.end(), 0);
     if (m_order == Qt::AscendingOrder)
-        std::stable_sort(sourceRows.begin(), sourceRows.end(), [&](int a, int b) {
-            return keyLess(keys.at(keyOf.value(a)), keys.at(keyOf.value(b)));
-        });
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return keyLess(keys.at(a), keys.at(b)); });
     else
-        std::stable_sort(sourceRows.begin(), sourceRows.end(), [&](int a, int b) {
-            return keyLess(keys.at(keyOf.value(b)), keys.at(keyOf.value(a)));
-        });
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return keyLess(keys.at(b), keys.at(a)); });
+    const QVector<int> ascending = sourceRows;
+    for (int i = 0; i < order.size(); ++i)
+        sourceRows[i] = ascending.at(order.at(i));
 }
 
 // Sorted new rows go in as Qt's sort proxies put them: the first row of a block after
