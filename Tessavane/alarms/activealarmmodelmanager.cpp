@@ -62,8 +62,9 @@ ActiveAlarmModelManager::ActiveAlarmModelManager(QObject *parent)
     connect(m_runner, &ActiveAlarmModelRunner::changesFound, this, &ActiveAlarmModelManager::applyChanges);
     connect(m_runner, &ActiveAlarmModelRunner::playAlarmSound, this,
             &ActiveAlarmModelManager::playAlarmSound);
-    connect(m_runner, &ActiveAlarmModelRunner::aaStateChanged, this,
-            &ActiveAlarmModelManager::onAAStateChanged);
+    qRegisterMetaType<ActiveAlarmSnapshotPtr>("ActiveAlarmSnapshotPtr");
+    connect(m_runner, &ActiveAlarmModelRunner::snapshotReady, this,
+            &ActiveAlarmModelManager::onSnapshotReady);
     connect(m_runner, &ActiveAlarmModelRunner::resetDone, this, &ActiveAlarmModelManager::onWorkerResetDone);
 }
 
@@ -112,8 +113,7 @@ void ActiveAlarmModelManager::resetData()
     // The tag look-ups forget the rows at once; the rows themselves go with the table.
     m_rowsByTag.clear();
     m_tagOfRow.clear();
-    m_latest.clear();
-    m_latestIndex.clear();
+    m_latest.reset(new ActiveAlarmSnapshot);
     ++m_pendingResets;
     QMetaObject::invokeMethod(m_runner, "resetData", Qt::QueuedConnection);
 }
@@ -392,11 +392,14 @@ void ActiveAlarmModelManager::onAAStateChanged(QList<AlarmLog> alarms)
 {
     if (m_pendingResets > 0)
         return;
-    m_latest = alarms;
-    m_latestIndex.clear();
-    m_latestIndex.reserve(m_latest.size());
-    for (int i = m_latest.size() - 1; i >= 0; --i)
-        m_latestIndex.insert(m_latest.at(i).alarmId, i);
+    onSnapshotReady(ActiveAlarmSnapshotPtr(new ActiveAlarmSnapshot(alarms)));
+}
+
+void ActiveAlarmModelManager::onSnapshotReady(ActiveAlarmSnapshotPtr snapshot)
+{
+    if (m_pendingResets > 0 || !snapshot)
+        return;
+    m_latest = snapshot;
     emit activeAlarmListApplied();
 }
 
@@ -426,6 +429,5 @@ AlarmLog ActiveAlarmModelManager::isTagAlarmed(int tagId) const
     const int alarmId = textOf(found->first()).toInt(&ok, 10);
     if (!ok)
         return AlarmLog();
-    const auto latest = m_latestIndex.constFind(alarmId);
-    return latest == m_latestIndex.constEnd() ? AlarmLog() : m_latest.at(latest.value());
+    return m_latest->find(alarmId);
 }

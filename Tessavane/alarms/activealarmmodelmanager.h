@@ -2,6 +2,7 @@
 
 #include "activealarmchange.h"
 #include "activealarmcolumns.h"
+#include "activealarmsnapshot.h"
 
 #include "QorvexApi/user/alarmlog.h"
 
@@ -55,6 +56,8 @@ public slots:
     void onUpdateAlog(AlarmLog alarm, ActiveAlarmColumns column);
     void onRemoveAlog(AlarmLog alarm);
     void onAAStateChanged(QList<AlarmLog> alarms);
+    // The worker's latest list, already indexed on its thread.
+    void onSnapshotReady(ActiveAlarmSnapshotPtr snapshot);
     // Applies one list's findings in order: runs of inserts as one block of rows, runs of
     // removals as few blocks as the rows allow. Emits `modelUpdated()` once per change
     // applied, as the single-change slots do.
@@ -94,8 +97,7 @@ private:
     QHash<int, QVector<QStandardItem *>> m_rowsByAlarm;
     QHash<int, QVector<QStandardItem *>> m_rowsByTag;
     QHash<const QStandardItem *, int> m_tagOfRow;
-    QList<AlarmLog> m_latest;
-    QHash<int, int> m_latestIndex; // alarm id -> first entry of the latest list
+    ActiveAlarmSnapshotPtr m_latest{new ActiveAlarmSnapshot}; // never null
     bool m_soundDisabled = false;
     // Resets sent to the worker that it has not yet confirmed: findings of
     // comparisons made before them belong to the emptied table's past.

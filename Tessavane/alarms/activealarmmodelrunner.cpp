@@ -7,12 +7,12 @@
 ActiveAlarmModelRunner::ActiveAlarmModelRunner(ProjectSettings *settings, QObject *parent)
     : QObject(parent)
     , m_settings(settings)
+    , m_previous(QSharedPointer<ActiveAlarmSnapshot>::create())
 {}
 
 AlarmLog ActiveAlarmModelRunner::activeAlarmFromList(int alarmId) const
 {
-    const auto it = m_previousIndex.constFind(alarmId);
-    return it == m_previousIndex.constEnd() ? AlarmLog() : m_previous.at(it.value());
+    return m_previous->find(alarmId);
 }
 
 void ActiveAlarmModelRunner::updateActiveAlarmsModel(QList<AlarmLog> alarms)
@@ -26,12 +26,12 @@ void ActiveAlarmModelRunner::updateActiveAlarmsModel(QList<AlarmLog> alarms)
         changes.append({ActiveAlarmChange::Update, next, column});
     };
     for (const AlarmLog &next : alarms) {
-        const auto found = m_previousIndex.constFind(next.alarmId);
-        if (found == m_previousIndex.constEnd()) {
+        const auto found = m_previous->firstByAlarmId.constFind(next.alarmId);
+        if (found == m_previous->firstByAlarmId.constEnd()) {
             emit insertAlog(next);
             changes.append({ActiveAlarmChange::Insert, next, AAC_State});
         } else {
-            const AlarmLog &previous = m_previous.at(found.value());
+            const AlarmLog &previous = m_previous->alarms.at(found.value());
             if (next.state != previous.state)
                 update(next, AAC_State);
             if (next.acknowledger != previous.acknowledger)
@@ -45,7 +45,7 @@ void ActiveAlarmModelRunner::updateActiveAlarmsModel(QList<AlarmLog> alarms)
         if (next.state == AlarmTriggered)
             anyTriggered = true;
     }
-    for (const AlarmLog &previous : qAsConst(m_previous)) {
+    for (const AlarmLog &previous : qAsConst(m_previous->alarms)) {
         if (!seen.contains(previous.alarmId)) {
             emit removeAlog(previous);
             changes.append({ActiveAlarmChange::Remove, previous, AAC_State});
@@ -56,17 +56,15 @@ void ActiveAlarmModelRunner::updateActiveAlarmsModel(QList<AlarmLog> alarms)
     // Read here, on this thread, once per list: the setting is an atomic flag.
     if (m_settings->alarmSoundEnabled())
         emit playAlarmSound(anyTriggered);
-    m_previous = alarms;
-    m_previousIndex.clear();
-    m_previousIndex.reserve(m_previous.size());
-    for (int i = m_previous.size() - 1; i >= 0; --i)
-        m_previousIndex.insert(m_previous.at(i).alarmId, i);
-    emit aaStateChanged(m_previous);
+    m_retired = m_previous;
+    m_previous = QSharedPointer<ActiveAlarmSnapshot>::create(alarms);
+    emit aaStateChanged(m_previous->alarms);
+    emit snapshotReady(m_previous);
 }
 
 void ActiveAlarmModelRunner::resetData()
 {
-    m_previous.clear();
-    m_previousIndex.clear();
+    m_retired = m_previous;
+    m_previous = QSharedPointer<ActiveAlarmSnapshot>::create();
     emit resetDone();
 }

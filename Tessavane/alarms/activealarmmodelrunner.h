@@ -2,6 +2,7 @@
 
 #include "activealarmchange.h"
 #include "activealarmcolumns.h"
+#include "activealarmsnapshot.h"
 
 #include "QorvexApi/user/alarmlog.h"
 
@@ -37,6 +38,8 @@ signals:
     void removeAlog(AlarmLog alarm);
     void playAlarmSound(bool play);
     void aaStateChanged(QList<AlarmLog> alarms);
+    // The same list with its look-up, emitted right after `aaStateChanged`.
+    void snapshotReady(ActiveAlarmSnapshotPtr snapshot);
     // Every insert, update and removal of one list, in the order of the signals above;
     // emitted just before `playAlarmSound`.
     void changesFound(ActiveAlarmChanges changes);
@@ -46,7 +49,9 @@ signals:
 
 private:
     ProjectSettings *m_settings;
-    QList<AlarmLog> m_previous;
-    QHash<int, int> m_previousIndex; // alarm id -> first entry of the previous list
-    bool m_soundDisabled = false;    // only kept; the sound follows the setting
+    QSharedPointer<ActiveAlarmSnapshot> m_previous; // never null
+    // The list before the previous one, released here when the next list comes: by then
+    // the GUI thread has let go of it, so it is freed on this thread.
+    QSharedPointer<ActiveAlarmSnapshot> m_retired;
+    bool m_soundDisabled = false; // only kept; the sound follows the setting
 };

@@ -5,6 +5,7 @@
 #include "alarmfiltermodel.h"
 #include "alarmhandler.h"
 #include "alarmresources.h"
+#include "alarmsortmodel.h"
 #include "ui_activealarmswidget.h"
 
 #include "core/modelexporter.h"
@@ -31,8 +32,13 @@ ActiveAlarmsWidget::ActiveAlarmsWidget(QWidget *parent)
     m_filter->setFilterCaseSensitivity(Qt::CaseInsensitive);
     m_filter->setSourceModel(AlarmHandler::instance()->getActiveAlarmsModel());
     m_filter->setFilterColumn(AAC_Name);
+    // The sorting sits above the filter: a changed alarm moves on its own in the sorted
+    // list instead of laying out every row again.
+    m_sorter = new AlarmSortModel(this);
+    m_sorter->setSourceModel(m_filter);
     MTreeView *view = ui->treeView_alarmBanner;
-    view->setModel(m_filter);
+    view->setModel(m_sorter);
+    watchColumnFit();
 
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     view->setSortingEnabled(true);
@@ -124,12 +130,19 @@ void ActiveAlarmsWidget::on_comboBox_filterType_currentIndexChanged(const QStrin
 
 void ActiveAlarmsWidget::on_lineEdit_filter_textChanged(const QString &text)
 {
-    m_filter->setFilterRegExp(text);
+    applyFilterText(text);
 }
 
 void ActiveAlarmsWidget::on_lineEdit_filter_textEdited(const QString &text)
 {
-    m_filter->setFilterRegExp(text);
+    applyFilterText(text);
+}
+
+// A new filter text may take and bring back many rows: the sorted list shows the outcome
+// as one new layout.
+void ActiveAlarmsWidget::applyFilterText(const QString &text)
+{
+    m_sorter->changeSourceInOneStep([this, &text] { m_filter->setFilterRegExp(text); });
 }
 
 void ActiveAlarmsWidget::onModelSet()
@@ -162,6 +175,44 @@ void ActiveAlarmsWidget::onModelChanged()
     QMetaObject::invokeMethod(this, &ActiveAlarmsWidget::fitColumns, Qt::QueuedConnection);
 }
 
+// A column's fitted width depends on the header and the rows the fit measures (those in
+// sight): only a change among those rows, a change of which rows are in sight or a
+// resize of the column by hand can make its fit come out differently.
+void ActiveAlarmsWidget::watchColumnFit()
+{
+    MTreeView *view = ui->treeView_alarmBanner;
+    auto touchesRows = [this](int first, int last) {
+        return m_fitTop < 0 || (last >= m_fitTop && first <= m_fitBottom + 1);
+    };
+    connect(m_sorter, &QAbstractItemModel::dataChanged, this,
+            [this, touchesRows](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+                if (!touchesRows(topLeft.row(), bottomRight.row()))
+                    return;
+                for (int column = topLeft.column(); column <= bottomRight.column(); ++column)
+                    m_dirtyColumns.insert(column);
+            });
+    // Rows that come, go or move at or above the last row in sight shift the rows in sight.
+    auto shifts = [this](const QModelIndex &, int first) {
+        if (m_fitTop < 0 || first <= m_fitBottom + 1)
+            m_allColumnsDirty = true;
+    };
+    connect(m_sorter, &QAbstractItemModel::rowsInserted, this, shifts);
+    connect(m_sorter, &QAbstractItemModel::rowsRemoved, this, shifts);
+    connect(m_sorter, &QAbstractItemModel::rowsMoved, this,
+            [shifts](const QModelIndex &parent, int first, int, const QModelIndex &, int to) {
+                shifts(parent, std::min(first, to));
+            });
+    auto all = [this] {
+        m_allColumnsDirty = true;
+    };
+    connect(m_sorter, &QAbstractItemModel::layoutChanged, this, all);
+    connect(m_sorter, &QAbstractItemModel::modelReset, this, all);
+    connect(view->header(), &QHeaderView::sectionResized, this, [this](int column) {
+        if (!m_fitting)
+            m_dirtyColumns.insert(column);
+    });
+}
+
 void ActiveAlarmsWidget::fitColumns()
 {
     m_fitQueued = false;
@@ -170,14 +221,42 @@ void ActiveAlarmsWidget::fitColumns()
         return;
     }
     m_fitOnShow = false;
-    ui->treeView_alarmBanner->arrangeColumnWidths();
+    MTreeView *view = ui->treeView_alarmBanner;
+    // The rows in sight, widened by a page above: at the end of the list the fit measures
+    // the last page of rows.
+    const QRect area = view->viewport()->rect();
+    const QModelIndex top = view->indexAt(area.topLeft());
+    const QModelIndex bottom = view->indexAt(area.bottomLeft());
+    const int rows = m_sorter->rowCount();
+    const int topRow = top.isValid() ? top.row() : 0;
+    const int bottomRow = bottom.isValid() ? bottom.row() : rows - 1;
+    const int page = std::max(1, bottomRow - topRow + 1);
+    const int fitTop = std::max(0, topRow - page);
+    if (fitTop != m_fitTop || bottomRow != m_fitBottom)
+        m_allColumnsDirty = true;
+    m_fitTop = fitTop;
+    m_fitBottom = bottomRow;
+    m_fitting = true;
+    if (m_allColumnsDirty) {
+        view->arrangeColumnWidths();
+    } else {
+        for (int column : qAsConst(m_dirtyColumns)) {
+            if (column != AAC_AckMessage && column < m_sorter->columnCount())
+                view->resizeColumnToContents(column);
+        }
+    }
+    m_fitting = false;
+    m_allColumnsDirty = false;
+    m_dirtyColumns.clear();
 }
 
 void ActiveAlarmsWidget::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_fitOnShow)
+    if (m_fitOnShow) {
+        m_allColumnsDirty = true;
         onModelChanged();
+    }
 }
 
 bool ActiveAlarmsWidget::prepareContextMenu(const QPoint &pos)

@@ -2,10 +2,12 @@
 
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 
 class AlarmFilterModel;
+class AlarmSortModel;
 class MTreeView;
 class QAction;
 class QMenu;
@@ -30,6 +32,8 @@ public:
     void fillFilterCombobox();
 
     AlarmFilterModel *filterModel() const { return m_filter; }
+    // What the tree view shows: the filter model's rows, sorted.
+    AlarmSortModel *sortModel() const { return m_sorter; }
     MTreeView *treeView() const;
     int currentAlarmId() const { return m_currentAlarmId; }
     QAction *ackAction() const { return m_ackAction; }
@@ -65,10 +69,12 @@ protected:
 
 private:
     void acknowledge(bool modify);
+    void applyFilterText(const QString &text);
     void exportView(int format, const QString &fileFilter);
 
     Ui::ActiveAlarmsWidget *ui;
     AlarmFilterModel *m_filter;
+    AlarmSortModel *m_sorter;
     QAction *m_ackAction;
     QAction *m_goStationAction;
     QAction *m_modifAckAction;
@@ -82,6 +88,14 @@ private:
     bool m_fitQueued = false;
     // Changes while the list is hidden fit its columns when it is shown again.
     bool m_fitOnShow = false;
+    // Columns whose fit may come out differently since the last one; all after a change
+    // of the rows in sight. The rows the last fit measured, -1 before the first.
+    QSet<int> m_dirtyColumns;
+    bool m_allColumnsDirty = true;
+    bool m_fitting = false;
+    int m_fitTop = -1;
+    int m_fitBottom = -1;
+    void watchColumnFit();
     void fitColumns();
     void showEvent(QShowEvent *event) override;
 };

@@ -3,8 +3,9 @@
 // Measured is the GUI thread's CPU time per server list (the comparison runs on its own
 // thread); the floor is the same rows put the plainest way into a QStandardItemModel shown
 // in as many plain QTreeViews, painted the same way.
-//   fill:   an empty table takes N active alarms (N = 1 000 and 10 000)
-//   change: one alarm among 10 000 is acknowledged (state, acknowledger, message)
+//   fill:   an empty table takes N active alarms (N = 1 000, 10 000 and 100 000)
+//   change: one alarm among N (10 000 and 100 000) is acknowledged (state, acknowledger,
+//           message); the lists are sorted by state, so the acknowledged row moves
 #include "alarms/activealarmmodelmanager.h"
 #include "alarms/activealarmswidget.h"
 #include "alarms/alarmhandler.h"
@@ -29,7 +30,8 @@
 
 namespace {
 
-constexpr int MaxAlarms = 10000;
+constexpr int TenThousand = 10000;
+constexpr int MaxAlarms = 100000;
 constexpr int Channels = 20;
 constexpr int Views = 2;
 const QSize ViewSize(1200, 700);
@@ -239,14 +241,15 @@ void BM_PlainFill(benchmark::State &state)
     settle();
 }
 
-// One alarm among 10 000 is acknowledged, then returns to triggered, turn about.
+// One alarm among N is acknowledged, then returns to triggered, turn about.
 void BM_StormOneChange(benchmark::State &state)
 {
     Client &c = client();
-    QList<AlarmLog> alarms = Plant::list(MaxAlarms);
+    const int count = int(state.range(0));
+    QList<AlarmLog> alarms = Plant::list(count);
     c.clear();
     c.deliver(alarms);
-    const int changed = MaxAlarms / 2;
+    const int changed = count / 2;
     bool acked = false;
     for (auto _ : state) {
         acked = !acked;
@@ -260,12 +263,13 @@ void BM_StormOneChange(benchmark::State &state)
 void BM_PlainOneChange(benchmark::State &state)
 {
     PlainClient &c = plainClient();
-    const QList<AlarmLog> alarms = Plant::list(MaxAlarms);
+    const int count = int(state.range(0));
+    const QList<AlarmLog> alarms = Plant::list(count);
     c.model.removeRows(0, c.model.rowCount());
     for (const AlarmLog &a : alarms)
         c.model.appendRow(PlainClient::row(a));
     settle();
-    const int changed = MaxAlarms / 2;
+    const int changed = count / 2;
     bool acked = false;
     for (auto _ : state) {
         acked = !acked;
@@ -288,18 +292,31 @@ void BM_PlainOneChange(benchmark::State &state)
 
 BENCHMARK(BM_StormFill)
     ->Arg(1000)
-    ->Arg(MaxAlarms)
+    ->Arg(TenThousand)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 BENCHMARK(BM_PlainFill)
     ->Arg(1000)
-    ->Arg(MaxAlarms)
+    ->Arg(TenThousand)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
-BENCHMARK(BM_StormOneChange)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-BENCHMARK(BM_PlainOneChange)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+// A plant-size storm: a few seconds per fill, so a fixed number of rounds.
+BENCHMARK(BM_StormFill)->Arg(MaxAlarms)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_PlainFill)->Arg(MaxAlarms)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_StormOneChange)
+    ->Arg(TenThousand)
+    ->Arg(MaxAlarms)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(2.0);
+BENCHMARK(BM_PlainOneChange)
+    ->Arg(TenThousand)
+    ->Arg(MaxAlarms)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(2.0);
 
 int main(int argc, char **argv)
 {
@@ -316,12 +333,26 @@ int main(int argc, char **argv)
     std::printf("\nGUI thread CPU time per list, ours / plain model in %d plain views (goal <= 2):\n", Views);
     reporter.printRatio("fill 10 000 alarms", "BM_PlainFill/10000", "BM_StormFill/10000", "items_per_second");
     reporter.printRatio("fill 1 000 alarms", "BM_PlainFill/1000", "BM_StormFill/1000", "items_per_second");
-    reporter.printRatio("one change among 10 000", "BM_PlainOneChange", "BM_StormOneChange",
+    reporter.printRatio("one change among 10 000", "BM_PlainOneChange/10000", "BM_StormOneChange/10000",
                         "items_per_second");
+    reporter.printRatio("fill 100 000 alarms", "BM_PlainFill/100000", "BM_StormFill/100000",
+                        "items_per_second");
+    reporter.printRatio("one change among 100 000", "BM_PlainOneChange/100000", "BM_StormOneChange/100000",
+                        "items_per_second");
+    // Time per list grows with the list: ten times the alarms, at most twelve times the time.
     const double per1k = reporter.rate("BM_StormFill/1000", "items_per_second");
     const double per10k = reporter.rate("BM_StormFill/10000", "items_per_second");
+    const double per100k = reporter.rate("BM_StormFill/100000", "items_per_second");
     if (per1k > 0 && per10k > 0)
         std::printf("  %-28s %.3f  (goal <= 12)\n", "10 000 vs 1 000 alarms", 10.0 * per1k / per10k);
+    if (per10k > 0 && per100k > 0)
+        std::printf("  %-28s %.3f  (goal <= 12)\n", "100 000 vs 10 000 alarms", 10.0 * per10k / per100k);
+    // One change should not grow with the list at all.
+    const double change10k = reporter.rate("BM_StormOneChange/10000", "items_per_second");
+    const double change100k = reporter.rate("BM_StormOneChange/100000", "items_per_second");
+    if (change10k > 0 && change100k > 0)
+        std::printf("  %-28s %.3f  (time of one change among 100 000 / among 10 000)\n",
+                    "one change, 100k vs 10k", change10k / change100k);
     gClient.reset();
     gPlainClient.reset();
     return 0;

@@ -23,6 +23,7 @@
 #include <QDialogButtonBox>
 #include <QDomDocument>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -57,6 +58,7 @@ private slots:
     void soundCheckBox();
     void alarmPageBack();
     void exportWritesShownRows();
+    void columnFitMatchesAFullFit();
 
     void filterModelColumns_data();
     void filterModelColumns();
@@ -373,6 +375,54 @@ void TstAlarmViews::alarmPageBack()
 }
 
 // The export holds the rows that pass the view's filter and leaves out its hidden columns.
+// The list refits only the columns a change can widen or narrow; after each change the
+// widths must be those a fit of every column gives.
+void TstAlarmViews::columnFitMatchesAFullFit()
+{
+    ActiveAlarmsWidget view;
+    view.resize(900, 400);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    MTreeView *tree = view.treeView();
+    auto widths = [tree] {
+        QList<int> all;
+        for (int column = 0; column < tree->header()->count(); ++column)
+            all << tree->header()->sectionSize(column);
+        return all;
+    };
+    auto sendAndCompare = [&](const QList<AlarmLog> &list) {
+        QSignalSpy applied(AlarmHandler::instance()->modelManager(),
+                           &ActiveAlarmModelManager::activeAlarmListApplied);
+        emit m_comm->updateActiveAlarms(list);
+        QVERIFY(applied.wait(5000));
+        QCoreApplication::processEvents();
+        const QList<int> fitted = widths();
+        tree->arrangeColumnWidths();
+        QCOMPARE(fitted, widths());
+    };
+    const QList<AlarmLog> original{alarmLog(100, AlarmTriggered),
+                                   alarmLog(101, AlarmAcknowledged, 1700000000000, "ann", "seen"),
+                                   alarmLog(102, AlarmIdle)};
+    // A longer acknowledger in a row in sight widens its column, a shorter one narrows it.
+    QList<AlarmLog> changed = original;
+    changed[1] = alarmLog(101, AlarmAcknowledged, 1700000000000, "a rather long operator name", "seen");
+    sendAndCompare(changed);
+    if (QTest::currentTestFailed())
+        return;
+    changed[1] = original[1];
+    sendAndCompare(changed);
+    if (QTest::currentTestFailed())
+        return;
+    // A column narrowed by hand is fitted again at the next change, wherever that is.
+    tree->header()->resizeSection(5, 10);
+    changed[1] = alarmLog(101, AlarmAcknowledged, 1700000000000, "ann", "a new message");
+    sendAndCompare(changed);
+    if (QTest::currentTestFailed())
+        return;
+    // Back to the list the other cases expect: the longer texts go, the columns narrow.
+    sendAndCompare(original);
+}
+
 void TstAlarmViews::exportWritesShownRows()
 {
     QTemporaryDir dir;

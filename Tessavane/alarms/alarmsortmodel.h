@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QAbstractProxyModel>
+#include <QVector>
+
+#include <functional>
+
+// Sorts the rows of a flat list model (such as the filtered active-alarm table) by one
+// column and keeps them sorted while the list lives: a changed row is found through a
+// mapping and moved by binary search, an inserted row is put in its place the same way,
+// so one change among many alarms costs the views one moved row, not a new layout.
+// Only a sort request, a layout change or a reset of the source sorts every row again.
+//
+// The order follows the sort proxies of Qt: the first sort is stable (equal keys keep
+// the source order); a row that changes or arrives later goes after the rows whose keys
+// equal its own. Without a sort column the rows keep the source order.
+class AlarmSortModel : public QAbstractProxyModel
+{
+    Q_OBJECT
+public:
+    explicit AlarmSortModel(QObject *parent = nullptr);
+
+    void setSourceModel(QAbstractItemModel *source) override;
+
+    QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex &child) const override;
+    QModelIndex sibling(int row, int column, const QModelIndex &idx) const override;
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    bool hasChildren(const QModelIndex &parent = QModelIndex()) const override;
+    QModelIndex mapToSource(const QModelIndex &proxyIndex) const override;
+    QModelIndex mapFromSource(const QModelIndex &sourceIndex) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+    // Runs a change of the source that may take and bring back many rows at once (a new
+    // filter text) and shows its outcome as one new layout: the rows that stay keep their
+    // order, the rows that come back are sorted in as one block.
+    void changeSourceInOneStep(const std::function<void()> &change);
+
+    int sortColumn() const { return m_sortColumn; }
+    Qt::SortOrder sortOrder() const { return m_order; }
+
+private:
+    // The order of two source rows: true when row `a` goes before row `b`.
+    bool before(int a, int b) const;
+    bool keyLess(const QVariant &left, const QVariant &right) const;
+    QVariant key(int sourceRow) const;
+    // Where a row with this key goes among the sorted rows, leaving out proxy row `skip`:
+    // after every row whose key is not behind it.
+    int upperBound(int sourceRow, int skip) const;
+    // True when the row at this place is no longer in order with its neighbours.
+    bool outOfPlace(int proxyRow) const;
+    // Sorts source rows by key, equal keys in source order.
+    void sortRows(QVector<int> &sourceRows) const;
+    struct Block
+    {
+        int at = 0; // place among the rows there now
+        QVector<int> rows;
+    };
+    QVector<Block> placeRows(const QVector<int> &sortedRows) const;
+    void sortAll(); // stable, into m_proxyToSource; rebuilds m_sourceToProxy
+    void rebuildSourceToProxy() const;
+    void reposition(int sourceRow, int firstColumn, int lastColumn, const QVector<int> &roles);
+    void resortRows(const QVector<int> &sourceRows);
+    // Persistent indexes follow their source rows through a new order of the rows.
+    QVector<int> persistentSourceRows() const;
+    void remapPersistent(const QVector<int> &sourceRows);
+    void resetFromSource();
+
+    void onDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QVector<int> &roles);
+    void onRowsInserted(const QModelIndex &parent, int first, int last);
+    void onRowsAboutToBeRemoved(const QModelIndex &parent, int first, int last);
+    void onRowsRemoved(const QModelIndex &parent, int first, int last);
+    void onLayoutAboutToBeChanged();
+    void onLayoutChanged();
+    void onAboutToReset();
+    void onReset();
+
+    QVector<int> m_proxyToSource;
+    mutable QVector<int> m_sourceToProxy;
+    mutable bool m_sourceToProxyValid = true;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_order = Qt::AscendingOrder;
+    QVector<QMetaObject::Connection> m_connections;
+    // Inside `changeSourceInOneStep`: rows are taken quietly and new ones wait here.
+    bool m_oneStep = false;
+    QVector<int> m_waiting;
+    void saveLayout();
+    void restoreLayout();
+    // Persistent indexes and their source cells, kept across a layout change of the source.
+    QModelIndexList m_layoutSaved;
+    QList<QPersistentModelIndex> m_layoutSavedSource;
+};

@@ -1,0 +1,245 @@
+#include "alarms/alarmfiltermodel.h"
+#include "alarms/alarmsortmodel.h"
+
+#include <QAbstractItemModelTester>
+#include <QItemSelectionModel>
+#include <QStandardItemModel>
+
+#include <QtTest>
+
+#include <functional>
+
+// The sorted alarm list: a filter model under a sorting model must show the rows in the
+// order the filter model itself shows them when it sorts (Qt's sort proxy, the order the
+// alarm lists always had), after every kind of change of the table.
+namespace {
+
+using Step = std::function<void(QStandardItemModel &, AlarmFilterModel &, AlarmSortModel &)>;
+
+// Column 0: the key the lists sort by; column 1: a unique name that tells the rows apart.
+QList<QStandardItem *> row(const QString &key, const QString &name)
+{
+    return {new QStandardItem(key), new QStandardItem(name)};
+}
+
+QStandardItem *byName(QStandardItemModel &table, const QString &name)
+{
+    const QList<QStandardItem *> found = table.findItems(name, Qt::MatchExactly, 1);
+    return found.isEmpty() ? nullptr : table.item(found.first()->row(), 0);
+}
+
+Step setKey(const QString &name, const QString &key)
+{
+    return [=](QStandardItemModel &table, AlarmFilterModel &, AlarmSortModel &) {
+        byName(table, name)->setText(key);
+    };
+}
+
+Step insertAt(int at, const QList<QPair<QString, QString>> &rows)
+{
+    return [=](QStandardItemModel &table, AlarmFilterModel &, AlarmSortModel &) {
+        if (rows.size() == 1) {
+            table.insertRow(at, row(rows.first().first, rows.first().second));
+            return;
+        }
+        // As the live table takes a list: empty rows first, filled quietly, one change notice.
+        table.insertRows(at, rows.size());
+        {
+            const QSignalBlocker quiet(&table);
+            for (int i = 0; i < rows.size(); ++i) {
+                table.setItem(at + i, 0, new QStandardItem(rows.at(i).first));
+                table.setItem(at + i, 1, new QStandardItem(rows.at(i).second));
+            }
+        }
+        emit table.dataChanged(table.index(at, 0), table.index(at + rows.size() - 1, 1));
+    };
+}
+
+Step removeRows(int at, int count)
+{
+    return [=](QStandardItemModel &table, AlarmFilterModel &, AlarmSortModel &) {
+        table.removeRows(at, count);
+    };
+}
+
+Step filter(int column, const QString &text)
+{
+    // As the alarm list sets it: one step of the sorting model.
+    return [=](QStandardItemModel &, AlarmFilterModel &model, AlarmSortModel &sorted) {
+        model.setFilterColumn(column);
+        sorted.changeSourceInOneStep([&] { model.setFilterRegExp(text); });
+    };
+}
+
+Step filterColumnOnly(int column)
+{
+    return [=](QStandardItemModel &, AlarmFilterModel &model, AlarmSortModel &) {
+        model.setFilterColumn(column);
+    };
+}
+
+QStringList names(const QAbstractItemModel &model)
+{
+    QStringList shown;
+    for (int r = 0; r < model.rowCount(); ++r)
+        shown << model.index(r, 1).data().toString();
+    return shown;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Step)
+Q_DECLARE_METATYPE(QList<Step>)
+
+class TstAlarmSortModel : public QObject
+{
+    Q_OBJECT
+private slots:
+    void keepsTheOrderOfTheSortProxy_data();
+    void keepsTheOrderOfTheSortProxy();
+    void selectionFollowsAMovedRow();
+    void sortColumnAndOrderChange();
+};
+
+void TstAlarmSortModel::keepsTheOrderOfTheSortProxy_data()
+{
+    QTest::addColumn<Qt::SortOrder>("order");
+    QTest::addColumn<QList<Step>>("steps");
+    using Rows = QList<QPair<QString, QString>>;
+    for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+        const char *o = order == Qt::AscendingOrder ? "ascending" : "descending";
+        QTest::addRow("%s: a change moves a row down", o) << order << QList<Step>{setKey("n1", "z")};
+        QTest::addRow("%s: a change moves a row up", o) << order << QList<Step>{setKey("n6", "0")};
+        QTest::addRow("%s: a change to an equal key", o) << order << QList<Step>{setKey("n1", "b")};
+        QTest::addRow("%s: a change that keeps the key's place", o)
+            << order << QList<Step>{setKey("n5", "cc")};
+        QTest::addRow("%s: changes back and forth", o)
+            << order
+            << QList<Step>{setKey("n3", "a"), setKey("n3", "b"), setKey("n0", "d"), setKey("n0", "b")};
+        QTest::addRow("%s: one row inserted among equals", o)
+            << order << QList<Step>{insertAt(2, Rows{{"b", "x"}})};
+        QTest::addRow("%s: a block appended", o)
+            << order << QList<Step>{insertAt(7, Rows{{"c", "x1"}, {"a", "x2"}, {"b", "x3"}, {"e", "x4"}})};
+        QTest::addRow("%s: a block of many in the middle", o) << order
+                                                              << QList<Step>{insertAt(3, Rows{{"c", "x1"},
+                                                                                              {"a", "x2"},
+                                                                                              {"b", "x3"},
+                                                                                              {"e", "x4"},
+                                                                                              {"b", "x5"},
+                                                                                              {"d", "x6"},
+                                                                                              {"a", "x7"},
+                                                                                              {"c", "x8"},
+                                                                                              {"b", "x9"},
+                                                                                              {"f", "x10"}})};
+        QTest::addRow("%s: rows removed", o) << order << QList<Step>{removeRows(5, 1), removeRows(1, 3)};
+        QTest::addRow("%s: insert after a change, then remove", o)
+            << order
+            << QList<Step>{setKey("n2", "a"), insertAt(0, Rows{{"a", "x"}}), removeRows(2, 2),
+                           setKey("x", "c")};
+        QTest::addRow("%s: a row stops passing the filter", o)
+            << order << QList<Step>{filter(0, "^[ab]"), setKey("n1", "c")};
+        QTest::addRow("%s: a row starts passing the filter", o)
+            << order << QList<Step>{filter(0, "^[ab]"), setKey("n2", "b"), setKey("n5", "a")};
+        QTest::addRow("%s: filter column change takes effect with the text", o)
+            << order
+            << QList<Step>{filter(0, "a"), filterColumnOnly(1), setKey("n4", "c"), filter(1, "n[1-4]"),
+                           filter(1, QString())};
+        QTest::addRow("%s: removals while filtered", o)
+            << order
+            << QList<Step>{filter(0, "b"), removeRows(0, 2), insertAt(1, Rows{{"b", "x"}, {"a", "y"}})};
+    }
+}
+
+void TstAlarmSortModel::keepsTheOrderOfTheSortProxy()
+{
+    QFETCH(Qt::SortOrder, order);
+    QFETCH(QList<Step>, steps);
+    QStandardItemModel table(0, 2);
+    const QStringList keys{"b", "a", "c", "b", "a", "d", "b"}; // names n0..n6
+    for (int i = 0; i < keys.size(); ++i)
+        table.appendRow(row(keys.at(i), QStringLiteral("n%1").arg(i)));
+
+    // The order the lists had: the filter model sorting by itself.
+    AlarmFilterModel expected(nullptr, AlarmFilterModel::AllColumns);
+    expected.setSourceModel(&table);
+    expected.sort(0, order);
+    // The lists now: the filter model under the sorting model.
+    AlarmFilterModel filtered(nullptr, AlarmFilterModel::AllColumns);
+    filtered.setSourceModel(&table);
+    AlarmSortModel sorted;
+    sorted.setSourceModel(&filtered);
+    sorted.sort(0, order);
+    QAbstractItemModelTester tester(&sorted, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(names(sorted), names(expected));
+
+    for (int i = 0; i < steps.size(); ++i) {
+        steps.at(i)(table, filtered, sorted);
+        AlarmFilterModel &reference = expected;
+        // The same filter settings on the reference (the table is shared).
+        reference.setFilterColumn(filtered.filterColumn());
+        if (reference.filterRegExp() != filtered.filterRegExp())
+            reference.setFilterRegExp(filtered.filterRegExp());
+        QVERIFY2(names(sorted) == names(expected),
+                 qPrintable(QStringLiteral("after step %1: %2 instead of %3")
+                                .arg(i)
+                                .arg(names(sorted).join(','), names(expected).join(','))));
+        for (int r = 0; r < sorted.rowCount(); ++r)
+            QCOMPARE(sorted.mapFromSource(sorted.mapToSource(sorted.index(r, 1))).row(), r);
+    }
+}
+
+// The operator's selection and current row stay on the alarm while it moves.
+void TstAlarmSortModel::selectionFollowsAMovedRow()
+{
+    QStandardItemModel table(0, 2);
+    const QStringList keys{"a", "b", "c", "d", "e"};
+    for (int i = 0; i < keys.size(); ++i)
+        table.appendRow(row(keys.at(i), QStringLiteral("n%1").arg(i)));
+    AlarmSortModel sorted;
+    sorted.setSourceModel(&table);
+    sorted.sort(0, Qt::AscendingOrder);
+    QItemSelectionModel selection(&sorted);
+    selection.setCurrentIndex(sorted.index(1, 0),
+                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QSignalSpy moved(&sorted, &QAbstractItemModel::rowsMoved);
+    QSignalSpy layouts(&sorted, &QAbstractItemModel::layoutChanged);
+
+    byName(table, "n1")->setText("z"); // b -> z: to the bottom
+    QCOMPARE(moved.count(), 1);
+    QCOMPARE(layouts.count(), 0); // one row moved, the others stay laid out
+    QCOMPARE(selection.currentIndex().row(), 4);
+    QCOMPARE(selection.currentIndex().sibling(4, 1).data().toString(), QStringLiteral("n1"));
+    QCOMPARE(selection.selectedRows(1).size(), 1);
+    QCOMPARE(selection.selectedRows(1).first().data().toString(), QStringLiteral("n1"));
+
+    table.removeRow(0); // n0 goes: the selected row shifts up
+    QCOMPARE(selection.currentIndex().row(), 3);
+    QCOMPARE(selection.currentIndex().sibling(3, 1).data().toString(), QStringLiteral("n1"));
+}
+
+void TstAlarmSortModel::sortColumnAndOrderChange()
+{
+    QStandardItemModel table(0, 2);
+    table.appendRow(row("b", "n2"));
+    table.appendRow(row("a", "n3"));
+    table.appendRow(row("c", "n1"));
+    AlarmSortModel sorted;
+    sorted.setSourceModel(&table);
+    QAbstractItemModelTester tester(&sorted, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(names(sorted), (QStringList{"n2", "n3", "n1"})); // unsorted: the table's order
+    sorted.sort(0, Qt::AscendingOrder);
+    QCOMPARE(names(sorted), (QStringList{"n3", "n2", "n1"}));
+    sorted.sort(1, Qt::DescendingOrder);
+    QCOMPARE(names(sorted), (QStringList{"n3", "n2", "n1"}));
+    sorted.sort(1, Qt::AscendingOrder);
+    QCOMPARE(names(sorted), (QStringList{"n1", "n2", "n3"}));
+    // Changing a column the list is not sorted by moves nothing.
+    table.item(0, 0)->setText("zz");
+    QCOMPARE(names(sorted), (QStringList{"n1", "n2", "n3"}));
+    sorted.sort(-1);
+    QCOMPARE(names(sorted), (QStringList{"n2", "n3", "n1"}));
+    QCOMPARE(sorted.headerData(0, Qt::Horizontal), table.headerData(0, Qt::Horizontal));
+}
+
+QTEST_MAIN(TstAlarmSortModel)
+#include "tst_alarmsortmodel.moc"
