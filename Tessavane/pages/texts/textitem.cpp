@@ -20,7 +20,7 @@
 
 #include <cstring>
 
-TextItem::TextItem(TextItemLoadData_t *data, ScadaScene *scene)
+TextItem::TextItem(TextItemLoadData_t *data, ScadaScene *scene, FirstText first)
     : QGraphicsTextItem()
     , RootItem(data->rootData)
     , m_data(data)
@@ -41,8 +41,6 @@ TextItem::TextItem(TextItemLoadData_t *data, ScadaScene *scene)
     font.setFamily(m_data->Family);
     document()->setDefaultFont(font);
 
-    document()->setPlainText(m_data->ItemText);
-
     QColor textColor(m_data->TextColor);
     if (!textColor.isValid())
         textColor = QColor(Qt::black);
@@ -56,6 +54,16 @@ TextItem::TextItem(TextItemLoadData_t *data, ScadaScene *scene)
     // an ideal width first would be undone by this at once, and costs several
     // layouts of the text per item.
     setTextWidth(-1);
+    // The text goes in once everything that shapes its layout is set: each of
+    // those settings lays out the whole document again.
+    const bool expandNow = first == FirstText::Expanded && documentKeepsAsIs(m_data->ItemText);
+    if (expandNow) {
+        m_template = m_data->ItemText;
+        tagsUnchanged(); // takes the tags' present state, as a first refresh does
+        document()->setPlainText(m_expander.expand(m_template));
+    } else {
+        document()->setPlainText(m_data->ItemText);
+    }
 
     m_background = QBrush(QColor(m_data->BgColor));
 
@@ -84,7 +92,28 @@ TextItem::TextItem(TextItemLoadData_t *data, ScadaScene *scene)
     setTransformOriginPoint(0, 0);
     setRotation(quarterTurnsToDegrees(scadaItemRotation()));
 
-    m_template = noteText();
+    if (!expandNow)
+        m_template = noteText();
+}
+
+bool TextItem::documentKeepsAsIs(const QString &text)
+{
+    if (text.isNull())
+        return false; // the document gives back an empty, not a null text
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'\r':
+        case 0x00a0: // no-break space
+        case 0x2028: // line separator
+        case 0x2029: // paragraph separator
+        case 0xfdd0: // frame start
+        case 0xfdd1: // frame end
+            return false;
+        default:
+            break;
+        }
+    }
+    return true;
 }
 
 TextItem::~TextItem()
