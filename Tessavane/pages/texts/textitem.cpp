@@ -39,6 +39,9 @@ TextItem::TextItem(TextItemLoadData_t *data, ScadaScene *scene, FirstText first)
     font.setItalic(m_data->IsItalic);
     font.setUnderline(m_data->IsUnderlined);
     font.setFamily(m_data->Family);
+    // A document without a page size is not laid out: none of the settings
+    // below lays it out on its own, the text width at the end does so once.
+    document()->setPageSize(QSizeF(0, 0));
     document()->setDefaultFont(font);
 
     QColor textColor(m_data->TextColor);
@@ -50,12 +53,6 @@ TextItem::TextItem(TextItemLoadData_t *data, ScadaScene *scene, FirstText first)
     QTextOption option = document()->defaultTextOption();
     option.setAlignment(Qt::Alignment(m_data->Alignment));
     document()->setDefaultTextOption(option);
-    // The natural width, lines broken only at line breaks. Sizing the text to
-    // an ideal width first would be undone by this at once, and costs several
-    // layouts of the text per item.
-    setTextWidth(-1);
-    // The text goes in once everything that shapes its layout is set: each of
-    // those settings lays out the whole document again.
     const bool expandNow = first == FirstText::Expanded && documentKeepsAsIs(m_data->ItemText);
     if (expandNow) {
         m_template = m_data->ItemText;
@@ -64,6 +61,10 @@ TextItem::TextItem(TextItemLoadData_t *data, ScadaScene *scene, FirstText first)
     } else {
         document()->setPlainText(m_data->ItemText);
     }
+    // The natural width, lines broken only at line breaks. Sizing the text to
+    // an ideal width first would be undone by this at once, and costs several
+    // layouts of the text per item.
+    setTextWidth(-1);
 
     m_background = QBrush(QColor(m_data->BgColor));
 
