@@ -157,7 +157,8 @@ bool ScadaEngine::buildItems(ScaFileData *data, quint64 serial)
             return false;
     }
     for (TextItemLoadData_t *record : qAsConst(data->textItems)) {
-        auto *text = new TextItem(record, m_scene);
+        // The first pass follows the build before any view paints.
+        auto *text = new TextItem(record, m_scene, TextItem::FirstText::Expanded);
         place(text, text->scadaItemX(), text->scadaItemY());
         m_texts.append(text);
         if (!afterCreated(this, serial))

@@ -65,6 +65,11 @@ PageXmlElement PageXmlElement::nextSiblingElement(const QString &name) const
 PageXmlTree::Result PageXmlTree::read(const QByteArray &bytes)
 {
     m_nodes.clear();
+    // Every element and every text starts at a "<" or ends at one: at most
+    // that many nodes, so the vector need not grow by copying what it holds.
+    // Bounded, as a file of "<" in comments would otherwise reserve many
+    // times its size; past the bound the vector grows as it needs.
+    m_nodes.reserve(qMin(bytes.count('<'), 1 << 17));
     QXmlStreamReader reader(bytes);
     XmlNestingGuard guard;
     QVector<int> open; // the elements not yet closed, innermost last
@@ -91,7 +96,11 @@ PageXmlTree::Result PageXmlTree::read(const QByteArray &bytes)
                 if (names.size() < 128)
                     names.append(node.name);
             }
-            node.attributes = reader.attributes();
+            // A copy shares the reader's own list, which it must then copy
+            // anew for the next element: taken only when there is something.
+            QXmlStreamAttributes attributes = reader.attributes();
+            if (!attributes.isEmpty())
+                node.attributes = std::move(attributes);
             const int index = m_nodes.size();
             if (!open.isEmpty()) {
                 Node &parent = m_nodes[open.last()];

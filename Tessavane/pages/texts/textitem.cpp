@@ -20,7 +20,7 @@
 
 #include <cstring>
 
-TextItem::TextItem(TextItemLoadData_t *data, ScadaScene *scene)
+TextItem::TextItem(TextItemLoadData_t *data, ScadaScene *scene, FirstText first)
     : QGraphicsTextItem()
     , RootItem(data->rootData)
     , m_data(data)
@@ -39,9 +39,10 @@ TextItem::TextItem(TextItemLoadData_t *data, ScadaScene *scene)
     font.setItalic(m_data->IsItalic);
     font.setUnderline(m_data->IsUnderlined);
     font.setFamily(m_data->Family);
+    // A document without a page size is not laid out: none of the settings
+    // below lays it out on its own, the text width at the end does so once.
+    document()->setPageSize(QSizeF(0, 0));
     document()->setDefaultFont(font);
-
-    document()->setPlainText(m_data->ItemText);
 
     QColor textColor(m_data->TextColor);
     if (!textColor.isValid())
@@ -52,6 +53,14 @@ TextItem::TextItem(TextItemLoadData_t *data, ScadaScene *scene)
     QTextOption option = document()->defaultTextOption();
     option.setAlignment(Qt::Alignment(m_data->Alignment));
     document()->setDefaultTextOption(option);
+    const bool expandNow = first == FirstText::Expanded && documentKeepsAsIs(m_data->ItemText);
+    if (expandNow) {
+        m_template = m_data->ItemText;
+        tagsUnchanged(); // takes the tags' present state, as a first refresh does
+        document()->setPlainText(m_expander.expand(m_template));
+    } else {
+        document()->setPlainText(m_data->ItemText);
+    }
     // The natural width, lines broken only at line breaks. Sizing the text to
     // an ideal width first would be undone by this at once, and costs several
     // layouts of the text per item.
@@ -84,7 +93,28 @@ TextItem::TextItem(TextItemLoadData_t *data, ScadaScene *scene)
     setTransformOriginPoint(0, 0);
     setRotation(quarterTurnsToDegrees(scadaItemRotation()));
 
-    m_template = noteText();
+    if (!expandNow)
+        m_template = noteText();
+}
+
+bool TextItem::documentKeepsAsIs(const QString &text)
+{
+    if (text.isNull())
+        return false; // the document gives back an empty, not a null text
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'\r':
+        case 0x00a0: // no-break space
+        case 0x2028: // line separator
+        case 0x2029: // paragraph separator
+        case 0xfdd0: // frame start
+        case 0xfdd1: // frame end
+            return false;
+        default:
+            break;
+        }
+    }
+    return true;
 }
 
 TextItem::~TextItem()

@@ -26,7 +26,17 @@ public:
     };
     static constexpr int DefaultPixelSize = 14;
 
-    TextItem(TextItemLoadData_t *data, ScadaScene *scene);
+    // What the document holds once built: the template, or (for the page
+    // engine, whose first pass follows before anything is painted) the
+    // template expanded at once, which spares laying out the template only
+    // to replace it.
+    enum class FirstText
+    {
+        Template,
+        Expanded
+    };
+
+    TextItem(TextItemLoadData_t *data, ScadaScene *scene, FirstText first = FirstText::Template);
     ~TextItem() override;
 
     // One refresh: the template expanded into the document and ItemText.
@@ -89,6 +99,9 @@ private:
     // Whether the tags the template reads are as at the last expansion;
     // takes their present state for the next call.
     bool tagsUnchanged();
+    // Whether a document gives this text back unchanged as its plain text
+    // (it turns some separators into line breaks and no-break spaces into spaces).
+    static bool documentKeepsAsIs(const QString &text);
 
     QString m_template;
     TagTextExpander m_expander; // this text's own script engine

@@ -73,6 +73,8 @@ private slots:
     void textItemColour();
     void textItemLooksAsPlainTextItem_data();
     void textItemLooksAsPlainTextItem();
+    void textItemExpandedAtBuild_data();
+    void textItemExpandedAtBuild();
 
     void dbqLabels_data();
     void dbqLabels();
@@ -270,6 +272,65 @@ void TstTextItems::textItemLooksAsPlainTextItem()
         return image;
     };
     QCOMPARE(render(item), render(&plain));
+}
+
+void TstTextItems::textItemExpandedAtBuild_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shownTemplate");
+    QTest::newRow("value") << "T=${7}"
+                           << "T=${7}";
+    QTest::newRow("lines, expression") << "a ${7}\n#{${7}*2}"
+                                       << "a ${7}\n#{${7}*2}";
+    QTest::newRow("no placeholder") << "Pump 3"
+                                    << "Pump 3";
+    QTest::newRow("empty") << ""
+                           << "";
+    // Characters the document turns into others: the template is what it gives back.
+    QTest::newRow("carriage return") << "x\r\n${7}"
+                                     << "x\n${7}";
+    QTest::newRow("no-break space") << QString::fromUtf8("a\u00a0${7}") << "a ${7}";
+    QTest::newRow("separators") << QString::fromUtf8("a\u2028b\u2029${7}") << "a\nb\n${7}";
+}
+
+// The page engine's items take the first expansion at build: after the first
+// pass they must be what an item built with its template shows, and follow
+// the values alike from there on.
+void TstTextItems::textItemExpandedAtBuild()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, shownTemplate);
+    TextsTestEnv::setDouble(7, 12);
+    TextFixture f;
+    f.text.TextPixelSize = 16;
+    f.text.TextColor = QStringLiteral("#000000");
+    f.text.ItemText = stored;
+    auto *plain = new TextItem(&f.text, m_scene.get());
+    auto *built = new TextItem(&f.text, m_scene.get(), TextItem::FirstText::Expanded);
+    m_scene->addItem(plain);
+    m_scene->addItem(built);
+    QCOMPARE(built->templateText(), shownTemplate);
+    QCOMPARE(plain->templateText(), shownTemplate);
+
+    const auto render = [](QGraphicsItem *what) {
+        QImage image(what->boundingRect().size().toSize() + QSize(1, 1), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QStyleOptionGraphicsItem style;
+        what->paint(&painter, &style, nullptr);
+        return image;
+    };
+    for (double value : {12.0, 12.0, 3.5}) {
+        TextsTestEnv::setDouble(7, value);
+        plain->object_update();
+        built->object_update();
+        QCOMPARE(built->noteText(), plain->noteText());
+        QCOMPARE(built->boundingRect(), plain->boundingRect());
+        QCOMPARE(render(built), render(plain));
+    }
+    if (shownTemplate.contains(QLatin1String("${")))
+        QVERIFY(built->noteText().contains(QLatin1String("3.5")));
+    QCOMPARE(f.text.ItemText, stored);
 }
 
 void TstTextItems::textItemColour_data()
