@@ -206,9 +206,11 @@ void BM_OpenPage(benchmark::State &state)
 }
 
 // The floor: the file read with one bare stream-reader pass and as many plain
-// simple text items created and painted.
+// simple text items created and painted. With argument 1, plain rich-text items
+// instead (not the goal's floor: it shows what Qt's own text item costs).
 void BM_OpenPageFloor(benchmark::State &state)
 {
+    const bool richText = state.range(0) == 1;
     QFont font = QApplication::font();
     font.setPixelSize(grid.pixelSize);
     for (auto _ : state) {
@@ -224,7 +226,9 @@ void BM_OpenPageFloor(benchmark::State &state)
         int items = 0;
         while (!xml.atEnd()) {
             if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("Item")) {
-                auto *text = scene.addSimpleText(QStringLiteral("Loading.."), font);
+                QGraphicsItem *text =
+                    richText ? static_cast<QGraphicsItem *>(scene.addText(QStringLiteral("Loading.."), font))
+                             : scene.addSimpleText(QStringLiteral("Loading.."), font);
                 text->setPos(grid.x(items), grid.y(items));
                 text->setCacheMode(QGraphicsItem::ItemCoordinateCache);
                 ++items;
@@ -385,7 +389,8 @@ int main(int argc, char **argv)
         timed(benchmark::RegisterBenchmark("RefreshFloor", BM_RefreshFloor)->Arg(percent));
         timed(benchmark::RegisterBenchmark("RefreshCycle", BM_RefreshCycle)->Arg(percent));
     }
-    timed(benchmark::RegisterBenchmark("OpenPageFloor", BM_OpenPageFloor));
+    timed(benchmark::RegisterBenchmark("OpenPageFloor", BM_OpenPageFloor)->Arg(0));
+    timed(benchmark::RegisterBenchmark("OpenPageFloor", BM_OpenPageFloor)->Arg(1));
     timed(benchmark::RegisterBenchmark("OpenPage", BM_OpenPage));
     benchmark::RegisterBenchmark("PageSwitchMemory", BM_PageSwitchMemory)
         ->Iterations(1)
@@ -403,8 +408,9 @@ int main(int argc, char **argv)
                 reporter.ratio("RefreshCycle/10", "RefreshFloor/10"), tenth / 0.5 * 100);
     std::printf("refresh, 10%% / all changing:       %.2f (goal <= 0.2)\n",
                 reporter.ratio("RefreshCycle/10", "RefreshCycle/100"));
-    std::printf("open the 2000-value page:          %.2fx the floor (goal <= 2)\n",
-                reporter.ratio("OpenPage", "OpenPageFloor"));
+    std::printf(
+        "open the 2000-value page:          %.2fx the floor (goal <= 2); %.2fx plain rich-text items\n",
+        reporter.ratio("OpenPage", "OpenPageFloor/0"), reporter.ratio("OpenPage", "OpenPageFloor/1"));
     const auto rss = reporter.counters.find("PageSwitchMemory:rss_ratio");
     if (rss != reporter.counters.end())
         std::printf("1000 page switches, resident memory after the last / after the first 20: %.3f (goal <= "
