@@ -227,6 +227,19 @@ void TstTextItems::textItemFontAndSize()
     QVERIFY(qAbs(item->boundingRect().height() - (metrics.height() + 2 * margin)) <= 1.5);
 }
 
+namespace {
+// The item painted alone on white, at its bounding rectangle's size.
+QImage renderItem(QGraphicsItem *what)
+{
+    QImage image(what->boundingRect().size().toSize() + QSize(1, 1), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QStyleOptionGraphicsItem style;
+    what->paint(&painter, &style, nullptr);
+    return image;
+}
+} // namespace
+
 void TstTextItems::textItemLooksAsPlainTextItem_data()
 {
     QTest::addColumn<QString>("text");
@@ -263,15 +276,7 @@ void TstTextItems::textItemLooksAsPlainTextItem()
     plain.setTextWidth(-1);
 
     QCOMPARE(item->boundingRect(), plain.boundingRect());
-    const auto render = [](QGraphicsItem *what) {
-        QImage image(what->boundingRect().size().toSize() + QSize(1, 1), QImage::Format_ARGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        QStyleOptionGraphicsItem style;
-        what->paint(&painter, &style, nullptr);
-        return image;
-    };
-    QCOMPARE(render(item), render(&plain));
+    QCOMPARE(renderItem(item), renderItem(&plain));
 }
 
 void TstTextItems::textItemExpandedAtBuild_data()
@@ -312,21 +317,13 @@ void TstTextItems::textItemExpandedAtBuild()
     QCOMPARE(built->templateText(), shownTemplate);
     QCOMPARE(plain->templateText(), shownTemplate);
 
-    const auto render = [](QGraphicsItem *what) {
-        QImage image(what->boundingRect().size().toSize() + QSize(1, 1), QImage::Format_ARGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        QStyleOptionGraphicsItem style;
-        what->paint(&painter, &style, nullptr);
-        return image;
-    };
     for (double value : {12.0, 12.0, 3.5}) {
         TextsTestEnv::setDouble(7, value);
         plain->object_update();
         built->object_update();
         QCOMPARE(built->noteText(), plain->noteText());
         QCOMPARE(built->boundingRect(), plain->boundingRect());
-        QCOMPARE(render(built), render(plain));
+        QCOMPARE(renderItem(built), renderItem(plain));
     }
     if (shownTemplate.contains(QLatin1String("${")))
         QVERIFY(built->noteText().contains(QLatin1String("3.5")));
