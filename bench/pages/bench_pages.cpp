@@ -18,6 +18,7 @@
 #include "pages/scadaview.h"
 
 #include "bench/support/baredecode.h"
+#include "bench/support/mediantimereporter.h"
 #include "bench/support/plantfixture.h"
 #include "bench/support/processmeters.h"
 
@@ -308,40 +309,6 @@ void BM_PageSwitchMemory(benchmark::State &state)
     }
 }
 
-class Reporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs) {
-            if (r.error_occurred)
-                continue;
-            const std::string name =
-                r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args);
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-                seconds[name] = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
-            else if (r.run_type == Run::RT_Iteration && !seconds.count(name))
-                seconds[name] = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
-            for (const auto &c : r.counters)
-                counters[name + ":" + c.first] = c.second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double ratio(const std::string &a, const std::string &b) const
-    {
-        const auto x = seconds.find(a);
-        const auto y = seconds.find(b);
-        return x == seconds.end() || y == seconds.end() || y->second <= 0 ? -1 : x->second / y->second;
-    }
-    double at(const std::string &a) const
-    {
-        const auto x = seconds.find(a);
-        return x == seconds.end() ? -1 : x->second;
-    }
-    std::map<std::string, double> seconds;
-    std::map<std::string, double> counters;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -396,7 +363,7 @@ int main(int argc, char **argv)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
 
-    Reporter reporter;
+    tvbench::MedianTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     const double all = reporter.at("RefreshCycle/100");
@@ -411,11 +378,11 @@ int main(int argc, char **argv)
     std::printf(
         "open the 2000-value page:          %.2fx the floor (goal <= 2); %.2fx plain rich-text items\n",
         reporter.ratio("OpenPage", "OpenPageFloor/0"), reporter.ratio("OpenPage", "OpenPageFloor/1"));
-    const auto rss = reporter.counters.find("PageSwitchMemory:rss_ratio");
-    if (rss != reporter.counters.end())
+    const double rss = reporter.counter("PageSwitchMemory:rss_ratio");
+    if (rss >= 0)
         std::printf("1000 page switches, resident memory after the last / after the first 20: %.3f (goal <= "
                     "1.05)\n",
-                    rss->second);
+                    rss);
     benchmark::Shutdown();
     delete core;
     return 0;

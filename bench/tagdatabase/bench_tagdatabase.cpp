@@ -9,6 +9,7 @@
 #include "projectfiles/tagdatabase/tagchannelitemmodel.h"
 #include "projectfiles/tagdatabase/tgchfileprocessor.h"
 
+#include "bench/support/mediantimereporter.h"
 #include "bench/support/plantdefinitions.h"
 #include "bench/support/processmeters.h"
 
@@ -319,37 +320,6 @@ BENCHMARK(BM_ReadDefinitions)
 BENCHMARK(BM_DefinitionsMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Remembers each benchmark's median time and its counters so the ratios can be printed.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs) {
-            const std::string name =
-                run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args);
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                times[name] = run.GetAdjustedRealTime();
-            else if (run.run_type == Run::RT_Iteration && !times.count(name))
-                times[name] = run.GetAdjustedRealTime();
-            for (const auto &c : run.counters)
-                counters[name + ":" + c.first] = c.second.value;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double ratio(const std::string &a, const std::string &b) const
-    {
-        const auto x = times.find(a);
-        const auto y = times.find(b);
-        return x == times.end() || y == times.end() || y->second == 0 ? -1 : x->second / y->second;
-    }
-    double counter(const std::string &name) const
-    {
-        const auto x = counters.find(name);
-        return x == counters.end() ? -1 : x->second;
-    }
-    std::map<std::string, double> times;
-    std::map<std::string, double> counters;
-};
 
 } // namespace
 
@@ -365,7 +335,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "definitions not written\n");
         return 1;
     }
-    RatioReporter reporter;
+    tvbench::MedianTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("build / plain fill, 1000 tags:   %.2f (goal <= 1.5)\n",
                 reporter.ratio("BM_BuildModel/1000", "BM_FillPlainModels/1000"));
