@@ -1,11 +1,27 @@
 # jQuery for the map page comes from the distribution (Debian package
 # libjs-jquery): it is copied into the build when the build runs and compiled
 # into the map page's resources, never kept in the source tree.
-set(TESSAVANE_JQUERY "/usr/share/javascript/jquery/jquery.min.js"
-    CACHE FILEPATH "jQuery written beside the generated map page")
-if(NOT EXISTS "${TESSAVANE_JQUERY}")
-    message(FATAL_ERROR "jQuery not found at ${TESSAVANE_JQUERY}: install libjs-jquery")
+# Looked for where the distributions' packages put it; -DTESSAVANE_JQUERY=<file> names
+# another copy. A remembered path that has gone (package moved or removed) is looked up anew.
+if(DEFINED CACHE{TESSAVANE_JQUERY} AND NOT EXISTS "${TESSAVANE_JQUERY}")
+    unset(TESSAVANE_JQUERY CACHE)
 endif()
+find_file(TESSAVANE_JQUERY NAMES jquery.min.js jquery.js
+    PATHS /usr/share/javascript/jquery        # Debian, Ubuntu: libjs-jquery
+          /usr/share/nodejs/jquery/dist       # Debian: node-jquery
+          /usr/share/javascript/jquery/latest
+          /usr/lib/node_modules/jquery/dist
+          /usr/share/jquery
+    NO_DEFAULT_PATH
+    DOC "jQuery written beside the generated map page")
+if(NOT TESSAVANE_JQUERY)
+    message(FATAL_ERROR
+        "jQuery for the map page not found (looked for jquery.min.js in /usr/share/javascript/jquery "
+        "and the other usual places). Install it with scripts/setup-deps.sh (Debian package "
+        "libjs-jquery: sudo apt-get install libjs-jquery), or point the build at a copy with "
+        "-DTESSAVANE_JQUERY=/path/to/jquery.min.js.")
+endif()
+message(STATUS "jQuery for the map page: ${TESSAVANE_JQUERY}")
 
 set(_tv_mapweb "${CMAKE_CURRENT_BINARY_DIR}/mapweb")
 file(CONFIGURE OUTPUT "${_tv_mapweb}/mapjquery.qrc" CONTENT
