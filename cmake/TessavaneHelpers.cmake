@@ -37,7 +37,8 @@ function(tv_add_module target)
 endfunction()
 
 # tv_add_qtest(<name> SOURCES <file>... LIBS <target>... [TIMEOUT <s>] [LABELS <label>...])
-# A Qt Test program registered with CTest; runs offscreen with the sanitizer options.
+# A Qt Test program registered with CTest; runs in the fixed test environment
+# (cmake/TessavaneTestEnvironment.cmake).
 function(tv_add_qtest name)
     cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
@@ -49,8 +50,8 @@ function(tv_add_qtest name)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
     endif()
+    tv_set_test_environment(${name})
     set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "${TESSAVANE_TEST_ENV}"
         TIMEOUT ${ARG_TIMEOUT}
         LABELS "unit;${ARG_LABELS}")
 endfunction()
@@ -75,8 +76,8 @@ function(tv_add_fuzzer name)
     add_test(NAME ${name}
         COMMAND ${name} -max_total_time=${ARG_SECONDS} -timeout=10 -rss_limit_mb=4096
                 -print_final_stats=0 ${_dict} "${_work}" "${ARG_CORPUS}")
+    tv_set_test_environment(${name})
     set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "${TESSAVANE_TEST_ENV}"
         TIMEOUT 180
         LABELS "fuzz")
 endfunction()
@@ -90,15 +91,21 @@ function(tv_add_benchmark name)
     target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}")
 endfunction()
 
+# tv_add_all_subdirectories(<root> [EXCLUDE <folder below root>...])
 # Adds every folder below <root> that holds a CMakeLists.txt, so each test,
 # fuzz or benchmark folder registers itself without touching a shared file.
 # Such folders never add subdirectories of their own.
 function(tv_add_all_subdirectories root)
+    cmake_parse_arguments(ARG "" "" "EXCLUDE" ${ARGN})
     file(GLOB_RECURSE _lists CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${root}/*/CMakeLists.txt")
     list(SORT _lists)
     foreach(lst IN LISTS _lists)
         get_filename_component(_dir "${lst}" DIRECTORY)
         file(RELATIVE_PATH _rel "${CMAKE_CURRENT_SOURCE_DIR}" "${_dir}")
+        file(RELATIVE_PATH _below "${CMAKE_CURRENT_SOURCE_DIR}/${root}" "${_dir}")
+        if(_below IN_LIST ARG_EXCLUDE)
+            continue()
+        endif()
         string(REPLACE "/" "_" _bin "${_rel}")
         add_subdirectory("${_dir}" "${CMAKE_CURRENT_BINARY_DIR}/${_bin}")
     endforeach()

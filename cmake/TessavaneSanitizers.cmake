@@ -13,12 +13,40 @@ if(TESSAVANE_FUZZ)
     add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
-set(TESSAVANE_LSAN_SUPPRESSIONS "${CMAKE_SOURCE_DIR}/tests/lsan.supp")
-set(TESSAVANE_TEST_ENV
-    "QT_QPA_PLATFORM=offscreen"
-    "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0"
-    "LSAN_OPTIONS=suppressions=${TESSAVANE_LSAN_SUPPRESSIONS}:print_suppressions=0"
-    "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1"
-    "QT_LOGGING_RULES=qt.qpa.*=false"
-    "XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime")
-file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/xdg-runtime")
+# Programs of a sanitizer build started by hand (the client, the simulator, the demo
+# generator) carry the suppressions of tests/lsan.supp as LeakSanitizer's defaults, so
+# the few bytes Qt's own plugins leak at exit do not turn their exit status into 1.
+# The list stays in one file; LSAN_OPTIONS can still add to it.
+function(tv_add_default_leak_suppressions)
+    if(NOT TESSAVANE_SANITIZE)
+        return()
+    endif()
+    set(_supp "${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+    set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_supp}")
+    file(STRINGS "${_supp}" _lines REGEX "^leak:")
+    set(_text "")
+    foreach(line IN LISTS _lines)
+        string(STRIP "${line}" line)
+        string(APPEND _text "    \"${line}\\n\"\n")
+    endforeach()
+    set(_source "${PROJECT_BINARY_DIR}/lsan_default_suppressions.cpp")
+    file(CONFIGURE OUTPUT "${_source}" CONTENT
+"// Written by CMake from tests/lsan.supp.
+extern \"C\" const char *__lsan_default_suppressions()
+{
+    return
+${_text}        \"\";
+}
+
+// The list of suppressions used would follow every run otherwise.
+extern \"C\" const char *__lsan_default_options()
+{
+    return \"print_suppressions=0\";
+}
+")
+    foreach(target IN LISTS ARGN)
+        if(TARGET ${target})
+            target_sources(${target} PRIVATE "${_source}")
+        endif()
+    endforeach()
+endfunction()
