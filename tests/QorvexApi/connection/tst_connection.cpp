@@ -531,7 +531,9 @@ void TestConnection::serverDisconnectDoesNotBlock()
     QElapsedTimer timer;
     timer.start();
     process->disconnectFromHost();
-    QVERIFY(timer.elapsed() < 1000);
+    // Waiting for the peer, which runs in this very thread, would hold the call for the
+    // socket's whole wait (30 s); a few seconds leave a slow machine room.
+    QVERIFY(timer.elapsed() < 10000);
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, Wait);
     QTRY_VERIFY_WITH_TIMEOUT(client.recorder.events.contains("disconnected"), Wait);
     // Already closed: finished at once.

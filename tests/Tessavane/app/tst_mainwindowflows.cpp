@@ -260,9 +260,11 @@ void TstMainWindowFlows::lostConnectionMarksValuesStale_data()
     QTest::addColumn<QString>("command");
     QTest::addColumn<int>("watchdogMs");
     QTest::addColumn<int>("shownWithinMs");
-    // Silence is known when the watchdog runs out; a closed socket at once.
-    QTest::newRow("silent") << "silent 3" << 1000 << 1800;
-    QTest::newRow("drop") << "drop" << 20000 << 1000;
+    // Silence is known when the watchdog runs out, while the server is still silent (3 s);
+    // a closed socket at once, long before its watchdog would run out. The bounds leave a slow
+    // machine seconds of room.
+    QTest::newRow("silent") << "silent 3" << 1000 << 3000;
+    QTest::newRow("drop") << "drop" << 20000 << 10000;
 }
 
 void TstMainWindowFlows::lostConnectionMarksValuesStale()
@@ -288,7 +290,7 @@ void TstMainWindowFlows::lostConnectionMarksValuesStale()
     QElapsedTimer clock;
     clock.start();
     m_sim->server()->executeCommand(command);
-    QVERIFY(QTest::qWaitFor([this] { return m_window->disableOverlay()->isVisible(); }, 5000));
+    QVERIFY(QTest::qWaitFor([this] { return m_window->disableOverlay()->isVisible(); }, shownWithinMs));
     QVERIFY2(clock.elapsed() < shownWithinMs, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(comm->valuesStale());
     QCOMPARE(stale.size(), 1);

@@ -16,12 +16,13 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QFontMetricsF>
+#include <QFontMetrics>
 #include <QGraphicsView>
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleOptionGraphicsItem>
+#include <QTextDocument>
 #include <QtTest>
 
 #include <cmath>
@@ -219,12 +220,13 @@ void TstTextItems::textItemFontAndSize()
     const QFont font = item->noteFont();
     QCOMPARE(font.pixelSize(), expectedPixelSize);
     QCOMPARE(font.weight(), 75);
-    // Natural width: the text's advance plus the document's margins.
-    const QFontMetricsF metrics(font);
-    const qreal margin = item->document()->documentMargin();
-    QVERIFY(qAbs(item->boundingRect().width() - (metrics.horizontalAdvance(f.text.ItemText) + 2 * margin)) <=
-            1.5);
-    QVERIFY(qAbs(item->boundingRect().height() - (metrics.height() + 2 * margin)) <= 1.5);
+    // Natural size: what a plain document lays the text out to in the same font, unwrapped.
+    // (Font metrics alone differ from a laid-out line by the face's line gap.)
+    QTextDocument plain;
+    plain.setDefaultFont(font);
+    plain.setPlainText(f.text.ItemText);
+    QCOMPARE(item->boundingRect().size(), plain.size());
+    QCOMPARE(item->document()->lineCount(), 1);
 }
 
 namespace {
