@@ -1,7 +1,9 @@
 #!/bin/bash
 # Builds everything with AddressSanitizer/UBSan (clang) and runs every test,
 # including a bounded run of each fuzz target, after checking that the libraries
-# link one way only. Prints CTest's summary and times.
+# link one way only. Prints CTest's summary and times. CTest runs every test in the
+# project's fixed environment (offscreen, the set-up script's fonts only, C.UTF-8, UTC,
+# private XDG folders: README "The test environment"), whatever the desktop's settings.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -29,7 +31,7 @@ echo "== layers"
 cmake --build "$BUILD" -j "$JOBS"
 t2=$(date +%s)
 
-echo "== tests"
+echo "== tests (environment: $BUILD/test-env)"
 set +e
 ctest --test-dir "$BUILD" -j "$JOBS" --output-on-failure --timeout 600
 rc=$?
