@@ -3,6 +3,8 @@
 #include "widgets/style/styledbar.h"
 #include "widgets/style/stylehelper.h"
 
+#include "support/testfont.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -90,6 +92,8 @@ private slots:
 
 void TstManhattanStyle::initTestCase()
 {
+    const QString fontError = tvtest::useTestFont();
+    QVERIFY2(fontError.isEmpty(), qPrintable(fontError));
     Utils::StyleHelper::setBaseColor(Qt::darkGray);
     QApplication::setStyle(new ManhattanStyle(QStringLiteral("fusion")));
 }
