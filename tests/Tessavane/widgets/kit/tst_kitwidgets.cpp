@@ -190,7 +190,9 @@ void TstKitWidgets::gridDelegateOutlinesCells()
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     const QImage image = view.viewport()->grab().toImage();
     const QRect cell = view.visualRect(view.model()->index(1, 1));
-    QCOMPARE(image.pixelColor(cell.left() + cell.width() / 2, cell.top()), QColor(Qt::lightGray));
+    // On the left edge, which the text's margin keeps clear: along the top edge a tall face's
+    // glyphs may reach the line.
+    QCOMPARE(image.pixelColor(cell.left(), cell.top() + cell.height() / 2), QColor(Qt::lightGray));
 }
 
 void TstKitWidgets::busyIndicatorCentredAndHidden()

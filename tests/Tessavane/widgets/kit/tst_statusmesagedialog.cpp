@@ -4,6 +4,7 @@
 #include <QDoubleSpinBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLocale>
 #include <QMovie>
 #include <QPointer>
 #include <QPropertyAnimation>
@@ -55,7 +56,13 @@ class TstStatusMesageDialog : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { testHandler = qInstallMessageHandler(dropOpacityWarnings); }
+    void initTestCase()
+    {
+        testHandler = qInstallMessageHandler(dropOpacityWarnings);
+        // The spin box reads typed numbers in its locale: the test types them in the C
+        // locale's form whatever the locale of the machine.
+        QLocale::setDefault(QLocale::c());
+    }
     void buttonsInAscendingOrder_data();
     void buttonsInAscendingOrder();
     void execResultByButton_data();
