@@ -686,23 +686,19 @@ void TstMainWindowFlows::unloadWhileLoopRuns()
         open = [&] {
             QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, viewPointOf(view, schedule));
         };
-    } else if (loop == "set value dialog") {
-        // The entry of the object's menu.
-        QAction *setValue = setpoint->findChild<QAction *>();
-        QVERIFY(setValue);
-        open = [setValue] {
-            setValue->trigger();
-        };
     } else if (loop == "write refusal box") {
         open = [&] {
             QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, viewPointOf(view, toggle));
         };
-    } else if (loop == "object menu") {
+    } else if (loop == "object menu" || loop == "set value dialog") {
         open = [&] {
             const QPoint at = viewPointOf(view, setpoint);
             QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
             QApplication::sendEvent(view->viewport(), &event);
         };
+        // The dialog comes from the menu's entry.
+        if (loop == "set value dialog")
+            whenModal<QMenu>([](QMenu *menu) { answer(menu, true); });
     } else if (loop == "alarm list ack dialog") {
         ui()->actionSplitAlarmsUD->trigger();
         auto *alarms = m_window->alarmSplitter()->findChild<ActiveAlarmsWidget *>();
@@ -729,7 +725,13 @@ void TstMainWindowFlows::unloadWhileLoopRuns()
     QMetaObject::Connection breakArchives;
     bool opened = false;
     bool unloadSeen = false;
-    whenModal<QWidget>([&](QWidget *running) {
+    const auto whileRunning = [&loop](std::function<void(QWidget *)> handler) {
+        if (loop == "object menu")
+            whenModal<QMenu>(handler);
+        else
+            whenModal<QDialog>(handler);
+    };
+    whileRunning([&](QWidget *running) {
         opened = true;
         const QPointer<QWidget> widget(running);
         if (trigger == "reload") {
