@@ -11,9 +11,9 @@
 #include "core/modelexporter.h"
 #include "core/projectsettings.h"
 #include "widgets/kit/mtreeview.h"
+#include "widgets/kit/nestedloop.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QGestureEvent>
 #include <QHeaderView>
 #include <QMenu>
@@ -275,7 +275,7 @@ bool ActiveAlarmsWidget::prepareContextMenu(const QPoint &pos)
 void ActiveAlarmsWidget::onCustomContextMenu(const QPoint &pos)
 {
     if (prepareContextMenu(pos))
-        m_menu->exec(ui->treeView_alarmBanner->viewport()->mapToGlobal(pos));
+        NestedLoop::exec(this, m_menu, ui->treeView_alarmBanner->viewport()->mapToGlobal(pos));
 }
 
 bool ActiveAlarmsWidget::event(QEvent *event)
@@ -300,7 +300,7 @@ void ActiveAlarmsWidget::acknowledge(bool modify)
     AckAlarmDialog dialog;
     if (modify)
         dialog.setModifyMode();
-    if (dialog.exec() == QDialog::Accepted)
+    if (NestedLoop::accepted(this, &dialog))
         AlarmHandler::instance()->setAlarmAckowledged(m_currentAlarmId, dialog.ackMessage(), false);
 }
 
@@ -336,14 +336,14 @@ void ActiveAlarmsWidget::on_pushButton_back_clicked()
 void ActiveAlarmsWidget::exportView(int format, const QString &fileFilter)
 {
     const QString fileName =
-        QFileDialog::getSaveFileName(this, tr("Save File"), QDir::homePath(), fileFilter);
+        NestedLoop::saveFileName(this, this, tr("Save File"), QDir::homePath(), fileFilter);
     if (fileName.isEmpty())
         return;
     if (!ModelExporter::exportModelTo(static_cast<ModelExporter::Format>(format),
                                       ui->treeView_alarmBanner->model(), fileName, getHiddenColumns())) {
-        QMessageBox::warning(this, tr("Export"),
-                             tr("The export to %1 was cancelled or could not be written.")
-                                 .arg(QDir::toNativeSeparators(fileName)));
+        NestedLoop::message(this, QMessageBox::Warning, this, tr("Export"),
+                            tr("The export to %1 was cancelled or could not be written.")
+                                .arg(QDir::toNativeSeparators(fileName)));
     }
 }
 

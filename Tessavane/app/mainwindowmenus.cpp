@@ -11,6 +11,7 @@
 #include "core/projectsettings.h"
 #include "pages/pagestore.h"
 #include "widgets/kit/fancytabwidget.h"
+#include "widgets/kit/nestedloop.h"
 #include "widgets/kit/overlays.h"
 #include "widgets/kit/statusmesagedialog.h"
 
@@ -22,6 +23,8 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QSplitter>
+
+#include <utility>
 
 QMenu *MainWindow::newPopupMenu()
 {
@@ -364,8 +367,11 @@ void MainWindow::removeSplits()
         if (!*splitter)
             continue;
         ui->widget_tabContainer->setParent(ui->page_scada);
-        delete *splitter;
-        *splitter = nullptr;
+        // Its alarm list may have a dialog or menu open: it goes once that returned.
+        QSplitter *retired = std::exchange(*splitter, nullptr);
+        ui->gridLayout_main->removeWidget(retired);
+        retired->hide();
+        NestedLoop::tearDown(retired, [retired] { delete retired; });
         ui->gridLayout_main->addWidget(ui->widget_tabContainer, 0, 0, 1, 1);
         ui->widget_tabContainer->show();
     }

@@ -21,6 +21,7 @@
 #include "texts/scrolltext.h"
 #include "texts/webpage.h"
 #include "widgets/kit/fancytabwidget.h"
+#include "widgets/kit/nestedloop.h"
 
 #include <QDataStream>
 #include <QDebug>
@@ -38,6 +39,8 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -311,22 +314,41 @@ void PageStore::clearTabs()
 {
     if (m_tabWidget)
         m_tabWidget->clearTabs();
-    while (!m_pages.isEmpty()) {
-        ScadaPageData *page = m_pages.takeFirst();
+    // The pages leave the store at once, so a new project loads beside them;
+    // their objects go once no dialog or menu opened from them still runs.
+    const QList<ScadaPageData *> retired = std::exchange(m_pages, {});
+    for (ScadaPageData *page : retired) {
         forgetRequestsFor(page);
-        delete page;
+        retirePage(page);
     }
     m_currentWindow = nullptr;
     m_currentPage = nullptr;
-    if (m_webPage) {
-        m_webPage->deleteLater();
-        m_webPage = nullptr;
-    }
-    if (m_reportWidget) {
-        m_reportWidget->deleteLater();
-        m_reportWidget = nullptr;
-    }
+    const QPointer<QWidget> webPage = std::exchange(m_webPage, nullptr);
+    const QPointer<QWidget> reports = std::exchange(m_reportWidget, nullptr);
     m_reportsTabIndex = -1;
+    NestedLoop::tearDown(this, [retired, webPage, reports] {
+        qDeleteAll(retired);
+        if (webPage)
+            webPage->deleteLater();
+        if (reports)
+            reports->deleteLater();
+    });
+}
+
+void PageStore::retirePage(ScadaPageData *page)
+{
+    pWindowListItem_t &w = page->window;
+    if (w.engine)
+        w.engine->pause();
+    // Owned by the record alone from now on: the windows they sat in may go first.
+    for (QWidget *widget : {w.pageWidget(), static_cast<QWidget *>(w.popup)}) {
+        if (!widget)
+            continue;
+        widget->hide();
+        // A set-up dialog page's view stays in its popup window.
+        if (!(w.popup && widget != w.popup && w.popup->isAncestorOf(widget)))
+            widget->setParent(nullptr);
+    }
 }
 
 void PageStore::forgetRequestsFor(ScadaPageData *page)
@@ -458,12 +480,24 @@ void PageStore::leaveCurrentPage()
         if (w->engine) {
             w->engine->pause();
             // A page left before its build finished is never kept half-built.
-            if (!isPageCached(w->pageId) || w->engine->isBuilding()) {
-                w->engine->clearAllObjects();
-                w->objectsCreated = false;
-            }
+            if (!isPageCached(w->pageId) || w->engine->isBuilding())
+                evictPage(w);
         }
     }
+}
+
+void PageStore::evictPage(pWindowListItem_t *w)
+{
+    // Items whose dialog or menu still runs stay until it has returned; a
+    // page opened again meanwhile keeps them.
+    auto waited = std::make_shared<bool>(false);
+    NestedLoop::tearDown(w->engine, [this, w, waited] {
+        if (*waited && m_currentWindow == w)
+            return;
+        w->engine->clearAllObjects();
+        w->objectsCreated = false;
+    });
+    *waited = true;
 }
 
 void PageStore::tabIndexChanged(int index)

@@ -126,11 +126,14 @@ private:
     QIcon tabIcon(const QString &iconName, const QString &builtIn, int tabIndex);
     void sendFileRequest(CommandQueueItem *item, const QString &fileName);
     void leaveCurrentPage();
+    void evictPage(pWindowListItem_t *window);
     void appendHistory(int id);
     void setUpPopup(ScadaPageData *page);
     void placePopup(SDialog *popup);
     void refreshMainWindow();
     void forgetRequestsFor(ScadaPageData *page);
+    // Takes an unloaded page off the screen until its objects are deleted.
+    static void retirePage(ScadaPageData *page);
 
     CoreApp *m_core;
     QPointer<Comm> m_comm;

@@ -7,12 +7,12 @@
 #include "ui_plotterwidget.h"
 
 #include "projectfiles/tagdatabase/tagchannelitemmodel.h"
+#include "widgets/kit/nestedloop.h"
 
 #include <QDateTime>
 #include <QDateTimeEdit>
 #include <QDebug>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -590,7 +590,7 @@ void PlotterWidget::onToolButton_settings_clicked()
     connect(&menu, &PlotterMenu::showLegendClicked, this, &PlotterWidget::setShowLegend);
     connect(&menu, &PlotterMenu::latestSecondChanged, this, &PlotterWidget::setShowLastSeconds);
     menu.move(mapToGlobal(QPoint(0, 0)));
-    menu.exec();
+    NestedLoop::exec(this, &menu);
 }
 
 void PlotterWidget::onToolButton_maximise_clicked()
@@ -624,9 +624,9 @@ void PlotterWidget::onRangeApplied()
 
 void PlotterWidget::printPlot()
 {
-    const QString name = QFileDialog::getSaveFileName(this, tr("Save Chart"),
-                                                      QDir::homePath() + QDir::separator() + "chart.png",
-                                                      tr("Images (*.png *.jpg *.bmp *.pdf)"));
+    const QString name = NestedLoop::saveFileName(this, this, tr("Save Chart"),
+                                                  QDir::homePath() + QDir::separator() + "chart.png",
+                                                  tr("Images (*.png *.jpg *.bmp *.pdf)"));
     if (name.isEmpty())
         return;
     savePlotTo(name);

@@ -7,6 +7,7 @@
 #include "pages/items/stalelook.h"
 #include "pages/scadascene.h"
 #include "pages/texts/tagtext.h"
+#include "widgets/kit/nestedloop.h"
 
 #include <QAction>
 #include <QApplication>
@@ -243,7 +244,8 @@ QString TableItem::exportFilePath()
 void TableItem::onCopyTableDataAction()
 {
     QApplication::clipboard()->setText(tableDataText());
-    QMessageBox::information(nullptr, QString(), tr("Table data copied into clipboard..."));
+    NestedLoop::message(this, QMessageBox::Information, nullptr, QString(),
+                        tr("Table data copied into clipboard..."));
 }
 
 bool TableItem::exportTableData(const QString &fileName) const
@@ -255,12 +257,11 @@ void TableItem::onExportTableDataAction()
 {
     const QString path = exportFilePath();
     if (exportTableData(path)) {
-        QMessageBox::information(
-            nullptr, QString(),
-            tr("The document has been saved into %1").arg(QDir::toNativeSeparators(path)));
+        NestedLoop::message(this, QMessageBox::Information, nullptr, QString(),
+                            tr("The document has been saved into %1").arg(QDir::toNativeSeparators(path)));
     } else {
-        QMessageBox::warning(nullptr, QString(),
-                             tr("The table could not be saved into %1").arg(QDir::toNativeSeparators(path)));
+        NestedLoop::message(this, QMessageBox::Warning, nullptr, QString(),
+                            tr("The table could not be saved into %1").arg(QDir::toNativeSeparators(path)));
     }
 }
 
@@ -271,7 +272,7 @@ void TableItem::contextMenuEvent(QGraphicsSceneContextMenuEvent *event)
             scene()->clearSelection();
         setSelected(true);
     }
-    m_menu->exec(event->screenPos());
+    NestedLoop::exec(this, m_menu, event->screenPos());
 }
 
 void TableItem::encodePosition(QString &name, int column)

@@ -7,6 +7,7 @@
 #include "alarms/ackalarmdialog.h"
 #include "alarms/alarmhandler.h"
 #include "projectfiles/imageguard.h"
+#include "widgets/kit/nestedloop.h"
 
 #include <QAction>
 #include <QGraphicsSceneMouseEvent>
@@ -52,7 +53,7 @@ void NoticeIconLabel::mousePressEvent(QGraphicsSceneMouseEvent *event)
     auto *menu = new QMenu;
     m_menu = menu;
     menu->addAction(m_ackAction);
-    menu->exec(event->screenPos());
+    NestedLoop::exec(this, menu, event->screenPos());
     menu->deleteLater();
     if (object)
         object->setBadgeMenuOpen(false);
@@ -62,6 +63,6 @@ void NoticeIconLabel::onAckAction()
 {
     const int alarmId = m_alarmId;
     AckAlarmDialog dialog;
-    if (dialog.exec() == 1)
+    if (NestedLoop::accepted(this, &dialog))
         AlarmHandler::instance()->setAlarmAckowledged(alarmId, dialog.ackMessage(), false);
 }

@@ -21,6 +21,7 @@
 #include "projectfiles/components/scadacomponentdata.h"
 #include "projectfiles/imageguard.h"
 #include "projectfiles/tagdatabase/tagchannelitemmodel.h"
+#include "widgets/kit/nestedloop.h"
 #include "widgets/kit/statusmesagedialog.h"
 
 #include <QAction>
@@ -40,6 +41,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -775,18 +777,16 @@ void ScadaObject::setRegisterValue()
         return;
     if (!WriteAccess::rolesAllowWrites(m_roles))
         return;
-    QPointer<ScadaObject> self(this);
-    auto *dialog = new StatusMesageDialog(StatusValueInput);
+    StatusMesageDialog dialog(StatusValueInput);
     if (m_data->limitsActive)
-        dialog->setLimits(m_data->lowLimit, m_data->highLimit);
-    dialog->setInitialValue(static_cast<float>(m_values.i[SlotEventTarget]));
-    dialog->showDialog(tr("New Value: "), tr("Sentrova Client - Set Input Value"), IconWriteValue,
-                       QMessageBox::Ok | QMessageBox::Cancel);
-    const int result = dialog->exec();
-    const float typed = dialog->value();
-    dialog->deleteLater();
-    if (!self || result == 0)
+        dialog.setLimits(m_data->lowLimit, m_data->highLimit);
+    dialog.setInitialValue(static_cast<float>(m_values.i[SlotEventTarget]));
+    dialog.showDialog(tr("New Value: "), tr("Sentrova Client - Set Input Value"), IconWriteValue,
+                      QMessageBox::Ok | QMessageBox::Cancel);
+    if (!NestedLoop::accepted(this, &dialog))
         return;
+    const float typed = dialog.value();
+    QPointer<ScadaObject> self(this);
     m_values.s[SlotEventTarget] = static_cast<double>(typed);
     m_values.w[SlotEventTarget] = static_cast<double>(typed);
     m_macro->execute_macro();
@@ -815,7 +815,7 @@ void ScadaObject::showWriteRefusal(const QString &text)
 {
     StatusMesageDialog dialog(StatusMessage);
     dialog.showDialog(text, tr("Sentrova Client"), IconWarning, QMessageBox::Ok);
-    dialog.exec();
+    NestedLoop::exec(this, &dialog);
 }
 
 QMenu *ScadaObject::createPopupMenu()
@@ -837,9 +837,8 @@ void ScadaObject::contextMenuEvent(QGraphicsSceneContextMenuEvent *event)
     const bool onBadge = m_badge && m_badge->isVisible() &&
                          m_badge->mapRectToParent(m_badge->boundingRect()).contains(event->pos());
     if (!(onBadge && m_alarm.logId != -1) && (m_data->weblinkActive || m_hasSetValue)) {
-        QMenu *menu = createPopupMenu();
-        menu->exec(event->screenPos());
-        menu->deleteLater();
+        const std::unique_ptr<QMenu> menu(createPopupMenu());
+        NestedLoop::exec(this, menu.get(), event->screenPos());
     }
     event->ignore();
 }

@@ -7,9 +7,9 @@
 #include "core/comm.h"
 #include "core/tagvaluetable.h"
 #include "pages/items/writeaccess.h"
+#include "widgets/kit/nestedloop.h"
 
 #include <QPainter>
-#include <QPointer>
 #include <QTime>
 
 namespace {
@@ -150,23 +150,22 @@ void ScheduleItem::runScheduleDialog()
 {
     QList<bool> known;
     QList<unsigned long> entries = readEntries(&known);
-    auto *dialog = new ScheduleItemDialog;
-    dialog->setTagValues(entries);
+    ScheduleItemDialog dialog;
+    dialog.setTagValues(entries);
     // What the lines show before any edit, as they would produce it.
     QList<unsigned long> shown;
-    for (ScheduleItemLine *line : dialog->lines())
+    for (ScheduleItemLine *line : dialog.lines())
         shown << line->getValue();
-    const int accepted = dialogRunner()(dialog);
-    QPointer<ScheduleItem> self(this); // the page may go while the dialog runs
-    if (accepted == QDialog::Accepted && self) {
-        if (!WriteAccess::rolesAllowWrites(Comm::instance()->getRoles())) {
-            showWriteRefusal(tr("Your login may not write values. Write refused.."));
-        } else {
-            dialog->updateValues();
-            if (writeEntries(entries, shown, known) > 0)
-                showWriteRefusal(tr("Some schedule entries could not be sent (no connection or device "
-                                    "connection lost). Write failed.."));
-        }
+    const std::optional<int> result =
+        NestedLoop::run(this, &dialog, [&dialog] { return dialogRunner()(&dialog); });
+    if (result.value_or(QDialog::Rejected) != QDialog::Accepted)
+        return;
+    if (!WriteAccess::rolesAllowWrites(Comm::instance()->getRoles())) {
+        showWriteRefusal(tr("Your login may not write values. Write refused.."));
+        return;
     }
-    delete dialog;
+    dialog.updateValues();
+    if (writeEntries(entries, shown, known) > 0)
+        showWriteRefusal(tr("Some schedule entries could not be sent (no connection or device "
+                            "connection lost). Write failed.."));
 }

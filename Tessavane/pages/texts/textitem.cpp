@@ -8,6 +8,7 @@
 #include "core/comm.h"
 #include "pages/scadascene.h"
 #include "pages/sharedicon.h"
+#include "widgets/kit/nestedloop.h"
 
 #include <QAction>
 #include <QApplication>
@@ -233,8 +234,9 @@ void TextItem::updatePosData()
 
 void TextItem::confirmAndDeleteSelf()
 {
-    if (QMessageBox::question(nullptr, tr("Delete Note Confirmation"),
-                              tr("Are you sure you want to delete this note?")) == QMessageBox::Yes)
+    if (NestedLoop::message(this, QMessageBox::Question, nullptr, tr("Delete Note Confirmation"),
+                            tr("Are you sure you want to delete this note?"),
+                            QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
         emit deleteMe(this);
 }
 

@@ -7,10 +7,10 @@
 #include "reports/pickers/pickeditemlist.h"
 #include "reports/queries/reportqueries.h"
 #include "ui_alarmreporting.h"
+#include "widgets/kit/nestedloop.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QSaveFile>
@@ -273,7 +273,7 @@ QList<int> AlarmReporting::hiddenResultColumns() const
 void AlarmReporting::exportAlarmLogs(int format, const QString &fileFilter)
 {
     const QString fileName =
-        QFileDialog::getSaveFileName(nullptr, tr("Save File"), QDir::homePath(), fileFilter);
+        NestedLoop::saveFileName(this, nullptr, tr("Save File"), QDir::homePath(), fileFilter);
     if (fileName.isEmpty())
         return;
     writeAlarmLogs(format, fileName);

@@ -4,6 +4,7 @@
 #include "pickeditemlist.h"
 #include "projectfiles/tagdatabase/tagchannelitemmodel.h"
 #include "ui_alarmfilterwidget.h"
+#include "widgets/kit/nestedloop.h"
 
 #include <QStandardItemModel>
 
@@ -68,7 +69,8 @@ void AlarmFilterWidget::on_toolButton_selectAlarms_clicked()
     if (!m_chosen)
         return;
     AlarmlistDialog dialog(m_chosen, m_allAlarms, this);
-    dialog.exec();
+    if (!NestedLoop::exec(this, &dialog))
+        return;
     const QStringList names = PickedItemList::checkedNames(m_chosen);
     m_filter.itemIdList.clear();
     for (const QString &name : names)

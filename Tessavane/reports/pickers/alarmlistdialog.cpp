@@ -4,6 +4,7 @@
 #include "alarmselectdialog.h"
 #include "pickeditemlist.h"
 #include "ui_alarmlistdialog.h"
+#include "widgets/kit/nestedloop.h"
 
 #include <QStandardItemModel>
 
@@ -42,7 +43,8 @@ void AlarmlistDialog::on_pushButton_addTags_clicked()
     if (!m_chosen || !m_allAlarms)
         return;
     AlarmSelectDialog picker(m_allAlarms, m_chosen);
-    picker.exec();
+    if (!NestedLoop::exec(this, &picker))
+        return;
     picker.hideChecks(false);
     saveSelectedListModel();
 }

@@ -4,6 +4,7 @@
 #include "projectfiles/tagdatabase/tagchannelitemmodel.h"
 #include "taglistdialog.h"
 #include "ui_tagfilterwidget.h"
+#include "widgets/kit/nestedloop.h"
 
 #include <QStandardItemModel>
 
@@ -92,7 +93,8 @@ void TagFilterWidget::on_toolButton_selectTags_clicked()
     if (!m_favourites || !m_allTags)
         return;
     TaglistDialog dialog(m_favourites, m_allTags, this);
-    dialog.exec();
+    if (!NestedLoop::exec(this, &dialog))
+        return;
     const QStringList names = PickedItemList::checkedNames(m_favourites);
     m_filter.itemIdList.clear();
     for (const QString &name : names)

@@ -2,6 +2,7 @@
 
 #include "tagfiltermodel.h"
 #include "ui_tagselectdialog.h"
+#include "widgets/kit/nestedloop.h"
 
 #include <QAction>
 #include <QStandardItemModel>
@@ -38,7 +39,8 @@ void TagSelectDialog::pickInto(TagFilterModel *allTags, QStandardItemModel *favo
     if (!allTags || !favourites)
         return;
     TagSelectDialog picker(allTags, favourites);
-    picker.exec();
+    if (!NestedLoop::exec(favourites, &picker))
+        return;
     picker.hideChecks(false);
     PickedItemList::saveIds(favourites, QStringLiteral("favtags"));
 }

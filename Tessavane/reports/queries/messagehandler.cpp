@@ -1,4 +1,5 @@
 #include "messagehandler.h"
+#include "widgets/kit/nestedloop.h"
 
 #include <QCoreApplication>
 
@@ -8,7 +9,8 @@ void runMessageBox(const MessageHandler::Box &box)
 {
     QMessageBox message(box.icon, box.title, box.text, QMessageBox::Ok, nullptr);
     message.setDefaultButton(QMessageBox::NoButton);
-    message.exec();
+    // Whoever asked goes on after the box: nothing it stands on is unloaded meanwhile.
+    NestedLoop::exec(nullptr, &message);
 }
 
 MessageHandler::Presenter &presenter()

@@ -1,6 +1,7 @@
 #include "reports/window/navbar.h"
 #include "reports/window/navbaroptionsdialog.h"
 #include "reports/window/navbartheme.h"
+#include "widgets/kit/nestedloop.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -550,7 +551,7 @@ int NavBar::showOptionsDialog()
     NavBarOptionsDialog dialog(this);
     dialog.setPageList(m_pages);
     dialog.setDefaultPageOrder(m_defaultOrder);
-    const int result = dialog.exec();
+    const int result = NestedLoop::exec(this, &dialog).value_or(QDialog::Rejected);
     if (result == QDialog::Accepted) {
         m_pages = dialog.pageList();
         recalcPageList(true);

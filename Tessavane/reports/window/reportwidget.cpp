@@ -22,6 +22,7 @@
 #include "reports/window/navbar.h"
 #include "widgets/kit/animatedtreeview.h"
 #include "widgets/kit/mtreeview.h"
+#include "widgets/kit/nestedloop.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -30,7 +31,6 @@
 #include <QDebug>
 #include <QDir>
 #include <QEvent>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -507,7 +507,8 @@ void ReportWidget::on_pushButton_viewTableOrChart_clicked(bool checked)
     m_latestTagQuery.vtype = checked ? 1 : 0;
     switchToChartView(checked);
     readGuiSettingsIntoQuery();
-    QCoreApplication::processEvents();
+    if (!NestedLoop::processEvents(this))
+        return;
     runLatestQueryOnPage();
 }
 
@@ -593,7 +594,7 @@ void ReportWidget::saveLatestQuery(const ReportQueryData &query)
 {
     // One path for the tag page and the alarm page: both save into the tag page's panel.
     AddNewFilterDialog dialog;
-    if (dialog.exec() != QDialog::Accepted)
+    if (!NestedLoop::accepted(this, &dialog))
         return;
     ReportQueryData copy = query;
     copy.queryname = dialog.filterName();
@@ -687,15 +688,15 @@ void ReportWidget::updateRecords(int dir)
         if (m_pageCounter-- <= 0) {
             m_pageCounter = 0;
             ui->tableView_tagPeriodFilter->stopAndHideAnimation();
-            QMessageBox::information(this, tr("No more data"), tr("No more previous data on this interval"),
-                                     QMessageBox::Ok);
+            NestedLoop::message(this, QMessageBox::Information, this, tr("No more data"),
+                                tr("No more previous data on this interval"));
             return;
         }
     } else if (dir == NextPage) {
         if (m_endOfData) {
             ui->tableView_tagPeriodFilter->stopAndHideAnimation();
-            QMessageBox::information(this, tr("No more data"), tr("No more new data on this interval"),
-                                     QMessageBox::Ok);
+            NestedLoop::message(this, QMessageBox::Information, this, tr("No more data"),
+                                tr("No more new data on this interval"));
             return;
         }
         ++m_pageCounter;
@@ -786,7 +787,7 @@ QString ReportWidget::askExportFile(const QString &filter)
 {
     if (!m_engine)
         return QString();
-    return QFileDialog::getSaveFileName(this, tr("Save File"), QDir::homePath(), filter);
+    return NestedLoop::saveFileName(this, this, tr("Save File"), QDir::homePath(), filter);
 }
 
 #define TV_EXPORT_SLOT(button, filter, call)                                                                 \
@@ -919,7 +920,7 @@ void ReportWidget::on_spinBox_valLow_valueChanged(const QString &)
 void ReportWidget::onAddNewPlot()
 {
     AddNewChartDialog dialog;
-    if (dialog.exec() == QDialog::Accepted)
+    if (NestedLoop::accepted(this, &dialog))
         addPlotWithTimespan(dialog.prevDef());
 }
 

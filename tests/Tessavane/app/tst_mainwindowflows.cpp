@@ -1,13 +1,17 @@
 #include "mainwindowtestenv.h"
 
+#include "alarms/activealarmswidget.h"
 #include "app/mainwindow.h"
 #include "app/profilelistdialog.h"
 #include "core/comm.h"
 #include "core/coreapp.h"
 #include "core/instantsettings.h"
+#include "pages/items/scadaobject.h"
 #include "pages/pagestore.h"
 #include "pages/scadaengine.h"
+#include "pages/scadascene.h"
 #include "pages/scadaview.h"
+#include "pages/texts/scheduleitem.h"
 #include "pages/texts/webframeitem.h"
 #include "ui_mainwindow.h"
 #include "widgets/kit/fancytabwidget.h"
@@ -15,7 +19,12 @@
 
 #include "support/simserverfixture.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QScreen>
 #include <QSplitter>
@@ -56,6 +65,8 @@ private slots:
     void fittedFrame_data();
     void fittedFrame();
     void restoredGeometryStaysOnScreen();
+    void unloadWhileLoopRuns_data();
+    void unloadWhileLoopRuns();
 
 private:
     void newWindow();
@@ -573,6 +584,205 @@ void TstMainWindowFlows::restoredGeometryStaysOnScreen()
                             .arg(m_window->frameGeometry().y())
                             .arg(m_window->frameGeometry().width())
                             .arg(m_window->frameGeometry().height())));
+}
+
+namespace {
+
+ScadaObject *findObject(QGraphicsScene *scene, const std::function<bool(ScadaObject *)> &wanted)
+{
+    for (QGraphicsItem *item : scene->items()) {
+        auto *object = dynamic_cast<ScadaObject *>(item);
+        if (object && wanted(object))
+            return object;
+    }
+    return nullptr;
+}
+
+QPoint viewPointOf(ScadaView *view, QGraphicsItem *item)
+{
+    return view->mapFromScene(item->sceneBoundingRect().center());
+}
+
+// Answers an open dialog or menu as the operator would: OK (a text typed
+// where one is needed) or the first entry, else Escape.
+void answer(QWidget *loop, bool ok)
+{
+    if (!loop || !loop->isVisible())
+        return; // the unload ended it
+    if (!ok) {
+        QTest::keyClick(loop, Qt::Key_Escape);
+        return;
+    }
+    if (auto *menu = qobject_cast<QMenu *>(loop)) {
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+        return;
+    }
+    for (QLineEdit *edit : loop->findChildren<QLineEdit *>()) {
+        if (edit->text().isEmpty() && !qobject_cast<QAbstractSpinBox *>(edit->parentWidget()))
+            edit->setText(QStringLiteral("seen"));
+    }
+    for (QAbstractButton *button : loop->findChildren<QAbstractButton *>()) {
+        if (button->isVisible() && button->isEnabled() && button->text().remove(QLatin1Char('&')) == "OK") {
+            button->click();
+            return;
+        }
+    }
+    QFAIL("no OK button");
+}
+
+} // namespace
+
+// Dialogs, menus and message boxes run nested event loops in which the server
+// and the timers go on. Every way the pages are unloaded, taken while one runs
+// from a page item, the alarm list beside the pages or the report window, and
+// the loop then answered: the client goes on and the old pages do go.
+void TstMainWindowFlows::unloadWhileLoopRuns_data()
+{
+    QTest::addColumn<QString>("loop");
+    QTest::addColumn<QString>("trigger");
+    QTest::addColumn<bool>("ok");
+    const QStringList loops = {"schedule dialog",   "set value dialog",      "object menu",
+                               "write refusal box", "alarm list ack dialog", "report window dialog"};
+    const QStringList triggers = {"reload", "refused login in recovery", "give-up", "log out"};
+    for (const QString &loop : loops) {
+        // Each of the two dialogs both ways; a menu's or box's first answer is its only one.
+        const bool bothWays = loop.endsWith("dialog") && loops.indexOf(loop) < 2;
+        for (const QString &trigger : triggers) {
+            for (const bool ok : {true, false}) {
+                if (!ok && !bothWays)
+                    continue;
+                const QString name = loop + ", " + trigger + (ok ? ", OK" : ", cancel");
+                QTest::newRow(qPrintable(name)) << loop << trigger << ok;
+            }
+        }
+    }
+}
+
+void TstMainWindowFlows::unloadWhileLoopRuns()
+{
+    QFETCH(QString, loop);
+    QFETCH(QString, trigger);
+    QFETCH(bool, ok);
+    // A viewer's click is refused with a message; the others may write.
+    const QString user = loop == "write refusal box" ? "viewer" : "operator";
+    login(user, user);
+    QVERIFY(waitPages());
+    ScadaPageData *overview = nullptr;
+    for (ScadaPageData *page : tabPages()) {
+        if (page->window.pageName == "Plant/Overview")
+            overview = page;
+    }
+    QVERIFY(overview);
+    QVERIFY(openTab(overview));
+    const QPointer<ScadaView> view = overview->window.view;
+    QGraphicsScene *scene = overview->window.scene;
+    ScadaObject *setpoint =
+        findObject(scene, [](ScadaObject *o) { return o->bLoadData()->eventAction == 3; });
+    ScadaObject *schedule = findObject(scene, [](ScadaObject *o) { return dynamic_cast<ScheduleItem *>(o); });
+    ScadaObject *toggle = findObject(scene, [](ScadaObject *o) { return o->bLoadData()->eventAction == 2; });
+    QVERIFY(setpoint && schedule && toggle);
+
+    std::function<void()> open;
+    if (loop == "schedule dialog") {
+        open = [&] {
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, viewPointOf(view, schedule));
+        };
+    } else if (loop == "write refusal box") {
+        open = [&] {
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, viewPointOf(view, toggle));
+        };
+    } else if (loop == "object menu" || loop == "set value dialog") {
+        open = [&] {
+            const QPoint at = viewPointOf(view, setpoint);
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(view->viewport(), &event);
+        };
+        // The dialog comes from the menu's entry.
+        if (loop == "set value dialog")
+            whenModal<QMenu>([](QMenu *menu) { answer(menu, true); });
+    } else if (loop == "alarm list ack dialog") {
+        ui()->actionSplitAlarmsUD->trigger();
+        auto *alarms = m_window->alarmSplitter()->findChild<ActiveAlarmsWidget *>();
+        QVERIFY(alarms);
+        QAction *ack = nullptr;
+        for (QAction *action : alarms->findChildren<QAction *>()) {
+            if (action->text() == "Acknowledge the alarm")
+                ack = action;
+        }
+        QVERIFY(ack);
+        open = [ack] {
+            ack->trigger();
+        };
+    } else {
+        QObject *reports = store()->reportsTabWidget();
+        QVERIFY(reports);
+        open = [reports] {
+            QMetaObject::invokeMethod(reports, "onAddNewPlot");
+        };
+    }
+
+    QSignalSpy unloaded(CoreApp::instance(), &CoreApp::unloadProjectRequested);
+    QSignalSpy gaveUp(CoreApp::instance(), &CoreApp::projectGivenUp);
+    QMetaObject::Connection breakArchives;
+    bool opened = false;
+    bool unloadSeen = false;
+    const auto whileRunning = [&loop](std::function<void(QWidget *)> handler) {
+        if (loop == "object menu")
+            whenModal<QMenu>(handler);
+        else
+            whenModal<QDialog>(handler);
+    };
+    whileRunning([&](QWidget *running) {
+        opened = true;
+        const QPointer<QWidget> widget(running);
+        if (trigger == "reload") {
+            m_sim->server()->executeCommand(QStringLiteral("bump-version"));
+        } else if (trigger == "refused login in recovery") {
+            m_sim->server()->executeCommand(QStringLiteral("refuse-logins on"));
+            m_sim->server()->executeCommand(QStringLiteral("drop"));
+        } else if (trigger == "give-up") {
+            breakArchives =
+                connect(CoreApp::instance(), &CoreApp::guiStateChanged, this, [this](GuiStates state) {
+                    if (state == GUI_REQUESTING_PROJECT || state == GUI_REQUESTING_PROJECT_AGAIN)
+                        m_sim->server()->executeCommand(QStringLiteral("missing-ini"));
+                });
+            m_sim->server()->executeCommand(QStringLiteral("bump-version"));
+        } else {
+            ui()->actionLog_out->trigger();
+        }
+        // Log out unloads at once, the others when the server's answer comes.
+        unloadSeen = QTest::qWaitFor(
+            [&] {
+                return (trigger == "log out" ? store()->count() == 0 : !unloaded.isEmpty()) &&
+                       (trigger != "give-up" || !gaveUp.isEmpty());
+            },
+            30000);
+        answer(widget, ok);
+    });
+    open();
+    QVERIFY(opened);
+    QVERIFY(unloadSeen);
+    disconnect(breakArchives);
+    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(!QApplication::activePopupWidget());
+    // Back in the event loop the old pages go.
+    QTRY_VERIFY_WITH_TIMEOUT(!view, 5000);
+
+    if (trigger == "reload") {
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return CoreApp::instance()->getProjectVersion() == m_sim->server()->projectVersion() &&
+                       CoreApp::instance()->appState() == A_RUNNING && store()->currentTabWindow();
+            },
+            30000));
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(ui()->stackedWidget->currentWidget(), ui()->page_intro, 20000);
+        QCOMPARE(store()->count(), 0);
+        m_sim->server()->executeCommand(QStringLiteral("refuse-logins off"));
+        login(user, user);
+        QVERIFY(waitPages());
+    }
 }
 
 QTEST_MAIN(TstMainWindowFlows)

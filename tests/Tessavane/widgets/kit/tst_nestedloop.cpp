@@ -1,0 +1,216 @@
+#include "widgets/kit/nestedloop.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QMenu>
+#include <QPointer>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+// Nested loops run for a handler of an owner, and teardowns requested while
+// they run.
+class TstNestedLoop : public QObject
+{
+    Q_OBJECT
+private slots:
+    void loopGivesResultOnlyWhileOwnerStands_data();
+    void loopGivesResultOnlyWhileOwnerStands();
+    void teardownWithoutLoopRunsAtOnce();
+    void teardownWaitsForOutermostLoop();
+    void teardownOfVanishedContextIsDropped();
+    void noLoopStartsWhileTeardownWaits();
+    void processEventsGuardsItsOwner();
+};
+
+namespace {
+
+// Runs the handler once the loop of the next modal or popup widget is running.
+void whileLoopRuns(std::function<void(QWidget *)> handler)
+{
+    auto *poll = new QTimer;
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [poll, handler] {
+        QWidget *top = QApplication::activePopupWidget();
+        if (!top)
+            top = QApplication::activeModalWidget();
+        if (!top || !top->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        handler(top);
+    });
+    poll->start();
+}
+
+// Answers the loop's widget as the operator would: OK, a button, an entry.
+void answer(QWidget *loop)
+{
+    if (auto *menu = qobject_cast<QMenu *>(loop)) {
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+    } else if (auto *box = qobject_cast<QMessageBox *>(loop)) {
+        box->button(QMessageBox::Yes)->click();
+    } else if (auto *dialog = qobject_cast<QDialog *>(loop)) {
+        dialog->accept();
+    }
+}
+
+} // namespace
+
+void TstNestedLoop::loopGivesResultOnlyWhileOwnerStands_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<bool>("result");
+    for (const QString kind : {"dialog", "message box", "menu"}) {
+        QTest::newRow(qPrintable(kind + ", answered")) << kind << "answered" << true;
+        QTest::newRow(qPrintable(kind + ", owner deleted")) << kind << "owner deleted" << false;
+        QTest::newRow(qPrintable(kind + ", torn down")) << kind << "torn down" << false;
+    }
+}
+
+void TstNestedLoop::loopGivesResultOnlyWhileOwnerStands()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, meanwhile);
+    QFETCH(bool, result);
+    auto *owner = new QObject;
+    const QPointer<QObject> ownerAlive(owner);
+    bool tornDown = false;
+    whileLoopRuns([&](QWidget *loop) {
+        if (meanwhile == "owner deleted") {
+            delete owner;
+            answer(loop);
+        } else if (meanwhile == "torn down") {
+            NestedLoop::tearDown(owner, [&] {
+                tornDown = true;
+                delete owner;
+            });
+            // The loop is ended, the owner kept while it unwinds.
+            QVERIFY(!loop->isVisible());
+            QVERIFY(ownerAlive);
+        } else {
+            answer(loop);
+        }
+    });
+
+    bool gotResult = false;
+    if (kind == "dialog") {
+        QDialog dialog;
+        const std::optional<int> r = NestedLoop::exec(owner, &dialog);
+        gotResult = r.has_value();
+        if (r)
+            QCOMPARE(*r, int(QDialog::Accepted));
+    } else if (kind == "message box") {
+        const auto r = NestedLoop::message(owner, QMessageBox::Question, nullptr, "Title", "Sure?",
+                                           QMessageBox::Yes | QMessageBox::No);
+        gotResult = r.has_value();
+        if (r)
+            QCOMPARE(*r, QMessageBox::Yes);
+    } else {
+        QMenu menu;
+        QAction *entry = menu.addAction("Entry");
+        QAction *chosen = NestedLoop::exec(owner, &menu, QPoint(10, 10));
+        gotResult = chosen != nullptr;
+        if (chosen)
+            QCOMPARE(chosen, entry);
+    }
+    QCOMPARE(gotResult, result);
+    QCOMPARE(NestedLoop::depth(), 0);
+    if (meanwhile == "torn down") {
+        // Still there on the way back; gone from the event loop.
+        QVERIFY(ownerAlive);
+        QVERIFY(!tornDown);
+        QTRY_VERIFY(tornDown);
+        QVERIFY(!ownerAlive);
+    }
+    delete ownerAlive.data();
+}
+
+void TstNestedLoop::teardownWithoutLoopRunsAtOnce()
+{
+    QObject context;
+    bool ran = false;
+    NestedLoop::tearDown(&context, [&ran] { ran = true; });
+    QVERIFY(ran);
+}
+
+void TstNestedLoop::teardownWaitsForOutermostLoop()
+{
+    // A dialog opened from a menu entry, as the set value dialog from an object's menu.
+    QObject owner;
+    QMenu menu;
+    QAction *entry = menu.addAction("Set value");
+    bool innerGotResult = true;
+    bool tornDown = false;
+    bool tornDownInside = false;
+    connect(entry, &QAction::triggered, this, [&] {
+        whileLoopRuns([&](QWidget *) {
+            QCOMPARE(NestedLoop::depth(), 2);
+            NestedLoop::tearDown(&owner, [&] { tornDown = true; });
+        });
+        QDialog dialog;
+        innerGotResult = NestedLoop::exec(&owner, &dialog).has_value();
+        tornDownInside = tornDown;
+    });
+    whileLoopRuns([&](QWidget *loop) { answer(loop); });
+    QAction *chosen = NestedLoop::exec(&owner, &menu, QPoint(10, 10));
+    QVERIFY(!innerGotResult);
+    QVERIFY(!tornDownInside);
+    QVERIFY(!chosen);
+    QVERIFY(!tornDown);
+    QTRY_VERIFY(tornDown);
+}
+
+void TstNestedLoop::teardownOfVanishedContextIsDropped()
+{
+    auto context = std::make_unique<QObject>();
+    bool ran = false;
+    whileLoopRuns([&](QWidget *) {
+        NestedLoop::tearDown(context.get(), [&ran] { ran = true; });
+        context.reset();
+    });
+    QDialog dialog;
+    QVERIFY(!NestedLoop::exec(nullptr, &dialog));
+    QTest::qWait(20);
+    QVERIFY(!ran);
+}
+
+void TstNestedLoop::noLoopStartsWhileTeardownWaits()
+{
+    QObject owner;
+    bool secondRan = true;
+    bool tornDown = false;
+    whileLoopRuns([&](QWidget *) {
+        NestedLoop::tearDown(&owner, [&] { tornDown = true; });
+        // A handler reached before the teardown ran opens nothing more.
+        QDialog second;
+        secondRan = NestedLoop::exec(&owner, &second).has_value();
+        QVERIFY(!second.isVisible());
+    });
+    QDialog first;
+    QVERIFY(!NestedLoop::exec(&owner, &first));
+    QVERIFY(!secondRan);
+    QTRY_VERIFY(tornDown);
+}
+
+void TstNestedLoop::processEventsGuardsItsOwner()
+{
+    QObject owner;
+    QVERIFY(NestedLoop::processEvents(&owner));
+    // A teardown posted from the events run waits for them to return.
+    bool tornDown = false;
+    QTimer::singleShot(0, &owner, [&] {
+        NestedLoop::tearDown(&owner, [&] { tornDown = true; });
+        QVERIFY(!tornDown);
+    });
+    QVERIFY(!NestedLoop::processEvents(&owner));
+    QVERIFY(!tornDown);
+    QTRY_VERIFY(tornDown);
+}
+
+QTEST_MAIN(TstNestedLoop)
+#include "tst_nestedloop.moc"
