@@ -9,7 +9,7 @@
 #include "largeplant.h"
 #include "support/simserverfixture.h"
 
-#include <QStandardItemModel>
+#include "alarms/activealarmtable.h"
 #include <QtTest>
 
 // An alarm storm from the simulated server, through the client core and the alarm hub
@@ -24,7 +24,7 @@ private slots:
     void stormAcknowledgeAndCalm();
 
 private:
-    QStandardItemModel *table() const { return AlarmHandler::instance()->getActiveAlarmsModel(); }
+    ActiveAlarmTable *table() const { return AlarmHandler::instance()->getActiveAlarmsModel(); }
     // The active count at the end of a storm or calm answer ("..., N active").
     static int activeCount(const QString &answer)
     {
@@ -71,8 +71,7 @@ void TstAlarmStorm::cleanupTestCase()
 
 int TstAlarmStorm::rowOf(int alarmId) const
 {
-    const QStandardItem *item = AlarmHandler::instance()->modelManager()->getActiveAlarmWithID(alarmId, 0);
-    return item ? item->row() : -1;
+    return AlarmHandler::instance()->modelManager()->getActiveAlarmWithID(alarmId, 0).row();
 }
 
 void TstAlarmStorm::stormAcknowledgeAndCalm()
@@ -106,16 +105,16 @@ void TstAlarmStorm::stormAcknowledgeAndCalm()
 
     QTRY_COMPARE_WITH_TIMEOUT(table()->rowCount(), active, 30000);
     QTRY_VERIFY_WITH_TIMEOUT(rowOf(Acknowledged) >= 0 &&
-                                 table()->item(rowOf(Acknowledged), AAC_Acknowledger)->text() ==
+                                 table()->index(rowOf(Acknowledged), AAC_Acknowledger).data().toString() ==
                                      QLatin1String("admin"),
                              20000);
     const int row = rowOf(Acknowledged);
-    QCOMPARE(table()->item(row, AAC_State)->text(), QStringLiteral("[ACK] ALARM ACKNOWLEDGED"));
-    QCOMPARE(table()->item(row, AAC_AckMessage)->text(), QStringLiteral("seen in the storm"));
+    QCOMPARE(table()->index(row, AAC_State).data().toString(), QStringLiteral("[ACK] ALARM ACKNOWLEDGED"));
+    QCOMPARE(table()->index(row, AAC_AckMessage).data().toString(), QStringLiteral("seen in the storm"));
     // Every alarm of the storm has its own row, once.
     QSet<QString> ids;
     for (int r = 0; r < table()->rowCount(); ++r)
-        ids.insert(table()->item(r, AAC_Id)->text());
+        ids.insert(table()->index(r, AAC_Id).data().toString());
     QCOMPARE(ids.size(), active);
     QVERIFY(
         m_sim->server()->executeCommand(QStringLiteral("status")).contains(QStringLiteral("alarm lists/s")));
