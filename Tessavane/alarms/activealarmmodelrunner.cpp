@@ -40,9 +40,9 @@ AlarmLog ActiveAlarmModelRunner::activeAlarmFromList(int alarmId) const
 
 void ActiveAlarmModelRunner::offer(const QList<AlarmLog> &alarms)
 {
+    QList<AlarmLog> replaced; // freed after the lock is let go
     QMutexLocker lock(&m_mutex);
-    // The list replaced here is released with the lock held only as long as a pointer
-    // swap: the old list is freed by whoever drops the last reference.
+    replaced.swap(m_waiting);
     m_waiting = alarms;
     m_hasWaiting = true;
     ++m_offered;
@@ -119,38 +119,25 @@ ActiveAlarmChanges ActiveAlarmModelRunner::compare(QList<AlarmLog> alarms)
 {
     bool anyTriggered = false;
     ActiveAlarmChanges changes;
-    auto update = [&](const AlarmLog &next, int columns) {
-        for (int column = 0; column < AAC_ColumnCount; ++column) {
-            if (columns & (1 << column))
-                emit updateAlog(next, ActiveAlarmColumns(column));
-        }
-        changes.append({ActiveAlarmChange::Update, next, columns});
-    };
-
     // The server sends its entries in the same order list after list: walked side by
-    // side, an unchanged list costs one pass of plain comparisons and no look-up.
-    bool sameEntries = alarms.size() == m_previous.size();
-    for (int i = 0; sameEntries && i < alarms.size(); ++i)
-        sameEntries = alarms.at(i).logId == m_previous.at(i).logId;
-    if (sameEntries) {
-        for (int i = 0; i < alarms.size(); ++i) {
-            const AlarmLog &next = alarms.at(i);
-            const AlarmLog &previous = m_previous.at(i);
-            if (next.state == AlarmTriggered)
-                anyTriggered = true;
-            if (next == previous)
-                continue;
-            update(next, changedColumns(next, previous));
+    // side, an unchanged list costs one pass of plain comparisons and no look-up. The
+    // first entry out of step sends the list the long way.
+    bool inStep = alarms.size() == m_previous.size();
+    for (int i = 0; inStep && i < alarms.size(); ++i) {
+        const AlarmLog &next = alarms.at(i);
+        const AlarmLog &previous = m_previous.at(i);
+        if (next.logId != previous.logId) {
+            inStep = false;
+            break;
         }
-        // Equal log ids in the same places: the index of the previous list still holds.
-    } else {
-        if (!m_previousIndexed) {
-            m_previousByLog.clear();
-            m_previousByLog.reserve(m_previous.size());
-            for (int i = 0; i < m_previous.size(); ++i)
-                m_previousByLog.insert(m_previous.at(i).logId, i);
-            m_previousIndexed = true;
-        }
+        anyTriggered = anyTriggered || next.state == AlarmTriggered;
+        if (next != previous)
+            changes.append({ActiveAlarmChange::Update, next, changedColumns(next, previous)});
+    }
+    // With equal log ids in the same places the index of the previous list still holds.
+    if (!inStep) {
+        anyTriggered = false;
+        changes.clear();
         // A log id listed again within one list is the same entry: the first counts.
         QHash<int, int> nextByLog;
         nextByLog.reserve(alarms.size());
@@ -161,40 +148,63 @@ ActiveAlarmChanges ActiveAlarmModelRunner::compare(QList<AlarmLog> alarms)
                 continue;
             nextByLog.insert(next.logId, unique.size());
             unique.append(next);
-            if (next.state == AlarmTriggered)
-                anyTriggered = true;
+            anyTriggered = anyTriggered || next.state == AlarmTriggered;
             const auto found = m_previousByLog.constFind(next.logId);
             if (found == m_previousByLog.constEnd()) {
-                emit insertAlog(next);
                 changes.append({ActiveAlarmChange::Insert, next, 0});
                 continue;
             }
             const AlarmLog &previous = m_previous.at(found.value());
             if (next != previous)
-                update(next, changedColumns(next, previous));
+                changes.append({ActiveAlarmChange::Update, next, changedColumns(next, previous)});
         }
         for (const AlarmLog &previous : qAsConst(m_previous)) {
-            if (!nextByLog.contains(previous.logId)) {
-                emit removeAlog(previous);
+            if (!nextByLog.contains(previous.logId))
                 changes.append({ActiveAlarmChange::Remove, previous, 0});
-            }
         }
         alarms = unique;
         m_previousByLog.swap(nextByLog);
     }
+    announce(changes);
     // Read here, on this thread, once per list: the setting is an atomic flag.
     if (m_settings->alarmSoundEnabled())
         emit playAlarmSound(anyTriggered);
-    m_previous = alarms;
+    m_previous.swap(alarms); // the list before goes here, on this thread
     if (isSignalConnected(QMetaMethod::fromSignal(&ActiveAlarmModelRunner::aaStateChanged)))
         emit aaStateChanged(m_previous);
     return changes;
+}
+
+void ActiveAlarmModelRunner::announce(const ActiveAlarmChanges &changes)
+{
+    // One signal per finding for whoever listens to them one by one; unheard they cost
+    // nothing but this check.
+    const bool heard = isSignalConnected(QMetaMethod::fromSignal(&ActiveAlarmModelRunner::insertAlog)) ||
+                       isSignalConnected(QMetaMethod::fromSignal(&ActiveAlarmModelRunner::updateAlog)) ||
+                       isSignalConnected(QMetaMethod::fromSignal(&ActiveAlarmModelRunner::removeAlog));
+    if (!heard)
+        return;
+    for (const ActiveAlarmChange &change : changes) {
+        switch (change.kind) {
+        case ActiveAlarmChange::Insert:
+            emit insertAlog(change.alarm);
+            break;
+        case ActiveAlarmChange::Update:
+            for (int column = 0; column < AAC_ColumnCount; ++column) {
+                if (change.columns & (1 << column))
+                    emit updateAlog(change.alarm, ActiveAlarmColumns(column));
+            }
+            break;
+        case ActiveAlarmChange::Remove:
+            emit removeAlog(change.alarm);
+            break;
+        }
+    }
 }
 
 void ActiveAlarmModelRunner::resetData()
 {
     m_previous.clear();
     m_previousByLog.clear();
-    m_previousIndexed = true;
     emit resetDone();
 }

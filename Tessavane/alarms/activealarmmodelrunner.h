@@ -69,13 +69,13 @@ private slots:
 
 private:
     ActiveAlarmChanges compare(QList<AlarmLog> alarms);
+    void announce(const ActiveAlarmChanges &changes);
     void scheduleLocked();
 
     ProjectSettings *m_settings;
     QList<AlarmLog> m_previous;
-    QHash<int, int> m_previousByLog; // log id -> index in m_previous; built when needed
-    bool m_previousIndexed = true;
-    bool m_soundDisabled = false; // only kept; the sound follows the setting
+    QHash<int, int> m_previousByLog; // log id -> index in m_previous
+    bool m_soundDisabled = false;    // only kept; the sound follows the setting
 
     mutable QMutex m_mutex;
     QList<AlarmLog> m_waiting;

@@ -122,11 +122,15 @@ void ActiveAlarmTable::clear()
     endResetModel();
 }
 
-void ActiveAlarmTable::paint(Row &row) const
+void ActiveAlarmTable::paint(Row &row, int columnMask) const
 {
-    row.stateText = ActiveAlarmModelManager::stateToString(row.alarm.state);
-    row.colour = ActiveAlarmModelManager::stateToColor(row.alarm.state);
-    row.timeText = ActiveAlarmModelManager::eventTimeText(row.alarm);
+    if (columnMask & (1 << AAC_State)) {
+        row.stateText = ActiveAlarmModelManager::stateToString(row.alarm.state);
+        row.colour = ActiveAlarmModelManager::stateToColor(row.alarm.state);
+    }
+    // Local time of a time stamp is the dearest text of a row: made only when it changes.
+    if (columnMask & (1 << AAC_EventTime))
+        row.timeText = ActiveAlarmModelManager::eventTimeText(row.alarm);
 }
 
 void ActiveAlarmTable::appendRows(const QVector<NewRow> &rows)
@@ -141,7 +145,7 @@ void ActiveAlarmTable::appendRows(const QVector<NewRow> &rows)
         row->alarm = made.alarm;
         row->fixed = made.fixed;
         row->valueText = QString::number(made.alarm.value, 'g', 6);
-        paint(*row);
+        paint(*row, AllColumns);
         added.insert(made.alarm.logId, row.get());
         fresh.push_back(std::move(row));
     }
@@ -214,22 +218,19 @@ bool ActiveAlarmTable::rewrite(const AlarmLog &alarm, int columnMask, bool annou
     if (!row)
         return false;
     row->alarm = alarm; // the value and the untold times are kept as well, unshown
-    if (columnMask & ((1 << AAC_State) | (1 << AAC_EventTime)))
-        paint(*row);
+    paint(*row, columnMask);
     if (announce && columnMask) {
         renumber();
-        int low = AAC_ColumnCount;
-        int high = -1;
+        // Cell by cell: a view repaints one changed cell, but its whole area for a notice
+        // spanning several.
         for (int column = 0; column < AAC_ColumnCount; ++column) {
-            if (columnMask & (1 << column)) {
-                low = std::min(low, column);
-                high = column;
-            }
+            if (!(columnMask & (1 << column)))
+                continue;
+            const QModelIndex cell = index(row->row, column);
+            emit dataChanged(cell, cell,
+                             column == AAC_State ? QVector<int>{Qt::DisplayRole, Qt::BackgroundRole}
+                                                 : QVector<int>{Qt::DisplayRole, Qt::ToolTipRole});
         }
-        const QVector<int> roles = columnMask & (1 << AAC_State)
-                                       ? QVector<int>{Qt::DisplayRole, Qt::BackgroundRole}
-                                       : QVector<int>{Qt::DisplayRole};
-        emit dataChanged(index(row->row, low), index(row->row, high), roles);
     }
     return true;
 }

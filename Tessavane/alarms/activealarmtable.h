@@ -85,7 +85,9 @@ private:
         QColor colour;
         int row = 0; // valid below m_firstStale
     };
-    void paint(Row &row) const;
+    static constexpr int AllColumns = (1 << AAC_ColumnCount) - 1;
+    // Makes the texts of the row's changing columns in the mask from its record.
+    void paint(Row &row, int columnMask) const;
     void renumber() const;
     void forget(Row *row);
     QString text(const Row &row, int column) const;

@@ -9,7 +9,9 @@
 #include "largeplant.h"
 #include "support/simserverfixture.h"
 
+#include "alarms/activealarmmodelrunner.h"
 #include "alarms/activealarmtable.h"
+
 #include <QtTest>
 
 // An alarm storm from the simulated server, through the client core and the alarm hub
@@ -22,6 +24,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void stormAcknowledgeAndCalm();
+    void floodOfChangingEntries();
 
 private:
     ActiveAlarmTable *table() const { return AlarmHandler::instance()->getActiveAlarmsModel(); }
@@ -122,6 +125,46 @@ void TstAlarmStorm::stormAcknowledgeAndCalm()
     const QString calm = m_sim->server()->executeCommand(QStringLiteral("calm"));
     QVERIFY2(calm.startsWith(QStringLiteral("calm: 2000 alarms cleared")), qPrintable(calm));
     QTRY_COMPARE_WITH_TIMEOUT(table()->rowCount(), activeCount(calm), 30000);
+}
+
+// More entries than alarms (several per alarm), all changing state at every push: the
+// client stays connected, each row follows its own entry (every row shows the state of
+// one and the same list), and when the flood ends no row stays behind.
+void TstAlarmStorm::floodOfChangingEntries()
+{
+    const QString calm = m_sim->server()->executeCommand(QStringLiteral("calm"));
+    QTRY_COMPARE_WITH_TIMEOUT(table()->rowCount(), activeCount(calm), 30000);
+    const int before = table()->rowCount();
+    QCOMPARE(before, 0);        // only storms raise alarms here
+    constexpr int Flood = 3000; // 2 500 alarms: 500 of them listed twice
+    const QString answer = m_sim->server()->executeCommand(QStringLiteral("flood %1").arg(Flood));
+    QVERIFY2(answer.startsWith(QStringLiteral("flood: 3000 entries raised")), qPrintable(answer));
+    QCOMPARE(m_sim->server()->executeCommand(QStringLiteral("churn on")),
+             QStringLiteral("state changes of held alarms at every push on"));
+    QTRY_COMPARE_WITH_TIMEOUT(table()->rowCount(), before + Flood, 30000);
+
+    ActiveAlarmModelRunner *runner = AlarmHandler::instance()->modelManager()->runner();
+    const int offered = runner->offeredCount();
+    auto oneState = [this] {
+        QSet<QString> states;
+        for (int r = 0; r < table()->rowCount(); ++r)
+            states.insert(table()->index(r, AAC_State).data().toString());
+        return states.size() == 1;
+    };
+    // Several lists, each changing every entry: the table always shows one list whole.
+    for (int seen = 0; seen < 6;) {
+        QVERIFY(QTest::qWaitFor([&] { return runner->offeredCount() > offered + seen; }, 30000));
+        seen = runner->offeredCount() - offered;
+        QCOMPARE(table()->rowCount(), before + Flood);
+        QVERIFY(oneState());
+    }
+    QCOMPARE(CoreApp::instance()->appState(), A_RUNNING);
+
+    m_sim->server()->executeCommand(QStringLiteral("churn off"));
+    const QString after = m_sim->server()->executeCommand(QStringLiteral("calm"));
+    QVERIFY2(after.startsWith(QStringLiteral("calm: 3000 alarms cleared")), qPrintable(after));
+    QTRY_COMPARE_WITH_TIMEOUT(table()->rowCount(), activeCount(after), 30000);
+    QCOMPARE(table()->rowCount(), before);
 }
 
 QTEST_MAIN(TstAlarmStorm)
