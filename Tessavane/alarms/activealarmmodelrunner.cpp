@@ -62,7 +62,7 @@ void ActiveAlarmModelRunner::requestReset()
     QMutexLocker lock(&m_mutex);
     dropped.swap(m_waiting);
     m_hasWaiting = false;
-    m_resetRequested = true;
+    ++m_resetsRequested;
     scheduleLocked();
 }
 
@@ -80,7 +80,7 @@ int ActiveAlarmModelRunner::comparedCount() const
 
 void ActiveAlarmModelRunner::scheduleLocked()
 {
-    if (m_scheduled || !(m_resetRequested || (m_hasWaiting && !m_unapplied)))
+    if (m_scheduled || !(m_resetsRequested > 0 || (m_hasWaiting && !m_unapplied)))
         return;
     m_scheduled = true;
     QMetaObject::invokeMethod(this, "work", Qt::QueuedConnection);
@@ -89,15 +89,18 @@ void ActiveAlarmModelRunner::scheduleLocked()
 void ActiveAlarmModelRunner::work()
 {
     QList<AlarmLog> alarms;
-    bool reset = false;
+    int resets = 0;
     {
         QMutexLocker lock(&m_mutex);
         m_scheduled = false;
-        reset = m_resetRequested;
-        m_resetRequested = false;
+        resets = m_resetsRequested;
+        m_resetsRequested = 0;
     }
-    if (reset)
-        resetData();
+    // One confirmation per request: the GUI thread counts them.
+    if (resets > 0)
+        forgetPrevious();
+    for (int i = 0; i < resets; ++i)
+        emit resetDone();
     {
         QMutexLocker lock(&m_mutex);
         if (!m_hasWaiting || m_unapplied || m_scheduled)
@@ -202,9 +205,14 @@ void ActiveAlarmModelRunner::announce(const ActiveAlarmChanges &changes)
     }
 }
 
-void ActiveAlarmModelRunner::resetData()
+void ActiveAlarmModelRunner::forgetPrevious()
 {
     m_previous.clear();
     m_previousByLog.clear();
+}
+
+void ActiveAlarmModelRunner::resetData()
+{
+    forgetPrevious();
     emit resetDone();
 }

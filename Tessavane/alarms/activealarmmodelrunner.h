@@ -70,6 +70,7 @@ private slots:
 private:
     ActiveAlarmChanges compare(QList<AlarmLog> alarms);
     void announce(const ActiveAlarmChanges &changes);
+    void forgetPrevious();
     void scheduleLocked();
 
     ProjectSettings *m_settings;
@@ -82,7 +83,7 @@ private:
     bool m_hasWaiting = false;
     bool m_scheduled = false; // a compareWaiting is queued
     bool m_unapplied = false; // findings sent and not yet applied
-    bool m_resetRequested = false;
+    int m_resetsRequested = 0;
     int m_offered = 0;
     int m_compared = 0;
 };

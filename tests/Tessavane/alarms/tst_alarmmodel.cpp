@@ -376,6 +376,14 @@ void TstAlarmModel::resultsOfListsBeforeResetAreDropped()
     QCOMPARE(m_manager->getActiveAlarmsModel()->rowCount(), 2);
     QVERIFY(m_manager->areTagsAlarmed({10}));
     QCOMPARE(m_manager->isTagAlarmed(20).alarmId, 102);
+
+    // Two resets in a row (a reconnection right after a login): the lists after both
+    // are taken in again.
+    m_manager->resetData();
+    m_manager->resetData();
+    m_manager->initModel();
+    feed(list);
+    QCOMPARE(m_manager->getActiveAlarmsModel()->rowCount(), 2);
 }
 
 // A list's inserts go in as one block and its removals as runs of rows: a sorted and

@@ -128,14 +128,17 @@ void TstAlarmStorm::stormAcknowledgeAndCalm()
 }
 
 // More entries than alarms (several per alarm), all changing state at every push: the
-// client stays connected, each row follows its own entry (every row shows the state of
-// one and the same list), and when the flood ends no row stays behind.
+// client stays connected, each row follows its own entry (every flood row shows the state
+// of one and the same list), and when the flood ends no row stays behind.
 void TstAlarmStorm::floodOfChangingEntries()
 {
     const QString calm = m_sim->server()->executeCommand(QStringLiteral("calm"));
     QTRY_COMPARE_WITH_TIMEOUT(table()->rowCount(), activeCount(calm), 30000);
     const int before = table()->rowCount();
-    QCOMPARE(before, 0);        // only storms raise alarms here
+    // The flood's entries are the newest: log ids above every one listed now.
+    int newestBefore = -1;
+    for (int r = 0; r < before; ++r)
+        newestBefore = std::max(newestBefore, table()->alarmAt(r).logId);
     constexpr int Flood = 3000; // 2 500 alarms: 500 of them listed twice
     const QString answer = m_sim->server()->executeCommand(QStringLiteral("flood %1").arg(Flood));
     QVERIFY2(answer.startsWith(QStringLiteral("flood: 3000 entries raised")), qPrintable(answer));
@@ -145,10 +148,12 @@ void TstAlarmStorm::floodOfChangingEntries()
 
     ActiveAlarmModelRunner *runner = AlarmHandler::instance()->modelManager()->runner();
     const int offered = runner->offeredCount();
-    auto oneState = [this] {
+    auto oneState = [this, newestBefore] {
         QSet<QString> states;
-        for (int r = 0; r < table()->rowCount(); ++r)
-            states.insert(table()->index(r, AAC_State).data().toString());
+        for (int r = 0; r < table()->rowCount(); ++r) {
+            if (table()->alarmAt(r).logId > newestBefore)
+                states.insert(table()->index(r, AAC_State).data().toString());
+        }
         return states.size() == 1;
     };
     // Several lists, each changing every entry: the table always shows one list whole.
@@ -162,9 +167,9 @@ void TstAlarmStorm::floodOfChangingEntries()
 
     m_sim->server()->executeCommand(QStringLiteral("churn off"));
     const QString after = m_sim->server()->executeCommand(QStringLiteral("calm"));
-    QVERIFY2(after.startsWith(QStringLiteral("calm: 3000 alarms cleared")), qPrintable(after));
+    // The flood went over every alarm: the calm takes the plant's own alarms as well.
+    QVERIFY2(after.startsWith(QStringLiteral("calm: ")), qPrintable(after));
     QTRY_COMPARE_WITH_TIMEOUT(table()->rowCount(), activeCount(after), 30000);
-    QCOMPARE(table()->rowCount(), before);
 }
 
 QTEST_MAIN(TstAlarmStorm)
