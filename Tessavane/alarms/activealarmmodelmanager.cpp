@@ -6,43 +6,22 @@
 #include "projectfiles/tagdatabase/tagchannelitemmodel.h"
 
 #include <QDateTime>
-#include <QSignalBlocker>
-#include <QStandardItemModel>
 #include <QThread>
 
 #include <algorithm>
 
 namespace {
 
-QString textOf(const QStandardItem *item)
-{
-    return item ? item->data(Qt::DisplayRole).toString() : QString();
-}
-
 QString textOf(const QModelIndex &cell)
 {
     return cell.data(Qt::DisplayRole).toString();
-}
-
-QStandardItem *readOnlyItem(const QString &text)
-{
-    auto *item = new QStandardItem(text);
-    item->setEditable(false);
-    return item;
-}
-
-void paintState(QStandardItem *item, int state)
-{
-    const QColor colour = ActiveAlarmModelManager::stateToColor(state);
-    item->setData(colour.isValid() ? QVariant(colour) : QVariant(), Qt::BackgroundRole);
-    item->setText(ActiveAlarmModelManager::stateToString(state));
 }
 
 } // namespace
 
 ActiveAlarmModelManager::ActiveAlarmModelManager(QObject *parent)
     : QObject(parent)
-    , m_table(new QStandardItemModel(0, AAC_ColumnCount))
+    , m_table(new ActiveAlarmTable)
 {
     initModel();
     // Made here, on the GUI thread, before the worker reads its flag.
@@ -54,17 +33,13 @@ ActiveAlarmModelManager::ActiveAlarmModelManager(QObject *parent)
     qRegisterMetaType<AlarmLog>("AlarmLog");
     qRegisterMetaType<QList<AlarmLog>>("QList<AlarmLog>");
     qRegisterMetaType<ActiveAlarmColumns>("ActiveAlarmColumns");
-
     qRegisterMetaType<ActiveAlarmChanges>("ActiveAlarmChanges");
 
     // A list's inserts, updates and removals arrive as one queued batch: ten thousand
     // alarms cost one event, and the table takes them in blocks.
-    connect(m_runner, &ActiveAlarmModelRunner::changesFound, this, &ActiveAlarmModelManager::applyChanges);
+    connect(m_runner, &ActiveAlarmModelRunner::listCompared, this, &ActiveAlarmModelManager::onListCompared);
     connect(m_runner, &ActiveAlarmModelRunner::playAlarmSound, this,
             &ActiveAlarmModelManager::playAlarmSound);
-    qRegisterMetaType<ActiveAlarmSnapshotPtr>("ActiveAlarmSnapshotPtr");
-    connect(m_runner, &ActiveAlarmModelRunner::snapshotReady, this,
-            &ActiveAlarmModelManager::onSnapshotReady);
     connect(m_runner, &ActiveAlarmModelRunner::resetDone, this, &ActiveAlarmModelManager::onWorkerResetDone);
 }
 
@@ -100,28 +75,19 @@ QStringList ActiveAlarmModelManager::headerLabels()
 
 void ActiveAlarmModelManager::initModel()
 {
-    m_rowsByAlarm.clear();
-    m_rowsByTag.clear();
-    m_tagOfRow.clear();
     m_table->clear();
-    m_table->setColumnCount(AAC_ColumnCount);
     m_table->setHorizontalHeaderLabels(headerLabels());
 }
 
 void ActiveAlarmModelManager::resetData()
 {
-    // The tag look-ups forget the rows at once; the rows themselves go with the table.
-    m_rowsByTag.clear();
-    m_tagOfRow.clear();
-    m_latest.reset(new ActiveAlarmSnapshot);
     ++m_pendingResets;
-    QMetaObject::invokeMethod(m_runner, "resetData", Qt::QueuedConnection);
+    m_runner->requestReset();
 }
 
 void ActiveAlarmModelManager::updateActiveAlarmsModel(const QList<AlarmLog> &alarms)
 {
-    QMetaObject::invokeMethod(m_runner, "updateActiveAlarmsModel", Qt::QueuedConnection,
-                              Q_ARG(QList<AlarmLog>, alarms));
+    m_runner->offer(alarms);
 }
 
 void ActiveAlarmModelManager::setSoundDisabled(bool disabled)
@@ -134,6 +100,15 @@ void ActiveAlarmModelManager::onWorkerResetDone()
 {
     if (m_pendingResets > 0)
         --m_pendingResets;
+}
+
+void ActiveAlarmModelManager::onListCompared(const ActiveAlarmChanges &changes)
+{
+    if (m_pendingResets == 0) {
+        applyChanges(changes);
+        emit activeAlarmListApplied();
+    }
+    m_runner->findingsApplied();
 }
 
 QString ActiveAlarmModelManager::stateToString(int state)
@@ -171,7 +146,7 @@ QString ActiveAlarmModelManager::eventTimeText(const AlarmLog &alarm)
     return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
 }
 
-bool ActiveAlarmModelManager::makeRow(const AlarmLog &alarm, NewRow *row) const
+bool ActiveAlarmModelManager::makeRow(const AlarmLog &alarm, ActiveAlarmTable::NewRow *row) const
 {
     if (!m_tchModel)
         return false;
@@ -200,221 +175,85 @@ bool ActiveAlarmModelManager::makeRow(const AlarmLog &alarm, NewRow *row) const
         !alarmDesc.isValid())
         return false;
 
-    row->items.clear();
-    row->items.reserve(AAC_ColumnCount);
-    auto *state = readOnlyItem(QString());
-    paintState(state, alarm.state);
-    row->items << state << readOnlyItem(alarm.acknowledger) << readOnlyItem(alarm.ackMessage)
-               << readOnlyItem(textOf(alarmIdItem)) << readOnlyItem(textOf(station))
-               << readOnlyItem(textOf(channelName)) << readOnlyItem(textOf(alarmClass))
-               << readOnlyItem(textOf(alarmName)) << readOnlyItem(textOf(alarmDesc))
-               << readOnlyItem(QString::number(alarm.value, 'g', 6)) << readOnlyItem(textOf(tagName))
-               << readOnlyItem(eventTimeText(alarm));
+    row->alarm = alarm;
+    ActiveAlarmTable::Fixed &fixed = row->fixed;
+    fixed.tagId = tagId;
+    fixed.idText = textOf(alarmIdItem);
+    fixed.station = textOf(station);
+    fixed.channel = textOf(channelName);
+    fixed.alarmClass = textOf(alarmClass);
+    fixed.name = textOf(alarmName);
+    fixed.description = textOf(alarmDesc);
+    fixed.tagName = textOf(tagName);
     // Rows are found by the id text of column 3, whatever the database writes there.
-    row->alarmId = textOf(alarmIdItem).toInt(&ok, 10);
+    fixed.alarmId = fixed.idText.toInt(&ok, 10);
     if (!ok)
-        row->alarmId = alarm.alarmId;
-    row->tagId = tagId;
+        fixed.alarmId = alarm.alarmId;
     return true;
 }
 
-void ActiveAlarmModelManager::appendRows(QVector<NewRow> &rows)
+void ActiveAlarmModelManager::applyUpdates(const ActiveAlarmChanges &changes)
 {
-    if (rows.isEmpty())
-        return;
-    const int first = m_table->rowCount();
-    if (rows.size() == 1) {
-        m_table->appendRow(rows.first().items);
-    } else {
-        // One insertion notice for the whole block: the filter models and views place
-        // the rows once, not once per row. The cells are filled quietly and announced by
-        // one change notice covering the block.
-        m_table->insertRows(first, rows.size());
-        {
-            const QSignalBlocker quiet(m_table);
-            for (int r = 0; r < rows.size(); ++r) {
-                const QList<QStandardItem *> &items = rows.at(r).items;
-                for (int column = 0; column < items.size(); ++column)
-                    m_table->setItem(first + r, column, items.at(column));
-            }
-        }
-        emit m_table->dataChanged(m_table->index(first, 0),
-                                  m_table->index(first + rows.size() - 1, AAC_ColumnCount - 1));
+    int shown = 0;
+    for (const ActiveAlarmChange &change : changes) {
+        if (change.kind == ActiveAlarmChange::Update && change.columns)
+            ++shown;
     }
-    for (const NewRow &row : qAsConst(rows)) {
-        QStandardItem *idItem = row.items.at(AAC_Id);
-        m_rowsByAlarm[row.alarmId].append(idItem);
-        m_rowsByTag[row.tagId].append(idItem);
-        m_tagOfRow.insert(idItem, row.tagId);
-    }
-    const int count = rows.size();
-    rows.clear();
-    for (int i = 0; i < count; ++i)
-        emit modelUpdated();
-}
-
-void ActiveAlarmModelManager::forgetRow(QStandardItem *idItem)
-{
-    const int alarmId = textOf(idItem).toInt();
-    auto byAlarm = m_rowsByAlarm.find(alarmId);
-    if (byAlarm != m_rowsByAlarm.end()) {
-        byAlarm->removeOne(idItem);
-        if (byAlarm->isEmpty())
-            m_rowsByAlarm.erase(byAlarm);
-    }
-    const int tagId = m_tagOfRow.take(idItem);
-    auto byTag = m_rowsByTag.find(tagId);
-    if (byTag != m_rowsByTag.end()) {
-        byTag->removeOne(idItem);
-        if (byTag->isEmpty())
-            m_rowsByTag.erase(byTag);
-    }
-}
-
-void ActiveAlarmModelManager::removeAlarms(const QVector<AlarmLog> &alarms)
-{
-    // Each removal takes the first row of its alarm, as one by one would.
-    QVector<int> rows;
-    for (const AlarmLog &alarm : alarms) {
-        const auto found = m_rowsByAlarm.constFind(alarm.alarmId);
-        if (found == m_rowsByAlarm.constEnd())
+    // Few changed rows are announced one by one (a sorted view moves each); many as one
+    // notice spanning them, so that the views re-sort and repaint once.
+    const bool oneByOne = shown <= RowsAnnouncedOneByOne;
+    int low = -1;
+    int high = -1;
+    for (const ActiveAlarmChange &change : changes) {
+        if (change.kind != ActiveAlarmChange::Update)
             continue;
-        QStandardItem *idItem = found->first();
-        rows.append(idItem->row());
-        forgetRow(idItem);
-    }
-    if (rows.isEmpty())
-        return;
-    std::sort(rows.begin(), rows.end());
-    // From the bottom up, in runs of neighbouring rows.
-    int end = rows.size() - 1;
-    while (end >= 0) {
-        int start = end;
-        while (start > 0 && rows.at(start - 1) == rows.at(start) - 1)
-            --start;
-        m_table->removeRows(rows.at(start), end - start + 1);
-        end = start - 1;
-    }
-    for (int i = 0; i < rows.size(); ++i)
+        if (!m_table->rewrite(change.alarm, change.columns, oneByOne) || !change.columns)
+            continue;
+        if (!oneByOne) {
+            const int row = m_table->rowOfLog(change.alarm.logId);
+            low = low < 0 ? row : std::min(low, row);
+            high = std::max(high, row);
+        }
         emit modelUpdated();
-}
-
-void ActiveAlarmModelManager::rewrite(const AlarmLog &alarm, ActiveAlarmColumns column)
-{
-    const QStandardItem *idItem = getActiveAlarmWithID(alarm.alarmId, AAC_Id);
-    if (!idItem)
-        return;
-    QStandardItem *item = m_table->item(idItem->row(), column);
-    if (!item)
-        return;
-    switch (column) {
-    case AAC_State: {
-        // The colour goes in quietly: the text's change notice repaints the whole cell,
-        // and a sorted view re-sorts the row once, not twice.
-        const QColor colour = stateToColor(alarm.state);
-        {
-            const QSignalBlocker quiet(m_table);
-            item->setData(colour.isValid() ? QVariant(colour) : QVariant(), Qt::BackgroundRole);
-        }
-        const QString text = stateToString(alarm.state);
-        if (item->text() != text) {
-            item->setText(text);
-        } else {
-            const QModelIndex index = item->index();
-            emit m_table->dataChanged(index, index, {Qt::BackgroundRole});
-        }
-        break;
     }
-    case AAC_Acknowledger:
-        item->setText(alarm.acknowledger);
-        break;
-    case AAC_AckMessage:
-        item->setText(alarm.ackMessage);
-        item->setToolTip(alarm.ackMessage);
-        break;
-    case AAC_EventTime:
-        item->setText(eventTimeText(alarm));
-        break;
-    default:
-        break;
-    }
-    emit modelUpdated();
+    m_table->announceRows(low, high);
 }
 
 void ActiveAlarmModelManager::applyChanges(const ActiveAlarmChanges &changes)
 {
-    if (m_pendingResets > 0)
+    if (changes.isEmpty())
         return;
-    QVector<NewRow> inserts;
-    QVector<AlarmLog> removals;
+    QVector<ActiveAlarmTable::NewRow> inserts;
+    QVector<int> removals;
     for (const ActiveAlarmChange &change : changes) {
-        if (change.kind != ActiveAlarmChange::Insert)
-            appendRows(inserts);
-        if (change.kind != ActiveAlarmChange::Remove && !removals.isEmpty()) {
-            removeAlarms(removals);
-            removals.clear();
-        }
-        switch (change.kind) {
-        case ActiveAlarmChange::Insert: {
-            NewRow row;
+        if (change.kind == ActiveAlarmChange::Insert) {
+            ActiveAlarmTable::NewRow row;
             if (makeRow(change.alarm, &row))
                 inserts.append(row);
-            break;
-        }
-        case ActiveAlarmChange::Update:
-            rewrite(change.alarm, change.column);
-            break;
-        case ActiveAlarmChange::Remove:
-            removals.append(change.alarm);
-            break;
+        } else if (change.kind == ActiveAlarmChange::Remove) {
+            removals.append(change.alarm.logId);
         }
     }
-    appendRows(inserts);
-    removeAlarms(removals);
+    // Removals first: a row that leaves is neither rewritten nor announced.
+    const int removed = m_table->removeLogs(removals);
+    applyUpdates(changes);
+    const int before = m_table->rowCount();
+    m_table->appendRows(inserts);
+    const int inserted = m_table->rowCount() - before;
+    for (int i = 0; i < removed + inserted; ++i)
+        emit modelUpdated();
 }
 
-void ActiveAlarmModelManager::onInsertAlog(AlarmLog alarm)
+QModelIndex ActiveAlarmModelManager::getActiveAlarmWithID(int alarmId, int column) const
 {
-    applyChanges({{ActiveAlarmChange::Insert, alarm, AAC_State}});
-}
-
-void ActiveAlarmModelManager::onUpdateAlog(AlarmLog alarm, ActiveAlarmColumns column)
-{
-    applyChanges({{ActiveAlarmChange::Update, alarm, column}});
-}
-
-void ActiveAlarmModelManager::onRemoveAlog(AlarmLog alarm)
-{
-    applyChanges({{ActiveAlarmChange::Remove, alarm, AAC_State}});
-}
-
-void ActiveAlarmModelManager::onAAStateChanged(QList<AlarmLog> alarms)
-{
-    if (m_pendingResets > 0)
-        return;
-    onSnapshotReady(ActiveAlarmSnapshotPtr(new ActiveAlarmSnapshot(alarms)));
-}
-
-void ActiveAlarmModelManager::onSnapshotReady(ActiveAlarmSnapshotPtr snapshot)
-{
-    if (m_pendingResets > 0 || !snapshot)
-        return;
-    m_latest = snapshot;
-    emit activeAlarmListApplied();
-}
-
-QStandardItem *ActiveAlarmModelManager::getActiveAlarmWithID(int alarmId, int column) const
-{
-    const auto found = m_rowsByAlarm.constFind(alarmId);
-    if (found == m_rowsByAlarm.constEnd())
-        return nullptr;
-    return m_table->item(found->first()->row(), column);
+    const int row = m_table->firstRowOfAlarm(alarmId);
+    return row < 0 ? QModelIndex() : m_table->index(row, column);
 }
 
 bool ActiveAlarmModelManager::areTagsAlarmed(const QList<int> &tagIds) const
 {
     for (int tagId : tagIds) {
-        if (m_rowsByTag.contains(tagId))
+        if (m_table->hasTag(tagId))
             return true;
     }
     return false;
@@ -422,12 +261,6 @@ bool ActiveAlarmModelManager::areTagsAlarmed(const QList<int> &tagIds) const
 
 AlarmLog ActiveAlarmModelManager::isTagAlarmed(int tagId) const
 {
-    const auto found = m_rowsByTag.constFind(tagId);
-    if (found == m_rowsByTag.constEnd())
-        return AlarmLog();
-    bool ok = false;
-    const int alarmId = textOf(found->first()).toInt(&ok, 10);
-    if (!ok)
-        return AlarmLog();
-    return m_latest->find(alarmId);
+    const int row = m_table->firstRowOfTag(tagId);
+    return row < 0 ? AlarmLog() : m_table->alarmAt(row);
 }

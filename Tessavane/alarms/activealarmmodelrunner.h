@@ -2,19 +2,24 @@
 
 #include "activealarmchange.h"
 #include "activealarmcolumns.h"
-#include "activealarmsnapshot.h"
 
 #include "QorvexApi/user/alarmlog.h"
 
 #include <QHash>
 #include <QList>
+#include <QMutex>
 #include <QObject>
 
 class ProjectSettings;
 
-// Compares each new active-alarm list with the previous one, on a thread of
-// its own, and reports the differences as signals carrying copies: rows to
-// insert, single cells to rewrite, rows to remove.
+// Compares each new active-alarm list with the previous one, on a thread of its own, and
+// reports the differences: rows to insert, rows to rewrite, rows to remove. Entries are
+// matched by log id, the server's own key of an active entry, so an alarm listed twice
+// has two rows, each following its own entry.
+//
+// Lists offered while one is being compared or applied wait in one place, where a newer
+// list replaces an older one: however fast lists arrive, only the newest is compared, and
+// the GUI thread has at most one list's findings queued.
 class ActiveAlarmModelRunner : public QObject
 {
     Q_OBJECT
@@ -27,7 +32,20 @@ public:
     // whose alarmId is -1.
     AlarmLog activeAlarmFromList(int alarmId) const;
 
+    // Thread-safe, from any thread: hands in a list; it replaces one still waiting.
+    void offer(const QList<AlarmLog> &alarms);
+    // Thread-safe: the findings last sent have been applied; the next list may go.
+    void findingsApplied();
+    // Thread-safe: drops a list still waiting and has the previous list forgotten before
+    // any list offered after this call is compared; `resetDone` follows.
+    void requestReset();
+
+    // Lists taken in and lists compared since the start (for tests and diagnostics).
+    int offeredCount() const;
+    int comparedCount() const;
+
 public slots:
+    // Compares at once, on the calling thread.
     void updateActiveAlarmsModel(QList<AlarmLog> alarms);
     void resetData();
     void setSoundDisabled(bool disabled) { m_soundDisabled = disabled; }
@@ -38,20 +56,34 @@ signals:
     void removeAlog(AlarmLog alarm);
     void playAlarmSound(bool play);
     void aaStateChanged(QList<AlarmLog> alarms);
-    // The same list with its look-up, emitted right after `aaStateChanged`.
-    void snapshotReady(ActiveAlarmSnapshotPtr snapshot);
-    // Every insert, update and removal of one list, in the order of the signals above;
-    // emitted just before `playAlarmSound`.
-    void changesFound(ActiveAlarmChanges changes);
+    // The findings of one offered list (empty when it equals the previous one); emitted
+    // once per compared offered list, after `playAlarmSound`. The next waiting list is
+    // compared after `findingsApplied()`.
+    void listCompared(ActiveAlarmChanges changes);
     // Emitted when a reset has been reached, after every signal of the
     // comparisons queued before it.
     void resetDone();
 
+private slots:
+    void work();
+
 private:
+    ActiveAlarmChanges compare(QList<AlarmLog> alarms);
+    void announce(const ActiveAlarmChanges &changes);
+    void forgetPrevious();
+    void scheduleLocked();
+
     ProjectSettings *m_settings;
-    QSharedPointer<ActiveAlarmSnapshot> m_previous; // never null
-    // The list before the previous one, released here when the next list comes: by then
-    // the GUI thread has let go of it, so it is freed on this thread.
-    QSharedPointer<ActiveAlarmSnapshot> m_retired;
-    bool m_soundDisabled = false; // only kept; the sound follows the setting
+    QList<AlarmLog> m_previous;
+    QHash<int, int> m_previousByLog; // log id -> index in m_previous
+    bool m_soundDisabled = false;    // only kept; the sound follows the setting
+
+    mutable QMutex m_mutex;
+    QList<AlarmLog> m_waiting;
+    bool m_hasWaiting = false;
+    bool m_scheduled = false; // a compareWaiting is queued
+    bool m_unapplied = false; // findings sent and not yet applied
+    int m_resetsRequested = 0;
+    int m_offered = 0;
+    int m_compared = 0;
 };

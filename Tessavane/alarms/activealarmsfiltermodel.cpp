@@ -5,20 +5,22 @@
 
 #include <QBrush>
 #include <QDateTime>
-#include <QStandardItemModel>
 
 ActiveAlarmsFilterModel::ActiveAlarmsFilterModel(QObject *parent)
     : QIdentityProxyModel(parent)
     , m_timeFormat(QStringLiteral("dd.MM.yyyy hh:mm:ss"))
 {}
 
-void ActiveAlarmsFilterModel::setModels(TagChannelItemModel *tagDatabase, QStandardItemModel *table)
+void ActiveAlarmsFilterModel::setModels(TagChannelItemModel *tagDatabase, QAbstractItemModel *table)
 {
     m_tagDatabase = tagDatabase;
-    if (table)
-        table->setHorizontalHeaderLabels(
-            {tr("State"), tr("Acknowledger"), tr("Ack Message"), tr("Id"), tr("Station"), tr("Channel"),
-             tr("Class"), tr("Name"), tr("Description"), tr("Data Value"), tr("Tag Name"), tr("Event Time")});
+    if (table) {
+        const QStringList labels{tr("State"),       tr("Acknowledger"), tr("Ack Message"), tr("Id"),
+                                 tr("Station"),     tr("Channel"),      tr("Class"),       tr("Name"),
+                                 tr("Description"), tr("Data Value"),   tr("Tag Name"),    tr("Event Time")};
+        for (int column = 0; column < labels.size() && column < table->columnCount(); ++column)
+            table->setHeaderData(column, Qt::Horizontal, labels.at(column));
+    }
     setSourceModel(table);
 }
 

@@ -2,7 +2,7 @@
 
 #include <QIdentityProxyModel>
 
-class QStandardItemModel;
+class QAbstractItemModel;
 class TagChannelItemModel;
 
 // Shows an active-alarm table that keeps raw values (the state number in
@@ -14,7 +14,7 @@ class ActiveAlarmsFilterModel : public QIdentityProxyModel
 public:
     explicit ActiveAlarmsFilterModel(QObject *parent = nullptr);
 
-    void setModels(TagChannelItemModel *tagDatabase, QStandardItemModel *table);
+    void setModels(TagChannelItemModel *tagDatabase, QAbstractItemModel *table);
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
 private:

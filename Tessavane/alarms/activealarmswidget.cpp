@@ -2,6 +2,7 @@
 
 #include "ackalarmdialog.h"
 #include "activealarmcolumns.h"
+#include "activealarmtable.h"
 #include "alarmfiltermodel.h"
 #include "alarmhandler.h"
 #include "alarmresources.h"
@@ -18,7 +19,6 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMessageBox>
-#include <QStandardItemModel>
 #include <QTapAndHoldGesture>
 
 ActiveAlarmsWidget::ActiveAlarmsWidget(QWidget *parent)

@@ -1,13 +1,13 @@
 #include "alarmhandler.h"
 
 #include "activealarmmodelmanager.h"
+#include "activealarmtable.h"
 #include "alarmplayer.h"
 
 #include "core/comm.h"
 #include "core/coreapp.h"
 
 #include <QCoreApplication>
-#include <QStandardItemModel>
 #include <QThread>
 
 AlarmHandler *AlarmHandler::instance()
@@ -87,7 +87,7 @@ void AlarmHandler::setSoundDisabled(bool disabled)
         QMetaObject::invokeMethod(m_manager, "setSoundDisabled", Q_ARG(bool, disabled));
 }
 
-QStandardItemModel *AlarmHandler::getActiveAlarmsModel() const
+ActiveAlarmTable *AlarmHandler::getActiveAlarmsModel() const
 {
     return m_manager ? m_manager->getActiveAlarmsModel() : nullptr;
 }

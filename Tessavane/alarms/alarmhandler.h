@@ -11,7 +11,7 @@ class ActiveAlarmModelManager;
 class AlarmPlayer;
 class Comm;
 class CoreApp;
-class QStandardItemModel;
+class ActiveAlarmTable;
 class QThread;
 class TagChannelItemModel;
 
@@ -37,7 +37,7 @@ public:
     void setSoundDisabled(bool disabled);
     bool soundDisabled() const { return m_soundDisabled; }
 
-    QStandardItemModel *getActiveAlarmsModel() const;
+    ActiveAlarmTable *getActiveAlarmsModel() const;
     ActiveAlarmModelManager *modelManager() const { return m_manager; }
     AlarmPlayer *player() const { return m_player; }
 

@@ -123,7 +123,8 @@ void AlarmSortModel::sort(int column, Qt::SortOrder order)
     m_order = order;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QVector<int> saved = persistentSourceRows();
-    sortAll();
+    // Equal keys keep the order they were shown in, as the operator last saw them.
+    sortAll(FromShownOrder);
     remapPersistent(saved);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
@@ -171,9 +172,22 @@ bool AlarmSortModel::keyLess(const QVariant &left, const QVariant &right) const
     }
 }
 
-QVariant AlarmSortModel::key(int sourceRow) const
+QVariant AlarmSortModel::readKey(int sourceRow) const
 {
     return sourceModel()->index(sourceRow, m_sortColumn).data(Qt::DisplayRole);
+}
+
+QVariant AlarmSortModel::key(int sourceRow) const
+{
+    return m_keys.at(sourceRow);
+}
+
+void AlarmSortModel::readKeys()
+{
+    const int rows = sourceModel() && m_sortColumn >= 0 ? sourceModel()->rowCount() : 0;
+    m_keys.resize(rows);
+    for (int row = 0; row < rows; ++row)
+        m_keys[row] = readKey(row);
 }
 
 bool AlarmSortModel::before(int a, int b) const
@@ -276,16 +290,16 @@ QVector<AlarmSortModel::Block> AlarmSortModel::placeRows(const QVector<int> &sor
     return blocks;
 }
 
-void AlarmSortModel::sortAll()
+void AlarmSortModel::sortAll(Start start)
 {
+    readKeys();
     const int rows = sourceModel() ? sourceModel()->rowCount() : 0;
-    m_proxyToSource.resize(rows);
-    std::iota(m_proxyToSource.begin(), m_proxyToSource.end(), 0);
+    if (start != FromShownOrder || m_proxyToSource.size() != rows || m_sortColumn < 0) {
+        m_proxyToSource.resize(rows);
+        std::iota(m_proxyToSource.begin(), m_proxyToSource.end(), 0);
+    }
     if (m_sortColumn >= 0 && rows > 1) {
-        // Each key is read once, not once per comparison.
-        QVector<QVariant> keys(rows);
-        for (int row = 0; row < rows; ++row)
-            keys[row] = key(row);
+        const QVector<QVariant> &keys = m_keys;
         if (m_order == Qt::AscendingOrder)
             std::stable_sort(m_proxyToSource.begin(), m_proxyToSource.end(),
                              [&](int a, int b) { return keyLess(keys.at(a), keys.at(b)); });
@@ -330,7 +344,7 @@ void AlarmSortModel::remapPersistent(const QVector<int> &sourceRows)
     changePersistentIndexList(from, to);
 }
 
-void AlarmSortModel::reposition(int sourceRow, int firstColumn, int lastColumn, const QVector<int> &roles)
+void AlarmSortModel::reposition(int sourceRow)
 {
     rebuildSourceToProxy();
     const int from = m_sourceToProxy.value(sourceRow, -1);
@@ -349,7 +363,6 @@ void AlarmSortModel::reposition(int sourceRow, int firstColumn, int lastColumn, 
             m_sourceToProxy[m_proxyToSource.at(row)] = row;
         endMoveRows();
     }
-    emit dataChanged(index(to, firstColumn), index(to, lastColumn), roles);
 }
 
 // Several rows changed their keys at once: they leave the order and go back in, each after
@@ -397,33 +410,40 @@ void AlarmSortModel::resortRows(const QVector<int> &sourceRows)
 void AlarmSortModel::onDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
                                    const QVector<int> &roles)
 {
-    if (m_oneStep)
-        return; // the new layout repaints every row
     if (!topLeft.isValid() || !bottomRight.isValid() || topLeft.parent().isValid())
         return;
     const int first = topLeft.row();
     const int last = bottomRight.row();
-    bool orderMayChange = m_sortColumn >= topLeft.column() && m_sortColumn <= bottomRight.column() &&
-                          (roles.isEmpty() || roles.contains(Qt::DisplayRole));
-    if (orderMayChange && first == last) {
-        reposition(first, topLeft.column(), bottomRight.column(), roles);
-        return;
-    }
+    const bool orderMayChange = m_sortColumn >= topLeft.column() && m_sortColumn <= bottomRight.column() &&
+                                (roles.isEmpty() || roles.contains(Qt::DisplayRole));
+    // Only rows whose key changed can leave their place; the others of the span stay in
+    // order among themselves.
+    QVector<int> moving;
     if (orderMayChange) {
+        for (int row = first; row <= last && row < m_keys.size(); ++row) {
+            QVariant now = readKey(row);
+            if (now == m_keys.at(row))
+                continue;
+            m_keys[row] = std::move(now);
+            moving.append(row);
+        }
+    }
+    if (m_oneStep)
+        return; // the new layout repaints every row
+    rebuildSourceToProxy();
+    moving.erase(std::remove_if(moving.begin(), moving.end(),
+                                [this](int row) { return m_sourceToProxy.value(row, -1) < 0; }),
+                 moving.end());
+    if (moving.size() == 1) {
+        reposition(moving.first());
+    } else if (moving.size() > 1) {
         // When every changed row is still in order among its neighbours nothing moves;
         // otherwise all of them leave the order and go back in, in one new layout.
-        rebuildSourceToProxy();
-        QVector<int> rows;
         bool anyOutOfPlace = false;
-        for (int row = first; row <= last; ++row) {
-            const int proxyRow = m_sourceToProxy.value(row, -1);
-            if (proxyRow < 0)
-                continue;
-            rows.append(row);
-            anyOutOfPlace = anyOutOfPlace || outOfPlace(proxyRow);
-        }
+        for (int row : qAsConst(moving))
+            anyOutOfPlace = anyOutOfPlace || outOfPlace(m_sourceToProxy.at(row));
         if (anyOutOfPlace)
-            resortRows(rows);
+            resortRows(moving);
     }
     rebuildSourceToProxy();
     int low = -1;
@@ -444,6 +464,11 @@ void AlarmSortModel::onRowsInserted(const QModelIndex &parent, int first, int la
     if (parent.isValid())
         return;
     const int count = last - first + 1;
+    if (m_sortColumn >= 0) {
+        m_keys.insert(first, count, QVariant());
+        for (int row = first; row <= last; ++row)
+            m_keys[row] = readKey(row);
+    }
     if (first < sourceModel()->rowCount() - count) {
         for (int &sourceRow : m_proxyToSource) {
             if (sourceRow >= first)
@@ -518,6 +543,8 @@ void AlarmSortModel::onRowsRemoved(const QModelIndex &parent, int first, int las
     };
     renumber(m_proxyToSource);
     renumber(m_waiting);
+    if (m_sortColumn >= 0)
+        m_keys.remove(first, count);
     m_sourceToProxyValid = false;
 }
 

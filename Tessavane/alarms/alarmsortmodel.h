@@ -13,7 +13,8 @@
 //
 // The order follows the sort proxies of Qt: the first sort is stable (equal keys keep
 // the source order); a row that changes or arrives later goes after the rows whose keys
-// equal its own. Without a sort column the rows keep the source order.
+// equal its own. A new sort column or direction keeps equal keys in the order shown before.
+// Without a sort column the rows keep the source order.
 class AlarmSortModel : public QAbstractProxyModel
 {
     Q_OBJECT
@@ -45,7 +46,9 @@ private:
     // The order of two source rows: true when row `a` goes before row `b`.
     bool before(int a, int b) const;
     bool keyLess(const QVariant &left, const QVariant &right) const;
-    QVariant key(int sourceRow) const;
+    QVariant key(int sourceRow) const;     // from the cache of keys
+    QVariant readKey(int sourceRow) const; // from the source
+    void readKeys();
     // Where a row with this key goes among the sorted rows, leaving out proxy row `skip`:
     // after every row whose key is not behind it.
     int upperBound(int sourceRow, int skip) const;
@@ -59,9 +62,16 @@ private:
         QVector<int> rows;
     };
     QVector<Block> placeRows(const QVector<int> &sortedRows) const;
-    void sortAll(); // stable, into m_proxyToSource; rebuilds m_sourceToProxy
+    enum Start
+    {
+        FromSourceOrder,
+        FromShownOrder
+    };
+    // Stable, into m_proxyToSource, starting from the source order or the order shown;
+    // reads every key again and rebuilds m_sourceToProxy.
+    void sortAll(Start start = FromSourceOrder);
     void rebuildSourceToProxy() const;
-    void reposition(int sourceRow, int firstColumn, int lastColumn, const QVector<int> &roles);
+    void reposition(int sourceRow);
     void resortRows(const QVector<int> &sourceRows);
     // Persistent indexes follow their source rows through a new order of the rows.
     QVector<int> persistentSourceRows() const;
@@ -78,6 +88,9 @@ private:
     void onReset();
 
     QVector<int> m_proxyToSource;
+    // The sort key of each source row, kept with the rows: comparisons read no cells, and
+    // a change tells which rows changed their keys.
+    QVector<QVariant> m_keys;
     mutable QVector<int> m_sourceToProxy;
     mutable bool m_sourceToProxyValid = true;
     int m_sortColumn = -1;

@@ -1,11 +1,16 @@
 // An alarm storm as the operator's screen takes it: the alarm hub, the shared active-alarm
 // table and two alarm lists (the alarm page and a split view), each shown and painted.
-// Measured is the GUI thread's CPU time per server list (the comparison runs on its own
-// thread); the floor is the same rows put the plainest way into a QStandardItemModel shown
-// in as many plain QTreeViews, painted the same way.
-//   fill:   an empty table takes N active alarms (N = 1 000, 10 000 and 100 000)
+// Measured is the whole process's CPU time per server list, the comparison on its worker
+// thread included.
+//   fill:   an empty table takes N active alarms (N = 1 000, 10 000 and 100 000); the floor
+//           is the same rows put the plainest way into a QStandardItemModel shown in as
+//           many plain QTreeViews, painted the same way
 //   change: one alarm among N (10 000 and 100 000) is acknowledged (state, acknowledger,
-//           message); the lists are sorted by state, so the acknowledged row moves
+//           message); the lists are sorted by state, so the acknowledged row moves. The
+//           floor is the same cells set in a plain QStandardItemModel under a dynamically
+//           sorting QSortFilterProxyModel per view, in plain QTreeViews with uniform row
+//           heights, as our lists have
+//   equal:  the server sends the list again unchanged, against one change among as many
 #include "alarms/activealarmmodelmanager.h"
 #include "alarms/activealarmswidget.h"
 #include "alarms/alarmhandler.h"
@@ -21,6 +26,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QSettings>
+#include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -36,7 +42,7 @@ constexpr int Channels = 20;
 constexpr int Views = 2;
 const QSize ViewSize(1200, 700);
 
-using tvbench::threadCpuSeconds;
+using tvbench::processCpuSeconds;
 
 // Everything queued and every repaint done, as at the end of an event-loop pass.
 void settle()
@@ -129,21 +135,21 @@ struct Client
         settle();
     }
 
-    // Hands a list to the hub as the protocol client does; returns the GUI thread's CPU
-    // time until the table, both lists and their repaints are done.
+    // Hands a list to the hub as the protocol client does; returns the process's CPU time
+    // until the worker has compared it and the table, both lists and their repaints are done.
     double deliver(const QList<AlarmLog> &alarms)
     {
         ActiveAlarmModelManager *manager = AlarmHandler::instance()->modelManager();
         bool applied = false;
         const QMetaObject::Connection done = QObject::connect(
             manager, &ActiveAlarmModelManager::activeAlarmListApplied, [&applied] { applied = true; });
-        const double start = threadCpuSeconds();
+        const double start = processCpuSeconds();
         AlarmHandler::instance()->setActiveAlarmList(alarms);
         // The worker compares on its own thread; this thread sleeps meanwhile.
         while (!applied)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         settle();
-        const double spent = threadCpuSeconds() - start;
+        const double spent = processCpuSeconds() - start;
         QObject::disconnect(done);
         return spent;
     }
@@ -211,6 +217,35 @@ PlainClient &plainClient()
     return *gPlainClient;
 }
 
+// The floor of a change: a plain model under a dynamically sorting proxy per view, in plain
+// tree views with uniform row heights, sorted by state as our lists are.
+struct PlainSortedClient
+{
+    QStandardItemModel model{0, AAC_ColumnCount};
+    std::vector<std::unique_ptr<QSortFilterProxyModel>> proxies;
+    std::vector<std::unique_ptr<QTreeView>> views;
+
+    explicit PlainSortedClient(const QList<AlarmLog> &alarms)
+    {
+        model.setHorizontalHeaderLabels(ActiveAlarmModelManager::headerLabels());
+        for (const AlarmLog &a : alarms)
+            model.appendRow(PlainClient::row(a));
+        for (int i = 0; i < Views; ++i) {
+            proxies.push_back(std::make_unique<QSortFilterProxyModel>());
+            proxies.back()->setDynamicSortFilter(true);
+            proxies.back()->setSourceModel(&model);
+            views.push_back(std::make_unique<QTreeView>());
+            views.back()->setUniformRowHeights(true);
+            views.back()->setModel(proxies.back().get());
+            views.back()->setSortingEnabled(true);
+            views.back()->sortByColumn(AAC_State, Qt::DescendingOrder);
+            views.back()->resize(ViewSize);
+            views.back()->show();
+        }
+        settle();
+    }
+};
+
 void BM_StormFill(benchmark::State &state)
 {
     const QList<AlarmLog> alarms = Plant::list(int(state.range(0)));
@@ -230,11 +265,11 @@ void BM_PlainFill(benchmark::State &state)
     for (auto _ : state) {
         c.model.removeRows(0, c.model.rowCount());
         settle();
-        const double start = threadCpuSeconds();
+        const double start = processCpuSeconds();
         for (const AlarmLog &a : alarms)
             c.model.appendRow(PlainClient::row(a));
         settle();
-        state.SetIterationTime(threadCpuSeconds() - start);
+        state.SetIterationTime(processCpuSeconds() - start);
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
     c.model.removeRows(0, c.model.rowCount());
@@ -260,32 +295,46 @@ void BM_StormOneChange(benchmark::State &state)
     c.clear();
 }
 
-void BM_PlainOneChange(benchmark::State &state)
+// The same list again, unchanged.
+void BM_StormEqualList(benchmark::State &state)
 {
-    PlainClient &c = plainClient();
+    Client &c = client();
     const int count = int(state.range(0));
     const QList<AlarmLog> alarms = Plant::list(count);
-    c.model.removeRows(0, c.model.rowCount());
-    for (const AlarmLog &a : alarms)
-        c.model.appendRow(PlainClient::row(a));
-    settle();
+    c.clear();
+    c.deliver(alarms);
+    for (auto _ : state) {
+        // A copy as the protocol client decodes each list anew: nothing shared with the last.
+        QList<AlarmLog> again;
+        again.reserve(count);
+        for (const AlarmLog &a : alarms)
+            again.append(a);
+        state.SetIterationTime(c.deliver(again));
+    }
+    state.SetItemsProcessed(state.iterations());
+    c.clear();
+}
+
+void BM_PlainOneChange(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    const QList<AlarmLog> alarms = Plant::list(count);
+    PlainSortedClient c(alarms);
     const int changed = count / 2;
     bool acked = false;
     for (auto _ : state) {
         acked = !acked;
         const AlarmLog a = Plant::log(changed, acked ? AlarmAcknowledged : AlarmTriggered);
-        const double start = threadCpuSeconds();
+        const double start = processCpuSeconds();
         QStandardItem *stateItem = c.model.item(changed, AAC_State);
         stateItem->setBackground(ActiveAlarmModelManager::stateToColor(a.state));
         stateItem->setText(ActiveAlarmModelManager::stateToString(a.state));
         c.model.item(changed, AAC_Acknowledger)->setText(a.acknowledger);
         c.model.item(changed, AAC_AckMessage)->setText(a.ackMessage);
         settle();
-        state.SetIterationTime(threadCpuSeconds() - start);
+        state.SetIterationTime(processCpuSeconds() - start);
     }
     state.SetItemsProcessed(state.iterations());
-    c.model.removeRows(0, c.model.rowCount());
-    settle();
 }
 
 } // namespace
@@ -311,12 +360,26 @@ BENCHMARK(BM_StormOneChange)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
     ->MinTime(2.0);
+BENCHMARK(BM_StormEqualList)
+    ->Arg(TenThousand)
+    ->Arg(MaxAlarms)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(2.0);
 BENCHMARK(BM_PlainOneChange)
     ->Arg(TenThousand)
     ->Arg(MaxAlarms)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
     ->MinTime(2.0);
+
+// Time of `slower` over time of `faster` from their rates; 0 when one is missing.
+double rateRatio(const tvbench::RatioReporter &reporter, const char *faster, const char *slower)
+{
+    const double a = reporter.rate(faster, "items_per_second");
+    const double b = reporter.rate(slower, "items_per_second");
+    return a > 0 && b > 0 ? a / b : 0;
+}
 
 int main(int argc, char **argv)
 {
@@ -330,7 +393,9 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     tvbench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nGUI thread CPU time per list, ours / plain model in %d plain views (goal <= 2):\n", Views);
+    std::printf("\nProcess CPU time per list, ours / plain model in %d plain views (goal <= 2; the change\n"
+                "against a sorting proxy per view with uniform rows):\n",
+                Views);
     reporter.printRatio("fill 10 000 alarms", "BM_PlainFill/10000", "BM_StormFill/10000", "items_per_second");
     reporter.printRatio("fill 1 000 alarms", "BM_PlainFill/1000", "BM_StormFill/1000", "items_per_second");
     reporter.printRatio("one change among 10 000", "BM_PlainOneChange/10000", "BM_StormOneChange/10000",
@@ -353,6 +418,10 @@ int main(int argc, char **argv)
     if (change10k > 0 && change100k > 0)
         std::printf("  %-28s %.3f  (time of one change among 100 000 / among 10 000)\n",
                     "one change, 100k vs 10k", change10k / change100k);
+    std::printf("  %-28s %.3f  (goal <= 0.05)\n", "equal list / one change, 10k",
+                rateRatio(reporter, "BM_StormOneChange/10000", "BM_StormEqualList/10000"));
+    std::printf("  %-28s %.3f  (goal <= 0.05)\n", "equal list / one change, 100k",
+                rateRatio(reporter, "BM_StormOneChange/100000", "BM_StormEqualList/100000"));
     gClient.reset();
     gPlainClient.reset();
     return 0;

@@ -17,6 +17,14 @@ inline double threadCpuSeconds()
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
+// CPU time of every thread of this process: work handed to a worker thread counts as well.
+inline double processCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
 // The resident memory of this process, or -1 when it cannot be read.
 inline qint64 residentKiB()
 {

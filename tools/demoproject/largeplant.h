@@ -20,7 +20,7 @@ struct Size
 {
     int tags = 64000;         // defined tags in all, demo tags included (ids 0..63999 at most)
     int channels = 16;        // generated channels, besides the demo's
-    int alarms = 5000;        // alarm definitions in all, demo alarms included
+    int alarms = 20000;       // alarm definitions in all, demo alarms included
     int pages = 100;          // generated pages, besides the demo's
     int liveValues = 2000;    // live values on the "Live values" page
     int processObjects = 200; // process objects on that page

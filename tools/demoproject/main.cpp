@@ -23,7 +23,7 @@ int main(int argc, char *argv[])
     parser.addOption(iterations);
     QCommandLineOption large(
         QStringLiteral("large"),
-        QStringLiteral("write LargePlant (64 000 tags, 5 000 alarms, 108 pages) instead"));
+        QStringLiteral("write LargePlant (64 000 tags, 20 000 alarms, 108 pages) instead"));
     parser.addOption(large);
     parser.process(app);
     if (parser.positionalArguments().size() != 1) {

@@ -55,16 +55,30 @@ int AlarmEngine::indexOfAlarm(int alarmId) const
     return -1;
 }
 
+QHash<int, int> AlarmEngine::indexActive() const
+{
+    QHash<int, int> index;
+    index.reserve(mActive.size());
+    for (int i = mActive.size() - 1; i >= 0; --i) {
+        index.insert(mActive[i].alarmId, i);
+    }
+    return index;
+}
+
 bool AlarmEngine::evaluate(const ValueSource &valueOf, qint64 nowMs)
 {
     bool changed = false;
+    // Looked up through one index and removed in one pass at the end: tens of thousands of
+    // definitions against as many active alarms stay linear.
+    QHash<int, int> active = indexActive();
+    QVector<bool> gone(mActive.size(), false);
     for (const pAlarmItem_t &d : mDefinitions) {
         if (!d.enabled) {
             continue;
         }
         const double value = valueOf(d.tagID);
         const bool inAlarm = mStorm.contains(d.Id) || conditionHolds(d, value);
-        const int index = indexOfAlarm(d.Id);
+        const int index = active.value(d.Id, -1);
         if (inAlarm) {
             const bool open = index >= 0 && mActive[index].time3 == -1;
             if (open) {
@@ -80,19 +94,32 @@ bool AlarmEngine::evaluate(const ValueSource &valueOf, qint64 nowMs)
             if (index >= 0) {
                 mActive[index] = log;
             } else {
+                active.insert(d.Id, mActive.size());
                 mActive.append(log);
+                gone.append(false);
             }
             changed = true;
         } else if (index >= 0 && mActive[index].time3 == -1) {
             AlarmLog &log = mActive[index];
             log.time3 = nowMs;
             if (log.state == AlarmAcknowledged || d.ackrequired == 0) {
-                mActive.removeAt(index);
+                gone[index] = true;
+                active.remove(d.Id);
             } else {
                 log.state = AlarmIdle;
             }
             changed = true;
         }
+    }
+    if (gone.contains(true)) {
+        QList<AlarmLog> kept;
+        kept.reserve(mActive.size());
+        for (int i = 0; i < mActive.size(); ++i) {
+            if (!gone[i]) {
+                kept.append(mActive[i]);
+            }
+        }
+        mActive.swap(kept);
     }
     return changed;
 }
@@ -127,6 +154,7 @@ int AlarmEngine::raiseStorm(int count, qint64 nowMs)
             open.insert(log.alarmId);
         }
     }
+    QHash<int, int> active = indexActive();
     int raised = 0;
     for (const pAlarmItem_t &d : qAsConst(mDefinitions)) {
         if (raised >= count) {
@@ -142,16 +170,57 @@ int AlarmEngine::raiseStorm(int count, qint64 nowMs)
         log.value = d.limitVal;
         log.state = AlarmTriggered;
         log.time1 = nowMs;
-        const int index = indexOfAlarm(d.Id);
+        const int index = active.value(d.Id, -1);
         if (index >= 0) {
             mActive[index] = log;
         } else {
+            active.insert(d.Id, mActive.size());
             mActive.append(log);
         }
         open.insert(d.Id);
         ++raised;
     }
     return raised;
+}
+
+int AlarmEngine::raiseFlood(int count, qint64 nowMs)
+{
+    QList<const pAlarmItem_t *> enabled;
+    for (const pAlarmItem_t &d : qAsConst(mDefinitions)) {
+        if (d.enabled) {
+            enabled.append(&d);
+        }
+    }
+    if (enabled.isEmpty()) {
+        return 0;
+    }
+    mActive.reserve(mActive.size() + count);
+    for (int n = 0; n < count; ++n) {
+        const pAlarmItem_t &d = *enabled[n % enabled.size()];
+        mStorm.insert(d.Id);
+        AlarmLog log;
+        log.logId = mNextLogId++;
+        log.alarmId = d.Id;
+        log.value = d.limitVal;
+        log.state = AlarmTriggered;
+        log.time1 = nowMs;
+        mActive.append(log);
+    }
+    return count;
+}
+
+int AlarmEngine::churn(qint64 nowMs)
+{
+    int changed = 0;
+    for (AlarmLog &log : mActive) {
+        if (log.time3 != -1 || !mStorm.contains(log.alarmId)) {
+            continue;
+        }
+        log.state = log.state == AlarmTriggered ? AlarmAcknowledged : AlarmTriggered;
+        log.time2 = log.state == AlarmAcknowledged ? nowMs : -1;
+        ++changed;
+    }
+    return changed;
 }
 
 int AlarmEngine::calm()

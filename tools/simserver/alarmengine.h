@@ -42,6 +42,13 @@ public:
     // Returns how many left.
     int calm();
     int stormSize() const { return mStorm.size(); }
+    // A flood: `count` new log entries at once, over the enabled definitions in turn (an
+    // alarm gets several entries when `count` exceeds them), held like a storm's alarms
+    // until `calm`. Returns how many.
+    int raiseFlood(int count, qint64 nowMs);
+    // Every held entry of a storm or flood that is still raised turns from triggered to
+    // acknowledged or back. Returns how many changed.
+    int churn(qint64 nowMs);
 
     QList<AlarmLog> activeAlarms() const { return mActive; }
     // The highest level among the listed alarms, 0 for none.
@@ -51,6 +58,8 @@ public:
 
 private:
     int indexOfAlarm(int alarmId) const;
+    // Alarm id -> index of its first active entry.
+    QHash<int, int> indexActive() const;
 
     QList<pAlarmItem_t> mDefinitions;
     QHash<int, int> mDefinitionIndex; // alarm id -> first definition with it

@@ -108,7 +108,7 @@ SimServer::SimServer(const SimOptions &options, QObject *parent)
     qRegisterMetaTypeStreamOperators<QList<int>>("QList<int>");
     mTags.setWriteHoldMs(options.writeHoldMs);
     connect(&mAlarmEvaluateTimer, &QTimer::timeout, this, &SimServer::evaluateAlarms);
-    connect(&mAlarmPushTimer, &QTimer::timeout, this, &SimServer::pushAlarms);
+    connect(&mAlarmPushTimer, &QTimer::timeout, this, &SimServer::onAlarmPushTimer);
     connect(&mZombieTimer, &QTimer::timeout, this, &SimServer::dropSilentSessions);
     connect(&mRuntimeTimer, &QTimer::timeout, this, [this] {
         log(QStringLiteral("maximum run time reached"));
@@ -952,6 +952,30 @@ QString SimServer::storm(const QString &argument)
         .arg(mAlarms.activeAlarms().size());
 }
 
+QString SimServer::flood(const QString &argument)
+{
+    bool ok = false;
+    const int count = argument.toInt(&ok);
+    if (!ok || count < 1 || count > 1000000) {
+        return QStringLiteral("usage: flood N (entries, 1..1000000)");
+    }
+    const int raised = mAlarms.raiseFlood(count, now());
+    if (raised > 0) {
+        pushAlarms();
+    }
+    return QStringLiteral("flood: %1 entries raised, %2 active")
+        .arg(raised)
+        .arg(mAlarms.activeAlarms().size());
+}
+
+void SimServer::onAlarmPushTimer()
+{
+    if (mChurn) {
+        mAlarms.churn(now());
+    }
+    pushAlarms();
+}
+
 QString SimServer::calmStorm()
 {
     const int cleared = mAlarms.calm();
@@ -1082,7 +1106,10 @@ QString SimServer::commandHelp()
         "  status                  connections, logins, project version, active alarms, and\n"
         "                          what was sent in the last second\n"
         "  storm N                 raise N alarms at once and hold them raised\n"
-        "  calm                    end the storm: its alarms leave the list\n"
+        "  flood N                 raise N log entries at once over the alarms in turn (several\n"
+        "                          entries per alarm when N exceeds them) and hold them\n"
+        "  churn on|off            held storm and flood entries change state at every push\n"
+        "  calm                    end the storm and flood: their alarms leave the list\n"
         "  silent N                send nothing for N seconds (the client's watchdog fires)\n"
         "  drop                    drop every connection\n"
         "  drop-after N            drop each connection N s after its login (0: off)\n"
@@ -1143,6 +1170,12 @@ QString SimServer::executeCommand(const QString &line)
     }
     if (command == QLatin1String("storm")) {
         return storm(argument);
+    }
+    if (command == QLatin1String("flood")) {
+        return flood(argument);
+    }
+    if (command == QLatin1String("churn")) {
+        return onOff(mChurn, "state changes of held alarms at every push");
     }
     if (command == QLatin1String("calm")) {
         return calmStorm();

@@ -117,6 +117,8 @@ private:
     void dropAll();
     QString storm(const QString &argument);
     QString calmStorm();
+    QString flood(const QString &argument);
+    void onAlarmPushTimer();
 
     Session *sessionOf(PeerLink *link);
     short nextFederateId();
@@ -138,6 +140,7 @@ private:
     QByteArray mArchive;
     quint64 mProjectVersion = 0;
     qint64 mSilentUntilMs = 0;
+    bool mChurn = false; // storm and flood entries change state at every alarm push
     short mLastFederateId = 0;
     QHash<PeerLink *, Session *> mSessions;
     QList<Session *> mEndedSessions; // disconnected, deleted from the event loop

@@ -8,7 +8,7 @@
 #include "core/coreapp.h"
 #include "core/projectsettings.h"
 
-#include <QStandardItemModel>
+#include "alarms/activealarmtable.h"
 
 #include <QtTest>
 
@@ -176,7 +176,7 @@ void TstAlarmHandler::acknowledgementGoesThroughComm()
     QCOMPARE(QString::fromUtf8(ack.getAckMessage().c_str()), text);
     QCOMPARE(ack.getReceiverId(), 0);
     // Nothing changes locally: the server's next list brings the new state.
-    QCOMPARE(AlarmHandler::instance()->modelManager()->getActiveAlarmWithID(100, 0)->text(),
+    QCOMPARE(AlarmHandler::instance()->modelManager()->getActiveAlarmWithID(100, 0).data().toString(),
              QStringLiteral("[TRG] ALARM TRIGGERED"));
 }
 

@@ -5,9 +5,9 @@
 
 #include "core/projectsettings.h"
 
+#include "alarms/activealarmtable.h"
 #include <QAbstractItemModelTester>
 #include <QDateTime>
-#include <QStandardItemModel>
 
 #include <QtTest>
 
@@ -32,6 +32,7 @@ private slots:
     void missingDefinitionGetsNoRow();
     void tagLookups();
     void duplicateAlarmIds();
+    void floodAppliesOnlyTheNewest();
     void resultsOfListsBeforeResetAreDropped();
     void blocksKeepSortedFilteredViewsRight();
 
@@ -91,7 +92,10 @@ void TstAlarmModel::comparison_data()
     AlarmLog valueOnly = trg;
     valueOnly.value = 99;
     valueOnly.time3 = 5;
-    valueOnly.logId = 7;
+    AlarmLog newEntry = trg; // the same alarm raised again: a new log entry
+    newEntry.logId = 7;
+    AlarmLog second = trg; // the same alarm listed twice: two log entries
+    second.logId = 1001;
     AlarmLog time2Only = trg;
     time2Only.time2 = 1700000001000;
 
@@ -103,15 +107,24 @@ void TstAlarmModel::comparison_data()
     QTest::newRow("acknowledged: columns 0, 1, 2")
         << QList<AlarmLog>{trg} << QList<AlarmLog>{acked} << true
         << QStringList{"upd 100:0", "upd 100:1", "upd 100:2", "sound 0", "state 1"};
-    QTest::newRow("value, time3, log id not compared")
+    QTest::newRow("value, time3 not compared")
         << QList<AlarmLog>{trg} << QList<AlarmLog>{valueOnly} << true << QStringList{"sound 1", "state 1"};
+    QTest::newRow("new log entry of the same alarm replaces the old")
+        << QList<AlarmLog>{trg} << QList<AlarmLog>{newEntry} << true
+        << QStringList{"ins 100", "rem 100", "sound 1", "state 1"};
     QTest::newRow("time2 alone rewrites the time") << QList<AlarmLog>{trg} << QList<AlarmLog>{time2Only}
                                                    << true << QStringList{"upd 100:11", "sound 1", "state 1"};
     QTest::newRow("gone alarm removed") << QList<AlarmLog>{trg, idle} << QList<AlarmLog>{idle} << true
                                         << QStringList{"rem 100", "sound 0", "state 1"};
     QTest::newRow("twice in a new list: two inserts")
-        << QList<AlarmLog>{} << QList<AlarmLog>{trg, trg} << true
+        << QList<AlarmLog>{} << QList<AlarmLog>{trg, second} << true
         << QStringList{"ins 100", "ins 100", "sound 1", "state 2"};
+    QTest::newRow("one entry listed twice is one entry")
+        << QList<AlarmLog>{} << QList<AlarmLog>{trg, trg} << true
+        << QStringList{"ins 100", "sound 1", "state 1"};
+    QTest::newRow("one of two entries of an alarm leaves")
+        << QList<AlarmLog>{trg, second} << QList<AlarmLog>{second} << true
+        << QStringList{"rem 100", "sound 1", "state 1"};
     QTest::newRow("setting off: no sound signal")
         << QList<AlarmLog>{} << QList<AlarmLog>{trg} << false << QStringList{"ins 100", "state 1"};
 }
@@ -148,7 +161,7 @@ void TstAlarmModel::comparison()
 
 void TstAlarmModel::tableFollowsSuccessiveLists()
 {
-    QStandardItemModel *table = m_manager->getActiveAlarmsModel();
+    ActiveAlarmTable *table = m_manager->getActiveAlarmsModel();
     QCOMPARE(table->columnCount(), 12);
     QCOMPARE(table->headerData(0, Qt::Horizontal).toString(), QStringLiteral("State") + QString(26, ' '));
     QCOMPARE(table->headerData(11, Qt::Horizontal).toString(), QStringLiteral("Event Time"));
@@ -172,18 +185,19 @@ void TstAlarmModel::tableFollowsSuccessiveLists()
         QCOMPARE(cell(0, column), row0.at(column));
     QCOMPARE(cell(1, 4), QStringLiteral("South"));
     QCOMPARE(cell(1, 10), QStringLiteral("TankLevel"));
-    QVERIFY(!(table->item(0, 5)->flags() & Qt::ItemIsEditable));
+    QVERIFY(!(table->index(0, 5).flags() & Qt::ItemIsEditable));
     QCOMPARE(sound.count(), 1);
     QCOMPARE(sound.first().first().toBool(), true);
 
     // Acknowledged by the server: the same row is rewritten, not rebuilt.
-    QStandardItem *stateItem = table->item(0, 0);
+    QSignalSpy rowsGone(table, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy rowsMade(table, &QAbstractItemModel::rowsInserted);
     AlarmLog acked = alarmLog(100, AlarmAcknowledged, -1, QStringLiteral("ann"), QStringLiteral("checked"));
     acked.time2 = 1600000000000;
     feed({acked, alarmLog(102, AlarmIdle)});
-    QCOMPARE(table->item(0, 0), stateItem);
+    QCOMPARE(rowsGone.count() + rowsMade.count(), 0);
     QCOMPARE(cell(0, 0), QStringLiteral("[ACK] ALARM ACKNOWLEDGED"));
-    QCOMPARE(table->item(0, 0)->background().color(), QColor(Qt::yellow));
+    QCOMPARE(table->index(0, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(Qt::yellow));
     QCOMPARE(cell(0, 1), QStringLiteral("ann"));
     QCOMPARE(cell(0, 2), QStringLiteral("checked"));
     QCOMPARE(cell(0, 2, Qt::ToolTipRole), QStringLiteral("checked"));
@@ -281,20 +295,73 @@ void TstAlarmModel::tagLookups()
     feed({low, alarmLog(102, AlarmIdle)});
     QVERIFY(m_manager->areTagsAlarmed({10}));
     QCOMPARE(m_manager->isTagAlarmed(10), low);
-    QCOMPARE(m_manager->getActiveAlarmWithID(102, 7)->text(), QStringLiteral("TankFull"));
-    QCOMPARE(m_manager->getActiveAlarmWithID(100, 7), nullptr);
+    QCOMPARE(m_manager->getActiveAlarmWithID(102, 7).data().toString(), QStringLiteral("TankFull"));
+    QVERIFY(!m_manager->getActiveAlarmWithID(100, 7).isValid());
 }
 
+// An alarm with two active log entries has a row for each; each row follows its own entry
+// and goes with it, so no row outlives its entry, however often the alarm comes and goes.
 void TstAlarmModel::duplicateAlarmIds()
 {
-    feed({alarmLog(100, AlarmTriggered), alarmLog(100, AlarmTriggered)});
-    QCOMPARE(m_manager->getActiveAlarmsModel()->rowCount(), 2);
-    feed({alarmLog(100, AlarmAcknowledged), alarmLog(100, AlarmAcknowledged)});
-    QCOMPARE(cell(0, 0), QStringLiteral("[ACK] ALARM ACKNOWLEDGED"));
-    QCOMPARE(cell(1, 0), QStringLiteral("[TRG] ALARM TRIGGERED"));
-    feed({});
-    QCOMPARE(m_manager->getActiveAlarmsModel()->rowCount(), 0);
-    QVERIFY(!m_manager->areTagsAlarmed({10}));
+    auto entry = [](int logId, int state) {
+        AlarmLog log = alarmLog(100, state);
+        log.logId = logId;
+        return log;
+    };
+    auto states = [this] {
+        QStringList shown;
+        for (int row = 0; row < m_manager->getActiveAlarmsModel()->rowCount(); ++row)
+            shown << cell(row, AAC_State).left(5) + cell(row, AAC_Id);
+        return shown;
+    };
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        feed({entry(1, AlarmTriggered), entry(2, AlarmTriggered), alarmLog(102, AlarmIdle)});
+        QCOMPARE(states(), (QStringList{"[TRG]100", "[TRG]100", "[IDL]102"}));
+        feed({entry(1, AlarmTriggered), entry(2, AlarmAcknowledged), alarmLog(102, AlarmIdle)});
+        QCOMPARE(states(), (QStringList{"[TRG]100", "[ACK]100", "[IDL]102"}));
+        // The first entry leaves: its row goes, the second stays as it was.
+        feed({entry(2, AlarmAcknowledged), alarmLog(102, AlarmIdle)});
+        QCOMPARE(states(), (QStringList{"[ACK]100", "[IDL]102"}));
+        QCOMPARE(m_manager->isTagAlarmed(10), entry(2, AlarmAcknowledged));
+        // One entry listed twice in one list is still one row.
+        feed({entry(2, AlarmAcknowledged), entry(2, AlarmAcknowledged), alarmLog(102, AlarmIdle)});
+        QCOMPARE(states(), (QStringList{"[ACK]100", "[IDL]102"}));
+        feed({alarmLog(102, AlarmIdle)});
+        QCOMPARE(states(), QStringList{"[IDL]102"});
+        QVERIFY(!m_manager->areTagsAlarmed({10}));
+        QVERIFY(!m_manager->getActiveAlarmWithID(100, AAC_Id).isValid());
+        feed({});
+        QCOMPARE(m_manager->getActiveAlarmsModel()->rowCount(), 0);
+    }
+}
+
+// Lists that come faster than they are compared and applied wait in one place, where the
+// newest replaces the others: the table takes the newest, and the GUI thread applies no
+// more lists than it can take in, however many were sent.
+void TstAlarmModel::floodAppliesOnlyTheNewest()
+{
+    QSignalSpy applied(m_manager.get(), &ActiveAlarmModelManager::activeAlarmListApplied);
+    QSignalSpy updated(m_manager.get(), &ActiveAlarmModelManager::modelUpdated);
+    constexpr int Lists = 200;
+    QList<AlarmLog> list;
+    for (int i = 0; i < Lists; ++i) {
+        const int state = i % 2 ? AlarmAcknowledged : AlarmTriggered;
+        AlarmLog high = alarmLog(100, state);
+        high.ackMessage = QString::number(i);
+        list = {high, alarmLog(101, state), alarmLog(102, i % 3)};
+        // No turn of the event loop in between: the lists arrive in one burst.
+        m_manager->updateActiveAlarmsModel(list);
+    }
+    QTRY_COMPARE(cell(0, AAC_AckMessage), QString::number(Lists - 1));
+    // Whatever the worker had taken before the burst ended, and the newest.
+    QVERIFY2(applied.count() <= 2, qPrintable(QString::number(applied.count())));
+    QVERIFY2(updated.count() <= 2 * 3 * 3, qPrintable(QString::number(updated.count())));
+    QCOMPARE(cell(1, AAC_State), QStringLiteral("[ACK] ALARM ACKNOWLEDGED"));
+    QCOMPARE(cell(2, AAC_State), ActiveAlarmModelManager::stateToString((Lists - 1) % 3));
+    // The next list is compared with the newest, not with one of the skipped ones.
+    const int before = updated.count();
+    feed(list);
+    QCOMPARE(updated.count(), before);
 }
 
 void TstAlarmModel::resultsOfListsBeforeResetAreDropped()
@@ -309,13 +376,21 @@ void TstAlarmModel::resultsOfListsBeforeResetAreDropped()
     QCOMPARE(m_manager->getActiveAlarmsModel()->rowCount(), 2);
     QVERIFY(m_manager->areTagsAlarmed({10}));
     QCOMPARE(m_manager->isTagAlarmed(20).alarmId, 102);
+
+    // Two resets in a row (a reconnection right after a login): the lists after both
+    // are taken in again.
+    m_manager->resetData();
+    m_manager->resetData();
+    m_manager->initModel();
+    feed(list);
+    QCOMPARE(m_manager->getActiveAlarmsModel()->rowCount(), 2);
 }
 
 // A list's inserts go in as one block and its removals as runs of rows: a sorted and
 // filtered view over the table (as each alarm list has) must see a consistent table.
 void TstAlarmModel::blocksKeepSortedFilteredViewsRight()
 {
-    QStandardItemModel *table = m_manager->getActiveAlarmsModel();
+    ActiveAlarmTable *table = m_manager->getActiveAlarmsModel();
     QAbstractItemModelTester tableTester(table, QAbstractItemModelTester::FailureReportingMode::QtTest);
     AlarmFilterModel view(nullptr, AlarmFilterModel::AllColumns);
     view.setSourceModel(table);
@@ -353,7 +428,7 @@ void TstAlarmModel::blocksKeepSortedFilteredViewsRight()
     view.setFilterRegExp(QString());
     QCOMPARE(shownIds(), (QStringList{"102", "101", "100"}));
     QCOMPARE(m_manager->isTagAlarmed(20).state, int(AlarmAcknowledged));
-    QCOMPARE(m_manager->getActiveAlarmWithID(101, AAC_Name)->text(), QStringLiteral("LowPressure"));
+    QCOMPARE(m_manager->getActiveAlarmWithID(101, AAC_Name).data().toString(), QStringLiteral("LowPressure"));
 }
 
 QTEST_GUILESS_MAIN(TstAlarmModel)

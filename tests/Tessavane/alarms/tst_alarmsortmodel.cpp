@@ -90,6 +90,8 @@ QStringList names(const QAbstractItemModel &model)
 
 Q_DECLARE_METATYPE(Step)
 Q_DECLARE_METATYPE(QList<Step>)
+using SortSteps = QList<QPair<int, Qt::SortOrder>>;
+Q_DECLARE_METATYPE(SortSteps)
 
 class TstAlarmSortModel : public QObject
 {
@@ -99,6 +101,8 @@ private slots:
     void keepsTheOrderOfTheSortProxy();
     void selectionFollowsAMovedRow();
     void sortColumnAndOrderChange();
+    void sortChangeKeepsShownOrderOfTies_data();
+    void sortChangeKeepsShownOrderOfTies();
 };
 
 void TstAlarmSortModel::keepsTheOrderOfTheSortProxy_data()
@@ -239,6 +243,43 @@ void TstAlarmSortModel::sortColumnAndOrderChange()
     sorted.sort(-1);
     QCOMPARE(names(sorted), (QStringList{"n2", "n3", "n1"}));
     QCOMPARE(sorted.headerData(0, Qt::Horizontal), table.headerData(0, Qt::Horizontal));
+}
+
+void TstAlarmSortModel::sortChangeKeepsShownOrderOfTies_data()
+{
+    QTest::addColumn<SortSteps>("steps");
+    QTest::addColumn<QStringList>("shown");
+    // Table: (b, n0), (a, n1), (b, n2), (a, n3); column 1 tells the rows apart.
+    const auto up = Qt::AscendingOrder;
+    const auto down = Qt::DescendingOrder;
+    QTest::newRow("by key from the table's order")
+        << SortSteps{{0, up}} << QStringList{"n1", "n3", "n0", "n2"};
+    QTest::newRow("by key after names downwards")
+        << SortSteps{{1, down}, {0, up}} << QStringList{"n3", "n1", "n2", "n0"};
+    QTest::newRow("direction turned: ties keep their order")
+        << SortSteps{{1, down}, {0, up}, {0, down}} << QStringList{"n2", "n0", "n3", "n1"};
+    QTest::newRow("unsorted in between: the table's order again")
+        << SortSteps{{1, down}, {-1, up}, {0, up}} << QStringList{"n1", "n3", "n0", "n2"};
+}
+
+// A new sort column or direction keeps alarms with equal keys in the order the operator
+// saw them, not in the order they arrived.
+void TstAlarmSortModel::sortChangeKeepsShownOrderOfTies()
+{
+    QFETCH(SortSteps, steps);
+    QFETCH(QStringList, shown);
+    QStandardItemModel table(0, 2);
+    const QStringList keys{"b", "a", "b", "a"};
+    for (int i = 0; i < keys.size(); ++i)
+        table.appendRow(row(keys.at(i), QStringLiteral("n%1").arg(i)));
+    AlarmSortModel sorted;
+    sorted.setSourceModel(&table);
+    QAbstractItemModelTester tester(&sorted, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    for (const auto &step : steps)
+        sorted.sort(step.first, step.second);
+    QCOMPARE(names(sorted), shown);
+    for (int r = 0; r < sorted.rowCount(); ++r)
+        QCOMPARE(sorted.mapFromSource(sorted.mapToSource(sorted.index(r, 1))).row(), r);
 }
 
 QTEST_MAIN(TstAlarmSortModel)

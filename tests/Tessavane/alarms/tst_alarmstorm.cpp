@@ -9,7 +9,9 @@
 #include "largeplant.h"
 #include "support/simserverfixture.h"
 
-#include <QStandardItemModel>
+#include "alarms/activealarmmodelrunner.h"
+#include "alarms/activealarmtable.h"
+
 #include <QtTest>
 
 // An alarm storm from the simulated server, through the client core and the alarm hub
@@ -22,9 +24,10 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void stormAcknowledgeAndCalm();
+    void floodOfChangingEntries();
 
 private:
-    QStandardItemModel *table() const { return AlarmHandler::instance()->getActiveAlarmsModel(); }
+    ActiveAlarmTable *table() const { return AlarmHandler::instance()->getActiveAlarmsModel(); }
     // The active count at the end of a storm or calm answer ("..., N active").
     static int activeCount(const QString &answer)
     {
@@ -71,8 +74,7 @@ void TstAlarmStorm::cleanupTestCase()
 
 int TstAlarmStorm::rowOf(int alarmId) const
 {
-    const QStandardItem *item = AlarmHandler::instance()->modelManager()->getActiveAlarmWithID(alarmId, 0);
-    return item ? item->row() : -1;
+    return AlarmHandler::instance()->modelManager()->getActiveAlarmWithID(alarmId, 0).row();
 }
 
 void TstAlarmStorm::stormAcknowledgeAndCalm()
@@ -106,16 +108,16 @@ void TstAlarmStorm::stormAcknowledgeAndCalm()
 
     QTRY_COMPARE_WITH_TIMEOUT(table()->rowCount(), active, 30000);
     QTRY_VERIFY_WITH_TIMEOUT(rowOf(Acknowledged) >= 0 &&
-                                 table()->item(rowOf(Acknowledged), AAC_Acknowledger)->text() ==
+                                 table()->index(rowOf(Acknowledged), AAC_Acknowledger).data().toString() ==
                                      QLatin1String("admin"),
                              20000);
     const int row = rowOf(Acknowledged);
-    QCOMPARE(table()->item(row, AAC_State)->text(), QStringLiteral("[ACK] ALARM ACKNOWLEDGED"));
-    QCOMPARE(table()->item(row, AAC_AckMessage)->text(), QStringLiteral("seen in the storm"));
+    QCOMPARE(table()->index(row, AAC_State).data().toString(), QStringLiteral("[ACK] ALARM ACKNOWLEDGED"));
+    QCOMPARE(table()->index(row, AAC_AckMessage).data().toString(), QStringLiteral("seen in the storm"));
     // Every alarm of the storm has its own row, once.
     QSet<QString> ids;
     for (int r = 0; r < table()->rowCount(); ++r)
-        ids.insert(table()->item(r, AAC_Id)->text());
+        ids.insert(table()->index(r, AAC_Id).data().toString());
     QCOMPARE(ids.size(), active);
     QVERIFY(
         m_sim->server()->executeCommand(QStringLiteral("status")).contains(QStringLiteral("alarm lists/s")));
@@ -123,6 +125,51 @@ void TstAlarmStorm::stormAcknowledgeAndCalm()
     const QString calm = m_sim->server()->executeCommand(QStringLiteral("calm"));
     QVERIFY2(calm.startsWith(QStringLiteral("calm: 2000 alarms cleared")), qPrintable(calm));
     QTRY_COMPARE_WITH_TIMEOUT(table()->rowCount(), activeCount(calm), 30000);
+}
+
+// More entries than alarms (several per alarm), all changing state at every push: the
+// client stays connected, each row follows its own entry (every flood row shows the state
+// of one and the same list), and when the flood ends no row stays behind.
+void TstAlarmStorm::floodOfChangingEntries()
+{
+    const QString calm = m_sim->server()->executeCommand(QStringLiteral("calm"));
+    QTRY_COMPARE_WITH_TIMEOUT(table()->rowCount(), activeCount(calm), 30000);
+    const int before = table()->rowCount();
+    // The flood's entries are the newest: log ids above every one listed now.
+    int newestBefore = -1;
+    for (int r = 0; r < before; ++r)
+        newestBefore = std::max(newestBefore, table()->alarmAt(r).logId);
+    constexpr int Flood = 3000; // 2 500 alarms: 500 of them listed twice
+    const QString answer = m_sim->server()->executeCommand(QStringLiteral("flood %1").arg(Flood));
+    QVERIFY2(answer.startsWith(QStringLiteral("flood: 3000 entries raised")), qPrintable(answer));
+    QCOMPARE(m_sim->server()->executeCommand(QStringLiteral("churn on")),
+             QStringLiteral("state changes of held alarms at every push on"));
+    QTRY_COMPARE_WITH_TIMEOUT(table()->rowCount(), before + Flood, 30000);
+
+    ActiveAlarmModelRunner *runner = AlarmHandler::instance()->modelManager()->runner();
+    const int offered = runner->offeredCount();
+    auto oneState = [this, newestBefore] {
+        QSet<QString> states;
+        for (int r = 0; r < table()->rowCount(); ++r) {
+            if (table()->alarmAt(r).logId > newestBefore)
+                states.insert(table()->index(r, AAC_State).data().toString());
+        }
+        return states.size() == 1;
+    };
+    // Several lists, each changing every entry: the table always shows one list whole.
+    for (int seen = 0; seen < 6;) {
+        QVERIFY(QTest::qWaitFor([&] { return runner->offeredCount() > offered + seen; }, 30000));
+        seen = runner->offeredCount() - offered;
+        QCOMPARE(table()->rowCount(), before + Flood);
+        QVERIFY(oneState());
+    }
+    QCOMPARE(CoreApp::instance()->appState(), A_RUNNING);
+
+    m_sim->server()->executeCommand(QStringLiteral("churn off"));
+    const QString after = m_sim->server()->executeCommand(QStringLiteral("calm"));
+    // The flood went over every alarm: the calm takes the plant's own alarms as well.
+    QVERIFY2(after.startsWith(QStringLiteral("calm: ")), qPrintable(after));
+    QTRY_COMPARE_WITH_TIMEOUT(table()->rowCount(), activeCount(after), 30000);
 }
 
 QTEST_MAIN(TstAlarmStorm)

@@ -12,6 +12,7 @@
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -30,6 +31,7 @@ private slots:
     void alarmLifecycle();
     void alarmWithoutAcknowledgementLeavesOnNormal();
     void alarmStormAndCalm();
+    void alarmFloodAndChurn();
     void sendMeterCountsLastSecond();
     void usersStoreNoDigest();
     void usersRejectMalformedDigests_data();
@@ -210,6 +212,48 @@ void tst_SimLogic::alarmStormAndCalm()
     QCOMPARE(engine.activeAlarms().first().alarmId, 1);
     QVERIFY(!engine.evaluate(value, 4000));
     QCOMPARE(engine.calm(), 0);
+}
+
+// A flood lists more entries than there are alarms, several per alarm, each with its own
+// log id; churn turns every held entry between triggered and acknowledged.
+void tst_SimLogic::alarmFloodAndChurn()
+{
+    QList<pAlarmItem_t> definitions;
+    for (int id = 1; id <= 3; ++id) {
+        pAlarmItem_t d;
+        d.Id = id;
+        d.enabled = id != 2;
+        d.tagID = id;
+        d.limitVal = 80;
+        definitions.append(d);
+    }
+    AlarmEngine engine;
+    engine.setDefinitions(definitions);
+    QCOMPARE(engine.raiseFlood(5, 1000), 5);
+    QList<int> alarmIds;
+    QSet<int> logIds;
+    for (const AlarmLog &a : engine.activeAlarms()) {
+        alarmIds << a.alarmId;
+        logIds << a.logId;
+        QCOMPARE(a.state, int(AlarmTriggered));
+    }
+    QCOMPARE(alarmIds, (QList<int>{1, 3, 1, 3, 1}));
+    QCOMPARE(logIds.size(), 5);
+
+    QCOMPARE(engine.churn(2000), 5);
+    for (const AlarmLog &a : engine.activeAlarms()) {
+        QCOMPARE(a.state, int(AlarmAcknowledged));
+        QCOMPARE(a.time2, qint64(2000));
+    }
+    QCOMPARE(engine.churn(3000), 5);
+    QCOMPARE(engine.activeAlarms().first().state, int(AlarmTriggered));
+    // Held although their tags are normal.
+    QVERIFY(!engine.evaluate([](int) { return 0.0; }, 4000));
+    QCOMPARE(engine.activeAlarms().size(), 5);
+
+    QCOMPARE(engine.calm(), 5);
+    QVERIFY(engine.activeAlarms().isEmpty());
+    QCOMPARE(engine.churn(5000), 0);
 }
 
 void tst_SimLogic::sendMeterCountsLastSecond()

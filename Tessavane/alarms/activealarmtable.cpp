@@ -1,0 +1,285 @@
+#include "activealarmtable.h"
+
+#include "activealarmmodelmanager.h"
+
+#include <algorithm>
+
+ActiveAlarmTable::ActiveAlarmTable(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+    m_headers.reserve(AAC_ColumnCount);
+    for (int column = 0; column < AAC_ColumnCount; ++column)
+        m_headers.append(QString());
+}
+
+ActiveAlarmTable::~ActiveAlarmTable() = default;
+
+int ActiveAlarmTable::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int ActiveAlarmTable::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : AAC_ColumnCount;
+}
+
+QString ActiveAlarmTable::text(const Row &row, int column) const
+{
+    switch (column) {
+    case AAC_State:
+        return row.stateText;
+    case AAC_Acknowledger:
+        return row.alarm.acknowledger;
+    case AAC_AckMessage:
+        return row.alarm.ackMessage;
+    case AAC_Id:
+        return row.fixed.idText;
+    case AAC_Station:
+        return row.fixed.station;
+    case AAC_Channel:
+        return row.fixed.channel;
+    case AAC_Class:
+        return row.fixed.alarmClass;
+    case AAC_Name:
+        return row.fixed.name;
+    case AAC_Description:
+        return row.fixed.description;
+    case AAC_DataValue:
+        return row.valueText;
+    case AAC_TagName:
+        return row.fixed.tagName;
+    case AAC_EventTime:
+        return row.timeText;
+    default:
+        return QString();
+    }
+}
+
+QVariant ActiveAlarmTable::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= int(m_rows.size()) || index.column() >= AAC_ColumnCount)
+        return QVariant();
+    const Row &row = *m_rows[size_t(index.row())];
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return text(row, index.column());
+    case Qt::BackgroundRole:
+        if (index.column() == AAC_State && row.colour.isValid())
+            return row.colour;
+        return QVariant();
+    case Qt::ToolTipRole:
+        if (index.column() == AAC_AckMessage && !row.alarm.ackMessage.isEmpty())
+            return row.alarm.ackMessage;
+        return QVariant();
+    default:
+        return QVariant();
+    }
+}
+
+QVariant ActiveAlarmTable::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && section >= 0 && section < AAC_ColumnCount &&
+        (role == Qt::DisplayRole || role == Qt::EditRole))
+        return m_headers.at(section);
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+bool ActiveAlarmTable::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value,
+                                     int role)
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= AAC_ColumnCount ||
+        (role != Qt::DisplayRole && role != Qt::EditRole))
+        return false;
+    m_headers[section] = value.toString();
+    emit headerDataChanged(orientation, section, section);
+    return true;
+}
+
+Qt::ItemFlags ActiveAlarmTable::flags(const QModelIndex &index) const
+{
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+void ActiveAlarmTable::setHorizontalHeaderLabels(const QStringList &labels)
+{
+    for (int column = 0; column < AAC_ColumnCount; ++column)
+        m_headers[column] = labels.value(column);
+    emit headerDataChanged(Qt::Horizontal, 0, AAC_ColumnCount - 1);
+}
+
+void ActiveAlarmTable::clear()
+{
+    if (m_rows.empty())
+        return;
+    beginResetModel();
+    m_rows.clear();
+    m_byLog.clear();
+    m_rowsByAlarm.clear();
+    m_rowsByTag.clear();
+    m_firstStale = 0;
+    endResetModel();
+}
+
+void ActiveAlarmTable::paint(Row &row, int columnMask) const
+{
+    if (columnMask & (1 << AAC_State)) {
+        row.stateText = ActiveAlarmModelManager::stateToString(row.alarm.state);
+        row.colour = ActiveAlarmModelManager::stateToColor(row.alarm.state);
+    }
+    // Local time of a time stamp is the dearest text of a row: made only when it changes.
+    if (columnMask & (1 << AAC_EventTime))
+        row.timeText = ActiveAlarmModelManager::eventTimeText(row.alarm);
+}
+
+void ActiveAlarmTable::appendRows(const QVector<NewRow> &rows)
+{
+    std::vector<std::unique_ptr<Row>> fresh;
+    fresh.reserve(size_t(rows.size()));
+    QHash<int, Row *> added;
+    for (const NewRow &made : rows) {
+        if (m_byLog.contains(made.alarm.logId) || added.contains(made.alarm.logId))
+            continue;
+        auto row = std::make_unique<Row>();
+        row->alarm = made.alarm;
+        row->fixed = made.fixed;
+        row->valueText = QString::number(made.alarm.value, 'g', 6);
+        paint(*row, AllColumns);
+        added.insert(made.alarm.logId, row.get());
+        fresh.push_back(std::move(row));
+    }
+    if (fresh.empty())
+        return;
+    renumber();
+    const int first = int(m_rows.size());
+    beginInsertRows(QModelIndex(), first, first + int(fresh.size()) - 1);
+    for (auto &row : fresh) {
+        row->row = int(m_rows.size());
+        Row *raw = row.get();
+        m_byLog.insert(raw->alarm.logId, raw);
+        m_rowsByAlarm[raw->fixed.alarmId].append(raw);
+        m_rowsByTag[raw->fixed.tagId].append(raw);
+        m_rows.push_back(std::move(row));
+    }
+    m_firstStale = int(m_rows.size());
+    endInsertRows();
+}
+
+void ActiveAlarmTable::forget(Row *row)
+{
+    m_byLog.remove(row->alarm.logId);
+    for (auto *index : {&m_rowsByAlarm, &m_rowsByTag}) {
+        const int key = index == &m_rowsByAlarm ? row->fixed.alarmId : row->fixed.tagId;
+        auto found = index->find(key);
+        if (found == index->end())
+            continue;
+        found->removeOne(row);
+        if (found->isEmpty())
+            index->erase(found);
+    }
+}
+
+int ActiveAlarmTable::removeLogs(const QVector<int> &logIds)
+{
+    renumber();
+    QVector<int> rows;
+    rows.reserve(logIds.size());
+    for (int logId : logIds) {
+        const Row *row = m_byLog.value(logId);
+        if (row)
+            rows.append(row->row);
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    // From the bottom up, in runs of neighbouring rows; the rows above a run keep their
+    // numbers, the ones below are counted again when next needed.
+    int end = rows.size() - 1;
+    while (end >= 0) {
+        int start = end;
+        while (start > 0 && rows.at(start - 1) == rows.at(start) - 1)
+            --start;
+        const int first = rows.at(start);
+        const int last = rows.at(end);
+        beginRemoveRows(QModelIndex(), first, last);
+        for (int row = first; row <= last; ++row)
+            forget(m_rows[size_t(row)].get());
+        m_rows.erase(m_rows.begin() + first, m_rows.begin() + last + 1);
+        m_firstStale = std::min(m_firstStale, first);
+        endRemoveRows();
+        end = start - 1;
+    }
+    return rows.size();
+}
+
+bool ActiveAlarmTable::rewrite(const AlarmLog &alarm, int columnMask, bool announce)
+{
+    Row *row = m_byLog.value(alarm.logId);
+    if (!row)
+        return false;
+    row->alarm = alarm; // the value and the untold times are kept as well, unshown
+    paint(*row, columnMask);
+    if (announce && columnMask) {
+        renumber();
+        // Cell by cell: a view repaints one changed cell, but its whole area for a notice
+        // spanning several.
+        for (int column = 0; column < AAC_ColumnCount; ++column) {
+            if (!(columnMask & (1 << column)))
+                continue;
+            const QModelIndex cell = index(row->row, column);
+            emit dataChanged(cell, cell,
+                             column == AAC_State ? QVector<int>{Qt::DisplayRole, Qt::BackgroundRole}
+                                                 : QVector<int>{Qt::DisplayRole, Qt::ToolTipRole});
+        }
+    }
+    return true;
+}
+
+void ActiveAlarmTable::announceRows(int firstRow, int lastRow)
+{
+    if (firstRow < 0 || lastRow < firstRow)
+        return;
+    emit dataChanged(index(firstRow, 0), index(lastRow, AAC_ColumnCount - 1),
+                     {Qt::DisplayRole, Qt::BackgroundRole, Qt::ToolTipRole});
+}
+
+void ActiveAlarmTable::renumber() const
+{
+    for (size_t row = size_t(m_firstStale); row < m_rows.size(); ++row)
+        m_rows[row]->row = int(row);
+    m_firstStale = int(m_rows.size());
+}
+
+int ActiveAlarmTable::rowOfLog(int logId) const
+{
+    const Row *row = m_byLog.value(logId);
+    if (!row)
+        return -1;
+    renumber();
+    return row->row;
+}
+
+int ActiveAlarmTable::firstRowOfAlarm(int alarmId) const
+{
+    const auto found = m_rowsByAlarm.constFind(alarmId);
+    if (found == m_rowsByAlarm.constEnd())
+        return -1;
+    renumber();
+    return found->first()->row;
+}
+
+int ActiveAlarmTable::firstRowOfTag(int tagId) const
+{
+    const auto found = m_rowsByTag.constFind(tagId);
+    if (found == m_rowsByTag.constEnd())
+        return -1;
+    renumber();
+    return found->first()->row;
+}
+
+AlarmLog ActiveAlarmTable::alarmAt(int row) const
+{
+    if (row < 0 || row >= int(m_rows.size()))
+        return AlarmLog();
+    return m_rows[size_t(row)]->alarm;
+}

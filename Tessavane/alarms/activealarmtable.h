@@ -1,0 +1,102 @@
+#pragma once
+
+#include "activealarmcolumns.h"
+
+#include "QorvexApi/user/alarmlog.h"
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QHash>
+#include <QStringList>
+#include <QVector>
+
+#include <memory>
+#include <vector>
+
+// The live table of active alarms: one row per active log entry of the server, found by
+// its log id. Rows live in a vector with a log-id index, so a change costs a look-up, and
+// removals go as blocks of neighbouring rows without touching the rows around them; the
+// row numbers after a removal are counted again once, when next asked for.
+class ActiveAlarmTable : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    // The texts a row takes from the tag database when it is made; they never change.
+    struct Fixed
+    {
+        int tagId = -1;
+        int alarmId = -1; // as the database's id text reads
+        QString idText;
+        QString station;
+        QString channel;
+        QString alarmClass;
+        QString name;
+        QString description;
+        QString tagName;
+    };
+    struct NewRow
+    {
+        AlarmLog alarm;
+        Fixed fixed;
+    };
+
+    explicit ActiveAlarmTable(QObject *parent = nullptr);
+    ~ActiveAlarmTable() override;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value,
+                       int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    void setHorizontalHeaderLabels(const QStringList &labels);
+    // Empties the table.
+    void clear();
+
+    // Appends the rows as one block; a log id already in the table is left out.
+    void appendRows(const QVector<NewRow> &rows);
+    // Takes the rows of these log ids, in as few blocks as their places allow. Returns how
+    // many rows went.
+    int removeLogs(const QVector<int> &logIds);
+    // Rewrites the given columns (a mask of 1 << column) of the row of this log id from the
+    // record and keeps the record. Returns false when no row has that log id. Announces
+    // nothing when `announce` is false: the caller announces the rows together.
+    bool rewrite(const AlarmLog &alarm, int columnMask, bool announce = true);
+    // Announces changed rows by one notice spanning them all.
+    void announceRows(int firstRow, int lastRow);
+
+    int rowOfLog(int logId) const; // -1 when absent
+    // The first row, in table order, of an alarm id or a tag id; -1 when none.
+    int firstRowOfAlarm(int alarmId) const;
+    int firstRowOfTag(int tagId) const;
+    bool hasTag(int tagId) const { return m_rowsByTag.contains(tagId); }
+    AlarmLog alarmAt(int row) const;
+
+private:
+    struct Row
+    {
+        AlarmLog alarm;
+        Fixed fixed;
+        QString stateText;
+        QString valueText;
+        QString timeText;
+        QColor colour;
+        int row = 0; // valid below m_firstStale
+    };
+    static constexpr int AllColumns = (1 << AAC_ColumnCount) - 1;
+    // Makes the texts of the row's changing columns in the mask from its record.
+    void paint(Row &row, int columnMask) const;
+    void renumber() const;
+    void forget(Row *row);
+    QString text(const Row &row, int column) const;
+
+    std::vector<std::unique_ptr<Row>> m_rows;
+    QHash<int, Row *> m_byLog;
+    // Rows of each alarm id and tag id in table order (rows are only appended).
+    QHash<int, QVector<Row *>> m_rowsByAlarm;
+    QHash<int, QVector<Row *>> m_rowsByTag;
+    QStringList m_headers;
+    mutable int m_firstStale = 0;
+};
