@@ -128,7 +128,7 @@ private:
     void leaveCurrentPage();
     void appendHistory(int id);
     void setUpPopup(ScadaPageData *page);
-    void placePopup(SDialog *popup);
+    void placePopup(SDialog *popup, const QSize &pageSize);
     void refreshMainWindow();
     void forgetRequestsFor(ScadaPageData *page);
 
