@@ -1,5 +1,7 @@
 #include "widgets/kit/datetimetyping.h"
 
+#include "support/fieldclick.h"
+
 #include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QTest>
@@ -18,18 +20,8 @@ public:
         edit.show();
     }
 
-    QLineEdit *line() const { return edit.findChild<QLineEdit *>(); }
-
-    // Clicks inside the given character of the text, where the field's own font puts it.
-    void clickCharacter(int position)
-    {
-        QLineEdit *l = line();
-        const int y = l->height() / 2;
-        int x = 0;
-        while (x < l->width() && l->cursorPositionAt(QPoint(x, y)) <= position)
-            ++x;
-        QTest::mouseClick(l, Qt::LeftButton, {}, QPoint(x - 1, y));
-    }
+    // Clicks inside the given character of the text.
+    void clickCharacter(int position) { tvtest::clickCharacter(edit.findChild<QLineEdit *>(), position); }
 
     QDateTimeEdit edit;
 };
