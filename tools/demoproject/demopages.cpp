@@ -403,9 +403,14 @@ Page detail()
     tank->labelText = QStringLiteral("%.2f m");
     tank->lofy = LabelBelow;
     text(page, QStringLiteral("Level ${2,%.2f} m, temperature ${3,%.1f} degC"), 180, 60, 600, 40);
-    ScadaObjectLoadData_t *back = object(page, QStringLiteral("Back"), LampUid, 40, 200, 402);
+    ScadaObjectLoadData_t *back = object(page, QStringLiteral("Back"), LampUid, 240, 200, 402);
     back->eventAction = EventOpenPage;
     back->userConst1 = OverviewPage;
+    // A label left of its object: negative offsets.
+    back->tagID_label = TankTemp;
+    back->labelText = QStringLiteral("Tank %.1f degC");
+    back->lofx = -190;
+    back->lofy = 30;
     return Page{DetailPage, page->sceneData.relativePath, page, {}, {}, false, false};
 }
 
