@@ -21,6 +21,7 @@
 #include "widgets/kit/fancytabwidget.h"
 #include "widgets/kit/overlays.h"
 #include "widgets/kit/scalingbutton.h"
+#include "widgets/kit/screenfit.h"
 #include "widgets/kit/statusmesagedialog.h"
 #include "widgets/style/manhattanstyle.h"
 #include "widgets/style/stylehelper.h"
@@ -652,20 +653,7 @@ void MainWindow::readSettings()
 
 QRect MainWindow::fittedFrame(const QRect &frame, const QRect &available)
 {
-    if (!available.isValid())
-        return frame;
-    QRect r = frame;
-    r.setWidth(qMin(r.width(), available.width()));
-    r.setHeight(qMin(r.height(), available.height()));
-    if (r.right() > available.right())
-        r.moveRight(available.right());
-    if (r.bottom() > available.bottom())
-        r.moveBottom(available.bottom());
-    if (r.left() < available.left())
-        r.moveLeft(available.left());
-    if (r.top() < available.top())
-        r.moveTop(available.top());
-    return r;
+    return fittedToScreen(frame, available);
 }
 
 void MainWindow::keepOnScreen()

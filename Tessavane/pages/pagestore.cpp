@@ -22,6 +22,7 @@
 #include "texts/webpage.h"
 #include "widgets/kit/fancytabwidget.h"
 #include "widgets/kit/nestedloop.h"
+#include "widgets/kit/screenfit.h"
 
 #include <QDataStream>
 #include <QDebug>
@@ -680,7 +681,6 @@ void PageStore::setUpPopup(ScadaPageData *page)
     layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(w.view, 0, 0);
-    popup->resize(w.pageSize.width() + 25, w.pageSize.height() + 25);
     w.popup = popup;
     if (w.scene)
         w.scene->setSceneRect(0, 0, w.pageSize.width(), w.pageSize.height());
@@ -773,20 +773,27 @@ void PageStore::scaleView(pWindowListItem_t *window, ScaleType type)
     view->update();
 }
 
-void PageStore::placePopup(SDialog *popup)
+void PageStore::placePopup(SDialog *popup, const QSize &pageSize)
 {
-    QScreen *screen = m_tabWidget && m_tabWidget->window()->windowHandle()
-                          ? m_tabWidget->window()->windowHandle()->screen()
-                          : QGuiApplication::primaryScreen();
+    QWidget *main = m_tabWidget ? m_tabWidget->window() : nullptr;
+    QScreen *screen =
+        main && main->windowHandle() ? main->windowHandle()->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    const QRect area = screen->geometry();
-    const QRect g = popup->geometry();
-    const int left = (area.left() + area.right()) / 2 - (g.right() - g.left()) / 2;
-    const int top = popup->style()->pixelMetric(QStyle::PM_TitleBarHeight);
-    popup->move(left, top);
-    if (area.height() < popup->height())
-        popup->resize(popup->width(), area.height() - 50);
+    const QRect area = screen->availableGeometry();
+    // The page at its own size inside the view's frame (and the two-pixel
+    // margin a fitted view keeps), as far as the screen allows; the title
+    // bar and border are known once the window has been shown.
+    const int chrome = popup->view() ? 2 * popup->view()->frameWidth() + 4 : 0;
+    QSize decoration = popup->frameGeometry().size() - popup->geometry().size();
+    if (decoration.isNull())
+        decoration = QSize(0, popup->style()->pixelMetric(QStyle::PM_TitleBarHeight));
+    const QSize size = (pageSize + QSize(chrome, chrome)).boundedTo(area.size() - decoration);
+    popup->resize(size);
+    // Over the main window, within the screen.
+    QRect frame(QPoint(0, 0), size + decoration);
+    frame.moveCenter(main && main->isVisible() ? main->frameGeometry().center() : area.center());
+    popup->move(fittedToScreen(frame, area).topLeft());
 }
 
 void PageStore::openDialogWindow(ScadaPageData *page)
@@ -808,10 +815,15 @@ void PageStore::openDialogWindow(ScadaPageData *page)
     }
     if (!w.popup || !w.engine)
         return; // unreadable page file or not a dialog page: nothing to show
-    placePopup(w.popup);
+    placePopup(w.popup, w.pageSize);
     if (!w.engine->scadaengine_createObjects())
         return; // closed or unloaded while it was built
+    // In front of the main window, which the click that opened it may have
+    // raised; placed again once its frame is known.
     w.popup->show();
+    placePopup(w.popup, w.pageSize);
+    w.popup->raise();
+    w.popup->activateWindow();
 }
 
 // File requests.

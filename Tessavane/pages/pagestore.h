@@ -129,7 +129,7 @@ private:
     void evictPage(pWindowListItem_t *window);
     void appendHistory(int id);
     void setUpPopup(ScadaPageData *page);
-    void placePopup(SDialog *popup);
+    void placePopup(SDialog *popup, const QSize &pageSize);
     void refreshMainWindow();
     void forgetRequestsFor(ScadaPageData *page);
     // Takes an unloaded page off the screen until its objects are deleted.

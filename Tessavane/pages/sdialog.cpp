@@ -29,12 +29,15 @@ void SDialog::fitView()
 {
     if (!m_view || !m_engine || !m_engine->scene())
         return;
-    QRectF bounds = m_engine->scene()->itemsBoundingRect();
-    // A little margin around the items.
-    bounds.setSize(bounds.size() * 1.1);
-    if (!bounds.isEmpty())
-        m_view->fitInView(bounds, Qt::KeepAspectRatio);
-    m_view->centerOn(QPointF(0, 0));
+    // The whole page and whatever lies past its edges: fitted items alone
+    // left the page larger than the window, with scroll bars, and cut off
+    // what the page shows beside them.
+    QGraphicsScene *scene = m_engine->scene();
+    const QRectF bounds = scene->sceneRect() | scene->itemsBoundingRect();
+    if (bounds.isEmpty())
+        return;
+    m_view->setSceneRect(bounds);
+    m_view->fitInView(bounds, Qt::KeepAspectRatio);
 }
 
 void SDialog::showEvent(QShowEvent *event)

@@ -45,6 +45,8 @@ enum PageType
     DialogPage = 1,
     LinkedPage = 2
 };
+// Label offset that puts a label under an object of the default size.
+constexpr int LabelBelow = 100;
 constexpr int EventToggle = 2;
 constexpr int EventValueDialog = 3;
 constexpr int EventOpenPage = 6;
@@ -91,6 +93,8 @@ ScadaObjectLoadData_t *object(ScaFileData *page, const QString &name, const char
     o->componentUid = QString::fromLatin1(uid);
     o->indexOrder = {0, 1};
     o->labelText = QString();
+    // Light on the dark pages (the reader's default draws labels black).
+    o->labelStyleSheet = QStringLiteral("font: 16px \"Arial\"; color: #e0e0e0;");
     page->scadaObjects.append(o);
     return o;
 }
@@ -230,8 +234,7 @@ Page overview()
     pumpObject->eventAction = EventToggle;
     pumpObject->Tooltip = QStringLiteral("Level ${2,%.1f} m");
     pumpObject->labelText = QStringLiteral("%.1f m");
-    pumpObject->labelStyleSheet = QStringLiteral("font: 16px \"Arial\"; color: #e0e0e0;");
-    pumpObject->lofy = 100;
+    pumpObject->lofy = LabelBelow;
 
     ScadaObjectLoadData_t *setpoint = object(page, QStringLiteral("Setpoint"), LampUid, 220, 120, 102);
     setpoint->tagID_eventTarget = Setpoint;
@@ -241,9 +244,7 @@ Page overview()
     setpoint->lowLimit = 0;
     setpoint->highLimit = 100;
     setpoint->labelText = QStringLiteral("SP %.1f");
-    // Below the lamp, light on the dark page, like the pump's level.
-    setpoint->labelStyleSheet = pumpObject->labelStyleSheet;
-    setpoint->lofy = pumpObject->lofy;
+    setpoint->lofy = LabelBelow;
 
     ScadaObjectLoadData_t *dialog =
         object(page, QStringLiteral("OpenSetpointDialog"), ValveUid, 360, 120, 103);
@@ -381,13 +382,14 @@ Page trends()
 Page setpointDialog()
 {
     ScaFileData *page = newPage(SetpointPage, QStringLiteral("Plant/Setpoint"),
-                                QStringLiteral("setpoint.sca"), DialogPage, 400, 240);
+                                QStringLiteral("setpoint.sca"), DialogPage, 400, 280);
     text(page, QStringLiteral("Setpoint ${30,%.1f} m"), 20, 20, 360, 40);
     ScadaObjectLoadData_t *set = object(page, QStringLiteral("SetValue"), LampUid, 150, 100, 301);
     set->tagID_eventTarget = Setpoint;
     set->tagID_label = Setpoint;
     set->eventAction = EventValueDialog;
     set->labelText = QStringLiteral("%.1f");
+    set->lofy = LabelBelow;
     return Page{SetpointPage, page->sceneData.relativePath, page, {}, {}, false, false};
 }
 
@@ -399,10 +401,16 @@ Page detail()
     tank->tagID_image = ValvePos;
     tank->tagID_label = TankLevel;
     tank->labelText = QStringLiteral("%.2f m");
+    tank->lofy = LabelBelow;
     text(page, QStringLiteral("Level ${2,%.2f} m, temperature ${3,%.1f} degC"), 180, 60, 600, 40);
-    ScadaObjectLoadData_t *back = object(page, QStringLiteral("Back"), LampUid, 40, 200, 402);
+    ScadaObjectLoadData_t *back = object(page, QStringLiteral("Back"), LampUid, 240, 200, 402);
     back->eventAction = EventOpenPage;
     back->userConst1 = OverviewPage;
+    // A label left of its object: negative offsets.
+    back->tagID_label = TankTemp;
+    back->labelText = QStringLiteral("Tank %.1f degC");
+    back->lofx = -190;
+    back->lofy = 30;
     return Page{DetailPage, page->sceneData.relativePath, page, {}, {}, false, false};
 }
 

@@ -8,6 +8,7 @@
 
 #include "projectfiles/tagdatabase/tagchannelitemmodel.h"
 #include "widgets/kit/nestedloop.h"
+#include "widgets/kit/datetimetyping.h"
 
 #include <QDateTime>
 #include <QDateTimeEdit>
@@ -146,6 +147,7 @@ void PlotterWidget::buildInteractivePlot()
     for (QDateTimeEdit *edit : {m_startEdit, m_endEdit}) {
         edit->setCalendarPopup(true);
         edit->setDisplayFormat(QStringLiteral("hh:mm / dd.MM.yyyy"));
+        DateTimeTyping::install(edit);
     }
     auto *apply = new QPushButton(tr(" Apply "), m_topDrawer);
     top->addWidget(settings);

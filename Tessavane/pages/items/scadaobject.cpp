@@ -24,6 +24,7 @@
 #include "widgets/kit/nestedloop.h"
 #include "widgets/kit/statusmesagedialog.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
@@ -37,6 +38,7 @@
 #include <QMovie>
 #include <QPainter>
 #include <QScreen>
+#include <QTextBlock>
 #include <QTextDocument>
 
 #include <cmath>
@@ -603,8 +605,17 @@ void ScadaObject::updateBounds()
     // The item caches its painting inside this rectangle: a label outside
     // the box must be inside it, or it is never seen.
     QRectF bounds = objectRect();
-    if (m_labelDocument)
-        bounds = bounds.united(QRectF(QPointF(0, 0), m_labelDocument->size()));
+    if (m_labelDocument) {
+        bounds |= QRectF(QPointF(0, 0), m_labelDocument->size());
+        // Negative offsets move the label's table above or left of the
+        // origin, which the document's size does not count; its frame's
+        // size is not to be trusted then either, its text lines are.
+        const QAbstractTextDocumentLayout *layout = m_labelDocument->documentLayout();
+        for (QTextBlock block = m_labelDocument->begin(); block.isValid(); block = block.next()) {
+            if (block.length() > 1)
+                bounds |= layout->blockBoundingRect(block);
+        }
+    }
     if (bounds == m_bounds)
         return;
     prepareGeometryChange();

@@ -2,12 +2,14 @@
 
 #include "scheduleentry.h"
 #include "ui_scheduleitemline.h"
+#include "widgets/kit/datetimetyping.h"
 
 ScheduleItemLine::ScheduleItemLine(QWidget *parent)
     : QWidget(parent)
     , ui(new Ui::ScheduleItemLine)
 {
     ui->setupUi(this);
+    DateTimeTyping::installAll(this);
     // Years the stored entry can hold.
     const QDate first(ScheduleEntry::FirstYear, 1, 1);
     const QDate last(ScheduleEntry::LastYear, 12, 31);

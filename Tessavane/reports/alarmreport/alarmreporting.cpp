@@ -8,6 +8,7 @@
 #include "reports/queries/reportqueries.h"
 #include "ui_alarmreporting.h"
 #include "widgets/kit/nestedloop.h"
+#include "widgets/kit/datetimetyping.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -28,6 +29,7 @@ AlarmReporting::AlarmReporting(QWidget *parent)
     , ui(new Ui::AlarmReporting)
 {
     ui->setupUi(this);
+    DateTimeTyping::installAll(this);
     ui->treeView_alarmHistory->setAnimation(QStringLiteral(":/images/load.gif"));
     ui->treeView_alarmHistory->stopAndHideAnimation();
     ui->treeView_alarmHistory->setSortingEnabled(true);

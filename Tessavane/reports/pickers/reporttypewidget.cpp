@@ -1,6 +1,7 @@
 #include "reporttypewidget.h"
 
 #include "ui_reporttypewidget.h"
+#include "widgets/kit/datetimetyping.h"
 
 #include <QDate>
 
@@ -23,6 +24,7 @@ ReportTypeWidget::ReportTypeWidget(QWidget *parent)
     , ui(new Ui::ReportTypeWidget)
 {
     ui->setupUi(this);
+    DateTimeTyping::installAll(this);
     const QDate today = QDate::currentDate();
     for (QDateTimeEdit *edit :
          {static_cast<QDateTimeEdit *>(ui->dateEdit_target), static_cast<QDateTimeEdit *>(ui->dateEdit_month),

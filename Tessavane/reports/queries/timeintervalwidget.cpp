@@ -2,6 +2,7 @@
 
 #include "reportqueries.h"
 #include "ui_timeintervalwidget.h"
+#include "widgets/kit/datetimetyping.h"
 
 #include <QDateTime>
 
@@ -12,6 +13,7 @@ TimeIntervalWidget::TimeIntervalWidget(QWidget *parent)
     , ui(new Ui::TimeIntervalWidget)
 {
     ui->setupUi(this);
+    DateTimeTyping::installAll(this);
     enableRows(false, false, true);
     m_def.intervaltip = 2;
     const QDateTime now = QDateTime::currentDateTime();

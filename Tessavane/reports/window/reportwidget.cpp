@@ -21,6 +21,7 @@
 #include "reports/queries/timeintervalwidget.h"
 #include "reports/window/navbar.h"
 #include "widgets/kit/animatedtreeview.h"
+#include "widgets/kit/datetimetyping.h"
 #include "widgets/kit/mtreeview.h"
 #include "widgets/kit/nestedloop.h"
 
@@ -118,6 +119,7 @@ ReportWidget::~ReportWidget()
 void ReportWidget::initClass()
 {
     initReportWindowResources();
+    DateTimeTyping::installAll(this);
     TagLogControls controls;
     controls.radioButton_dt_interval = ui->radioButton_dt_interval;
     controls.radioButton_dt_winlast = ui->radioButton_dt_winlast;

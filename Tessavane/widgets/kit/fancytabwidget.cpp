@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QStatusBar>
 #include <QStyleFactory>
@@ -110,7 +111,7 @@ QSize FancyTabBar::tabSizeHint(bool minimum) const
     for (const FancyTab *tab : m_tabs) {
         width = qMax(width, fm.size(Qt::TextSingleLine, tab->text).width() + 4);
     }
-    const int iconHeight = minimum ? 0 : 32;
+    const int iconHeight = minimum ? FancyTabBar::MinimumIconSize : 32;
     return QSize(width, fm.height() + 8 + iconHeight);
 }
 
@@ -129,11 +130,23 @@ QSize FancyTabBar::minimumSizeHint() const
 QRect FancyTabBar::tabRect(int index) const
 {
     QSize sh = tabSizeHint();
-    // Too low for every tab at full height: all tabs shrink alike.
+    // Too low for every tab at full height: all tabs shrink alike, down to
+    // the minimum (the selector scrolls below that).
     if (sh.height() * m_tabs.count() > height()) {
-        sh.setHeight(height() / m_tabs.count());
+        sh.setHeight(qMax(height() / m_tabs.count(), tabSizeHint(true).height()));
     }
     return QRect(0, index * sh.height(), sh.width(), sh.height());
+}
+
+QRect FancyTabBar::tabIconRect(int index) const
+{
+    if (!validIndex(index)) {
+        return QRect();
+    }
+    const QFontMetrics fm(sidebarFont(font()));
+    const int textHeight =
+        fm.boundingRect(QRect(0, 0, width(), height()), Qt::TextWordWrap, m_tabs.at(index)->text).height();
+    return tabRect(index).adjusted(0, 4, 0, -textHeight);
 }
 
 int FancyTabBar::tabAt(const QPoint &pos) const
@@ -244,7 +257,6 @@ void FancyTabBar::paintTab(QPainter *painter, int tabIndex) const
     }
 
     const QRect tabTextRect = rect.translated(0, -2);
-    QRect tabIconRect = rect;
     painter->setFont(sidebarFont(painter->font()));
     painter->setPen(selected ? QColor(255, 255, 255, 160) : QColor(0, 0, 0, 110));
 
@@ -272,12 +284,8 @@ void FancyTabBar::paintTab(QPainter *painter, int tabIndex) const
         iconMode = QIcon::Disabled;
     }
 
-    const int textHeight = painter->fontMetrics()
-                               .boundingRect(QRect(0, 0, width(), height()), Qt::TextWordWrap, tab->text)
-                               .height();
-    tabIconRect.adjust(0, 4, 0, -textHeight);
-    StyleHelper::drawIconWithShadow(tab->icon, tabIconRect, painter, iconMode, 3, QColor(0, 0, 0, 130),
-                                    QPoint(1, -2));
+    StyleHelper::drawIconWithShadow(tab->icon, tabIconRect(tabIndex), painter, iconMode, 3,
+                                    QColor(0, 0, 0, 130), QPoint(1, -2));
 
     painter->translate(0, -1);
     painter->drawText(tabTextRect, kTextFlags, tab->text);
@@ -405,6 +413,9 @@ FancyTabWidget::FancyTabWidget(QWidget *parent)
     m_scrollArea->setFrameShape(QFrame::NoFrame);
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scrollArea->setWidget(m_selectionWidget);
+    // The vertical scroll bar takes its width from the viewport: the selector
+    // widens while it is shown, so no caption lies under it.
+    m_scrollArea->verticalScrollBar()->installEventFilter(this);
 
     m_modesStack = new QStackedLayout;
     m_statusBar = new QStatusBar;
@@ -483,7 +494,11 @@ bool FancyTabWidget::isTabEnabled(int index) const
 
 void FancyTabWidget::updateTabWidth()
 {
-    const int width = m_tabBar->sizeHint().width();
+    int width = m_tabBar->sizeHint().width();
+    const QScrollBar *scrollBar = m_scrollArea->verticalScrollBar();
+    if (scrollBar->isVisibleTo(m_scrollArea)) {
+        width += scrollBar->sizeHint().width();
+    }
     m_scrollArea->setMinimumWidth(width);
     m_scrollArea->setMaximumWidth(width);
 }
@@ -545,6 +560,15 @@ void FancyTabWidget::showWidget(int index)
     emit currentAboutToShow(index);
     m_modesStack->setCurrentIndex(index);
     emit currentChanged(index);
+}
+
+bool FancyTabWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_scrollArea->verticalScrollBar() &&
+        (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
+        updateTabWidth();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void FancyTabWidget::paintEvent(QPaintEvent *event)

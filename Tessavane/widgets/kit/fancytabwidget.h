@@ -40,6 +40,10 @@ class FancyTabBar : public QWidget
 {
     Q_OBJECT
 public:
+    // The smallest icon a tab shows: with many tabs the selector scrolls
+    // rather than shrinking them below it.
+    static constexpr int MinimumIconSize = 24;
+
     explicit FancyTabBar(QWidget *parent = nullptr);
     ~FancyTabBar() override;
 
@@ -65,6 +69,8 @@ public:
 
     QSize tabSizeHint(bool minimum = false) const;
     QRect tabRect(int index) const;
+    // Where the tab's icon is drawn: above its caption.
+    QRect tabIconRect(int index) const;
     void paintTab(QPainter *painter, int tabIndex) const;
 
 signals:
@@ -131,6 +137,7 @@ public slots:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
     void showWidget(int index);

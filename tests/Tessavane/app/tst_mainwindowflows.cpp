@@ -12,8 +12,10 @@
 #include "pages/scadascene.h"
 #include "pages/scadaview.h"
 #include "pages/texts/scheduleitem.h"
+#include "pages/sdialog.h"
 #include "pages/texts/webframeitem.h"
 #include "ui_mainwindow.h"
+#include "widgets/kit/datetimetyping.h"
 #include "widgets/kit/fancytabwidget.h"
 #include "widgets/kit/overlays.h"
 
@@ -25,8 +27,12 @@
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QDateTimeEdit>
+#include <QGraphicsItem>
+#include <QLineEdit>
 #include <QProcess>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QtTest>
 
@@ -67,6 +73,8 @@ private slots:
     void restoredGeometryStaysOnScreen();
     void unloadWhileLoopRuns_data();
     void unloadWhileLoopRuns();
+    void dialogPageOpensWholeInFront();
+    void reportDateFieldsTakeTypedDigits();
 
 private:
     void newWindow();
@@ -783,6 +791,54 @@ void TstMainWindowFlows::unloadWhileLoopRuns()
         login(user, user);
         QVERIFY(waitPages());
     }
+void TstMainWindowFlows::dialogPageOpensWholeInFront()
+{
+    login(QStringLiteral("admin"), QStringLiteral("admin"));
+    QVERIFY(waitPages());
+    ScadaPageData *dialogPage = nullptr;
+    for (ScadaPageData *page : store()->getPages()) {
+        if (page->window.pageType == PageTypeDialog)
+            dialogPage = page;
+    }
+    QVERIFY(dialogPage);
+    pWindowListItem_t &w = dialogPage->window;
+    // Opened as the page's objects ask, from the main window.
+    store()->onRequest_change_screen(w.pageId + 3);
+    QTRY_VERIFY(w.popup && w.popup->isVisible());
+    QCOMPARE(w.popup->parentWidget(), m_window.get());
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(w.popup));
+
+    // The whole page shows, without scroll bars, on the screen.
+    QVERIFY(!w.view->horizontalScrollBar()->isVisible());
+    QVERIFY(!w.view->verticalScrollBar()->isVisible());
+    const QRectF shown = w.view->mapToScene(w.view->viewport()->rect()).boundingRect();
+    for (QGraphicsItem *item : w.scene->items()) {
+        if (item->isVisible() && !item->parentItem())
+            QVERIFY2(shown.contains(item->sceneBoundingRect()),
+                     qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                    .arg(item->sceneBoundingRect().x())
+                                    .arg(item->sceneBoundingRect().y())
+                                    .arg(item->sceneBoundingRect().width())
+                                    .arg(item->sceneBoundingRect().height())));
+    }
+    QVERIFY(w.popup->screen()->availableGeometry().contains(w.popup->frameGeometry()));
+    w.popup->reject();
+}
+
+void TstMainWindowFlows::reportDateFieldsTakeTypedDigits()
+{
+    login(QStringLiteral("admin"), QStringLiteral("admin"));
+    QVERIFY(waitPages());
+    QVERIFY(store()->reportsTabIndex() >= 0);
+    store()->openReportsPage();
+    QTRY_COMPARE(m_window->tabWidget()->currentIndex(), store()->reportsTabIndex());
+
+    // Every date and time field of the report forms and the trend drawers
+    // takes typed digits after a click (the typing itself is the widget's test).
+    const QList<QDateTimeEdit *> edits = m_window->findChildren<QDateTimeEdit *>();
+    QVERIFY(edits.size() >= 6);
+    for (QDateTimeEdit *edit : edits)
+        QVERIFY2(DateTimeTyping::isInstalled(edit), qPrintable(edit->objectName()));
 }
 
 QTEST_MAIN(TstMainWindowFlows)

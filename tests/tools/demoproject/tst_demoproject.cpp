@@ -1,4 +1,5 @@
 // The generated demo project, read back with the project's own readers.
+#include "demopages.h"
 #include "demoprojectbuilder.h"
 #include "largeplant.h"
 
@@ -11,13 +12,16 @@
 
 #include <QDataStream>
 #include <QDir>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -36,6 +40,36 @@ struct PageRecord
     QList<int> tags;
     QList<int> linked;
 };
+
+// Contrast ratio of two colours as accessibility guidelines define it (1 to 21).
+double contrast(const QColor &a, const QColor &b)
+{
+    auto luminance = [](const QColor &c) {
+        auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+QColor meanColour(const QImage &image)
+{
+    double r = 0, g = 0, b = 0;
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rgb.height(); ++y) {
+        for (int x = 0; x < rgb.width(); ++x) {
+            const QRgb p = rgb.pixel(x, y);
+            r += qRed(p);
+            g += qGreen(p);
+            b += qBlue(p);
+        }
+    }
+    const double n = qMax(1, rgb.width() * rgb.height());
+    return QColor(int(r / n), int(g / n), int(b / n));
+}
 
 QByteArray readFile(const QString &path)
 {
@@ -60,6 +94,7 @@ private slots:
     void referencedFilesExist();
     void largePlantOfGivenSize();
     void mapDataAndChartLegends();
+    void labelsReadableOnTheirPage();
 
 private:
     std::unique_ptr<ScaFileData> page(const QString &relativePath);
@@ -414,6 +449,42 @@ void tst_DemoProject::mapDataAndChartLegends()
             QCOMPARE(chart->LegendAlignment, int(Qt::AlignRight));
         p->deleteAllItemRecords();
     }
+}
+
+void tst_DemoProject::labelsReadableOnTheirPage()
+{
+    // Every object label against what lies behind it: the page picture, or
+    // the project's page colour. A label without a colour is drawn black.
+    QSettings ini(mBuilder->projectDir() + QStringLiteral("/TolvarinScada.ini"), QSettings::IniFormat);
+    const QColor pageColour(ini.value(QStringLiteral("Proje/BG_COLOR")).toString());
+    QVERIFY(pageColour.isValid());
+    LargePlant::Size size;
+    size.tags = 600;
+    size.alarms = 10;
+    size.pages = 3;
+    size.liveValues = 40;
+    size.processObjects = 10;
+    QList<DemoPages::Page> pages = LargePlant::pages(size);
+    const QRegularExpression colourRule(QStringLiteral("(?:^|;)\\s*color\\s*:\\s*([^;]+)"));
+    int labels = 0;
+    for (const DemoPages::Page &p : qAsConst(pages)) {
+        const SceneLoadData_t &scene = p.data->sceneData;
+        QColor behind = pageColour;
+        if (!scene.pageBgImage.isEmpty())
+            behind = meanColour(QImage(find(scene.pageBgImage)));
+        for (const ScadaObjectLoadData_t *o : qAsConst(p.data->scadaObjects)) {
+            if (o->tagID_label < 0 || o->labelText.isEmpty())
+                continue;
+            const QRegularExpressionMatch m = colourRule.match(o->labelStyleSheet);
+            const QColor text = m.hasMatch() ? QColor(m.captured(1).trimmed()) : QColor(Qt::black);
+            QVERIFY2(contrast(text, behind) >= 4.5,
+                     qPrintable(QStringLiteral("%1 on %2: %3 on %4")
+                                    .arg(o->rootData->Name, scene.pageName, text.name(), behind.name())));
+            ++labels;
+        }
+    }
+    DemoPages::release(pages);
+    QVERIFY(labels > 3);
 }
 
 QTEST_MAIN(tst_DemoProject)

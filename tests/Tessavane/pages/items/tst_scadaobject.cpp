@@ -17,6 +17,7 @@
 
 #include "QorvexApi/user/messages.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QBuffer>
 #include <QDateTime>
@@ -34,6 +35,7 @@
 #include <QScreen>
 #include <QStyleOptionGraphicsItem>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
 #include <QtTest>
@@ -156,6 +158,7 @@ private slots:
     void refusedWriteIsToldNotShown();
     void serverSilenceIsTold();
     void valueDialogWritesFloat();
+    void labelOutsideTheBoxIsPainted_data();
     void labelOutsideTheBoxIsPainted();
     void alarmBadge();
     void tagAlarmFromHub_data();
@@ -883,37 +886,64 @@ void TstScadaObject::valueDialogWritesFloat()
     QVERIFY(!o->labelDocument()->toPlainText().contains(QStringLiteral("5.00")));
 }
 
+void TstScadaObject::labelOutsideTheBoxIsPainted_data()
+{
+    QTest::addColumn<int>("lofx");
+    QTest::addColumn<int>("lofy");
+    QTest::newRow("right") << 80 << 10;
+    QTest::newRow("below") << 0 << 40;
+    QTest::newRow("left") << -90 << 0;
+    QTest::newRow("above") << 0 << -50;
+    QTest::newRow("above left") << -90 << -50;
+}
+
 void TstScadaObject::labelOutsideTheBoxIsPainted()
 {
-    // A small object whose label the page places to its right, past its box.
+    QFETCH(int, lofx);
+    QFETCH(int, lofy);
+    // A small object whose label the page places past its box, on any side.
     setTag(42, 12.5);
     f->root.W = 40;
     f->root.H = 20;
     f->data.tagID_label = 42;
     f->data.labelText = QStringLiteral("%.1f");
     f->data.labelStyleSheet = QStringLiteral("font: 20px \"Arial\"; color: #000000;");
-    f->data.lofx = 80;
-    f->data.lofy = 10;
+    f->data.lofx = lofx;
+    f->data.lofy = lofy;
     ScadaObject *o = f->make();
     o->scadaobj_update();
-    QVERIFY(o->boundingRect().contains(QRectF(o->objectRect())));
-    QVERIFY(o->boundingRect().right() > 80);
+    o->setPos(120, 70);
     QCOMPARE(o->shape().boundingRect(), o->objectRect()); // clicks stay on the object
 
+    // Where the text lies, as the label's own layout places it.
+    QTextDocument *label = o->labelDocument();
+    QVERIFY(label);
+    QRectF text;
+    for (QTextBlock block = label->begin(); block.isValid(); block = block.next()) {
+        if (block.text().contains(QStringLiteral("12.5")))
+            text = label->documentLayout()->blockBoundingRect(block);
+    }
+    QVERIFY(!text.isEmpty());
+    QVERIFY(!text.intersects(o->objectRect()));
+    QVERIFY(o->boundingRect().contains(o->objectRect()));
+    QVERIFY(o->boundingRect().contains(text));
+
     // Painted through a view, as on screen (the item cache is used there).
-    f->scene.setSceneRect(0, 0, 200, 60);
+    f->scene.setSceneRect(0, 0, 300, 180);
     f->scene.setBackgroundBrush(Qt::white);
     QGraphicsView view(&f->scene);
     view.setFrameShape(QFrame::NoFrame);
     view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view.resize(200, 60);
+    view.resize(300, 180);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     const QImage shot = view.grab().toImage();
+    const QRect area = o->mapRectToScene(text).toAlignedRect() & shot.rect();
+    QVERIFY(area.isValid());
     int dark = 0;
-    for (int y = 0; y < shot.height(); ++y) {
-        for (int x = 60; x < shot.width(); ++x)
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x)
             dark += qGray(shot.pixel(x, y)) < 100 ? 1 : 0;
     }
     QVERIFY2(dark > 20, qPrintable(QString::number(dark))); // the text "12.5" is there

@@ -24,6 +24,8 @@
 #include "widgets/kit/fancytabwidget.h"
 
 #include <QDir>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -495,8 +497,23 @@ void TstPageStore::dialogPageOpensInPopupAndUnloadsOnce()
     QVERIFY(pump->popup->isVisible());
     QCOMPARE(pump->popup->windowTitle(), QStringLiteral("Pump"));
     QCOMPARE(pump->view->parent(), pump->popup);
-    QCOMPARE(pump->popup->size(), QSize(325, 225));
+    QCOMPARE(pump->popup->parentWidget(), m_tabs->window());
+    // The page at its size inside the view's frame: no scroll bars, nothing cut off.
+    const int chrome = 2 * pump->view->frameWidth() + 4;
+    QCOMPARE(pump->popup->size(), QSize(300 + chrome, 200 + chrome));
+    QVERIFY(!pump->view->horizontalScrollBar()->isVisible());
+    QVERIFY(!pump->view->verticalScrollBar()->isVisible());
+    const QRectF shown = pump->view->mapToScene(pump->view->viewport()->rect()).boundingRect();
+    QVERIFY(shown.contains(pump->scene->sceneRect()));
     QVERIFY(!m_store->currentTabWindow()); // a popup is not the shown tab
+    pump->popup->reject();
+
+    // A page larger than the screen: the window stays on it.
+    pump->pageSize = QSize(5000, 4000);
+    m_store->onRequest_change_screen(5 + 3);
+    QVERIFY(pump->popup->isVisible());
+    const QRect available = pump->popup->screen()->availableGeometry();
+    QVERIFY(available.contains(pump->popup->frameGeometry()));
     pump->popup->reject();
     // Unloading deletes the popup and its view once (a second delete would be caught).
     m_store->clearTabs();

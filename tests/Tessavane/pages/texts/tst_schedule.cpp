@@ -7,6 +7,7 @@
 #include "pages/texts/scheduleitemline.h"
 
 #include "QorvexApi/user/datawriterequestmessage.h"
+#include "support/fieldclick.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -169,7 +170,10 @@ void TstSchedule::inactiveLineTickedToDate()
     ui->comboBox_type->setCurrentIndex(1);
     QVERIFY(ui->dateEdit_startDate->isVisible());
     QVERIFY(!ui->widget_days->isVisible());
-    ui->dateEdit_startDate->setDate(QDate(2030, 6, 1));
+    // Typed as an operator types a date: a click on the day, then the digits.
+    tvtest::clickCharacter(ui->dateEdit_startDate->findChild<QLineEdit *>(), 1);
+    QTest::keyClicks(ui->dateEdit_startDate, QStringLiteral("01062030"));
+    QTest::keyClick(ui->dateEdit_startDate, Qt::Key_Enter);
     ui->dateEdit_endDate->setDate(QDate(2030, 6, 30));
     const ScheduleEntry e = ScheduleEntry::decode(quint32(line.getValue()));
     QCOMPARE(int(e.kind), int(ScheduleEntry::DateRange));

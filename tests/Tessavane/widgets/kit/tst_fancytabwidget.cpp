@@ -2,6 +2,8 @@
 #include "widgets/style/stylehelper.h"
 
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -46,6 +48,7 @@ private slots:
     void pressOnDisabledTabDoesNothingButHoverFades();
     void sizeHints();
     void tabsShrinkAlikeInLowBar();
+    void manyTabsScrollReadably();
     void clearTabsKeepsPagesAndWarnsOnStaleIndex();
 };
 
@@ -182,7 +185,8 @@ void TstFancyTabWidget::sizeHints()
     const QSize full = bar.tabSizeHint(false);
     const QSize minimum = bar.tabSizeHint(true);
     QCOMPARE(full.width(), 70);
-    QCOMPARE(full.height() - minimum.height(), 32); // room for the icon
+    // Room for the icon; a low bar still leaves it readable.
+    QCOMPARE(full.height() - minimum.height(), 32 - FancyTabBar::MinimumIconSize);
     QCOMPARE(bar.sizeHint(), QSize(70, 2 * full.height()));
     QCOMPARE(bar.minimumSizeHint(), QSize(70, 2 * minimum.height()));
 
@@ -207,8 +211,59 @@ void TstFancyTabWidget::tabsShrinkAlikeInLowBar()
     for (int i = 0; i < 10; ++i) {
         QCOMPARE(bar.tabRect(i), QRect(0, i * shrunk, 70, shrunk));
     }
+    // Never below the minimum: the selector scrolls instead.
+    bar.resize(70, 10 * bar.tabSizeHint(true).height() - 20);
+    QCOMPARE(bar.tabRect(9),
+             QRect(0, 9 * bar.tabSizeHint(true).height(), 70, bar.tabSizeHint(true).height()));
     bar.resize(70, 10 * full + 50);
     QCOMPARE(bar.tabRect(9), QRect(0, 9 * full, 70, full));
+}
+
+void TstFancyTabWidget::manyTabsScrollReadably()
+{
+    // A large plant's selector: far more tabs than the height shows.
+    FancyTabWidget widget;
+    QPixmap picture(64, 64);
+    picture.fill(Qt::red);
+    for (int i = 0; i < 108; ++i) {
+        widget.insertTab(i, new QLabel, QIcon(picture),
+                         QStringLiteral("Unit %1 (Area)").arg(i + 1, 2, 10, QLatin1Char('0')));
+        widget.setTabEnabled(i, true);
+    }
+    widget.updateTabWidth();
+    widget.resize(800, 400);
+    widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+    auto *area = widget.findChild<QScrollArea *>();
+    QVERIFY(area);
+    QTRY_VERIFY(area->verticalScrollBar()->isVisible());
+
+    // Every caption lies within the part of the bar left of the scroll bar.
+    FancyTabBar *bar = widget.tabBar();
+    QFont font = bar->font();
+    font.setPointSizeF(Utils::StyleHelper::sidebarFontSize());
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    QTRY_VERIFY(bar->width() <= area->viewport()->width());
+    for (int i = 0; i < bar->count(); ++i) {
+        const QRect tab = bar->tabRect(i);
+        QVERIFY(metrics.horizontalAdvance(bar->tabText(i)) <= tab.width());
+        QVERIFY(tab.right() < area->viewport()->width());
+        // Icons keep a readable size.
+        QVERIFY2(bar->tabIconRect(i).height() >= FancyTabBar::MinimumIconSize,
+                 qPrintable(QString::number(bar->tabIconRect(i).height())));
+    }
+    // The last tab is reached by scrolling.
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    const QRect last = bar->tabRect(bar->count() - 1);
+    QVERIFY(area->viewport()->rect().contains(bar->mapTo(area->viewport(), last.center())));
+
+    // Fewer tabs: the scroll bar goes and the selector narrows again.
+    const int wide = area->width();
+    while (bar->count() > 3)
+        widget.removeTab(bar->count() - 1);
+    QTRY_VERIFY(!area->verticalScrollBar()->isVisible());
+    QTRY_VERIFY(area->width() < wide);
 }
 
 void TstFancyTabWidget::clearTabsKeepsPagesAndWarnsOnStaleIndex()
