@@ -426,6 +426,8 @@ void Comm::handleAuthAnswer(const msg::Message &message)
         m_webviewText = tr("Webview");
 
     if (m_remoteProjectVersion != 0) {
+        // The server of this login may acknowledge writes otherwise than the last.
+        m_pendingWrites.startSession();
         setConState(E_CLINETSTATE_AUTH_ACCEPTED);
         m_watchdog.start();
         m_keepAlive.start();

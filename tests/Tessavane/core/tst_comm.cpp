@@ -80,6 +80,8 @@ private slots:
     void pollingOnlyAfterLogin();
     void firstReadRequestedAtOnce();
     void writes();
+    void lateWritesToldOnlyWhenTheServerNamesWrites_data();
+    void lateWritesToldOnlyWhenTheServerNamesWrites();
     void fileTransferRouting();
     void messagesOutOfStateIgnored_data();
     void messagesOutOfStateIgnored();
@@ -500,6 +502,60 @@ void TstComm::writes()
     QCOMPARE(unconfirmed.size(), 1);
     QCOMPARE(unconfirmed.first().first().toInt(), 6);
     QCOMPARE(m_comm->pendingWrites()->count(), 0);
+    m_comm->pendingWrites()->setTimeout(PendingWrites::DefaultTimeoutMs);
+}
+
+void TstComm::lateWritesToldOnlyWhenTheServerNamesWrites_data()
+{
+    QTest::addColumn<QList<qint64>>("acks"); // -1: the number of the first write
+    QTest::addColumn<bool>("newLogin");      // between the acknowledgement and the late write
+    QTest::addColumn<bool>("told");
+    QTest::newRow("acknowledged under its number") << QList<qint64>{-1} << false << true;
+    QTest::newRow("acknowledged under 0") << QList<qint64>{0} << false << false;
+    QTest::newRow("acknowledged under an unknown number") << QList<qint64>{123456} << false << false;
+    QTest::newRow("never acknowledged") << QList<qint64>{} << false << false;
+    QTest::newRow("under 0, then under its number") << QList<qint64>{0, -1} << false << true;
+    QTest::newRow("named in the last session only") << QList<qint64>{-1} << true << false;
+}
+
+// A server that answers writes under 0 or not at all must not make every
+// carried-out write look refused; one that names them is believed.
+void TstComm::lateWritesToldOnlyWhenTheServerNamesWrites()
+{
+    QFETCH(QList<qint64>, acks);
+    QFETCH(bool, newLogin);
+    QFETCH(bool, told);
+    const auto logIn = [this] {
+        m_comm->onFederateConnected();
+        m_comm->onFederateAccepted();
+        m_comm->authRequest(QStringLiteral("op"), QStringLiteral("pw"));
+        user::UserAuthAcceptMessage answer = loginAnswer(true, 7);
+        msg::Message in = received(answer);
+        m_comm->onMessageReceived(in);
+        QCOMPARE(m_comm->conState(), E_CLINETSTATE_AUTH_ACCEPTED);
+    };
+    logIn();
+    m_comm->defineTag(6, 14);
+    QSignalSpy unconfirmed(m_comm, &Comm::writeUnconfirmed);
+    m_comm->pendingWrites()->setTimeout(0);
+    QCOMPARE(m_comm->writeTagValue(QVariant(1.0), 6), Comm::WriteSent);
+    msg::Message frame;
+    frame.setBuffer(m_sent.last().second.constData(), m_sent.last().second.size());
+    const qint64 first = user::DataWriteRequestMessage(frame).getTransactionId();
+    for (qint64 number : acks) {
+        user::DataWriteAckMessage ack;
+        ack.setTransactionId(number < 0 ? first : number);
+        msg::Message in = received(ack);
+        m_comm->onMessageReceived(in);
+    }
+    if (newLogin) {
+        m_comm->onFederateDisconnected();
+        logIn();
+    }
+    QCOMPARE(m_comm->writeTagValue(QVariant(2.0), 6), Comm::WriteSent);
+    m_comm->pendingWrites()->expire();
+    QCOMPARE(m_comm->pendingWrites()->count(), 0); // dropped either way
+    QCOMPARE(unconfirmed.size(), told ? 1 : 0);
     m_comm->pendingWrites()->setTimeout(PendingWrites::DefaultTimeoutMs);
 }
 
