@@ -147,6 +147,8 @@ private:
     void stepReload();
     void stepGettingReady();
     void startRecovery();
+    // While recovering: ends the attempt once it has had its steps without a login.
+    void abandonLateAttempt();
     // The status text of a lost connection, with the reason when the client dropped it.
     QString connectionLostText() const;
     void retryOnRecoverySchedule();

@@ -79,6 +79,8 @@ private slots:
     void informationMessageShownWithoutBlocking();
     void pollingOnlyAfterLogin();
     void firstReadRequestedAtOnce();
+    void unansweredPollsMarkValuesStale_data();
+    void unansweredPollsMarkValuesStale();
     void writes();
     void lateWritesToldOnlyWhenTheServerNamesWrites_data();
     void lateWritesToldOnlyWhenTheServerNamesWrites();
@@ -456,6 +458,66 @@ void TstComm::firstReadRequestedAtOnce()
     msg::Message frame;
     frame.setBuffer(m_sent.first().second.constData(), m_sent.first().second.size());
     QCOMPARE(user::TagRequestMessage(frame).getTagIds(), (QList<int>{41, 42}));
+}
+
+void TstComm::unansweredPollsMarkValuesStale_data()
+{
+    const int n = Comm::StalePollPeriods;
+    QTest::addColumn<bool>("reading");      // a page reads tags every period
+    QTest::addColumn<int>("answeredFrom");  // poll runs whose requests the server answers
+    QTest::addColumn<int>("answeredUntil"); // (-1: none)
+    QTest::addColumn<int>("staleAt");       // the poll run that marks the values stale; -1 none
+    QTest::newRow("answered every period") << true << 1 << 100 << -1;
+    QTest::newRow("first answer within the periods") << true << n << 100 << -1;
+    QTest::newRow("first answer one period late") << true << n + 1 << 100 << n + 1;
+    QTest::newRow("silent server") << true << -1 << -1 << n + 1;
+    QTest::newRow("falls silent after two answers") << true << 1 << 2 << n + 3;
+    QTest::newRow("nothing asked") << false << -1 << -1 << -1;
+}
+
+// Poll runs driven by hand: the values are stale after a few periods in
+// which requests went out and no tag states came back, and fresh again with
+// the next answer.
+void TstComm::unansweredPollsMarkValuesStale()
+{
+    QFETCH(bool, reading);
+    QFETCH(int, answeredFrom);
+    QFETCH(int, answeredUntil);
+    QFETCH(int, staleAt);
+    m_comm->onFederateConnected();
+    m_comm->onFederateAccepted();
+    m_comm->authRequest(QStringLiteral("op"), QStringLiteral("pw"));
+    user::UserAuthAcceptMessage login = loginAnswer(true, 7);
+    msg::Message loginIn = received(login);
+    m_comm->onMessageReceived(loginIn);
+    QCOMPARE(m_comm->conState(), E_CLINETSTATE_AUTH_ACCEPTED);
+    m_comm->setValuesStale(false);
+    QSignalSpy stale(m_comm, &Comm::valuesStaleChanged);
+
+    pEtiketItem_t state{};
+    state.tagId = 41;
+    state.typeCode = 7;
+    user::TagStateMessage answer;
+    answer.setTagData({state});
+    int markedAt = -1;
+    const int runs = 3 * Comm::StalePollPeriods;
+    for (int run = 1; run <= runs; ++run) {
+        if (reading)
+            m_comm->append_cmd_get(41);
+        m_comm->comm_manager_check();
+        if (markedAt < 0 && m_comm->valuesStale())
+            markedAt = run;
+        if (run >= answeredFrom && run <= answeredUntil) {
+            msg::Message in = received(answer);
+            m_comm->onMessageReceived(in);
+        }
+    }
+    QCOMPARE(markedAt, staleAt);
+
+    // The next answer makes them fresh again.
+    msg::Message in = received(answer);
+    m_comm->onMessageReceived(in);
+    QVERIFY(!m_comm->valuesStale());
 }
 
 void TstComm::writes()
