@@ -532,22 +532,19 @@ void CoreApp::onServerProjectUpdated()
 void CoreApp::showInformationMessage(const QString &title, const QString &content)
 {
     // Shown without blocking the dispatch, so received data keep flowing.
-    // One dialog at a time: a flood of messages shows the latest and counts
-    // the others instead of piling up windows.
+    // One dialog at a time: a flood of messages is kept in it for the
+    // operator to step through instead of piling up windows.
     const QString caption = tr("Sentrova Client  -  %1").arg(title);
     if (m_infoDialog) {
-        ++m_infoUnseen;
-        m_infoDialog->setMessage(content + QLatin1Char('\n') +
-                                     tr("(%n earlier message(s) not shown)", nullptr, m_infoUnseen),
-                                 caption);
+        m_infoDialog->addMessage(content, caption);
         return;
     }
-    m_infoUnseen = 0;
     auto *dialog = new StatusMesageDialog(StatusMessage);
     m_infoDialog = dialog;
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setTimered(10);
     dialog->showDialog(content, caption, IconWarning, QMessageBox::Ok);
+    dialog->addMessage(content, caption);
     dialog->setModal(true);
     dialog->show();
 }

@@ -177,8 +177,7 @@ private:
     bool m_stepQueued = false; // a step asked for by a connection change
     bool m_debugging = false;
     bool m_retryRefusals = false;
-    QPointer<StatusMesageDialog> m_infoDialog; // the information message shown
-    int m_infoUnseen = 0;                      // messages it replaced
+    QPointer<StatusMesageDialog> m_infoDialog; // the information messages shown
 
     int m_trycount = 0;
     int m_prevState = 0;

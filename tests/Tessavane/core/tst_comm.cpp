@@ -800,12 +800,15 @@ void TstComm::informationFloodShowsLatest()
         m_core->showInformationMessage(QStringLiteral("Shift"), QStringLiteral("Message %1").arg(i));
     const QList<StatusMesageDialog *> dialogs = shown();
     QCOMPARE(dialogs.size(), 1);
-    QString texts;
-    for (QLabel *label : dialogs.first()->findChildren<QLabel *>())
-        texts += label->text();
-    QVERIFY2(texts.contains(QStringLiteral("Message 5000")), qPrintable(texts));
-    QVERIFY2(texts.contains(QStringLiteral("4999")), qPrintable(texts));
-    dialogs.first()->close();
+    StatusMesageDialog *dialog = dialogs.first();
+    QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("label_info"))->text(),
+             QStringLiteral("Message 5000"));
+    // The others are kept to be stepped through, as many as the dialog keeps.
+    QCOMPARE(dialog->messageCount(), StatusMesageDialog::MaxKeptMessages);
+    dialog->showMessageAt(0);
+    QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("label_info"))->text(),
+             QStringLiteral("Message %1").arg(5000 - StatusMesageDialog::MaxKeptMessages + 1));
+    dialog->close();
 }
 
 QTEST_MAIN(TstComm)
