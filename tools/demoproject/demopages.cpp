@@ -651,12 +651,9 @@ QByteArray rewrite(const QByteArray &pageFile, bool legacyForm)
                 attributes = absolute;
             }
             xml.writeStartElement(in.qualifiedName().toString());
-            if (legacyForm && element == QLatin1String("ScadaFile")) {
-                // The older editor kept notes of its own under a prefix of its own.
-                xml.writeAttribute(QStringLiteral("xmlns:ed"), QStringLiteral("urn:tolvarin:editor"));
-            }
             xml.writeAttributes(attributes);
             if (legacyForm && element == QLatin1String("PageProperties")) {
+                // The older editor kept notes of its own under a prefix it never declared.
                 xml.writeStartElement(QStringLiteral("ed:Note"));
                 xml.writeAttribute(QStringLiteral("ed:by"), QStringLiteral("editor 2.3"));
                 xml.writeCharacters(QStringLiteral("Kept "));

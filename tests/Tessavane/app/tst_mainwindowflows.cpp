@@ -385,10 +385,13 @@ void TstMainWindowFlows::reconnectAfterSilenceIsPrompt()
     m_sim->server()->executeCommand(QStringLiteral("drop"));
     QVERIFY(QTest::qWaitFor([this] { return m_window->disableOverlay()->isVisible(); }, 20000));
     QVERIFY(comm->valuesStale());
+    // Connected on both ends: the server has greeted it, in silence.
+    simserver::SimServer *server = m_sim->server();
     QVERIFY(QTest::qWaitFor(
-        [comm] {
-            return comm->conState() == E_CLINETSTATE_CONNECTION_PENDING ||
-                   comm->conState() == E_CLINETSTATE_CONNECTION_ACCEPTED;
+        [comm, server] {
+            return (comm->conState() == E_CLINETSTATE_CONNECTION_PENDING ||
+                    comm->conState() == E_CLINETSTATE_CONNECTION_ACCEPTED) &&
+                   server->sessionCount() > server->loggedInCount();
         },
         20000));
     m_sim->server()->executeCommand(QStringLiteral("silent 0"));
