@@ -166,6 +166,8 @@ void Comm::setValuesStale(bool stale)
     if (m_valuesStale == stale)
         return;
     m_valuesStale = stale;
+    qDebug().noquote() << QStringLiteral("[ %1 ] Values %2 ")
+                              .arg(timeStamp(), stale ? QStringLiteral("stale") : QStringLiteral("fresh"));
     emit valuesStaleChanged(stale);
 }
 
