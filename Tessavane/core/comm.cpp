@@ -166,6 +166,8 @@ void Comm::setValuesStale(bool stale)
     if (m_valuesStale == stale)
         return;
     m_valuesStale = stale;
+    qDebug().noquote() << QStringLiteral("[ %1 ] Values %2 ")
+                              .arg(timeStamp(), stale ? QStringLiteral("stale") : QStringLiteral("fresh"));
     emit valuesStaleChanged(stale);
 }
 
@@ -248,6 +250,9 @@ QString Comm::dropReasonText() const
 
 void Comm::onFederateConnected()
 {
+    // Requests of an earlier connection are answered on none.
+    m_tagRequestOutstanding = false;
+    m_unansweredPolls = 0;
     m_acceptancePending = false;
     m_authPending = false;
     setConState(E_CLINETSTATE_CONNECTION_PENDING);
@@ -426,6 +431,8 @@ void Comm::handleAuthAnswer(const msg::Message &message)
         m_webviewText = tr("Webview");
 
     if (m_remoteProjectVersion != 0) {
+        // The server of this login may acknowledge writes otherwise than the last.
+        m_pendingWrites.startSession();
         setConState(E_CLINETSTATE_AUTH_ACCEPTED);
         m_watchdog.start();
         m_keepAlive.start();
@@ -453,6 +460,8 @@ void Comm::handleTagStates(const msg::Message &message)
     const QList<pEtiketItem_t> items = user::TagStateMessage(message).getTagData();
     for (const pEtiketItem_t &item : items)
         m_tags.apply(item);
+    m_tagRequestOutstanding = false;
+    m_unansweredPolls = 0;
     if (m_conState == E_CLINETSTATE_AUTH_ACCEPTED)
         setValuesStale(false);
     emit tagValuesReceived();
@@ -607,12 +616,19 @@ void Comm::on_comm_etiket_recv(pEtiketItem_t item)
 
 void Comm::comm_manager_check()
 {
-    if (m_conState == E_CLINETSTATE_AUTH_ACCEPTED && m_tags.hasPending()) {
-        const QList<QList<int>> batches = m_tags.takePendingBatches();
-        for (const QList<int> &ids : batches) {
-            user::TagRequestMessage request;
-            request.setTagIds(ids);
-            send(request);
+    if (m_conState == E_CLINETSTATE_AUTH_ACCEPTED) {
+        // A server that has stopped answering is seen within a few polls;
+        // the watchdog that ends the connection takes far longer.
+        if (m_tagRequestOutstanding && ++m_unansweredPolls >= StalePollPeriods)
+            setValuesStale(true);
+        if (m_tags.hasPending()) {
+            const QList<QList<int>> batches = m_tags.takePendingBatches();
+            for (const QList<int> &ids : batches) {
+                user::TagRequestMessage request;
+                request.setTagIds(ids);
+                send(request);
+                m_tagRequestOutstanding = true;
+            }
         }
     }
     m_managerTimer->start(PollMs);

@@ -210,34 +210,36 @@ void CoreApp::stepConnectionSetup()
             m_comm->disconnectFromHost();
             m_trycount = 0;
             m_prevState = 0;
-        } else if (m_trycount > m_tryCountRecover && m_isRecovering) {
-            m_prevState = 0;
-            m_trycount = 0;
-            setAppState(A_CONNECTION_RECOVER);
-            if (m_tryCountRecover <= MaxRecoverSteps - 1)
-                m_tryCountRecover += 2;
+        } else {
+            abandonLateAttempt();
         }
         break;
     case E_CLINETSTATE_CONNECTION_PENDING:
         if (m_prevState != 2) {
             m_prevState = 2;
             updateGui(GUI_SECURE_CONNECTION);
-            m_tryCountRecover = FirstRecoverSteps;
         }
+        // A server that takes the connection but stays silent (greeting,
+        // acceptance, login answer) is tried again on the schedule, so that
+        // the first attempt after it speaks again is seconds away, not a
+        // whole watchdog period.
+        abandonLateAttempt();
         break;
     case E_CLINETSTATE_CONNECTION_ACCEPTED:
         if (m_prevState != 3) {
             m_prevState = 3;
             const InstantSettings *login = InstantSettings::instance();
             m_comm->authRequest(login->userName(), login->userPwd());
-            m_tryCountRecover = FirstRecoverSteps;
         }
+        abandonLateAttempt();
         break;
     case E_CLINETSTATE_AUTH_ACCEPTED:
         if (m_prevState != 4) {
             m_prevState = 4;
             updateGui(GUI_AUTHENTICATED);
             m_trycount = 0;
+            // Attempts start short again after the next loss.
+            m_tryCountRecover = FirstRecoverSteps;
             processPendingEvents();
             m_loadedVersion = ProjectSettings::instance()->projectVersion();
             if (m_loadedVersion == static_cast<quint64>(m_comm->remoteProjectVersion())) {
@@ -295,6 +297,21 @@ void CoreApp::stepConnectionSetup()
     case E_CLINETSTATE_UNINIT:
         break;
     }
+}
+
+void CoreApp::abandonLateAttempt()
+{
+    if (!m_isRecovering || m_trycount <= m_tryCountRecover)
+        return;
+    m_prevState = 0;
+    m_trycount = 0;
+    // The attempt's watchdog goes with it.
+    m_comm->stopConTimer();
+    setAppState(A_CONNECTION_RECOVER);
+    // Each abandoned attempt is given longer, so a server slow to answer a
+    // login still gets through.
+    if (m_tryCountRecover <= MaxRecoverSteps - 1)
+        m_tryCountRecover += 2;
 }
 
 void CoreApp::stepWaitForProject()
@@ -515,22 +532,19 @@ void CoreApp::onServerProjectUpdated()
 void CoreApp::showInformationMessage(const QString &title, const QString &content)
 {
     // Shown without blocking the dispatch, so received data keep flowing.
-    // One dialog at a time: a flood of messages shows the latest and counts
-    // the others instead of piling up windows.
+    // One dialog at a time: a flood of messages is kept in it for the
+    // operator to step through instead of piling up windows.
     const QString caption = tr("Sentrova Client  -  %1").arg(title);
     if (m_infoDialog) {
-        ++m_infoUnseen;
-        m_infoDialog->setMessage(content + QLatin1Char('\n') +
-                                     tr("(%n earlier message(s) not shown)", nullptr, m_infoUnseen),
-                                 caption);
+        m_infoDialog->addMessage(content, caption);
         return;
     }
-    m_infoUnseen = 0;
     auto *dialog = new StatusMesageDialog(StatusMessage);
     m_infoDialog = dialog;
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setTimered(10);
     dialog->showDialog(content, caption, IconWarning, QMessageBox::Ok);
+    dialog->addMessage(content, caption);
     dialog->setModal(true);
     dialog->show();
 }

@@ -147,6 +147,8 @@ private:
     void stepReload();
     void stepGettingReady();
     void startRecovery();
+    // While recovering: ends the attempt once it has had its steps without a login.
+    void abandonLateAttempt();
     // The status text of a lost connection, with the reason when the client dropped it.
     QString connectionLostText() const;
     void retryOnRecoverySchedule();
@@ -175,8 +177,7 @@ private:
     bool m_stepQueued = false; // a step asked for by a connection change
     bool m_debugging = false;
     bool m_retryRefusals = false;
-    QPointer<StatusMesageDialog> m_infoDialog; // the information message shown
-    int m_infoUnseen = 0;                      // messages it replaced
+    QPointer<StatusMesageDialog> m_infoDialog; // the information messages shown
 
     int m_trycount = 0;
     int m_prevState = 0;

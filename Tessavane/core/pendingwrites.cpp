@@ -1,5 +1,7 @@
 #include "pendingwrites.h"
 
+#include <QDebug>
+
 PendingWrites::PendingWrites(QObject *parent)
     : QObject(parent)
 {
@@ -24,6 +26,7 @@ bool PendingWrites::confirm(qint64 transactionNo)
     for (int i = 0; i < m_writes.size(); ++i) {
         if (m_writes.at(i).transactionNo == transactionNo) {
             m_writes.removeAt(i);
+            m_serverNamesWrites = true;
             if (m_writes.isEmpty())
                 m_timer.stop();
             return true;
@@ -43,6 +46,12 @@ void PendingWrites::expire()
     }
     if (m_writes.isEmpty())
         m_timer.stop();
+    if (!m_serverNamesWrites) {
+        if (!late.isEmpty())
+            qDebug("%d write(s) not acknowledged; the server has named no write it acknowledged",
+                   int(late.size()));
+        return;
+    }
     for (int tagId : qAsConst(late))
         emit unconfirmed(tagId);
 }

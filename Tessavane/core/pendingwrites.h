@@ -5,10 +5,14 @@
 #include <QObject>
 #include <QTimer>
 
-// Value writes sent to the server and not yet acknowledged. The server
+// Value writes sent to the server and not yet acknowledged. A server that
 // acknowledges a write it carried out under the write's transaction number
-// and sends nothing for one it refused; a write left unacknowledged for the
-// timeout is reported, so no refused write goes unnoticed.
+// sends nothing for one it refused; a write left unacknowledged for the
+// timeout is reported, so no refused write goes unnoticed. Servers that
+// acknowledge under 0, or not at all, say nothing about a write: their late
+// writes are dropped unreported, so that every write does not look refused.
+// Which kind the server is, the session's first acknowledgement that names a
+// pending write tells.
 class PendingWrites : public QObject
 {
     Q_OBJECT
@@ -21,6 +25,10 @@ public:
     qint64 add(int tagId);
     // The server's acknowledgement; false when the number is no pending write.
     bool confirm(qint64 transactionNo);
+    // A new session (a new login): its server has yet to show that it names
+    // the writes it acknowledges. Writes still pending are kept.
+    void startSession() { m_serverNamesWrites = false; }
+    bool serverNamesWrites() const { return m_serverNamesWrites; }
     // Reports every write older than the timeout (the timer calls it).
     void expire();
     int count() const { return m_writes.size(); }
@@ -40,4 +48,5 @@ private:
     QTimer m_timer;
     qint64 m_next = 0;
     int m_timeoutMs = DefaultTimeoutMs;
+    bool m_serverNamesWrites = false;
 };

@@ -2,12 +2,12 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="en">
 <context>
-    <name>CoreApp</name>
+    <name>StatusMesageDialog</name>
     <message numerus="yes">
-        <source>(%n earlier message(s) not shown)</source>
+        <source>(%n older message(s) dropped)</source>
         <translation>
-            <numerusform>(%n earlier message not shown)</numerusform>
-            <numerusform>(%n earlier messages not shown)</numerusform>
+            <numerusform>(%n older message dropped)</numerusform>
+            <numerusform>(%n older messages dropped)</numerusform>
         </translation>
     </message>
 </context>

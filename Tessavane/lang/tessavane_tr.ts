@@ -736,12 +736,6 @@ Do you want to download it now?</source>
         <source>Sentrova Client  -  %1</source>
         <translation>Sentrova İstemcisi  -  %1</translation>
     </message>
-    <message numerus="yes">
-        <source>(%n earlier message(s) not shown)</source>
-        <translation>
-            <numerusform>(önceki %n mesaj gösterilmedi)</numerusform>
-        </translation>
-    </message>
     <message>
         <source>The project download is larger than %1 MB; refused.</source>
         <translation>Proje indirmesi %1 MB&apos;tan büyük; reddedildi.</translation>
@@ -2662,6 +2656,24 @@ background-color: #404244; /*or a colour*/
     <message>
         <source>%1 is outside the allowed range %2 to %3.</source>
         <translation>%1, izin verilen %2 ile %3 aralığının dışında.</translation>
+    </message>
+    <message>
+        <source>Earlier message</source>
+        <translation>Önceki ileti</translation>
+    </message>
+    <message>
+        <source>Later message</source>
+        <translation>Sonraki ileti</translation>
+    </message>
+    <message>
+        <source>Message %1 of %2</source>
+        <translation>İleti %1 / %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>(%n older message(s) dropped)</source>
+        <translation>
+            <numerusform>(%n eski ileti atıldı)</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -32,6 +32,8 @@ public:
     QString text() const;
     bool hasAttribute(const QString &name) const;
     QString attribute(const QString &name, const QString &fallback = QString()) const;
+    // All attributes, as written (empty for a null element).
+    QXmlStreamAttributes attributes() const;
     // The first child element / next sibling element, of the given name
     // unless the name is empty.
     PageXmlElement firstChildElement(const QString &name = QString()) const;
@@ -54,7 +56,8 @@ public:
 
     // Reads the document; on any result but Read the tree stays empty.
     Result read(const QByteArray &bytes);
-    // Reads one element of a DOM document (the element as a tree of its own).
+    // Reads one element of a DOM document (the element as a tree of its own),
+    // taking the nodes the DOM holds.
     Result read(const QDomElement &element);
 
     PageXmlElement documentElement() const { return PageXmlElement(this, m_nodes.isEmpty() ? -1 : 0); }

@@ -660,6 +660,15 @@ QByteArray rewrite(const QByteArray &pageFile, bool legacyForm)
             }
             xml.writeStartElement(in.qualifiedName().toString());
             xml.writeAttributes(attributes);
+            if (legacyForm && element == QLatin1String("PageProperties")) {
+                // The older editor kept notes of its own under a prefix it never declared.
+                xml.writeStartElement(QStringLiteral("ed:Note"));
+                xml.writeAttribute(QStringLiteral("ed:by"), QStringLiteral("editor 2.3"));
+                xml.writeCharacters(QStringLiteral("Kept "));
+                xml.writeTextElement(QStringLiteral("ed:Em"), QStringLiteral("as drawn"));
+                xml.writeCharacters(QStringLiteral(" in 2009"));
+                xml.writeEndElement();
+            }
             break;
         }
         case QXmlStreamReader::EndElement:

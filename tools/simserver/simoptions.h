@@ -25,6 +25,13 @@ struct Scenario
     int slowDownloadMs = 0;          // pause between transfer parts
     bool missingIniOnce = false;     // the next project archive lacks the settings file
     int padProjectKiB = 0;           // a filler file of that size makes the project large
+    enum class WriteAcks
+    {
+        Named, // under the write's transaction number
+        Zero,  // under transaction number 0, as some servers do
+        None,  // none at all
+    };
+    WriteAcks writeAcks = WriteAcks::Named;
 };
 
 // Everything the simulated server is told at start.

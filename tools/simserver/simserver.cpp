@@ -741,8 +741,20 @@ void SimServer::handleWrite(Session &session, const msg::Message &message)
             .arg(session.user.name)
             .arg(tagId)
             .arg(mTags.valueAt(tagId, now())));
-    user::DataWriteAckMessage ack;
-    send(session, ack, message.getTransactionId());
+    switch (mOptions.scenario.writeAcks) {
+    case Scenario::WriteAcks::Named: {
+        user::DataWriteAckMessage ack;
+        send(session, ack, message.getTransactionId());
+        break;
+    }
+    case Scenario::WriteAcks::Zero: {
+        user::DataWriteAckMessage ack;
+        send(session, ack, 0);
+        break;
+    }
+    case Scenario::WriteAcks::None:
+        break;
+    }
     evaluateAlarms();
 }
 
@@ -1127,6 +1139,7 @@ QString SimServer::commandHelp()
         "  server-version N        announced server version (9142 offers an update)\n"
         "  slow-download MS        pause between transfer parts\n"
         "  missing-ini             the next project archive lacks TolvarinScada.ini\n"
+        "  write-acks named|zero|none  acknowledge writes under their number, under 0, or not\n"
         "  quit                    stop the server\n");
 }
 
@@ -1239,6 +1252,16 @@ QString SimServer::executeCommand(const QString &line)
     }
     if (command == QLatin1String("slow-download")) {
         return boundedNumber(s.slowDownloadMs, 0, 60000, "pause between parts (ms)");
+    }
+    if (command == QLatin1String("write-acks")) {
+        static const QStringList kinds{QStringLiteral("named"), QStringLiteral("zero"),
+                                       QStringLiteral("none")};
+        const int kind = kinds.indexOf(argument.toLower());
+        if (kind < 0) {
+            return QStringLiteral("usage: write-acks named|zero|none");
+        }
+        s.writeAcks = Scenario::WriteAcks(kind);
+        return QStringLiteral("write acknowledgements: %1").arg(kinds.at(kind));
     }
     if (command == QLatin1String("missing-ini")) {
         s.missingIniOnce = true;

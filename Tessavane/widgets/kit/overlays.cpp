@@ -1,5 +1,6 @@
 #include "widgets/kit/overlays.h"
 
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QScrollBar>
 #include <QTextEdit>
@@ -87,15 +88,20 @@ MessageOverlay::MessageOverlay(QWidget *parent)
 
 QRect MessageOverlay::bandGeometry(int parentWidth) const
 {
-    return QRect(parentWidth / 2 - parentWidth / 8, 50, parentWidth / 4, 50);
+    const QFontMetrics metrics(bandFont(m_fontSize));
+    const int margin = metrics.height();
+    // Measured as it is laid out when drawn (rounded up), so that a text
+    // given its own width is not wrapped.
+    const int line = metrics.boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft, m_text).width() + 1;
+    const int width = qMin(parentWidth, qMax(parentWidth / 4, line + 2 * margin));
+    const QRect text = metrics.boundingRect(QRect(0, 0, qMax(1, width - 2 * margin), 100000),
+                                            Qt::AlignCenter | Qt::TextWordWrap, m_text);
+    return QRect((parentWidth - width) / 2, 50, width, qMax(50, text.height() + margin / 2));
 }
 
 void MessageOverlay::show(const QString &text, int seconds)
 {
-    setText(text);
-    if (parentWidget()) {
-        setGeometry(bandGeometry(parentWidget()->width()));
-    }
+    setText(text); // places the band
     QWidget::show();
     m_timer.start(seconds * 1000);
 }
@@ -103,13 +109,16 @@ void MessageOverlay::show(const QString &text, int seconds)
 void MessageOverlay::setText(const QString &text)
 {
     m_text = text;
+    if (parentWidget())
+        setGeometry(bandGeometry(parentWidget()->width()));
     update();
 }
 
 void MessageOverlay::paintEvent(QPaintEvent *event)
 {
     Q_UNUSED(event)
-    paintBand(m_text, m_fontSize, QColor(200, 200, 200));
+    // Drawn within the margins the band was sized with.
+    paintBand(m_text, m_fontSize, QColor(200, 200, 200), rect(), QFontMetrics(bandFont(m_fontSize)).height());
 }
 
 void MessageOverlay::parentResized(const QSize &size)

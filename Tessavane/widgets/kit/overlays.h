@@ -65,6 +65,9 @@ protected:
     void parentResized(const QSize &size) override;
 
 private:
+    // Centred below the top, wide enough for the text on one line where the
+    // parent allows, at least a quarter of the parent; a text wider than the
+    // parent wraps and the band grows to hold it.
     QRect bandGeometry(int parentWidth) const;
 
     QString m_text;

@@ -49,12 +49,27 @@ void OverlayWidget::parentResized(const QSize &size)
     resize(size);
 }
 
+QFont OverlayWidget::bandFont(int pointSize)
+{
+    return QFont(QStringLiteral("arial,helvetica"), pointSize, QFont::Normal, false);
+}
+
 void OverlayWidget::paintBand(const QString &text, int pointSize, const QColor &textColor)
 {
     QPainter painter(this);
     const QRect band(0, 0, width(), 50);
     painter.fillRect(band, QColor(50, 50, 50, 128));
     painter.setPen(textColor);
-    painter.setFont(QFont(QStringLiteral("arial,helvetica"), pointSize, QFont::Normal, false));
+    painter.setFont(bandFont(pointSize));
     painter.drawText(band, Qt::AlignCenter, text);
+}
+
+void OverlayWidget::paintBand(const QString &text, int pointSize, const QColor &textColor, const QRect &band,
+                              int margin)
+{
+    QPainter painter(this);
+    painter.fillRect(band, QColor(50, 50, 50, 128));
+    painter.setPen(textColor);
+    painter.setFont(bandFont(pointSize));
+    painter.drawText(band.adjusted(margin, 0, -margin, 0), Qt::AlignCenter | Qt::TextWordWrap, text);
 }

@@ -17,6 +17,14 @@ protected:
     virtual void parentResized(const QSize &size);
     // Paints the grey band with a centred caption across the overlay's top 50 pixels.
     void paintBand(const QString &text, int pointSize, const QColor &textColor);
+    // The same across the given rectangle, the caption kept the margin from
+    // its sides and wrapped at word ends.
+    void paintBand(const QString &text, int pointSize, const QColor &textColor, const QRect &band,
+                   int margin);
+
+public:
+    // The font of a band's caption.
+    static QFont bandFont(int pointSize);
 
 private:
     void attachToParent();

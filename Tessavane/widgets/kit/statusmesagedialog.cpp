@@ -253,6 +253,59 @@ void StatusMesageDialog::setMessage(const QString &message, const QString &title
     }
 }
 
+void StatusMesageDialog::addMessage(const QString &message, const QString &title)
+{
+    const bool following = m_shown == m_messages.size() - 1;
+    m_messages.append({message, title});
+    if (m_messages.size() > MaxKeptMessages) {
+        m_messages.removeFirst();
+        ++m_dropped;
+        if (!following)
+            m_shown = qMax(0, m_shown - 1);
+    }
+    if (following) {
+        showMessageAt(m_messages.size() - 1);
+        // A message that has just come is given the whole time to be read.
+        if (m_autoCloseTimer->isActive())
+            m_autoCloseTimer->start();
+    } else {
+        updatePaging();
+    }
+}
+
+void StatusMesageDialog::showMessageAt(int index)
+{
+    if (index < 0 || index >= m_messages.size())
+        return;
+    m_shown = index;
+    setMessage(m_messages.at(index).text, m_messages.at(index).title);
+    updatePaging();
+}
+
+void StatusMesageDialog::updatePaging()
+{
+    ui->widget_paging->setVisible(m_messages.size() > 1);
+    QString position = tr("Message %1 of %2").arg(m_shown + 1).arg(m_messages.size());
+    if (m_dropped > 0)
+        position += QLatin1Char('\n') + tr("(%n older message(s) dropped)", nullptr, m_dropped);
+    ui->label_position->setText(position);
+    ui->toolButton_previous->setEnabled(m_shown > 0);
+    ui->toolButton_next->setEnabled(m_shown < m_messages.size() - 1);
+}
+
+void StatusMesageDialog::on_toolButton_previous_clicked()
+{
+    // The operator is reading: the dialog no longer closes by itself.
+    m_autoCloseTimer->stop();
+    showMessageAt(m_shown - 1);
+}
+
+void StatusMesageDialog::on_toolButton_next_clicked()
+{
+    m_autoCloseTimer->stop();
+    showMessageAt(m_shown + 1);
+}
+
 void StatusMesageDialog::showProgress(bool show)
 {
     ui->progressBar->setValue(0);

@@ -52,6 +52,16 @@ public:
     // Fades in, then shows the window; exec() does not go through it.
     void show();
     void setMessage(const QString &message, const QString &title = QString());
+    // Messages kept for the operator to step through (the server's
+    // information messages): each one added is kept and, unless the operator
+    // is reading an earlier one, shown. Past MaxKeptMessages the oldest go,
+    // and the dialog says how many did.
+    static constexpr int MaxKeptMessages = 1000;
+    void addMessage(const QString &message, const QString &title);
+    int messageCount() const { return m_messages.size(); }
+    // 0 is the oldest kept; -1 when none is kept.
+    int shownMessage() const { return m_shown; }
+    void showMessageAt(int index);
     void showProgress(bool show);
 
     QList<QAbstractButton *> buttons() const;
@@ -70,8 +80,17 @@ private slots:
     void on_doubleSpinBox_input_valueChanged(double value);
     void on_toolButton_clear_clicked();
     void updateInputState();
+    void on_toolButton_previous_clicked();
+    void on_toolButton_next_clicked();
 
 private:
+    struct Message
+    {
+        QString text;
+        QString title;
+    };
+    void updatePaging();
+
     static constexpr int kRoleCount = 9;
 
     Ui::StatusMesageDialog *ui;
@@ -84,4 +103,7 @@ private:
     double m_maximum = 0;
     QList<QAbstractButton *> m_roleButtons[kRoleCount];
     QList<QAbstractButton *> m_allButtons;
+    QList<Message> m_messages;
+    int m_shown = -1;
+    int m_dropped = 0; // messages that went past MaxKeptMessages
 };

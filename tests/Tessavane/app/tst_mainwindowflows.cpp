@@ -1,6 +1,7 @@
 #include "mainwindowtestenv.h"
 
 #include "alarms/activealarmswidget.h"
+#include "QorvexApi/message/message.h"
 #include "app/mainwindow.h"
 #include "app/profilelistdialog.h"
 #include "core/comm.h"
@@ -30,10 +31,15 @@
 #include <QDateTimeEdit>
 #include <QGraphicsItem>
 #include <QLineEdit>
+#include "widgets/kit/statusmesagedialog.h"
+
+#include <QAbstractItemView>
+#include <QLabel>
 #include <QProcess>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QToolButton>
 #include <QtTest>
 
 #include <memory>
@@ -59,6 +65,11 @@ private slots:
     void exitWhileLoggedIn();
     void lostConnectionMarksValuesStale_data();
     void lostConnectionMarksValuesStale();
+    void silentServerShownStaleWithinPolls();
+    void reconnectAfterSilenceIsPrompt();
+    void lateWritesJudgedByTheServersAcknowledgements_data();
+    void lateWritesJudgedByTheServersAcknowledgements();
+    void informationFloodCanBeReadThrough();
     void refusedLoginDuringRecovery();
     void projectGiveUpReturnsToLogin_data();
     void projectGiveUpReturnsToLogin();
@@ -84,11 +95,14 @@ private:
     PageStore *store() const { return PageStore::instance(); }
     QList<ScadaPageData *> tabPages() const;
     bool openTab(ScadaPageData *page);
+    bool waitValues();
+    void countSent(); // counts what Comm sends into m_sent
 
     std::unique_ptr<MainWindowTestEnv> m_env;
     std::unique_ptr<tvtest::SimServerFixture> m_sim;
     int m_port = 0;
     std::unique_ptr<MainWindow> m_window;
+    QHash<int, int> m_sent; // message id, times sent
 };
 
 void TstMainWindowFlows::initTestCase()
@@ -127,6 +141,11 @@ void TstMainWindowFlows::init()
 
 void TstMainWindowFlows::cleanup()
 {
+    if (Comm::instance())
+        Comm::instance()->setMessageTap(nullptr);
+    m_sent.clear();
+    m_sim->server()->executeCommand(QStringLiteral("silent 0"));
+    m_sim->server()->executeCommand(QStringLiteral("write-acks named"));
     // Deleted while logged in, as the program ends after Exit.
     m_window.reset();
     m_sim->server()->executeCommand(QStringLiteral("refuse-logins off"));
@@ -178,6 +197,24 @@ bool TstMainWindowFlows::openTab(ScadaPageData *page)
     });
 }
 
+bool TstMainWindowFlows::waitValues()
+{
+    Comm *comm = Comm::instance();
+    return QTest::qWaitFor([comm] {
+        for (const pEtiketDef_t &tag : CoreApp::instance()->tags()) {
+            if (comm->tagTable().peek(tag.Id)->status != TagValueTable::NoValueStatus)
+                return true;
+        }
+        return false;
+    });
+}
+
+void TstMainWindowFlows::countSent()
+{
+    Comm::instance()->setMessageTap(
+        [this](const vorn::ruvo::msg::Message &message) { ++m_sent[message.getMsgId()]; });
+}
+
 void TstMainWindowFlows::loginAsEachDemoUserOpensEveryPage_data()
 {
     QTest::addColumn<QString>("user");
@@ -207,6 +244,8 @@ void TstMainWindowFlows::loginAsEachDemoUserOpensEveryPage()
     for (ScadaPageData *page : pages) {
         QVERIFY2(openTab(page), qPrintable(page->window.pageName));
         QVERIFY(page->window.view && page->window.view->isVisible());
+        // Its file read (the older form included): the page has its items.
+        QVERIFY2(!page->window.view->scene()->items().isEmpty(), qPrintable(page->window.pageName));
     }
 }
 
@@ -296,13 +335,7 @@ void TstMainWindowFlows::lostConnectionMarksValuesStale()
     login(QStringLiteral("operator"), QStringLiteral("operator"));
     QVERIFY(waitPages());
     const int pages = store()->count();
-    QVERIFY(QTest::qWaitFor([comm] {
-        for (const pEtiketDef_t &tag : CoreApp::instance()->tags()) {
-            if (comm->tagTable().peek(tag.Id)->status != TagValueTable::NoValueStatus)
-                return true;
-        }
-        return false;
-    }));
+    QVERIFY(waitValues());
     QVERIFY(!comm->valuesStale());
 
     QSignalSpy stale(comm, &Comm::valuesStaleChanged);
@@ -321,6 +354,152 @@ void TstMainWindowFlows::lostConnectionMarksValuesStale()
     QCOMPARE(stale.size(), 2);
     QCOMPARE(store()->count(), pages);
     QCOMPARE(ui()->stackedWidget->currentWidget(), ui()->page_scada);
+}
+
+// The server falls silent with the watchdog far off: the values are marked
+// stale after a few poll periods, with no recovery, and are fresh again once
+// the server answers.
+void TstMainWindowFlows::silentServerShownStaleWithinPolls()
+{
+    enum
+    {
+        TagRequest = 16
+    };
+    Comm *comm = Comm::instance();
+    comm->setWatchdogInterval(600000);
+    login(QStringLiteral("operator"), QStringLiteral("operator"));
+    QVERIFY(waitPages());
+    QVERIFY(waitValues());
+    QVERIFY(QTest::qWaitFor([comm] { return !comm->valuesStale(); }));
+    countSent();
+    m_sim->server()->executeCommand(QStringLiteral("silent 3600"));
+    QVERIFY(QTest::qWaitFor([comm] { return comm->valuesStale(); }, 30000));
+    // Counted in poll periods: one request each, one of them perhaps answered
+    // before the silence began.
+    QVERIFY2(m_sent.value(TagRequest) <= Comm::StalePollPeriods + 2,
+             qPrintable(QString::number(m_sent.value(TagRequest))));
+    QVERIFY(m_window->disableOverlay()->isHidden());
+    QCOMPARE(CoreApp::instance()->appState(), A_RUNNING);
+
+    m_sim->server()->executeCommand(QStringLiteral("silent 0"));
+    QVERIFY(QTest::qWaitFor([comm] { return !comm->valuesStale(); }, 30000));
+    QVERIFY(m_window->disableOverlay()->isHidden());
+}
+
+// The connection is lost while the server is silent, so the next connection
+// is made but never greeted. Once the server speaks again the client is live
+// at the next attempt, far within the watchdog, and keeps its pages without a
+// download.
+void TstMainWindowFlows::reconnectAfterSilenceIsPrompt()
+{
+    enum
+    {
+        ProjectRequest = 32
+    };
+    Comm *comm = Comm::instance();
+    comm->setWatchdogInterval(600000);
+    login(QStringLiteral("operator"), QStringLiteral("operator"));
+    QVERIFY(waitPages());
+    QVERIFY(waitValues());
+    const int pages = store()->count();
+    countSent();
+    m_sim->server()->executeCommand(QStringLiteral("silent 3600"));
+    m_sim->server()->executeCommand(QStringLiteral("drop"));
+    QVERIFY(QTest::qWaitFor([this] { return m_window->disableOverlay()->isVisible(); }, 20000));
+    QVERIFY(comm->valuesStale());
+    // Connected on both ends: the server has greeted it, in silence.
+    simserver::SimServer *server = m_sim->server();
+    QVERIFY(QTest::qWaitFor(
+        [comm, server] {
+            return (comm->conState() == E_CLINETSTATE_CONNECTION_PENDING ||
+                    comm->conState() == E_CLINETSTATE_CONNECTION_ACCEPTED) &&
+                   server->sessionCount() > server->loggedInCount();
+        },
+        20000));
+    m_sim->server()->executeCommand(QStringLiteral("silent 0"));
+    QVERIFY(QTest::qWaitFor(
+        [this, comm] {
+            return m_window->disableOverlay()->isHidden() && !comm->valuesStale() &&
+                   CoreApp::instance()->appState() == A_RUNNING;
+        },
+        30000));
+    QCOMPARE(m_sent.value(ProjectRequest), 0);
+    QCOMPARE(store()->count(), pages);
+    QCOMPARE(ui()->stackedWidget->currentWidget(), ui()->page_scada);
+}
+
+void TstMainWindowFlows::lateWritesJudgedByTheServersAcknowledgements_data()
+{
+    QTest::addColumn<QString>("acks");
+    QTest::addColumn<bool>("told");
+    QTest::newRow("under the write's number") << "named" << true;
+    QTest::newRow("under 0") << "zero" << false;
+    QTest::newRow("none") << "none" << false;
+}
+
+// A write acknowledged as the server does, then one it never acknowledges:
+// only a server that names the writes it acknowledges has the late one told.
+void TstMainWindowFlows::lateWritesJudgedByTheServersAcknowledgements()
+{
+    QFETCH(QString, acks);
+    QFETCH(bool, told);
+    const int setpoint = 30; // writable by admin
+    m_sim->server()->executeCommand(QStringLiteral("write-acks ") + acks);
+    login(QStringLiteral("admin"), QStringLiteral("admin"));
+    QVERIFY(waitPages());
+    QVERIFY(waitValues());
+    Comm *comm = Comm::instance();
+    PendingWrites *pending = comm->pendingWrites();
+    pending->setTimeout(0); // late once the check runs
+    QSignalSpy unconfirmed(comm, &Comm::writeUnconfirmed);
+    QCOMPARE(comm->writeTagValue(QVariant(42.0), setpoint), Comm::WriteSent);
+    if (acks == QLatin1String("named"))
+        QVERIFY(QTest::qWaitFor([pending] { return pending->serverNamesWrites(); }));
+    QVERIFY(QTest::qWaitFor([pending] { return pending->count() == 0; }));
+    m_sim->server()->executeCommand(QStringLiteral("write-acks none"));
+    QCOMPARE(comm->writeTagValue(QVariant(43.0), setpoint), Comm::WriteSent);
+    QVERIFY(QTest::qWaitFor([pending] { return pending->count() == 0; }));
+    QCOMPARE(unconfirmed.size(), told ? 1 : 0);
+    // What the operator is shown says the same.
+    bool dialogShown = false;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (auto *dialog = qobject_cast<StatusMesageDialog *>(top); dialog && dialog->isVisible()) {
+            dialogShown = true;
+            dialog->close();
+        }
+    }
+    QCOMPARE(dialogShown, told);
+}
+
+// Fifty information messages: one dialog, every message readable in it.
+void TstMainWindowFlows::informationFloodCanBeReadThrough()
+{
+    login(QStringLiteral("operator"), QStringLiteral("operator"));
+    QVERIFY(waitPages());
+    const int count = 50;
+    for (int i = 1; i <= count; ++i)
+        m_sim->server()->executeCommand(QStringLiteral("info Notice %1").arg(i));
+    StatusMesageDialog *dialog = nullptr;
+    QVERIFY(QTest::qWaitFor(
+        [&dialog, count] {
+            QList<StatusMesageDialog *> shown;
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<StatusMesageDialog *>(top); d && d->isVisible())
+                    shown << d;
+            dialog = shown.size() == 1 ? shown.first() : nullptr;
+            return dialog && dialog->messageCount() == count;
+        },
+        20000));
+    auto *info = dialog->findChild<QLabel *>(QStringLiteral("label_info"));
+    auto *previous = dialog->findChild<QToolButton *>(QStringLiteral("toolButton_previous"));
+    QVERIFY(info->text().contains(QStringLiteral("Notice %1").arg(count)));
+    QVERIFY(previous->isVisible());
+    for (int i = count - 1; i >= 1; --i) {
+        QTest::mouseClick(previous, Qt::LeftButton);
+        QVERIFY2(info->text().contains(QStringLiteral("Notice %1").arg(i)), qPrintable(info->text()));
+    }
+    QVERIFY(!previous->isEnabled());
+    dialog->close();
 }
 
 void TstMainWindowFlows::refusedLoginDuringRecovery()
@@ -461,7 +640,13 @@ void TstMainWindowFlows::pageCommands()
     // Full screen with its hint; F11 back.
     ui()->actionFullscreen->setChecked(true);
     QVERIFY(m_window->isFullScreen());
-    QVERIFY(m_window->messageOverlay()->isVisible());
+    MessageOverlay *hint = m_window->messageOverlay();
+    QVERIFY(hint->isVisible());
+    // Its band holds the whole hint (measured in the band's own font).
+    const QFontMetrics metrics(MessageOverlay::bandFont(18));
+    const QRect needed = metrics.boundingRect(QRect(0, 0, hint->width() - 2 * metrics.height(), 100000),
+                                              Qt::AlignCenter | Qt::TextWordWrap, hint->text());
+    QVERIFY(needed.width() <= hint->width() && needed.height() <= hint->height());
     QTest::keyClick(m_window.get(), Qt::Key_F11);
     QVERIFY(!m_window->isFullScreen());
 

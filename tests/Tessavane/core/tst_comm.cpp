@@ -79,7 +79,11 @@ private slots:
     void informationMessageShownWithoutBlocking();
     void pollingOnlyAfterLogin();
     void firstReadRequestedAtOnce();
+    void unansweredPollsMarkValuesStale_data();
+    void unansweredPollsMarkValuesStale();
     void writes();
+    void lateWritesToldOnlyWhenTheServerNamesWrites_data();
+    void lateWritesToldOnlyWhenTheServerNamesWrites();
     void fileTransferRouting();
     void messagesOutOfStateIgnored_data();
     void messagesOutOfStateIgnored();
@@ -456,6 +460,66 @@ void TstComm::firstReadRequestedAtOnce()
     QCOMPARE(user::TagRequestMessage(frame).getTagIds(), (QList<int>{41, 42}));
 }
 
+void TstComm::unansweredPollsMarkValuesStale_data()
+{
+    const int n = Comm::StalePollPeriods;
+    QTest::addColumn<bool>("reading");      // a page reads tags every period
+    QTest::addColumn<int>("answeredFrom");  // poll runs whose requests the server answers
+    QTest::addColumn<int>("answeredUntil"); // (-1: none)
+    QTest::addColumn<int>("staleAt");       // the poll run that marks the values stale; -1 none
+    QTest::newRow("answered every period") << true << 1 << 100 << -1;
+    QTest::newRow("first answer within the periods") << true << n << 100 << -1;
+    QTest::newRow("first answer one period late") << true << n + 1 << 100 << n + 1;
+    QTest::newRow("silent server") << true << -1 << -1 << n + 1;
+    QTest::newRow("falls silent after two answers") << true << 1 << 2 << n + 3;
+    QTest::newRow("nothing asked") << false << -1 << -1 << -1;
+}
+
+// Poll runs driven by hand: the values are stale after a few periods in
+// which requests went out and no tag states came back, and fresh again with
+// the next answer.
+void TstComm::unansweredPollsMarkValuesStale()
+{
+    QFETCH(bool, reading);
+    QFETCH(int, answeredFrom);
+    QFETCH(int, answeredUntil);
+    QFETCH(int, staleAt);
+    m_comm->onFederateConnected();
+    m_comm->onFederateAccepted();
+    m_comm->authRequest(QStringLiteral("op"), QStringLiteral("pw"));
+    user::UserAuthAcceptMessage login = loginAnswer(true, 7);
+    msg::Message loginIn = received(login);
+    m_comm->onMessageReceived(loginIn);
+    QCOMPARE(m_comm->conState(), E_CLINETSTATE_AUTH_ACCEPTED);
+    m_comm->setValuesStale(false);
+    QSignalSpy stale(m_comm, &Comm::valuesStaleChanged);
+
+    pEtiketItem_t state{};
+    state.tagId = 41;
+    state.typeCode = 7;
+    user::TagStateMessage answer;
+    answer.setTagData({state});
+    int markedAt = -1;
+    const int runs = 3 * Comm::StalePollPeriods;
+    for (int run = 1; run <= runs; ++run) {
+        if (reading)
+            m_comm->append_cmd_get(41);
+        m_comm->comm_manager_check();
+        if (markedAt < 0 && m_comm->valuesStale())
+            markedAt = run;
+        if (run >= answeredFrom && run <= answeredUntil) {
+            msg::Message in = received(answer);
+            m_comm->onMessageReceived(in);
+        }
+    }
+    QCOMPARE(markedAt, staleAt);
+
+    // The next answer makes them fresh again.
+    msg::Message in = received(answer);
+    m_comm->onMessageReceived(in);
+    QVERIFY(!m_comm->valuesStale());
+}
+
 void TstComm::writes()
 {
     pEtiketItem_t lost;
@@ -500,6 +564,60 @@ void TstComm::writes()
     QCOMPARE(unconfirmed.size(), 1);
     QCOMPARE(unconfirmed.first().first().toInt(), 6);
     QCOMPARE(m_comm->pendingWrites()->count(), 0);
+    m_comm->pendingWrites()->setTimeout(PendingWrites::DefaultTimeoutMs);
+}
+
+void TstComm::lateWritesToldOnlyWhenTheServerNamesWrites_data()
+{
+    QTest::addColumn<QList<qint64>>("acks"); // -1: the number of the first write
+    QTest::addColumn<bool>("newLogin");      // between the acknowledgement and the late write
+    QTest::addColumn<bool>("told");
+    QTest::newRow("acknowledged under its number") << QList<qint64>{-1} << false << true;
+    QTest::newRow("acknowledged under 0") << QList<qint64>{0} << false << false;
+    QTest::newRow("acknowledged under an unknown number") << QList<qint64>{123456} << false << false;
+    QTest::newRow("never acknowledged") << QList<qint64>{} << false << false;
+    QTest::newRow("under 0, then under its number") << QList<qint64>{0, -1} << false << true;
+    QTest::newRow("named in the last session only") << QList<qint64>{-1} << true << false;
+}
+
+// A server that answers writes under 0 or not at all must not make every
+// carried-out write look refused; one that names them is believed.
+void TstComm::lateWritesToldOnlyWhenTheServerNamesWrites()
+{
+    QFETCH(QList<qint64>, acks);
+    QFETCH(bool, newLogin);
+    QFETCH(bool, told);
+    const auto logIn = [this] {
+        m_comm->onFederateConnected();
+        m_comm->onFederateAccepted();
+        m_comm->authRequest(QStringLiteral("op"), QStringLiteral("pw"));
+        user::UserAuthAcceptMessage answer = loginAnswer(true, 7);
+        msg::Message in = received(answer);
+        m_comm->onMessageReceived(in);
+        QCOMPARE(m_comm->conState(), E_CLINETSTATE_AUTH_ACCEPTED);
+    };
+    logIn();
+    m_comm->defineTag(6, 14);
+    QSignalSpy unconfirmed(m_comm, &Comm::writeUnconfirmed);
+    m_comm->pendingWrites()->setTimeout(0);
+    QCOMPARE(m_comm->writeTagValue(QVariant(1.0), 6), Comm::WriteSent);
+    msg::Message frame;
+    frame.setBuffer(m_sent.last().second.constData(), m_sent.last().second.size());
+    const qint64 first = user::DataWriteRequestMessage(frame).getTransactionId();
+    for (qint64 number : acks) {
+        user::DataWriteAckMessage ack;
+        ack.setTransactionId(number < 0 ? first : number);
+        msg::Message in = received(ack);
+        m_comm->onMessageReceived(in);
+    }
+    if (newLogin) {
+        m_comm->onFederateDisconnected();
+        logIn();
+    }
+    QCOMPARE(m_comm->writeTagValue(QVariant(2.0), 6), Comm::WriteSent);
+    m_comm->pendingWrites()->expire();
+    QCOMPARE(m_comm->pendingWrites()->count(), 0); // dropped either way
+    QCOMPARE(unconfirmed.size(), told ? 1 : 0);
     m_comm->pendingWrites()->setTimeout(PendingWrites::DefaultTimeoutMs);
 }
 
@@ -682,12 +800,15 @@ void TstComm::informationFloodShowsLatest()
         m_core->showInformationMessage(QStringLiteral("Shift"), QStringLiteral("Message %1").arg(i));
     const QList<StatusMesageDialog *> dialogs = shown();
     QCOMPARE(dialogs.size(), 1);
-    QString texts;
-    for (QLabel *label : dialogs.first()->findChildren<QLabel *>())
-        texts += label->text();
-    QVERIFY2(texts.contains(QStringLiteral("Message 5000")), qPrintable(texts));
-    QVERIFY2(texts.contains(QStringLiteral("4999")), qPrintable(texts));
-    dialogs.first()->close();
+    StatusMesageDialog *dialog = dialogs.first();
+    QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("label_info"))->text(),
+             QStringLiteral("Message 5000"));
+    // The others are kept to be stepped through, as many as the dialog keeps.
+    QCOMPARE(dialog->messageCount(), StatusMesageDialog::MaxKeptMessages);
+    dialog->showMessageAt(0);
+    QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("label_info"))->text(),
+             QStringLiteral("Message %1").arg(5000 - StatusMesageDialog::MaxKeptMessages + 1));
+    dialog->close();
 }
 
 QTEST_MAIN(TstComm)

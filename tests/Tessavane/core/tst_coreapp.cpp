@@ -104,7 +104,8 @@ private slots:
     void randomNumbers();
     void firstConnectionGivesUpAfter73Steps();
     void recoveryScheduleInSteps();
-    void pendingConnectionResetsAllowance();
+    void silentConnectionTriedAgainOnSchedule_data();
+    void silentConnectionTriedAgainOnSchedule();
     void downloadLoadAndReuseCache();
     void refusedLogin();
     void versionErrorClosesConnection_data();
@@ -330,16 +331,41 @@ void TstCoreApp::recoveryScheduleInSteps()
         QCOMPARE(ports.at(k), k % 2 == 0 ? 70001 : 70000);
 }
 
-void TstCoreApp::pendingConnectionResetsAllowance()
+void TstCoreApp::silentConnectionTriedAgainOnSchedule_data()
 {
+    QTest::addColumn<int>("state");
+    // Connected, and the server never greets / never answers the login.
+    QTest::newRow("pending") << int(E_CLINETSTATE_CONNECTION_PENDING);
+    QTest::newRow("accepted") << int(E_CLINETSTATE_CONNECTION_ACCEPTED);
+}
+
+// During a recovery a connection the server does not carry through to a login
+// is given up after the attempt's steps, like one that never connects, and
+// each such attempt gets longer; a login makes attempts short again.
+void TstCoreApp::silentConnectionTriedAgainOnSchedule()
+{
+    QFETCH(int, state);
     m_core->setAppState(A_RUNNING);
     m_core->onServerConnectionLost();
     step(9 + 11 + 1); // two attempts abandoned, the third begun
     QCOMPARE(m_core->recoverStepLimit(), 12);
-    m_comm->setConState(E_CLINETSTATE_CONNECTION_PENDING);
-    step();
-    QCOMPARE(m_core->recoverStepLimit(), 8);
+    for (int limit : {12, 14, 16}) {
+        m_comm->setConState(ConnectionState(state));
+        int steps = 0;
+        while (m_core->appState() != A_CONNECTION_RECOVER && steps < 100) {
+            step();
+            ++steps;
+        }
+        QVERIFY2(steps <= limit, qPrintable(QString::number(steps)));
+        QVERIFY(!m_comm->isConTimerActive());
+        QCOMPARE(m_core->recoverStepLimit(), limit + 2);
+        step(2); // the next attempt begins
+    }
     QCOMPARE(lastGuiText(GUI_SECURE_CONNECTION), QString());
+
+    connectAndLogin(7);
+    QCOMPARE(m_comm->conState(), E_CLINETSTATE_AUTH_ACCEPTED);
+    QCOMPARE(m_core->recoverStepLimit(), CoreApp::FirstRecoverSteps);
 }
 
 void TstCoreApp::downloadLoadAndReuseCache()

@@ -838,6 +838,8 @@ void TstScadaObject::refusedWriteIsToldNotShown()
 void TstScadaObject::serverSilenceIsTold()
 {
     WriteRefusalNotice notice(m_comm);
+    // A server that has acknowledged a write under its number this session.
+    QVERIFY(m_comm->pendingWrites()->confirm(m_comm->pendingWrites()->add(40)));
     m_comm->pendingWrites()->setTimeout(0);
     setTag(40, 0);
     f->data.tagID_eventTarget = 40;

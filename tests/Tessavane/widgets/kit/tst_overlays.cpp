@@ -30,6 +30,8 @@ private slots:
     void bandIsPaintedTranslucentRestTransparent();
     void messageBandPlacementAndTimeout();
     void messageBandStaysCentredOnResize();
+    void messageBandHoldsItsText_data();
+    void messageBandHoldsItsText();
     void debugOverlayShowsLatestBatch();
 };
 
@@ -93,9 +95,10 @@ void TstOverlays::bandIsPaintedTranslucentRestTransparent()
 void TstOverlays::messageBandPlacementAndTimeout()
 {
     OverlayFixture<MessageOverlay> f;
-    QCOMPARE(f.overlay->size(), QSize(250, 50));
-    f.overlay->show(QStringLiteral("Press F11 to exit full screen"), 0);
-    QCOMPARE(f.overlay->geometry(), QRect(375, 50, 250, 50));
+    f.overlay->show(QStringLiteral("hint"), 0);
+    // A short text: a band a quarter of the parent wide, centred, 50 pixels down.
+    QCOMPARE(f.overlay->geometry().topLeft(), QPoint(375, 50));
+    QCOMPARE(f.overlay->width(), 250);
     QVERIFY(f.overlay->isVisible());
     QTRY_VERIFY(!f.overlay->isVisible());
 }
@@ -105,7 +108,46 @@ void TstOverlays::messageBandStaysCentredOnResize()
     OverlayFixture<MessageOverlay> f;
     f.overlay->show(QStringLiteral("hint"), 2);
     f.container.resize(1600, 900);
-    QCOMPARE(f.overlay->geometry(), QRect(600, 50, 400, 50));
+    QCOMPARE(f.overlay->geometry().topLeft(), QPoint(600, 50));
+    QCOMPARE(f.overlay->width(), 400);
+}
+
+void TstOverlays::messageBandHoldsItsText_data()
+{
+    QTest::addColumn<int>("parentWidth");
+    QTest::addColumn<QString>("text");
+    const QString hint = QStringLiteral("Press F11 to exit full screen");
+    const QString turkish = QStringLiteral("Tam ekrandan çıkmak için F11 tuşuna basın");
+    QTest::newRow("wide window") << 1920 << hint;
+    QTest::newRow("small window") << 640 << hint;
+    QTest::newRow("longer translation") << 800 << turkish;
+    QTest::newRow("narrower than the text") << 200 << turkish;
+}
+
+// The hint is never cut off: the band is as wide as the text needs (or the
+// whole parent, the text wrapped) and as high as its lines; measured with the
+// band's own font, so it holds for whatever font the machine has.
+void TstOverlays::messageBandHoldsItsText()
+{
+    QFETCH(int, parentWidth);
+    QFETCH(QString, text);
+    OverlayFixture<MessageOverlay> f;
+    f.container.resize(parentWidth, 600);
+    f.overlay->show(text, 2);
+    const QRect band = f.overlay->geometry();
+    QVERIFY(f.container.rect().contains(band));
+    QVERIFY(qAbs(band.center().x() - f.container.rect().center().x()) <= 1);
+    const QFontMetrics metrics(MessageOverlay::bandFont(18));
+    const int margin = metrics.height();
+    const QRect needed = metrics.boundingRect(QRect(0, 0, band.width() - 2 * margin, 100000),
+                                              Qt::AlignCenter | Qt::TextWordWrap, text);
+    QVERIFY2(needed.height() <= band.height(), qPrintable(QString::number(band.height())));
+    if (metrics.horizontalAdvance(text) + 2 * margin + 2 <= parentWidth)
+        QCOMPARE(needed.height(), metrics.height()); // one line where it fits
+    // Every word fits within the width it is drawn in.
+    for (const QString &word : text.split(QLatin1Char(' ')))
+        QVERIFY2(metrics.horizontalAdvance(word) <= band.width() - 2 * margin || band.width() == parentWidth,
+                 qPrintable(word));
 }
 
 void TstOverlays::debugOverlayShowsLatestBatch()

@@ -76,6 +76,8 @@ private slots:
     void valueLimitsAndType();
     void clearEmptiesTheBox();
     void serverTextIsPlain();
+    void stepsThroughKeptMessages();
+    void keptMessagesAreBounded();
     void gifLabelKeepsOneMovie();
 };
 
@@ -294,6 +296,97 @@ void TstStatusMesageDialog::clearEmptiesTheBox()
     auto *box = dialog.findChild<QDoubleSpinBox *>(QStringLiteral("doubleSpinBox_input"));
     dialog.findChild<QToolButton *>(QStringLiteral("toolButton_clear"))->click();
     QCOMPARE(box->cleanText(), QString());
+}
+
+namespace {
+
+struct Paging
+{
+    QString info;
+    QString title;
+    QString position;
+    bool visible;
+    bool previous;
+    bool next;
+};
+
+Paging pagingOf(const StatusMesageDialog &d)
+{
+    const auto *paging = d.findChild<QWidget *>(QStringLiteral("widget_paging"));
+    return {d.findChild<QLabel *>(QStringLiteral("label_info"))->text(),
+            d.findChild<QLabel *>(QStringLiteral("label_title"))->text(),
+            d.findChild<QLabel *>(QStringLiteral("label_position"))->text(),
+            paging->isVisibleTo(&d),
+            d.findChild<QToolButton *>(QStringLiteral("toolButton_previous"))->isEnabled(),
+            d.findChild<QToolButton *>(QStringLiteral("toolButton_next"))->isEnabled()};
+}
+
+void click(const StatusMesageDialog &d, const char *name)
+{
+    QTest::mouseClick(d.findChild<QToolButton *>(QLatin1String(name)), Qt::LeftButton);
+}
+
+} // namespace
+
+// Every message of a flood can be read: the latest is shown as it comes,
+// the operator steps back and forth, and a message that comes meanwhile
+// does not take the one being read away.
+void TstStatusMesageDialog::stepsThroughKeptMessages()
+{
+    StatusMesageDialog d(StatusMessage);
+    d.setTimered(10);
+    d.showDialog(QStringLiteral("m1"), QStringLiteral("t1"), IconWarning, QMessageBox::Ok);
+    d.addMessage(QStringLiteral("m1"), QStringLiteral("t1"));
+    QVERIFY(!pagingOf(d).visible); // one message: nothing to step through
+    for (int i = 2; i <= 4; ++i)
+        d.addMessage(QStringLiteral("m%1").arg(i), QStringLiteral("t%1").arg(i));
+    Paging p = pagingOf(d);
+    QCOMPARE(p.info, QStringLiteral("m4"));
+    QCOMPARE(p.title, QStringLiteral("t4"));
+    QCOMPARE(p.position, QStringLiteral("Message 4 of 4"));
+    QVERIFY(p.visible && p.previous && !p.next);
+    QVERIFY(autoCloseTimer(d)->isActive());
+
+    for (int i = 0; i < 3; ++i)
+        click(d, "toolButton_previous");
+    p = pagingOf(d);
+    QCOMPARE(p.info, QStringLiteral("m1"));
+    QCOMPARE(p.title, QStringLiteral("t1"));
+    QVERIFY(!p.previous && p.next);
+    QVERIFY(!autoCloseTimer(d)->isActive()); // being read
+    d.addMessage(QStringLiteral("m5"), QStringLiteral("t5"));
+    p = pagingOf(d);
+    QCOMPARE(p.info, QStringLiteral("m1"));
+    QCOMPARE(p.position, QStringLiteral("Message 1 of 5"));
+
+    click(d, "toolButton_next");
+    QCOMPARE(pagingOf(d).info, QStringLiteral("m2"));
+    for (int i = 0; i < 10; ++i)
+        click(d, "toolButton_next");
+    p = pagingOf(d);
+    QCOMPARE(p.info, QStringLiteral("m5"));
+    QVERIFY(p.previous && !p.next);
+    // At the latest again: the next one shows as it comes.
+    d.addMessage(QStringLiteral("m6"), QStringLiteral("t6"));
+    QCOMPARE(pagingOf(d).info, QStringLiteral("m6"));
+}
+
+void TstStatusMesageDialog::keptMessagesAreBounded()
+{
+    StatusMesageDialog d(StatusMessage);
+    const int extra = 3;
+    for (int i = 1; i <= StatusMesageDialog::MaxKeptMessages + extra; ++i)
+        d.addMessage(QString::number(i), QString());
+    QCOMPARE(d.messageCount(), StatusMesageDialog::MaxKeptMessages);
+    Paging p = pagingOf(d);
+    QCOMPARE(p.info, QString::number(StatusMesageDialog::MaxKeptMessages + extra));
+    QVERIFY2(p.position.contains(QStringLiteral("(3 older message")), qPrintable(p.position));
+    d.showMessageAt(0);
+    QCOMPARE(pagingOf(d).info, QString::number(extra + 1));
+    // Reading the oldest while more come: it stays shown until it goes.
+    d.addMessage(QStringLiteral("next"), QString());
+    QCOMPARE(d.shownMessage(), 0);
+    QCOMPARE(pagingOf(d).info, QString::number(extra + 1));
 }
 
 void TstStatusMesageDialog::serverTextIsPlain()
