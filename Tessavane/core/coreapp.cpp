@@ -363,7 +363,8 @@ ProjectLoad *CoreApp::beginLoad()
 {
     dropLoad();
     m_load = new ProjectLoad(m_loadSerial, this);
-    connect(m_load, &ProjectLoad::definitionsRead, this, &CoreApp::onDefinitionsRead);
+    // Queued: the attempt may be dropped by the slot, never inside its own signal.
+    connect(m_load, &ProjectLoad::definitionsRead, this, &CoreApp::onDefinitionsRead, Qt::QueuedConnection);
     connect(m_load, &ProjectLoad::progress, this, &CoreApp::progressValue);
     return m_load;
 }
@@ -408,20 +409,22 @@ void CoreApp::onDefinitionsRead(quint64 serial)
         loadFailed(load->error());
         return;
     }
+    const ProjectInformation info = load->info();
+    const quint64 version = load->version();
     if (m_projectLoaded)
         unloadProject();
-    m_proInfo = load->info();
+    dropLoad(); // done: its staging folder is the project folder now
+    const quint64 session = m_loadSerial;
+    m_projectSerial = session;
+    m_proInfo = info;
     m_proInfo.ProjectFolder = projectFolder();
     ComponentLoader::instance()->setLoadPath(projectFolder() + QStringLiteral("components"));
     emit projectSettingsRead();
-    if (serial != m_loadSerial)
+    if (session != m_loadSerial)
         return;
     installDefinitions(read.tree.get());
-    if (serial != m_loadSerial)
+    if (session != m_loadSerial)
         return; // logged off while the definitions went in
-    const quint64 version = load->version();
-    dropLoad();
-    m_projectSerial = m_loadSerial;
     m_projectLoaded = true;
     m_projectAttempts = 0;
     cancelVersionRetry();
@@ -432,7 +435,7 @@ void CoreApp::onDefinitionsRead(quint64 serial)
         ProjectSettings::instance()->setProjectVersion(version);
     }
     updateGui(GUI_PROJECT_LOADED, QStringLiteral("Temp"));
-    if (m_projectSerial != m_loadSerial)
+    if (session != m_loadSerial)
         return; // logged off while the pages were built
     setAppState(A_RUNNING);
     checkState();

@@ -956,12 +956,12 @@ ARALIK DIŞINDA</translation>
         <translation>Arşivdeki &quot;%1&quot; dosyası kesik.</translation>
     </message>
     <message>
-        <source>The file &quot;%1&quot; in the archive unpacks to %2 MB, more than the %3 MB one file may have.</source>
-        <translation>Arşivdeki &quot;%1&quot; dosyası %2 MB olarak açılıyor; bir dosya en çok %3 MB olabilir.</translation>
+        <source>The file &quot;%1&quot; in the archive unpacks to %2, more than the %3 one file may have.</source>
+        <translation>Arşivdeki &quot;%1&quot; dosyası %2 olarak açılıyor; bir dosya en çok %3 olabilir.</translation>
     </message>
     <message>
-        <source>With the file &quot;%1&quot; the archive unpacks to more than the %2 MB it may unpack to.</source>
-        <translation>&quot;%1&quot; dosyasıyla arşiv, açılabileceği %2 MB sınırını aşıyor.</translation>
+        <source>With the file &quot;%1&quot; the archive unpacks to more than the %2 it may unpack to.</source>
+        <translation>&quot;%1&quot; dosyasıyla arşiv, açılabileceği %2 sınırını aşıyor.</translation>
     </message>
     <message>
         <source>The file &quot;%1&quot; in the archive does not unpack to the %2 bytes its size word announces.</source>
@@ -986,6 +986,14 @@ ARALIK DIŞINDA</translation>
     <message>
         <source>The file %1 could not be written: %2</source>
         <translation>%1 dosyası yazılamadı: %2</translation>
+    </message>
+    <message>
+        <source>%1 bytes</source>
+        <translation>%1 bayt</translation>
+    </message>
+    <message>
+        <source>%1 MB</source>
+        <translation>%1 MB</translation>
     </message>
 </context>
 <context>

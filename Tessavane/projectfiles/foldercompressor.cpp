@@ -89,6 +89,13 @@ FolderCompressor::FolderCompressor(QObject *parent)
     : QObject(parent)
 {}
 
+QString FolderCompressor::sizeText(qint64 bytes)
+{
+    if (bytes < MiB)
+        return tr("%1 bytes").arg(bytes);
+    return tr("%1 MB").arg(bytes / MiB);
+}
+
 bool FolderCompressor::fail(const QString &error)
 {
     m_error = error;
@@ -102,15 +109,11 @@ bool FolderCompressor::inflatePayload(QIODevice &in, const QString &path, quint3
     if (payloadLength < 4 || !readUInt32(in, announced))
         return fail(tr("The file \"%1\" in the archive is cut short.").arg(path));
     if (qint64(announced) > m_maxFileSize)
-        return fail(
-            tr("The file \"%1\" in the archive unpacks to %2 MB, more than the %3 MB one file may have.")
-                .arg(path)
-                .arg(qint64(announced) / MiB)
-                .arg(m_maxFileSize / MiB));
+        return fail(tr("The file \"%1\" in the archive unpacks to %2, more than the %3 one file may have.")
+                        .arg(path, sizeText(announced), sizeText(m_maxFileSize)));
     if (archiveTotal + qint64(announced) > m_maxArchiveSize)
-        return fail(tr("With the file \"%1\" the archive unpacks to more than the %2 MB it may unpack to.")
-                        .arg(path)
-                        .arg(m_maxArchiveSize / MiB));
+        return fail(tr("With the file \"%1\" the archive unpacks to more than the %2 it may unpack to.")
+                        .arg(path, sizeText(m_maxArchiveSize)));
     archiveTotal += announced;
     if (!vorn::core::buffer::PackedData::inflateStream(in, qint64(payloadLength) - 4, announced, file, bytes))
         return fail(

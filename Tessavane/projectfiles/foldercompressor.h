@@ -87,6 +87,7 @@ private:
     bool compress(const QString &folder, const QString &prefix);
     bool extract(QIODevice &archive, const QString &destinationFolder);
     bool fail(const QString &error);
+    static QString sizeText(qint64 bytes); // whole MB from 1 MB on
     // Unpacks one payload into file or bytes, checking its announced size
     // against the per-file and whole-archive limits first.
     bool inflatePayload(QIODevice &in, const QString &path, quint32 payloadLength, qint64 &archiveTotal,
