@@ -494,6 +494,7 @@ void MainWindow::updateGui(GuiStates state, const QString &text)
     case GUI_PROJECT_ERROR:
         message = text;
         ui->label_error->setText(text);
+        ui->progressBar->hide(); // the refused download's; running pages stay
         break;
     case GUI_LOADING_PROJECT:
         message = tr("Please wait, loading SCADA project...");

@@ -492,8 +492,17 @@ void Comm::handleFileTransfer(const msg::Message &message)
         data.isEmpty() && vorn::core::buffer::PackedData::announcedSize(part.packedFileData()) != 0;
     if (corrupt || !part.isWhole()) {
         qWarning().noquote() << "Transfer part" << partNo << "of" << total << "is corrupt; refused";
-        if (part.getResponseType() == ProjectDataResponse)
-            m_owner->rejectProjectTransfer(tr("A part of the project download arrived corrupt."));
+        if (part.getResponseType() == ProjectDataResponse) {
+            const QString why =
+                corrupt
+                    ? tr("Part %1 of %2 of the project download does not unpack to the %3 bytes its size "
+                         "word announces.")
+                          .arg(partNo)
+                          .arg(total)
+                          .arg(vorn::core::buffer::PackedData::announcedSize(part.packedFileData()))
+                    : tr("Part %1 of %2 of the project download arrived cut short.").arg(partNo).arg(total);
+            m_owner->rejectProjectTransfer(why);
+        }
         return;
     }
     switch (static_cast<int>(part.getResponseType())) {
@@ -706,6 +715,7 @@ void Comm::requestFile(long long transactionNo, const QString &fileName)
     slot.transactionNo = transactionNo;
     slot.data.setMaxBytes(TransferLimits::FileBytes);
     slot.fileName = fileName;
+    slot.projectSerial = m_owner ? m_owner->projectSerial() : 0;
     m_fileTransfers.append(slot);
     user::FileRequestMessage request;
     request.setFileName(fileName);

@@ -4,6 +4,7 @@
 #include "definitionsfileread.h"
 #include "instantsettings.h"
 #include "projectfolder.h"
+#include "projectload.h"
 #include "projectsettings.h"
 #include "transferlimits.h"
 
@@ -71,6 +72,7 @@ CoreApp::CoreApp(QObject *parent)
 CoreApp::~CoreApp()
 {
     m_stateTimer.stop();
+    dropLoad();
     delete m_comm; // before the members it calls back into
     m_comm = nullptr;
     if (s_core == this)
@@ -87,6 +89,9 @@ void CoreApp::startStateTimer()
 {
     qDebug().noquote() << "startStateTimer" << appStateEnum() << m_comm->conStateEnum();
     m_projectAttempts = 0;
+    // A login starts a new session: nothing of an earlier one's load lands in it.
+    if (m_appState == A_CONNECTION_SETUP)
+        dropLoad();
     m_stateTimer.start();
 }
 
@@ -98,7 +103,10 @@ void CoreApp::logOff()
     setAppState(A_CONNECTION_SETUP);
     m_logOff = true;
     m_projectLoaded = false;
+    m_projectSerial = 0;
     m_projectAttempts = 0;
+    dropLoad();
+    cancelVersionRetry();
 }
 
 qint64 CoreApp::getRandomNumber()
@@ -177,6 +185,8 @@ void CoreApp::checkState()
         }
         m_isRecovering = false;
         m_comm->startConTimer();
+        if (m_retryWait > 0 && --m_retryWait == 0)
+            retryFailedVersion();
         break;
     case A_CONNECTION_RECOVER: {
         m_isRecovering = true;
@@ -316,20 +326,10 @@ void CoreApp::abandonLateAttempt()
 
 void CoreApp::stepWaitForProject()
 {
-    if (m_unpackFailed) {
-        m_unpackFailed = false;
-        retryProjectOrGiveUp(m_unpackError.isEmpty() ? tr("The project archive could not be unpacked")
-                                                     : m_unpackError);
-        return;
-    }
-    if (m_comm->prodatReceived()) {
-        m_comm->setProdatReceived(false);
-        m_loadedVersion = m_requestedVersion;
-        // Stored only once the project has loaded, so a project that does
-        // not load is downloaded again at the next login.
-        m_versionUnrecorded = true;
-        setAppState(A_GETTING_READY);
-        checkState(); // loads at once
+    if (!m_pendingFailure.isEmpty()) {
+        const QString reason = m_pendingFailure;
+        m_pendingFailure.clear();
+        retryProjectOrGiveUp(reason);
         return;
     }
     // The connection dropped during the download: recover instead of waiting.
@@ -339,10 +339,12 @@ void CoreApp::stepWaitForProject()
 
 void CoreApp::stepReload()
 {
+    // The pages keep running until the new version has loaded completely.
     m_stateTimer.stop();
     updateGui(GUI_LOADING_PROJECT);
     processPendingEvents();
-    unloadProject();
+    if (m_appState != A_RELOAD_PROJECT)
+        return; // logged off meanwhile
     requestProject(true);
     setAppState(A_WAITFOR_PROJECTDATA);
     updateGui(GUI_REQUESTING_PROJECT_AGAIN);
@@ -352,45 +354,154 @@ void CoreApp::stepReload()
 
 void CoreApp::stepGettingReady()
 {
-    // A step that arrives while the definitions are read (the read runs the
-    // event loop) leaves that load to finish.
-    if (m_readingDefinitions)
+    // A step that arrives while the cached project is read leaves that load to finish.
+    if (m_load)
         return;
     m_stateTimer.stop();
     updateGui(GUI_LOADING_PROJECT);
     processPendingEvents();
-    // Loading runs the event loop: a log off there ends this step.
     if (m_appState != A_GETTING_READY)
-        return;
+        return; // logged off meanwhile
     if (m_isRecovering && !m_versionChanged && m_projectLoaded) {
         setAppState(A_RUNNING);
         checkState();
         return;
     }
-    if (m_versionChanged)
-        unloadProject();
     m_versionChanged = false;
-    const bool loaded = loadProject();
-    if (m_appState != A_GETTING_READY)
+    ProjectLoad *load = beginLoad();
+    if (!load->readSettings(projectFolder())) {
+        loadFailed(load->error());
         return;
-    if (loaded) {
-        m_projectLoaded = true;
-        m_projectAttempts = 0;
-        if (m_versionUnrecorded) {
-            m_versionUnrecorded = false;
-            ProjectSettings::instance()->setProjectVersion(m_loadedVersion);
-        }
-        updateGui(GUI_PROJECT_LOADED, QStringLiteral("Temp"));
-        if (m_appState != A_GETTING_READY)
-            return; // logged off while the pages were built
-        setAppState(A_RUNNING);
-        checkState();
-    } else {
-        retryProjectOrGiveUp(!m_definitionsError.isEmpty()
-                                 ? m_definitionsError
-                                 : tr("Project information \n not found ! : \n %1")
-                                       .arg(ProjectSettingsFile::path(projectFolder())));
     }
+    readDefinitions(load);
+}
+
+ProjectLoad *CoreApp::beginLoad()
+{
+    dropLoad();
+    m_load = new ProjectLoad(m_loadSerial, this);
+    // Queued: the attempt may be dropped by the slot, never inside its own signal.
+    connect(m_load, &ProjectLoad::definitionsRead, this, &CoreApp::onDefinitionsRead, Qt::QueuedConnection);
+    connect(m_load, &ProjectLoad::progress, this, &CoreApp::progressValue);
+    return m_load;
+}
+
+void CoreApp::dropLoad()
+{
+    ++m_loadSerial;
+    delete m_load; // its parts, staging folder and read go with it
+    m_load = nullptr;
+}
+
+void CoreApp::readDefinitions(ProjectLoad *load)
+{
+    updateGui(GUI_LOADING_PROJECT);
+    emit progressRange(0, 100);
+    qDebug("loadChTgData  starts..");
+    load->readDefinitions();
+}
+
+void CoreApp::onDefinitionsRead(quint64 serial)
+{
+    if (!m_load || serial != m_load->serial() || serial != m_loadSerial) {
+        qDebug() << "Definitions read of a dropped load ignored";
+        return;
+    }
+    ProjectLoad *load = m_load;
+    DefinitionsFileRead read = load->takeDefinitions();
+    const QString etiketFile = load->info().EtiketFile;
+    if (read.opened && !read.tree) {
+        loadFailed(tr("The definitions file %1 does not parse: %2")
+                       .arg(QFileInfo(etiketFile).fileName(), read.error));
+        return;
+    }
+    if (!read.opened && load->isDownload() && !QFileInfo(etiketFile).isDir()) {
+        loadFailed(tr("The definitions file %1 named by the project settings is missing or unreadable.")
+                       .arg(QFileInfo(etiketFile).fileName()));
+        return;
+    }
+    // Everything loaded: only now the cached project is replaced and the
+    // running one gives way.
+    if (!load->swapInto(projectFolder()) || !load->readSettings(projectFolder())) {
+        loadFailed(load->error());
+        return;
+    }
+    const ProjectInformation info = load->info();
+    const quint64 version = load->version();
+    if (m_projectLoaded)
+        unloadProject();
+    dropLoad(); // done: its staging folder is the project folder now
+    const quint64 session = m_loadSerial;
+    m_projectSerial = session;
+    m_proInfo = info;
+    m_proInfo.ProjectFolder = projectFolder();
+    ComponentLoader::instance()->setLoadPath(projectFolder() + QStringLiteral("components"));
+    emit projectSettingsRead();
+    if (session != m_loadSerial)
+        return;
+    installDefinitions(read.tree.get());
+    if (session != m_loadSerial)
+        return; // logged off while the definitions went in
+    m_projectLoaded = true;
+    m_projectAttempts = 0;
+    cancelVersionRetry();
+    if (version != 0) {
+        // Recorded only once the project has loaded, so a project that
+        // does not load is downloaded again at the next login.
+        m_loadedVersion = version;
+        ProjectSettings::instance()->setProjectVersion(version);
+    }
+    updateGui(GUI_PROJECT_LOADED, QStringLiteral("Temp"));
+    if (session != m_loadSerial)
+        return; // logged off while the pages were built
+    setAppState(A_RUNNING);
+    checkState();
+}
+
+void CoreApp::loadFailed(const QString &reason)
+{
+    qWarning().noquote() << reason;
+    updateGui(GUI_PROJECT_ERROR, reason);
+    const quint64 version = m_load ? m_load->version() : 0;
+    dropLoad(); // nothing of this attempt survives into the next
+    if (m_projectLoaded && m_comm->conState() == E_CLINETSTATE_AUTH_ACCEPTED) {
+        // The running project keeps running and polling; the new version
+        // is asked for again on the recovery schedule.
+        m_failedVersion = version;
+        m_retryWait = m_retrySteps;
+        m_retrySteps = qMin(m_retrySteps + 2, GiveUpSteps);
+        m_versionChanged = false;
+        setAppState(A_RUNNING);
+        m_stateTimer.start();
+        return;
+    }
+    if (m_projectLoaded) {
+        setAppState(A_RUNNING); // the step that follows recovers the connection
+        m_stateTimer.start();
+        return;
+    }
+    if (m_appState == A_WAITFOR_PROJECTDATA) {
+        // Inside the message dispatch: the next step asks again or gives up.
+        m_pendingFailure = reason;
+        m_stateTimer.start();
+        return;
+    }
+    retryProjectOrGiveUp(reason);
+}
+
+void CoreApp::retryFailedVersion()
+{
+    qDebug() << "Asking again for project version" << m_failedVersion;
+    requestProject(false);
+    setAppState(A_WAITFOR_PROJECTDATA);
+    updateGui(GUI_REQUESTING_PROJECT_AGAIN);
+}
+
+void CoreApp::cancelVersionRetry()
+{
+    m_retryWait = 0;
+    m_retrySteps = FirstRecoverSteps + 1;
+    m_failedVersion = 0;
 }
 
 void CoreApp::requestProject(bool newVersion)
@@ -398,15 +509,13 @@ void CoreApp::requestProject(bool newVersion)
     if (newVersion)
         m_projectAttempts = 0;
     ++m_projectAttempts;
-    // Parts of an earlier, broken-off transfer never join the new one.
-    m_projectTransfer.reset();
-    m_projectTransfer.setMaxBytes(TransferLimits::ProjectArchiveBytes);
-    m_unpackFailed = false;
-    m_unpackError.clear();
-    m_versionUnrecorded = false;
+    m_retryWait = 0;
+    // A fresh attempt: parts of an earlier, broken-off transfer never join it.
+    m_pendingFailure.clear();
+    ProjectLoad *load = beginLoad();
+    load->setVersion(static_cast<quint64>(m_comm->remoteProjectVersion()));
     m_silentExpiries = 0;
     m_comm->setProdatReceived(false);
-    m_requestedVersion = static_cast<quint64>(m_comm->remoteProjectVersion());
     m_comm->prodatRequest();
 }
 
@@ -430,7 +539,8 @@ void CoreApp::retryProjectOrGiveUp(const QString &reason)
     m_isRecovering = false;
     m_versionChanged = false;
     m_projectAttempts = 0;
-    // Pages of an earlier version were unloaded for the reload.
+    // Nothing runs (a running project keeps running instead); the window
+    // goes back to its login page.
     unloadProject();
     const QString text = reason + QLatin1Char('\n') +
                          tr("The project could not be loaded after %1 downloads.").arg(MaxProjectAttempts);
@@ -441,6 +551,7 @@ void CoreApp::retryProjectOrGiveUp(const QString &reason)
 void CoreApp::unloadProject()
 {
     m_projectLoaded = false;
+    m_projectSerial = 0; // answers to the pages' requests are no longer wanted
     emit unloadProjectRequested();
 }
 
@@ -457,6 +568,8 @@ QString CoreApp::connectionLostText() const
 void CoreApp::startRecovery()
 {
     qDebug("ServerConnectionLost()");
+    dropLoad(); // the new login decides afresh what to load
+    m_retryWait = 0;
     updateGui(GUI_CONNECTION_LOST, connectionLostText());
     setAppState(A_CONNECTION_RECOVER);
     m_stateTimer.start();
@@ -523,6 +636,10 @@ void CoreApp::onServerProjectUpdated()
         qDebug("ServerProjectUpdated() ignored while not running");
         return;
     }
+    if (m_retryWait > 0 && static_cast<quint64>(m_comm->remoteProjectVersion()) == m_failedVersion) {
+        qDebug("ServerProjectUpdated() to the version that failed: asked again on the schedule");
+        return;
+    }
     qDebug("ServerProjectUpdated()");
     emit bookmarkLatestPageRequested();
     setAppState(A_RELOAD_PROJECT);
@@ -572,24 +689,6 @@ bool CoreApp::readIniFile()
     return true;
 }
 
-bool CoreApp::load_project_information()
-{
-    ComponentLoader::instance()->setLoadPath(projectFolder() + QStringLiteral("components"));
-    if (!readIniFile())
-        return false;
-    emit projectSettingsRead();
-    return true;
-}
-
-bool CoreApp::loadProject()
-{
-    m_definitionsError.clear();
-    if (!load_project_information())
-        return false;
-    qDebug("loadChTgData  starts..");
-    return loadChTgData();
-}
-
 const std::deque<pEtiketDef_t> &CoreApp::tags() const
 {
     return m_model->store().tags;
@@ -600,46 +699,28 @@ const pEtiketDef_t *CoreApp::tagDefinition(int tagId) const
     return m_model->tagRecordWithID(tagId);
 }
 
-bool CoreApp::loadChTgData()
+void CoreApp::installDefinitions(FileDataTree *tree)
 {
-    // The read runs the event loop: a second load asked for meanwhile waits for the next step.
-    if (m_readingDefinitions) {
-        m_definitionsError = tr("The definitions file is being read already");
-        return false;
-    }
-    m_readingDefinitions = true;
-    m_definitionsError.clear();
-    emit progressRange(0, 100);
-    DefinitionsFileRead read =
-        DefinitionsFileRead::run(m_proInfo.EtiketFile, [this](int percent) { emit progressValue(percent); });
-    m_readingDefinitions = false;
-    if (read.opened && !read.tree) {
-        m_definitionsError = tr("The definitions file %1 does not parse: %2")
-                                 .arg(QFileInfo(m_proInfo.EtiketFile).fileName(), read.error);
-        qWarning().noquote() << m_definitionsError;
-        updateGui(GUI_PROJECT_ERROR, m_definitionsError);
-        return false;
-    }
     m_model->clear();
     m_alarms.clear();
-    if (!read.tree)
-        return true; // no definitions file: a project without tags
+    if (!tree)
+        return; // no definitions file: a project without tags
 
     // Each record goes to the tag database and leaves the tree at once, so
     // the two never hold the whole project side by side.
-    FileDataTree &tree = *read.tree;
-    emit progressRange(0, tree.channels.size());
-    for (int i = 0; i < tree.channels.size(); ++i) {
-        if (pKanalDef_t *channel = tree.channels.at(i))
+    const quint64 serial = m_loadSerial;
+    emit progressRange(0, tree->channels.size());
+    for (int i = 0; i < tree->channels.size(); ++i) {
+        if (pKanalDef_t *channel = tree->channels.at(i))
             m_model->addChannel(*channel);
         if (i % 10 == 0)
             emit progressValue(i);
     }
 
-    emit progressRange(0, tree.tags.size());
-    for (int i = 0; i < tree.tags.size(); ++i) {
-        std::unique_ptr<pEtiketDef_t> tag(tree.tags.at(i));
-        tree.tags[i] = nullptr;
+    emit progressRange(0, tree->tags.size());
+    for (int i = 0; i < tree->tags.size(); ++i) {
+        std::unique_ptr<pEtiketDef_t> tag(tree->tags.at(i));
+        tree->tags[i] = nullptr;
         if (!tag)
             continue;
         if (tag->Id >= 0)
@@ -648,21 +729,23 @@ bool CoreApp::loadChTgData()
         if (i % 100 == 0)
             emit progressValue(i);
         // A plant's tens of thousands of tags: the window stays answered and
-        // the progress painted meanwhile.
-        if (i % 4096 == 4095)
+        // the progress painted meanwhile; a log off there ends the install.
+        if (i % 4096 == 4095) {
             processPendingEvents();
+            if (serial != m_loadSerial)
+                return;
+        }
     }
 
-    emit progressRange(0, tree.alarms.size());
-    for (int i = 0; i < tree.alarms.size(); ++i) {
-        if (const pAlarmItem_t *alarm = tree.alarms.at(i)) {
+    emit progressRange(0, tree->alarms.size());
+    for (int i = 0; i < tree->alarms.size(); ++i) {
+        if (const pAlarmItem_t *alarm = tree->alarms.at(i)) {
             m_alarms.append(*alarm);
             m_model->addAlarm(*alarm, false);
         }
         if (i % 100 == 0)
             emit progressValue(i);
     }
-    return true;
 }
 
 void CoreApp::clearCacheFolder()
@@ -690,67 +773,63 @@ bool CoreApp::saveFile(const QString &relativePath, const QByteArray &content)
 
 void CoreApp::getProjectDataPart(const QByteArray &data, int partNo, int totalCount, unsigned short checksum)
 {
-    if (m_appState != A_WAITFOR_PROJECTDATA)
+    if (m_appState != A_WAITFOR_PROJECTDATA || !m_load || m_load->transfer().isComplete())
         return; // nothing was asked for: a stray part of an abandoned transfer
-    const BinaryData::AddResult result = m_projectTransfer.addPart({data, partNo, totalCount, checksum});
+    if (totalCount < 1 || totalCount > BinaryData::MaxPartCount) {
+        rejectProjectTransfer(tr("The project download announces %1 parts; the client takes 1 to %2.")
+                                  .arg(totalCount)
+                                  .arg(BinaryData::MaxPartCount));
+        return;
+    }
+    BinaryData &transfer = m_load->transfer();
+    const BinaryData::AddResult result = transfer.addPart({data, partNo, totalCount, checksum});
     if (result == BinaryData::TooLarge) {
         rejectProjectTransfer(tr("The project download is larger than %1 MB; refused.")
                                   .arg(TransferLimits::ProjectArchiveBytes / TransferLimits::MiB));
         return;
     }
-    if (result == BinaryData::PartRejected || result == BinaryData::PartIgnored) {
-        qWarning() << "Project part" << partNo << "of" << totalCount << "not used";
+    if (result == BinaryData::PartRejected) {
+        rejectProjectTransfer(tr("Part %1 of the project download does not fit a transfer of %2 parts.")
+                                  .arg(partNo)
+                                  .arg(totalCount));
+        return;
+    }
+    if (result == BinaryData::PartIgnored) {
+        qWarning() << "Project part" << partNo << "of" << totalCount << "came again; not used";
         return;
     }
     m_silentExpiries = 0;
-    updateGui(
-        GUI_DOWNLOAD_PROGRESS,
-        QStringLiteral("%1-%2").arg(m_projectTransfer.receivedCount()).arg(m_projectTransfer.totalCount()));
+    updateGui(GUI_DOWNLOAD_PROGRESS,
+              QStringLiteral("%1-%2").arg(transfer.receivedCount()).arg(transfer.totalCount()));
     if (result != BinaryData::TransferComplete)
         return;
 
-    QByteArray archive = m_projectTransfer.data();
-    m_projectTransfer.reset();
-    const QString folder = projectFolder();
-    // Unpacked beside the cached project and swapped in only when every
-    // record unpacked and the new project's settings file reads; otherwise
-    // the last good project stays.
-    FolderCompressor unpacker;
-    unpacker.setLimits(TransferLimits::ProjectFileBytes,
-                       TransferLimits::projectUnpackedBytes(archive.size()));
-    const auto loads = [](const QString &fresh) {
-        const QString root = QDir(fresh).absolutePath() + QLatin1Char('/');
-        ProjectInformation info;
-        if (!ProjectSettingsFile::readInformation(root, &info))
-            return false;
-        if (QSettings(ProjectSettingsFile::path(root), QSettings::IniFormat).status() != QSettings::NoError)
-            return false;
-        return info.EtiketFile.isEmpty() || QFileInfo::exists(info.EtiketFile);
-    };
-    bool unpacked = false;
-    const bool ok = ProjectFolder::isInsideRoot(folder) &&
-                    unpacker.decompressBinaryReplacing(archive, QDir::cleanPath(folder), loads, &unpacked);
+    QByteArray archive = transfer.data();
+    transfer.releaseData();
+    // Unpacked beside the cached project, which is replaced only once the
+    // new project has loaded completely.
+    ProjectLoad *load = m_load;
+    const bool unpacked = load->unpack(archive, projectFolder());
     archive.clear();
-    qDebug().noquote() << "Prodir decompressed: " << (ok ? "true" : "false");
-    if (ok) {
-        m_comm->setProdatReceived(true);
-        stepSoon();
-    } else {
-        rejectProjectTransfer(unpacked ? tr("The downloaded project has no readable project settings file %1")
-                                             .arg(ProjectSettingsFile::fileName())
-                                       : tr("The project archive could not be unpacked"));
+    qDebug().noquote() << "Prodir decompressed: " << (unpacked ? "true" : "false");
+    if (!unpacked) {
+        loadFailed(load->error());
+        return;
     }
+    if (!load->readSettings(projectFolder())) {
+        loadFailed(tr("The downloaded project has no readable project settings file %1")
+                       .arg(ProjectSettingsFile::fileName()));
+        return;
+    }
+    m_comm->setProdatReceived(true);
+    readDefinitions(load);
 }
 
 void CoreApp::rejectProjectTransfer(const QString &reason)
 {
-    if (m_appState != A_WAITFOR_PROJECTDATA || m_unpackFailed)
+    if (m_appState != A_WAITFOR_PROJECTDATA || !m_load || m_load->transfer().isComplete())
         return;
-    m_projectTransfer.reset();
-    m_unpackFailed = true;
-    m_unpackError = reason;
-    qWarning().noquote() << reason;
-    updateGui(GUI_PROJECT_ERROR, reason);
+    loadFailed(reason);
 }
 
 void CoreApp::getTagTrendDataPart(const QByteArray &data, int partNo, int totalCount, unsigned short checksum,
@@ -776,6 +855,12 @@ void CoreApp::receiveFilePart(const BinaryDataPart &part, qint64 transactionNo,
     for (int i = 0; i < files.size(); ++i) {
         if (files[i].transactionNo != transactionNo)
             continue;
+        // Asked for by pages that have since gone (log out, another project):
+        // neither saved nor announced.
+        if (files[i].projectSerial != m_projectSerial) {
+            files[i].data.releaseData();
+            continue;
+        }
         if (files[i].data.addPart(part) == BinaryData::TransferComplete)
             onComplete(files[i]);
     }

@@ -18,7 +18,9 @@
 #include <functional>
 
 class Comm;
+class ProjectLoad;
 class StatusMesageDialog;
+struct FileDataTree;
 struct FileReceiveSlot;
 class TagChannelItemModel;
 
@@ -71,17 +73,8 @@ public:
     ProjectInformation proInfo() const { return m_proInfo; }
     QString projectFolder() const { return m_proInfo.ProjectFolder; }
     TagChannelItemModel *getTagChannelItemModel() const { return m_model; }
-    bool load_project_information();
     bool readIniFile();
     void stringToPageOrder(const QString &text) { m_proInfo.setPageOrderText(text); }
-    // Reads the definitions file into the tag database. False when the file
-    // does not parse (definitionsError() says why): the tag database keeps
-    // the last project loaded. A file that cannot be opened gives an empty one.
-    bool loadChTgData();
-    QString definitionsError() const { return m_definitionsError; }
-    // Component folder, project settings file and definitions; false when
-    // the project settings file is missing or the definitions do not parse.
-    bool loadProject();
     void clearCacheFolder();
     bool saveFile(const QString &relativePath, const QByteArray &content);
     // The loaded tags, each held once by the tag database.
@@ -92,9 +85,13 @@ public:
 
     // Transfer parts handed over by the protocol client.
     void getProjectDataPart(const QByteArray &data, int partNo, int totalCount, unsigned short checksum);
-    // Drops the project download in progress (a corrupt or oversized part);
-    // the download is asked for again or the core gives up and says why.
+    // Refuses the project download in progress (a corrupt or oversized
+    // part); reason names the bound it passed. A running project keeps
+    // running and the version is asked for again on the recovery schedule.
     void rejectProjectTransfer(const QString &reason);
+    // The serial of the project whose pages run (0 when none): requests of
+    // those pages carry it, and answers with another one are dropped.
+    quint64 projectSerial() const { return m_projectSerial; }
     void getTagTrendDataPart(const QByteArray &data, int partNo, int totalCount, unsigned short checksum,
                              long long transactionNo);
     void getFileDataPart(const QByteArray &data, int partNo, int totalCount, unsigned short checksum,
@@ -123,8 +120,8 @@ signals:
     // The project settings file has been read; the page list can be built.
     void projectSettingsRead();
     void fileReady(qint64 transactionNo);
-    // The project could not be downloaded or loaded; the core has stopped
-    // and waits for a new login. The text says why.
+    // The project could not be downloaded or loaded and no project runs;
+    // the core has stopped and waits for a new login. The text says why.
     void projectGivenUp(const QString &text);
     void reportDataReceived(const QByteArray &data);
     void debugLinesReady(const QStringList &lines);
@@ -154,6 +151,16 @@ private:
     void retryOnRecoverySchedule();
     void requestProject(bool newVersion);
     void retryProjectOrGiveUp(const QString &reason);
+    // A load attempt with a new serial; the one before it is dropped.
+    ProjectLoad *beginLoad();
+    // Drops the attempt in progress; its late completions are ignored.
+    void dropLoad();
+    void readDefinitions(ProjectLoad *load);
+    void onDefinitionsRead(quint64 serial);
+    void loadFailed(const QString &reason);
+    void installDefinitions(FileDataTree *tree);
+    void retryFailedVersion();
+    void cancelVersionRetry();
     void unloadProject();
     void updateGui(GuiStates state, const QString &text = QString()) { emit guiStateChanged(state, text); }
     ServerEndpoint currentEndpoint() const;
@@ -163,8 +170,6 @@ private:
                          const std::function<void(FileReceiveSlot &)> &onComplete);
 
     QList<pAlarmItem_t> m_alarms;
-    QString m_definitionsError;
-    bool m_readingDefinitions = false;
     TagChannelItemModel *m_model = nullptr;
     Comm *m_comm = nullptr;
     bool m_backupConnection = false;
@@ -172,7 +177,6 @@ private:
     ApplicationState m_appState = A_CONNECTION_SETUP;
     ProjectInformation m_proInfo;
     quint64 m_loadedVersion = 0;
-    BinaryData m_projectTransfer;
     bool m_logOff = false;
     bool m_stepQueued = false; // a step asked for by a connection change
     bool m_debugging = false;
@@ -185,11 +189,17 @@ private:
     bool m_versionChanged = false;
     int m_tryCountRecover = FirstRecoverSteps;
 
-    bool m_projectLoaded = false;   // pages can be kept over a recovery
-    quint64 m_requestedVersion = 0; // server version when the project was asked for
-    int m_projectAttempts = 0;      // downloads of the current version
-    bool m_unpackFailed = false;
-    QString m_unpackError;            // why the download in progress failed
-    bool m_versionUnrecorded = false; // recorded once the new project loaded
-    int m_silentExpiries = 0;         // watchdog expiries without download progress
+    bool m_projectLoaded = false; // pages can be kept over a recovery
+    int m_projectAttempts = 0;    // downloads of the current version while no project runs
+    int m_silentExpiries = 0;     // watchdog expiries without download progress
+
+    ProjectLoad *m_load = nullptr; // the download and load in progress
+    quint64 m_loadSerial = 0;      // bumped by every new attempt, log off and recovery
+    quint64 m_projectSerial = 0;   // serial of the attempt whose project runs
+    QString m_pendingFailure;      // a refused download, handled by the next step
+    // A new version that failed while a project runs is asked for again
+    // after m_retryWait steps; each failure waits two steps longer.
+    quint64 m_failedVersion = 0;
+    int m_retryWait = 0;
+    int m_retrySteps = FirstRecoverSteps + 1;
 };

@@ -2,20 +2,53 @@
 
 #include "projectfiles/tagdatabase/filedatatree.h"
 
+#include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
 
-// Reads the project's channel, tag and alarm definitions file on a worker
-// thread while the calling (GUI) thread's event loop keeps running, so the
-// window repaints, answers and shows the progress during a plant-size read.
+class QThread;
+
+// The outcome of reading the project's channel, tag and alarm definitions file.
 struct DefinitionsFileRead
 {
     std::unique_ptr<FileDataTree> tree; // null when the file could not be opened or did not parse
     bool opened = false;
     QString error; // why the document did not parse; empty otherwise
 
-    // progress gets the percentage read now and then, on the calling thread.
+    // Reads on a worker thread while the calling thread's event loop runs
+    // (a nested loop); progress gets the percentage read now and then.
     static DefinitionsFileRead run(const QString &path, const std::function<void(int)> &progress = {});
+};
+
+// Reads the definitions file on a worker thread; the calling (GUI) thread
+// goes on meanwhile and learns of the end through finished(). Destroying a
+// reader waits for its worker, so one that is no longer wanted is best left
+// to finish and go by itself (dismiss()).
+class DefinitionsReader : public QObject
+{
+    Q_OBJECT
+public:
+    explicit DefinitionsReader(QObject *parent = nullptr);
+    ~DefinitionsReader() override;
+
+    void start(const QString &path);
+    bool isRunning() const;
+    // The result, once finished; taken only once.
+    DefinitionsFileRead take();
+    // Forgets the read: no more signals, and the reader deletes itself once
+    // its worker has ended.
+    void dismiss();
+
+signals:
+    void progress(int percent);
+    void finished();
+
+private:
+    struct Shared;
+    std::shared_ptr<Shared> m_shared;
+    std::unique_ptr<QThread> m_worker;
+    QTimer m_tick;
 };

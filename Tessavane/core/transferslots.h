@@ -16,6 +16,7 @@ struct TrendReceiveSlot
 struct FileReceiveSlot
 {
     qint64 transactionNo = 0;
-    QString fileName; // relative to the project folder, as requested
+    QString fileName;          // relative to the project folder, as requested
+    quint64 projectSerial = 0; // the project whose pages asked for it
     BinaryData data;
 };

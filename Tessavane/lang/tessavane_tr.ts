@@ -687,8 +687,12 @@ Do you want to download it now?</source>
         <translation>Sunucu, istemcinin tutabileceğinden fazla veri gönderdi.</translation>
     </message>
     <message>
-        <source>A part of the project download arrived corrupt.</source>
-        <translation>Proje indirmesinin bir parçası bozuk geldi.</translation>
+        <source>Part %1 of %2 of the project download does not unpack to the %3 bytes its size word announces.</source>
+        <translation>Proje indirmesinin %1/%2 parçası, boyut sözcüğünün bildirdiği %3 bayta açılmıyor.</translation>
+    </message>
+    <message>
+        <source>Part %1 of %2 of the project download arrived cut short.</source>
+        <translation>Proje indirmesinin %1/%2 parçası kesik geldi.</translation>
     </message>
 </context>
 <context>
@@ -715,10 +719,6 @@ Do you want to download it now?</source>
     <message>
         <source>Connecting server %1 on port %2</source>
         <translation>%1 sunucusuna %2 bağlantı noktasından bağlanılıyor</translation>
-    </message>
-    <message>
-        <source>The project archive could not be unpacked</source>
-        <translation>Proje arşivi açılamadı</translation>
     </message>
     <message>
         <source>Project information 
@@ -749,12 +749,20 @@ Do you want to download it now?</source>
         <translation>Trend yanıtı %1 MB&apos;tan büyük; reddedildi.</translation>
     </message>
     <message>
-        <source>The definitions file is being read already</source>
-        <translation>Tanım dosyası zaten okunuyor</translation>
-    </message>
-    <message>
         <source>The definitions file %1 does not parse: %2</source>
         <translation>%1 tanım dosyası çözümlenemiyor: %2</translation>
+    </message>
+    <message>
+        <source>The definitions file %1 named by the project settings is missing or unreadable.</source>
+        <translation>Proje ayarlarının adını verdiği %1 tanım dosyası yok ya da okunamıyor.</translation>
+    </message>
+    <message>
+        <source>The project download announces %1 parts; the client takes 1 to %2.</source>
+        <translation>Proje indirmesi %1 parça bildiriyor; istemci 1 ile %2 arası parça kabul eder.</translation>
+    </message>
+    <message>
+        <source>Part %1 of the project download does not fit a transfer of %2 parts.</source>
+        <translation>Proje indirmesinin %1. parçası %2 parçalık bir aktarıma uymuyor.</translation>
     </message>
 </context>
 <context>
@@ -933,6 +941,53 @@ ARALIK DIŞINDA</translation>
     <message>
         <source>To</source>
         <translation>Bitiş</translation>
+    </message>
+</context>
+<context>
+    <name>FolderCompressor</name>
+    <message>
+        <source>The file &quot;%1&quot; in the archive is cut short.</source>
+        <translation>Arşivdeki &quot;%1&quot; dosyası kesik.</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; in the archive unpacks to %2, more than the %3 one file may have.</source>
+        <translation>Arşivdeki &quot;%1&quot; dosyası %2 olarak açılıyor; bir dosya en çok %3 olabilir.</translation>
+    </message>
+    <message>
+        <source>With the file &quot;%1&quot; the archive unpacks to more than the %2 it may unpack to.</source>
+        <translation>&quot;%1&quot; dosyasıyla arşiv, açılabileceği %2 sınırını aşıyor.</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; in the archive does not unpack to the %2 bytes its size word announces.</source>
+        <translation>Arşivdeki &quot;%1&quot; dosyası, boyut sözcüğünün bildirdiği %2 bayta açılmıyor.</translation>
+    </message>
+    <message>
+        <source>The folder %1 could not be made.</source>
+        <translation>%1 klasörü oluşturulamadı.</translation>
+    </message>
+    <message>
+        <source>The archive breaks off in its record %1.</source>
+        <translation>Arşiv %1. kaydında kesiliyor.</translation>
+    </message>
+    <message>
+        <source>The file name of record %1 of the archive is longer than %2 bytes.</source>
+        <translation>Arşivin %1. kaydının dosya adı %2 bayttan uzun.</translation>
+    </message>
+    <message>
+        <source>The archive names the file &quot;%1&quot;, which leads outside the folder it is unpacked into.</source>
+        <translation>Arşiv, açıldığı klasörün dışına çıkan &quot;%1&quot; dosyasını içeriyor.</translation>
+    </message>
+    <message>
+        <source>The file %1 could not be written: %2</source>
+        <translation>%1 dosyası yazılamadı: %2</translation>
+    </message>
+    <message>
+        <source>%1 bytes</source>
+        <translation>%1 bayt</translation>
+    </message>
+    <message>
+        <source>%1 MB</source>
+        <translation>%1 MB</translation>
     </message>
 </context>
 <context>
@@ -1559,6 +1614,33 @@ Bu program olduğu gibi, hiçbir garanti verilmeden sunulmaktadır.</translation
 Do you want to proceed?</source>
         <translation>Profil kaldırılacak
 Devam etmek istiyor musunuz?</translation>
+    </message>
+</context>
+<context>
+    <name>ProjectLoad</name>
+    <message>
+        <source>The project folder %1 cannot be used.</source>
+        <translation>%1 proje klasörü kullanılamıyor.</translation>
+    </message>
+    <message>
+        <source>No staging folder could be made beside %1.</source>
+        <translation>%1 yanında ara klasör oluşturulamadı.</translation>
+    </message>
+    <message>
+        <source>The project archive could not be unpacked: %1</source>
+        <translation>Proje arşivi açılamadı: %1</translation>
+    </message>
+    <message>
+        <source>Project information 
+ not found ! : 
+ %1</source>
+        <translation>Proje bilgisi 
+ bulunamadı ! : 
+ %1</translation>
+    </message>
+    <message>
+        <source>The cached project %1 could not be replaced by the new one.</source>
+        <translation>Önbellekteki %1 projesi yenisiyle değiştirilemedi.</translation>
     </message>
 </context>
 <context>

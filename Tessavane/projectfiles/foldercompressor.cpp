@@ -16,14 +16,15 @@
 
 namespace {
 
-// A path longer than this is not a file name of any real project.
-constexpr quint32 MaxPathBytes = 64 * 1024;
+constexpr quint32 MaxPathBytes = FolderCompressor::MaxPathBytes;
+constexpr qint64 MiB = 1024 * 1024;
 
 enum class RecordStart
 {
     End,
     Record,
-    Broken
+    Broken,
+    PathTooLong
 };
 
 bool readUInt32(QIODevice &in, quint32 &value)
@@ -46,8 +47,10 @@ RecordStart readRecordStart(QIODevice &in, QString &path, quint32 &payloadLength
         return RecordStart::Broken;
     const quint32 pathBytes = qFromBigEndian<quint32>(lengthBytes);
     // 0xFFFFFFFF (null string) and odd lengths are no path the writer makes.
-    if (pathBytes % 2 != 0 || pathBytes > MaxPathBytes)
+    if (pathBytes % 2 != 0)
         return RecordStart::Broken;
+    if (pathBytes > MaxPathBytes)
+        return RecordStart::PathTooLong;
     const QByteArray raw = in.read(pathBytes);
     if (raw.size() != int(pathBytes))
         return RecordStart::Broken;
@@ -58,23 +61,6 @@ RecordStart readRecordStart(QIODevice &in, QString &path, quint32 &payloadLength
     if (!readUInt32(in, payloadLength))
         return RecordStart::Broken;
     return RecordStart::Record;
-}
-
-// Unpacks one payload in qCompress() form of payloadLength bytes from `in`,
-// either streaming it into `file` or into `bytes`, after checking its
-// announced size against the per-file and whole-archive limits.
-// `archiveTotal` holds the announced bytes of the records before this one.
-bool inflatePayload(QIODevice &in, quint32 payloadLength, qint64 maxFileSize, qint64 maxArchiveSize,
-                    qint64 &archiveTotal, QIODevice *file, QByteArray *bytes)
-{
-    quint32 announced = 0;
-    if (payloadLength < 4 || !readUInt32(in, announced))
-        return false;
-    if (qint64(announced) > maxFileSize || archiveTotal + qint64(announced) > maxArchiveSize)
-        return false;
-    archiveTotal += announced;
-    return vorn::core::buffer::PackedData::inflateStream(in, qint64(payloadLength) - 4, announced, file,
-                                                         bytes);
 }
 
 // The file an archive record names below root, or an empty string when its
@@ -102,6 +88,40 @@ void writeRecord(QIODevice &out, const QString &path, const QByteArray &compress
 FolderCompressor::FolderCompressor(QObject *parent)
     : QObject(parent)
 {}
+
+QString FolderCompressor::sizeText(qint64 bytes)
+{
+    if (bytes < MiB)
+        return tr("%1 bytes").arg(bytes);
+    return tr("%1 MB").arg(bytes / MiB);
+}
+
+bool FolderCompressor::fail(const QString &error)
+{
+    m_error = error;
+    return false;
+}
+
+bool FolderCompressor::inflatePayload(QIODevice &in, const QString &path, quint32 payloadLength,
+                                      qint64 &archiveTotal, QIODevice *file, QByteArray *bytes)
+{
+    quint32 announced = 0;
+    if (payloadLength < 4 || !readUInt32(in, announced))
+        return fail(tr("The file \"%1\" in the archive is cut short.").arg(path));
+    if (qint64(announced) > m_maxFileSize)
+        return fail(tr("The file \"%1\" in the archive unpacks to %2, more than the %3 one file may have.")
+                        .arg(path, sizeText(announced), sizeText(m_maxFileSize)));
+    if (archiveTotal + qint64(announced) > m_maxArchiveSize)
+        return fail(tr("With the file \"%1\" the archive unpacks to more than the %2 it may unpack to.")
+                        .arg(path, sizeText(m_maxArchiveSize)));
+    archiveTotal += announced;
+    if (!vorn::core::buffer::PackedData::inflateStream(in, qint64(payloadLength) - 4, announced, file, bytes))
+        return fail(
+            tr("The file \"%1\" in the archive does not unpack to the %2 bytes its size word announces.")
+                .arg(path)
+                .arg(announced));
+    return true;
+}
 
 void FolderCompressor::setLimits(qint64 maxFileSize, qint64 maxArchiveSize)
 {
@@ -174,7 +194,7 @@ bool FolderCompressor::decompressFolder(const QString &sourceFile, const QString
 bool FolderCompressor::decompressBinary(QByteArray data, const QString &destinationFolder)
 {
     if (!QDir().mkpath(destinationFolder))
-        return false;
+        return fail(tr("The folder %1 could not be made.").arg(destinationFolder));
     QBuffer buffer;
     buffer.setData(data); // shares the bytes; nothing is copied
     buffer.open(QIODevice::ReadOnly);
@@ -183,37 +203,44 @@ bool FolderCompressor::decompressBinary(QByteArray data, const QString &destinat
 
 bool FolderCompressor::extract(QIODevice &archive, const QString &destinationFolder)
 {
+    m_error.clear();
     const QString root = QFileInfo(destinationFolder).canonicalFilePath();
     if (root.isEmpty())
-        return false;
+        return fail(tr("The folder %1 could not be made.").arg(destinationFolder));
     qint64 total = 0;
-    for (;;) {
+    for (int records = 0;; ++records) {
         QString path;
         quint32 payloadLength = 0;
         const RecordStart start = readRecordStart(archive, path, payloadLength);
         if (start == RecordStart::End)
             return true;
         if (start == RecordStart::Broken)
-            return false;
+            return fail(tr("The archive breaks off in its record %1.").arg(records + 1));
+        if (start == RecordStart::PathTooLong)
+            return fail(tr("The file name of record %1 of the archive is longer than %2 bytes.")
+                            .arg(records + 1)
+                            .arg(MaxPathBytes));
         // Checked before any folder is made: the archive itself makes only
         // plain folders and files, so links can only be ones already there.
         const QString target = recordTarget(root, path);
         if (target.isEmpty())
-            return false;
+            return fail(
+                tr("The archive names the file \"%1\", which leads outside the folder it is unpacked into.")
+                    .arg(path));
         const QString folder = QFileInfo(target).path();
         if (folder != root && !QDir().mkpath(folder))
-            return false;
+            return fail(tr("The folder %1 could not be made.").arg(folder));
         QFile out(target);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return false;
-        if (!inflatePayload(archive, payloadLength, m_maxFileSize, m_maxArchiveSize, total, &out, nullptr)) {
+            return fail(tr("The file %1 could not be written: %2").arg(target, out.errorString()));
+        if (!inflatePayload(archive, path, payloadLength, total, &out, nullptr)) {
             // A half-written file must not pass for the real one.
             out.remove();
             return false;
         }
         out.close();
         if (out.error() != QFileDevice::NoError)
-            return false;
+            return fail(tr("The file %1 could not be written: %2").arg(target, out.errorString()));
     }
 }
 
@@ -237,6 +264,17 @@ bool FolderCompressor::decompressBinaryReplacing(const QByteArray &data, const Q
     if (accept && !accept(fresh.path()))
         return false;
 
+    if (!replaceFolder(fresh.path(), target.absoluteFilePath()))
+        return false;
+    fresh.setAutoRemove(false);
+    return true;
+}
+
+bool FolderCompressor::replaceFolder(const QString &freshFolder, const QString &targetFolder)
+{
+    const QFileInfo target(QDir::cleanPath(QDir(targetFolder).absolutePath()));
+    const QString parent = target.absolutePath();
+    const QString name = target.fileName();
     QDir parentDir(parent);
     const QString targetPath = target.absoluteFilePath();
     QString retired;
@@ -246,12 +284,11 @@ bool FolderCompressor::decompressBinaryReplacing(const QByteArray &data, const Q
         if (!parentDir.rename(targetPath, retired))
             return false;
     }
-    if (!parentDir.rename(fresh.path(), targetPath)) {
+    if (!parentDir.rename(QDir(freshFolder).absolutePath(), targetPath)) {
         if (!retired.isEmpty())
             parentDir.rename(retired, targetPath);
         return false;
     }
-    fresh.setAutoRemove(false);
     if (!retired.isEmpty()) {
         const QFileInfo old(retired);
         if (old.isSymLink() || !old.isDir())
@@ -274,10 +311,10 @@ bool FolderCompressor::decompressCompro(const QString &sourceFile, QList<QByteAr
         const RecordStart start = readRecordStart(file, path, payloadLength);
         if (start == RecordStart::End)
             return true;
-        if (start == RecordStart::Broken)
+        if (start != RecordStart::Record)
             return false;
         QByteArray payload;
-        if (!inflatePayload(file, payloadLength, m_maxFileSize, m_maxArchiveSize, total, nullptr, &payload))
+        if (!inflatePayload(file, path, payloadLength, total, nullptr, &payload))
             return false;
         payloads.append(payload);
     }

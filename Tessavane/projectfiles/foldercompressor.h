@@ -24,11 +24,15 @@ class QIODevice;
 // in a separator, nothing reached through a link that leaves the folder), a
 // record cut short, a payload that does not unpack to exactly its announced
 // size, or a payload above the per-file or whole-archive limit stops the
-// extraction with false. Every operation reports its result only as a bool.
+// extraction with false; errorString() then says which record and which
+// bound stopped it.
 class FolderCompressor : public QObject
 {
     Q_OBJECT
 public:
+    // A path longer than this is not a file name of any real project.
+    static constexpr quint32 MaxPathBytes = 64 * 1024;
+
     // Limits on uncompressed bytes, checked against the announced size
     // before anything is inflated.
     static constexpr qint64 DefaultMaxFileSize = qint64(256) * 1024 * 1024;
@@ -69,14 +73,31 @@ public:
     // Replaces the limits for this object (tests use small ones).
     void setLimits(qint64 maxFileSize, qint64 maxArchiveSize);
 
+    // Moves freshFolder into the place of targetFolder (both on one file
+    // system, beside each other): the old target is renamed aside first and
+    // removed only once the fresh folder is in place, so a failure leaves
+    // the target as it was.
+    static bool replaceFolder(const QString &freshFolder, const QString &targetFolder);
+
+    // Why the last extraction failed, naming the record and the bound it
+    // passed; empty after a success.
+    QString errorString() const { return m_error; }
+
 private:
     bool compress(const QString &folder, const QString &prefix);
     bool extract(QIODevice &archive, const QString &destinationFolder);
+    bool fail(const QString &error);
+    static QString sizeText(qint64 bytes); // whole MB from 1 MB on
+    // Unpacks one payload into file or bytes, checking its announced size
+    // against the per-file and whole-archive limits first.
+    bool inflatePayload(QIODevice &in, const QString &path, quint32 payloadLength, qint64 &archiveTotal,
+                        QIODevice *file, QByteArray *bytes);
 
     QIODevice *m_output = nullptr;
     QStringList m_foldersInProgress;
     qint64 m_maxFileSize = DefaultMaxFileSize;
     qint64 m_maxArchiveSize = DefaultMaxArchiveSize;
+    QString m_error;
 };
 
 #endif // FOLDERCOMPRESSOR_H

@@ -68,6 +68,26 @@ bool copyTree(const QString &from, const QString &to, const QString &skipRelativ
     return true;
 }
 
+// Cuts the definitions file named by the staged project's settings file in
+// half, so it no longer parses.
+bool cutDefinitionsFile(const QString &stagedProject)
+{
+    const QSettings ini(stagedProject + QStringLiteral("/TolvarinScada.ini"), QSettings::IniFormat);
+    const QString name = ini.value(QStringLiteral("EtiketDosyasi/EtiketFile")).toString();
+    QFile file(stagedProject + QLatin1Char('/') + name);
+    if (name.isEmpty() || !file.open(QIODevice::ReadWrite)) {
+        return false;
+    }
+    return file.resize(file.size() / 2);
+}
+
+// A transfer part whose packed bytes are set as they are.
+class RawTransferPart : public user::FileTransferMessage
+{
+public:
+    void setPackedData(const QByteArray &packed) { mFileData = packed; }
+};
+
 } // namespace
 
 struct SimServer::Transfer
@@ -252,12 +272,16 @@ bool SimServer::rebuildArchive(QString *error)
         return false;
     }
     QString source = mOptions.projectDir;
-    if (s.missingIniOnce || s.padProjectKiB > 0) {
+    if (s.missingIniOnce || s.brokenDefinitionsOnce || s.padProjectKiB > 0) {
         // A staged copy, so the project folder itself is never changed.
         source = scratch.filePath(QStringLiteral("stage"));
         if (!copyTree(mOptions.projectDir, source,
                       s.missingIniOnce ? QStringLiteral("TolvarinScada.ini") : QString())) {
             *error = QStringLiteral("cannot stage the project folder");
+            return false;
+        }
+        if (s.brokenDefinitionsOnce && !cutDefinitionsFile(source)) {
+            *error = QStringLiteral("cannot cut the staged definitions file");
             return false;
         }
         if (s.padProjectKiB > 0) {
@@ -586,13 +610,24 @@ void SimServer::queueTransfer(Session &session, int responseType, const QByteArr
     }
     Transfer transfer;
     transfer.isProject = isProject;
+    // The part whose zlib stream is broken, once, when asked for.
+    const int corruptPart = isProject && mOptions.scenario.corruptPartOnce ? int(parts.size()) / 2 : -1;
+    if (corruptPart >= 0) {
+        mOptions.scenario.corruptPartOnce = false;
+        log(QStringLiteral("part %1 of this project download is sent corrupt").arg(corruptPart + 1));
+    }
     for (int i : order) {
-        user::FileTransferMessage part;
+        RawTransferPart part;
         part.setResponseType(FileResponseType(responseType));
         part.setChecksum(qChecksum(parts[i].constData(), uint(parts[i].size())));
         part.setTotalPartCount(parts.size());
         part.setCurrentPartNo(i + 1);
         part.setFileData(parts[i]);
+        if (i == corruptPart) {
+            QByteArray packed = qCompress(parts[i]);
+            packed.replace(6, qMin(8, packed.size() - 6), QByteArray(8, '\xff'));
+            part.setPackedData(packed);
+        }
         part.setFileName(fileName);
         transfer.frames.append(frame(session, part, transactionId));
     }
@@ -843,12 +878,14 @@ void SimServer::handleProjectRequest(Session &session)
         return;
     }
     QByteArray archive = mArchive;
-    if (mOptions.scenario.missingIniOnce) {
+    if (mOptions.scenario.missingIniOnce || mOptions.scenario.brokenDefinitionsOnce) {
         QString error;
         if (rebuildArchive(&error)) {
             archive = mArchive;
         }
-        mOptions.scenario.missingIniOnce = false; // the client asks again and again: only once
+        // The client asks again and again: only once.
+        mOptions.scenario.missingIniOnce = false;
+        mOptions.scenario.brokenDefinitionsOnce = false;
         QString ignored;
         rebuildArchive(&ignored);
     }
@@ -1140,6 +1177,8 @@ QString SimServer::commandHelp()
         "  slow-download MS        pause between transfer parts\n"
         "  missing-ini             the next project archive lacks TolvarinScada.ini\n"
         "  write-acks named|zero|none  acknowledge writes under their number, under 0, or not\n"
+        "  broken-definitions      the next project archive's definitions file is cut in half\n"
+        "  corrupt-part            one part of the next project download has a broken zlib stream\n"
         "  quit                    stop the server\n");
 }
 
@@ -1266,6 +1305,14 @@ QString SimServer::executeCommand(const QString &line)
     if (command == QLatin1String("missing-ini")) {
         s.missingIniOnce = true;
         return QStringLiteral("the next project archive lacks TolvarinScada.ini");
+    }
+    if (command == QLatin1String("broken-definitions")) {
+        s.brokenDefinitionsOnce = true;
+        return QStringLiteral("the next project archive's definitions file is cut in half");
+    }
+    if (command == QLatin1String("corrupt-part")) {
+        s.corruptPartOnce = true;
+        return QStringLiteral("one part of the next project download will be corrupt");
     }
     if (command == QLatin1String("quit")) {
         emit quitRequested();

@@ -71,8 +71,8 @@ private slots:
     void lateWritesJudgedByTheServersAcknowledgements();
     void informationFloodCanBeReadThrough();
     void refusedLoginDuringRecovery();
-    void projectGiveUpReturnsToLogin_data();
     void projectGiveUpReturnsToLogin();
+    void brokenNewVersionLeavesPagesRunning();
     void versionBumpReloadsBookmarkedPage();
     void profileLogin();
     void pageCommands();
@@ -525,23 +525,13 @@ void TstMainWindowFlows::refusedLoginDuringRecovery()
     QVERIFY(!CoreApp::instance()->isRecovering());
 }
 
-void TstMainWindowFlows::projectGiveUpReturnsToLogin_data()
-{
-    QTest::addColumn<bool>("reload");
-    QTest::newRow("first login") << false;
-    QTest::newRow("after a version bump") << true;
-}
-
 void TstMainWindowFlows::projectGiveUpReturnsToLogin()
 {
-    QFETCH(bool, reload);
     login(QStringLiteral("operator"), QStringLiteral("operator"));
     QVERIFY(waitPages());
-    if (!reload) {
-        // No cached project: the next login downloads one.
-        ui()->actionLog_out->trigger();
-        ui()->actionClearCache->trigger();
-    }
+    // No cached project: the next login downloads one.
+    ui()->actionLog_out->trigger();
+    ui()->actionClearCache->trigger();
     // From here every archive the server sends lacks the project settings file.
     const auto breakArchives =
         connect(CoreApp::instance(), &CoreApp::guiStateChanged, this, [this](GuiStates state) {
@@ -549,10 +539,7 @@ void TstMainWindowFlows::projectGiveUpReturnsToLogin()
                 m_sim->server()->executeCommand(QStringLiteral("missing-ini"));
         });
     QSignalSpy gaveUp(CoreApp::instance(), &CoreApp::projectGivenUp);
-    if (reload)
-        m_sim->server()->executeCommand(QStringLiteral("bump-version"));
-    else
-        login(QStringLiteral("operator"), QStringLiteral("operator"));
+    login(QStringLiteral("operator"), QStringLiteral("operator"));
     QTRY_VERIFY_WITH_TIMEOUT(!gaveUp.isEmpty(), 30000);
     disconnect(breakArchives);
     QCOMPARE(ui()->stackedWidget->currentWidget(), ui()->page_intro);
@@ -565,6 +552,38 @@ void TstMainWindowFlows::projectGiveUpReturnsToLogin()
 
     QTest::mouseClick(ui()->pushButton_login, Qt::LeftButton);
     QVERIFY(waitPages());
+}
+
+void TstMainWindowFlows::brokenNewVersionLeavesPagesRunning()
+{
+    login(QStringLiteral("operator"), QStringLiteral("operator"));
+    QVERIFY(waitPages());
+    const int pages = store()->count();
+    const quint64 running = CoreApp::instance()->getProjectVersion();
+    // The new version's archives lack the project settings file, three times.
+    int broken = 0;
+    const auto breakArchives =
+        connect(CoreApp::instance(), &CoreApp::guiStateChanged, this, [this, &broken](GuiStates state) {
+            if ((state == GUI_REQUESTING_PROJECT || state == GUI_REQUESTING_PROJECT_AGAIN) && broken < 3) {
+                ++broken;
+                m_sim->server()->executeCommand(QStringLiteral("missing-ini"));
+            }
+        });
+    QSignalSpy gaveUp(CoreApp::instance(), &CoreApp::projectGivenUp);
+    QSignalSpy unload(CoreApp::instance(), &CoreApp::unloadProjectRequested);
+    m_sim->server()->executeCommand(QStringLiteral("bump-version"));
+    QTRY_VERIFY_WITH_TIMEOUT(broken == 3, 30000);
+    // Meanwhile the pages ran on, and then the good archive loaded.
+    QCOMPARE(unload.size(), 0);
+    QCOMPARE(store()->count(), pages);
+    QCOMPARE(ui()->stackedWidget->currentWidget(), ui()->page_scada);
+    QTRY_VERIFY_WITH_TIMEOUT(CoreApp::instance()->getProjectVersion() == m_sim->server()->projectVersion(),
+                             30000);
+    disconnect(breakArchives);
+    QVERIFY(CoreApp::instance()->getProjectVersion() != running);
+    QVERIFY(waitPages());
+    QCOMPARE(unload.size(), 1);
+    QVERIFY(gaveUp.isEmpty());
 }
 
 void TstMainWindowFlows::versionBumpReloadsBookmarkedPage()

@@ -25,9 +25,18 @@ void feed(Comm *comm, M &out)
     comm->onMessageReceived(in);
 }
 
+// How the definitions file of a fixture archive is broken.
+enum class Definitions
+{
+    Good,
+    Cut,         // cut off inside the tag list
+    InvalidUtf8, // a byte no UTF-8 text holds
+    DeepNesting, // elements nested far beyond any real document
+};
+
 // A project archive as the server sends it: settings file, definitions file
 // with one channel, one float tag (id 100) and one alarm, and a page file.
-QByteArray makeArchive(bool withSettingsFile, bool goodDefinitions = true)
+QByteArray makeArchive(bool withSettingsFile, Definitions definitions = Definitions::Good)
 {
     QTemporaryDir dir;
     if (withSettingsFile) {
@@ -53,11 +62,19 @@ QByteArray makeArchive(bool withSettingsFile, bool goodDefinitions = true)
     tree.alarms.append(alarm);
     if (!TgchFileProcessor::writeToFile(&tree, dir.filePath(QStringLiteral("defs.xml"))))
         qFatal("fixture definitions not written");
-    if (!goodDefinitions) { // cut off inside the tag list
+    if (definitions != Definitions::Good) {
         QFile defs(dir.filePath(QStringLiteral("defs.xml")));
         defs.open(QIODevice::ReadWrite);
-        const QByteArray text = defs.readAll();
-        defs.resize(text.indexOf("<Tag>") + 10);
+        QByteArray text = defs.readAll();
+        const int tagAt = text.indexOf("<Tag>");
+        if (definitions == Definitions::Cut)
+            text.truncate(tagAt + 10);
+        else if (definitions == Definitions::InvalidUtf8)
+            text.insert(tagAt + 5, "<Name>\xff\xfe</Name>");
+        else
+            text.insert(tagAt + 5, QByteArray("<x>").repeated(5000) + QByteArray("</x>").repeated(5000));
+        defs.resize(0);
+        defs.write(text);
     }
     QDir(dir.path()).mkpath(QStringLiteral("pages"));
     QFile page(dir.filePath(QStringLiteral("pages/p1.sca")));
@@ -78,9 +95,9 @@ QByteArray makeArchive(bool withSettingsFile, bool goodDefinitions = true)
 class RawPart : public user::FileTransferMessage
 {
 public:
-    RawPart(const QByteArray &packed, int no, int total)
+    RawPart(const QByteArray &packed, int no, int total, int type = ProjectDataResponse)
     {
-        setResponseType(ProjectDataResponse);
+        setResponseType(FileResponseType(type));
         mFileData = packed;
         setCurrentPartNo(no);
         setTotalPartCount(total);
@@ -115,15 +132,16 @@ private slots:
     void clockDuringDownloadDoesNotRestartIt();
     void dropDuringDownloadRecoversWithFreshTransfer();
     void silentDownloadRecoversAfterSecondExpiry();
-    void failedUnpackKeepsCacheAndStops();
     void missingSettingsFileStopsAfterBoundedRetries();
     void requestedFiles_data();
     void requestedFiles();
     void componentPackage_data();
     void componentPackage();
     void failedWriteIsNotAnnounced();
-    void badDownloadKeepsLastGoodProject_data();
-    void badDownloadKeepsLastGoodProject();
+    void badVersionKeepsRunningProject_data();
+    void badVersionKeepsRunningProject();
+    void failedVersionIsAskedForOnRecoverySchedule();
+    void sessionChangeDuringDefinitionsReadDropsTheLoad();
     void connectionEndsLeadToRecovery_data();
     void connectionEndsLeadToRecovery();
     void autoLoginRetriesRefusals_data();
@@ -231,7 +249,7 @@ void TstCoreApp::downloadProject(quint64 version)
     QCOMPARE(m_core->appState(), A_WAITFOR_PROJECTDATA);
     completeDownload(m_archive);
     step(2);
-    QCOMPARE(m_core->appState(), A_RUNNING);
+    QTRY_COMPARE(m_core->appState(), A_RUNNING);
 }
 
 void TstCoreApp::clock(quint64 version)
@@ -394,7 +412,7 @@ void TstCoreApp::downloadLoadAndReuseCache()
     m_sent.clear();
     m_core->startStateTimer();
     connectAndLogin(7);
-    QCOMPARE(m_core->appState(), A_RUNNING);
+    QTRY_COMPARE(m_core->appState(), A_RUNNING);
     QCOMPARE(sent(32), 0);
     QVERIFY(m_core->isProjectLoaded());
 }
@@ -454,7 +472,7 @@ void TstCoreApp::recoveryKeepsPagesWithSameVersion()
     QVERIFY(m_core->isRecovering());
     m_sent.clear();
     connectAndLogin(7);
-    QCOMPARE(m_core->appState(), A_RUNNING);
+    QTRY_COMPARE(m_core->appState(), A_RUNNING);
     QCOMPARE(unload.size(), 0);
     QCOMPARE(sent(32), 0);
     step();
@@ -467,7 +485,7 @@ void TstCoreApp::recoveryKeepsPagesWithSameVersion()
     QCOMPARE(m_core->appState(), A_WAITFOR_PROJECTDATA);
     completeDownload(m_archive);
     step(2);
-    QCOMPARE(m_core->appState(), A_RUNNING);
+    QTRY_COMPARE(m_core->appState(), A_RUNNING);
     QCOMPARE(unload.size(), 1);
     QCOMPARE(m_core->getProjectVersion(), quint64(8));
 }
@@ -484,12 +502,14 @@ void TstCoreApp::versionBumpReloads()
     QCOMPARE(bookmark.size(), 1);
     QCOMPARE(m_core->appState(), A_RELOAD_PROJECT);
     step();
-    QCOMPARE(unload.size(), 1);
     QCOMPARE(sent(32), 1);
     QCOMPARE(m_core->appState(), A_WAITFOR_PROJECTDATA);
+    // The pages keep running until the new version has loaded.
+    QCOMPARE(unload.size(), 0);
     completeDownload(m_archive);
     step(2);
-    QCOMPARE(m_core->appState(), A_RUNNING);
+    QTRY_COMPARE(m_core->appState(), A_RUNNING);
+    QCOMPARE(unload.size(), 1);
     QCOMPARE(ProjectSettings::instance()->projectVersion(), quint64(8));
 }
 
@@ -505,7 +525,7 @@ void TstCoreApp::clockDuringDownloadDoesNotRestartIt()
     QCOMPARE(sent(32), 0);
     completeDownload(m_archive);
     step(2);
-    QCOMPARE(m_core->appState(), A_RUNNING);
+    QTRY_COMPARE(m_core->appState(), A_RUNNING);
     // What was asked for is what is stored; the newer version reloads next.
     QCOMPARE(m_core->getProjectVersion(), quint64(7));
     clock(9);
@@ -532,7 +552,7 @@ void TstCoreApp::dropDuringDownloadRecoversWithFreshTransfer()
     QCOMPARE(m_core->appState(), A_WAITFOR_PROJECTDATA);
     completeDownload(m_archive); // part 1 arrives last: a kept stale part would win
     step(2);
-    QCOMPARE(m_core->appState(), A_RUNNING);
+    QTRY_COMPARE(m_core->appState(), A_RUNNING);
     QCOMPARE(m_core->tags().size(), 1);
 }
 
@@ -546,32 +566,6 @@ void TstCoreApp::silentDownloadRecoversAfterSecondExpiry()
     QVERIFY(m_comm->isConTimerActive());
     m_core->onServerConnectionLost();
     QCOMPARE(m_core->appState(), A_CONNECTION_RECOVER);
-}
-
-void TstCoreApp::failedUnpackKeepsCacheAndStops()
-{
-    downloadProject(7);
-    const QString keep = m_core->projectFolder() + QStringLiteral("keep.txt");
-    QFile f(keep);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.close();
-    m_sent.clear();
-    clock(8);
-    step();
-    for (int attempt = 1; attempt <= CoreApp::MaxProjectAttempts; ++attempt) {
-        QCOMPARE(sent(32), attempt);
-        completeDownload(QByteArray(300, 'x')); // not an archive
-        QVERIFY(!m_comm->prodatReceived());
-        QVERIFY(lastGuiText(GUI_PROJECT_ERROR).contains(QStringLiteral("could not be unpacked")));
-        step();
-    }
-    QVERIFY(QFile::exists(keep));
-    QCOMPARE(ProjectSettings::instance()->projectVersion(), quint64(7));
-    QCOMPARE(sent(32), CoreApp::MaxProjectAttempts);
-    QVERIFY(lastGuiText(GUI_PROJECT_ERROR).contains(QStringLiteral("could not be unpacked")));
-    QVERIFY(!m_core->isStateTimerActive());
-    QCOMPARE(m_comm->conState(), E_CLINETSTATE_DISCONNECTED);
-    QCOMPARE(m_core->appState(), A_CONNECTION_SETUP);
 }
 
 void TstCoreApp::missingSettingsFileStopsAfterBoundedRetries()
@@ -695,89 +689,199 @@ void TstCoreApp::failedWriteIsNotAnnounced()
     QCOMPARE(ready.size(), 0);
 }
 
-void TstCoreApp::badDownloadKeepsLastGoodProject_data()
+void TstCoreApp::badVersionKeepsRunningProject_data()
 {
-    QTest::addColumn<QString>("fault");
-    QTest::addColumn<QString>("message");
-    QTest::newRow("bad zlib") << "zlib"
-                              << "corrupt";
-    QTest::newRow("size word lies") << "size"
-                                    << "corrupt";
-    QTest::newRow("no settings file") << "settings"
-                                      << "TolvarinScada.ini";
-    QTest::newRow("definitions cut off") << "definitions"
-                                         << "defs.xml does not parse";
-    QTest::newRow("unpacks far beyond its size") << "bomb"
-                                                 << "could not be unpacked";
+    // How the download of the new version is broken: a whole archive, or the
+    // good archive's first two thirds with a raw third part, or one part
+    // announcing a transfer of absurdly many parts.
+    QTest::addColumn<QByteArray>("archive");
+    QTest::addColumn<QByteArray>("rawLastPart");
+    QTest::addColumn<int>("partCount");
+    QTest::addColumn<QStringList>("says"); // the cause and the bound passed
+
+    const QByteArray third = m_archive.mid(2 * ((m_archive.size() + 2) / 3));
+    QByteArray badStream = qCompress(third, 1);
+    badStream.replace(6, 8, QByteArray(8, '\xff'));
+    QByteArray lyingSize = qCompress(third, 1);
+    lyingSize[0] = char(0x01); // announces 16 MB more than it holds
+    const QString announced = QString::number(0x01000000 + third.size());
+    QByteArray outside = m_archive;
+    {
+        QDataStream stream(&outside, QIODevice::Append);
+        stream << QStringLiteral("/../evil.txt") << qCompress(QByteArray("x"));
+    }
+    QByteArray bomb = m_archive; // a good project plus 80 MB of zeros, about 100 kB
+    {
+        QDataStream stream(&bomb, QIODevice::Append);
+        stream << QStringLiteral("/zeros.bin") << qCompress(QByteArray(80 * 1024 * 1024, '\0'), 9);
+    }
+
+    const QByteArray none;
+    QTest::newRow("corrupt zlib stream in a part")
+        << m_archive << badStream << 3 << QStringList{"part 3 of 3", "does not unpack"};
+    QTest::newRow("size word of a part lies")
+        << m_archive << lyingSize << 3 << QStringList{"part 3 of 3", announced + " bytes"};
+    QTest::newRow("absurd part count") << m_archive << none << BinaryData::MaxPartCount + 1
+                                       << QStringList{QString::number(BinaryData::MaxPartCount)};
+    QTest::newRow("no settings file") << makeArchive(false) << none << 3 << QStringList{"TolvarinScada.ini"};
+    QTest::newRow("definitions cut off")
+        << makeArchive(true, Definitions::Cut) << none << 3 << QStringList{"defs.xml does not parse"};
+    QTest::newRow("definitions not UTF-8")
+        << makeArchive(true, Definitions::InvalidUtf8) << none << 3 << QStringList{"defs.xml does not parse"};
+    QTest::newRow("definitions nested too deep") << makeArchive(true, Definitions::DeepNesting) << none << 3
+                                                 << QStringList{"defs.xml does not parse", "256 levels"};
+    QTest::newRow("unpacks far beyond its size")
+        << bomb << none << 3 << QStringList{"zeros.bin", QStringLiteral("%1 MB").arg(64)};
+    QTest::newRow("file name leads outside the folder")
+        << outside << none << 3 << QStringList{"/../evil.txt", "outside"};
 }
 
-void TstCoreApp::badDownloadKeepsLastGoodProject()
+void TstCoreApp::badVersionKeepsRunningProject()
 {
-    QFETCH(QString, fault);
-    QFETCH(QString, message);
+    QFETCH(QByteArray, archive);
+    QFETCH(QByteArray, rawLastPart);
+    QFETCH(int, partCount);
+    QFETCH(QStringList, says);
     downloadProject(7);
-    const QString keep = m_core->projectFolder() + QStringLiteral("pages/p1.sca");
-    QVERIFY(QFile::exists(keep));
+    const QString folder = m_core->projectFolder();
+    const QString onlyInCache = folder + QStringLiteral("keep.txt");
+    QVERIFY(QFile(onlyInCache).open(QIODevice::WriteOnly));
+    const QStringList besideBefore =
+        QDir(folder + QStringLiteral("..")).entryList(QDir::AllEntries | QDir::Hidden);
+    QSignalSpy unload(m_core, &CoreApp::unloadProjectRequested);
+    QSignalSpy settingsRead(m_core, &CoreApp::projectSettingsRead);
     m_sent.clear();
     clock(8);
-    step(); // reload: the new version is asked for
+    step(); // the new version is asked for; the pages stay meanwhile
     QCOMPARE(sent(32), 1);
-    if (fault == QLatin1String("settings")) {
-        completeDownload(makeArchive(false));
-    } else if (fault == QLatin1String("definitions")) {
-        completeDownload(makeArchive(true, false));
-    } else if (fault == QLatin1String("bomb")) {
-        // A good project plus 80 MB of zeros: a download of about 100 kB.
-        QByteArray archive = m_archive;
-        QDataStream stream(&archive, QIODevice::Append);
-        stream << QStringLiteral("/zeros.bin") << qCompress(QByteArray(80 * 1024 * 1024, '\0'), 9);
-        QVERIFY(archive.size() < 1024 * 1024);
+    QCOMPARE(unload.size(), 0);
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(".")));
+    if (partCount != 3) {
+        RawPart part(qCompress(archive), 1, partCount);
+        feed(m_comm, part);
+    } else if (rawLastPart.isEmpty()) {
         completeDownload(archive);
     } else {
-        // Three parts; the last one broken. Joined as empty bytes it would
-        // leave a shorter archive that still unpacks.
-        const QByteArray archive = m_archive;
         const int size = (archive.size() + 2) / 3;
         for (int no = 1; no <= 2; ++no) {
-            user::FileTransferMessage part;
-            part.setResponseType(ProjectDataResponse);
-            part.setFileData(archive.mid((no - 1) * size, size));
-            part.setCurrentPartNo(no);
-            part.setTotalPartCount(3);
+            RawPart part(qCompress(archive.mid((no - 1) * size, size)), no, 3);
             feed(m_comm, part);
         }
-        QByteArray packed = qCompress(archive.mid(2 * size), 1);
-        if (fault == QLatin1String("zlib"))
-            packed.replace(6, 8, QByteArray(8, '\xff'));
-        else
-            packed[0] = char(0x01); // announces 16 MB more than it holds
-        RawPart last(packed, 3, 3);
+        RawPart last(rawLastPart, 3, 3);
         feed(m_comm, last);
     }
-    // A broken definitions file shows only when the unpacked project is loaded.
-    const bool loadFault = fault == QLatin1String("definitions");
-    if (loadFault)
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("does not parse"));
-    else
-        QVERIFY(!m_comm->prodatReceived());
-    if (loadFault)
-        step();
-    QVERIFY2(lastGuiText(GUI_PROJECT_ERROR).contains(message), qPrintable(lastGuiText(GUI_PROJECT_ERROR)));
-    if (!loadFault)
-        step();
-    QCOMPARE(sent(32), 2); // asked again
-    QCOMPARE(m_core->appState(), A_WAITFOR_PROJECTDATA);
-    // The last good project and its version stay.
-    QVERIFY(QFile::exists(keep));
-    QVERIFY(QFile::exists(m_core->projectFolder() + QStringLiteral("TolvarinScada.ini")));
+    QTRY_COMPARE(m_core->appState(), A_RUNNING);
+    const QString shown = lastGuiText(GUI_PROJECT_ERROR);
+    for (const QString &part : says)
+        QVERIFY2(shown.contains(part, Qt::CaseInsensitive), qPrintable(shown));
+
+    // The running project keeps running and polling, its cache untouched;
+    // nothing of the refused attempt is left beside it.
+    QVERIFY(m_core->isProjectLoaded());
+    QCOMPARE(unload.size(), 0);
+    QCOMPARE(settingsRead.size(), 0);
+    QVERIFY(m_comm->isConTimerActive());
+    QVERIFY(QFile::exists(onlyInCache));
+    QCOMPARE(QDir(folder + QStringLiteral("..")).entryList(QDir::AllEntries | QDir::Hidden), besideBefore);
     QCOMPARE(ProjectSettings::instance()->projectVersion(), quint64(7));
-    QCOMPARE(m_core->tags().size(), 1);
+    QCOMPARE(m_core->getProjectVersion(), quint64(7));
     QCOMPARE(m_core->getTagChannelItemModel()->getTagNameWithID(100), QStringLiteral("Level"));
-    // A good download then replaces it and records its version.
+
+    // Asked again on the recovery schedule, and a good download then
+    // replaces the project, its cache and its version.
+    step(CoreApp::FirstRecoverSteps);
+    QCOMPARE(sent(32), 1);
+    step();
+    QCOMPARE(sent(32), 2);
     completeDownload(m_archive);
     step(2);
-    QCOMPARE(m_core->appState(), A_RUNNING);
+    QTRY_COMPARE(settingsRead.size(), 1);
+    QTRY_COMPARE(m_core->appState(), A_RUNNING);
+    QCOMPARE(unload.size(), 1);
+    QVERIFY(!QFile::exists(onlyInCache));
+    QVERIFY(QFile::exists(folder + QStringLiteral("pages/p1.sca")));
     QCOMPARE(ProjectSettings::instance()->projectVersion(), quint64(8));
+    QCOMPARE(QDir(folder + QStringLiteral("..")).entryList(QDir::AllEntries | QDir::Hidden), besideBefore);
+}
+
+void TstCoreApp::failedVersionIsAskedForOnRecoverySchedule()
+{
+    downloadProject(7);
+    m_sent.clear();
+    clock(8);
+    step();
+    // Each refused download waits a little longer than the one before; the
+    // client never gives up while it has a project to run.
+    QList<int> waits;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(".")));
+    while (waits.size() < 5) {
+        completeDownload(QByteArray(300, 'x')); // not an archive
+        QVERIFY(lastGuiText(GUI_PROJECT_ERROR).contains(QStringLiteral("could not be unpacked")));
+        QTRY_COMPARE(m_core->appState(), A_RUNNING);
+        const int asked = sent(32);
+        int steps = 0;
+        while (sent(32) == asked && steps < 200) {
+            step();
+            ++steps;
+        }
+        waits << steps;
+    }
+    QCOMPARE(waits, (QList<int>{9, 11, 13, 15, 17}));
+    QVERIFY(m_core->isProjectLoaded());
+    QVERIFY(m_core->isStateTimerActive());
+    // Another version announced meanwhile is asked for at once.
+    completeDownload(QByteArray(300, 'x'));
+    const int asked = sent(32);
+    clock(8); // the failed one: left to the schedule
+    QCOMPARE(sent(32), asked);
+    clock(9);
+    step();
+    QCOMPARE(sent(32), asked + 1);
+    completeDownload(m_archive);
+    step(2);
+    QTRY_COMPARE(m_core->getProjectVersion(), quint64(9));
+    QCOMPARE(ProjectSettings::instance()->projectVersion(), quint64(9));
+}
+
+void TstCoreApp::sessionChangeDuringDefinitionsReadDropsTheLoad()
+{
+    downloadProject(7);
+    m_core->logOff();
+    // What the window is told, in order: a load may build pages only from a
+    // page list read after the last unload.
+    QStringList events;
+    connect(m_core, &CoreApp::unloadProjectRequested, this, [&] { events << "unload"; });
+    connect(m_core, &CoreApp::projectSettingsRead, this, [&] { events << "settings"; });
+    connect(m_core, &CoreApp::guiStateChanged, this, [&](GuiStates s) {
+        if (s == GUI_PROJECT_LOADED)
+            events << "loaded";
+    });
+    // Once the definitions are being read, log out and in again (the window
+    // unloads its pages on a log out).
+    bool switched = false;
+    const auto connection = connect(m_core, &CoreApp::progressRange, this, [&] {
+        if (switched)
+            return;
+        switched = true;
+        QTimer::singleShot(0, this, [&] {
+            m_core->logOff();
+            events << "unload";
+            m_core->startStateTimer();
+            connectAndLogin(7);
+        });
+    });
+    m_core->startStateTimer();
+    connectAndLogin(7); // the cached project: its definitions are read
+    QTRY_VERIFY(switched);
+    QTRY_COMPARE(m_core->appState(), A_RUNNING);
+    QTest::qWait(50); // a dropped load would finish now
+    disconnect(connection);
+    const QStringList afterLastUnload = events.mid(events.lastIndexOf(QStringLiteral("unload")) + 1);
+    QCOMPARE(afterLastUnload, (QStringList{"settings", "loaded"}));
+    QCOMPARE(events.count(QStringLiteral("loaded")), 1);
+    QCOMPARE(m_core->tags().size(), 1);
+    QVERIFY(m_core->isProjectLoaded());
 }
 
 void TstCoreApp::connectionEndsLeadToRecovery_data()

@@ -4,6 +4,7 @@
 #include "coretestenv.h"
 
 #include "QorvexApi/message/message.h"
+#include "QorvexApi/user/messages.h"
 #include "support/simserverfixture.h"
 #include "userstore.h"
 
@@ -34,6 +35,8 @@ private slots:
     void silentServerRecoversOnAlternatePort();
     void dropDuringDownloadCompletesProject();
     void versionBumpReloads();
+    void badNewVersionLeavesProjectRunning_data();
+    void badNewVersionLeavesProjectRunning();
 
 private:
     void login(const QString &user, const QString &password);
@@ -310,6 +313,56 @@ void TstCoreIntegration::versionBumpReloads()
                             20000));
     QVERIFY(waitRunning());
     QCOMPARE(bookmark.size(), 1);
+    QCOMPARE(ProjectSettings::instance()->projectVersion(), m_sim->server()->projectVersion());
+}
+
+void TstCoreIntegration::badNewVersionLeavesProjectRunning_data()
+{
+    QTest::addColumn<QString>("command"); // what breaks the new version's first download
+    QTest::addColumn<QString>("says");
+    QTest::newRow("corrupt part") << "corrupt-part"
+                                  << "does not unpack";
+    QTest::newRow("definitions that do not parse") << "broken-definitions"
+                                                   << "does not parse";
+    QTest::newRow("no settings file") << "missing-ini"
+                                      << "TolvarinScada.ini";
+}
+
+void TstCoreIntegration::badNewVersionLeavesProjectRunning()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, says);
+    login(QStringLiteral("admin"), QStringLiteral("admin"));
+    QVERIFY(waitRunning());
+    const int tags = int(m_core->tags().size());
+    QSignalSpy unload(m_core, &CoreApp::unloadProjectRequested);
+    QStringList errors;
+    connect(m_core, &CoreApp::guiStateChanged, this, [&errors](GuiStates s, const QString &text) {
+        if (s == GUI_PROJECT_ERROR)
+            errors << text;
+    });
+    m_sent.clear();
+    m_sim->server()->executeCommand(command);
+    m_sim->server()->executeCommand(QStringLiteral("bump-version"));
+    QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 20000);
+    QVERIFY2(errors.first().contains(says), qPrintable(errors.first()));
+    // The old project runs on (and polls) while the version is asked again.
+    QCOMPARE(unload.size(), 0);
+    QVERIFY(m_core->isProjectLoaded());
+    QCOMPARE(int(m_core->tags().size()), tags);
+    const int polls = sent(user::TagRequestMessage::MessageId);
+    QVariant value;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            m_comm->bus_read_etiket_value(&value, 6);
+            return sent(user::TagRequestMessage::MessageId) > polls;
+        },
+        5000));
+    QVERIFY(QTest::qWaitFor([&] { return m_core->getProjectVersion() == m_sim->server()->projectVersion(); },
+                            20000));
+    QVERIFY(waitRunning());
+    QCOMPARE(sent(user::ProdatRequestMessage::MessageId), 2);
+    QCOMPARE(unload.size(), 1);
     QCOMPARE(ProjectSettings::instance()->projectVersion(), m_sim->server()->projectVersion());
 }
 

@@ -317,10 +317,23 @@ void TestFolderCompressor::archiveTotalLimit()
     compressor.setLimits(1000, 1500);
     QVERIFY(compressor.decompressBinary(
         record("/a", QByteArray(1000, 'a')) + record("/b", QByteArray(500, 'b')), dir.path() + "/fits"));
+    QCOMPARE(compressor.errorString(), QString());
+    // A refusal names the file and the bound it passed.
     QVERIFY(!compressor.decompressBinary(record("/a", QByteArray(1001, 'a')), dir.path() + "/file"));
+    QCOMPARE(
+        compressor.errorString(),
+        QStringLiteral("The file \"/a\" in the archive unpacks to 1001 bytes, more than the 1000 bytes one "
+                       "file may have."));
     QVERIFY(!compressor.decompressBinary(
         record("/a", QByteArray(800, 'a')) + record("/b", QByteArray(800, 'b')), dir.path() + "/total"));
     QCOMPARE(readTree(dir.path() + "/total"), Tree({{"a", QByteArray(800, 'a')}}));
+    QCOMPARE(compressor.errorString(),
+             QStringLiteral(
+                 "With the file \"/b\" the archive unpacks to more than the 1500 bytes it may unpack to."));
+    compressor.setLimits(64 * 1024 * 1024, 64 * 1024 * 1024);
+    QVERIFY(!compressor.decompressBinary(record("/c", QByteArray(64 * 1024 * 1024 + 1, 'c')),
+                                         dir.path() + "/mb"));
+    QVERIFY2(compressor.errorString().contains("64 MB one file"), qPrintable(compressor.errorString()));
 }
 
 void TestFolderCompressor::replacingKeepsLastGoodCopy()

@@ -1,0 +1,129 @@
+#include "projectload.h"
+
+#include "projectfolder.h"
+#include "transferlimits.h"
+
+#include "pages/settingsfile/projectsettingsfile.h"
+#include "projectfiles/foldercompressor.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTemporaryDir>
+
+namespace {
+
+// The folder of a path ending with a separator, without that separator.
+QString withoutSeparator(const QString &folder)
+{
+    return QDir::cleanPath(QDir::fromNativeSeparators(folder));
+}
+
+} // namespace
+
+ProjectLoad::ProjectLoad(quint64 serial, QObject *parent)
+    : QObject(parent)
+    , m_serial(serial)
+{
+    m_transfer.setMaxBytes(TransferLimits::ProjectArchiveBytes);
+}
+
+ProjectLoad::~ProjectLoad()
+{
+    // The worker may still read from the staging folder: on its own it
+    // finds the file gone or reads it to the end, and nobody listens.
+    if (m_reader)
+        m_reader->dismiss();
+}
+
+bool ProjectLoad::unpack(const QByteArray &archive, const QString &projectFolder)
+{
+    const QString target = withoutSeparator(projectFolder);
+    const QFileInfo info(target);
+    if (!ProjectFolder::isInsideRoot(target) || !QDir().mkpath(info.absolutePath())) {
+        m_error = tr("The project folder %1 cannot be used.").arg(projectFolder);
+        return false;
+    }
+    m_staging = std::make_unique<QTemporaryDir>(info.absolutePath() + QLatin1String("/.") + info.fileName() +
+                                                QLatin1String("-staging-XXXXXX"));
+    if (!m_staging->isValid()) {
+        m_error = tr("No staging folder could be made beside %1.").arg(projectFolder);
+        return false;
+    }
+    FolderCompressor unpacker;
+    unpacker.setLimits(TransferLimits::ProjectFileBytes,
+                       TransferLimits::projectUnpackedBytes(archive.size()));
+    if (!unpacker.decompressBinary(archive, m_staging->path())) {
+        m_error = tr("The project archive could not be unpacked: %1").arg(unpacker.errorString());
+        return false;
+    }
+    return true;
+}
+
+QString ProjectLoad::folder(const QString &projectFolder) const
+{
+    if (!m_staging)
+        return projectFolder;
+    return QDir::toNativeSeparators(m_staging->path() + QLatin1Char('/'));
+}
+
+bool ProjectLoad::readSettings(const QString &projectFolder)
+{
+    const QString root = folder(projectFolder);
+    ProjectInformation info;
+    const bool read =
+        ProjectSettingsFile::readInformation(root, &info) &&
+        QSettings(ProjectSettingsFile::path(root), QSettings::IniFormat).status() == QSettings::NoError;
+    if (!read) {
+        m_error = tr("Project information \n not found ! : \n %1")
+                      .arg(ProjectSettingsFile::path(m_staging ? projectFolder : root));
+        return false;
+    }
+    info.ProjectFolder = root;
+    m_info = info;
+    return true;
+}
+
+void ProjectLoad::readDefinitions()
+{
+    if (m_reader)
+        return;
+    m_reader = new DefinitionsReader(parent()); // outlives this attempt when dismissed
+    connect(m_reader, &DefinitionsReader::progress, this, &ProjectLoad::progress);
+    connect(m_reader, &DefinitionsReader::finished, this, [this] { emit definitionsRead(m_serial); });
+    m_reader->start(m_info.EtiketFile);
+}
+
+DefinitionsFileRead ProjectLoad::takeDefinitions()
+{
+    if (!m_reader)
+        return {};
+    DefinitionsFileRead read = m_reader->take();
+    m_reader->dismiss();
+    m_reader = nullptr;
+    return read;
+}
+
+bool ProjectLoad::swapInto(const QString &projectFolder)
+{
+    if (!m_staging)
+        return true; // the cached project is read where it is
+    const QString target = withoutSeparator(projectFolder);
+    // The per-user settings live in the project folder; the new project
+    // keeps them.
+    const QDir old(target);
+    const QStringList userFiles =
+        old.entryList({QStringLiteral("user__*.ini")}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QString &name : userFiles) {
+        const QString copy = m_staging->filePath(name);
+        QFile::remove(copy);
+        QFile::copy(old.filePath(name), copy);
+    }
+    if (!FolderCompressor::replaceFolder(m_staging->path(), target)) {
+        m_error = tr("The cached project %1 could not be replaced by the new one.").arg(projectFolder);
+        return false;
+    }
+    m_staging->setAutoRemove(false);
+    m_staging.reset();
+    return true;
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "binarydata.h"
+#include "definitionsfileread.h"
+
+#include "projectfiles/tagdatabase/projectinformation.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class QTemporaryDir;
+
+// One attempt to download and load a project, all or nothing. It owns what
+// the attempt gathers: the received parts, the staging folder the archive is
+// unpacked into (beside the project folder, so the swap is a rename) and the
+// worker read of its definitions file. Destroying it throws all of that away;
+// a read still running finishes by itself and is forgotten. Its serial tells
+// its completions from those of an attempt that has since been dropped.
+class ProjectLoad : public QObject
+{
+    Q_OBJECT
+public:
+    ProjectLoad(quint64 serial, QObject *parent);
+    ~ProjectLoad() override;
+
+    quint64 serial() const { return m_serial; }
+
+    // The project version asked for; 0 for a load of the cached project.
+    quint64 version() const { return m_version; }
+    void setVersion(quint64 version) { m_version = version; }
+    bool isDownload() const { return m_version != 0; }
+
+    // The parts of the download, joined here.
+    BinaryData &transfer() { return m_transfer; }
+
+    // Unpacks the archive into a fresh staging folder beside projectFolder
+    // (ends with a separator); false with error() when any record is refused.
+    bool unpack(const QByteArray &archive, const QString &projectFolder);
+    // The folder the project is read from: the staging folder of a download,
+    // else projectFolder. Ends with a separator.
+    QString folder(const QString &projectFolder) const;
+
+    // Reads the project settings file of folder() into info(); false when
+    // it is missing or unreadable.
+    bool readSettings(const QString &projectFolder);
+    const ProjectInformation &info() const { return m_info; }
+
+    // Starts reading the definitions file named by the settings on a worker;
+    // definitionsRead(serial) follows on this thread.
+    void readDefinitions();
+    DefinitionsFileRead takeDefinitions();
+
+    // Puts the staging folder in the place of projectFolder, keeping the
+    // per-user settings files of the folder it replaces. False (and the
+    // cached project untouched) when the folders could not be swapped.
+    bool swapInto(const QString &projectFolder);
+
+    QString error() const { return m_error; }
+
+signals:
+    void progress(int percent);
+    void definitionsRead(quint64 serial);
+
+private:
+    const quint64 m_serial;
+    quint64 m_version = 0;
+    BinaryData m_transfer;
+    std::unique_ptr<QTemporaryDir> m_staging;
+    ProjectInformation m_info;
+    DefinitionsReader *m_reader = nullptr;
+    QString m_error;
+};
