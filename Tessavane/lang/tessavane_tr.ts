@@ -690,6 +690,10 @@ Do you want to download it now?</source>
         <source>A part of the project download arrived corrupt.</source>
         <translation>Proje indirmesinin bir parçası bozuk geldi.</translation>
     </message>
+    <message>
+        <source>The trend request was dropped before its answer came.</source>
+        <translation>Trend isteği yanıtı gelmeden düşürüldü.</translation>
+    </message>
 </context>
 <context>
     <name>ConnectionLostDialog</name>
@@ -761,6 +765,10 @@ Do you want to download it now?</source>
     <message>
         <source>The definitions file %1 does not parse: %2</source>
         <translation>%1 tanım dosyası çözümlenemiyor: %2</translation>
+    </message>
+    <message>
+        <source>The trend answer arrived broken; refused.</source>
+        <translation>Trend yanıtı bozuk geldi; reddedildi.</translation>
     </message>
 </context>
 <context>
@@ -1584,12 +1592,23 @@ Devam etmek istiyor musunuz?</translation>
         <source>Data</source>
         <translation>Veri</translation>
     </message>
+    <message>
+        <source>The trend answer was cut short; it shows what could be read.</source>
+        <translation>Trend yanıtı yarıda kesildi; okunabilen kısmı gösteriliyor.</translation>
+    </message>
 </context>
 <context>
     <name>RTChartItemDialog</name>
     <message>
         <source>Dialog</source>
         <translation>İletişim Kutusu</translation>
+    </message>
+</context>
+<context>
+    <name>RealTimeChartItem</name>
+    <message>
+        <source>The trend answer was cut short; it shows what could be read.</source>
+        <translation>Trend yanıtı yarıda kesildi; okunabilen kısmı gösteriliyor.</translation>
     </message>
 </context>
 <context>
