@@ -689,16 +689,31 @@ void Comm::requestTrendData(long long transactionNo, const ReportQueryData &quer
     send(request);
 }
 
-bool Comm::takeTrendData(qint64 transactionNo, QByteArray *data)
+TrendAnswer Comm::takeTrendAnswer(qint64 transactionNo)
 {
+    TrendAnswer answer;
+    bool waiting = false;
     for (int i = 0; i < m_trendTransfers.size(); ++i) {
-        if (m_trendTransfers.at(i).transactionNo == transactionNo &&
-            m_trendTransfers.at(i).data.isComplete()) {
-            *data = m_trendTransfers.takeAt(i).data.data();
-            return true;
+        const TrendReceiveSlot &slot = m_trendTransfers.at(i);
+        if (slot.transactionNo != transactionNo)
+            continue;
+        if (!slot.refusal.isEmpty()) {
+            answer.state = TrendAnswer::Refused;
+            answer.refusal = m_trendTransfers.takeAt(i).refusal;
+            return answer;
         }
+        if (slot.data.isComplete()) {
+            answer.state = TrendAnswer::Ready;
+            answer.bytes = m_trendTransfers.takeAt(i).data.data();
+            return answer;
+        }
+        waiting = true;
     }
-    return false;
+    if (!waiting) {
+        answer.state = TrendAnswer::Refused;
+        answer.refusal = tr("The trend request was dropped before its answer came.");
+    }
+    return answer;
 }
 
 void Comm::cancelTrendData(qint64 transactionNo)

@@ -143,10 +143,12 @@ public:
     void sendAlarmAck(int alarmId, const QString &text, bool modifying);
     void prodatRequest();
 
-    // Pending transfers. Trend requesters poll the list, take a complete
-    // record's data and remove the record; takeTrendData does all three.
+    // Pending transfers. Every trend requester looks for its answer through
+    // takeTrendAnswer: a complete or refused answer leaves the list with it,
+    // and a request without a slot (dropped meanwhile) counts as refused, so
+    // no requester waits for an answer that cannot come.
     QList<TrendReceiveSlot> &trendReceiveBuffer() { return m_trendTransfers; }
-    bool takeTrendData(qint64 transactionNo, QByteArray *data);
+    TrendAnswer takeTrendAnswer(qint64 transactionNo);
     // Forgets the slot of a request whose answer is no longer wanted (a
     // superseded request, a requester going away); parts still arriving for
     // it are then dropped.

@@ -839,10 +839,23 @@ void CoreApp::getTagTrendDataPart(const QByteArray &data, int partNo, int totalC
         return;
     for (TrendReceiveSlot &slot : m_comm->trendReceiveBuffer()) {
         qDebug() << "incoming: " << transactionNo << "; waiting for:  " << slot.transactionNo;
-        if (slot.transactionNo == transactionNo &&
-            slot.data.addPart({data, partNo, totalCount, checksum}) == BinaryData::TooLarge)
-            qWarning().noquote() << tr("The trend answer is larger than %1 MB; refused.")
-                                        .arg(TransferLimits::TrendBytes / TransferLimits::MiB);
+        if (slot.transactionNo != transactionNo || !slot.refusal.isEmpty())
+            continue;
+        // A refused answer ends its request: its requester learns why at its
+        // next look and goes on without it.
+        switch (slot.data.addPart({data, partNo, totalCount, checksum})) {
+        case BinaryData::TooLarge:
+            slot.refusal = tr("The trend answer is larger than %1 MB; refused.")
+                               .arg(TransferLimits::TrendBytes / TransferLimits::MiB);
+            qWarning().noquote() << slot.refusal;
+            break;
+        case BinaryData::PartRejected:
+            slot.refusal = tr("The trend answer arrived broken; refused.");
+            qWarning().noquote() << slot.refusal;
+            break;
+        default:
+            break;
+        }
     }
 }
 

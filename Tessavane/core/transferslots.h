@@ -4,11 +4,29 @@
 
 #include <QString>
 
-// A pending trend answer; its requester polls it and removes it when complete.
+// A pending trend answer; its requester polls it and removes it when complete
+// or refused.
 struct TrendReceiveSlot
 {
     qint64 transactionNo = 0;
     BinaryData data;
+    // Why the answer was refused (too large, broken parts); empty while it is
+    // awaited or once it is complete. A refused answer takes no more parts.
+    QString refusal;
+};
+
+// What became of a trend request when its requester looks for the answer.
+struct TrendAnswer
+{
+    enum State
+    {
+        Waiting, // parts still to come
+        Ready,   // joined: `bytes` hold the payload
+        Refused, // `refusal` says why; nothing more will come
+    };
+    State state = Waiting;
+    QByteArray bytes;
+    QString refusal;
 };
 
 // A requested file. The record stays after completion (so a package is asked

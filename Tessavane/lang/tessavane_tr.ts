@@ -694,6 +694,10 @@ Do you want to download it now?</source>
         <source>Part %1 of %2 of the project download arrived cut short.</source>
         <translation>Proje indirmesinin %1/%2 parçası kesik geldi.</translation>
     </message>
+    <message>
+        <source>The trend request was dropped before its answer came.</source>
+        <translation>Trend isteği yanıtı gelmeden düşürüldü.</translation>
+    </message>
 </context>
 <context>
     <name>ConnectionLostDialog</name>
@@ -763,6 +767,8 @@ Do you want to download it now?</source>
     <message>
         <source>Part %1 of the project download does not fit a transfer of %2 parts.</source>
         <translation>Proje indirmesinin %1. parçası %2 parçalık bir aktarıma uymuyor.</translation>
+        <source>The trend answer arrived broken; refused.</source>
+        <translation>Trend yanıtı bozuk geldi; reddedildi.</translation>
     </message>
 </context>
 <context>
@@ -1660,12 +1666,23 @@ Devam etmek istiyor musunuz?</translation>
         <source>Data</source>
         <translation>Veri</translation>
     </message>
+    <message>
+        <source>The trend answer was cut short; it shows what could be read.</source>
+        <translation>Trend yanıtı yarıda kesildi; okunabilen kısmı gösteriliyor.</translation>
+    </message>
 </context>
 <context>
     <name>RTChartItemDialog</name>
     <message>
         <source>Dialog</source>
         <translation>İletişim Kutusu</translation>
+    </message>
+</context>
+<context>
+    <name>RealTimeChartItem</name>
+    <message>
+        <source>The trend answer was cut short; it shows what could be read.</source>
+        <translation>Trend yanıtı yarıda kesildi; okunabilen kısmı gösteriliyor.</translation>
     </message>
 </context>
 <context>

@@ -7,6 +7,7 @@
 // a field added or renamed here changes both at once. Internal to the page file
 // reader and writer.
 
+#include "projectfiles/numberrange.h"
 #include "projectfiles/pagexmltree.h"
 #include "projectfiles/scafiledata.h"
 
@@ -64,20 +65,8 @@ struct Range
     double hi = 1e15;
 };
 
-// Bounds shared by the tables and the reader's own number fields.
-namespace Bounds {
-constexpr double Position = 1e6;    // scene coordinate, either way
-constexpr double Extent = 30000;    // item or page width/height in pixels
-constexpr double Offset = 30000;    // label offset from its item
-constexpr double Layer = 1e6;       // z values
-constexpr double Angle = 3600;      // degrees, either way
-constexpr double FontPixels = 1000; // text size in pixels
-constexpr double Zoom = 100000;     // percent
-constexpr int Precision = 10;       // decimals shown
-constexpr int Steps = 1000;         // scale divisions
-constexpr int Seconds = 31622400;   // a year and a day
-constexpr int Minutes = 527040;     // a year and a day
-} // namespace Bounds
+// Bounds shared by the tables and the reader's own number fields: NumberRange's.
+namespace Bounds = NumberRange::Bounds;
 
 template <class Rec>
 struct Field

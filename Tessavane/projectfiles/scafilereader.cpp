@@ -117,7 +117,9 @@ RealTimeChartItemLoadData_t *readChart(const ChildElements &children)
          line = line.nextSiblingElement(QStringLiteral("TagData"))) {
         ChartLineData data;
         data.tagId = line.attribute(QStringLiteral("Tag"), QStringLiteral("-1")).toInt();
-        data.lineStyle = line.attribute(QStringLiteral("LineStyle"), QStringLiteral("0")).toInt();
+        // Stored style + 1 is the graph's line style, one of five.
+        data.lineStyle =
+            bounded(line.attribute(QStringLiteral("LineStyle"), QStringLiteral("0")).toInt(), {0, 4});
         data.lineColor = line.attribute(QStringLiteral("LineColor"), red);
         rec->lines.append(data);
     }

@@ -2,6 +2,7 @@
 // past them, and no count may make the decoder allocate beyond their size.
 #include "charts/plot/trenddata.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
@@ -19,5 +20,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         samples += list.size();
     if (size >= 8 && samples > 1 + int(size / 24))
         abort();
+    // Every number kept lies in its range: a finite margin, values that are
+    // no number or plottable.
+    if (!std::isfinite(leading))
+        abort();
+    for (const QList<TagLog> &list : qAsConst(table)) {
+        for (const TagLog &log : list) {
+            if (std::isinf(log.value) || log.time < 0)
+                abort();
+        }
+    }
+
+    // With the requester's tags, no other tag is ever stored.
+    const QSet<int> wanted{1, 5};
+    QHash<int, QList<TagLog>> filtered;
+    decodeTrendPayload(bytes, leading, filtered, &wanted);
+    for (auto it = filtered.cbegin(); it != filtered.cend(); ++it) {
+        if (!wanted.contains(it.key()))
+            abort();
+    }
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "qmeter.h"
 
+#include "projectfiles/numberrange.h"
+
 #include "lcddisplay.h"
 #include "needlehat.h"
 #include "qneedle.h"
@@ -125,7 +127,9 @@ void QMeter::setValueWithSpringEffect(double target)
 
 void QMeter::setValue(double value)
 {
-    if (value > m_record->MaxValue) {
+    if (std::isnan(value)) {
+        m_value = m_record->MinValue; // no value: the needle rests at the start
+    } else if (value > m_record->MaxValue) {
         m_value = m_record->MaxValue;
         emit errorSignal(OutOfRangeError);
     } else if (value < m_record->MinValue) {
@@ -151,13 +155,15 @@ double QMeter::scaleFraction(double value) const
     const double span = m_record->MaxValue - m_record->MinValue;
     if (!(span > 0))
         return 0;
-    return (value - m_record->MinValue) / span;
+    // On the scale whatever the value: NaN at its start, anything beyond an
+    // end (infinities included) at that end.
+    return NumberRange::within((value - m_record->MinValue) / span, 0.0, 1.0);
 }
 
 double QMeter::needleRotationFor(double value) const
 {
     const double sweep = m_record->EndAngle - m_record->StartAngle;
-    return -90 - int(scaleFraction(value) * sweep + m_record->StartAngle);
+    return -90 - NumberRange::toInt(scaleFraction(value) * sweep + m_record->StartAngle);
 }
 
 void QMeter::rotateNeedle(const QVariant &)

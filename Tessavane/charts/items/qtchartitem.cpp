@@ -1,5 +1,7 @@
 #include "qtchartitem.h"
 
+#include <QGraphicsSimpleTextItem>
+
 #include "chartitemresources.h"
 #include "detachdialog.h"
 #include "drilldownslice.h"
@@ -415,24 +417,42 @@ void QtChartItem::pollTrendData()
     Comm *comm = Comm::instance();
     if (!comm)
         return;
-    QList<TrendReceiveSlot> &pending = comm->trendReceiveBuffer();
-    for (int i = pending.size() - 1; i >= 0; --i) {
-        if (pending.at(i).transactionNo != m_transactionNo)
-            continue;
-        if (!pending.at(i).data.isComplete())
-            return;
-        m_trendTimer.stop();
-        // Out of the list at once, so no later poll hands it over again; the
-        // bytes are decoded off the GUI thread and drawn in applyTrend().
-        const QByteArray bytes = pending.takeAt(i).data.data();
-        decoder()->decode(m_transactionNo, bytes, m_trend);
+    TrendAnswer answer = comm->takeTrendAnswer(m_transactionNo);
+    if (answer.state == TrendAnswer::Waiting)
+        return;
+    m_trendTimer.stop();
+    if (answer.state == TrendAnswer::Refused) {
+        setNotice(answer.refusal);
+        return;
     }
+    // The bytes are decoded off the GUI thread and drawn in applyTrend().
+    decoder()->decode(m_transactionNo, answer.bytes, m_trend);
+}
+
+void QtChartItem::setNotice(const QString &text)
+{
+    if (!m_notice) {
+        m_notice = new QGraphicsSimpleTextItem(this);
+        m_notice->setBrush(QColor(150, 20, 20));
+        m_notice->setZValue(1000);
+    }
+    m_notice->setText(text);
+    m_notice->setVisible(!text.isEmpty());
+    const QRectF area = plotArea();
+    m_notice->setPos(area.center() - m_notice->boundingRect().center());
+}
+
+QString QtChartItem::notice() const
+{
+    return m_notice && m_notice->isVisible() ? m_notice->text() : QString();
 }
 
 TrendDecodeJob *QtChartItem::decoder()
 {
     if (!m_decoder) {
         m_decoder = new TrendDecodeJob(this);
+        // Only the pens of the chart: an answer never adds series of its own.
+        m_decoder->setWantedTags(QSet<int>(m_lineTags.cbegin(), m_lineTags.cend()));
         connect(m_decoder, &TrendDecodeJob::decoded, this, &QtChartItem::applyTrend);
     }
     return m_decoder;
@@ -451,6 +471,7 @@ void QtChartItem::applyTrend(const TrendDecodeResult &result)
     if (result.transaction != m_transactionNo)
         return;
     m_margin = result.leading;
+    setNotice(result.whole ? QString() : tr("The trend answer was cut short; it shows what could be read."));
     for (QLineSeries *series : qAsConst(m_lineSeries)) {
         removeSeries(series);
         series->deleteLater();

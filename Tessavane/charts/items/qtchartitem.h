@@ -28,6 +28,8 @@ struct TrendDecodeResult;
 // follow the live values of the record's tags every second; the line variant
 // shows the logged history of one trend request. A preview item (view type
 // not 0) opens a full copy of itself in a detach window when pressed.
+class QGraphicsSimpleTextItem;
+
 class QtChartItem : public QtCharts::QChart, public RootItem
 {
     Q_OBJECT
@@ -76,6 +78,9 @@ public:
     double margin() const { return m_margin; }
     QPair<double, double> loadedRange() const { return {m_loadedStart, m_loadedEnd}; }
     bool isTrendPolling() const { return m_trendTimer.isActive(); }
+    // A text over the plot area saying why the chart lacks what it asked for
+    // (a refused or cut trend answer); empty when there is none.
+    QString notice() const;
     // A taken trend answer is being decoded and is not drawn yet.
     bool isDecodingTrend() const;
 
@@ -113,6 +118,7 @@ private:
     void requestTrend(qint64 startMs, qint64 endMs);
     TrendDecodeJob *decoder();
     void applyTrend(const TrendDecodeResult &result);
+    void setNotice(const QString &text);
     QColor textColor() const;
 
     RealTimeChartItemLoadData_t *m_record;
@@ -140,5 +146,6 @@ private:
     bool m_replica = false;
     QPointer<Comm> m_trendComm; // where the trend request's slot waits
     StaleLookItem *m_staleLook = nullptr;
+    QGraphicsSimpleTextItem *m_notice = nullptr;
     TrendDecodeJob *m_decoder = nullptr; // a child, made with the first answer
 };

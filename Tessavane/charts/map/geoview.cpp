@@ -27,6 +27,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <limits>
 #include <mutex>
 
 // The library is static: the page template and its images are linked in only when asked for.
@@ -346,7 +347,11 @@ void GeoView::markerClicked(const QString &id, const QString &title, const QStri
 void GeoView::markerDblClicked(const QString &id, const QString &pid)
 {
     m_currentMarkerId = id;
-    emit screenRequested(pid.toInt() + 3);
+    // A screen number is page id + 3: a page id beyond that range opens nothing.
+    const qint64 page = pid.toLongLong();
+    if (page < 0 || page > std::numeric_limits<int>::max() - 3)
+        return;
+    emit screenRequested(int(page) + 3);
 }
 
 void GeoView::processTextMessage(const QString &message)

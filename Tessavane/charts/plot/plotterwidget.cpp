@@ -185,6 +185,9 @@ void PlotterWidget::buildInteractivePlot()
     p->xAxis->setLabel(tr("Date"));
     p->yAxis->setLabel(tr("Tag Value"));
     connect(p, &MyQCPlotWidget::requestRangeData, this, &PlotterWidget::onRangeChanged);
+    // However the legend is shown or hidden, each picture lays it out anew.
+    connect(p, &QCustomPlot::beforeReplot, this, &PlotterWidget::placeLegend);
+    placeLegend();
 }
 
 void PlotterWidget::setBgColor(const QString &color)
@@ -296,6 +299,17 @@ void PlotterWidget::setReportEngine(QObject *engine)
     if (engine)
         connect(engine, SIGNAL(trendReady(qint64, QList<TagLog>)), this,
                 SLOT(onTrendReady(qint64, QList<TagLog>)));
+    if (engine && engine->metaObject()->indexOfSignal("trendRefused(qint64,QString)") >= 0)
+        connect(engine, SIGNAL(trendRefused(qint64, QString)), this, SLOT(onTrendRefused(qint64, QString)));
+}
+
+void PlotterWidget::onTrendRefused(qint64 transactionNo, const QString &reason)
+{
+    if (!m_hasTransaction || transactionNo != m_lastTransaction)
+        return;
+    m_hasTransaction = false;
+    canvas()->stopAndHideAnimation();
+    setNotice(reason);
 }
 
 void PlotterWidget::initPlot(const ReportQueryData &query)
@@ -356,6 +370,7 @@ void PlotterWidget::onTrendReady(qint64 transactionNo, const QList<TagLog> &samp
 {
     if (!m_hasTransaction || transactionNo != m_lastTransaction)
         return;
+    setNotice(QString());
     if (m_behaviour == PLOT_BEHAVE_COMPARISON)
         m_pendingRange = false;
 
@@ -397,6 +412,23 @@ void PlotterWidget::onTrendReady(qint64 transactionNo, const QList<TagLog> &samp
     p->replot(QCustomPlot::rpQueuedReplot);
 }
 
+double PlotterWidget::gapSeconds(const QVector<double> &times)
+{
+    QVector<double> steps;
+    steps.reserve(times.size());
+    for (int i = 1; i < times.size(); ++i) {
+        const double step = times.at(i) - times.at(i - 1);
+        if (step > 0)
+            steps.append(step);
+    }
+    if (steps.isEmpty())
+        return std::numeric_limits<double>::infinity();
+    // The usual interval: the median, which an outage or two cannot move.
+    const auto middle = steps.begin() + steps.size() / 2;
+    std::nth_element(steps.begin(), middle, steps.end());
+    return qMax(GapPeriods * *middle, MinGapSeconds);
+}
+
 QPair<QVector<double>, QVector<double>> PlotterWidget::logsToXY(const QList<TagLog> &samples, int tag)
 {
     QVector<double> x;
@@ -409,7 +441,22 @@ QPair<QVector<double>, QVector<double>> PlotterWidget::logsToXY(const QList<TagL
         x.append(double(log.time / 1000));
         y.append(log.value);
     }
-    return {x, y};
+    const double gap = gapSeconds(x);
+    if (!std::isfinite(gap))
+        return {x, y};
+    QVector<double> gx;
+    QVector<double> gy;
+    gx.reserve(x.size());
+    gy.reserve(y.size());
+    for (int i = 0; i < x.size(); ++i) {
+        if (i > 0 && x.at(i) - x.at(i - 1) > gap) {
+            gx.append((x.at(i - 1) + x.at(i)) / 2);
+            gy.append(std::numeric_limits<double>::quiet_NaN());
+        }
+        gx.append(x.at(i));
+        gy.append(y.at(i));
+    }
+    return {gx, gy};
 }
 
 QPair<double, double> PlotterWidget::plotTrendData(int tag, const QList<TagLog> &samples, QCPGraph *&graph,
@@ -659,4 +706,71 @@ void PlotterWidget::clearPlots()
     m_tags.clear();
     m_graphs.clear();
     plot()->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void PlotterWidget::setNotice(const QString &text)
+{
+    QCustomPlot *p = plot();
+    if (text.isEmpty()) {
+        if (m_notice)
+            p->removeItem(m_notice);
+        m_notice = nullptr;
+        p->replot(QCustomPlot::rpQueuedReplot);
+        return;
+    }
+    if (!m_notice) {
+        m_notice = new QCPItemText(p);
+        m_notice->setClipToAxisRect(false);
+        m_notice->position->setType(QCPItemPosition::ptAxisRectRatio);
+        m_notice->position->setCoords(0.5, 0.5);
+        m_notice->setPositionAlignment(Qt::AlignCenter);
+        m_notice->setTextAlignment(Qt::AlignCenter);
+        m_notice->setPadding(QMargins(8, 4, 8, 4));
+        m_notice->setPen(QPen(QColor(180, 40, 40)));
+        m_notice->setBrush(QBrush(QColor(255, 255, 255, 230)));
+        m_notice->setColor(QColor(150, 20, 20));
+        m_notice->setSelectable(false);
+    }
+    m_notice->setText(text);
+    p->replot(QCustomPlot::rpQueuedReplot);
+}
+
+QString PlotterWidget::notice() const
+{
+    return m_notice ? m_notice->text() : QString();
+}
+
+void PlotterWidget::placeLegend()
+{
+    QCustomPlot *p = plot();
+    QCPLegend *legend = p->legend;
+    if (!legend)
+        return;
+    QCPLayoutGrid *layout = p->plotLayout();
+    if (QCPLayoutInset *inset = p->axisRect() ? p->axisRect()->insetLayout() : nullptr) {
+        if (legend->layout() == inset) {
+            // Out of the plot area, into a row of its own below it.
+            inset->take(legend);
+            legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+            legend->setMargins(QMargins(4, 0, 4, 2));
+            legend->setRowSpacing(0);
+        }
+    }
+    // A hidden legend leaves its row, so the plot area takes the height.
+    const bool inLayout = legend->layout() == layout;
+    if (legend->visible() && !inLayout) {
+        layout->addElement(layout->rowCount(), 0, legend);
+        layout->setRowStretchFactor(layout->rowCount() - 1, 0.001);
+    } else if (!legend->visible() && inLayout) {
+        layout->take(legend);
+        layout->simplify();
+    }
+    // As many columns as fit at about 160 pixels each; the entries are laid
+    // out again only when their number or the columns change.
+    const QPair<int, int> shape(qMax(1, p->width() / 160), legend->itemCount());
+    if (shape != m_legendShape) {
+        m_legendShape = shape;
+        legend->setWrap(shape.first);
+        legend->setFillOrder(QCPLayoutGrid::foColumnsFirst, true);
+    }
 }

@@ -17,6 +17,7 @@ class AutoDrawer;
 class MyQCPlotWidget;
 class QCustomPlot;
 class QCPGraph;
+class QCPItemText;
 class QDateTimeEdit;
 class QToolButton;
 class TagChannelItemModel;
@@ -91,7 +92,19 @@ public:
 
     QPair<double, double> plotTrendData(int tag, const QList<TagLog> &samples, QCPGraph *&graph,
                                         const LinePaintProperties &properties);
+    // Times in whole seconds and values of the tag's samples. Where the data
+    // has an outage, a point without value (NaN) lies between the two
+    // samples around it, so the line breaks there instead of bridging it.
     static QPair<QVector<double>, QVector<double>> logsToXY(const QList<TagLog> &samples, int tag);
+    // An interval between two samples longer than this many times the usual
+    // interval of the series, and longer than MinGapSeconds, is an outage.
+    static constexpr double GapPeriods = 5.0;
+    static constexpr double MinGapSeconds = 10.0;
+    static double gapSeconds(const QVector<double> &times);
+    // A text over the plot area that says why the plot lacks what was asked
+    // for (a refused trend answer); an empty text removes it.
+    void setNotice(const QString &text);
+    QString notice() const;
     QCPGraph *getGraphOfTag(int tag) const;
     void setGraphOfTag(int tag, QCPGraph *graph);
     QPair<QList<int>, QList<QCPGraph *>> getTagGraph() const { return {m_tags, m_graphs}; }
@@ -133,6 +146,7 @@ public slots:
     void onToolButton_zoomIn_clicked();
     void onToolButton_zoomOut_clicked();
     void onTrendReady(qint64 transactionNo, const QList<TagLog> &samples);
+    void onTrendRefused(qint64 transactionNo, const QString &reason);
     void setShowLastSeconds(int seconds) { m_showLastSeconds = seconds; }
     void requestTrend();
     void printPlot();
@@ -147,6 +161,9 @@ public slots:
 
 private:
     void buildInteractivePlot();
+    // The legend sits below the plot area, in as many columns as the width
+    // allows: however many pens, it never covers the newest data.
+    void placeLegend();
     void applyValueAxisMode();
 
     Ui::PlotterWidget *ui;
@@ -187,4 +204,6 @@ private:
     QPointer<QObject> m_reportEngine;
     qint64 m_lastTransaction = 0;
     bool m_hasTransaction = false;
+    QCPItemText *m_notice = nullptr;
+    QPair<int, int> m_legendShape; // columns and entries the legend was laid out for
 };

@@ -1,7 +1,10 @@
 #include "trenddata.h"
 
+#include "projectfiles/numberrange.h"
+
 #include <QtEndian>
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -37,56 +40,77 @@ public:
         return v;
     }
 
-private:
-    void skip(int n)
+    void skip(qint64 n)
     {
         m_at += n;
         m_left -= n;
     }
+
+private:
     const uchar *m_at;
     qint64 m_left;
 };
 
 constexpr int LeadingBytes = 8;
 constexpr int SampleBytes = 24;
+// Beyond this a value cannot be an axis coordinate (the plot's own limit is
+// near 1e250); it reads as no value.
+constexpr double ValueBound = 1e200;
+// 1970-01-01 to 9999-12-31, in milliseconds.
+constexpr qint64 LatestTimeMs = 253402300799999;
+constexpr double MarginBound = 366.0 * 24 * 3600;
 
 } // namespace
 
-void decodeTrendPayload(const QByteArray &bytes, double &leading, QHash<int, QList<TagLog>> &table)
+double plottableValue(double value)
+{
+    return std::isfinite(value) && std::fabs(value) <= ValueBound ? value : std::nan("");
+}
+
+bool decodeTrendPayload(const QByteArray &bytes, double &leading, QHash<int, QList<TagLog>> &table,
+                        const QSet<int> *wanted)
 {
     BigEndianReader in(bytes);
     leading = 0.0;
     if (in.left() < LeadingBytes)
-        return;
-    leading = in.float64();
+        return false;
+    leading = NumberRange::within(in.float64(), 0.0, MarginBound);
 
     while (in.left() > 0) {
         if (in.left() < 4)
-            return; // not even a whole tag id: nothing to store
+            return false; // not even a whole tag id: nothing to store
         const qint32 tagId = in.int32();
+        const bool kept = !wanted || wanted->contains(tagId);
         QList<TagLog> samples;
         if (in.left() < 4) {
-            table.insert(tagId, samples); // cut inside the count
-            return;
+            if (kept)
+                table.insert(tagId, samples); // cut inside the count
+            return false;
         }
         const qint32 count = in.int32();
         // The count only bounds the loop: a hostile count reads and reserves
         // no more than the whole samples the bytes still hold.
         const qint64 whole = in.left() / SampleBytes;
         const qint64 n = count > 0 ? qMin<qint64>(count, whole) : 0;
-        samples.reserve(int(n));
-        for (qint64 i = 0; i < n; ++i) {
-            TagLog log;
-            log.logId = in.int32();
-            log.tagId = in.int32();
-            log.value = in.float64();
-            log.time = in.int64();
-            samples.append(log);
+        if (!kept) {
+            in.skip(n * SampleBytes);
+        } else {
+            samples.reserve(int(n));
+            for (qint64 i = 0; i < n; ++i) {
+                TagLog log;
+                log.logId = in.int32();
+                log.tagId = in.int32();
+                log.value = plottableValue(in.float64());
+                log.time = in.int64();
+                if (log.time >= 0 && log.time <= LatestTimeMs)
+                    samples.append(log);
+            }
+            table.insert(tagId, samples);
         }
-        table.insert(tagId, samples);
         if (count > whole)
-            return; // cut inside this block: keep the whole samples, read no more
+            return false; // cut inside this block: keep the whole samples, read no more
     }
+    return true;
 }
 
 ReportQueryData chartTrendQuery(const QList<int> &tags, qint64 startMs, qint64 endMs)

@@ -34,11 +34,13 @@ void TrendDecodeJob::startNext()
     // Everything the worker reads is its own (shared, copy-on-write) copy.
     const Prepare prepare = m_prepare;
     const QHash<int, QList<TagLog>> start = m_table;
-    m_watcher.setFuture(QtConcurrent::run([next, start, prepare]() {
+    const QSet<int> wanted = m_wanted;
+    m_watcher.setFuture(QtConcurrent::run([next, start, prepare, wanted]() {
         TrendDecodeResult result;
         result.transaction = next.transaction;
         result.table = start;
-        decodeTrendPayload(next.bytes, result.leading, result.table);
+        result.whole = decodeTrendPayload(next.bytes, result.leading, result.table,
+                                          wanted.isEmpty() ? nullptr : &wanted);
         if (prepare)
             prepare(result);
         return result;

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 
 #include <functional>
 
@@ -18,6 +19,8 @@ struct TrendDecodeResult
     qint64 transaction = 0;
     double leading = 0.0;
     QHash<int, QList<TagLog>> table;
+    // The bytes ended with a whole block; false for a cut or undecodable answer.
+    bool whole = true;
     // Filled by the requester's preparation step, if it has one.
     QList<TagLog> gathered;
 };
@@ -43,6 +46,9 @@ public:
     ~TrendDecodeJob() override;
 
     void setPrepare(Prepare prepare) { m_prepare = std::move(prepare); }
+    // The tags the requester asked for; blocks of any other tag are not
+    // stored. Empty: every tag is taken (a requester that asks for all).
+    void setWantedTags(const QSet<int> &tags) { m_wanted = tags; }
 
     // Queues one answer: `table` is the requester's current table, used as
     // the starting point when nothing of this job is queued or running (else
@@ -70,6 +76,7 @@ private:
     QList<Pending> m_queue;
     QHash<int, QList<TagLog>> m_table; // the latest table handed over or queued from
     Prepare m_prepare;
+    QSet<int> m_wanted;
     bool m_running = false;
 };
 

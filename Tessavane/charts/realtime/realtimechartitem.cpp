@@ -14,6 +14,7 @@
 #include "core/coreapp.h"
 #include "pages/layermanager.h"
 #include "pages/scadascene.h"
+#include "projectfiles/numberrange.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -22,6 +23,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
+
+#include <limits>
 
 RealTimeChartItem::RealTimeChartItem(ScadaScene *scene, RealTimeChartItemLoadData_t *record)
     : QGraphicsProxyWidget(nullptr)
@@ -83,6 +86,8 @@ RealTimeChartItem::RealTimeChartItem(ScadaScene *scene, RealTimeChartItemLoadDat
     connect(&m_liveTimer, &QTimer::timeout, this, &RealTimeChartItem::addNewGraphData);
     for (const ChartLineData &line : qAsConst(m_record->lines))
         m_lineTags.append(line.tagId);
+    if (m_decoder)
+        m_decoder->setWantedTags(QSet<int>(m_lineTags.cbegin(), m_lineTags.cend()));
     scadaobj_update();
     m_windowCopy = m_record->ShowLastSeconds;
     m_margin = StartMargin;
@@ -91,6 +96,9 @@ RealTimeChartItem::RealTimeChartItem(ScadaScene *scene, RealTimeChartItemLoadDat
     if (m_record->ChartType == CHART_LINE) {
         m_plot->canvas()->showAndStartAnimation();
         const qint64 now = m_nowMs();
+        // Until the history arrives the time axis shows the live window, not
+        // the plot's empty default (which reads as 1970).
+        m_plot->setXaxisRange(double(now / 1000 - m_record->ShowLastSeconds), double(now / 1000));
         requestTrend(now - qint64(m_record->ShowLastSeconds) * 1000 - qint64(m_margin * 1000), now);
         m_pollTimer.start();
     }
@@ -176,49 +184,45 @@ void RealTimeChartItem::pollTrendData()
     Comm *comm = Comm::instance();
     if (!comm || !m_plot)
         return;
-    QList<TrendReceiveSlot> &transfers = comm->trendReceiveBuffer();
-    for (int i = transfers.size() - 1; i >= 0; --i) {
-        if (transfers.at(i).transactionNo != m_transaction)
-            continue;
-        if (!transfers.at(i).data.isComplete())
-            return; // the answer is still arriving: look again next second
+    TrendAnswer answer = comm->takeTrendAnswer(m_transaction);
+    switch (answer.state) {
+    case TrendAnswer::Waiting:
+        return; // the answer is still arriving: look again next second
+    case TrendAnswer::Refused:
+        endRequest(answer.refusal);
+        return;
+    case TrendAnswer::Ready:
         m_pollTimer.stop();
-        // Out of the list at once, so no later poll hands it over again; the
-        // bytes are decoded off the GUI thread and plotted in applyTrend().
-        const QByteArray bytes = transfers.takeAt(i).data.data();
-        m_decoder->decode(m_transaction, bytes, m_trend);
+        // The bytes are decoded off the GUI thread and plotted in applyTrend().
+        m_decoder->decode(m_transaction, answer.bytes, m_trend);
+        return;
     }
+}
+
+void RealTimeChartItem::endRequest(const QString &reason)
+{
+    m_pollTimer.stop();
+    m_plot->canvas()->stopAndHideAnimation();
+    m_plot->setNotice(reason);
+    // Live values go on, into the graphs the chart has, or into empty ones.
+    if (m_graphs.isEmpty())
+        plotPens();
+    m_trendPlotted = true;
+    m_plot->plot()->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void RealTimeChartItem::applyTrend(const TrendDecodeResult &result)
 {
     m_trend = result.table;
     // A newer request superseded this answer; its own answer plots every
-    // tag of the table again.
+    // pen of the table again.
     if (result.transaction != m_transaction || !m_plot)
         return;
     m_margin = result.leading;
     m_trendPlotted = true;
-
-    m_tags.clear();
-    m_graphs.clear();
-    m_lastTags.clear();
-    m_lastTimes.clear();
-    m_plot->clearPlots();
-
-    double earliest = 0.0;
-    double latest = 0.0;
-    bool first = true;
-    for (auto it = m_trend.constBegin(); it != m_trend.constEnd(); ++it) {
-        const QPair<double, double> span = plotTrendData(it.key(), it.value());
-        if (first || span.first < earliest)
-            earliest = span.first;
-        if (first || span.second > latest)
-            latest = span.second;
-        first = false;
-    }
-    m_loadedStart = earliest;
-    m_loadedEnd = latest;
+    m_plot->setNotice(result.whole ? QString()
+                                   : tr("The trend answer was cut short; it shows what could be read."));
+    plotPens();
 
     if (m_takeRange) {
         m_plot->setXaxisRange(m_loadedStart, m_loadedEnd);
@@ -232,6 +236,32 @@ void RealTimeChartItem::applyTrend(const TrendDecodeResult &result)
     }
     m_plot->plot()->replot(QCustomPlot::rpQueuedReplot);
     m_plot->canvas()->stopAndHideAnimation();
+}
+
+void RealTimeChartItem::plotPens()
+{
+    m_tags.clear();
+    m_graphs.clear();
+    m_lastTags.clear();
+    m_lastTimes.clear();
+    m_plot->clearPlots();
+
+    // One graph per pen of the chart, whatever tags the answer named.
+    double earliest = 0.0;
+    double latest = 0.0;
+    bool first = true;
+    for (int tag : qAsConst(m_lineTags)) {
+        if (tag == -1 || m_tags.contains(tag))
+            continue;
+        const QPair<double, double> span = plotTrendData(tag, m_trend.value(tag));
+        if (first || span.first < earliest)
+            earliest = span.first;
+        if (first || span.second > latest)
+            latest = span.second;
+        first = false;
+    }
+    m_loadedStart = earliest;
+    m_loadedEnd = latest;
 }
 
 const ChartLineData *RealTimeChartItem::lineOf(int tag) const
@@ -251,7 +281,8 @@ QString RealTimeChartItem::colorOfTag(int tag) const
 int RealTimeChartItem::styleOfTag(int tag) const
 {
     const ChartLineData *line = lineOf(tag);
-    return line ? line->lineStyle + 1 : 1;
+    // A record made elsewhere than the page reader may hold any number.
+    return line ? NumberRange::clamp(line->lineStyle, 0, 4) + 1 : 1;
 }
 
 QPair<double, double> RealTimeChartItem::plotTrendData(int tag, const QList<TagLog> &samples)
@@ -308,7 +339,7 @@ void RealTimeChartItem::addNewGraphData()
         const int tag = m_tags.at(i);
         QVariant raw;
         comm->bus_read_etiket_value(&raw, static_cast<unsigned long>(tag));
-        const double value = raw.toDouble();
+        const double value = plottableValue(raw.toDouble());
         const qint64 t = nowSeconds();
 
         if (m_plot->getShowLastSeconds() != m_windowCopy) {
@@ -322,6 +353,11 @@ void RealTimeChartItem::addNewGraphData()
             continue;
         QCPGraph *graph = m_graphs.at(i);
         if (slot->time != m_lastTimes.at(i)) {
+            // Values that resume after an outage do not join the ones before.
+            const unsigned long long last = m_lastTimes.at(i);
+            if (last != 0 && slot->time > last + PlotterWidget::MinGapSeconds)
+                graph->addData((double(last) + double(slot->time)) / 2,
+                               std::numeric_limits<double>::quiet_NaN());
             graph->addData(slot->time, value);
             m_lastTimes[i] = slot->time;
         }

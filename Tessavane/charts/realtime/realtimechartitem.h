@@ -107,6 +107,11 @@ protected:
 private:
     void placeOnPage();
     void applyTrend(const TrendDecodeResult &result);
+    // A graph per pen from the decoded trend; sets the loaded range.
+    void plotPens();
+    // The request got no usable answer: polling for it ends, the plot says
+    // why, and live values go on.
+    void endRequest(const QString &reason);
     void requestTrend(qint64 startMs, qint64 endMs);
     // Takes the slot of the current request out of the connection's list.
     void dropOutstandingRequest();

@@ -1,5 +1,7 @@
 #include "tableitem.h"
 
+#include "projectfiles/numberrange.h"
+
 #include "calculator.h"
 #include "cell.h"
 
@@ -111,7 +113,8 @@ void TableItem::buildCells()
 void TableItem::applyColumnWidths()
 {
     for (int c = 0; c < m_data->columnWidths.size() && c < m_table->columnCount(); ++c)
-        m_table->setColumnWidth(c, int(m_data->TableWidth * m_data->columnWidths.at(c)));
+        m_table->setColumnWidth(c, NumberRange::toInt(m_data->TableWidth * m_data->columnWidths.at(c), 0,
+                                                      int(NumberRange::Bounds::Extent)));
 }
 
 QRectF TableItem::boundingRect() const

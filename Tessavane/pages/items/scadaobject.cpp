@@ -41,29 +41,37 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include "projectfiles/numberrange.h"
+
 #include <cmath>
 #include <cstring>
 #include <memory>
 
 namespace {
 
-// A whole number from a double without overflowing.
+// A whole number from a tag value without overflowing.
 int truncToInt(double v)
 {
-    if (std::isnan(v))
-        return 0;
-    if (v >= 2147483647.0)
-        return 2147483647;
-    if (v <= -2147483648.0)
-        return -2147483647 - 1;
-    return static_cast<int>(v);
+    return NumberRange::toInt(v);
+}
+
+// Tag values that place, size or turn the object take the ranges a page
+// file's geometry can take.
+namespace B = NumberRange::Bounds;
+int positionOf(double v)
+{
+    return NumberRange::toInt(v, int(-B::Position), int(B::Position));
+}
+int extentOf(double v)
+{
+    return NumberRange::toInt(v, 0, int(B::Extent));
 }
 
 quint32 secondsOf(double v)
 {
-    if (std::isnan(v) || std::fabs(v) >= 9.2e18)
-        return 0;
-    return static_cast<quint32>(static_cast<quint64>(static_cast<qint64>(v)));
+    // Beyond the 64-bit range no date at all (0); NaN is 0 as well.
+    return std::fabs(v) >= 9.2e18 ? 0
+                                  : static_cast<quint32>(static_cast<quint64>(NumberRange::toInt<qint64>(v)));
 }
 
 // Inserts the system locale's group separator into the digits that end `text`.
@@ -482,19 +490,21 @@ void ScadaObject::apply_tagValues()
 
     const int before[4] = {scadaItemX(), scadaItemY(), scadaItemW(), scadaItemH()};
     if (m_slots[SlotPosX] >= 0)
-        setScadaItemX(truncToInt(m_values.o[SlotPosX]));
+        setScadaItemX(positionOf(m_values.o[SlotPosX]));
     if (m_slots[SlotPosY] >= 0)
-        setScadaItemY(truncToInt(m_values.o[SlotPosY]));
+        setScadaItemY(positionOf(m_values.o[SlotPosY]));
     if (m_slots[SlotWidth] >= 0)
-        setScadaItemW(truncToInt(m_values.o[SlotWidth]));
+        setScadaItemW(extentOf(m_values.o[SlotWidth]));
     if (m_slots[SlotHeight] >= 0)
-        setScadaItemH(truncToInt(m_values.o[SlotHeight]));
+        setScadaItemH(extentOf(m_values.o[SlotHeight]));
     const int after[4] = {scadaItemX(), scadaItemY(), scadaItemW(), scadaItemH()};
     if (!std::equal(std::begin(before), std::end(before), std::begin(after)))
         m_geometryChanged = true;
 
     if (m_slots[SlotRotation] >= 0) {
-        const qint64 angle = static_cast<qint64>(truncToInt(m_values.o[SlotRotation])) + scadaItemRotation();
+        const qint64 angle =
+            qint64(NumberRange::toInt(m_values.o[SlotRotation], int(-B::Angle), int(B::Angle))) +
+            scadaItemRotation();
         setTransformOriginPoint(0, 0);
         setRotation(static_cast<qreal>(angle));
     }

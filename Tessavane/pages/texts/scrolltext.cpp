@@ -3,6 +3,7 @@
 #include "pages/items/stalelook.h"
 
 #include "printfformat.h"
+#include "tagtext.h"
 
 #include "core/comm.h"
 #include "pages/scadaview.h"
@@ -36,6 +37,12 @@ ScrollText::ScrollText(QWidget *parent)
     m_dataTimer.setInterval(DataIntervalMs);
     connect(&m_dataTimer, &QTimer::timeout, this, &ScrollText::updateData);
 
+    // New values show as they arrive, not at the next data tick.
+    connect(Comm::instance(), &Comm::tagValuesReceived, this, [this] {
+        if (!m_entries.isEmpty())
+            updateData();
+    });
+
     updateWidgetGeometry();
     if (auto *view = qobject_cast<ScadaView *>(parent))
         connect(view, &ScadaView::zoomChanged, this, &ScrollText::updateWidgetGeometry);
@@ -66,10 +73,22 @@ QString ScrollText::buildText(const QList<ScrollingText> &entries)
             text += entry.text;
         } else {
             QVariant value;
-            Comm::instance()->bus_read_etiket_value(&value, static_cast<unsigned long>(entry.tagId));
-            const double v = double(value.toFloat());
-            const QString formatted = PrintfFormat::apply(entry.text, v, PrintfFormat::Label);
-            text += formatted.isNull() ? entry.text : formatted;
+            const int status =
+                Comm::instance()->bus_read_etiket_value(&value, static_cast<unsigned long>(entry.tagId));
+            const pEtiketItem_t *slot =
+                Comm::instance()->tagTable().peek(static_cast<unsigned long>(entry.tagId));
+            const bool hasValue = slot && status != TagValueTable::NoValueStatus &&
+                                  status != TagValueTable::NotAllowedStatus &&
+                                  static_cast<qint32>(slot->typeCode) >= 0;
+            if (!hasValue) {
+                // "Loading..", "Not Allowed" or "Disconnected", never a value
+                // made up from an empty slot.
+                text += TagText::getTagValueString(entry.tagId);
+            } else {
+                const QString formatted =
+                    PrintfFormat::apply(entry.text, value.toDouble(), PrintfFormat::Label);
+                text += formatted.isNull() ? entry.text : formatted;
+            }
         }
         text += QStringLiteral("    ");
     }
@@ -94,10 +113,14 @@ void ScrollText::updateData()
 {
     if (!isVisible())
         return;
-    m_text = buildText(m_entries);
-    // The period stays as the last restart left it.
+    const QString text = buildText(m_entries);
+    if (text == m_text)
+        return;
+    m_text = text;
+    // The band keeps its place; the repeat follows the text's new width.
     m_staticText.setText(m_text + m_separator);
     m_staticText.prepare(QTransform(), font());
+    m_period.setWidth(int(m_staticText.size().width()) + QFontMetrics(font()).horizontalAdvance(m_separator));
     update();
 }
 

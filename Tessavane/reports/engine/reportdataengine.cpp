@@ -253,22 +253,34 @@ void ReportDataEngine::pollTrendData()
     Comm *comm = Comm::instance();
     if (!comm)
         return;
-    QList<TrendReceiveSlot> &transfers = comm->trendReceiveBuffer();
-    // From the newest down; each complete answer leaves the list at once and
-    // is decoded off the GUI thread, then announced by announceTrend() in
-    // the order taken.
+    // From the newest request down, as their slots stand in the list; the
+    // first one still arriving ends the walk. Each complete answer leaves the
+    // list at once and is decoded off the GUI thread, then announced by
+    // announceTrend() in the order taken; a refused or dropped one ends its
+    // request with trendRefused.
+    QList<qint64> order;
+    const QList<TrendReceiveSlot> &transfers = comm->trendReceiveBuffer();
     for (int i = transfers.size() - 1; i >= 0; --i) {
-        const qint64 number = transfers.at(i).transactionNo;
-        if (!m_pending.contains(number))
-            continue;
-        if (!transfers.at(i).data.isComplete())
-            break;
-        const QByteArray payload = transfers.takeAt(i).data.data();
-        m_pending.removeAll(number);
-        m_decoder->decode(number, payload, m_samplesByTag);
-        if (m_pending.isEmpty())
-            m_pollTimer.stop();
+        if (m_pending.contains(transfers.at(i).transactionNo) &&
+            !order.contains(transfers.at(i).transactionNo))
+            order.append(transfers.at(i).transactionNo);
     }
+    for (qint64 number : qAsConst(m_pending)) {
+        if (!order.contains(number))
+            order.append(number); // no slot any more: answered as dropped
+    }
+    for (qint64 number : qAsConst(order)) {
+        TrendAnswer answer = comm->takeTrendAnswer(number);
+        if (answer.state == TrendAnswer::Waiting)
+            break;
+        m_pending.removeAll(number);
+        if (answer.state == TrendAnswer::Refused)
+            emit trendRefused(number, answer.refusal);
+        else
+            m_decoder->decode(number, answer.bytes, m_samplesByTag);
+    }
+    if (m_pending.isEmpty())
+        m_pollTimer.stop();
 }
 
 void ReportDataEngine::announceTrend(const TrendDecodeResult &result)

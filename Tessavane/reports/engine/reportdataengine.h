@@ -95,6 +95,9 @@ public:
 
 signals:
     void trendReady(qint64 transactionNo, QList<TagLog> samples);
+    // The request got no usable answer (refused, broken, dropped); `reason`
+    // tells the operator why.
+    void trendRefused(qint64 transactionNo, const QString &reason);
 
 public slots:
     void requestTrendFromServer(qint64 transactionNo, ReportQueryData query);

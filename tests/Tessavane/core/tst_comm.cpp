@@ -644,9 +644,9 @@ void TstComm::fileTransferRouting()
         QVERIFY(s.data.isComplete());
         QCOMPARE(s.data.data(), QByteArray("ab"));
     }
-    QByteArray data;
-    QVERIFY(m_comm->takeTrendData(11, &data));
-    QCOMPARE(data, QByteArray("ab"));
+    const TrendAnswer answer = m_comm->takeTrendAnswer(11);
+    QCOMPARE(answer.state, TrendAnswer::Ready);
+    QCOMPARE(answer.bytes, QByteArray("ab"));
     QCOMPARE(m_comm->trendReceiveBuffer().size(), 1);
 }
 

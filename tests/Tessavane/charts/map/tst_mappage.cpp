@@ -283,6 +283,10 @@ void TstMapPage::viewFollowsPageMessages()
     QCOMPARE(screens.at(0).first().toInt(), 10);
     QCOMPARE(screens.at(1).first().toInt(), 3);
     QCOMPARE(view.currentMarkerId(), QStringLiteral("m3"));
+    // Page ids whose screen number no page can have open nothing.
+    view.processTextMessage("markerDblClicked$#m4$#2147483647");
+    view.processTextMessage("markerDblClicked$#m4$#-2147483648");
+    QCOMPARE(screens.count(), 2);
 
     view.processTextMessage(QStringLiteral("getGeoDataFromGis$#") + TwoMarkers);
     QCOMPARE(view.markers().size(), 2);

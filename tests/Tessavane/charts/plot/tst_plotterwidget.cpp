@@ -17,6 +17,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <cmath>
+
 namespace {
 // Stands in for the report engine: it only announces answers.
 class FakeEngine : public QObject
@@ -24,6 +26,7 @@ class FakeEngine : public QObject
     Q_OBJECT
 signals:
     void trendReady(qint64 transactionNo, QList<TagLog> samples);
+    void trendRefused(qint64 transactionNo, const QString &reason);
 };
 
 // The popup's form parts, found by their object names.
@@ -90,6 +93,10 @@ private slots:
     void initTestCase();
     void answerDrawsOneGraphPerTag();
     void answerOfAnotherTransactionChangesNothing();
+    void refusedAnswerSaysSoOnThePlot();
+    void outagesBreakTheLine_data();
+    void outagesBreakTheLine();
+    void legendOfManyPensLeavesThePlotAreaFree();
     void queryWindow_data();
     void queryWindow();
     void movedRange_data();
@@ -190,6 +197,90 @@ void TstPlotterWidget::answerOfAnotherTransactionChangesNothing()
     QCOMPARE(ready.size(), 0);
     QCOMPARE(p.widget.plot()->graphCount(), 0);
     QVERIFY(p.widget.canvas()->isAnimationVisible());
+}
+
+void TstPlotterWidget::refusedAnswerSaysSoOnThePlot()
+{
+    Answered p({1}, 0, 10000000);
+    FakeEngine engine;
+    p.widget.setReportEngine(&engine);
+    emit engine.trendRefused(p.lastTx() + 1, QStringLiteral("not ours"));
+    QVERIFY(p.widget.notice().isEmpty());
+    emit engine.trendRefused(p.lastTx(), QStringLiteral("Too large"));
+    QCOMPARE(p.widget.notice(), QStringLiteral("Too large"));
+    QVERIFY(!p.widget.canvas()->isAnimationVisible());
+
+    p.widget.requestTrend();
+    emit engine.trendReady(p.lastTx(), {sample(1, 1.0, 1000)});
+    QVERIFY(p.widget.notice().isEmpty());
+}
+
+void TstPlotterWidget::outagesBreakTheLine_data()
+{
+    QTest::addColumn<QList<qint64>>("seconds");
+    QTest::addColumn<QList<int>>("gapsAfter"); // indexes of the samples a gap follows
+    QTest::newRow("steady") << QList<qint64>{0, 1, 2, 3, 4, 5} << QList<int>{};
+    QTest::newRow("one outage") << QList<qint64>{0, 1, 2, 3, 60, 61, 62} << QList<int>{3};
+    QTest::newRow("two outages") << QList<qint64>{0, 1, 2, 40, 41, 42, 43, 100} << QList<int>{2, 6};
+    // Slow logging is no outage: the usual interval sets the measure.
+    QTest::newRow("every minute") << QList<qint64>{0, 60, 120, 180, 240} << QList<int>{};
+    QTest::newRow("every minute, one hour missing") << QList<qint64>{0, 60, 120, 3720, 3780} << QList<int>{2};
+    // Short pauses stay joined however fast the logging.
+    QTest::newRow("fast, a pause of 8 s") << QList<qint64>{0, 1, 2, 3, 11, 12} << QList<int>{};
+    QTest::newRow("two samples") << QList<qint64>{0, 5000} << QList<int>{};
+}
+
+void TstPlotterWidget::outagesBreakTheLine()
+{
+    QFETCH(QList<qint64>, seconds);
+    QFETCH(QList<int>, gapsAfter);
+    QList<TagLog> samples;
+    for (qint64 t : seconds)
+        samples.append(sample(4, double(t), t * 1000));
+    const auto xy = PlotterWidget::logsToXY(samples, 4);
+    QCOMPARE(xy.first.size(), seconds.size() + gapsAfter.size());
+    int at = 0;
+    for (int i = 0; i < seconds.size(); ++i) {
+        QCOMPARE(xy.first.at(at), double(seconds.at(i)));
+        QCOMPARE(xy.second.at(at), double(seconds.at(i)));
+        ++at;
+        if (gapsAfter.contains(i)) {
+            QVERIFY(std::isnan(xy.second.at(at)));
+            QVERIFY(xy.first.at(at) > seconds.at(i) && xy.first.at(at) < seconds.at(i + 1));
+            ++at;
+        }
+    }
+}
+
+// However many pens, the legend lies outside the plot area, so the newest
+// values at its right edge stay in sight; it takes columns as the width allows.
+void TstPlotterWidget::legendOfManyPensLeavesThePlotAreaFree()
+{
+    QList<int> tags;
+    for (int tag = 1; tag <= 32; ++tag)
+        tags.append(tag);
+    Answered p(tags, 0, 10000000);
+    p.widget.resize(1200, 700);
+    p.widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&p.widget));
+    QList<TagLog> samples;
+    for (int tag : tags)
+        samples.append(sample(tag, tag, 1000000));
+    p.answer(samples);
+    QCustomPlot *plot = p.widget.plot();
+    plot->replot();
+    QCOMPARE(plot->graphCount(), 32);
+    QVERIFY(plot->legend->visible());
+    const QRect legend = plot->legend->outerRect();
+    const QRect area = plot->axisRect()->rect();
+    QVERIFY(!legend.isEmpty());
+    QVERIFY2(!legend.intersects(area), "the legend covers no data");
+    QVERIFY2(legend.height() < area.height(), "the legend takes columns, not a column of 32 rows");
+
+    // Hidden, it gives its room back to the plot area.
+    plot->legend->setVisible(false);
+    plot->replot();
+    QVERIFY(plot->axisRect()->rect().height() > area.height());
 }
 
 void TstPlotterWidget::queryWindow_data()

@@ -18,6 +18,8 @@
 #include <QThreadPool>
 #include <QtTest>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 using namespace vorn::ruvo;
@@ -77,7 +79,11 @@ private slots:
     void deletedWhileDecoding();
     void newestAnswerWins();
     void samplesShowOnScreen();
-    void oversizedAnswerIsRefused();
+    void unusableAnswerEndsTheRequest_data();
+    void unusableAnswerEndsTheRequest();
+    void answerTakesOnlyTheChartsPens();
+    void outagesShowAsGaps();
+    void timeAxisShowsTheWindowBeforeTheAnswer();
     void linesWithoutColoursStayApart_data();
     void linesWithoutColoursStayApart();
     void placeholders();
@@ -464,21 +470,163 @@ void TstRealTimeChartItem::samplesShowOnScreen()
     QCOMPARE(at(2000, 8.0), QColor("#0000FF")); // the line between them
 }
 
-// Beyond the bound a trend answer is dropped with a message and never
-// reaches the decoder; the chart keeps waiting for a sound answer.
-void TstRealTimeChartItem::oversizedAnswerIsRefused()
+enum class Unusable
 {
+    Oversized,
+    BrokenParts,
+    Dropped,
+    Cut,
+};
+Q_DECLARE_METATYPE(Unusable)
+
+void TstRealTimeChartItem::unusableAnswerEndsTheRequest_data()
+{
+    QTest::addColumn<Unusable>("unusable");
+    QTest::addColumn<bool>("plotsWhatCame");
+    QTest::newRow("larger than the bound") << Unusable::Oversized << false;
+    QTest::newRow("parts with a gap") << Unusable::BrokenParts << false;
+    QTest::newRow("slot dropped") << Unusable::Dropped << false;
+    QTest::newRow("cut inside a block") << Unusable::Cut << true;
+}
+
+// Whatever becomes of the answer, the request ends: the chart stops looking
+// for it, says why on the plot, and goes on taking live values.
+void TstRealTimeChartItem::unusableAnswerEndsTheRequest()
+{
+    QFETCH(Unusable, unusable);
+    QFETCH(bool, plotsWhatCame);
     Record record(0, 0, {5});
     auto item = makeItem(record);
-    const QByteArray half(17 * 1024 * 1024, '\0');
-    CoreApp::instance()->getTagTrendDataPart(half, 1, 2, 0, item->transaction());
-    QTest::ignoreMessage(QtWarningMsg, "The trend answer is larger than 32 MB; refused.");
-    CoreApp::instance()->getTagTrendDataPart(half, 2, 2, 0, item->transaction());
+    CoreApp *core = CoreApp::instance();
+    switch (unusable) {
+    case Unusable::Oversized: {
+        const QByteArray half(17 * 1024 * 1024, '\0');
+        core->getTagTrendDataPart(half, 1, 2, 0, item->transaction());
+        QTest::ignoreMessage(QtWarningMsg, "The trend answer is larger than 32 MB; refused.");
+        core->getTagTrendDataPart(half, 2, 2, 0, item->transaction());
+        // Parts after the refusal are not gathered again.
+        core->getTagTrendDataPart(half, 1, 2, 0, item->transaction());
+        break;
+    }
+    case Unusable::BrokenParts:
+        core->getTagTrendDataPart("a", 0, 2, 0, item->transaction());
+        QTest::ignoreMessage(QtWarningMsg, "The trend answer arrived broken; refused.");
+        core->getTagTrendDataPart("b", 2, 2, 0, item->transaction());
+        break;
+    case Unusable::Dropped:
+        m_comm->trendReceiveBuffer().clear();
+        break;
+    case Unusable::Cut: {
+        QByteArray bytes = payload(
+            0, {block(5, {sample(5, 1.5, 1000000), sample(5, 2.5, 2000000), sample(5, 3.5, 3000000)})});
+        bytes.chop(3);
+        answerLast(bytes);
+        break;
+    }
+    }
     QVERIFY(pollAndWait(*item));
-    QVERIFY(!item->trendPlotted());
-    QVERIFY(item->isPolling());
-    QCOMPARE(m_comm->trendReceiveBuffer().size(), 1);
-    QVERIFY(!m_comm->trendReceiveBuffer().first().data.isComplete());
+    QVERIFY(!item->isPolling());
+    QVERIFY(m_comm->trendReceiveBuffer().isEmpty());
+    QVERIFY(!item->getWidget_plot()->canvas()->isAnimationVisible());
+    QVERIFY2(!item->getWidget_plot()->notice().isEmpty(), "the plot says why its history is missing");
+    QCOMPARE(item->plottedTags(), QList<int>{5});
+    QCPGraph *graph = item->plottedGraphs().first();
+    QCOMPARE(graph->dataCount() > 1, plotsWhatCame);
+
+    // Live values still arrive, and the tag is still polled.
+    const int before = graph->dataCount();
+    setTag(5, 42.0, quint32(T + 1));
+    item->addNewGraphData();
+    QCOMPARE(graph->dataCount(), before + 1);
+    const auto live = graph->data()->findBegin(double(T + 1), false);
+    QVERIFY(live != graph->data()->constEnd());
+    QCOMPARE(live->key, double(T + 1));
+    QCOMPARE(live->value, 42.0);
+    item->scadaobj_update();
+    QVERIFY(m_comm->tagTable().pending().contains(5));
+
+    // The next answer clears the notice.
+    emit item->getWidget_plot()->canvas()->requestRangeData(0, 3000);
+    answerLast(payload(0, {block(5, {sample(5, 1.5, 1000000)})}));
+    QVERIFY(pollAndWait(*item));
+    QVERIFY(item->getWidget_plot()->notice().isEmpty());
+}
+
+// An answer naming thousands of tags the chart never asked for adds no
+// graphs, and the chart never polls those ids.
+void TstRealTimeChartItem::answerTakesOnlyTheChartsPens()
+{
+    Record record(0, 0, {5, 6});
+    auto item = makeItem(record);
+    QList<trendbytes::Block> blocks;
+    for (int tag = 1000; tag < 5000; ++tag)
+        blocks.append(block(tag, {sample(tag, 1.0, 1000000)}));
+    blocks.append(block(6, {sample(6, 2.0, 1000000)}));
+    answerLast(payload(0, blocks));
+    QVERIFY(pollAndWait(*item));
+    QCOMPARE(item->plottedTags(), (QList<int>{5, 6}));
+    QCOMPARE(item->getWidget_plot()->plot()->graphCount(), 2);
+    QCOMPARE(item->decodedTrend().size(), 1); // only tag 6 came
+
+    setTag(6, 3.0, quint32(T));
+    item->addNewGraphData();
+    item->scadaobj_update();
+    const QList<int> polled = m_comm->tagTable().pending();
+    QVERIFY(polled.contains(5) && polled.contains(6));
+    QVERIFY(std::none_of(polled.begin(), polled.end(), [](int id) { return id >= 1000; }));
+}
+
+// Logged data with an outage, and live values resuming after one, break the
+// line instead of bridging the outage.
+void TstRealTimeChartItem::outagesShowAsGaps()
+{
+    Record record(0, 0, {5});
+    record.data.FollowLastVal = false; // the view stays on the loaded data
+    auto item = makeItem(record);
+    QList<TagLog> samples;
+    for (qint64 t : {0, 1, 2, 3, 4, 60, 61, 62})
+        samples.append(sample(5, double(t), (T - 100 + t) * 1000));
+    answerLast(payload(0, {block(5, samples)}));
+    QVERIFY(pollAndWait(*item));
+    QCPGraph *graph = item->plottedGraphs().first();
+    const auto isGap = [graph](int i) {
+        return std::isnan(graph->data()->at(i)->value);
+    };
+    QCOMPARE(graph->dataCount(), samples.size() + 1);
+    QVERIFY(isGap(5));
+    QVERIFY(graph->data()->at(5)->key > T - 96.0 && graph->data()->at(5)->key < T - 40.0);
+    for (int i : {0, 4, 6, 8})
+        QVERIFY(!isGap(i));
+
+    struct Step
+    {
+        quint32 updated;
+        bool gapBefore;
+    };
+    const QList<Step> steps{{quint32(T), false}, {quint32(T + 1), false}, {quint32(T + 40), true}};
+    int count = graph->dataCount();
+    for (const Step &step : steps) {
+        item->setClock([step] { return qint64(step.updated) * 1000; });
+        setTag(5, 7.0, step.updated);
+        item->addNewGraphData();
+        count += step.gapBefore ? 2 : 1;
+        QCOMPARE(graph->dataCount(), count);
+        QCOMPARE(isGap(count - 2), step.gapBefore);
+        QVERIFY(!isGap(count - 1));
+    }
+}
+
+// A chart made again (a project reload) shows its live window on the time
+// axis at once, not the plot's empty default of 1970.
+void TstRealTimeChartItem::timeAxisShowsTheWindowBeforeTheAnswer()
+{
+    Record record(0, 0, {5});
+    record.data.ShowLastSeconds = 600;
+    std::unique_ptr<RealTimeChartItem> item(new RealTimeChartItem(m_scene.get(), &record.data));
+    const QCPRange range = item->getWidget_plot()->plot()->xAxis->range();
+    const double now = double(QDateTime::currentSecsSinceEpoch());
+    QVERIFY2(range.upper > now - 60 && range.upper < now + 60, qPrintable(QString::number(range.upper)));
+    QCOMPARE(range.size(), 600.0);
 }
 
 void TstRealTimeChartItem::linesWithoutColoursStayApart_data()

@@ -85,6 +85,7 @@ private slots:
     void dbqPeriod();
 
     void scrollTextBuild();
+    void scrollTextWaitsForValuesAndFollowsThem();
     void scrollSteps();
     void scrollFadeMask_data();
     void scrollFadeMask();
@@ -460,6 +461,30 @@ void TstTextItems::scrollTextBuild()
     QCOMPARE(strip.staticText(), strip.text() + QStringLiteral("   ---   "));
     strip.setScrollingTextList({});
     QCOMPARE(strip.staticText(), QStringLiteral("   ---   "));
+}
+
+// Before its first values the strip says so instead of showing a value made
+// up from an empty slot; values show as soon as they arrive.
+void TstTextItems::scrollTextWaitsForValuesAndFollowsThem()
+{
+    const QList<ScrollingText> entries{{13, QStringLiteral("Level %.1f m")}};
+    TextsTestEnv::setStatus(13, 111111);
+    QCOMPARE(ScrollText::buildText(entries), QStringLiteral("Loading..    "));
+    TextsTestEnv::setStatus(13, 0, quint32(-3));
+    QCOMPARE(ScrollText::buildText(entries), QStringLiteral("Disconnected    "));
+
+    TextsTestEnv::setStatus(13, 111111);
+    ScrollText strip;
+    strip.setScrollingTextList(entries);
+    strip.show();
+    QCOMPARE(strip.text(), QStringLiteral("Loading..    "));
+    strip.dataTimer()->stop(); // only the arrival may bring the value
+    for (double value : {5.0, 6.25}) {
+        TextsTestEnv::setDouble(13, value);
+        emit Comm::instance()->tagValuesReceived();
+        QCOMPARE(strip.text(), QStringLiteral("Level %1 m    ").arg(value, 0, 'f', 1));
+        QCOMPARE(strip.staticText(), strip.text() + QStringLiteral("   ---   "));
+    }
 }
 
 void TstTextItems::scrollSteps()

@@ -795,6 +795,8 @@ static double numberOf(const ScaFileData &page, const QString &name)
         return t->rows.value(0).value(0).rowSpan;
     if (name == QLatin1String("ShowLastSeconds"))
         return c->ShowLastSeconds;
+    if (name == QLatin1String("lineStyle"))
+        return c->lines.value(0).lineStyle;
     if (name == QLatin1String("TextPixelSize"))
         return x->TextPixelSize;
     if (name == QLatin1String("lofx"))
@@ -860,6 +862,14 @@ void tst_PageFileReader::numbersGetTheirRange_data()
         << "<Item><ItemType>RTChartItem</ItemType><ShowLastSeconds>2147483647</ShowLastSeconds></Item>"
         << ""
         << "ShowLastSeconds" << 31622400.0;
+    // The graph's line style is the stored style + 1, one of five.
+    const QString line =
+        QStringLiteral("<Item><ItemType>RTChartItem</ItemType><TagIDs><TagData Tag=\"5\" LineStyle=\"%1\"/>"
+                       "</TagIDs></Item>");
+    QTest::newRow("chart line style 2^31-1") << line.arg("2147483647") << ""
+                                             << "lineStyle" << 4.0;
+    QTest::newRow("chart line style -2^31") << line.arg("-2147483648") << ""
+                                            << "lineStyle" << 0.0;
     QTest::newRow("text size fallback 2^31-1") << "<Item><ItemType>TextItem</ItemType><TextPixelSize>0</"
                                                   "TextPixelSize><TextSize>2147483647</TextSize>"
                                                   "<Width>10</Width><Height>10</Height></Item>"

@@ -1,4 +1,5 @@
 #include "core/comm.h"
+#include "core/coreapp.h"
 #include "reports/engine/reportdataengine.h"
 #include "reports/engine/reportproxymodel.h"
 
@@ -77,6 +78,7 @@ private slots:
     void guardedResultModels();
     void proxyShowsSourceTexts();
     void trendPollOrder();
+    void refusedAnswersEndTheirRequests();
     void trendSamplesAccumulate();
     void destroyedWhileDecoding();
     void resultsSortByValue_data();
@@ -297,6 +299,32 @@ void TestReportDataEngine::trendPollOrder()
     QVERIFY(!engine.isDecodingTrend());
     QCOMPARE(ready.at(0).at(0).toLongLong(), 102);
     QCOMPARE(ready.at(1).at(0).toLongLong(), 101);
+    QVERIFY(!engine.isPolling());
+    QVERIFY(Comm::instance()->trendReceiveBuffer().isEmpty());
+}
+
+// A refused answer and a request whose slot went away end their requests
+// with a reason; polling stops once nothing is awaited.
+void TestReportDataEngine::refusedAnswersEndTheirRequests()
+{
+    Comm::instance()->trendReceiveBuffer().clear();
+    ReportDataEngine engine;
+    QSignalSpy ready(&engine, &ReportDataEngine::trendReady);
+    QSignalSpy refused(&engine, &ReportDataEngine::trendRefused);
+    ReportQueryData query;
+    engine.requestTrendFromServer(301, query);
+    engine.requestTrendFromServer(302, query);
+    CoreApp::instance()->getTagTrendDataPart("a", 0, 2, 0, 301);
+    QTest::ignoreMessage(QtWarningMsg, "The trend answer arrived broken; refused.");
+    CoreApp::instance()->getTagTrendDataPart("b", 2, 2, 0, 301);
+    Comm::instance()->cancelTrendData(302);
+    engine.pollTrendData();
+    QCOMPARE(refused.count(), 2);
+    QCOMPARE(refused.at(0).at(0).toLongLong(), 301);
+    QCOMPARE(refused.at(0).at(1).toString(), QStringLiteral("The trend answer arrived broken; refused."));
+    QCOMPARE(refused.at(1).at(0).toLongLong(), 302);
+    QVERIFY(!refused.at(1).at(1).toString().isEmpty());
+    QCOMPARE(ready.count(), 0);
     QVERIFY(!engine.isPolling());
     QVERIFY(Comm::instance()->trendReceiveBuffer().isEmpty());
 }
