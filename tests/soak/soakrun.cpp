@@ -22,6 +22,7 @@
 #include "pages/pagestore.h"
 #include "pages/scadaview.h"
 #include "pages/texts/webframeitem.h"
+#include "pages/texts/webpage.h"
 #include "support/testcertificates.h"
 #include "ui_mainwindow.h"
 #include "widgets/kit/fancytabwidget.h"
@@ -77,7 +78,12 @@ struct SoakOptions
 {
     quint32 seed = 1;
     int durationS = 60;
+#ifdef SOAK_ASAN
+    // The sanitizer build runs the client three to five times slower.
+    int hangLimitMs = 6000;
+#else
     int hangLimitMs = 2000;
+#endif
     int loadHangLimitMs = 10000;
     int pollGapLimitMs = 5000;
     // GUI thread stalls longer than this print its stack without failing.
@@ -99,6 +105,19 @@ void onFatalSignal(int sig)
     SoakJournal::writeSummaryRaw();
     std::signal(sig, SIG_DFL);
     std::raise(sig);
+}
+
+// exit() from anywhere but the end of the run (a library giving up).
+std::atomic<bool> s_runEnded{false};
+void onUnexpectedExit()
+{
+    if (s_runEnded.load())
+        return;
+    static const char text[] = "\nsoak: the process is exiting in the middle of the run\n";
+    ssize_t ignored = ::write(STDERR_FILENO, text, sizeof text - 1);
+    (void)ignored;
+    SoakJournal::writeSummaryRaw();
+    ::_exit(5);
 }
 
 #ifdef SOAK_ASAN
@@ -166,13 +185,19 @@ public:
 
         Comm *comm = Comm::instance();
         comm->setMessageTap([this](const vorn::ruvo::msg::Message &message) {
-            if (message.getMsgId() == vorn::ruvo::user::TagRequestMessage::MessageId && m_pollSentAt < 0)
+            if (message.getMsgId() != vorn::ruvo::user::TagRequestMessage::MessageId)
+                return;
+            if (m_pollSentAt < 0)
                 m_pollSentAt = m_clock.elapsed();
+            m_pendingSince = -1; // the ids read so far are on their way
         });
         connect(comm, &Comm::tagValuesReceived, this, [this] {
             const qint64 now = m_clock.elapsed();
-            if (m_pollSentAt >= 0)
+            if (m_pollSentAt >= 0) {
                 m_longestPollWaitMs = qMax(m_longestPollWaitMs, now - m_pollSentAt);
+                if (now - m_pollSentAt > 2000 && m_options.verbose)
+                    out() << "soak: slow tag answer: " << now - m_pollSentAt << " ms" << Qt::endl;
+            }
             m_pollSentAt = -1;
         });
 
@@ -214,6 +239,7 @@ private:
             *error = QStringLiteral("simulator did not start: ") + m_sim.errorString();
             return false;
         }
+        SoakJournal::setChildPid(m_sim.processId());
         static const QRegularExpression listening(QStringLiteral("listening on \\S+ ports (\\d+)"));
         QByteArray seen;
         while (m_port == 0) {
@@ -280,12 +306,22 @@ private:
 
     [[noreturn]] void fail(const QString &why)
     {
-        std::fprintf(stderr, "\nsoak: FAILED: %s\n%s\n", qPrintable(why),
+        m_heartbeat.reset();
+        QString open;
+        if (QWidget *modal = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
+                                                               : QApplication::activeModalWidget())
+            open = QStringLiteral("open: %1 \"%2\"\n")
+                       .arg(modal->metaObject()->className(), modal->windowTitle());
+        Comm *comm = Comm::instance();
+        std::fprintf(stderr, "\nsoak: FAILED: %s\n%sconnection %s, state %s\n%s\n", qPrintable(why),
+                     qPrintable(open), comm ? qPrintable(comm->conStateEnum()) : "-",
+                     qPrintable(CoreApp::instance()->appStateEnum()),
                      qPrintable(SoakJournal::instance().summary()));
+        // Where the GUI thread is: the nesting of event loops shows.
+        raise(SIGUSR2);
         std::fflush(stderr);
         m_finishing = true;
-        m_sim.kill();
-        m_sim.waitForFinished(3000);
+        SoakJournal::killChild();
         ::_exit(1);
     }
 
@@ -870,7 +906,8 @@ private:
                   << " server faults) in " << m_clock.elapsed() / 1000 << " s; longest GUI gap "
                   << m_heartbeat->longestGapMs() << " ms (" << m_heartbeat->longestHeldMs()
                   << " ms not waiting for a CPU; " << m_heartbeat->longestLoadHeldMs()
-                  << " ms while a project loaded), longest poll wait " << m_longestPollWaitMs
+                  << " ms while a project loaded; " << m_heartbeat->stalls()
+                  << " stalls over 2 s), longest poll wait " << m_longestPollWaitMs
                   << " ms; resident memory after warm-up " << m_baselineRss / (1024 * 1024) << " MiB, peak "
                   << m_peakRss / (1024 * 1024) << " MiB, at the end " << rss / (1024 * 1024) << " MiB"
                   << Qt::endl;
@@ -879,6 +916,8 @@ private:
             m_window.reset();
             m_sim.write("quit\n");
             m_sim.waitForFinished(10000);
+            SoakJournal::setChildPid(0);
+            s_runEnded = true;
             QCoreApplication::exit(m_exitCode);
         });
     }
@@ -934,7 +973,11 @@ bool parseOptions(const QStringList &arguments, SoakOptions *options, QString *e
         QStringLiteral("slow-ms"),
         QStringLiteral("print the GUI thread's stack when it stalls this long (default: never)"),
         QStringLiteral("ms"));
-    parser.addOptions({seed, duration, rss, verbose, slow});
+    const QCommandLineOption hang(QStringLiteral("hang-ms"),
+                                  QStringLiteral("GUI thread stall that fails the run (default 2000; 6000 "
+                                                 "in the sanitizer build)"),
+                                  QStringLiteral("ms"));
+    parser.addOptions({seed, duration, rss, verbose, slow, hang});
     parser.addHelpOption();
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
@@ -963,6 +1006,7 @@ bool parseOptions(const QStringList &arguments, SoakOptions *options, QString *e
     options->durationS = int(number(duration, 1, 7 * 24 * 3600, 60));
     options->rssGrowthMb = int(number(rss, 1, 1 << 20, 400));
     options->slowMs = int(number(slow, 0, 60000, 0));
+    options->hangLimitMs = int(number(hang, 100, 600000, options->hangLimitMs));
     options->verbose = parser.isSet(verbose);
     return ok;
 }
@@ -978,11 +1022,13 @@ int main(int argc, char *argv[])
 #ifdef SOAK_ASAN
     __sanitizer_set_death_callback(onSanitizerDeath);
 #endif
+    std::atexit(onUnexpectedExit);
     QApplication app(argc, argv);
     SoakOptions options;
     QString error;
     if (!parseOptions(QCoreApplication::arguments(), &options, &error)) {
         std::fprintf(stderr, "soakrun: %s\n", qPrintable(error));
+        s_runEnded = true;
         return 2;
     }
     SoakJournal::instance().setSeed(options.seed);
@@ -993,6 +1039,7 @@ int main(int argc, char *argv[])
     Soak soak(options);
     if (!soak.start(&error)) {
         std::fprintf(stderr, "soakrun: %s\n", qPrintable(error));
+        s_runEnded = true;
         return 2;
     }
     return QApplication::exec();

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <execinfo.h>
 #include <pthread.h>
 #include <sys/syscall.h>
@@ -21,18 +22,44 @@
 #endif
 
 #ifdef SOAK_ASAN
+#include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
 #endif
 
 namespace {
 
 constexpr int JournalLength = 25;
+// Stalls past this are counted and printed even where the limit is higher.
+constexpr qint64 StallMs = 2000;
 
 // The summary as plain bytes for signal handlers, rewritten after each step.
 char s_raw[8192];
 std::atomic<size_t> s_rawLength{0};
 
 pthread_t s_guiThread;
+std::atomic<pid_t> s_child{0};
+
+// Once the sanitizer reports, it ends the process; printing a stack then
+// would wait on its locks.
+bool sanitizerReporting()
+{
+#ifdef SOAK_ASAN
+    return __asan_report_present() != 0;
+#else
+    return false;
+#endif
+}
+// Time the GUI thread spent printing its own stack (symbolising it blocks
+// on the symboliser): not the client's time.
+std::atomic<long long> s_printingMs{0};
+std::atomic<bool> s_printing{false};
+
+long long monotonicMs()
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1000LL + t.tv_nsec / 1000000;
+}
 
 // Time the thread has run and time it has waited, runnable, for a CPU (ns).
 struct SchedTimes
@@ -56,6 +83,8 @@ SchedTimes schedTimes(pid_t tid)
 
 void printOwnStack(int)
 {
+    s_printing = true;
+    const long long start = monotonicMs();
     static const char head[] = "\n--- GUI thread stack ---\n";
     ssize_t ignored = ::write(STDERR_FILENO, head, sizeof head - 1);
     (void)ignored;
@@ -66,6 +95,8 @@ void printOwnStack(int)
     const int n = backtrace(frames, 64);
     backtrace_symbols_fd(frames, n, STDERR_FILENO);
 #endif
+    s_printingMs += monotonicMs() - start;
+    s_printing = false;
 }
 
 } // namespace
@@ -116,8 +147,20 @@ void SoakJournal::prepareRaw()
     s_rawLength = n;
 }
 
+void SoakJournal::setChildPid(qint64 pid)
+{
+    s_child = pid_t(pid);
+}
+
+void SoakJournal::killChild()
+{
+    if (const pid_t pid = s_child.exchange(0))
+        ::kill(pid, SIGKILL);
+}
+
 void SoakJournal::writeSummaryRaw()
 {
+    killChild();
     static const char head[] = "\n=== soak run failed ===\n";
     ssize_t ignored = ::write(STDERR_FILENO, head, sizeof head - 1);
     ignored = ::write(STDERR_FILENO, s_raw, s_rawLength.load());
@@ -161,20 +204,38 @@ void GuiHeartbeat::watch()
     // it spent runnable but not running since its last stamp is left out.
     qint64 seenStamp = -1;
     qint64 warnedStamp = -1;
+    long long printedAtStamp = 0;
+    qint64 gapHeld = 0;
+    qint64 gapWall = 0;
     SchedTimes atStamp;
     while (!m_stop.load()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (s_printing.load() || sanitizerReporting())
+            continue;
         const qint64 stamp = m_lastStamp.load();
         const SchedTimes now = schedTimes(m_guiTid);
         if (stamp != seenStamp) {
+            if (gapHeld > StallMs) {
+                ++m_stalls;
+                std::fprintf(stderr,
+                             "soak: stall: the GUI thread was held %lld ms (%lld ms in all) up to step %d\n",
+                             static_cast<long long>(gapHeld), static_cast<long long>(gapWall),
+                             SoakJournal::instance().step());
+            }
+            gapHeld = gapWall = 0;
             seenStamp = stamp;
             atStamp = now;
+            printedAtStamp = s_printingMs.load();
             continue;
         }
         const qint64 wall = m_clock.elapsed() - stamp;
         const qint64 waited = (now.waiting - atStamp.waiting) / 1000000;
-        const qint64 held = wall - waited;
+        const qint64 held = wall - waited - (s_printingMs.load() - printedAtStamp);
         const bool loading = m_loading.load();
+        if (!loading) {
+            gapHeld = held;
+            gapWall = wall;
+        }
         std::atomic<qint64> &longest = loading ? m_longestLoadHeld : m_longestHeld;
         if (held > longest.load())
             longest = held;

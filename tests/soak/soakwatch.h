@@ -29,6 +29,9 @@ public:
     // Writes the summary prepared after the last record(); safe in a signal
     // handler.
     static void writeSummaryRaw();
+    // The simulator, ended with the run however it ends.
+    static void setChildPid(qint64 pid);
+    static void killChild();
 
 private:
     void prepareRaw();
@@ -60,6 +63,8 @@ public:
     // The same less the time the GUI thread waited for a CPU, as the limit
     // counts it.
     qint64 longestHeldMs() const { return m_longestHeld.load(); }
+    // Stalls over 2 s outside project loads (each printed as it ends).
+    int stalls() const { return m_stalls.load(); }
     // The longest while a project loaded.
     qint64 longestLoadHeldMs() const { return m_longestLoadHeld.load(); }
 
@@ -70,6 +75,7 @@ private:
     int m_loadLimitMs;
     std::atomic<bool> m_loading{false};
     std::atomic<qint64> m_longestLoadHeld{0};
+    std::atomic<int> m_stalls{0};
     int m_warnMs;
     QTimer m_stamp;
     QElapsedTimer m_clock;
