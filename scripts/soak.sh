@@ -13,7 +13,8 @@ LOGS=${LOGS:-$BUILD/soak-logs}
 cmake --build "$BUILD" --target soakrun simserver -j "${JOBS:-2}" || exit 1
 mkdir -p "$LOGS" "$BUILD/xdg-runtime"
 chmod 700 "$BUILD/xdg-runtime"
-export QT_QPA_PLATFORM=offscreen
+# Map pages run the browser engine, which needs a display.
+export QT_QPA_PLATFORM=xcb
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
@@ -26,7 +27,7 @@ while [ "$(date +%s)" -lt "$end" ]; do
     [ "$minutes" -lt 1 ] && break
     log=$LOGS/seed-$SEED.log
     echo "seed $SEED for $minutes min (log: $log)"
-    if ! "$BUILD/tests_soak/soakrun" --seed "$SEED" --duration $((minutes * 60)) >"$log" 2>&1; then
+    if ! xvfb-run -a -s "-screen 0 1600x1200x24" "$BUILD/tests_soak/soakrun" --seed "$SEED" --duration $((minutes * 60)) >"$log" 2>&1; then
         echo "seed $SEED FAILED; the end of its log:"
         tail -n 60 "$log"
         exit 1

@@ -52,6 +52,7 @@
 #include <QTest>
 #include <QTextStream>
 #include <QTimer>
+#include <QtWebView/QtWebView>
 
 #include <csignal>
 #include <cstdio>
@@ -157,6 +158,7 @@ public:
         registerClientParts();
         // The browser engine aborts offscreen: frames get a plain widget.
         WebFrameItem::setViewFactory([] { return new QWidget; });
+        WebPage::setDefaultViewFactory([](QWidget *host) { return new QWidget(host); });
 
         if (!m_certificates.isValid()) {
             *error = m_certificates.errorString();
@@ -880,6 +882,10 @@ private:
     void finish()
     {
         m_finishing = true;
+        m_longestGapMs = m_heartbeat->longestGapMs();
+        m_longestHeldMs = m_heartbeat->longestHeldMs();
+        m_longestLoadHeldMs = m_heartbeat->longestLoadHeldMs();
+        m_stalls = m_heartbeat->stalls();
         m_tick.stop();
         m_monitor.stop();
         record(QStringLiteral("end of run"));
@@ -896,32 +902,36 @@ private:
                 modal->close();
             QTest::qWait(50);
         }
-        QTimer::singleShot(0, this, [this] {
-            if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
-                finish(); // still unwinding a nested loop
-                return;
-            }
-            const qint64 rss = residentBytes();
-            out() << "soak: passed: " << SoakJournal::instance().step() << " steps (" << m_faults
-                  << " server faults) in " << m_clock.elapsed() / 1000 << " s; longest GUI gap "
-                  << m_heartbeat->longestGapMs() << " ms (" << m_heartbeat->longestHeldMs()
-                  << " ms not waiting for a CPU; " << m_heartbeat->longestLoadHeldMs()
-                  << " ms while a project loaded; " << m_heartbeat->stalls()
-                  << " stalls over 2 s), longest poll wait " << m_longestPollWaitMs
-                  << " ms; resident memory after warm-up " << m_baselineRss / (1024 * 1024) << " MiB, peak "
-                  << m_peakRss / (1024 * 1024) << " MiB, at the end " << rss / (1024 * 1024) << " MiB"
-                  << Qt::endl;
-            m_heartbeat.reset();
-            ui()->actionLog_out->trigger();
-            m_window.reset();
-            m_sim.write("quit\n");
-            m_sim.waitForFinished(10000);
-            SoakJournal::setChildPid(0);
-            s_runEnded = true;
-            QCoreApplication::exit(m_exitCode);
-        });
+        // Every event loop ends, nested ones too; the window goes once the
+        // stack has unwound (tearDown), never under a page build or dialog.
+        QCoreApplication::exit(0);
     }
 
+public:
+    // After the event loop: the window, the simulator, the figures.
+    int tearDown()
+    {
+        const qint64 rss = residentBytes();
+        m_heartbeat.reset();
+        if (m_window) {
+            ui()->actionLog_out->trigger();
+            m_window.reset();
+        }
+        m_sim.write("quit\n");
+        m_sim.waitForFinished(10000);
+        SoakJournal::setChildPid(0);
+        out() << "soak: passed: " << SoakJournal::instance().step() << " steps (" << m_faults
+              << " server faults) in " << m_clock.elapsed() / 1000 << " s; longest GUI gap " << m_longestGapMs
+              << " ms (" << m_longestHeldMs << " ms not waiting for a CPU; " << m_longestLoadHeldMs
+              << " ms while a project loaded; " << m_stalls << " stalls over 2 s), longest poll wait "
+              << m_longestPollWaitMs << " ms; resident memory after warm-up " << m_baselineRss / (1024 * 1024)
+              << " MiB, peak " << m_peakRss / (1024 * 1024) << " MiB, at the end " << rss / (1024 * 1024)
+              << " MiB" << Qt::endl;
+        s_runEnded = true;
+        return m_exitCode;
+    }
+
+private:
     SoakOptions m_options;
     std::mt19937 m_rng;
     QTemporaryDir m_home;
@@ -950,6 +960,10 @@ private:
     qint64 m_pendingSince = -1;
     qint64 m_longestPollWaitMs = 0;
 
+    qint64 m_longestGapMs = 0;
+    qint64 m_longestHeldMs = 0;
+    qint64 m_longestLoadHeldMs = 0;
+    int m_stalls = 0;
     qint64 m_lastMemorySample = 0;
     qint64 m_lastReport = 0;
     qint64 m_baselineRss = 0;
@@ -1015,8 +1029,16 @@ bool parseOptions(const QStringList &arguments, SoakOptions *options, QString *e
 
 int main(int argc, char *argv[])
 {
+    // Map pages run the browser engine, which needs a display (Xvfb will do;
+    // offscreen it aborts). Its sandbox cannot run as root, and a proxy that
+    // is not there keeps every request but local ones on this computer.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu --proxy-server=http://127.0.0.1:9");
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QtWebView::initialize();
     for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
         std::signal(sig, onFatalSignal);
 #ifdef SOAK_ASAN
@@ -1042,5 +1064,6 @@ int main(int argc, char *argv[])
         s_runEnded = true;
         return 2;
     }
-    return QApplication::exec();
+    QApplication::exec();
+    return soak.tearDown();
 }
