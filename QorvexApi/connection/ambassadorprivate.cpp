@@ -2,6 +2,7 @@
 
 #include "QorvexApi/connection/ambassador.h"
 #include "QorvexApi/connection/connectionlog.h"
+#include "QorvexApi/connection/systemcacertificates.h"
 
 #include <QDebug>
 #include <QSslConfiguration>
@@ -35,6 +36,7 @@ AmbassadorPrivate::AmbassadorPrivate(Ambassador *ambassador)
     , mSocket(new QSslSocket(this))
     , mTimer(this)
 {
+    SystemCaCertificates::prefetch();
     attachSocketSignals();
 }
 
@@ -63,7 +65,7 @@ void AmbassadorPrivate::cutSocketSignals()
 void AmbassadorPrivate::applyTrust(const QList<QSslCertificate> &extraCaCertificates)
 {
     QSslConfiguration configuration = mSocket->sslConfiguration();
-    configuration.setCaCertificates(QSslConfiguration::systemCaCertificates() + extraCaCertificates);
+    configuration.setCaCertificates(SystemCaCertificates::get() + extraCaCertificates);
     configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
     mSocket->setSslConfiguration(configuration);
 }

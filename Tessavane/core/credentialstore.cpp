@@ -4,6 +4,7 @@
 
 #include <QEventLoop>
 #include <QTimer>
+#include <QUrl>
 
 #include <memory>
 
@@ -40,24 +41,48 @@ bool storeMissing(QKeychain::Error error)
            error == QKeychain::AccessDenied;
 }
 
+// Percent-encoded, so no field can pass for a separator: "a@b" on "c" and
+// "a" on "b@c" never share an entry.
+QString encoded(const QString &field)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(field));
+}
+
 } // namespace
 
-QString MemoryCredentialStore::readPassword(const QString &server, const QString &user)
+QString CredentialStore::sharedEntry(const QString &server, const QString &user)
 {
-    return m_entries.value(entryKey(server, user));
+    return encoded(user) + QLatin1Char('@') + server;
 }
 
-void MemoryCredentialStore::writePassword(const QString &server, const QString &user, const QString &password)
+QString CredentialStore::rememberedLoginEntry(const QString &server, const QString &user)
+{
+    return QStringLiteral("login/") + encoded(user) + QLatin1Char('@') + encoded(server);
+}
+
+QString CredentialStore::profileEntry(const UserProfile &profile, int occurrence)
+{
+    return QStringLiteral("profile/") + encoded(profile.profileName) + QLatin1Char('/') +
+           QString::number(occurrence) + QLatin1Char('/') + encoded(profile.userName) + QLatin1Char('@') +
+           encoded(profile.serverAddress);
+}
+
+QString MemoryCredentialStore::readPassword(const QString &entry)
+{
+    return m_entries.value(entry);
+}
+
+void MemoryCredentialStore::writePassword(const QString &entry, const QString &password)
 {
     if (password.isEmpty())
-        m_entries.remove(entryKey(server, user));
+        m_entries.remove(entry);
     else
-        m_entries.insert(entryKey(server, user), password);
+        m_entries.insert(entry, password);
 }
 
-void MemoryCredentialStore::removePassword(const QString &server, const QString &user)
+void MemoryCredentialStore::removePassword(const QString &entry)
 {
-    m_entries.remove(entryKey(server, user));
+    m_entries.remove(entry);
 }
 
 KeychainCredentialStore::KeychainCredentialStore(const QString &service)
@@ -72,36 +97,35 @@ void KeychainCredentialStore::fallBackToMemory()
     qInfo("No credential store available: passwords are kept for this run only");
 }
 
-QString KeychainCredentialStore::readPassword(const QString &server, const QString &user)
+QString KeychainCredentialStore::readPassword(const QString &entry)
 {
     if (!m_systemStore)
-        return m_memory.readPassword(server, user);
+        return m_memory.readPassword(entry);
     auto *job = new QKeychain::ReadPasswordJob(m_service);
-    job->setKey(entryKey(server, user));
+    job->setKey(entry);
     if (!runJob(job)) {
         fallBackToMemory();
-        return m_memory.readPassword(server, user);
+        return m_memory.readPassword(entry);
     }
     const std::unique_ptr<QKeychain::ReadPasswordJob> done(job);
     if (job->error() == QKeychain::NoError)
         return job->textData();
     if (storeMissing(job->error())) {
         fallBackToMemory();
-        return m_memory.readPassword(server, user);
+        return m_memory.readPassword(entry);
     }
     return QString(); // entry not found
 }
 
-void KeychainCredentialStore::writePassword(const QString &server, const QString &user,
-                                            const QString &password)
+void KeychainCredentialStore::writePassword(const QString &entry, const QString &password)
 {
     if (password.isEmpty()) {
-        removePassword(server, user);
+        removePassword(entry);
         return;
     }
     if (m_systemStore) {
         auto *job = new QKeychain::WritePasswordJob(m_service);
-        job->setKey(entryKey(server, user));
+        job->setKey(entry);
         job->setTextData(password);
         if (runJob(job)) {
             const std::unique_ptr<QKeychain::WritePasswordJob> done(job);
@@ -110,16 +134,16 @@ void KeychainCredentialStore::writePassword(const QString &server, const QString
         }
         fallBackToMemory();
     }
-    m_memory.writePassword(server, user, password);
+    m_memory.writePassword(entry, password);
 }
 
-void KeychainCredentialStore::removePassword(const QString &server, const QString &user)
+void KeychainCredentialStore::removePassword(const QString &entry)
 {
-    m_memory.removePassword(server, user);
+    m_memory.removePassword(entry);
     if (!m_systemStore)
         return;
     auto *job = new QKeychain::DeletePasswordJob(m_service);
-    job->setKey(entryKey(server, user));
+    job->setKey(entry);
     if (runJob(job))
         delete job;
     else

@@ -53,10 +53,34 @@ QStringList storedProfiles(const QList<UserProfile> &profiles)
     return stored;
 }
 
+// The credential-store entry of each profile, in list order: profiles alike
+// in name, user and server are told apart by their rank among themselves.
+QStringList profileEntryNames(const QList<UserProfile> &profiles)
+{
+    QHash<QString, int> seen;
+    QStringList entries;
+    for (const UserProfile &p : profiles) {
+        const QString first = CredentialStore::profileEntry(p, 0);
+        entries << CredentialStore::profileEntry(p, seen[first]++);
+    }
+    return entries;
+}
+
+CredentialStore *s_storeForInstance = nullptr;
+
 } // namespace
 
-namespace {
-CredentialStore *s_storeForInstance = nullptr;
+QHash<QString, QString> ProjectSettings::passwordEntries() const
+{
+    QHash<QString, QString> entries;
+    if (!m_userName.isEmpty() && !m_userPwd.isEmpty())
+        entries.insert(CredentialStore::rememberedLoginEntry(m_serverIp, m_userName), m_userPwd);
+    const QStringList profileEntries = profileEntryNames(m_profiles);
+    for (int i = 0; i < m_profiles.size(); ++i) {
+        if (!m_profiles.at(i).password.isEmpty())
+            entries.insert(profileEntries.at(i), m_profiles.at(i).password);
+    }
+    return entries;
 }
 
 void ProjectSettings::useCredentialStore(CredentialStore *store)
@@ -145,12 +169,23 @@ void ProjectSettings::readSettings()
     m_rememberUser = s.value(QStringLiteral("Remember"), true).toBool();
     m_caCertificatesFile = s.value(QStringLiteral("CaCertificates")).toString();
     const QString filePassword = s.value(QStringLiteral("Pssw")).toString();
+    const QString rememberedEntry = CredentialStore::rememberedLoginEntry(m_serverIp, m_userName);
     if (!filePassword.isEmpty()) {
         // A password left in the file by an older client moves to the store.
         m_userPwd = filePassword;
-        m_store->writePassword(m_serverIp, m_userName, filePassword);
+        m_store->writePassword(rememberedEntry, filePassword);
     } else if (!m_userName.isEmpty()) {
-        m_userPwd = m_store->readPassword(m_serverIp, m_userName);
+        m_userPwd = m_store->readPassword(rememberedEntry);
+        if (m_userPwd.isEmpty()) {
+            // An older client kept one entry per server and user for every
+            // owner; it moves to the remembered login, once.
+            const QString shared = CredentialStore::sharedEntry(m_serverIp, m_userName);
+            m_userPwd = m_store->readPassword(shared);
+            if (!m_userPwd.isEmpty()) {
+                m_store->writePassword(rememberedEntry, m_userPwd);
+                m_store->removePassword(shared);
+            }
+        }
     }
     if (s.contains(QStringLiteral("Pssw")))
         s.remove(QStringLiteral("Pssw"));
@@ -161,26 +196,23 @@ void ProjectSettings::readSettings()
         const QStringList parts = v.split(ProfileSeparator, Qt::KeepEmptyParts, Qt::CaseSensitive);
         if (parts.size() != 4)
             continue;
-        UserProfile p{parts.at(0), parts.at(1), parts.at(2), parts.at(3)};
+        m_profiles.append(UserProfile{parts.at(0), parts.at(1), parts.at(2), parts.at(3)});
+    }
+    const QStringList profileEntries = profileEntryNames(m_profiles);
+    for (int i = 0; i < m_profiles.size(); ++i) {
+        UserProfile &p = m_profiles[i];
         if (!p.password.isEmpty()) {
-            m_store->writePassword(p.serverAddress, p.userName, p.password);
+            m_store->writePassword(profileEntries.at(i), p.password);
             rewriteProfiles = true;
         } else {
-            p.password = m_store->readPassword(p.serverAddress, p.userName);
+            p.password = m_store->readPassword(profileEntries.at(i));
         }
-        m_profiles.append(p);
     }
     if (rewriteProfiles)
         s.setValue(QStringLiteral("Profiles"), storedProfiles(m_profiles));
     s.endGroup();
 
-    m_storedEntries.clear();
-    if (!m_userName.isEmpty() && !m_userPwd.isEmpty())
-        m_storedEntries.insert({m_serverIp, m_userName});
-    for (const UserProfile &p : qAsConst(m_profiles)) {
-        if (!p.password.isEmpty())
-            m_storedEntries.insert({p.serverAddress, p.userName});
-    }
+    m_storedEntries = passwordEntries().keys();
 
     // The address a web frame loads when its page names none: a deployment choice.
     s.beginGroup(QStringLiteral("Web"));
@@ -217,24 +249,16 @@ void ProjectSettings::writeSettings()
         s.setValue(QStringLiteral("Profiles"), storedProfiles(m_profiles));
         s.endGroup();
 
-        // Entries of removed or re-addressed profiles and of an earlier
-        // remembered login go; the others are written.
-        QSet<QPair<QString, QString>> wanted;
-        if (!m_userName.isEmpty() && !m_userPwd.isEmpty())
-            wanted.insert({m_serverIp, m_userName});
-        for (const UserProfile &p : qAsConst(m_profiles)) {
-            if (!p.password.isEmpty())
-                wanted.insert({p.serverAddress, p.userName});
-        }
-        for (const auto &entry : qAsConst(m_storedEntries)) {
+        // Entries of removed, renamed or re-addressed profiles and of an
+        // earlier remembered login go; the others are written.
+        const QHash<QString, QString> wanted = passwordEntries();
+        for (const QString &entry : qAsConst(m_storedEntries)) {
             if (!wanted.contains(entry))
-                m_store->removePassword(entry.first, entry.second);
+                m_store->removePassword(entry);
         }
-        m_storedEntries = wanted;
-        if (!m_userName.isEmpty())
-            m_store->writePassword(m_serverIp, m_userName, m_userPwd);
-        for (const UserProfile &p : qAsConst(m_profiles))
-            m_store->writePassword(p.serverAddress, p.userName, p.password);
+        for (auto it = wanted.cbegin(); it != wanted.cend(); ++it)
+            m_store->writePassword(it.key(), it.value());
+        m_storedEntries = wanted.keys();
 
         s.setValue(QStringLiteral("HiddenColumnsForAlarmMonitor"), fromIntList(m_hiddenColumns));
     }

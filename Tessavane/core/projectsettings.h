@@ -3,10 +3,9 @@
 #include "userprofile.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QObject>
-#include <QPair>
-#include <QSet>
 #include <QString>
 #include <QVariant>
 
@@ -88,6 +87,9 @@ public:
     void readPageSettings(int pageId, const QString &key, QVariant &value);
 
 private:
+    // Credential-store entry and password of every owner that has one.
+    QHash<QString, QString> passwordEntries() const;
+
     std::unique_ptr<CredentialStore> m_store;
     bool m_drawConnectFailOverlay = true;
     quint64 m_projectVersion = 0;
@@ -106,9 +108,8 @@ private:
     QList<int> m_cachePages;
     QList<int> m_hiddenColumns;
     QList<UserProfile> m_profiles;
-    // Server address and user name of every password this object keeps in
-    // the credential store.
-    QSet<QPair<QString, QString>> m_storedEntries;
+    // The credential-store entries this object keeps passwords in.
+    QStringList m_storedEntries;
     QString m_proSpecPath;
     QString m_caCertificatesFile;
 };

@@ -11,6 +11,21 @@ namespace {
 Q_LOGGING_CATEGORY(lcWebPage, "tessavane.pages.webpage")
 }
 
+namespace {
+
+WebPage::ViewFactory &defaultViewFactory()
+{
+    static WebPage::ViewFactory factory;
+    return factory;
+}
+
+} // namespace
+
+void WebPage::setDefaultViewFactory(ViewFactory factory)
+{
+    defaultViewFactory() = std::move(factory);
+}
+
 WebPage::WebPage(QWidget *parent)
     : QWidget(parent)
     , ui(new Ui::WebPage)
@@ -19,6 +34,10 @@ WebPage::WebPage(QWidget *parent)
     m_webLayout = new QGridLayout(ui->widget_web);
     m_webLayout->setSpacing(0);
     m_webLayout->setContentsMargins(0, 0, 0, 0);
+    if (defaultViewFactory()) {
+        m_factory = defaultViewFactory();
+        return;
+    }
     m_factory = [this](QWidget *host) -> QWidget * {
         auto *view = new QWebEngineView(host);
         connect(view, &QWebEngineView::loadStarted, this, [] { qCDebug(lcWebPage) << "Loading started..."; });

@@ -42,6 +42,9 @@ public:
     // engine must not start there.
     using ViewFactory = std::function<QWidget *(QWidget *parent)>;
     void setViewFactory(ViewFactory factory) { m_factory = std::move(factory); }
+    // The factory every web tab made from now on starts with (empty: the
+    // browser engine).
+    static void setDefaultViewFactory(ViewFactory factory);
 
 public slots:
     void on_toolButton_clicked();

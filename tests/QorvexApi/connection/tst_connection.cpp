@@ -3,6 +3,7 @@
 #include "QorvexApi/connection/iconnectionlistener.h"
 #include "QorvexApi/connection/imessagelistener.h"
 #include "QorvexApi/connection/qorvexapi.h"
+#include "QorvexApi/connection/systemcacertificates.h"
 #include "QorvexApi/message/genericmessage.h"
 #include "QorvexApi/message/messageparser.h"
 #include "QorvexApi/server/clientacceptor.h"
@@ -206,6 +207,7 @@ private slots:
     void refusedPorts();
     void handshake_data();
     void handshake();
+    void systemCertificatesReadOncePerProcess();
     void greetingsBeforeAndAfterAcceptance();
     void certificateThatDoesNotVerify_data();
     void certificateThatDoesNotVerify();
@@ -328,6 +330,30 @@ void TestConnection::handshake()
     QCOMPARE(server.received[1].senderId, 101);
     QVERIFY(keepAlive.getTime() >= before);
     QCOMPARE(client.recorder.events.last(), QStringLiteral("written 2"));
+}
+
+void TestConnection::systemCertificatesReadOncePerProcess()
+{
+    // The "system" trusts the test CA here: a client with no extra CA of its
+    // own gets through on it alone.
+    int reads = 0;
+    const QSslCertificate ca = mCerts->caCertificate();
+    amb::SystemCaCertificates::setLoader([&reads, ca] {
+        ++reads;
+        return QList<QSslCertificate>{ca};
+    });
+    TestServer server(*mCerts);
+    QVERIFY(server.listening);
+    server.acceptOnRequest = true;
+    for (int round = 0; round < 2; ++round) {
+        Client client(*mCerts, false);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            QVERIFY(client.connectTo(server));
+            QTRY_VERIFY_WITH_TIMEOUT(client.ambassador->isAccepted(), Wait);
+        }
+    }
+    amb::SystemCaCertificates::setLoader({});
+    QCOMPARE(reads, 1);
 }
 
 void TestConnection::greetingsBeforeAndAfterAcceptance()

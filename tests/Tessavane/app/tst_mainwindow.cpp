@@ -381,11 +381,14 @@ void TstMainWindow::rememberOffForgetsPassword()
     ui()->pushButton_login->click();
     CoreApp::instance()->logOff();
     m_window->writeSettings();
-    QCOMPARE(m_env->store()->readPassword("plant:3344", "operator"), QStringLiteral("pw-remembered"));
+    QCOMPARE(m_env->store()->readPassword(CredentialStore::rememberedLoginEntry("plant:3344", "operator")),
+             QStringLiteral("pw-remembered"));
 
     ui()->checkBox_remember->click(); // off: written at once
     QVERIFY(!ProjectSettings::instance()->rememberUser());
-    QVERIFY(m_env->store()->readPassword("plant:3344", "operator").isEmpty());
+    QVERIFY(m_env->store()
+                ->readPassword(CredentialStore::rememberedLoginEntry("plant:3344", "operator"))
+                .isEmpty());
     const QByteArray file = m_env->clientSettingsText();
     QVERIFY(file.contains("Remember=false"));
     QVERIFY(!file.contains("pw-remembered"));

@@ -100,7 +100,9 @@ void TstProfiles::saveCurrentProfile()
     const QByteArray file = m_env->clientSettingsText();
     QVERIFY2(file.contains("Line 1||operator||||plant:3344"), file.constData());
     QVERIFY(!file.contains("pw-of-operator"));
-    QCOMPARE(m_env->store()->readPassword("plant:3344", "operator"), QStringLiteral("pw-of-operator"));
+    QCOMPARE(m_env->store()->readPassword(
+                 CredentialStore::profileEntry({"Line 1", "operator", "", "plant:3344"}, 0)),
+             QStringLiteral("pw-of-operator"));
 
     // Read back as the next run reads it.
     ProjectSettings reread(new MemoryCredentialStore);
@@ -237,26 +239,29 @@ void TstProfiles::storeKeepsOnlyLivePasswords()
     settings->setUserPwd(QStringLiteral("rem-pw"));
     profiles() << UserProfile{"Gone", "g", "pg", "hg"} << UserProfile{"Moved", "m", "pm", "before:1"};
     settings->writeSettings();
-    QCOMPARE(store->readPassword("hg", "g"), QStringLiteral("pg"));
+    QCOMPARE(store->readPassword(CredentialStore::profileEntry({"Gone", "g", "", "hg"}, 0)),
+             QStringLiteral("pg"));
 
     // Removed profile, re-addressed profile, another remembered login.
     profiles().removeFirst();
     profiles()[0].serverAddress = QStringLiteral("after:1");
     settings->setServerIp(QStringLiteral("new:1"));
     settings->writeSettings();
-    QVERIFY(store->readPassword("hg", "g").isEmpty());
-    QVERIFY(store->readPassword("before:1", "m").isEmpty());
-    QVERIFY(store->readPassword("old:1", "rem").isEmpty());
-    QCOMPARE(store->readPassword("after:1", "m"), QStringLiteral("pm"));
-    QCOMPARE(store->readPassword("new:1", "rem"), QStringLiteral("rem-pw"));
+    QVERIFY(store->readPassword(CredentialStore::profileEntry({"Gone", "g", "", "hg"}, 0)).isEmpty());
+    QVERIFY(store->readPassword(CredentialStore::profileEntry({"Moved", "m", "", "before:1"}, 0)).isEmpty());
+    QVERIFY(store->readPassword(CredentialStore::rememberedLoginEntry("old:1", "rem")).isEmpty());
+    QCOMPARE(store->readPassword(CredentialStore::profileEntry({"Moved", "m", "", "after:1"}, 0)),
+             QStringLiteral("pm"));
+    QCOMPARE(store->readPassword(CredentialStore::rememberedLoginEntry("new:1", "rem")),
+             QStringLiteral("rem-pw"));
 
     // Nothing left to keep: nothing left in the store.
     settings->setServerIp(QStringLiteral("127.0.0.1"));
     settings->setUserName(QString());
     profiles().clear();
     settings->writeSettings();
-    QVERIFY(store->readPassword("after:1", "m").isEmpty());
-    QVERIFY(store->readPassword("new:1", "rem").isEmpty());
+    QVERIFY(store->readPassword(CredentialStore::profileEntry({"Moved", "m", "", "after:1"}, 0)).isEmpty());
+    QVERIFY(store->readPassword(CredentialStore::rememberedLoginEntry("new:1", "rem")).isEmpty());
 }
 
 void TstProfiles::profileWithoutPasswordAsksFirst_data()
@@ -355,8 +360,11 @@ void TstProfiles::profileLoginLogsOutFirst()
     QVERIFY(!ProjectSettings::instance()->rememberUser());
     QCOMPARE(ProjectSettings::instance()->serverIp(), QStringLiteral("remembered:1"));
     window.writeSettings();
-    QVERIFY(m_env->store()->readPassword("remembered:1", "rem").isEmpty());
-    QCOMPARE(m_env->store()->readPassword("127.0.0.1:1", "operator"), QStringLiteral("op-pw"));
+    QVERIFY(
+        m_env->store()->readPassword(CredentialStore::rememberedLoginEntry("remembered:1", "rem")).isEmpty());
+    QCOMPARE(m_env->store()->readPassword(
+                 CredentialStore::profileEntry({"Line 2", "operator", "", "127.0.0.1:1"}, 0)),
+             QStringLiteral("op-pw"));
 }
 
 QTEST_MAIN(TstProfiles)

@@ -29,6 +29,9 @@ private slots:
     void languageCodes();
     void keychainStoreNeverWritesAFile();
     void credentialEntriesNeverShared();
+    void passwordOwnersKeepTheirOwn_data();
+    void passwordOwnersKeepTheirOwn();
+    void sharedEntryCarriedToRememberedLogin();
 
 private:
     QString clientFile() const { return m_dir->path() + QStringLiteral("/TOLVARIN/SentrovaClient.ini"); }
@@ -49,12 +52,9 @@ public:
     explicit SharedStore(MemoryCredentialStore *target)
         : m_target(target)
     {}
-    QString readPassword(const QString &s, const QString &u) override { return m_target->readPassword(s, u); }
-    void writePassword(const QString &s, const QString &u, const QString &p) override
-    {
-        m_target->writePassword(s, u, p);
-    }
-    void removePassword(const QString &s, const QString &u) override { m_target->removePassword(s, u); }
+    QString readPassword(const QString &e) override { return m_target->readPassword(e); }
+    void writePassword(const QString &e, const QString &p) override { m_target->writePassword(e, p); }
+    void removePassword(const QString &e) override { m_target->removePassword(e); }
 
 private:
     MemoryCredentialStore *m_target;
@@ -141,7 +141,7 @@ void TstProjectSettings::passwordsNeverInFiles()
     }
     QVERIFY(!fileText(clientFile()).contains("s3cret"));
     QVERIFY(!fileText(ProjectFolder::userSettingsPath("oper", "proj")).contains("s3cret"));
-    QCOMPARE(store.readPassword(QStringLiteral("plant:4000"), QStringLiteral("oper")),
+    QCOMPARE(store.readPassword(CredentialStore::rememberedLoginEntry("plant:4000", "oper")),
              QStringLiteral("s3cret-remembered"));
 
     ProjectSettings back(new SharedStore(&store));
@@ -162,8 +162,9 @@ void TstProjectSettings::passwordInFileMovesToStore()
     MemoryCredentialStore store;
     ProjectSettings s(new SharedStore(&store));
     QCOMPARE(s.userPwd(), QStringLiteral("oldpw"));
-    QCOMPARE(store.readPassword(QStringLiteral("srv"), QStringLiteral("u")), QStringLiteral("oldpw"));
-    QCOMPARE(store.readPassword(QStringLiteral("psrv"), QStringLiteral("pu")), QStringLiteral("ppw"));
+    QCOMPARE(store.readPassword(CredentialStore::rememberedLoginEntry("srv", "u")), QStringLiteral("oldpw"));
+    QCOMPARE(store.readPassword(CredentialStore::profileEntry({"n", "pu", "", "psrv"}, 0)),
+             QStringLiteral("ppw"));
     const QByteArray text = fileText(clientFile());
     QVERIFY(!text.contains("Pssw"));
     QVERIFY(!text.contains("oldpw"));
@@ -299,25 +300,99 @@ void TstProjectSettings::keychainStoreNeverWritesAFile()
     qputenv("XDG_CONFIG_HOME", m_dir->path().toUtf8() + "/xdg-config");
     const QString secret = QStringLiteral("kc-%1").arg(QDateTime::currentMSecsSinceEpoch());
     KeychainCredentialStore store(QStringLiteral("TessavaneTest-%1").arg(QCoreApplication::applicationPid()));
-    store.writePassword(QStringLiteral("srv"), QStringLiteral("u"), secret);
-    QCOMPARE(store.readPassword(QStringLiteral("srv"), QStringLiteral("u")), secret);
+    store.writePassword(QStringLiteral("login/u@srv"), secret);
+    QCOMPARE(store.readPassword(QStringLiteral("login/u@srv")), secret);
     QDirIterator it(m_dir->path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         QFile f(it.next());
         QVERIFY(f.open(QIODevice::ReadOnly));
         QVERIFY2(!f.readAll().contains(secret.toUtf8()), qPrintable(f.fileName()));
     }
-    store.removePassword(QStringLiteral("srv"), QStringLiteral("u"));
-    QVERIFY(store.readPassword(QStringLiteral("srv"), QStringLiteral("u")).isEmpty());
+    store.removePassword(QStringLiteral("login/u@srv"));
+    QVERIFY(store.readPassword(QStringLiteral("login/u@srv")).isEmpty());
 }
 
 void TstProjectSettings::credentialEntriesNeverShared()
 {
+    // Field contents never make two entries meet.
+    const QStringList entries{
+        CredentialStore::rememberedLoginEntry("b@c", "a"),
+        CredentialStore::rememberedLoginEntry("c", "a@b"),
+        CredentialStore::profileEntry({"n/1", "u", "", "s"}, 0),
+        CredentialStore::profileEntry({"n", "1/u", "", "s"}, 0),
+        CredentialStore::profileEntry({"n", "u", "", "s"}, 1),
+        CredentialStore::profileEntry({"login", "u", "", "s"}, 0),
+    };
+    QCOMPARE(QSet<QString>(entries.begin(), entries.end()).size(), entries.size());
+}
+
+// The remembered login and the saved profiles on one server as one user:
+// whatever each was saved with comes back to it alone at the next start.
+void TstProjectSettings::passwordOwnersKeepTheirOwn_data()
+{
+    QTest::addColumn<QString>("remembered");
+    QTest::addColumn<QStringList>("profilePasswords");
+
+    QTest::newRow("profile saved without a password") << "remembered-pw" << QStringList{""};
+    QTest::newRow("profile's old password, newer remembered one") << "newer-pw" << QStringList{"older-pw"};
+    QTest::newRow("remembered without a password") << "" << QStringList{"profile-pw"};
+    QTest::newRow("two profiles, two passwords") << "remembered-pw" << QStringList{"first-pw", "second-pw"};
+    QTest::newRow("profiles alike but for the password") << "" << QStringList{"a-pw", "", "c-pw"};
+}
+
+void TstProjectSettings::passwordOwnersKeepTheirOwn()
+{
+    QFETCH(QString, remembered);
+    QFETCH(QStringList, profilePasswords);
+    const QString server = QStringLiteral("plant:3344");
+    const QString user = QStringLiteral("operator");
     MemoryCredentialStore store;
-    store.writePassword(QStringLiteral("b@c"), QStringLiteral("a"), QStringLiteral("first"));
-    store.writePassword(QStringLiteral("c"), QStringLiteral("a@b"), QStringLiteral("second"));
-    QCOMPARE(store.readPassword(QStringLiteral("b@c"), QStringLiteral("a")), QStringLiteral("first"));
-    QCOMPARE(store.readPassword(QStringLiteral("c"), QStringLiteral("a@b")), QStringLiteral("second"));
+    {
+        ProjectSettings s(new SharedStore(&store));
+        s.setServerIp(server);
+        s.setUserName(user);
+        s.setUserPwd(remembered);
+        for (const QString &pw : qAsConst(profilePasswords))
+            s.profiles().append({QStringLiteral("Line"), user, pw, server});
+        s.writeSettings();
+        s.writeSettings(); // a second write changes nothing
+    }
+    ProjectSettings back(new SharedStore(&store));
+    QCOMPARE(back.userPwd(), remembered);
+    QCOMPARE(back.profiles().size(), profilePasswords.size());
+    for (int i = 0; i < profilePasswords.size(); ++i)
+        QCOMPARE(back.profiles().at(i).password, profilePasswords.at(i));
+
+    // Removing the first profile leaves the others theirs.
+    back.profiles().removeFirst();
+    back.writeSettings();
+    ProjectSettings third(new SharedStore(&store));
+    QCOMPARE(third.userPwd(), remembered);
+    for (int i = 1; i < profilePasswords.size(); ++i)
+        QCOMPARE(third.profiles().at(i - 1).password, profilePasswords.at(i));
+}
+
+void TstProjectSettings::sharedEntryCarriedToRememberedLogin()
+{
+    {
+        QSettings client(clientFile(), QSettings::IniFormat);
+        client.setValue(QStringLiteral("Remote/Ip"), QStringLiteral("srv"));
+        client.setValue(QStringLiteral("Remote/Name"), QStringLiteral("u"));
+        client.setValue(QStringLiteral("Remote/Profiles"), QStringList{QStringLiteral("P||u||||srv")});
+    }
+    MemoryCredentialStore store;
+    store.writePassword(CredentialStore::sharedEntry("srv", "u"), QStringLiteral("shared-pw"));
+    {
+        ProjectSettings s(new SharedStore(&store));
+        QCOMPARE(s.userPwd(), QStringLiteral("shared-pw"));
+        // Whose it was cannot be told: the profile does not take it.
+        QVERIFY(s.profiles().at(0).password.isEmpty());
+    }
+    QVERIFY(store.readPassword(CredentialStore::sharedEntry("srv", "u")).isEmpty());
+    QCOMPARE(store.readPassword(CredentialStore::rememberedLoginEntry("srv", "u")),
+             QStringLiteral("shared-pw"));
+    ProjectSettings again(new SharedStore(&store));
+    QCOMPARE(again.userPwd(), QStringLiteral("shared-pw"));
 }
 
 QTEST_GUILESS_MAIN(TstProjectSettings)

@@ -1,0 +1,1069 @@
+// soakrun: drives the real main window against the simulated server for a
+// while, from a seed: a random schedule of operator actions interleaved with
+// server faults. Fails (non-zero exit, seed, step and last actions printed) on
+// a crash or sanitizer report, a GUI thread that stops for over 2 s, tag
+// polling that stalls for over 5 s while connected, growth of resident
+// memory over a bound, or a simulator that ends by itself.
+//
+//   soakrun --seed N --duration S [--rss-growth-mb M] [--verbose]
+
+#include "soakwatch.h"
+
+#include "QorvexApi/connection/systemcacertificates.h"
+#include "QorvexApi/user/tagrequestmessage.h"
+#include "alarms/activealarmswidget.h"
+#include "app/mainwindow.h"
+#include "app/startup.h"
+#include "core/comm.h"
+#include "core/coreapp.h"
+#include "core/credentialstore.h"
+#include "core/projectsettings.h"
+#include "core/tagvaluetable.h"
+#include "pages/pagestore.h"
+#include "pages/scadaview.h"
+#include "pages/texts/webframeitem.h"
+#include "pages/texts/webpage.h"
+#include "support/testcertificates.h"
+#include "ui_mainwindow.h"
+#include "widgets/kit/fancytabwidget.h"
+#include "widgets/kit/mtreeview.h"
+
+#include "demoprojectbuilder.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QContextMenuEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QGraphicsItem>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextStream>
+#include <QTimer>
+#include <QtWebView/QtWebView>
+
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <random>
+#include <unistd.h>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SOAK_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define SOAK_ASAN 1
+#endif
+#ifdef SOAK_ASAN
+#include <sanitizer/common_interface_defs.h>
+#endif
+
+namespace {
+
+struct SoakOptions
+{
+    quint32 seed = 1;
+    int durationS = 60;
+#ifdef SOAK_ASAN
+    // The sanitizer build runs the client three to five times slower.
+    int hangLimitMs = 6000;
+#else
+    int hangLimitMs = 2000;
+#endif
+    int loadHangLimitMs = 10000;
+    int pollGapLimitMs = 5000;
+    // GUI thread stalls longer than this print its stack without failing.
+    int slowMs = 0;
+    // Resident memory may grow this much over the figure taken once the
+    // run has warmed up (every kind of action done, first downloads over).
+    int rssGrowthMb = 400;
+    bool verbose = false;
+};
+
+QTextStream &out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+void onFatalSignal(int sig)
+{
+    SoakJournal::writeSummaryRaw();
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+// exit() from anywhere but the end of the run (a library giving up).
+std::atomic<bool> s_runEnded{false};
+void onUnexpectedExit()
+{
+    if (s_runEnded.load())
+        return;
+    static const char text[] = "\nsoak: the process is exiting in the middle of the run\n";
+    ssize_t ignored = ::write(STDERR_FILENO, text, sizeof text - 1);
+    (void)ignored;
+    SoakJournal::writeSummaryRaw();
+    ::_exit(5);
+}
+
+#ifdef SOAK_ASAN
+void onSanitizerDeath()
+{
+    SoakJournal::writeSummaryRaw();
+}
+#endif
+
+// The users of the demo project and their passwords.
+const char *const Users[] = {"admin", "operator", "viewer"};
+
+class Soak : public QObject
+{
+public:
+    explicit Soak(const SoakOptions &options)
+        : m_options(options)
+        , m_rng(options.seed)
+    {}
+
+    ~Soak() override
+    {
+        if (m_sim.state() != QProcess::NotRunning) {
+            m_sim.kill();
+            m_sim.waitForFinished(5000);
+        }
+    }
+
+    // Certificates, the demo project, the simulator and the window.
+    bool start(QString *error)
+    {
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                           m_home.path() + QStringLiteral("/config"));
+        qputenv("XDG_DATA_HOME", m_home.path().toUtf8() + "/data");
+        qputenv("HOME", m_home.path().toUtf8());
+        ProjectSettings::useCredentialStore(new MemoryCredentialStore);
+        registerClientParts();
+        // The browser engine aborts offscreen: frames get a plain widget.
+        WebFrameItem::setViewFactory([] { return new QWidget; });
+        WebPage::setDefaultViewFactory([](QWidget *host) { return new QWidget(host); });
+
+        if (!m_certificates.isValid()) {
+            *error = m_certificates.errorString();
+            return false;
+        }
+        DemoProjectBuilder builder(m_home.path() + QStringLiteral("/demo"));
+        builder.setPasswordIterations(10);
+        if (!builder.build(error))
+            return false;
+        if (!startSimulator(m_home.path() + QStringLiteral("/demo"), error))
+            return false;
+
+        {
+            QSettings client(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TOLVARIN"),
+                             QStringLiteral("SentrovaClient"));
+            client.setValue(QStringLiteral("Remote/CaCertificates"), m_certificates.caCertificatePath());
+            client.setValue(QStringLiteral("Remote/Remember"), false);
+        }
+        resetProfiles();
+        m_window = std::make_unique<MainWindow>(nullptr, QStringList{QStringLiteral("tessavane")});
+        // A detached page would start a second client; a program that only
+        // takes its arguments stands in for it.
+        m_window->setDetachProgram(QStringLiteral("/bin/true"));
+        m_window->resize(1280, 900);
+        m_window->show();
+
+        Comm *comm = Comm::instance();
+        comm->setMessageTap([this](const vorn::ruvo::msg::Message &message) {
+            if (message.getMsgId() != vorn::ruvo::user::TagRequestMessage::MessageId)
+                return;
+            if (m_pollSentAt < 0)
+                m_pollSentAt = m_clock.elapsed();
+            m_pendingSince = -1; // the ids read so far are on their way
+        });
+        connect(comm, &Comm::tagValuesReceived, this, [this] {
+            const qint64 now = m_clock.elapsed();
+            if (m_pollSentAt >= 0) {
+                m_longestPollWaitMs = qMax(m_longestPollWaitMs, now - m_pollSentAt);
+                if (now - m_pollSentAt > 2000 && m_options.verbose)
+                    out() << "soak: slow tag answer: " << now - m_pollSentAt << " ms" << Qt::endl;
+            }
+            m_pollSentAt = -1;
+        });
+
+        // The one read of the system's certificates, started by the window's
+        // connection on a thread of its own, is part of start-up.
+        vorn::ruvo::amb::SystemCaCertificates::get();
+        m_clock.start();
+        m_heartbeat = std::make_unique<GuiHeartbeat>(m_options.hangLimitMs, m_options.loadHangLimitMs,
+                                                     m_options.slowMs);
+        // From "loading" until the pages and tabs are built (the window
+        // builds them before this hears that the project has loaded).
+        connect(CoreApp::instance(), &CoreApp::guiStateChanged, this,
+                [this](GuiStates state) { m_heartbeat->setLoading(state == GUI_LOADING_PROJECT); });
+        m_tick.setSingleShot(true);
+        connect(&m_tick, &QTimer::timeout, this, [this] { step(); });
+        m_tick.start(500);
+        connect(&m_monitor, &QTimer::timeout, this, [this] { monitor(); });
+        m_monitor.start(250);
+        out() << "soak: seed " << m_options.seed << ", " << m_options.durationS << " s, simulator on port "
+              << m_port << Qt::endl;
+        return true;
+    }
+
+    int exitCode() const { return m_exitCode; }
+
+private:
+    bool startSimulator(const QString &demo, QString *error)
+    {
+        m_sim.setProgram(QStringLiteral(SOAK_SIMSERVER));
+        m_sim.setArguments({QStringLiteral("--demo"), demo, QStringLiteral("--cert"),
+                            m_certificates.serverCertificatePath(), QStringLiteral("--key"),
+                            m_certificates.serverKeyPath(), QStringLiteral("--port"), QStringLiteral("0"),
+                            QStringLiteral("--part-size"), QStringLiteral("65536"),
+                            QStringLiteral("--quiet-after-download-ms"), QStringLiteral("0"),
+                            QStringLiteral("--max-runtime"), QString::number(m_options.durationS + 300)});
+        m_sim.setProcessChannelMode(QProcess::MergedChannels);
+        m_sim.start();
+        if (!m_sim.waitForStarted(10000)) {
+            *error = QStringLiteral("simulator did not start: ") + m_sim.errorString();
+            return false;
+        }
+        SoakJournal::setChildPid(m_sim.processId());
+        static const QRegularExpression listening(QStringLiteral("listening on \\S+ ports (\\d+)"));
+        QByteArray seen;
+        while (m_port == 0) {
+            if (!m_sim.waitForReadyRead(30000)) {
+                *error = QStringLiteral("simulator did not listen: ") + QString::fromUtf8(seen);
+                return false;
+            }
+            seen += m_sim.readAll();
+            const QRegularExpressionMatch m = listening.match(QString::fromUtf8(seen));
+            if (m.hasMatch())
+                m_port = m.captured(1).toInt();
+        }
+        connect(&m_sim, &QProcess::readyRead, this, [this] {
+            const QStringList lines = QString::fromUtf8(m_sim.readAll()).split(QLatin1Char('\n'));
+            for (const QString &line : lines) {
+                if (!line.trimmed().isEmpty() && m_options.verbose)
+                    out() << "  sim> " << line << Qt::endl;
+            }
+        });
+        connect(&m_sim, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
+                [this](int code, QProcess::ExitStatus) {
+                    if (!m_finishing)
+                        fail(QStringLiteral("the simulator ended by itself (exit code %1)").arg(code));
+                });
+        return true;
+    }
+
+    void resetProfiles()
+    {
+        QList<UserProfile> &profiles = ProjectSettings::instance()->profiles();
+        profiles.clear();
+        for (const char *user : Users)
+            profiles.append(UserProfile{QString::fromLatin1(user), QString::fromLatin1(user),
+                                        QString::fromLatin1(user), address()});
+        profiles.append(UserProfile{QStringLiteral("wrong password"), QStringLiteral("operator"),
+                                    QStringLiteral("nope"), address()});
+    }
+
+    QString address() const { return QStringLiteral("localhost:%1").arg(m_port); }
+    Ui::MainWindow *ui() const { return m_window->form(); }
+    PageStore *store() const { return PageStore::instance(); }
+    int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_rng); }
+    int between(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(m_rng); }
+    bool chance(double p) { return std::bernoulli_distribution(p)(m_rng); }
+
+    void record(const QString &action)
+    {
+        SoakJournal::instance().record(action);
+        if (m_options.verbose)
+            out() << "step " << SoakJournal::instance().step() << " @" << m_clock.elapsed() / 1000
+                  << "s: " << action << Qt::endl;
+    }
+
+    void sim(const QString &command)
+    {
+        record(QStringLiteral("server: ") + command);
+        m_sim.write(command.toUtf8() + '\n');
+        ++m_faults;
+    }
+
+    // Runs an action in a frame of its own: it may open a modal dialog whose
+    // loop the schedule keeps turning in.
+    void later(const std::function<void()> &action) { QTimer::singleShot(0, this, action); }
+
+    [[noreturn]] void fail(const QString &why)
+    {
+        m_heartbeat.reset();
+        QString open;
+        if (QWidget *modal = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
+                                                               : QApplication::activeModalWidget())
+            open = QStringLiteral("open: %1 \"%2\"\n")
+                       .arg(modal->metaObject()->className(), modal->windowTitle());
+        Comm *comm = Comm::instance();
+        std::fprintf(stderr, "\nsoak: FAILED: %s\n%sconnection %s, state %s\n%s\n", qPrintable(why),
+                     qPrintable(open), comm ? qPrintable(comm->conStateEnum()) : "-",
+                     qPrintable(CoreApp::instance()->appStateEnum()),
+                     qPrintable(SoakJournal::instance().summary()));
+        // Where the GUI thread is: the nesting of event loops shows.
+        raise(SIGUSR2);
+        std::fflush(stderr);
+        m_finishing = true;
+        SoakJournal::killChild();
+        ::_exit(1);
+    }
+
+    // The schedule.
+
+    void step()
+    {
+        const qint64 now = m_clock.elapsed();
+        if (now >= m_options.durationS * 1000LL) {
+            finish();
+            return;
+        }
+        runDueUndos(now);
+        QWidget *modal = QApplication::activePopupWidget();
+        if (!modal)
+            modal = QApplication::activeModalWidget();
+        if (modal)
+            handleModal(modal, now);
+        else {
+            m_modal = nullptr;
+            act();
+        }
+        m_tick.start(between(30, 300));
+    }
+
+    void runDueUndos(qint64 now)
+    {
+        for (int i = 0; i < m_undos.size();) {
+            if (m_undos.at(i).first <= now) {
+                sim(m_undos.at(i).second);
+                m_undos.removeAt(i);
+            } else {
+                ++i;
+            }
+        }
+    }
+
+    void undoLater(int ms, const QString &command) { m_undos.append({m_clock.elapsed() + ms, command}); }
+
+    bool loggedOut() const
+    {
+        return ui()->stackedWidget->currentWidget() == ui()->page_intro &&
+               !CoreApp::instance()->isStateTimerActive();
+    }
+
+    bool running() const
+    {
+        return CoreApp::instance()->appState() == A_RUNNING &&
+               ui()->stackedWidget->currentWidget() == ui()->page_scada && store() && store()->count() > 0;
+    }
+
+    void act()
+    {
+        if (loggedOut()) {
+            if (chance(0.15))
+                fault();
+            else if (chance(0.6))
+                login();
+            return;
+        }
+        if (!running()) {
+            // Logging in, loading or recovering.
+            if (chance(0.04))
+                fault();
+            else if (chance(0.02))
+                logOut();
+            return;
+        }
+        if (chance(0.12)) {
+            fault();
+            return;
+        }
+        static const std::vector<double> weights{22, 28, 8, 5, 1, 8, 4, 2, 3};
+        switch (std::discrete_distribution<int>(weights.begin(), weights.end())(m_rng)) {
+        case 0:
+            openPage();
+            break;
+        case 1:
+            touchItem();
+            break;
+        case 2:
+            alarmPage();
+            break;
+        case 3:
+            reports();
+            break;
+        case 4:
+            record(QStringLiteral("detach page"));
+            later([this] { ui()->actionDetachPage->trigger(); });
+            break;
+        case 5:
+            pageCommand();
+            break;
+        case 6:
+            toolbarMenu();
+            break;
+        case 7:
+            logOut();
+            break;
+        case 8:
+            if (ProjectSettings::instance()->profiles().size() < 2)
+                resetProfiles();
+            record(QStringLiteral("profiles"));
+            later([this] { ui()->toolButton_profiles->click(); });
+            break;
+        }
+    }
+
+    void login()
+    {
+        const QString user = QString::fromLatin1(Users[pick(3)]);
+        record(QStringLiteral("log in as ") + user);
+        ui()->lineEdit_userName->setText(user);
+        ui()->lineEdit_password->setText(chance(0.05) ? QStringLiteral("wrong") : user);
+        ui()->lineEdit_address->setText(address());
+        ui()->checkBox_remember->setChecked(chance(0.3));
+        later([this] { QTest::mouseClick(ui()->pushButton_login, Qt::LeftButton); });
+    }
+
+    void logOut()
+    {
+        record(QStringLiteral("log out"));
+        later([this] { ui()->actionLog_out->trigger(); });
+    }
+
+    void fault()
+    {
+        switch (pick(10)) {
+        case 0:
+            sim(QStringLiteral("drop"));
+            break;
+        case 1: {
+            // Shorter than the watchdog, or long enough for it to fire.
+            const int seconds = chance(0.7) ? between(1, 6) : between(26, 32);
+            m_faultUntil = m_clock.elapsed() + seconds * 1000 + 3000;
+            sim(QStringLiteral("silent %1").arg(seconds));
+            break;
+        }
+        case 2:
+            sim(QStringLiteral("bump-version"));
+            break;
+        case 3:
+            sim(QStringLiteral("refuse-logins on"));
+            undoLater(between(2000, 15000), QStringLiteral("refuse-logins off"));
+            break;
+        case 4:
+            sim(QStringLiteral("storm %1").arg(between(20, 1500)));
+            undoLater(between(5000, 40000), QStringLiteral("calm"));
+            break;
+        case 5: {
+            const int count = between(5, 120);
+            record(QStringLiteral("server: info x%1").arg(count));
+            for (int i = 0; i < count; ++i)
+                m_sim.write(QStringLiteral("info Soak notice %1 of %2\n").arg(i + 1).arg(count).toUtf8());
+            ++m_faults;
+            break;
+        }
+        case 6:
+            sim(QStringLiteral("slow-download %1").arg(between(50, 800)));
+            undoLater(between(10000, 60000), QStringLiteral("slow-download 0"));
+            break;
+        case 7:
+            sim(QStringLiteral("drop-download"));
+            break;
+        case 8:
+            // Nothing this time: quiet spells belong to a schedule too.
+            break;
+        case 9:
+            sim(QStringLiteral("status"));
+            break;
+        }
+    }
+
+    QList<ScadaPageData *> tabPages() const
+    {
+        QList<ScadaPageData *> pages;
+        for (ScadaPageData *page : store()->getPages()) {
+            // A map page opens a browser view at once.
+            if (page->window.pageType == PageTypeTab && page->window.tabIndex >= 0 &&
+                !page->window.isMapPage())
+                pages << page;
+        }
+        return pages;
+    }
+
+    void openPage()
+    {
+        const QList<ScadaPageData *> pages = tabPages();
+        if (pages.isEmpty())
+            return;
+        ScadaPageData *page = pages.at(pick(pages.size()));
+        record(QStringLiteral("open page %1 \"%2\"").arg(page->window.pageId).arg(page->window.pageName));
+        const int index = page->window.tabIndex;
+        later([this, index] { m_window->tabWidget()->setCurrentIndex(index); });
+    }
+
+    void showTab(int index)
+    {
+        if (index >= 0 && m_window->tabWidget()->currentIndex() != index)
+            m_window->tabWidget()->setCurrentIndex(index);
+    }
+
+    // A click, double click or right click on an item of the page shown.
+    void touchItem()
+    {
+        pWindowListItem_t *window = store()->currentTabWindow();
+        ScadaView *view = window ? window->view : nullptr;
+        if (!view || !view->isVisible() || !view->scene())
+            return;
+        QList<QGraphicsItem *> items;
+        for (QGraphicsItem *item : view->scene()->items()) {
+            if (item->isVisible() && !item->parentItem())
+                items << item;
+        }
+        if (items.isEmpty())
+            return;
+        QGraphicsItem *item = items.at(pick(items.size()));
+        const QPoint at = view->mapFromScene(item->sceneBoundingRect().center());
+        if (!view->viewport()->rect().contains(at))
+            return;
+        const int how = pick(3);
+        record(QStringLiteral("%1 item of type %2 at %3,%4 on page %5")
+                   .arg(how == 0   ? "click"
+                        : how == 1 ? "double-click"
+                                   : "right-click")
+                   .arg(item->type())
+                   .arg(at.x())
+                   .arg(at.y())
+                   .arg(window->pageId));
+        QPointer<QWidget> viewport = view->viewport();
+        later([viewport, at, how] {
+            if (!viewport)
+                return;
+            if (how == 0) {
+                QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+            } else if (how == 1) {
+                QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
+            } else {
+                QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+                QApplication::sendEvent(viewport, &event);
+            }
+        });
+    }
+
+    // The alarm page: a row chosen, its context menu opened (acknowledge,
+    // change the message, go to the page, export...).
+    void alarmPage()
+    {
+        showTab(store()->alarmsTabIndex());
+        ActiveAlarmsWidget *alarms = nullptr;
+        for (ActiveAlarmsWidget *w : m_window->findChildren<ActiveAlarmsWidget *>()) {
+            if (w->isVisible())
+                alarms = w;
+        }
+        if (!alarms) {
+            record(QStringLiteral("alarm page"));
+            return;
+        }
+        QAbstractItemView *view = alarms->treeView();
+        QAbstractItemModel *model = view ? view->model() : nullptr;
+        if (!model || model->rowCount() == 0) {
+            record(QStringLiteral("alarm page (empty)"));
+            return;
+        }
+        const int row = pick(model->rowCount());
+        const QRect rect = view->visualRect(model->index(row, 0));
+        record(QStringLiteral("alarm page: row %1 of %2, context menu").arg(row).arg(model->rowCount()));
+        if (!rect.isValid() || !view->viewport()->rect().contains(rect.center()))
+            return;
+        QPointer<QWidget> viewport = view->viewport();
+        const QPoint at = rect.center();
+        later([viewport, at] {
+            if (!viewport)
+                return;
+            QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+            QApplication::sendEvent(viewport, &event);
+        });
+    }
+
+    template <class T>
+    T *reportChild(const char *name) const
+    {
+        QWidget *reports = store()->reportsTabWidget();
+        return reports ? reports->findChild<T *>(QLatin1String(name)) : nullptr;
+    }
+
+    void clickReport(const char *name)
+    {
+        if (auto *button = reportChild<QAbstractButton>(name)) {
+            if (button->isEnabled())
+                button->click();
+        }
+    }
+
+    // The Reports tab: a tag query of the last interval as a chart or table,
+    // or the alarm and event lists.
+    void reports()
+    {
+        if (store()->reportsTabIndex() < 0) {
+            record(QStringLiteral("reports (not offered to this user)"));
+            return;
+        }
+        const int kind = pick(4);
+        record(QStringLiteral("reports: %1")
+                   .arg(kind == 0   ? "tag query"
+                        : kind == 1 ? "tag query as table"
+                        : kind == 2 ? "alarms"
+                                    : "events"));
+        later([this, kind] {
+            if (!store() || store()->reportsTabIndex() < 0)
+                return;
+            showTab(store()->reportsTabIndex());
+            clickReport("pushButton_backToMain");
+            if (kind >= 2) {
+                clickReport(kind == 2 ? "toolButton_alarms" : "toolButton_events");
+                return;
+            }
+            clickReport("toolButton_tags");
+            clickReport("pushButton_allTags");
+            auto *tags = reportChild<QAbstractItemView>("treeView_tags");
+            if (!tags || !tags->model())
+                return;
+            QAbstractItemModel *model = tags->model();
+            QModelIndex index;
+            for (int tries = 0; tries < 5 && model->rowCount(index) > 0; ++tries)
+                index = model->index(pick(model->rowCount(index)), 0, index);
+            if (!index.isValid())
+                return;
+            tags->selectionModel()->select(index,
+                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            clickReport("pushButton_addSelectedTags");
+            clickReport("radioButton_dt_interval");
+            clickReport("pushButton_reportSelectedTags");
+            if (kind == 1)
+                clickReport("pushButton_viewTableOrChart");
+        });
+    }
+
+    void pageCommand()
+    {
+        QAction *const actions[] = {
+            ui()->actionZoom_In,
+            ui()->actionZoom_Out,
+            ui()->actionScaleToWindow,
+            ui()->actionScaleToWidth,
+            ui()->actionScaleToHeight,
+            ui()->actionSplitAlarmsUD,
+            ui()->actionSplitAlarmsSS,
+            ui()->actionRemoveSplits,
+            ui()->actionCacheCurrentPage,
+            ui()->actionDebugWin,
+            ui()->actionTogglePageSelectorAction,
+        };
+        QAction *action = actions[pick(int(sizeof actions / sizeof *actions))];
+        record(QStringLiteral("page command ") + action->objectName());
+        later([action] {
+            if (action->isEnabled())
+                action->trigger();
+        });
+    }
+
+    void toolbarMenu()
+    {
+        QAbstractButton *const buttons[] = {ui()->pushButton_menuApplication, ui()->pushButton_menuSettings,
+                                            ui()->pushButton_menuTools, ui()->pushButton_menuWindow,
+                                            ui()->pushButton_menuHelp};
+        QAbstractButton *button = buttons[pick(5)];
+        record(QStringLiteral("menu ") + button->objectName());
+        later([button] { QTest::mousePress(button, Qt::LeftButton); });
+    }
+
+    // Modal dialogs and popup menus: kept open a while (faults may strike
+    // meanwhile), then answered as an operator would.
+    void handleModal(QWidget *modal, qint64 now)
+    {
+        if (modal != m_modal) {
+            m_modal = modal;
+            m_modalSince = now;
+            m_modalHoldMs = chance(0.3) ? between(1000, 8000) : between(100, 900);
+            m_modalTries = 0;
+            record(
+                QStringLiteral("sees %1 \"%2\"").arg(modal->metaObject()->className(), modal->windowTitle()));
+            return;
+        }
+        if (now - m_modalSince < m_modalHoldMs) {
+            if (chance(0.05)) {
+                // The classic: the project changes under an open dialog.
+                const int f = pick(3);
+                sim(f == 0   ? QStringLiteral("bump-version")
+                    : f == 1 ? QStringLiteral("drop")
+                             : QStringLiteral("silent 3"));
+                if (f == 2)
+                    m_faultUntil = now + 6000;
+            }
+            return;
+        }
+        ++m_modalTries;
+        QPointer<QWidget> target = modal;
+        if (auto *menu = qobject_cast<QMenu *>(modal)) {
+            answerMenu(menu);
+        } else if (m_modalTries > 4) {
+            record(QStringLiteral("closes %1 by force").arg(modal->metaObject()->className()));
+            later([target] {
+                if (auto *dialog = qobject_cast<QDialog *>(target.data()))
+                    dialog->reject();
+                else if (target)
+                    target->close();
+            });
+        } else {
+            answerDialog(modal);
+        }
+        if (now - m_modalSince > 60000)
+            fail(QStringLiteral("a %1 stayed open for a minute").arg(modal->metaObject()->className()));
+    }
+
+    void answerMenu(QMenu *menu)
+    {
+        QList<QAction *> choices;
+        for (QAction *a : menu->actions()) {
+            if (a->isSeparator() || !a->isVisible() || !a->isEnabled() || a->menu())
+                continue;
+            // Exit ends the run; language changes only write a setting.
+            if (a->objectName() == QLatin1String("actionExit") || a->text().contains(QLatin1String("Exit")))
+                continue;
+            choices << a;
+        }
+        QPointer<QMenu> target = menu;
+        if (choices.isEmpty() || chance(0.2)) {
+            record(QStringLiteral("menu closed"));
+            later([target] {
+                if (target)
+                    QTest::keyClick(target, Qt::Key_Escape);
+            });
+            return;
+        }
+        QAction *chosen = choices.at(pick(choices.size()));
+        record(QStringLiteral("menu entry \"%1\"").arg(chosen->text()));
+        later([target, chosen] {
+            if (!target || !target->actions().contains(chosen))
+                return;
+            target->setActiveAction(chosen);
+            QTest::keyClick(target, Qt::Key_Return);
+        });
+    }
+
+    void answerDialog(QWidget *dialog)
+    {
+        // A value to write, within the input's range.
+        if (auto *spin = dialog->findChild<QDoubleSpinBox *>()) {
+            if (spin->isVisible()) {
+                const double value =
+                    spin->minimum() + (spin->maximum() - spin->minimum()) * between(0, 1000) / 1000.0;
+                spin->setValue(qBound(-1e6, value, 1e6));
+            }
+        }
+        // The profile list: double-click a profile to log in with it.
+        if (auto *list = dialog->findChild<QAbstractItemView *>(QStringLiteral("listView"))) {
+            if (list->model() && list->model()->rowCount() > 0 && chance(0.6)) {
+                const QModelIndex index = list->model()->index(pick(list->model()->rowCount()), 0);
+                record(QStringLiteral("profile \"%1\"").arg(index.data().toString()));
+                QPointer<QWidget> viewport = list->viewport();
+                const QPoint at = list->visualRect(index).center();
+                later([viewport, at] {
+                    if (viewport)
+                        QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
+                });
+                return;
+            }
+        }
+        QList<QAbstractButton *> buttons;
+        for (QAbstractButton *b : dialog->findChildren<QAbstractButton *>()) {
+            if (!b->isVisible() || !b->isEnabled() || !qobject_cast<QPushButton *>(b))
+                continue;
+            // Dialogs that add and edit lists get answered, not grown.
+            const QString name = b->objectName();
+            if (name.contains(QLatin1String("new"), Qt::CaseInsensitive) ||
+                name.contains(QLatin1String("add"), Qt::CaseInsensitive))
+                continue;
+            buttons << b;
+        }
+        QPointer<QWidget> target = dialog;
+        if (buttons.isEmpty()) {
+            record(QStringLiteral("dialog: Escape"));
+            later([target] {
+                if (target)
+                    QTest::keyClick(target, Qt::Key_Escape);
+            });
+            return;
+        }
+        QPointer<QAbstractButton> button = buttons.at(pick(buttons.size()));
+        record(QStringLiteral("dialog button \"%1\" (%2)").arg(button->text(), button->objectName()));
+        later([button] {
+            if (button && button->isVisible() && button->isEnabled())
+                QTest::mouseClick(button, Qt::LeftButton);
+        });
+    }
+
+    // The watchers.
+
+    void monitor()
+    {
+        const qint64 now = m_clock.elapsed();
+        Comm *comm = Comm::instance();
+        const bool connected = comm && comm->conState() == E_CLINETSTATE_AUTH_ACCEPTED &&
+                               CoreApp::instance()->appState() == A_RUNNING;
+        if (connected && !m_connected)
+            m_connectedSince = now;
+        m_connected = connected;
+        if (!connected) {
+            m_pollSentAt = -1;
+            m_pendingSince = -1;
+        } else if (now > m_faultUntil) {
+            const qint64 from = qMax(m_connectedSince, m_faultUntil);
+            if (m_pollSentAt >= 0 && now - qMax(m_pollSentAt, from) > m_options.pollGapLimitMs)
+                fail(QStringLiteral("polling gap: tags polled %1 ms ago, no answer since, while connected")
+                         .arg(now - m_pollSentAt));
+            if (comm->tagTable().hasPending()) {
+                if (m_pendingSince < 0)
+                    m_pendingSince = now;
+                if (now - qMax(m_pendingSince, from) > m_options.pollGapLimitMs)
+                    fail(QStringLiteral(
+                             "polling gap: tags read %1 ms ago were never requested, while connected")
+                             .arg(now - m_pendingSince));
+            } else {
+                m_pendingSince = -1;
+            }
+        }
+
+        if (now - m_lastMemorySample >= 1000) {
+            m_lastMemorySample = now;
+            const qint64 rss = residentBytes();
+            m_peakRss = qMax(m_peakRss, rss);
+            const qint64 warmup = qMax<qint64>(20000, m_options.durationS * 1000LL / 5);
+            if (m_baselineRss == 0 && now >= warmup) {
+                m_baselineRss = rss;
+                out() << "soak: resident memory after warm-up " << rss / (1024 * 1024) << " MiB at step "
+                      << SoakJournal::instance().step() << Qt::endl;
+            }
+            if (m_baselineRss > 0 && rss > m_baselineRss + qint64(m_options.rssGrowthMb) * 1024 * 1024)
+                fail(QStringLiteral("resident memory grew from %1 MiB to %2 MiB (bound: %3 MiB of growth)")
+                         .arg(m_baselineRss / (1024 * 1024))
+                         .arg(rss / (1024 * 1024))
+                         .arg(m_options.rssGrowthMb));
+            if (now - m_lastReport >= 60000) {
+                m_lastReport = now;
+                out() << "soak: " << now / 1000 << " s, step " << SoakJournal::instance().step() << ", rss "
+                      << rss / (1024 * 1024) << " MiB, longest GUI gap " << m_heartbeat->longestGapMs()
+                      << " ms (" << m_heartbeat->longestHeldMs()
+                      << " ms not waiting for a CPU), longest poll wait " << m_longestPollWaitMs << " ms"
+                      << Qt::endl;
+            }
+        }
+    }
+
+    void finish()
+    {
+        m_finishing = true;
+        m_longestGapMs = m_heartbeat->longestGapMs();
+        m_longestHeldMs = m_heartbeat->longestHeldMs();
+        m_longestLoadHeldMs = m_heartbeat->longestLoadHeldMs();
+        m_stalls = m_heartbeat->stalls();
+        m_tick.stop();
+        m_monitor.stop();
+        record(QStringLiteral("end of run"));
+        // Open dialogs and menus go first, as an operator closing up.
+        for (int i = 0; i < 20; ++i) {
+            QWidget *modal = QApplication::activePopupWidget();
+            if (!modal)
+                modal = QApplication::activeModalWidget();
+            if (!modal)
+                break;
+            if (auto *dialog = qobject_cast<QDialog *>(modal))
+                dialog->reject();
+            else
+                modal->close();
+            QTest::qWait(50);
+        }
+        // Every event loop ends, nested ones too; the window goes once the
+        // stack has unwound (tearDown), never under a page build or dialog.
+        QCoreApplication::exit(0);
+    }
+
+public:
+    // After the event loop: the window, the simulator, the figures.
+    int tearDown()
+    {
+        const qint64 rss = residentBytes();
+        m_heartbeat.reset();
+        if (m_window) {
+            ui()->actionLog_out->trigger();
+            m_window.reset();
+        }
+        m_sim.write("quit\n");
+        m_sim.waitForFinished(10000);
+        SoakJournal::setChildPid(0);
+        out() << "soak: passed: " << SoakJournal::instance().step() << " steps (" << m_faults
+              << " server faults) in " << m_clock.elapsed() / 1000 << " s; longest GUI gap " << m_longestGapMs
+              << " ms (" << m_longestHeldMs << " ms not waiting for a CPU; " << m_longestLoadHeldMs
+              << " ms while a project loaded; " << m_stalls << " stalls over 2 s), longest poll wait "
+              << m_longestPollWaitMs << " ms; resident memory after warm-up " << m_baselineRss / (1024 * 1024)
+              << " MiB, peak " << m_peakRss / (1024 * 1024) << " MiB, at the end " << rss / (1024 * 1024)
+              << " MiB" << Qt::endl;
+        s_runEnded = true;
+        return m_exitCode;
+    }
+
+private:
+    SoakOptions m_options;
+    std::mt19937 m_rng;
+    QTemporaryDir m_home;
+    tvtest::TestCertificates m_certificates;
+    QProcess m_sim;
+    int m_port = 0;
+    std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<GuiHeartbeat> m_heartbeat;
+    QElapsedTimer m_clock;
+    QTimer m_tick;
+    QTimer m_monitor;
+    QList<QPair<qint64, QString>> m_undos;
+    int m_faults = 0;
+    bool m_finishing = false;
+    int m_exitCode = 0;
+
+    QPointer<QWidget> m_modal;
+    qint64 m_modalSince = 0;
+    int m_modalHoldMs = 0;
+    int m_modalTries = 0;
+
+    bool m_connected = false;
+    qint64 m_connectedSince = 0;
+    qint64 m_faultUntil = 0;
+    qint64 m_pollSentAt = -1;
+    qint64 m_pendingSince = -1;
+    qint64 m_longestPollWaitMs = 0;
+
+    qint64 m_longestGapMs = 0;
+    qint64 m_longestHeldMs = 0;
+    qint64 m_longestLoadHeldMs = 0;
+    int m_stalls = 0;
+    qint64 m_lastMemorySample = 0;
+    qint64 m_lastReport = 0;
+    qint64 m_baselineRss = 0;
+    qint64 m_peakRss = 0;
+};
+
+bool parseOptions(const QStringList &arguments, SoakOptions *options, QString *error)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Seeded soak run of the client against the simulator."));
+    const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("seed of the schedule"),
+                                  QStringLiteral("n"));
+    const QCommandLineOption duration(QStringLiteral("duration"),
+                                      QStringLiteral("seconds to run (default 60)"), QStringLiteral("s"));
+    const QCommandLineOption rss(
+        QStringLiteral("rss-growth-mb"),
+        QStringLiteral("allowed growth of resident memory after warm-up (default 400)"),
+        QStringLiteral("mb"));
+    const QCommandLineOption verbose(QStringLiteral("verbose"), QStringLiteral("print every step"));
+    const QCommandLineOption slow(
+        QStringLiteral("slow-ms"),
+        QStringLiteral("print the GUI thread's stack when it stalls this long (default: never)"),
+        QStringLiteral("ms"));
+    const QCommandLineOption hang(QStringLiteral("hang-ms"),
+                                  QStringLiteral("GUI thread stall that fails the run (default 2000; 6000 "
+                                                 "in the sanitizer build)"),
+                                  QStringLiteral("ms"));
+    parser.addOptions({seed, duration, rss, verbose, slow, hang});
+    parser.addHelpOption();
+    if (!parser.parse(arguments)) {
+        *error = parser.errorText();
+        return false;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        out() << parser.helpText();
+        ::_exit(0);
+    }
+    bool ok = true;
+    auto number = [&](const QCommandLineOption &option, long long lo, long long hi, long long fallback) {
+        if (!parser.isSet(option))
+            return fallback;
+        bool good = false;
+        const long long v = parser.value(option).toLongLong(&good);
+        if (!good || v < lo || v > hi) {
+            *error = QStringLiteral("--%1 wants a number from %2 to %3")
+                         .arg(option.names().first())
+                         .arg(lo)
+                         .arg(hi);
+            ok = false;
+        }
+        return v;
+    };
+    options->seed = quint32(number(seed, 0, 4294967295LL, std::random_device()()));
+    options->durationS = int(number(duration, 1, 7 * 24 * 3600, 60));
+    options->rssGrowthMb = int(number(rss, 1, 1 << 20, 400));
+    options->slowMs = int(number(slow, 0, 60000, 0));
+    options->hangLimitMs = int(number(hang, 100, 600000, options->hangLimitMs));
+    options->verbose = parser.isSet(verbose);
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // Map pages run the browser engine, which needs a display (Xvfb will do;
+    // offscreen it aborts). Its sandbox cannot run as root, and a proxy that
+    // is not there keeps every request but local ones on this computer.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
+    if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--no-sandbox --disable-gpu --proxy-server=http://127.0.0.1:9");
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QtWebView::initialize();
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+        std::signal(sig, onFatalSignal);
+#ifdef SOAK_ASAN
+    __sanitizer_set_death_callback(onSanitizerDeath);
+#endif
+    std::atexit(onUnexpectedExit);
+    QApplication app(argc, argv);
+    SoakOptions options;
+    QString error;
+    if (!parseOptions(QCoreApplication::arguments(), &options, &error)) {
+        std::fprintf(stderr, "soakrun: %s\n", qPrintable(error));
+        s_runEnded = true;
+        return 2;
+    }
+    SoakJournal::instance().setSeed(options.seed);
+    SoakJournal::instance().record(QStringLiteral("start"));
+    // The client's own chatter would bury the schedule.
+    if (!options.verbose)
+        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false\n*.warning=false"));
+    Soak soak(options);
+    if (!soak.start(&error)) {
+        std::fprintf(stderr, "soakrun: %s\n", qPrintable(error));
+        s_runEnded = true;
+        return 2;
+    }
+    QApplication::exec();
+    return soak.tearDown();
+}

@@ -1,0 +1,276 @@
+#include "soakwatch.h"
+
+#include <QFile>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <execinfo.h>
+#include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SOAK_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define SOAK_ASAN 1
+#endif
+
+#ifdef SOAK_ASAN
+#include <sanitizer/asan_interface.h>
+#include <sanitizer/common_interface_defs.h>
+#endif
+
+namespace {
+
+constexpr int JournalLength = 25;
+// Stalls past this are counted and printed even where the limit is higher.
+constexpr qint64 StallMs = 2000;
+
+// The summary as plain bytes for signal handlers, rewritten after each step.
+char s_raw[8192];
+std::atomic<size_t> s_rawLength{0};
+
+pthread_t s_guiThread;
+std::atomic<pid_t> s_child{0};
+
+// Once the sanitizer reports, it ends the process; printing a stack then
+// would wait on its locks.
+bool sanitizerReporting()
+{
+#ifdef SOAK_ASAN
+    return __asan_report_present() != 0;
+#else
+    return false;
+#endif
+}
+// Time the GUI thread spent printing its own stack (symbolising it blocks
+// on the symboliser): not the client's time.
+std::atomic<long long> s_printingMs{0};
+std::atomic<bool> s_printing{false};
+
+long long monotonicMs()
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1000LL + t.tv_nsec / 1000000;
+}
+
+// Time the thread has run and time it has waited, runnable, for a CPU (ns).
+struct SchedTimes
+{
+    long long running = 0;
+    long long waiting = 0;
+};
+
+SchedTimes schedTimes(pid_t tid)
+{
+    SchedTimes t;
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/task/%d/schedstat", int(tid));
+    if (FILE *f = std::fopen(path, "r")) {
+        if (std::fscanf(f, "%lld %lld", &t.running, &t.waiting) != 2)
+            t = SchedTimes();
+        std::fclose(f);
+    }
+    return t;
+}
+
+void printOwnStack(int)
+{
+    s_printing = true;
+    const long long start = monotonicMs();
+    static const char head[] = "\n--- GUI thread stack ---\n";
+    ssize_t ignored = ::write(STDERR_FILENO, head, sizeof head - 1);
+    (void)ignored;
+#ifdef SOAK_ASAN
+    __sanitizer_print_stack_trace();
+#else
+    void *frames[64];
+    const int n = backtrace(frames, 64);
+    backtrace_symbols_fd(frames, n, STDERR_FILENO);
+#endif
+    s_printingMs += monotonicMs() - start;
+    s_printing = false;
+}
+
+} // namespace
+
+SoakJournal &SoakJournal::instance()
+{
+    static SoakJournal journal;
+    return journal;
+}
+
+void SoakJournal::record(const QString &action)
+{
+    if (!m_clock.isValid())
+        m_clock.start();
+    const int step = ++m_step;
+    const QString line = QStringLiteral("step %1 at %2 s: %3")
+                             .arg(step)
+                             .arg(m_clock.elapsed() / 1000.0, 0, 'f', 1)
+                             .arg(action);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_last.push_back(line);
+        while (m_last.size() > JournalLength)
+            m_last.pop_front();
+    }
+    prepareRaw();
+}
+
+QString SoakJournal::summary() const
+{
+    QStringList lines;
+    lines << QStringLiteral("soak seed %1, step %2; replay with: soakrun --seed %1")
+                 .arg(m_seed)
+                 .arg(m_step.load());
+    lines << QStringLiteral("last actions:");
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const QString &l : m_last)
+        lines << QStringLiteral("  ") + l;
+    return lines.join(QLatin1Char('\n'));
+}
+
+void SoakJournal::prepareRaw()
+{
+    const QByteArray text = summary().toUtf8() + '\n';
+    const size_t n = std::min(sizeof s_raw, size_t(text.size()));
+    s_rawLength = 0;
+    std::memcpy(s_raw, text.constData(), n);
+    s_rawLength = n;
+}
+
+void SoakJournal::setChildPid(qint64 pid)
+{
+    s_child = pid_t(pid);
+}
+
+void SoakJournal::killChild()
+{
+    if (const pid_t pid = s_child.exchange(0))
+        ::kill(pid, SIGKILL);
+}
+
+void SoakJournal::writeSummaryRaw()
+{
+    killChild();
+    static const char head[] = "\n=== soak run failed ===\n";
+    ssize_t ignored = ::write(STDERR_FILENO, head, sizeof head - 1);
+    ignored = ::write(STDERR_FILENO, s_raw, s_rawLength.load());
+    (void)ignored;
+}
+
+GuiHeartbeat::GuiHeartbeat(int limitMs, int loadLimitMs, int warnMs, QObject *parent)
+    : QObject(parent)
+    , m_limitMs(limitMs)
+    , m_loadLimitMs(loadLimitMs)
+    , m_warnMs(warnMs)
+{
+    s_guiThread = pthread_self();
+    m_guiTid = pid_t(syscall(SYS_gettid));
+    struct sigaction action = {};
+    action.sa_handler = printOwnStack;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGUSR2, &action, nullptr);
+
+    m_clock.start();
+    m_stamp.setInterval(50);
+    connect(&m_stamp, &QTimer::timeout, this, [this] {
+        const qint64 now = m_clock.elapsed();
+        const qint64 gap = now - m_lastStamp.exchange(now);
+        if (gap > m_longest.load())
+            m_longest = gap;
+    });
+    m_stamp.start();
+    m_thread = std::thread([this] { watch(); });
+}
+
+GuiHeartbeat::~GuiHeartbeat()
+{
+    m_stop = true;
+    m_thread.join();
+}
+
+void GuiHeartbeat::watch()
+{
+    // A thread that waits for a CPU on a busy machine is not stuck: the time
+    // it spent runnable but not running since its last stamp is left out.
+    qint64 seenStamp = -1;
+    qint64 warnedStamp = -1;
+    long long printedAtStamp = 0;
+    qint64 gapHeld = 0;
+    qint64 gapWall = 0;
+    SchedTimes atStamp;
+    while (!m_stop.load()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (s_printing.load() || sanitizerReporting())
+            continue;
+        const qint64 stamp = m_lastStamp.load();
+        const SchedTimes now = schedTimes(m_guiTid);
+        if (stamp != seenStamp) {
+            if (gapHeld > StallMs) {
+                ++m_stalls;
+                std::fprintf(stderr,
+                             "soak: stall: the GUI thread was held %lld ms (%lld ms in all) up to step %d\n",
+                             static_cast<long long>(gapHeld), static_cast<long long>(gapWall),
+                             SoakJournal::instance().step());
+            }
+            gapHeld = gapWall = 0;
+            seenStamp = stamp;
+            atStamp = now;
+            printedAtStamp = s_printingMs.load();
+            continue;
+        }
+        const qint64 wall = m_clock.elapsed() - stamp;
+        const qint64 waited = (now.waiting - atStamp.waiting) / 1000000;
+        const qint64 held = wall - waited - (s_printingMs.load() - printedAtStamp);
+        const bool loading = m_loading.load();
+        if (!loading) {
+            gapHeld = held;
+            gapWall = wall;
+        }
+        std::atomic<qint64> &longest = loading ? m_longestLoadHeld : m_longestHeld;
+        if (held > longest.load())
+            longest = held;
+        const int limit = loading ? m_loadLimitMs : m_limitMs;
+        if (m_warnMs > 0 && held > m_warnMs && seenStamp != warnedStamp) {
+            // Not yet a hang: where the time goes, once per gap.
+            warnedStamp = seenStamp;
+            std::fprintf(stderr, "\nsoak: slow: the GUI thread has not turned for %lld ms (step %d)\n",
+                         static_cast<long long>(held), SoakJournal::instance().step());
+            pthread_kill(s_guiThread, SIGUSR2);
+        }
+        if (held <= limit)
+            continue;
+        std::fprintf(stderr,
+                     "\nsoak: the GUI thread has not turned for %lld ms (%lld ms of it waiting for a CPU, "
+                     "%lld ms running; limit %d ms%s)\n",
+                     static_cast<long long>(wall), static_cast<long long>(waited),
+                     static_cast<long long>((now.running - atStamp.running) / 1000000), limit,
+                     loading ? " while a project loads" : "");
+        SoakJournal::writeSummaryRaw();
+        // The GUI thread prints where it is stuck; give it a moment.
+        pthread_kill(s_guiThread, SIGUSR2);
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        std::fflush(stderr);
+        ::_exit(4);
+    }
+}
+
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    if (fields.size() < 2)
+        return 0;
+    return fields.at(1).toLongLong() * sysconf(_SC_PAGESIZE);
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <atomic>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+// What a soak run has done lately: the seed, the step and the last actions,
+// kept where a crash handler, a sanitizer's death callback and the hang
+// watchdog can print it.
+class SoakJournal
+{
+public:
+    static SoakJournal &instance();
+
+    void setSeed(quint32 seed) { m_seed = seed; }
+    quint32 seed() const { return m_seed; }
+    int step() const { return m_step.load(); }
+    // Records one action of the schedule (GUI thread).
+    void record(const QString &action);
+    // Seed, step and last actions, one line each.
+    QString summary() const;
+    // Writes the summary prepared after the last record(); safe in a signal
+    // handler.
+    static void writeSummaryRaw();
+    // The simulator, ended with the run however it ends.
+    static void setChildPid(qint64 pid);
+    static void killChild();
+
+private:
+    void prepareRaw();
+
+    quint32 m_seed = 0;
+    std::atomic<int> m_step{0};
+    QElapsedTimer m_clock;
+    mutable std::mutex m_mutex;
+    std::deque<QString> m_last;
+};
+
+// Fails the run when the GUI thread stops turning: a timer on the GUI thread
+// stamps the time, a thread of its own checks the stamp every 100 ms.
+class GuiHeartbeat : public QObject
+{
+    Q_OBJECT
+public:
+    // Past warnMs (0: never) the GUI thread's stack is printed once per gap;
+    // past limitMs the run fails.
+    // loadLimitMs applies instead of limitMs while a project loads (its
+    // pages and tabs are built on the GUI thread).
+    GuiHeartbeat(int limitMs, int loadLimitMs, int warnMs, QObject *parent = nullptr);
+
+    void setLoading(bool on) { m_loading = on; }
+    ~GuiHeartbeat() override;
+
+    // Longest time between two stamps so far, in ms.
+    qint64 longestGapMs() const { return m_longest.load(); }
+    // The same less the time the GUI thread waited for a CPU, as the limit
+    // counts it.
+    qint64 longestHeldMs() const { return m_longestHeld.load(); }
+    // Stalls over 2 s outside project loads (each printed as it ends).
+    int stalls() const { return m_stalls.load(); }
+    // The longest while a project loaded.
+    qint64 longestLoadHeldMs() const { return m_longestLoadHeld.load(); }
+
+private:
+    void watch();
+
+    int m_limitMs;
+    int m_loadLimitMs;
+    std::atomic<bool> m_loading{false};
+    std::atomic<qint64> m_longestLoadHeld{0};
+    std::atomic<int> m_stalls{0};
+    int m_warnMs;
+    QTimer m_stamp;
+    QElapsedTimer m_clock;
+    std::atomic<qint64> m_lastStamp{0};
+    std::atomic<qint64> m_longest{0};
+    std::atomic<qint64> m_longestHeld{0};
+    int m_guiTid = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+// Resident memory of this process in bytes (0 where /proc is missing).
+qint64 residentBytes();
