@@ -32,18 +32,8 @@ struct Scenario
         None,  // none at all
     };
     WriteAcks writeAcks = WriteAcks::Named;
-    bool shuffleParts = false;          // transfer parts in a shuffled order
-    bool tinyWrites = false;            // frames cut into writes of a few bytes
-    bool mergeFrames = false;           // several frames per write
-    bool junkBetweenFrames = false;     // stray bytes between frames
-    bool secondFirstMessage = false;    // a second greeting after the acceptance
-    int dropAfterSeconds = 0;           // drop each connection that long after its login (0: never)
-    bool dropDuringDownload = false;    // drop in the middle of the next project download
-    int slowDownloadMs = 0;             // pause between transfer parts
-    bool missingIniOnce = false;        // the next project archive lacks the settings file
     bool brokenDefinitionsOnce = false; // the next project archive's definitions file is cut in half
     bool corruptPartOnce = false;       // one part of the next project download has a broken zlib stream
-    int padProjectKiB = 0;              // a filler file of that size makes the project large
 };
 
 // Everything the simulated server is told at start.
