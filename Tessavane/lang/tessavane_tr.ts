@@ -767,6 +767,8 @@ Do you want to download it now?</source>
     <message>
         <source>Part %1 of the project download does not fit a transfer of %2 parts.</source>
         <translation>Proje indirmesinin %1. parçası %2 parçalık bir aktarıma uymuyor.</translation>
+    </message>
+    <message>
         <source>The trend answer arrived broken; refused.</source>
         <translation>Trend yanıtı bozuk geldi; reddedildi.</translation>
     </message>
