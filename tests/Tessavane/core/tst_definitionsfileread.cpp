@@ -3,6 +3,7 @@
 #include "projectfiles/tagdatabase/tgchfileprocessor.h"
 
 #include <QFile>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -18,6 +19,7 @@ private slots:
     void eventLoopRunsWhileALargeFileIsRead();
     void brokenOrMissingFile_data();
     void brokenOrMissingFile();
+    void dismissedReadEndsByItself();
 
 private:
     QTemporaryDir m_dir;
@@ -99,6 +101,18 @@ void TestDefinitionsFileRead::brokenOrMissingFile()
     QCOMPARE(read.opened, opened);
     QVERIFY(!read.tree);
     QCOMPARE(read.error.isEmpty(), !opened);
+}
+
+void TestDefinitionsFileRead::dismissedReadEndsByItself()
+{
+    // A read no longer wanted neither blocks the caller nor reports: it
+    // finishes on its worker and the reader then goes.
+    QPointer<DefinitionsReader> reader = new DefinitionsReader;
+    QSignalSpy finished(reader.data(), &DefinitionsReader::finished);
+    reader->start(m_large);
+    reader->dismiss();
+    QTRY_VERIFY_WITH_TIMEOUT(reader.isNull(), 30000);
+    QCOMPARE(finished.size(), 0);
 }
 
 QTEST_MAIN(TestDefinitionsFileRead)
