@@ -425,7 +425,9 @@ void QtChartItem::pollTrendData()
         setNotice(answer.refusal);
         return;
     }
-    // The bytes are decoded off the GUI thread and drawn in applyTrend().
+    // The bytes are decoded off the GUI thread and drawn in applyTrend();
+    // only the chart's own pens are taken, an answer adds no series.
+    decoder()->setWantedTags(QSet<int>(m_lineTags.cbegin(), m_lineTags.cend()));
     decoder()->decode(m_transactionNo, answer.bytes, m_trend);
 }
 
@@ -451,8 +453,6 @@ TrendDecodeJob *QtChartItem::decoder()
 {
     if (!m_decoder) {
         m_decoder = new TrendDecodeJob(this);
-        // Only the pens of the chart: an answer never adds series of its own.
-        m_decoder->setWantedTags(QSet<int>(m_lineTags.cbegin(), m_lineTags.cend()));
         connect(m_decoder, &TrendDecodeJob::decoded, this, &QtChartItem::applyTrend);
     }
     return m_decoder;

@@ -81,6 +81,7 @@ private slots:
     void sliceLabelAndHighlight();
     void seriesLabels();
     void lineVariantPlotsItsTrendAnswer();
+    void lineVariantTakesOnlyItsPensAndEndsRefusedRequests();
     void wheelZoomsOnlyLiveCharts_data();
     void wheelZoomsOnlyLiveCharts();
     void legendShownOnOneSide_data();
@@ -320,6 +321,37 @@ void TstQtChartItem::lineVariantPlotsItsTrendAnswer()
     QCOMPARE(item.loadedRange().first, 1000.0);
     QVERIFY(item.loadedRange().second >= before);
     pending.clear();
+}
+
+void TstQtChartItem::lineVariantTakesOnlyItsPensAndEndsRefusedRequests()
+{
+    QList<TrendReceiveSlot> &pending = Comm::instance()->trendReceiveBuffer();
+    pending.clear();
+    PageChart page(0, 0, {5});
+    QtChartItem item(m_scene.get(), &page.record);
+    QByteArray payload;
+    {
+        QDataStream out(&payload, QIODevice::WriteOnly);
+        out << double(60);
+        for (qint32 tag = 1000; tag < 1100; ++tag)
+            out << tag << qint32(1) << qint32(0) << tag << double(1.0) << qint64(1000);
+        out << qint32(5) << qint32(1) << qint32(0) << qint32(5) << double(2.5) << qint64(4000);
+    }
+    CoreApp::instance()->getTagTrendDataPart(payload, 1, 1, 0, item.transactionNo());
+    item.pollTrendData();
+    QVERIFY(QTest::qWaitFor([&item] { return !item.isDecodingTrend(); }, 10000));
+    QCOMPARE(item.lineSeries().size(), 1);
+    QVERIFY(item.notice().isEmpty());
+
+    // A broken answer ends the request, and the chart says why.
+    QtChartItem refused(m_scene.get(), &page.record);
+    CoreApp::instance()->getTagTrendDataPart("a", 0, 2, 0, refused.transactionNo());
+    QTest::ignoreMessage(QtWarningMsg, "The trend answer arrived broken; refused.");
+    CoreApp::instance()->getTagTrendDataPart("b", 2, 2, 0, refused.transactionNo());
+    refused.pollTrendData();
+    QVERIFY(!refused.isTrendPolling());
+    QCOMPARE(refused.notice(), QStringLiteral("The trend answer arrived broken; refused."));
+    QVERIFY(pending.isEmpty());
 }
 
 namespace {
