@@ -88,7 +88,9 @@ MessageOverlay::MessageOverlay(QWidget *parent)
 
 QRect MessageOverlay::bandGeometry(int parentWidth) const
 {
-    const QFontMetrics metrics(bandFont(m_fontSize));
+    // As the painter will have it: resolved against this widget's own font
+    // (which a style sheet may shape) and measured on this widget.
+    const QFontMetrics metrics(bandFont(m_fontSize).resolve(font()), this);
     const int margin = metrics.height();
     // Measured as it is laid out when drawn (rounded up), so that a text
     // given its own width is not wrapped.
@@ -117,8 +119,9 @@ void MessageOverlay::setText(const QString &text)
 void MessageOverlay::paintEvent(QPaintEvent *event)
 {
     Q_UNUSED(event)
-    // Drawn within the margins the band was sized with.
-    paintBand(m_text, m_fontSize, QColor(200, 200, 200), rect(), QFontMetrics(bandFont(m_fontSize)).height());
+    // Drawn within half the margins the band was sized with: room to spare.
+    const QFontMetrics metrics(bandFont(m_fontSize).resolve(font()), this);
+    paintBand(m_text, m_fontSize, QColor(200, 200, 200), rect(), metrics.height() / 2);
 }
 
 void MessageOverlay::parentResized(const QSize &size)
