@@ -557,6 +557,12 @@ void FancyTabWidget::setSelectionWidgetVisible(bool visible)
 
 void FancyTabWidget::showWidget(int index)
 {
+    // A tab chosen by a page change may lie outside the scrolled selector.
+    if (index >= 0 && index < m_tabBar->count()) {
+        const QRect tab = m_tabBar->tabRect(index);
+        const QPoint centre = m_tabBar->mapTo(m_selectionWidget, tab.center());
+        m_scrollArea->ensureVisible(centre.x(), centre.y(), 0, tab.height() / 2);
+    }
     emit currentAboutToShow(index);
     m_modesStack->setCurrentIndex(index);
     emit currentChanged(index);

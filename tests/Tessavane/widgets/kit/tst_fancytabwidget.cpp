@@ -253,10 +253,13 @@ void TstFancyTabWidget::manyTabsScrollReadably()
         QVERIFY2(bar->tabIconRect(i).height() >= FancyTabBar::MinimumIconSize,
                  qPrintable(QString::number(bar->tabIconRect(i).height())));
     }
-    // The last tab is reached by scrolling.
-    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    // The last tab is reached by scrolling, and comes into sight when a page change selects it.
     const QRect last = bar->tabRect(bar->count() - 1);
+    QVERIFY(!area->viewport()->rect().contains(bar->mapTo(area->viewport(), last.center())));
+    widget.setCurrentIndex(bar->count() - 1);
     QVERIFY(area->viewport()->rect().contains(bar->mapTo(area->viewport(), last.center())));
+    widget.setCurrentIndex(0);
+    QVERIFY(area->viewport()->rect().contains(bar->mapTo(area->viewport(), bar->tabRect(0).center())));
 
     // Fewer tabs: the scroll bar goes and the selector narrows again.
     const int wide = area->width();
