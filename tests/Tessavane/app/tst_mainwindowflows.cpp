@@ -995,6 +995,8 @@ void TstMainWindowFlows::unloadWhileLoopRuns()
         login(user, user);
         QVERIFY(waitPages());
     }
+}
+
 void TstMainWindowFlows::dialogPageOpensWholeInFront()
 {
     login(QStringLiteral("admin"), QStringLiteral("admin"));
