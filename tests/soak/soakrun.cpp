@@ -844,6 +844,17 @@ private:
     void monitor()
     {
         const qint64 now = m_clock.elapsed();
+        // While the GUI thread does not turn (held by the client, or by a
+        // busy machine) the polling clock stands still: the heartbeat judges
+        // that time.
+        const qint64 excess = m_lastMonitorTick > 0 ? now - m_lastMonitorTick - 500 : 0;
+        m_lastMonitorTick = now;
+        if (excess > 0) {
+            for (qint64 *since : {&m_pollSentAt, &m_pendingSince})
+                if (*since >= 0)
+                    *since += excess;
+            m_connectedSince += excess;
+        }
         Comm *comm = Comm::instance();
         const bool connected = comm && comm->conState() == E_CLINETSTATE_AUTH_ACCEPTED &&
                                CoreApp::instance()->appState() == A_RUNNING;
@@ -972,6 +983,7 @@ private:
 
     bool m_connected = false;
     qint64 m_connectedSince = 0;
+    qint64 m_lastMonitorTick = 0;
     qint64 m_faultUntil = 0;
     qint64 m_pollSentAt = -1;
     qint64 m_pendingSince = -1;
