@@ -1,6 +1,9 @@
 #include "QorvexApi/connection/systemcacertificates.h"
 
 #include <QSslConfiguration>
+#include <QSslSocket>
+
+#include <cstdlib>
 
 #include <future>
 #include <mutex>
@@ -15,10 +18,29 @@ std::mutex s_mutex;
 SystemCaCertificates::Loader s_loader;
 std::shared_future<QList<QSslCertificate>> s_read;
 
+// The process must not end under a read: the TLS library's own clean-up at
+// exit would free what the read still uses. Registered after the library
+// set up its clean-up, so it runs first.
+void waitAtExit()
+{
+    std::shared_future<QList<QSslCertificate>> read;
+    {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        read = s_read;
+    }
+    if (read.valid())
+        read.wait();
+}
+
 // With s_mutex held.
 std::shared_future<QList<QSslCertificate>> startRead()
 {
     if (!s_read.valid()) {
+        // The TLS library is set up here, on the calling thread, not by the
+        // read on its own thread.
+        QSslSocket::supportsSsl();
+        static const bool waits = std::atexit(waitAtExit) == 0;
+        Q_UNUSED(waits)
         SystemCaCertificates::Loader loader = s_loader;
         if (!loader)
             loader = [] {

@@ -128,6 +128,23 @@ void onSanitizerDeath()
 }
 #endif
 
+// A click as the window system delivers it: press and release as two events,
+// either of which may close or delete the widget (QTest's click would then
+// send the release to a deleted widget).
+void click(QWidget *widget, const QPoint &at = QPoint(), bool twice = false)
+{
+    QPointer<QWidget> target = widget;
+    const QPoint pos = at.isNull() ? widget->rect().center() : at;
+    for (int i = 0; i < (twice ? 2 : 1) && target; ++i) {
+        if (i == 1)
+            QTest::mouseDClick(target, Qt::LeftButton, {}, pos);
+        else
+            QTest::mousePress(target, Qt::LeftButton, {}, pos);
+        if (target)
+            QTest::mouseRelease(target, Qt::LeftButton, {}, pos);
+    }
+}
+
 // The users of the demo project and their passwords.
 const char *const Users[] = {"admin", "operator", "viewer"};
 
@@ -440,7 +457,7 @@ private:
         ui()->lineEdit_password->setText(chance(0.05) ? QStringLiteral("wrong") : user);
         ui()->lineEdit_address->setText(address());
         ui()->checkBox_remember->setChecked(chance(0.3));
-        later([this] { QTest::mouseClick(ui()->pushButton_login, Qt::LeftButton); });
+        later([this] { click(ui()->pushButton_login); });
     }
 
     void logOut()
@@ -557,10 +574,8 @@ private:
         later([viewport, at, how] {
             if (!viewport)
                 return;
-            if (how == 0) {
-                QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
-            } else if (how == 1) {
-                QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
+            if (how < 2) {
+                click(viewport, at, how == 1);
             } else {
                 QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
                 QApplication::sendEvent(viewport, &event);
@@ -598,7 +613,9 @@ private:
         later([viewport, at] {
             if (!viewport)
                 return;
-            QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+            click(viewport, at);
+            if (!viewport)
+                return;
             QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
             QApplication::sendEvent(viewport, &event);
         });
@@ -789,7 +806,7 @@ private:
                 const QPoint at = list->visualRect(index).center();
                 later([viewport, at] {
                     if (viewport)
-                        QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
+                        click(viewport, at, true);
                 });
                 return;
             }
@@ -818,7 +835,7 @@ private:
         record(QStringLiteral("dialog button \"%1\" (%2)").arg(button->text(), button->objectName()));
         later([button] {
             if (button && button->isVisible() && button->isEnabled())
-                QTest::mouseClick(button, Qt::LeftButton);
+                click(button);
         });
     }
 
@@ -827,6 +844,17 @@ private:
     void monitor()
     {
         const qint64 now = m_clock.elapsed();
+        // While the GUI thread does not turn (held by the client, or by a
+        // busy machine) the polling clock stands still: the heartbeat judges
+        // that time.
+        const qint64 excess = m_lastMonitorTick > 0 ? now - m_lastMonitorTick - 500 : 0;
+        m_lastMonitorTick = now;
+        if (excess > 0) {
+            for (qint64 *since : {&m_pollSentAt, &m_pendingSince})
+                if (*since >= 0)
+                    *since += excess;
+            m_connectedSince += excess;
+        }
         Comm *comm = Comm::instance();
         const bool connected = comm && comm->conState() == E_CLINETSTATE_AUTH_ACCEPTED &&
                                CoreApp::instance()->appState() == A_RUNNING;
@@ -955,6 +983,7 @@ private:
 
     bool m_connected = false;
     qint64 m_connectedSince = 0;
+    qint64 m_lastMonitorTick = 0;
     qint64 m_faultUntil = 0;
     qint64 m_pollSentAt = -1;
     qint64 m_pendingSince = -1;
