@@ -7,8 +7,8 @@
 #include "ui_plotterwidget.h"
 
 #include "projectfiles/tagdatabase/tagchannelitemmodel.h"
-#include "widgets/kit/nestedloop.h"
 #include "widgets/kit/datetimetyping.h"
+#include "widgets/kit/nestedloop.h"
 
 #include <QDateTime>
 #include <QDateTimeEdit>

@@ -7,8 +7,8 @@
 #include "reports/pickers/pickeditemlist.h"
 #include "reports/queries/reportqueries.h"
 #include "ui_alarmreporting.h"
-#include "widgets/kit/nestedloop.h"
 #include "widgets/kit/datetimetyping.h"
+#include "widgets/kit/nestedloop.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "mainwindowtestenv.h"
 
-#include "alarms/activealarmswidget.h"
 #include "QorvexApi/message/message.h"
+#include "alarms/activealarmswidget.h"
 #include "app/mainwindow.h"
 #include "app/profilelistdialog.h"
 #include "core/comm.h"
@@ -12,8 +12,8 @@
 #include "pages/scadaengine.h"
 #include "pages/scadascene.h"
 #include "pages/scadaview.h"
-#include "pages/texts/scheduleitem.h"
 #include "pages/sdialog.h"
+#include "pages/texts/scheduleitem.h"
 #include "pages/texts/webframeitem.h"
 #include "ui_mainwindow.h"
 #include "widgets/kit/datetimetyping.h"
@@ -22,16 +22,15 @@
 
 #include "support/simserverfixture.h"
 
+#include "widgets/kit/statusmesagedialog.h"
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QContextMenuEvent>
-#include <QLineEdit>
-#include <QMenu>
 #include <QDateTimeEdit>
 #include <QGraphicsItem>
 #include <QLineEdit>
-#include "widgets/kit/statusmesagedialog.h"
+#include <QMenu>
 
 #include <QAbstractItemView>
 #include <QLabel>
@@ -856,7 +855,9 @@ void TstMainWindowFlows::unloadWhileLoopRuns_data()
     QTest::addColumn<bool>("ok");
     const QStringList loops = {"schedule dialog",   "set value dialog",      "object menu",
                                "write refusal box", "alarm list ack dialog", "report window dialog"};
-    const QStringList triggers = {"reload", "refused login in recovery", "give-up", "log out"};
+    // A running project is never given up (a broken new version leaves it running), so
+    // no give-up can come while a page's loop runs.
+    const QStringList triggers = {"reload", "refused login in recovery", "log out"};
     for (const QString &loop : loops) {
         // Each of the two dialogs both ways; a menu's or box's first answer is its only one.
         const bool bothWays = loop.endsWith("dialog") && loops.indexOf(loop) < 2;
@@ -935,8 +936,6 @@ void TstMainWindowFlows::unloadWhileLoopRuns()
     }
 
     QSignalSpy unloaded(CoreApp::instance(), &CoreApp::unloadProjectRequested);
-    QSignalSpy gaveUp(CoreApp::instance(), &CoreApp::projectGivenUp);
-    QMetaObject::Connection breakArchives;
     bool opened = false;
     bool unloadSeen = false;
     const auto whileRunning = [&loop](std::function<void(QWidget *)> handler) {
@@ -953,29 +952,17 @@ void TstMainWindowFlows::unloadWhileLoopRuns()
         } else if (trigger == "refused login in recovery") {
             m_sim->server()->executeCommand(QStringLiteral("refuse-logins on"));
             m_sim->server()->executeCommand(QStringLiteral("drop"));
-        } else if (trigger == "give-up") {
-            breakArchives =
-                connect(CoreApp::instance(), &CoreApp::guiStateChanged, this, [this](GuiStates state) {
-                    if (state == GUI_REQUESTING_PROJECT || state == GUI_REQUESTING_PROJECT_AGAIN)
-                        m_sim->server()->executeCommand(QStringLiteral("missing-ini"));
-                });
-            m_sim->server()->executeCommand(QStringLiteral("bump-version"));
         } else {
             ui()->actionLog_out->trigger();
         }
         // Log out unloads at once, the others when the server's answer comes.
         unloadSeen = QTest::qWaitFor(
-            [&] {
-                return (trigger == "log out" ? store()->count() == 0 : !unloaded.isEmpty()) &&
-                       (trigger != "give-up" || !gaveUp.isEmpty());
-            },
-            30000);
+            [&] { return trigger == "log out" ? store()->count() == 0 : !unloaded.isEmpty(); }, 30000);
         answer(widget, ok);
     });
     open();
     QVERIFY(opened);
     QVERIFY(unloadSeen);
-    disconnect(breakArchives);
     QVERIFY(!QApplication::activeModalWidget());
     QVERIFY(!QApplication::activePopupWidget());
     // Back in the event loop the old pages go.
