@@ -90,6 +90,11 @@ void ActiveAlarmModelManager::updateActiveAlarmsModel(const QList<AlarmLog> &ala
     m_runner->offer(alarms);
 }
 
+void ActiveAlarmModelManager::repeatLastList()
+{
+    QMetaObject::invokeMethod(m_runner, "repeatSound", Qt::QueuedConnection);
+}
+
 void ActiveAlarmModelManager::setSoundDisabled(bool disabled)
 {
     m_soundDisabled = disabled;

@@ -37,6 +37,8 @@ public:
     void resetData();
     // Returns at once; while the worker is busy a newer list replaces one still waiting.
     void updateActiveAlarmsModel(const QList<AlarmLog> &alarms);
+    // The server repeated the last list: nothing to compare, but the sound goes on.
+    void repeatLastList();
 
     AlarmLog isTagAlarmed(int tagId) const;
     bool areTagsAlarmed(const QList<int> &tagIds) const;

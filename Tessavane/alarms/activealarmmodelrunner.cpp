@@ -170,6 +170,7 @@ ActiveAlarmChanges ActiveAlarmModelRunner::compare(QList<AlarmLog> alarms)
     }
     announce(changes);
     // Read here, on this thread, once per list: the setting is an atomic flag.
+    m_lastTriggered = anyTriggered ? 1 : 0;
     if (m_settings->alarmSoundEnabled())
         emit playAlarmSound(anyTriggered);
     m_previous.swap(alarms); // the list before goes here, on this thread
@@ -209,6 +210,13 @@ void ActiveAlarmModelRunner::forgetPrevious()
 {
     m_previous.clear();
     m_previousByLog.clear();
+    m_lastTriggered = -1;
+}
+
+void ActiveAlarmModelRunner::repeatSound()
+{
+    if (m_lastTriggered >= 0 && m_settings->alarmSoundEnabled())
+        emit playAlarmSound(m_lastTriggered == 1);
 }
 
 void ActiveAlarmModelRunner::resetData()

@@ -49,6 +49,9 @@ public slots:
     void updateActiveAlarmsModel(QList<AlarmLog> alarms);
     void resetData();
     void setSoundDisabled(bool disabled) { m_soundDisabled = disabled; }
+    // The last list came again: its sound state is asked for again, as a compared
+    // list would ask.
+    void repeatSound();
 
 signals:
     void insertAlog(AlarmLog alarm);
@@ -77,6 +80,7 @@ private:
     QList<AlarmLog> m_previous;
     QHash<int, int> m_previousByLog; // log id -> index in m_previous
     bool m_soundDisabled = false;    // only kept; the sound follows the setting
+    int m_lastTriggered = -1;        // whether the last list held a triggered alarm; -1: no list
 
     mutable QMutex m_mutex;
     QList<AlarmLog> m_waiting;

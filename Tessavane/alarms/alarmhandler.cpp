@@ -26,9 +26,12 @@ void AlarmHandler::setModel(TagChannelItemModel *model)
 void AlarmHandler::init(Comm *comm)
 {
     m_comm = comm;
-    if (comm)
+    if (comm) {
         connect(comm, &Comm::updateActiveAlarms, this, &AlarmHandler::setActiveAlarmList,
                 Qt::UniqueConnection);
+        connect(comm, &Comm::activeAlarmListRepeated, this, &AlarmHandler::onActiveAlarmListRepeated,
+                Qt::UniqueConnection);
+    }
     if (m_manager)
         return;
 
@@ -67,6 +70,9 @@ void AlarmHandler::setCoreApp(CoreApp *core)
 void AlarmHandler::startModelProcess(bool accept)
 {
     m_accept = accept;
+    // The emptied table needs the server's next list even if it repeats the last.
+    if (m_comm)
+        m_comm->forgetActiveAlarmList();
     if (!m_manager)
         return;
     m_manager->resetData();
@@ -78,6 +84,13 @@ void AlarmHandler::setActiveAlarmList(QList<AlarmLog> alarms)
     if (!m_accept || !m_manager)
         return;
     m_manager->updateActiveAlarmsModel(alarms);
+}
+
+void AlarmHandler::onActiveAlarmListRepeated()
+{
+    if (!m_accept || !m_manager)
+        return;
+    m_manager->repeatLastList();
 }
 
 void AlarmHandler::setSoundDisabled(bool disabled)

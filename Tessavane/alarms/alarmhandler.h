@@ -49,6 +49,7 @@ public:
 
 public slots:
     void setActiveAlarmList(QList<AlarmLog> alarms);
+    void onActiveAlarmListRepeated();
 
 signals:
     void activeAlarmsUpdated();

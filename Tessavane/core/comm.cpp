@@ -119,6 +119,9 @@ void Comm::setConState(ConnectionState state)
 {
     const bool changed = state != m_conState;
     m_conState = state;
+    // A new session's first list is always passed on.
+    if (state != E_CLINETSTATE_AUTH_ACCEPTED)
+        m_haveAlarmList = false;
     qDebug().noquote() << "ConnectionState:" << connectionStateName(state);
     if (changed)
         emit connectionStateChanged();
@@ -290,6 +293,26 @@ void Comm::onFederateDisconnected()
     emit connectionEnded();
 }
 
+void Comm::handleActiveAlarms(msg::Message &message)
+{
+    // The server pushes its whole list every cycle and most pushes repeat the last
+    // one: equal parameter bytes say so without decoding or comparing any entry.
+    const int size = message.getBufferSize();
+    const char *frame = message.getBuffer();
+    const int parameterBytes = size - msg::Message::SizeOfAllFrame;
+    if (parameterBytes >= 0) {
+        const QByteArray parameters =
+            QByteArray::fromRawData(frame + msg::Message::ParameterOffset, parameterBytes);
+        if (m_haveAlarmList && parameters == m_lastAlarmList) {
+            emit activeAlarmListRepeated();
+            return;
+        }
+        m_lastAlarmList = QByteArray(parameters.constData(), parameters.size());
+        m_haveAlarmList = true;
+    }
+    emit updateActiveAlarms(user::ActiveAlarmsMessage(message).getAlarmData());
+}
+
 void Comm::ignoreOutOfState(const msg::Message &message, const char *why)
 {
     qWarning().noquote() << QStringLiteral("Message %1 ignored in state %2: %3")
@@ -314,7 +337,7 @@ void Comm::onMessageReceived(msg::Message &message)
         handleAuthAnswer(message);
         break;
     case ActiveAlarmsId:
-        emit updateActiveAlarms(user::ActiveAlarmsMessage(message).getAlarmData());
+        handleActiveAlarms(message);
         break;
     case DataWriteAckId: {
         const user::DataWriteAckMessage ack(message);

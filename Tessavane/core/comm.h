@@ -121,6 +121,9 @@ public:
     };
     WriteResult writeTagValue(const QVariant &value, unsigned long tagId);
     PendingWrites *pendingWrites() { return &m_pendingWrites; }
+    // The next active-alarm list is passed on even when it repeats the last one
+    // (whoever keeps the table has emptied it).
+    void forgetActiveAlarmList() { m_haveAlarmList = false; }
     bool check_etiket_disconnected(unsigned long tagId) const;
     static void readFromBuffer(QVariant *value, unsigned int typeCode, unsigned char *raw);
     static void writeToBuffer(QVariant *value, unsigned int typeCode, unsigned char *raw);
@@ -187,6 +190,8 @@ signals:
     void serverProjectUpdated();
     void widgetValueUpdate(qint64 transactionNo, double value);
     void updateActiveAlarms(QList<AlarmLog> alarms);
+    // The server pushed the same active-alarm list as last time.
+    void activeAlarmListRepeated();
     // Saved report queries (JSON text) for the report window.
     void savedReportQueriesReceived(const QString &json);
     // A server information message to show (title and content).
@@ -214,6 +219,7 @@ private:
     void handleConnectionAccepted(const vorn::ruvo::msg::Message &message);
     void handleAuthAnswer(const vorn::ruvo::msg::Message &message);
     void handleClock(const vorn::ruvo::msg::Message &message);
+    void handleActiveAlarms(vorn::ruvo::msg::Message &message);
     void handleTagStates(const vorn::ruvo::msg::Message &message);
     void handleFileTransfer(const vorn::ruvo::msg::Message &message);
     void handleJson(const vorn::ruvo::msg::Message &message);
@@ -262,6 +268,9 @@ private:
     bool m_authPending = false;           // a login request awaits its answer
     QList<CommandQueueItem *> m_commands;
     PendingWrites m_pendingWrites;
+    // Parameter bytes of the last active-alarm list passed on.
+    QByteArray m_lastAlarmList;
+    bool m_haveAlarmList = false;
     std::function<bool()> m_newerClientPrompt;
     std::function<void(const vorn::ruvo::msg::Message &)> m_tap;
 };

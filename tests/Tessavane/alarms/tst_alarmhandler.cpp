@@ -197,13 +197,21 @@ void TstAlarmHandler::soundFollowsSetting()
     settle();
     QCOMPARE(player->playRequests(), plays + 1);
     QCOMPARE(player->stopRequests(), stops + 1);
+    // A list the server repeats is not compared again, but asks for its sound as before.
+    deliver({alarmLog(100, AlarmTriggered)});
+    emit m_comm->activeAlarmListRepeated();
+    QTRY_COMPARE(player->playRequests(), plays + 3);
+    deliver({alarmLog(100, AlarmAcknowledged)});
+    emit m_comm->activeAlarmListRepeated();
+    QTRY_COMPARE(player->stopRequests(), stops + 3);
 
     ProjectSettings::instance()->setAlarmSoundEnabled(false);
+    emit m_comm->activeAlarmListRepeated();
     deliver({alarmLog(100, AlarmTriggered)});
     deliver({alarmLog(100, AlarmIdle)});
     settle();
-    QCOMPARE(player->playRequests(), plays + 1);
-    QCOMPARE(player->stopRequests(), stops + 1);
+    QCOMPARE(player->playRequests(), plays + 3);
+    QCOMPARE(player->stopRequests(), stops + 3);
 }
 
 QTEST_MAIN(TstAlarmHandler)
