@@ -1,5 +1,15 @@
 #pragma once
 
+// SOAK_ASAN: built with AddressSanitizer (clang or gcc).
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SOAK_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define SOAK_ASAN 1
+#endif
+
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>

@@ -146,6 +146,17 @@ AlarmEngine::AckResult AlarmEngine::acknowledge(int alarmId, const QString &user
     return Acknowledged;
 }
 
+AlarmLog AlarmEngine::raisedEntry(const pAlarmItem_t &definition, qint64 nowMs)
+{
+    AlarmLog log;
+    log.logId = mNextLogId++;
+    log.alarmId = definition.Id;
+    log.value = definition.limitVal;
+    log.state = AlarmTriggered;
+    log.time1 = nowMs;
+    return log;
+}
+
 int AlarmEngine::raiseStorm(int count, qint64 nowMs)
 {
     QSet<int> open;
@@ -164,12 +175,7 @@ int AlarmEngine::raiseStorm(int count, qint64 nowMs)
             continue;
         }
         mStorm.insert(d.Id);
-        AlarmLog log;
-        log.logId = mNextLogId++;
-        log.alarmId = d.Id;
-        log.value = d.limitVal;
-        log.state = AlarmTriggered;
-        log.time1 = nowMs;
+        const AlarmLog log = raisedEntry(d, nowMs);
         const int index = active.value(d.Id, -1);
         if (index >= 0) {
             mActive[index] = log;
@@ -198,12 +204,7 @@ int AlarmEngine::raiseFlood(int count, qint64 nowMs)
     for (int n = 0; n < count; ++n) {
         const pAlarmItem_t &d = *enabled[n % enabled.size()];
         mStorm.insert(d.Id);
-        AlarmLog log;
-        log.logId = mNextLogId++;
-        log.alarmId = d.Id;
-        log.value = d.limitVal;
-        log.state = AlarmTriggered;
-        log.time1 = nowMs;
+        const AlarmLog log = raisedEntry(d, nowMs);
         mActive.append(log);
     }
     return count;

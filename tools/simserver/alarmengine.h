@@ -57,6 +57,8 @@ public:
     static bool conditionHolds(const pAlarmItem_t &definition, double value);
 
 private:
+    // A new triggered entry of a storm or flood over this definition.
+    AlarmLog raisedEntry(const pAlarmItem_t &definition, qint64 nowMs);
     int indexOfAlarm(int alarmId) const;
     // Alarm id -> index of its first active entry.
     QHash<int, int> indexActive() const;
