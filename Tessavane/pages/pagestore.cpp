@@ -340,7 +340,7 @@ void PageStore::retirePage(ScadaPageData *page)
 {
     pWindowListItem_t &w = page->window;
     if (w.engine)
-        w.engine->pause();
+        w.engine->retire();
     // Owned by the record alone from now on: the windows they sat in may go first.
     for (QWidget *widget : {w.pageWidget(), static_cast<QWidget *>(w.popup)}) {
         if (!widget)

@@ -118,6 +118,8 @@ bool ScadaEngine::scadaengine_createObjects()
         !m_webFrames.isEmpty() || !m_plugInItems.isEmpty())
         clearAllObjects();
     m_objects.clear();
+    if (m_retired)
+        return false;
     if (!m_fileData || !m_scene)
         return true; // nothing to build
     const quint64 serial = ++m_buildSerial;
@@ -219,7 +221,7 @@ bool ScadaEngine::buildItems(ScaFileData *data, quint64 serial)
 
 void ScadaEngine::scadaengine_updatescene()
 {
-    if (m_busy || isBuilding())
+    if (m_busy || isBuilding() || m_retired)
         return;
     for (ScadaObject *object : qAsConst(m_objects)) {
         object->scadaobj_update();
@@ -285,6 +287,8 @@ void ScadaEngine::pause()
 
 void ScadaEngine::resume()
 {
+    if (m_retired)
+        return;
     for (QGraphicsItem *item : qAsConst(m_plugInItems))
         setPlugInItemShown(item, true);
     // A page whose build did not finish has nothing to refresh yet.
@@ -292,6 +296,15 @@ void ScadaEngine::resume()
         m_awaitingValues = true;
         m_timer->start(UpdateIntervalMs);
     }
+}
+
+void ScadaEngine::retire()
+{
+    m_retired = true;
+    // A build running below this call stops at its next look.
+    ++m_buildSerial;
+    m_runningBuild = 0;
+    pause();
 }
 
 bool ScadaEngine::isRunning() const

@@ -41,6 +41,11 @@ public:
     void clearAllObjects();
     void pause();
     void resume();
+    // The page has left the store (an unload, a new project): whatever still
+    // holds the engine, it never builds, refreshes or runs its timer again,
+    // since what its items point to (components, tags) may be gone.
+    void retire();
+    bool isRetired() const { return m_retired; }
     bool isRunning() const;
     void queueComponentDataRequest(ScadaObject *object, const QString &uid);
 
@@ -97,4 +102,5 @@ private:
     // another number after the event loop ran has been abandoned.
     quint64 m_buildSerial = 0;
     quint64 m_runningBuild = 0;
+    bool m_retired = false;
 };

@@ -30,6 +30,7 @@ private slots:
     void cleanup();
     void noPageDataBuildsNothing();
     void rebuildCreatesEachItemOnce();
+    void retiredEngineNeverRunsAgain();
     void onePageRequestPerPass();
     void missingComponentRequestedOnce();
     void firstAnswersShownAtOnce();
@@ -189,6 +190,29 @@ void TstPageEngine::rebuildCreatesEachItemOnce()
     engine.scadaengine_createObjects();
     QCOMPARE(scene.items().size(), topLevel);
     QCOMPARE(engine.objects().size(), 2);
+    engine.clearAllObjects();
+    data->deleteAllItemRecords();
+}
+
+// A page that left the store (its project replaced while its build let the event
+// loop run) never builds, refreshes or starts its timer again: its items may point
+// to components that are gone.
+void TstPageEngine::retiredEngineNeverRunsAgain()
+{
+    ScadaScene scene(nullptr, nullptr, nullptr);
+    ScadaEngine engine(&scene);
+    QByteArray bytes = pageBytes(30, 0);
+    std::unique_ptr<ScaFileData> data(engine.scadaengine_readFile(&bytes));
+    QVERIFY(data);
+    QTimer::singleShot(0, &engine, [&engine] { engine.retire(); });
+    QVERIFY(!engine.scadaengine_createObjects());
+    QVERIFY(engine.isRetired());
+    QVERIFY(!engine.isRunning());
+    engine.resume();
+    QVERIFY(!engine.isRunning());
+    QVERIFY(!engine.scadaengine_createObjects());
+    QVERIFY(!engine.isRunning());
+    QVERIFY(engine.objects().isEmpty());
     engine.clearAllObjects();
     data->deleteAllItemRecords();
 }
