@@ -22,6 +22,7 @@
 #include "pages/scadascene.h"
 #include "pages/scadaview.h"
 #include "pages/texts/scrolltext.h"
+#include "pages/texts/tagtext.h"
 
 #include "bench/support/baredecode.h"
 #include "bench/support/mediantimereporter.h"
@@ -422,6 +423,32 @@ void BM_IdleFloor(benchmark::State &state)
     idlePixelsPerSecond[-1] = double(painted.pixels) / double(state.iterations()) / IdleSeconds;
 }
 
+// Resident memory each expression text adds: 200 texts, each expanded once
+// as a page's first pass does, kept alive as a page keeps its texts.
+void BM_ExpressionTextMemory(benchmark::State &state)
+{
+    constexpr int Texts = 200;
+    const auto valueOf = [](int id) {
+        return QString::number(id);
+    };
+    for (auto _ : state) {
+        malloc_trim(0);
+        const qint64 start = residentKiB();
+        TagTextExpander first; // the engine every text shares, made once
+        benchmark::DoNotOptimize(first.expand(QStringLiteral("#{1+1}"), valueOf));
+        const qint64 before = residentKiB();
+        state.counters["shared_engine_kib"] = double(before - start);
+        std::vector<std::unique_ptr<TagTextExpander>> texts;
+        for (int i = 0; i < Texts; ++i) {
+            texts.push_back(std::make_unique<TagTextExpander>());
+            benchmark::DoNotOptimize(
+                texts.back()->expand(QStringLiteral("#{v=${%1}*2}/#{v+1}").arg(i), valueOf));
+        }
+        const qint64 after = residentKiB();
+        state.counters["kib_per_text"] = double(after - before) / Texts;
+    }
+}
+
 // 1,000 switches among 20 pages, each page built when shown and cleared when
 // left, as the page store does for pages it does not keep.
 void BM_PageSwitchMemory(benchmark::State &state)
@@ -541,6 +568,7 @@ int main(int argc, char **argv)
     timed(benchmark::RegisterBenchmark("OpenPageFloor", BM_OpenPageFloor)->Arg(0));
     timed(benchmark::RegisterBenchmark("OpenPageFloor", BM_OpenPageFloor)->Arg(1));
     timed(benchmark::RegisterBenchmark("OpenPage", BM_OpenPage));
+    benchmark::RegisterBenchmark("ExpressionTextMemory", BM_ExpressionTextMemory)->Iterations(1);
     benchmark::RegisterBenchmark("PageSwitchMemory", BM_PageSwitchMemory)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
@@ -566,6 +594,11 @@ int main(int argc, char **argv)
                 reporter.at("IdleFloor") / IdleSeconds * 100, reporter.ratio("IdlePage/1", "IdleFloor"));
     std::printf("  viewport pixels painted per second: %.0f, floor %.0f, whole-page repaints %.0f\n",
                 idlePixelsPerSecond[0], idlePixelsPerSecond[-1], idlePixelsPerSecond[1]);
+    const double perText = reporter.counter("ExpressionTextMemory:kib_per_text");
+    if (reporter.at("ExpressionTextMemory") >= 0)
+        std::printf(
+            "resident memory per expression text: %.1f KiB (goal <= 16); the one shared engine %.0f KiB\n",
+            perText, reporter.counter("ExpressionTextMemory:shared_engine_kib"));
     const double rss = reporter.counter("PageSwitchMemory:rss_ratio");
     if (rss >= 0)
         std::printf("1000 page switches, resident memory after the last / after the first 20: %.3f (goal <= "
