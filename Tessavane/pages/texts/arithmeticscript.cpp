@@ -179,6 +179,10 @@ private:
 namespace {
 
 int g_enginesCreated = 0;
+// The engine shared by the scripts of a thread; the application owns it, a
+// thread without an application keeps it itself.
+thread_local QPointer<QJSEngine> t_engine;
+thread_local std::unique_ptr<QJSEngine> t_orphan;
 
 bool isScriptVariable(const QString &name)
 {
@@ -213,20 +217,25 @@ QJSEngine *ArithmeticScript::engineForThisThread()
 {
     // An engine costs some hundred kilobytes, a text's variables a few bytes:
     // every text of a thread (the page texts all run on the GUI thread) shares one.
-    // The application owns it, so it goes before the application does; a
-    // thread without an application keeps its own until the thread ends.
-    static thread_local QPointer<QJSEngine> engine;
-    static thread_local std::unique_ptr<QJSEngine> orphan;
-    if (!engine) {
+    // The application owns it, so it goes before the application does.
+    if (!t_engine) {
         QObject *app = QCoreApplication::instance();
         const bool owned = app && app->thread() == QThread::currentThread();
         auto *made = new QJSEngine(owned ? app : nullptr);
         if (!owned)
-            orphan.reset(made);
-        engine = made;
+            t_orphan.reset(made);
+        t_engine = made;
         ++g_enginesCreated;
     }
-    return engine.data();
+    return t_engine.data();
+}
+
+void ArithmeticScript::releaseEngine()
+{
+    if (t_orphan)
+        t_orphan.reset();
+    else
+        delete t_engine.data();
 }
 
 void ArithmeticScript::lendVariables(QJSEngine *engine) const

@@ -50,6 +50,10 @@ public:
 
     // Engines made so far by all script objects of the program.
     static int enginesCreated();
+    // Frees the calling thread's shared engine and all it holds (the next
+    // evaluation makes a new one); for callers that must end with nothing
+    // kept, such as a leak check after every input.
+    static void releaseEngine();
 
 private:
     // The engine shared by the script objects of the calling thread.
