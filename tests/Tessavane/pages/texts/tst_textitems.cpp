@@ -621,6 +621,12 @@ void TstTextItems::idlePageRepaintsOnlyWhatChanged()
         m_scene->addItem(item);
         texts << item;
     }
+    // A database text answered every second with the same value.
+    TextFixture dbqRecord;
+    dbqRecord.dbq.labelText = QStringLiteral("Flow: %.1f");
+    auto *dbq = new DbQueryTextItem(m_scene.get(), &dbqRecord.dbq);
+    dbq->setPos(0, 300);
+    m_scene->addItem(dbq);
     TextsTestEnv::setDouble(7, 1);
     auto *strip = new ScrollText(&view);
     strip->setText(QStringLiteral("Ticker"));
@@ -629,9 +635,10 @@ void TstTextItems::idlePageRepaintsOnlyWhatChanged()
     strip->show();
     strip->scrollTimer()->stop(); // the test steps it
     strip->dataTimer()->stop();
-    const auto refresh = [&texts] {
+    const auto refresh = [&texts, dbq] {
         for (TextItem *text : qAsConst(texts))
             text->object_update();
+        dbq->scadaobj_update(4.25);
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
     };
