@@ -29,7 +29,10 @@ void ScadaView::init()
 {
     setCacheMode(QGraphicsView::CacheBackground);
     setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
+    // A pass changes a few texts and the ticker moves a strip 20 times a
+    // second: repainting the whole page for either would cost far more than
+    // the changed rectangles.
+    setViewportUpdateMode(QGraphicsView::MinimalViewportUpdate);
     setAcceptDrops(true);
     m_scaleFactor = 1.0;
     tellLayers();

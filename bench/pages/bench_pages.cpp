@@ -6,7 +6,12 @@
 //   of the values changing;
 // - opening the 2,000-value page against reading its file and creating as
 //   many plain graphics items;
-// - resident memory over 1,000 page switches among 20 pages.
+// - resident memory over 1,000 page switches among 20 pages;
+// - an idle second of the 2,000-value page in the page view with its
+//   scrolling strip (a few values changing at each pass, the strip stepping
+//   every 50 ms) against plain simple text items with the same texts changing
+//   and a plain strip moved as often, in a view of the same settings; whole
+//   process CPU time, since painting may use more than the GUI thread.
 // Times are the thread's CPU time, so other programs on the machine do not
 // count.
 #include "core/comm.h"
@@ -16,6 +21,8 @@
 #include "pages/scadaengine.h"
 #include "pages/scadascene.h"
 #include "pages/scadaview.h"
+#include "pages/texts/scrolltext.h"
+#include "pages/texts/tagtext.h"
 
 #include "bench/support/baredecode.h"
 #include "bench/support/mediantimereporter.h"
@@ -28,6 +35,8 @@
 #include <QFile>
 #include <QGraphicsSimpleTextItem>
 #include <QGraphicsView>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -42,6 +51,7 @@
 
 namespace {
 
+using tvbench::processCpuSeconds;
 using tvbench::residentKiB;
 using tvbench::threadCpuSeconds;
 
@@ -243,6 +253,202 @@ void BM_OpenPageFloor(benchmark::State &state)
         benchmark::Counter(grid.count, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// The simulated idle period: the strip steps every 50 ms, the engine passes
+// every 500 ms, over two seconds.
+constexpr int IdleSteps = 40;
+constexpr int StepsPerPass = 10;
+constexpr double IdleSeconds = IdleSteps * 0.05;
+constexpr int IdleChangingPercent = 1; // 20 of the 2,000 values change at each pass
+const QSize idleViewSize(1280, 800);
+// Viewport pixels painted per simulated second by the last run of each
+// variant (-1 the floor); repetitions' counters would come back aggregated.
+std::map<int, double> idlePixelsPerSecond;
+
+// What a slow step of the machine cannot move: paints are counted, not timed.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    qint64 pixels = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            for (const QRect &r : static_cast<QPaintEvent *>(event)->region())
+                pixels += qint64(r.width()) * r.height();
+        }
+        return false;
+    }
+};
+
+// The client's idle page: the page view with its scrolling strip, the
+// engine's passes over answers in which a few values changed. Argument 1
+// puts the view back to repainting the whole page on every change, as it did.
+void BM_IdlePage(benchmark::State &state)
+{
+    const auto &sets = answersFor(IdleChangingPercent);
+    ScadaScene scene(nullptr, nullptr, nullptr);
+    ScadaView view;
+    view.setScadaScene(&scene);
+    if (state.range(0) == 1)
+        view.setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
+    view.resize(idleViewSize);
+    auto *strip = new ScrollText(&view);
+    strip->setScrollingTextList({{-1, QStringLiteral("Plant running")},
+                                 {5, QStringLiteral("Level %.1f m")},
+                                 {-1, QStringLiteral("Shift B on duty")}});
+    ScadaEngine engine(&scene);
+    QByteArray bytes = tvbench::readAll(g->pagePath);
+    std::unique_ptr<ScaFileData> data(engine.scadaengine_readFile(&bytes));
+    engine.scadaengine_createObjects();
+    engine.pause(); // the runs drive the passes
+    view.show();
+    strip->show();
+    strip->scrollTimer()->stop(); // and the steps
+    strip->dataTimer()->stop();
+    flushScreen();
+    PaintCounter painted(view.viewport());
+    bool second = false;
+    for (auto _ : state) {
+        const double t0 = processCpuSeconds();
+        for (int step = 0; step < IdleSteps; ++step) {
+            if (step % StepsPerPass == 0) {
+                const QList<QByteArray> &frames = second ? sets.second : sets.first;
+                second = !second;
+                for (const QByteArray &frame : frames) {
+                    vorn::ruvo::msg::Message m;
+                    m.setBuffer(frame.constData(), frame.size());
+                    g->comm->onMessageReceived(m);
+                }
+                engine.scadaengine_updatescene();
+            }
+            strip->timer_timeout();
+            flushScreen();
+        }
+        state.SetIterationTime(processCpuSeconds() - t0);
+    }
+    idlePixelsPerSecond[int(state.range(0))] =
+        double(painted.pixels) / double(state.iterations()) / IdleSeconds;
+    engine.clearAllObjects();
+    data->deleteAllItemRecords();
+}
+
+// A plain strip along the bottom of a view: a translucent band with a text,
+// moved by two pixels at each step.
+class PlainStrip : public QWidget
+{
+public:
+    explicit PlainStrip(QWidget *parent)
+        : QWidget(parent)
+    {
+        setGeometry(0, parent->height() - 40, parent->width(), 40);
+    }
+    void step()
+    {
+        m_offset = (m_offset + 2) % 600;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(10, 10, 255, 200));
+        p.setPen(Qt::white);
+        for (int x = -m_offset; x < width(); x += 600)
+            p.drawText(x, 28, QStringLiteral("Plant running    Level 3.5 m    Shift B on duty"));
+    }
+
+private:
+    int m_offset = 0;
+};
+
+// The floor: the same answers decoded with plain struct reads, the changed
+// values set on plain simple text items in a plain view of the page view's
+// settings, a plain strip moved as often.
+void BM_IdleFloor(benchmark::State &state)
+{
+    const auto &sets = answersFor(IdleChangingPercent);
+    QGraphicsScene scene;
+    scene.setSceneRect(0, 0, grid.width(), grid.height());
+    scene.setBackgroundBrush(Qt::white);
+    QGraphicsView view(&scene);
+    view.setCacheMode(QGraphicsView::CacheBackground);
+    view.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    view.setViewportUpdateMode(QGraphicsView::MinimalViewportUpdate);
+    view.resize(idleViewSize);
+    auto *strip = new PlainStrip(&view);
+    QFont font = QApplication::font();
+    font.setPixelSize(grid.pixelSize);
+    std::vector<QGraphicsSimpleTextItem *> texts;
+    std::vector<tvbench::PlainTagState> table(size_t(grid.count), tvbench::PlainTagState{});
+    std::vector<double> shown(size_t(grid.count), -1);
+    for (int i = 0; i < grid.count; ++i) {
+        auto *text = scene.addSimpleText(QStringLiteral("Loading.."), font);
+        text->setPos(grid.x(i), grid.y(i));
+        text->setCacheMode(QGraphicsItem::ItemCoordinateCache);
+        texts.push_back(text);
+    }
+    view.show();
+    strip->show();
+    flushScreen();
+    PaintCounter painted(view.viewport());
+    bool second = false;
+    for (auto _ : state) {
+        const double t0 = processCpuSeconds();
+        for (int step = 0; step < IdleSteps; ++step) {
+            if (step % StepsPerPass == 0) {
+                const QList<QByteArray> &frames = second ? sets.second : sets.first;
+                second = !second;
+                for (const QByteArray &frame : frames) {
+                    g->bare.decode(frame, [&table](const tvbench::PlainTagState &s) {
+                        if (s.tagId < quint32(table.size()))
+                            table[s.tagId] = s;
+                    });
+                }
+                for (int i = 0; i < grid.count; ++i) {
+                    const double v = tvbench::plainDouble(table[size_t(grid.tagOf(i))].raw);
+                    if (v != shown[size_t(i)]) {
+                        shown[size_t(i)] = v;
+                        texts[size_t(i)]->setText(QString::number(v));
+                    }
+                }
+            }
+            strip->step();
+            flushScreen();
+        }
+        state.SetIterationTime(processCpuSeconds() - t0);
+    }
+    idlePixelsPerSecond[-1] = double(painted.pixels) / double(state.iterations()) / IdleSeconds;
+}
+
+// Resident memory each expression text adds: 200 texts, each expanded once
+// as a page's first pass does, kept alive as a page keeps its texts.
+void BM_ExpressionTextMemory(benchmark::State &state)
+{
+    constexpr int Texts = 200;
+    const auto valueOf = [](int id) {
+        return QString::number(id);
+    };
+    for (auto _ : state) {
+        malloc_trim(0);
+        const qint64 start = residentKiB();
+        TagTextExpander first; // the engine every text shares, made once
+        benchmark::DoNotOptimize(first.expand(QStringLiteral("#{1+1}"), valueOf));
+        const qint64 before = residentKiB();
+        state.counters["shared_engine_kib"] = double(before - start);
+        std::vector<std::unique_ptr<TagTextExpander>> texts;
+        for (int i = 0; i < Texts; ++i) {
+            texts.push_back(std::make_unique<TagTextExpander>());
+            benchmark::DoNotOptimize(
+                texts.back()->expand(QStringLiteral("#{v=${%1}*2}/#{v+1}").arg(i), valueOf));
+        }
+        const qint64 after = residentKiB();
+        state.counters["kib_per_text"] = double(after - before) / Texts;
+    }
+}
+
 // 1,000 switches among 20 pages, each page built when shown and cleared when
 // left, as the page store does for pages it does not keep.
 void BM_PageSwitchMemory(benchmark::State &state)
@@ -356,9 +562,13 @@ int main(int argc, char **argv)
         timed(benchmark::RegisterBenchmark("RefreshFloor", BM_RefreshFloor)->Arg(percent));
         timed(benchmark::RegisterBenchmark("RefreshCycle", BM_RefreshCycle)->Arg(percent));
     }
+    timed(benchmark::RegisterBenchmark("IdleFloor", BM_IdleFloor));
+    timed(benchmark::RegisterBenchmark("IdlePage", BM_IdlePage)->Arg(0));
+    timed(benchmark::RegisterBenchmark("IdlePage", BM_IdlePage)->Arg(1));
     timed(benchmark::RegisterBenchmark("OpenPageFloor", BM_OpenPageFloor)->Arg(0));
     timed(benchmark::RegisterBenchmark("OpenPageFloor", BM_OpenPageFloor)->Arg(1));
     timed(benchmark::RegisterBenchmark("OpenPage", BM_OpenPage));
+    benchmark::RegisterBenchmark("ExpressionTextMemory", BM_ExpressionTextMemory)->Iterations(1);
     benchmark::RegisterBenchmark("PageSwitchMemory", BM_PageSwitchMemory)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
@@ -378,6 +588,17 @@ int main(int argc, char **argv)
     std::printf(
         "open the 2000-value page:          %.2fx the floor (goal <= 2); %.2fx plain rich-text items\n",
         reporter.ratio("OpenPage", "OpenPageFloor/0"), reporter.ratio("OpenPage", "OpenPageFloor/1"));
+    std::printf("idle second of the 2000-value page with the strip: %.2fx the floor (goal <= 2), %.1f%% of a "
+                "core against %.1f%%; whole-page repaints as before: %.2fx\n",
+                reporter.ratio("IdlePage/0", "IdleFloor"), reporter.at("IdlePage/0") / IdleSeconds * 100,
+                reporter.at("IdleFloor") / IdleSeconds * 100, reporter.ratio("IdlePage/1", "IdleFloor"));
+    std::printf("  viewport pixels painted per second: %.0f, floor %.0f, whole-page repaints %.0f\n",
+                idlePixelsPerSecond[0], idlePixelsPerSecond[-1], idlePixelsPerSecond[1]);
+    const double perText = reporter.counter("ExpressionTextMemory:kib_per_text");
+    if (reporter.at("ExpressionTextMemory") >= 0)
+        std::printf(
+            "resident memory per expression text: %.1f KiB (goal <= 16); the one shared engine %.0f KiB\n",
+            perText, reporter.counter("ExpressionTextMemory:shared_engine_kib"));
     const double rss = reporter.counter("PageSwitchMemory:rss_ratio");
     if (rss >= 0)
         std::printf("1000 page switches, resident memory after the last / after the first 20: %.3f (goal <= "

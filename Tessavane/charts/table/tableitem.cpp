@@ -42,7 +42,10 @@ TableItem::TableItem(ScadaScene *scene, TableItemLoadData_t *data)
 {
     initTableResources();
     setScadaItemType(SCADA_ITEM_TABLE);
-    setFlags(ItemIsMovable | ItemIsSelectable | ItemIsFocusable | ItemSendsScenePositionChanges);
+    // The proxy's own flag kept: without the exposed rectangle it renders the
+    // whole table for every changed cell.
+    setFlags(ItemIsMovable | ItemIsSelectable | ItemIsFocusable | ItemSendsScenePositionChanges |
+             ItemUsesExtendedStyleOption);
     setAcceptHoverEvents(true);
     setZValue(scadaItemZVal());
     QGraphicsItem::setData(259, rootData()->LayerId);
@@ -136,13 +139,26 @@ void TableItem::scadaobj_update()
 
 void TableItem::readTagValues()
 {
-    for (int r = 0; r < m_table->rowCount(); ++r) {
-        for (int c = 0; c < m_table->columnCount(); ++c) {
-            if (QTableWidgetItem *item = m_table->item(r, c))
-                item->setData(Cell::ValueRole, getItemTextWithTagValues(r, c, Qt::DisplayRole));
+    const int rows = m_table->rowCount();
+    const int columns = m_table->columnCount();
+    if (m_shown.size() != rows * columns)
+        m_shown = QVector<QString>(rows * columns);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            QTableWidgetItem *item = m_table->item(r, c);
+            if (!item)
+                continue;
+            item->setData(Cell::ValueRole, getItemTextWithTagValues(r, c, Qt::DisplayRole));
+            // The proxy renders whatever the table repaints: a pass that
+            // changes no cell must repaint nothing, a changed cell only itself.
+            const QString shown = item->data(Qt::DisplayRole).toString();
+            QString &last = m_shown[r * columns + c];
+            if (shown != last) {
+                last = shown;
+                m_table->viewport()->update(m_table->visualItemRect(item));
+            }
         }
     }
-    m_table->viewport()->update();
 }
 
 int TableItem::rowCount() const

@@ -4,6 +4,8 @@
 #include "projectfiles/scafiledata.h"
 
 #include <QGraphicsProxyWidget>
+#include <QString>
+#include <QVector>
 
 class QAction;
 class QMenu;
@@ -79,4 +81,7 @@ private:
     QMenu *m_menu;
     QAction *m_copyAction;
     QAction *m_exportAction;
+    // What each cell showed at the last refresh, row by row: only cells whose
+    // text changed are drawn again.
+    QVector<QString> m_shown;
 };

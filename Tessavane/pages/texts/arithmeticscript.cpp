@@ -1,12 +1,17 @@
 #include "arithmeticscript.h"
 
+#include <QCoreApplication>
 #include <QJSEngine>
 #include <QJSValue>
+#include <QJSValueIterator>
+#include <QPointer>
 #include <QSet>
+#include <QThread>
 
 #include <chrono>
 #include <condition_variable>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -171,19 +176,93 @@ private:
 
 } // namespace
 
-ArithmeticScript::ArithmeticScript()
-    : m_engine(std::make_unique<QJSEngine>())
-{}
+namespace {
+
+int g_enginesCreated = 0;
+// The engine shared by the scripts of a thread; the application owns it, a
+// thread without an application keeps it itself.
+thread_local QPointer<QJSEngine> t_engine;
+thread_local std::unique_ptr<QJSEngine> t_orphan;
+
+bool isScriptVariable(const QString &name)
+{
+    return !allowedGlobals().contains(name) && name != ArithmeticScript::operandArrayName();
+}
+
+// A value kept between evaluations, held without the engine: arithmetic
+// assigns numbers and truth values; anything else (a Math function) is not kept.
+QJSValue detached(const QJSValue &value)
+{
+    if (value.isNumber())
+        return QJSValue(value.toNumber());
+    if (value.isBool())
+        return QJSValue(value.toBool());
+    if (value.isNull())
+        return QJSValue(QJSValue::NullValue);
+    return QJSValue(QJSValue::UndefinedValue);
+}
+
+} // namespace
+
+ArithmeticScript::ArithmeticScript() = default;
 
 ArithmeticScript::~ArithmeticScript() = default;
 
+int ArithmeticScript::enginesCreated()
+{
+    return g_enginesCreated;
+}
+
+QJSEngine *ArithmeticScript::engineForThisThread()
+{
+    // An engine costs some hundred kilobytes, a text's variables a few bytes:
+    // every text of a thread (the page texts all run on the GUI thread) shares one.
+    // The application owns it, so it goes before the application does.
+    if (!t_engine) {
+        QObject *app = QCoreApplication::instance();
+        const bool owned = app && app->thread() == QThread::currentThread();
+        auto *made = new QJSEngine(owned ? app : nullptr);
+        if (!owned)
+            t_orphan.reset(made);
+        t_engine = made;
+        ++g_enginesCreated;
+    }
+    return t_engine.data();
+}
+
+void ArithmeticScript::releaseEngine()
+{
+    if (t_orphan)
+        t_orphan.reset();
+    else
+        delete t_engine.data();
+}
+
+void ArithmeticScript::lendVariables(QJSEngine *engine) const
+{
+    QJSValue global = engine->globalObject();
+    for (auto it = m_variables.cbegin(); it != m_variables.cend(); ++it)
+        global.setProperty(it.key(), it.value());
+}
+
+void ArithmeticScript::takeVariablesBack(QJSEngine *engine, const QSet<QString> &names)
+{
+    QJSValue global = engine->globalObject();
+    for (const QString &name : names) {
+        if (!isScriptVariable(name) || !global.hasOwnProperty(name))
+            continue;
+        m_variables.insert(name, detached(global.property(name)));
+        // A declared variable (only an unchecked source may declare one)
+        // cannot be deleted: it is emptied instead.
+        if (!global.deleteProperty(name))
+            global.setProperty(name, QJSValue());
+    }
+    global.deleteProperty(operandArrayName());
+}
+
 void ArithmeticScript::resetVariables()
 {
-    QJSValue global = m_engine->globalObject();
-    for (const QString &name : qAsConst(m_userNames)) {
-        if (!allowedGlobals().contains(name) && name != operandArrayName())
-            global.deleteProperty(name);
-    }
+    m_variables.clear();
     m_userNames.clear();
 }
 
@@ -275,7 +354,7 @@ double ArithmeticScript::evaluate(const QString &source, const QList<double> &op
                 ++end;
             const QString word = source.mid(i, end - i);
             if (word != operandArrayName() && !allowedGlobals().contains(word) &&
-                m_engine->globalObject().hasProperty(word) && !m_userNames.contains(word)) {
+                engineForThisThread()->globalObject().hasProperty(word) && !m_userNames.contains(word)) {
                 m_error = QStringLiteral("'%1' is not allowed").arg(word);
                 return std::numeric_limits<double>::quiet_NaN();
             }
@@ -293,18 +372,27 @@ double ArithmeticScript::evaluate(const QString &source, const QList<double> &op
 double ArithmeticScript::evaluateUnchecked(const QString &source, const QList<double> &operands)
 {
     m_error.clear();
-    QJSValue array = m_engine->newArray(uint(operands.size()));
+    QJSEngine *engine = engineForThisThread();
+    QJSValue array = engine->newArray(uint(operands.size()));
     for (int i = 0; i < operands.size(); ++i)
         array.setProperty(quint32(i), operands.at(i));
-    m_engine->globalObject().setProperty(operandArrayName(), array);
+    lendVariables(engine);
+    engine->globalObject().setProperty(operandArrayName(), array);
 
-    m_engine->setInterrupted(false);
-    QJSValue result;
-    bool timedOut = false;
-    EvaluationWatchdog::instance().arm(m_engine.get(), m_timeLimitMs);
-    result = m_engine->evaluate(source, QString(), 1);
-    timedOut = EvaluationWatchdog::instance().disarm();
-    m_engine->setInterrupted(false);
+    engine->setInterrupted(false);
+    EvaluationWatchdog::instance().arm(engine, m_timeLimitMs);
+    const QJSValue result = engine->evaluate(source, QString(), 1);
+    const bool timedOut = EvaluationWatchdog::instance().disarm();
+    engine->setInterrupted(false);
+    // What the source assigned: the engine's own globals are not enumerable,
+    // so the enumerable ones are this script's variables.
+    QSet<QString> names;
+    QJSValueIterator it(engine->globalObject());
+    while (it.hasNext()) {
+        it.next();
+        names << it.name();
+    }
+    takeVariablesBack(engine, names);
     if (timedOut) {
         m_error = QStringLiteral("stopped after %1 ms").arg(m_timeLimitMs);
         return std::numeric_limits<double>::quiet_NaN();

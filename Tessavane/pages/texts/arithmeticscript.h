@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QJSValue>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -13,7 +15,9 @@ class QJSEngine;
 // parentheses, variables of its own and Math; no strings, objects, loops or
 // functions, and every evaluation is bounded in time (one watchdog thread
 // serves every script object). Variables assigned by one expression are seen
-// by the later ones of the same script object until resetVariables().
+// by the later ones of the same script object until resetVariables(), and by
+// no other script object: the script objects of a thread share one engine,
+// whose global object holds a script's variables only while it evaluates.
 class ArithmeticScript
 {
 public:
@@ -44,9 +48,23 @@ public:
     QString errorString() const { return m_error; }
     void setTimeLimit(int ms) { m_timeLimitMs = ms; }
 
+    // Engines made so far by all script objects of the program.
+    static int enginesCreated();
+    // Frees the calling thread's shared engine and all it holds (the next
+    // evaluation makes a new one); for callers that must end with nothing
+    // kept, such as a leak check after every input.
+    static void releaseEngine();
+
 private:
-    std::unique_ptr<QJSEngine> m_engine;
+    // The engine shared by the script objects of the calling thread.
+    static QJSEngine *engineForThisThread();
+    // Puts this script's variables into the engine's global object, and takes
+    // them (and whatever else the source may have assigned) back out.
+    void lendVariables(QJSEngine *engine) const;
+    void takeVariablesBack(QJSEngine *engine, const QSet<QString> &names);
+
     QString m_error;
-    QSet<QString> m_userNames; // variables the expressions assigned
+    QSet<QString> m_userNames;            // names the expressions used
+    QHash<QString, QJSValue> m_variables; // what they assigned
     int m_timeLimitMs = DefaultTimeLimitMs;
 };

@@ -68,8 +68,11 @@ void DbQueryTextItem::responseValue(qint64 transactionNo, double value)
 {
     if (transactionNo != m_transactionNo)
         return;
+    const bool wasLoading = m_notReady;
     m_notReady = false;
     scadaobj_update(value);
+    if (wasLoading)
+        update(); // "Loading..." goes, even for a text equal to the last
 }
 
 QString DbQueryTextItem::textForValue(const QString &label, double value)
@@ -95,7 +98,11 @@ QString DbQueryTextItem::textForValue(const QString &label, double value)
 
 void DbQueryTextItem::scadaobj_update(double value)
 {
-    m_text = textForValue(m_data->labelText, value);
+    // Answered every period, mostly with the value already shown.
+    const QString text = textForValue(m_data->labelText, value);
+    if (text == m_text)
+        return;
+    m_text = text;
     update();
 }
 

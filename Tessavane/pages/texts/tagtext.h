@@ -45,9 +45,10 @@ public:
                                        ArithmeticScript *script);
 };
 
-// The expansion of one page text, refreshed again and again: its script
-// engine is made once and keeps no variables from one refresh to the next,
-// and the expressions run only when a value in them has changed.
+// The expansion of one page text, refreshed again and again: its variables
+// are its own (the script engine is shared by every text) and none survive
+// from one refresh to the next, and the expressions run only when a value in
+// them has changed.
 class TagTextExpander
 {
 public:

@@ -104,7 +104,7 @@ private:
     static bool documentKeepsAsIs(const QString &text);
 
     QString m_template;
-    TagTextExpander m_expander; // this text's own script engine
+    TagTextExpander m_expander; // this text's expressions and their variables
     // The tags the template reads and what their slots held when it was last
     // expanded: a pass in which none changed expands nothing.
     QString m_watchedTemplate;

@@ -3,7 +3,11 @@
 #include "charts/table/cell.h"
 #include "reports/reportexporter.h"
 
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QHeaderView>
+#include <QPaintEvent>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -19,6 +23,7 @@ private slots:
     void columnWidths();
     void unevenRows();
     void refreshFollowsTags();
+    void refreshRepaintsOnlyChangedCells();
     void copyText();
     void exportFiles();
     void cellRoles();
@@ -119,6 +124,78 @@ void TstTableItem::refreshFollowsTags()
     QCOMPARE(table.shown(0, 1), QStringLiteral("10"));
     QCOMPARE(item->getItemText(-1, 0, Qt::DisplayRole), QString());
     QCOMPARE(item->getItemText(5, 5, Qt::DisplayRole), QString());
+}
+
+namespace {
+
+// Adds up the area of the regions a widget is asked to paint.
+class PaintedArea : public QObject
+{
+public:
+    explicit PaintedArea(QWidget *widget) { widget->installEventFilter(this); }
+    qint64 area = 0;
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            for (const QRect &r : static_cast<QPaintEvent *>(event)->region())
+                area += qint64(r.width()) * r.height();
+        }
+        return false;
+    }
+};
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+} // namespace
+
+void TstTableItem::refreshRepaintsOnlyChangedCells()
+{
+    // The table drawn on a page: a pass in which no cell changed renders
+    // nothing, a changed cell renders that cell alone.
+    TableTestEnv::setDouble(32, 1);
+    TableFixture table({{"${32}", "b", "=${32}*3"}, {"d", "e", "f"}}, 300, 120);
+    TableItem *item = table.build();
+    QGraphicsScene scene;
+    scene.addItem(item);
+    const auto detach = qScopeGuard([&] { scene.removeItem(item); });
+    QGraphicsView view(&scene);
+    view.resize(340, 160);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    item->scadaobj_update();
+    settle();
+
+    QTableWidget *widget = item->tableWidget();
+    PaintedArea painted(widget->viewport());
+    for (int i = 0; i < 5; ++i) {
+        item->scadaobj_update();
+        settle();
+    }
+    QCOMPARE(painted.paints, 0);
+
+    TableTestEnv::setDouble(32, 2);
+    item->scadaobj_update();
+    settle();
+    QCOMPARE(table.shown(0, 0), QStringLiteral("2"));
+    QCOMPARE(table.shown(0, 2), QStringLiteral("6"));
+    QVERIFY(painted.paints > 0);
+    // The two cells may be joined into the rectangle around them, with the
+    // pixel or two the view adds to an exposed rectangle, no more.
+    const QRect around =
+        (widget->visualItemRect(widget->item(0, 0)) | widget->visualItemRect(widget->item(0, 2)))
+            .adjusted(-2, -2, 2, 2);
+    const qint64 cells = qint64(around.width()) * around.height();
+    QVERIFY2(
+        painted.area <= cells,
+        qPrintable(QStringLiteral("%1 px rendered for cells within %2 px").arg(painted.area).arg(cells)));
 }
 
 void TstTableItem::copyText()

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 class TstTagText : public QObject
 {
@@ -29,6 +30,7 @@ private slots:
     void hostileExpressions();
     void runawayScriptIsStopped();
     void refreshedTextKeepsItsEngineAndVariables();
+    void textsShareOneEngineButNotVariables();
 
 private:
     std::unique_ptr<TextsTestEnv> m_env;
@@ -258,6 +260,41 @@ void TstTagText::refreshedTextKeepsItsEngineAndVariables()
     QCOMPARE(second.expand(QStringLiteral("#{Math.max(z, 1)}"), source), QStringLiteral("nan"));
     // Math and the number helpers survive the clearing.
     QCOMPARE(second.expand(QStringLiteral("#{Math.max(2, 1)}"), source), QStringLiteral("2.00"));
+}
+
+void TstTagText::textsShareOneEngineButNotVariables()
+{
+    // Two scripts taking turns with the same names, as two texts of a page do
+    // within one pass: each reads back only what it assigned itself.
+    ArithmeticScript a;
+    ArithmeticScript b;
+    QCOMPARE(a.evaluate(QStringLiteral("x=1")), 1.0);
+    QCOMPARE(b.evaluate(QStringLiteral("x=2")), 2.0);
+    QCOMPARE(a.evaluate(QStringLiteral("x=x+10")), 11.0);
+    QCOMPARE(b.evaluate(QStringLiteral("x")), 2.0);
+    QVERIFY(std::isnan(b.evaluate(QStringLiteral("y"))));
+    QCOMPARE(a.evaluate(QStringLiteral("x")), 11.0);
+    // A script run unchecked leaves nothing behind either.
+    QCOMPARE(b.evaluateUnchecked(QStringLiteral("w = 3; w")), 3.0);
+    QVERIFY(std::isnan(a.evaluate(QStringLiteral("w"))));
+    QCOMPARE(b.evaluate(QStringLiteral("w*2")), 6.0);
+    // Forgotten variables are gone for their script only.
+    a.resetVariables();
+    QVERIFY(std::isnan(a.evaluate(QStringLiteral("x"))));
+    QCOMPARE(b.evaluate(QStringLiteral("x")), 2.0);
+
+    // A page of expression texts makes no engine of its own per text.
+    const auto source = [](int id) {
+        return QString::number(id);
+    };
+    const int before = ArithmeticScript::enginesCreated();
+    std::vector<std::unique_ptr<TagTextExpander>> texts;
+    for (int i = 0; i < 200; ++i) {
+        texts.push_back(std::make_unique<TagTextExpander>());
+        QCOMPARE(texts.back()->expand(QStringLiteral("#{v=${%1}}+#{v*2}").arg(i), source),
+                 QStringLiteral("%1.00+%2.00").arg(i).arg(2 * i));
+    }
+    QVERIFY(ArithmeticScript::enginesCreated() - before <= 1);
 }
 
 QTEST_GUILESS_MAIN(TstTagText)

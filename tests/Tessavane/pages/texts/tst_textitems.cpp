@@ -1,6 +1,7 @@
 #include "textstestenv.h"
 
 #include "pages/scadascene.h"
+#include "pages/scadaview.h"
 #include "pages/texts/dbquerytextitem.h"
 #include "pages/texts/imageitem.h"
 #include "pages/texts/scrolltext.h"
@@ -90,6 +91,7 @@ private slots:
     void scrollFadeMask_data();
     void scrollFadeMask();
     void scrollPlacement();
+    void idlePageRepaintsOnlyWhatChanged();
 
     void imageMissingThenDelivered();
     void imageEscapingPath_data();
@@ -567,6 +569,110 @@ void TstTextItems::scrollPlacement()
     view.resize(500, 320); // the strip follows its parent's resize
     QTRY_COMPARE(strip->geometry().bottom(), view.height() - 1);
     QCOMPARE(strip->geometry().right(), view.width() - 1);
+}
+
+namespace {
+
+// Adds up the area of the regions a widget is asked to paint.
+class PaintedArea : public QObject
+{
+public:
+    explicit PaintedArea(QWidget *widget) { widget->installEventFilter(this); }
+    qint64 area = 0;
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            for (const QRect &r : static_cast<QPaintEvent *>(event)->region())
+                area += qint64(r.width()) * r.height();
+        }
+        return false;
+    }
+};
+
+qint64 areaOf(const QRect &r)
+{
+    return qint64(r.width()) * r.height();
+}
+
+} // namespace
+
+void TstTextItems::idlePageRepaintsOnlyWhatChanged()
+{
+    // A page of texts, one of them live, under the scrolling strip: what a
+    // pass or a scroll step repaints must stay with what it changed.
+    ScadaView view;
+    view.setScadaScene(m_scene.get());
+    m_scene->setSceneRect(0, 0, 600, 400);
+    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.resize(620, 420);
+    std::vector<std::unique_ptr<TextFixture>> records;
+    QList<TextItem *> texts;
+    for (int i = 0; i < 12; ++i) {
+        records.push_back(std::make_unique<TextFixture>());
+        TextFixture &f = *records.back();
+        f.text.ItemText = i == 0 ? QStringLiteral("T=${7}") : QStringLiteral("Fixed %1").arg(i);
+        auto *item = new TextItem(&f.text, m_scene.get());
+        item->setPos((i % 4) * 150, (i / 4) * 100);
+        m_scene->addItem(item);
+        texts << item;
+    }
+    // A database text answered every second with the same value.
+    TextFixture dbqRecord;
+    dbqRecord.dbq.labelText = QStringLiteral("Flow: %.1f");
+    auto *dbq = new DbQueryTextItem(m_scene.get(), &dbqRecord.dbq);
+    dbq->setPos(0, 300);
+    m_scene->addItem(dbq);
+    TextsTestEnv::setDouble(7, 1);
+    auto *strip = new ScrollText(&view);
+    strip->setText(QStringLiteral("Ticker"));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    strip->show();
+    strip->scrollTimer()->stop(); // the test steps it
+    strip->dataTimer()->stop();
+    const auto refresh = [&texts, dbq] {
+        for (TextItem *text : qAsConst(texts))
+            text->object_update();
+        dbq->scadaobj_update(4.25);
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    };
+    refresh();
+
+    PaintedArea painted(view.viewport());
+    // A pass in which nothing changed paints nothing.
+    refresh();
+    QCOMPARE(painted.paints, 0);
+
+    // A changed value repaints its text, not the page.
+    TextsTestEnv::setDouble(7, 123456);
+    refresh();
+    QCOMPARE(texts.first()->noteText(), QStringLiteral("T=123456"));
+    QVERIFY(painted.paints > 0);
+    const QRect textOnScreen =
+        view.mapFromScene(texts.first()->sceneBoundingRect()).boundingRect().adjusted(-2, -2, 2, 2);
+    QVERIFY2(
+        painted.area <= areaOf(textOnScreen),
+        qPrintable(
+            QStringLiteral("%1 px painted for a text of %2 px").arg(painted.area).arg(areaOf(textOnScreen))));
+
+    // A scroll step repaints the strip's band of the page at most.
+    painted.area = 0;
+    const QRect band = QRect(view.viewport()->mapFrom(&view, strip->geometry().topLeft()), strip->size())
+                           .intersected(view.viewport()->rect());
+    for (int i = 0; i < 5; ++i) {
+        strip->timer_timeout();
+        QCoreApplication::processEvents();
+    }
+    QVERIFY2(
+        painted.area <= 5 * areaOf(band),
+        qPrintable(
+            QStringLiteral("%1 px painted for 5 steps of a %2 px band").arg(painted.area).arg(areaOf(band))));
 }
 
 void TstTextItems::imageMissingThenDelivered()
