@@ -1,7 +1,7 @@
 #include "alarmfiltermodel.h"
 
 AlarmFilterModel::AlarmFilterModel(QObject *parent, int visibleColumns)
-    : QSortFilterProxyModel(parent)
+    : NumericSortProxyModel(parent)
     , m_visibleColumns(visibleColumns)
 {}
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QSortFilterProxyModel>
+#include "widgets/kit/numericsort.h"
 
 // The filter between an alarm list and its view: rows pass when the filter
 // expression matches the text of one chosen column; a row with children stays
 // while any child passes. Can narrow the columns to the first two plus the
 // filter column.
-class AlarmFilterModel : public QSortFilterProxyModel
+class AlarmFilterModel : public NumericSortProxyModel
 {
     Q_OBJECT
 public:

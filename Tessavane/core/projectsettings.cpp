@@ -218,6 +218,7 @@ void ProjectSettings::readSettings()
     s.beginGroup(QStringLiteral("Web"));
     setDefaultWebLink(
         s.value(QStringLiteral("DefaultWebLink"), QStringLiteral("about:blank")).toString().trimmed());
+    m_webHomePage = s.value(QStringLiteral("HomePage"), defaultWebLink()).toString().trimmed();
     s.endGroup();
 
     const std::unique_ptr<QSettings> lang(newLanguageSettings());

@@ -56,6 +56,8 @@ public:
     bool rememberUser() const { return m_rememberUser; }
     void setRememberUser(bool on) { m_rememberUser = on; }
     QString locale() const { return m_locale; }
+    // The Webview tab's home address ("Web/HomePage"; the default web link when unset).
+    QString webHomePage() const { return m_webHomePage; }
     // A text that is no language code is refused and the code stays as it was.
     void setLocale(const QString &code);
     // PEM file of extra CA certificates trusted besides the system's; empty
@@ -99,6 +101,7 @@ private:
     QString m_userPwd;
     bool m_rememberUser = true;
     QString m_locale = QStringLiteral("en");
+    QString m_webHomePage = QStringLiteral("about:blank");
     QByteArray m_windowGeometry;
     bool m_isFullScreen = false;
     bool m_showPageSelector = true;

@@ -1769,6 +1769,45 @@ color:black;
     </message>
 </context>
 <context>
+    <name>ReportProxyModel</name>
+    <message>
+        <source>Time</source>
+        <translation>Zaman</translation>
+    </message>
+    <message>
+        <source>Tag</source>
+        <translation>Etiket</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>Değer</translation>
+    </message>
+    <message>
+        <source>Alarm</source>
+        <translation>Alarm</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>Durum</translation>
+    </message>
+    <message>
+        <source>User</source>
+        <translation>Kullanıcı</translation>
+    </message>
+    <message>
+        <source>Message</source>
+        <translation>Mesaj</translation>
+    </message>
+    <message>
+        <source>Event</source>
+        <translation>Olay</translation>
+    </message>
+    <message>
+        <source>Details</source>
+        <translation>Ayrıntılar</translation>
+    </message>
+</context>
+<context>
     <name>ReportTypeWidget</name>
     <message>
         <source>Form</source>
@@ -2445,6 +2484,10 @@ Kaydet</translation>
         <source>Apply Filter</source>
         <translation>Süzgeci Uygula</translation>
     </message>
+    <message>
+        <source>History reports</source>
+        <translation>Geçmiş raporları</translation>
+    </message>
 </context>
 <context>
     <name>SDialog</name>
@@ -2458,22 +2501,6 @@ Kaydet</translation>
     <message>
         <source>SavedFilters</source>
         <translation>KayıtlıSüzgeçler</translation>
-    </message>
-    <message>
-        <source>QAbstractScrollArea
-{
-background-color: transparent;
-}
-QWidget#scrollAreaWidgetContents{
-background-color: #404244; /*or a colour*/
-}</source>
-        <translation>QAbstractScrollArea
-{
-background-color: transparent;
-}
-QWidget#scrollAreaWidgetContents{
-background-color: #404244; /*or a colour*/
-}</translation>
     </message>
 </context>
 <context>
@@ -2986,6 +3013,10 @@ background-color: #404244; /*or a colour*/
     <message>
         <source>Reload</source>
         <translation>Yeniden Yükle</translation>
+    </message>
+    <message>
+        <source>The web page cannot be shown: the web view is not available.</source>
+        <translation>Web sayfası gösterilemiyor: web görünümü kullanılamıyor.</translation>
     </message>
 </context>
 <context>

@@ -277,6 +277,7 @@ pWindowListItem_t *PageStore::populateTabs()
 
     // Web view.
     m_webPage = new WebPage(m_tabWidget);
+    m_webPage->setHomePage(ProjectSettings::instance()->webHomePage());
     m_webPage->setViewHidden(true);
     const QString webIconName = m_comm ? m_comm->getClientWebviewIcon() : QString();
     const QString webText = m_comm ? m_comm->getClientWebviewText() : QString();

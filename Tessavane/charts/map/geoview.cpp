@@ -21,7 +21,6 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPainter>
-#include <QQmlError>
 #include <QQuickItem>
 #include <QQuickWidget>
 #include <QUrl>
@@ -112,24 +111,15 @@ void GeoView::setViewHidden(bool hidden)
     m_markerTimer.start(MarkerIntervalMs);
 }
 
-QQuickItem *GeoView::webRoot() const
-{
-    return m_view ? m_view->rootObject() : nullptr;
-}
-
 void GeoView::createQuickView()
 {
-    m_view = new QQuickWidget(this);
-    m_view->setResizeMode(QQuickWidget::SizeRootObjectToView);
+    m_view = new WebLinkView(this);
     m_layout->addWidget(m_view);
-    m_view->setSource(QUrl(QStringLiteral("qrc:/web/weblink.qml")));
-    if (QQuickItem *root = webRoot()) {
-        connect(root, SIGNAL(pageLoaded()), this, SLOT(onPageLoaded()));
+    if (m_view->isUsable()) {
+        connect(m_view, &WebLinkView::pageLoaded, this, &GeoView::onPageLoaded);
         return;
     }
     // No web view module: say so on the tab instead of leaving it blank.
-    for (const QQmlError &error : m_view->errors())
-        qWarning().noquote() << "Map page:" << error.toString();
     removeQuickView();
     showUnavailable(tr("The map cannot be shown: the web view is not available."));
 }
@@ -158,13 +148,9 @@ void GeoView::showUnavailable(const QString &text)
 void GeoView::runJavaScript(const QString &script)
 {
     emit scriptRun(script);
-    QQuickItem *root = webRoot();
-    if (!root)
+    if (!m_view)
         return;
-    QVariant returned;
-    QMetaObject::invokeMethod(root, "proxyFunction", Q_RETURN_ARG(QVariant, returned),
-                              Q_ARG(QVariant, script));
-    qDebug() << "QML function returned:" << returned.toString();
+    qDebug() << "QML function returned:" << m_view->runJavaScript(script).toString();
 }
 
 QString GeoView::loadFileData(const QString &path) const
@@ -226,8 +212,8 @@ void GeoView::loadHtml()
             saveFile(loadFileData(QStringLiteral(":/web/") + script), script);
     }
     const QUrl url = QUrl::fromLocalFile(m_pagePath);
-    if (QQuickItem *root = webRoot())
-        root->setProperty("url", url);
+    if (m_view)
+        m_view->setUrl(url);
     qDebug() << "Map page:" << url; // the key is inside the page, never in the log
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pages/mappageview.h"
+#include "pages/texts/weblinkview.h"
 
 #include <QList>
 #include <QString>
@@ -110,12 +111,11 @@ public slots:
 
 private:
     void deleteGeneratedPage();
-    QQuickItem *webRoot() const;
     void showUnavailable(const QString &text);
 
     MapBridge *m_bridge;
     QVBoxLayout *m_layout;
-    QQuickWidget *m_view = nullptr;
+    WebLinkView *m_view = nullptr;
     QLabel *m_unavailable = nullptr; // shown when the web view cannot be made
     bool m_loading = false;
     QString m_pendingGeoData;

@@ -5,6 +5,7 @@
 static void registerPageTexts()
 {
     Q_INIT_RESOURCE(pagetexts);
+    Q_INIT_RESOURCE(weblink);
 }
 
 void initPageTextResources()

@@ -2,14 +2,10 @@
 
 #include "ui_webpage.h"
 #include "weblinkpolicy.h"
+#include "weblinkview.h"
 
 #include <QGridLayout>
-#include <QLoggingCategory>
-#include <QWebEngineView>
-
-namespace {
-Q_LOGGING_CATEGORY(lcWebPage, "tessavane.pages.webpage")
-}
+#include <QLabel>
 
 namespace {
 
@@ -39,17 +35,18 @@ WebPage::WebPage(QWidget *parent)
         return;
     }
     m_factory = [this](QWidget *host) -> QWidget * {
-        auto *view = new QWebEngineView(host);
-        connect(view, &QWebEngineView::loadStarted, this, [] { qCDebug(lcWebPage) << "Loading started..."; });
-        connect(view, &QWebEngineView::loadFinished, this, [this](bool ok) {
-            if (ok) {
-                qCDebug(lcWebPage) << "Page loaded!";
-                onPageLoaded();
-            } else {
-                qCDebug(lcWebPage) << "Load failed!";
-            }
-        });
-        return view;
+        auto *view = new WebLinkView(host);
+        if (view->isUsable()) {
+            connect(view, &WebLinkView::pageLoaded, this, &WebPage::onPageLoaded);
+            return view;
+        }
+        // No web view module: say so on the tab instead of leaving it blank.
+        delete view;
+        auto *unavailable =
+            new QLabel(tr("The web page cannot be shown: the web view is not available."), host);
+        unavailable->setAlignment(Qt::AlignCenter);
+        unavailable->setWordWrap(true);
+        return unavailable;
     };
 }
 
@@ -113,7 +110,7 @@ void WebPage::writeUrl(const QString &address)
         return;
     m_viewUrl = WebLinkPolicy::safeUrl(address);
     m_loading = true;
-    if (auto *web = qobject_cast<QWebEngineView *>(m_view.data()))
+    if (auto *web = qobject_cast<WebLinkView *>(m_view.data()))
         web->setUrl(m_viewUrl);
 }
 

@@ -7,7 +7,6 @@
 #include <functional>
 
 class QGridLayout;
-class QWebEngineView;
 
 namespace Ui {
 class WebPage;
@@ -38,8 +37,8 @@ public:
     // The address last written into the view.
     QUrl viewUrl() const { return m_viewUrl; }
 
-    // Makes the web view; tests give a plain widget, since a browser
-    // engine must not start there.
+    // Makes the web view (by default the QML host page of WebLinkView); tests
+    // give a plain widget, since a browser engine must not start there.
     using ViewFactory = std::function<QWidget *(QWidget *parent)>;
     void setViewFactory(ViewFactory factory) { m_factory = std::move(factory); }
     // The factory every web tab made from now on starts with (empty: the

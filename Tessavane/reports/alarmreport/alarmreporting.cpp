@@ -53,8 +53,12 @@ void AlarmReporting::setAlarmModel(AlarmFilterModel *model)
 {
     m_alarmModel = model;
     // Filter on the column the combo shows from the start, not only after its first change.
-    if (model)
+    if (model) {
         model->setFilterColumn(ui->comboBox_tagFilterType_2->currentIndex());
+        // The project's alarm model has no header texts of its own.
+        model->setHeaderData(0, Qt::Horizontal, tr("Alarm ID"));
+        model->setHeaderData(1, Qt::Horizontal, tr("Alarm Name"));
+    }
     ui->treeView_alarms->setModel(model);
     ui->treeView_alarms->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     ui->treeView_alarms->setSortingEnabled(true);

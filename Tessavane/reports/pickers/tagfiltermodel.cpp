@@ -9,7 +9,7 @@ const int IsLoggingColumn = 9;
 } // namespace
 
 TagFilterModel::TagFilterModel(QObject *parent)
-    : QSortFilterProxyModel(parent)
+    : NumericSortProxyModel(parent)
 {}
 
 void TagFilterModel::setFilterForColumn(int column, const QVariant &value)

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QSortFilterProxyModel>
+#include "widgets/kit/numericsort.h"
 #include <QVariant>
 
 // Lists logged tags whose text in a chosen column matches the expression,
 // optionally only those whose cell in a condition column equals a value (the
 // tags of one channel). A parent row passes while one of its children does.
 // The setters only store their value: set the expression afterwards.
-class TagFilterModel : public QSortFilterProxyModel
+class TagFilterModel : public NumericSortProxyModel
 {
     Q_OBJECT
 public:

@@ -142,6 +142,20 @@ void ReportQueries::convertTimeDefToTimeInterval(TimeIntervalDef &def, qint64 no
     }
 }
 
+TimeIntervalDef ReportQueries::fixedWindow(TimeIntervalDef def, qint64 nowMs)
+{
+    const bool calendarUnit = def.intervaltip == 3 || def.intervaltip == 4;
+    if (def.intervaltip != 0 && !(calendarUnit && def.timePeriod >= 1 && def.timePeriod <= 6))
+        return def;
+    convertTimeDefToTimeInterval(def, nowMs);
+    // A calendar unit ends before the next unit's first moment; between-times
+    // include their end.
+    if (calendarUnit)
+        def.endTime -= 1;
+    def.intervaltip = 2;
+    return def;
+}
+
 ReportQueryData ReportQueries::collectFilterData_events(const TimeIntervalDef &interval)
 {
     ReportQueryData query;

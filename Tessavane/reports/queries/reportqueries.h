@@ -40,6 +40,11 @@ public:
     // Fills startTime and endTime of the relative kinds (0, 3, 4).
     static void convertTimeDefToTimeInterval(TimeIntervalDef &def);
     static void convertTimeDefToTimeInterval(TimeIntervalDef &def, qint64 nowMs);
+    // The interval as fixed times (kind 2) at nowMs. The server resolves a relative
+    // kind anew at each request, so pages of one result must all ask for this fixed
+    // window: otherwise every page starts again at the newest rows. Kinds without a
+    // window of their own (1, and 3 or 4 of an unknown unit) are returned unchanged.
+    static TimeIntervalDef fixedWindow(TimeIntervalDef def, qint64 nowMs);
 
     // The event-log query for an interval of the time interval editor.
     static ReportQueryData collectFilterData_events(const TimeIntervalDef &interval);

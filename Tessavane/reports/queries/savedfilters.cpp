@@ -12,8 +12,8 @@ QuerLink::QuerLink(ReportQueryData *entry, QLabel *parent)
     , m_entry(entry)
 {
     setTextFormat(Qt::RichText);
-    setText(QStringLiteral(
-                "<a href=\"%1\"><span style=\" text-decoration: underline; color:#ffffff;\">%2</span></a>")
+    // The link takes the palette's link colour, drawn on the palette's base.
+    setText(QStringLiteral("<a href=\"%1\">%2</a>")
                 .arg(entry->toJsonString().toHtmlEscaped(), entry->queryname.toHtmlEscaped()));
     connect(this, &QLabel::linkActivated, this, &QuerLink::onLinkActiveted);
 }

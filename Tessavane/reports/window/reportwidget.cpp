@@ -290,8 +290,16 @@ void ReportWidget::navigateTo(int page)
         m_history.removeLast();
         m_currentPage = m_history.last();
     } else {
+        // Chart and table are two views of one result: switching between them is
+        // no step of its own, so one Back from either leaves the result.
+        const auto isResult = [](int id) {
+            return id == PageChart || id == PageTable;
+        };
         m_currentPage = page;
-        m_history.append(page);
+        if (isResult(page) && isResult(m_history.last()))
+            m_history.last() = page;
+        else
+            m_history.append(page);
     }
     showPage(m_currentPage);
     emit pageChanged(m_currentPage);
@@ -624,6 +632,8 @@ void ReportWidget::queryResultOnTable(ReportQueryData *query)
     m_latestTagQuery = *query;
     if (m_engine)
         m_engine->setQueryData(m_latestTagQuery);
+    m_pageWindow =
+        ReportQueries::fixedWindow(m_latestTagQuery.timeinterval, QDateTime::currentMSecsSinceEpoch());
     m_pageCounter = 0;
     m_endOfData = false;
     updateRecords(FirstPage);
@@ -686,6 +696,7 @@ bool ReportWidget::pageRequest(ReportQueryData &query, int dir, const QAbstractI
 void ReportWidget::updateRecords(int dir)
 {
     ReportQueryData copy = m_latestTagQuery;
+    copy.timeinterval = m_pageWindow;
     if (dir == PreviousPage) {
         if (m_pageCounter-- <= 0) {
             m_pageCounter = 0;

@@ -213,4 +213,6 @@ private:
     QStandardItemModel *m_timeoutModel = nullptr;
     int m_pageCounter = 0;
     bool m_endOfData = false;
+    // The interval every page of the shown table result asks for, fixed at its run.
+    TimeIntervalDef m_pageWindow;
 };

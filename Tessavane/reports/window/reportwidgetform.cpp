@@ -45,9 +45,18 @@ QGridLayout *grid(QWidget *owner, const char *name, int margins = 0)
     return g;
 }
 
-QPushButton *backButton(QWidget *parent, const char *name)
+void setPointFont(QWidget *widget, int points, bool bold = false)
+{
+    QFont font = widget->font();
+    font.setPointSize(points);
+    font.setBold(bold);
+    widget->setFont(font);
+}
+
+QPushButton *backButton(QWidget *parent, const char *name, int points = 10)
 {
     auto *b = make<QPushButton>(parent, name);
+    setPointFont(b, points);
     b->setIcon(QIcon(QStringLiteral(":/images/go-back-left-arrow.png")));
     b->setIconSize(QSize(40, 40));
     b->setMaximumHeight(50);
@@ -187,7 +196,11 @@ void Ui_ReportWidget::setupUi(QWidget *form)
     logoStrip->setStyleSheet(QStringLiteral("background: #CAF5FF;"));
     auto *logo = make<QWidget>(logoStrip, "widget");
     logo->setFixedSize(270, 62);
-    logo->setStyleSheet(QStringLiteral("border-image: url(:/images/logo.png);"));
+    logo->setStyleSheet(QStringLiteral("QWidget#widget{border-image: url(:/images/logo.png);}"));
+    label_logoSubtitle = make<QLabel>(logo, "label_logoSubtitle");
+    label_logoSubtitle->setStyleSheet(QStringLiteral("color: #3c3c3c;"));
+    label_logoSubtitle->setGeometry(66, 36, 204, 22);
+    label_logoSubtitle->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     auto *logoGrid = grid(logoStrip, "gridLayout_8");
     logoGrid->addWidget(logo, 0, 1);
     logoGrid->addItem(new QSpacerItem(750, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, 2);
@@ -214,8 +227,10 @@ void Ui_ReportWidget::setupUi(QWidget *form)
     pushButton_backToMain = backButton(page__0, "pushButton_backToMain");
     pushButton_stations = make<QPushButton>(page__0, "pushButton_stations");
     pushButton_stations->setMaximumHeight(100);
+    setPointFont(pushButton_stations, 10);
     pushButton_allTags = make<QPushButton>(page__0, "pushButton_allTags");
     pushButton_allTags->setMaximumHeight(100);
+    setPointFont(pushButton_allTags, 10);
     auto *picture = make<QLabel>(page__0, "label_3");
     picture->setPixmap(QPixmap(QStringLiteral(":/images/report-analysis.png")));
     picture->setAlignment(Qt::AlignCenter);
@@ -299,7 +314,7 @@ void Ui_ReportWidget::setupUi(QWidget *form)
     auto *page__3 = make<QWidget>(nullptr, "page__3");
     auto *g27 = grid(page__3, "gridLayout_27");
     auto *backBox = make<QWidget>(page__3, "widget_9");
-    pushButton_backToTagSelection = backButton(backBox, "pushButton_backToTagSelection");
+    pushButton_backToTagSelection = backButton(backBox, "pushButton_backToTagSelection", 9);
     grid(backBox, "gridLayout_35")->addWidget(pushButton_backToTagSelection, 0, 0);
     pushButton_viewTableOrChart = make<QPushButton>(page__3, "pushButton_viewTableOrChart");
     pushButton_viewTableOrChart->setCheckable(true);
@@ -307,8 +322,10 @@ void Ui_ReportWidget::setupUi(QWidget *form)
     pushButton_viewTableOrChart->setIcon(QIcon(QStringLiteral(":/images/table-icon.png")));
     pushButton_viewTableOrChart->setIconSize(QSize(32, 32));
     pushButton_viewTableOrChart->setMaximumHeight(100);
+    setPointFont(pushButton_viewTableOrChart, 9);
     pushButton_print = make<QPushButton>(page__3, "pushButton_print");
     pushButton_print->setIcon(QIcon(QStringLiteral(":/images/save.png")));
+    setPointFont(pushButton_print, 9);
     pushButton_print->setIconSize(QSize(32, 32));
     pushButton_print->setMaximumHeight(100);
     widget_valueAxis = make<QWidget>(page__3, "widget_valueAxis");
@@ -425,6 +442,7 @@ void Ui_ReportWidget::setupUi(QWidget *form)
     pushButton_goInterval = make<QPushButton>(widget_timeAxis, "pushButton_goInterval");
     pushButton_goInterval->setIcon(QIcon(QStringLiteral(":/images/apply-icon.png")));
     pushButton_goInterval->setStyleSheet(QLatin1String(ActionStyle));
+    setPointFont(pushButton_goInterval, 10, true);
     g33->addWidget(pushButton_goInterval, 0, 3, 3, 1);
     widget_pholder_fortview = make<QWidget>(widget_timeAxis, "widget_pholder_fortview");
     widget_pholder_fortview->setMinimumSize(50, 50);
@@ -433,6 +451,7 @@ void Ui_ReportWidget::setupUi(QWidget *form)
     pushButton_saveFilter = make<QPushButton>(widget_timeAxis, "pushButton_saveFilter");
     pushButton_saveFilter->setIcon(QIcon(QStringLiteral(":/images/save.png")));
     pushButton_saveFilter->setStyleSheet(QLatin1String(ActionStyle));
+    setPointFont(pushButton_saveFilter, 10, true);
     g33->addWidget(pushButton_saveFilter, 0, 5, 3, 1);
     g4->addWidget(widget_timeAxis, 0, 0, 1, 3);
 
@@ -610,6 +629,7 @@ void Ui_ReportWidget::retranslateUi(QWidget *form)
     pushButton_showHideSF->setText(
         tx(QT_TRANSLATE_NOOP("ReportWidget", "<\n\nS\na\nv\ne\nd\n\nF\ni\nl\nt\ne\nr\ns\n\n>")));
     label_4->setText(tx(QT_TRANSLATE_NOOP("ReportWidget", "Tolvarin VEVAV Ededodir")));
+    label_logoSubtitle->setText(tx(QT_TRANSLATE_NOOP("ReportWidget", "History reports")));
     toolButton_tags->setText(tx(QT_TRANSLATE_NOOP("ReportWidget", "TagLogs")));
     toolButton_alarms->setText(tx(QT_TRANSLATE_NOOP("ReportWidget", "AlarmLogs")));
     toolButton_events->setText(tx(QT_TRANSLATE_NOOP("ReportWidget", "EventLogs")));

@@ -41,6 +41,7 @@ public:
     // Home.
     QWidget *page_0, *widget_headerMain;
     QLabel *label_4;
+    QLabel *label_logoSubtitle; // the logo's subtitle, a text so that it is translated
     QToolButton *toolButton_tags, *toolButton_alarms, *toolButton_events, *toolButton_reportTemplates;
 
     // Tag logs.

@@ -15,6 +15,8 @@
 #include "pages/sdialog.h"
 #include "pages/texts/scheduleitem.h"
 #include "pages/texts/webframeitem.h"
+#include "pages/texts/webpage.h"
+#include "reports/queries/messagehandler.h"
 #include "ui_mainwindow.h"
 #include "widgets/kit/datetimetyping.h"
 #include "widgets/kit/fancytabwidget.h"
@@ -85,6 +87,7 @@ private slots:
     void unloadWhileLoopRuns();
     void dialogPageOpensWholeInFront();
     void reportDateFieldsTakeTypedDigits();
+    void reportPagesReadAsTheOperatorExpects();
 
 private:
     void newWindow();
@@ -1032,6 +1035,52 @@ void TstMainWindowFlows::reportDateFieldsTakeTypedDigits()
     QVERIFY(edits.size() >= 6);
     for (QDateTimeEdit *edit : edits)
         QVERIFY2(DateTimeTyping::isInstalled(edit), qPrintable(edit->objectName()));
+}
+
+// The Reports tab as an operator meets it: the alarm list names its columns and
+// orders ids by value, the run buttons carry their fonts, and Back leaves a
+// result after its view was switched; the Webview tab starts at its home setting.
+void TstMainWindowFlows::reportPagesReadAsTheOperatorExpects()
+{
+    login(QStringLiteral("admin"), QStringLiteral("admin"));
+    QVERIFY(waitPages());
+    QCOMPARE(store()->webPage()->homePage(), ProjectSettings::instance()->webHomePage());
+    store()->openReportsPage();
+    QWidget *reports = store()->reportsTabWidget();
+    QVERIFY(reports);
+    const auto button = [reports](const char *name) {
+        return reports->findChild<QAbstractButton *>(QLatin1String(name));
+    };
+
+    button("toolButton_alarms")->click();
+    auto *alarms = reports->findChild<QAbstractItemView *>(QStringLiteral("treeView_alarms"));
+    QVERIFY(alarms && alarms->model());
+    QCOMPARE(alarms->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Alarm ID"));
+    QCOMPARE(alarms->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Alarm Name"));
+    alarms->model()->sort(0, Qt::AscendingOrder);
+    QList<int> ids;
+    for (int row = 0; row < alarms->model()->rowCount(); ++row)
+        ids << alarms->model()->index(row, 0).data().toInt();
+    QVERIFY(ids.size() > 1);
+    QVERIFY(std::is_sorted(ids.begin(), ids.end()));
+    button("pushButton_backToReportMain")->click();
+
+    button("toolButton_tags")->click();
+    button("pushButton_allTags")->click();
+    for (const char *name : {"pushButton_goInterval", "pushButton_saveFilter"}) {
+        QCOMPARE(button(name)->font().pointSize(), 10);
+        QVERIFY(button(name)->font().bold());
+    }
+    // No tag is chosen: each switch warns; the warnings are not what is tested.
+    const MessageHandler::Presenter previous =
+        MessageHandler::setPresenter([](const MessageHandler::Box &) {});
+    QAbstractButton *view = button("pushButton_viewTableOrChart");
+    view->click(); // table
+    view->click(); // chart
+    view->click(); // table
+    MessageHandler::setPresenter(previous);
+    button("pushButton_backToTagSelection")->click();
+    QTRY_VERIFY(button("pushButton_addSelectedTags")->isVisible());
 }
 
 QTEST_MAIN(TstMainWindowFlows)

@@ -4,6 +4,7 @@
 #include "app/mainwindow.h"
 #include "app/startup.h"
 #include "charts/table/tableitem.h"
+#include "reports/engine/reportproxymodel.h"
 #include "reports/window/reportwidget.h"
 
 #include <QAbstractButton>
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTranslator>
 #include <QtTest>
@@ -109,7 +111,10 @@ void TstTranslations::turkishAfterRestart()
          AlarmMonitor::instance(),
          {"Alarmları Süz", "Alarm Sesini Kapat", "Html Olarak Dışa Aktar"},
          {"Filter Alarms", "Disable Alarm Sound"}},
-        {"report window", &reports, {"Raporlamayı Başlat", "Geri"}, {"Start Reporting"}},
+        {"report window",
+         &reports,
+         {"Raporlamayı Başlat", "Geri", "Geçmiş raporları"},
+         {"Start Reporting", "History reports"}},
     };
     for (const Screen &screen : screens) {
         const QStringList texts = shownTexts(screen.widget);
@@ -120,6 +125,16 @@ void TstTranslations::turkishAfterRestart()
             QVERIFY2(!texts.contains(t),
                      qPrintable(QStringLiteral("%1: \"%2\" still English").arg(screen.name, t)));
     }
+
+    // A report answer's column headers, as the server names them.
+    QStandardItemModel answer(0, 3);
+    answer.setHorizontalHeaderLabels({"Time", "Tag", "Value"});
+    ReportProxyModel result;
+    result.setModels(nullptr, &answer);
+    QStringList headers;
+    for (int column = 0; column < result.columnCount(); ++column)
+        headers << result.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    QCOMPARE(headers, (QStringList{"Zaman", "Etiket", "Değer"}));
 
     // Texts made while the client runs, long after start-up: a table's formula
     // errors, shown where the cell is.

@@ -120,9 +120,20 @@ void TstProjectSettings::defaultWebLinkFromSettings()
         QSettings client(clientFile(), QSettings::IniFormat);
         client.setValue(QStringLiteral("Web/DefaultWebLink"), QStringLiteral(" http://plant.local/start "));
     }
+    {
+        ProjectSettings s(new MemoryCredentialStore);
+        QCOMPARE(defaultWebLink(), QStringLiteral("http://plant.local/start"));
+        QCOMPARE(WebFrameItemLoadData_t().Weblink, QStringLiteral("http://plant.local/start"));
+        // The Webview tab starts at the default web link unless given a home of its own.
+        QCOMPARE(s.webHomePage(), QStringLiteral("http://plant.local/start"));
+    }
+    {
+        QSettings client(clientFile(), QSettings::IniFormat);
+        client.setValue(QStringLiteral("Web/HomePage"), QStringLiteral("http://plant.local/home"));
+    }
     ProjectSettings s(new MemoryCredentialStore);
+    QCOMPARE(s.webHomePage(), QStringLiteral("http://plant.local/home"));
     QCOMPARE(defaultWebLink(), QStringLiteral("http://plant.local/start"));
-    QCOMPARE(WebFrameItemLoadData_t().Weblink, QStringLiteral("http://plant.local/start"));
     setDefaultWebLink(QStringLiteral("about:blank"));
 }
 

@@ -9,6 +9,7 @@
 #include "pages/texts/valuesetdialog.h"
 #include "pages/texts/webframeitem.h"
 #include "pages/texts/weblinkpolicy.h"
+#include "pages/texts/weblinkview.h"
 #include "pages/texts/webpage.h"
 
 #include "QorvexApi/user/dbqtextrequestmessage.h"
@@ -21,8 +22,10 @@
 #include <QGraphicsView>
 #include <QImage>
 #include <QPainter>
+#include <QQmlError>
 #include <QScrollBar>
 #include <QStyleOptionGraphicsItem>
+#include <QTemporaryDir>
 #include <QTextDocument>
 #include <QtTest>
 
@@ -101,6 +104,7 @@ private slots:
     void webLinks();
     void webFrameMakesNoViewUntilDrawn();
     void webPageReload();
+    void webPageHostsTheQmlPage();
     void valueSetDialogLimits();
 
 private:
@@ -818,6 +822,51 @@ void TstTextItems::webPageReload()
     page.setRequestPage(QStringLiteral("file:///etc/passwd"));
     page.goRequestPage();
     QCOMPARE(page.viewUrl(), QUrl(QStringLiteral("about:blank")));
+}
+
+// The Webview tab shows its links through the QML host page, as the map does.
+// A stand-in QtWebView module takes the browser's place: it records the address
+// and reports every load as finished.
+void TstTextItems::webPageHostsTheQmlPage()
+{
+    QTemporaryDir imports;
+    QVERIFY(imports.isValid());
+    QVERIFY(QDir(imports.path()).mkpath(QStringLiteral("QtWebView")));
+    const auto write = [&imports](const QString &name, const QByteArray &text) {
+        QFile file(imports.filePath(QStringLiteral("QtWebView/") + name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    };
+    write(QStringLiteral("qmldir"), "module QtWebView\nWebView 1.1 WebView.qml\n");
+    write(QStringLiteral("WebView.qml"),
+          "import QtQuick 2.12\n"
+          "Item {\n"
+          "    enum LoadStatus { LoadStartedStatus, LoadStoppedStatus, LoadSucceededStatus, LoadFailedStatus "
+          "}\n"
+          "    property url url\n"
+          "    property int loads: 0\n"
+          "    signal loadingChanged(var loadRequest)\n"
+          "    function runJavaScript(script, callback) { callback(script) }\n"
+          "    onUrlChanged: { loads += 1; loadingChanged({status: 2, errorString: \"\"}) }\n"
+          "}\n");
+    qputenv("QML2_IMPORT_PATH", QFile::encodeName(imports.path()));
+
+    WebPage page;
+    page.setViewHidden(false);
+    auto *view = page.findChild<WebLinkView *>();
+    QVERIFY2(view, "the Webview tab has no QML host page");
+    QCOMPARE(view->source(), WebLinkView::hostPage());
+    QVERIFY2(view->isUsable(),
+             qPrintable(view->errors().isEmpty() ? QString() : view->errors().first().toString()));
+    QSignalSpy loaded(view, &WebLinkView::pageLoaded);
+    page.setRequestPage(QStringLiteral("https://example.org/plant"));
+    page.goRequestPage();
+    QCOMPARE(view->url(), QUrl(QStringLiteral("https://example.org/plant")));
+    QCOMPARE(loaded.count(), 1);
+
+    page.setViewHidden(true);
+    QVERIFY(!page.hasView());
+    qunsetenv("QML2_IMPORT_PATH");
 }
 
 void TstTextItems::valueSetDialogLimits()

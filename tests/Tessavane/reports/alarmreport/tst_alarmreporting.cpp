@@ -9,12 +9,14 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QStandardItemModel>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -31,7 +33,8 @@ public:
     {
         const QStringList rows[] = {{"11", "HighLevel", "Tank high", "A"},
                                     {"12", "LowLevel", "Tank low", "B"},
-                                    {"13", "PumpTrip", "Pump", "A"}};
+                                    {"13", "PumpTrip", "Pump", "A"},
+                                    {"100", "BoilerTrip", "Boiler", "C"}};
         for (const QStringList &row : rows) {
             QList<QStandardItem *> items;
             for (const QString &text : row)
@@ -92,6 +95,8 @@ class TestAlarmReporting : public QObject
     Q_OBJECT
 private slots:
     void picksEachAlarmOnce();
+    void selectionListHeadedAndSortedById();
+    void dateFieldsBesideTheirLabels();
     void filtersOnChosenColumn();
     void buildsQueryFromControls_data();
     void buildsQueryFromControls();
@@ -119,6 +124,52 @@ void TestAlarmReporting::picksEachAlarmOnce()
     QCOMPARE(f.picked.index(0, 1).data().toString(), QString("HighLevel"));
     QCOMPARE(f.picked.index(1, 0).data().toString(), QString("13"));
     QVERIFY(!(f.picked.item(1, 1)->flags() & Qt::ItemIsEditable));
+}
+
+// The selection list names its columns and orders ids by value (100 after 13).
+void TestAlarmReporting::selectionListHeadedAndSortedById()
+{
+    QStandardItemModel alarms(0, 4);
+    for (const char *id : {"100", "9", "13"})
+        alarms.appendRow({new QStandardItem(id), new QStandardItem(QStringLiteral("A%1").arg(id)),
+                          new QStandardItem, new QStandardItem});
+    AlarmFilterModel filter(nullptr, AlarmFilterModel::FirstTwoAndFilterColumn);
+    filter.setSourceModel(&alarms);
+    AlarmReporting page;
+    page.setAlarmModel(&filter);
+    QTreeView *tree = page.findChild<QTreeView *>(QStringLiteral("treeView_alarms"));
+    QVERIFY(tree);
+    QCOMPARE(tree->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Alarm ID"));
+    QCOMPARE(tree->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Alarm Name"));
+    tree->sortByColumn(0, Qt::AscendingOrder);
+    QStringList ids;
+    for (int row = 0; row < filter.rowCount(); ++row)
+        ids << filter.index(row, 0).data().toString();
+    QCOMPARE(ids, (QStringList{"9", "13", "100"}));
+}
+
+// Each date field stands on its label's row, right of it, however wide the page.
+void TestAlarmReporting::dateFieldsBesideTheirLabels()
+{
+    PageFixture f;
+    f.page.resize(1600, 700);
+    f.page.navigateTo(7);
+    f.page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.page));
+    const std::pair<const char *, const char *> rows[] = {{"label_18", "dateTimeEdit_start_alarms"},
+                                                          {"label_17", "dateTimeEdit_end_alarms"}};
+    for (const auto &row : rows) {
+        auto *label = f.child<QLabel>(row.first);
+        auto *field = f.child<QDateTimeEdit>(row.second);
+        const QRect l(label->mapTo(&f.page, QPoint()), label->size());
+        const QRect e(field->mapTo(&f.page, QPoint()), field->size());
+        QVERIFY2(l.right() < e.left(), row.first);
+        QVERIFY2(l.center().y() >= e.top() && l.center().y() <= e.bottom(), row.first);
+        QVERIFY2(e.left() - l.right() <=
+                     3 * f.page.style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing) + 20,
+                 row.first);
+        QCOMPARE(label->buddy(), field);
+    }
 }
 
 void TestAlarmReporting::filtersOnChosenColumn()

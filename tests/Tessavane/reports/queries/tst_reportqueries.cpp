@@ -160,6 +160,45 @@ private slots:
         }
     }
 
+    // The window every page of one table result asks for: fixed times.
+    void fixedPagingWindow_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("unit");
+        QTest::addColumn<qint64>("timeValue");
+        QTest::addColumn<int>("fixedKind");
+        QTest::addColumn<qint64>("start");
+        QTest::addColumn<qint64>("end");
+        const qint64 now = local(2024, 3, 15, 10, 37);
+        QTest::newRow("within the last 2 days")
+            << 0 << 3 << 2 * 86400000LL << 2 << now - 2 * 86400000LL << now;
+        QTest::newRow("yesterday") << 4 << 3 << -1LL << 2 << local(2024, 3, 14) << local(2024, 3, 15) - 1;
+        QTest::newRow("a date's month")
+            << 3 << 5 << local(2024, 2, 29, 13) << 2 << local(2024, 2, 1) << local(2024, 3, 1) - 1;
+        QTest::newRow("between stays") << 2 << 0 << 0LL << 2 << 5LL << 6LL;
+        QTest::newRow("more than ago stays") << 1 << 0 << 99LL << 1 << 5LL << 6LL;
+        QTest::newRow("unknown unit stays") << 4 << 9 << 0LL << 4 << 5LL << 6LL;
+    }
+    void fixedPagingWindow()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, unit);
+        QFETCH(qint64, timeValue);
+        QFETCH(int, fixedKind);
+        QFETCH(qint64, start);
+        QFETCH(qint64, end);
+        TimeIntervalDef def;
+        def.intervaltip = kind;
+        def.timePeriod = unit;
+        def.timeValue = timeValue;
+        def.startTime = 5;
+        def.endTime = 6;
+        const TimeIntervalDef fixed = ReportQueries::fixedWindow(def, local(2024, 3, 15, 10, 37));
+        QCOMPARE(fixed.intervaltip, fixedKind);
+        QCOMPARE(fixed.startTime, start);
+        QCOMPARE(fixed.endTime, end);
+    }
+
     void validity_data()
     {
         QTest::addColumn<int>("content");

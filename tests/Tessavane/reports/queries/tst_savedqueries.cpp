@@ -1,16 +1,21 @@
 #include "reports/queries/messagehandler.h"
 #include "reports/queries/savedfilters.h"
 #include "reports/queries/savedqueries.h"
+#include "reports/window/navbar.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <QtTest>
+
+#include <cmath>
 
 // Records what a panel asks of its report window; `reachable` false plays a
 // window whose requests do not reach the server.
@@ -136,6 +141,57 @@ private slots:
             QCOMPARE(shown.first().text, warning);
     }
 
+    // A saved query's name reads clearly where the panel stands: alone on the tag
+    // page and as a page of the event page's navigation bar with its style.
+    void namesReadable_data()
+    {
+        QTest::addColumn<bool>("inNavBar");
+        QTest::newRow("tag page") << false;
+        QTest::newRow("navigation bar") << true;
+    }
+    void namesReadable()
+    {
+        QFETCH(bool, inNavBar);
+        QList<ReportQueryData> list{named("Nightly tank levels", 0)};
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *panel = new SavedFilters;
+        if (inNavBar) {
+            auto *bar = new NavBar(&window);
+            bar->addPage(panel, QStringLiteral("Saved Filters"), QIcon());
+            bar->setStyleSheet(NavBar::loadStyle(QStringLiteral("office2007silver")));
+            layout->addWidget(bar);
+        } else {
+            layout->addWidget(panel);
+        }
+        panel->setSavedQueries(RC_TAGLOGS, &list);
+        window.resize(400, 500);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QuerLink *link = panel->findChild<QuerLink *>();
+        QVERIFY(link);
+        QTRY_VERIFY(link->isVisible());
+        // The colour farthest from the background is the text's.
+        const QImage image = window.grab(QRect(link->mapTo(&window, QPoint()), link->size())).toImage();
+        const auto luminance = [](QColor c) {
+            const auto channel = [](double v) {
+                v /= 255.0;
+                return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+        };
+        const double background = luminance(image.pixelColor(0, 0));
+        double text = background;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const double l = luminance(image.pixelColor(x, y));
+                if (std::abs(l - background) > std::abs(text - background))
+                    text = l;
+            }
+        const double contrast = (std::max(text, background) + 0.05) / (std::min(text, background) + 0.05);
+        QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("contrast %1").arg(contrast)));
+    }
+
     void panelListsByKindNewestFirst()
     {
         QList<ReportQueryData> list{named("raw1", 0), named("stat", 3), named("event", 2), named("raw2", 0)};
@@ -215,7 +271,7 @@ private slots:
         QList<ReportQueryData *> applied;
         connect(&panel, &SavedFilters::applyFilter, [&](ReportQueryData *entry) { applied.append(entry); });
         auto *link = rows(panel).first()->findChild<QuerLink *>();
-        QVERIFY(link->text().contains(">Q</span>"));
+        QVERIFY(link->text().contains(">Q</a>"));
         QVERIFY(!link->text().contains("\"queryname\"")); // the JSON is escaped in the link target
         emit link->linkActivated("ignored");
         QCOMPARE(applied.size(), 1);

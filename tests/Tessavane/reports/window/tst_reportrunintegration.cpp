@@ -36,6 +36,7 @@ class TstReportRunIntegration : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void tableRunShowsRowsAndPagesOn_data();
     void tableRunShowsRowsAndPagesOn();
     void timeKindsReachTheServer_data();
     void timeKindsReachTheServer();
@@ -102,8 +103,18 @@ void TstReportRunIntegration::pickTankLevel(ReportWidget &window)
     QCOMPARE(window.chosenTagModel()->rowCount(), 1);
 }
 
+// Paging holds for fixed times and for an interval relative to now alike: ">>" on a
+// "within the last" result must not ask the server for the newest rows again.
+void TstReportRunIntegration::tableRunShowsRowsAndPagesOn_data()
+{
+    QTest::addColumn<bool>("withinTheLast");
+    QTest::newRow("between two times") << false;
+    QTest::newRow("within the last 8 days") << true;
+}
+
 void TstReportRunIntegration::tableRunShowsRowsAndPagesOn()
 {
+    QFETCH(bool, withinTheLast);
     logIn();
     if (QTest::currentTestFailed())
         return;
@@ -128,9 +139,15 @@ void TstReportRunIntegration::tableRunShowsRowsAndPagesOn()
     QVERIFY(ui->tableView_tagPeriodFilter->model()->rowCount() > 0);
 
     // Apply eight days of one sample a minute: more than one page of 10000 rows.
-    const QDateTime now = QDateTime::currentDateTime();
-    ui->dateTimeEdit_start->setDateTime(now.addDays(-8));
-    ui->dateTimeEdit_end->setDateTime(now);
+    if (withinTheLast) {
+        ui->radioButton_dt_winlast->click();
+        ui->spinBox_lastval->setValue(8);
+        ui->comboBox_lastunit->setCurrentIndex(2); // days
+    } else {
+        const QDateTime now = QDateTime::currentDateTime();
+        ui->dateTimeEdit_start->setDateTime(now.addDays(-8));
+        ui->dateTimeEdit_end->setDateTime(now);
+    }
     ui->pushButton_goInterval->click();
     QVERIFY(window.isQueryPending());
     QTRY_VERIFY_WITH_TIMEOUT(!window.isQueryPending(), 60000);

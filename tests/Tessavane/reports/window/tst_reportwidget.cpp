@@ -6,6 +6,8 @@
 #include "widgets/kit/mtreeview.h"
 
 #include "reports/engine/slidingstackedwidget.h"
+#include "reports/pickers/tagfiltermodel.h"
+#include "reports/queries/messagehandler.h"
 #include "reports/queries/savedfilters.h"
 #include "reporttestdb.h"
 
@@ -18,6 +20,9 @@
 #include <QStandardItemModel>
 #include <QTest>
 #include <QToolButton>
+
+#include <algorithm>
+#include <functional>
 
 class TestReportWidget : public QObject
 {
@@ -39,6 +44,9 @@ private slots:
     void filterBoxesNarrowTheLists_data();
     void filterBoxesNarrowTheLists();
     void savedListKeepsEveryKind();
+    void tagIdsSortAsNumbers();
+    void buttonFonts_data();
+    void buttonFonts();
 
 private:
     CoreTestEnv m_env;
@@ -87,6 +95,15 @@ void TestReportWidget::navigation_data()
                               << QList<int>{0, 1, 3} << QList<int>{1, 3} << 1;
     QTest::newRow("events and back") << QStringList{"toolButton_events", "pushButton_back2_2"} << 0
                                      << QList<int>{0} << QList<int>{8, 0} << 0;
+    // Table and chart are views of one result: Back leaves the result whatever
+    // was switched on it.
+    QTest::newRow("result views, back") << QStringList{"toolButton_tags",
+                                                       "pushButton_allTags",
+                                                       "pushButton_viewTableOrChart",
+                                                       "pushButton_viewTableOrChart",
+                                                       "pushButton_viewTableOrChart",
+                                                       "pushButton_backToTagSelection"}
+                                        << 3 << QList<int>{0, 1, 3} << QList<int>{1, 3, 5, 4, 5, 3} << 1;
     QTest::newRow("alarms") << QStringList{"toolButton_alarms"} << 6 << QList<int>{0, 6} << QList<int>{6}
                             << 2;
 }
@@ -99,12 +116,16 @@ void TestReportWidget::navigation()
     QFETCH(QList<int>, signalled);
     QFETCH(int, mainStack);
 
+    // A run without tags warns; the warning must not wait for a click here.
+    const MessageHandler::Presenter previous =
+        MessageHandler::setPresenter([](const MessageHandler::Box &) {});
     QSignalSpy spy(m_window, &ReportWidget::pageChanged);
     for (const QString &name : clicks) {
         auto *button = m_window->findChild<QAbstractButton *>(name);
         QVERIFY2(button, qPrintable(name));
         button->click();
     }
+    MessageHandler::setPresenter(previous);
     QCOMPARE(m_window->currentPage(), page);
     QCOMPARE(m_window->pageHistory(), history);
     QList<int> got;
@@ -316,6 +337,60 @@ void TestReportWidget::savedListKeepsEveryKind()
     m_window->onGetReadFilterSettings(savedJson("daily", 3));
     QCOMPARE(linkNames(tagPanel), (QStringList{"alarms", "daily", "raw", "stat"}));
     QCOMPARE(m_window->savedQueries().size(), 5);
+}
+
+// Ids are numbers: tag 9 sorts before tag 10, not after tag 20.
+void TestReportWidget::tagIdsSortAsNumbers()
+{
+    m_db->tag(9, "PumpFlow", 1);
+    m_db->tag(100, "TankTemperature", 2);
+    m_window->form()->toolButton_tags->click();
+    m_window->form()->pushButton_allTags->click();
+    MTreeView *tree = m_window->form()->treeView_tags;
+    tree->sortByColumn(0, Qt::AscendingOrder);
+    QList<int> ids;
+    const QAbstractItemModel *model = tree->model();
+    std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
+        for (int row = 0; row < model->rowCount(parent); ++row) {
+            const QModelIndex index = model->index(row, 0, parent);
+            if (model->hasChildren(index))
+                walk(index);
+            else
+                ids << index.data().toInt();
+        }
+    };
+    walk(QModelIndex());
+    QList<int> sorted = ids;
+    std::sort(sorted.begin(), sorted.end());
+    QVERIFY(ids.contains(9) && ids.contains(100));
+    QCOMPARE(ids, sorted);
+}
+
+void TestReportWidget::buttonFonts_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("points");
+    QTest::addColumn<bool>("bold");
+    QTest::newRow("Apply") << "pushButton_goInterval" << 10 << true;
+    QTest::newRow("Save This Filter") << "pushButton_saveFilter" << 10 << true;
+    QTest::newRow("Tags Under Stations") << "pushButton_stations" << 10 << false;
+    QTest::newRow("All Tags") << "pushButton_allTags" << 10 << false;
+    QTest::newRow("Back of the kind page") << "pushButton_backToMain" << 10 << false;
+    QTest::newRow("Back of the channel page") << "pushButton_backToReportselection" << 10 << false;
+    QTest::newRow("Back of the tag page") << "pushButton_backToChannels" << 10 << false;
+    QTest::newRow("Back of the result page") << "pushButton_backToTagSelection" << 9 << false;
+    QTest::newRow("Table View") << "pushButton_viewTableOrChart" << 9 << false;
+}
+
+void TestReportWidget::buttonFonts()
+{
+    QFETCH(QString, button);
+    QFETCH(int, points);
+    QFETCH(bool, bold);
+    auto *widget = m_window->findChild<QPushButton *>(button);
+    QVERIFY(widget);
+    QCOMPARE(widget->font().pointSize(), points);
+    QCOMPARE(widget->font().bold(), bold);
 }
 
 QTEST_MAIN(TestReportWidget)
