@@ -101,6 +101,7 @@ PageStore::~PageStore()
 {
     qDeleteAll(m_pages);
     m_pages.clear();
+    qDeleteAll(std::exchange(m_retiredPages, {}));
     if (m_comm) {
         for (CommandQueueItem *item : qAsConst(m_ownRequests))
             m_comm->removeCommand(item);
@@ -328,7 +329,10 @@ void PageStore::clearTabs()
     const QPointer<QWidget> webPage = std::exchange(m_webPage, nullptr);
     const QPointer<QWidget> reports = std::exchange(m_reportWidget, nullptr);
     m_reportsTabIndex = -1;
-    NestedLoop::tearDown(this, [retired, webPage, reports] {
+    m_retiredPages += retired;
+    NestedLoop::tearDown(this, [this, retired, webPage, reports] {
+        for (ScadaPageData *page : retired)
+            m_retiredPages.removeOne(page);
         qDeleteAll(retired);
         if (webPage)
             webPage->deleteLater();

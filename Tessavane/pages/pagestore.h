@@ -138,6 +138,9 @@ private:
     CoreApp *m_core;
     QPointer<Comm> m_comm;
     QList<ScadaPageData *> m_pages;
+    // Pages that left the store and wait for the dialogs and menus opened from
+    // them to return; still owned here, so they go with the store at the latest.
+    QList<ScadaPageData *> m_retiredPages;
     FancyTabWidget *m_tabWidget;
     int m_alarmsTabIndex = -1;
     int m_webViewTabIndex = -1;

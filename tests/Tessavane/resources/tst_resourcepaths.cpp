@@ -21,6 +21,7 @@ static void initClientResources()
     Q_INIT_RESOURCE(objectresources);
     Q_INIT_RESOURCE(pagestore);
     Q_INIT_RESOURCE(pagetexts);
+    Q_INIT_RESOURCE(weblink);
     Q_INIT_RESOURCE(components);
     Q_INIT_RESOURCE(reportqueries);
     Q_INIT_RESOURCE(reportexports);
@@ -30,10 +31,10 @@ static void initClientResources()
 
 static const QStringList &initialisedNames()
 {
-    static const QStringList names{"alarms",       "chartitems", "mappage",         "plotresources",
-                                   "tableitem",    "mainwindow", "objectresources", "pagestore",
-                                   "pagetexts",    "components", "reportqueries",   "reportexports",
-                                   "reportwindow", "widgetkit"};
+    static const QStringList names{"alarms",        "chartitems",   "mappage",         "plotresources",
+                                   "tableitem",     "mainwindow",   "objectresources", "pagestore",
+                                   "pagetexts",     "weblink",      "components",      "reportqueries",
+                                   "reportexports", "reportwindow", "widgetkit"};
     return names;
 }
 

@@ -22,6 +22,7 @@
 #include "pages/settingsfile/projectsettingsfile.h"
 #include "projectfiles/scafileprocessor.h"
 #include "widgets/kit/fancytabwidget.h"
+#include "widgets/kit/nestedloop.h"
 
 #include <QDir>
 #include <QScreen>
@@ -105,6 +106,7 @@ private slots:
     void fitModes();
     void dialogPageOpensInPopupAndUnloadsOnce();
     void fileArrivingAfterUnloadIsIgnored();
+    void retiredPagesGoWithTheStore();
     void pageFileLayersReachTheLayerList();
     void pageAlarmsTravelAlongLinks();
 
@@ -535,6 +537,27 @@ void TstPageStore::fileArrivingAfterUnloadIsIgnored()
     m_store->clearTabs();
     emit m_core->fileReady(transaction);
     QVERIFY(!lastRequest(CMD_DIALOG_PAGE_FILE));
+}
+
+// Pages unloaded while a dialog opened from them runs wait for it; a store that
+// goes first (the window closed) still takes them along.
+void TstPageStore::retiredPagesGoWithTheStore()
+{
+    loadAll();
+    QVERIFY(m_store->count() > 0);
+    const QPointer<ScadaEngine> engine = m_store->at(0)->window.engine;
+    QVERIFY(engine);
+    NestedLoop::run(nullptr, nullptr, [this, &engine] {
+        m_store->clearTabs();
+        [&] {
+            QVERIFY(engine);
+        }(); // waits for this loop
+        delete m_store;
+        m_store = nullptr;
+        return 0;
+    });
+    QVERIFY(!engine);
+    m_store = PageStore::instance(m_tabs, m_core);
 }
 
 void TstPageStore::pageFileLayersReachTheLayerList()
