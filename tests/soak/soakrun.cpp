@@ -883,11 +883,13 @@ private:
                 out() << "soak: resident memory after warm-up " << rss / (1024 * 1024) << " MiB at step "
                       << SoakJournal::instance().step() << Qt::endl;
             }
-            if (m_baselineRss > 0 && rss > m_baselineRss + qint64(m_options.rssGrowthMb) * 1024 * 1024)
+            // The sanitizer's quarantine of freed memory fills over the run: allowed on top.
+            const int allowedMb = m_options.rssGrowthMb + sanitizerQuarantineMb();
+            if (m_baselineRss > 0 && rss > m_baselineRss + qint64(allowedMb) * 1024 * 1024)
                 fail(QStringLiteral("resident memory grew from %1 MiB to %2 MiB (bound: %3 MiB of growth)")
                          .arg(m_baselineRss / (1024 * 1024))
                          .arg(rss / (1024 * 1024))
-                         .arg(m_options.rssGrowthMb));
+                         .arg(allowedMb));
             if (now - m_lastReport >= 60000) {
                 m_lastReport = now;
                 out() << "soak: " << now / 1000 << " s, step " << SoakJournal::instance().step() << ", rss "

@@ -1,6 +1,7 @@
 #include "soakwatch.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <chrono>
 #include <csignal>
@@ -264,4 +265,16 @@ qint64 residentBytes()
     if (fields.size() < 2)
         return 0;
     return fields.at(1).toLongLong() * sysconf(_SC_PAGESIZE);
+}
+
+int sanitizerQuarantineMb()
+{
+#ifdef SOAK_ASAN
+    // 256 MiB unless ASAN_OPTIONS sets it.
+    static const QRegularExpression option(QStringLiteral("quarantine_size_mb=(\\d+)"));
+    const QRegularExpressionMatch match = option.match(qEnvironmentVariable("ASAN_OPTIONS"));
+    return match.hasMatch() ? match.captured(1).toInt() : 256;
+#else
+    return 0;
+#endif
 }

@@ -99,3 +99,6 @@ private:
 
 // Resident memory of this process in bytes (0 where /proc is missing).
 qint64 residentBytes();
+// What the sanitizer keeps of freed memory before reusing it (MiB): resident memory
+// holds that much on top of what the client holds. 0 without the sanitizer.
+int sanitizerQuarantineMb();
