@@ -32,6 +32,13 @@ DetachDialog::DetachDialog(QWidget *parent)
     showMaximized();
 }
 
+QWidget *DetachDialog::ownerWindow(const QGraphicsScene *scene)
+{
+    if (!scene || scene->views().isEmpty())
+        return nullptr;
+    return scene->views().constFirst()->window();
+}
+
 DetachDialog::~DetachDialog()
 {
     delete ui;

@@ -7,6 +7,7 @@ namespace Ui {
 class DetachDialog;
 }
 
+class QGraphicsScene;
 class QGraphicsView;
 class QtChartItem;
 class RealTimeChartItem;
@@ -20,6 +21,8 @@ class DetachDialog : public QDialog
     Q_OBJECT
 public:
     explicit DetachDialog(QWidget *parent = nullptr);
+    // The window showing this scene: a detached chart's window goes with it.
+    static QWidget *ownerWindow(const QGraphicsScene *scene);
     ~DetachDialog() override;
 
     ScadaScene *getWinScene() const { return m_scene; }

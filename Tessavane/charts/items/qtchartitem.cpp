@@ -569,7 +569,7 @@ void QtChartItem::detachChart()
     auto *copy = new RealTimeChartItemLoadData_t;
     copyChartRecord(copy, m_record);
     copy->ChartViewType = 0;
-    auto *window = new DetachDialog(nullptr);
+    auto *window = new DetachDialog(DetachDialog::ownerWindow(scene()));
     auto *replica = new QtChartItem(window->getWinScene(), copy);
     replica->setIsReplica(true);
     window->setItem(replica);

@@ -525,7 +525,7 @@ void RealTimeChartItem::detachChart()
     auto *copy = new RealTimeChartItemLoadData_t;
     copyChartRecord(copy, m_record);
     copy->ChartViewType = 0;
-    auto *window = new DetachDialog(nullptr);
+    auto *window = new DetachDialog(DetachDialog::ownerWindow(scene()));
     if (copy->ChartType == CHART_BAR || copy->ChartType == CHART_PIE) {
         auto *replica = new QtChartItem(window->getWinScene(), copy);
         replica->setIsReplica(true);

@@ -9,6 +9,7 @@
 #include <QDataStream>
 #include <QGraphicsLayout>
 #include <QGraphicsSceneWheelEvent>
+#include <QGraphicsView>
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
@@ -473,6 +474,18 @@ void TstQtChartItem::previewOpensDetachedReplica()
     QVERIFY(!closed);
     QVERIFY(!closedReplica);
     delete second;
+
+    // Shown in a window, the chart's detached windows go with that window.
+    auto *main = new QWidget;
+    auto *pageView = new QGraphicsView(m_scene.get(), main);
+    Q_UNUSED(pageView);
+    m_scene->addItem(&item);
+    item.detachChart();
+    QPointer<QWidget> owned(opened);
+    QVERIFY(owned && owned->parentWidget() == main && owned->isWindow());
+    delete main;
+    QVERIFY(!owned);
+    m_scene->removeItem(&item);
     QCOMPARE(page.record.lines.size(), 3);
 }
 
