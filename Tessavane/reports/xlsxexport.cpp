@@ -1,6 +1,8 @@
 // The XLSX writer of ReportEngine, on libxlsxwriter.
 #include "reportengine.h"
 
+#include "widgets/kit/numericsort.h"
+
 #include <QAbstractItemModel>
 #include <QDateTime>
 #include <QFile>
@@ -34,27 +36,6 @@ double dayFraction(const QTime &time)
     return time.msecsSinceStartOfDay() / 86400000.0;
 }
 
-bool isNumber(int type)
-{
-    switch (type) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        return true;
-    default:
-        return false;
-    }
-}
-
 lxw_error writeText(lxw_worksheet *sheet, lxw_row_t row, lxw_col_t col, QString text, lxw_format *format)
 {
     if (text.size() > kMaxCellText) {
@@ -75,7 +56,7 @@ lxw_error writeValue(lxw_worksheet *sheet, lxw_row_t row, lxw_col_t col, const Q
     const int type = value.userType();
     if (type == QMetaType::Bool)
         return worksheet_write_boolean(sheet, row, col, value.toBool(), format);
-    if (isNumber(type)) {
+    if (NumericSort::isNumberType(type)) {
         const double number = value.toDouble();
         if (qIsFinite(number))
             return worksheet_write_number(sheet, row, col, number, format);

@@ -142,35 +142,31 @@ void BM_RefreshCycle(benchmark::State &state)
     data->deleteAllItemRecords();
 }
 
-// The floor: the same answers decoded with plain struct reads, the changed
-// values set as texts on plain simple text items, painted the same way.
-void BM_RefreshFloor(benchmark::State &state)
+// The floors' page: plain simple text items in the grid, and what a floor does
+// with one set of answers: decode them with plain struct reads and set the
+// changed values as texts.
+struct PlainTextFloor
 {
-    const auto &sets = answersFor(int(state.range(0)));
-    QGraphicsScene scene;
-    CountingView view(&scene);
-    view.resize(grid.width() + 20, grid.height() + 20);
-    view.show();
-    QFont font = QApplication::font();
-    font.setPixelSize(grid.pixelSize);
     std::vector<QGraphicsSimpleTextItem *> texts;
-    std::vector<tvbench::PlainTagState> table(size_t(grid.count), tvbench::PlainTagState{});
-    std::vector<double> shown(size_t(grid.count), -1);
-    for (int i = 0; i < grid.count; ++i) {
-        auto *text = scene.addSimpleText(QStringLiteral("Loading.."), font);
-        text->setPos(grid.x(i), grid.y(i));
-        text->setCacheMode(QGraphicsItem::ItemCoordinateCache);
-        texts.push_back(text);
+    std::vector<tvbench::PlainTagState> table = std::vector<tvbench::PlainTagState>(size_t(grid.count));
+    std::vector<double> shown = std::vector<double>(size_t(grid.count), -1);
+
+    explicit PlainTextFloor(QGraphicsScene *scene)
+    {
+        QFont font = QApplication::font();
+        font.setPixelSize(grid.pixelSize);
+        for (int i = 0; i < grid.count; ++i) {
+            auto *text = scene->addSimpleText(QStringLiteral("Loading.."), font);
+            text->setPos(grid.x(i), grid.y(i));
+            text->setCacheMode(QGraphicsItem::ItemCoordinateCache);
+            texts.push_back(text);
+        }
     }
-    flushScreen();
-    bool second = false;
-    const int paintsBefore = view.paints;
-    for (auto _ : state) {
-        const QList<QByteArray> &frames = second ? sets.second : sets.first;
-        second = !second;
-        const double t0 = threadCpuSeconds();
+
+    void apply(const QList<QByteArray> &frames)
+    {
         for (const QByteArray &frame : frames) {
-            g->bare.decode(frame, [&table](const tvbench::PlainTagState &s) {
+            g->bare.decode(frame, [this](const tvbench::PlainTagState &s) {
                 if (s.tagId < quint32(table.size()))
                     table[s.tagId] = s;
             });
@@ -182,6 +178,27 @@ void BM_RefreshFloor(benchmark::State &state)
                 texts[size_t(i)]->setText(QString::number(v));
             }
         }
+    }
+};
+
+// The floor: the same answers decoded with plain struct reads, the changed
+// values set as texts on plain simple text items, painted the same way.
+void BM_RefreshFloor(benchmark::State &state)
+{
+    const auto &sets = answersFor(int(state.range(0)));
+    QGraphicsScene scene;
+    CountingView view(&scene);
+    view.resize(grid.width() + 20, grid.height() + 20);
+    view.show();
+    PlainTextFloor floor(&scene);
+    flushScreen();
+    bool second = false;
+    const int paintsBefore = view.paints;
+    for (auto _ : state) {
+        const QList<QByteArray> &frames = second ? sets.second : sets.first;
+        second = !second;
+        const double t0 = threadCpuSeconds();
+        floor.apply(frames);
         flushScreen();
         state.SetIterationTime(threadCpuSeconds() - t0);
     }
@@ -379,17 +396,7 @@ void BM_IdleFloor(benchmark::State &state)
     view.setViewportUpdateMode(QGraphicsView::MinimalViewportUpdate);
     view.resize(idleViewSize);
     auto *strip = new PlainStrip(&view);
-    QFont font = QApplication::font();
-    font.setPixelSize(grid.pixelSize);
-    std::vector<QGraphicsSimpleTextItem *> texts;
-    std::vector<tvbench::PlainTagState> table(size_t(grid.count), tvbench::PlainTagState{});
-    std::vector<double> shown(size_t(grid.count), -1);
-    for (int i = 0; i < grid.count; ++i) {
-        auto *text = scene.addSimpleText(QStringLiteral("Loading.."), font);
-        text->setPos(grid.x(i), grid.y(i));
-        text->setCacheMode(QGraphicsItem::ItemCoordinateCache);
-        texts.push_back(text);
-    }
+    PlainTextFloor floor(&scene);
     view.show();
     strip->show();
     flushScreen();
@@ -401,19 +408,7 @@ void BM_IdleFloor(benchmark::State &state)
             if (step % StepsPerPass == 0) {
                 const QList<QByteArray> &frames = second ? sets.second : sets.first;
                 second = !second;
-                for (const QByteArray &frame : frames) {
-                    g->bare.decode(frame, [&table](const tvbench::PlainTagState &s) {
-                        if (s.tagId < quint32(table.size()))
-                            table[s.tagId] = s;
-                    });
-                }
-                for (int i = 0; i < grid.count; ++i) {
-                    const double v = tvbench::plainDouble(table[size_t(grid.tagOf(i))].raw);
-                    if (v != shown[size_t(i)]) {
-                        shown[size_t(i)] = v;
-                        texts[size_t(i)]->setText(QString::number(v));
-                    }
-                }
+                floor.apply(frames);
             }
             strip->step();
             flushScreen();

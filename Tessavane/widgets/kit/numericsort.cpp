@@ -4,20 +4,33 @@
 
 namespace NumericSort {
 
-bool toNumber(const QVariant &cell, double *value)
+bool isNumberType(int type)
 {
-    bool ok = false;
-    switch (cell.userType()) {
+    switch (type) {
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
     case QMetaType::Double:
     case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool toNumber(const QVariant &cell, double *value)
+{
+    bool ok = false;
+    if (isNumberType(cell.userType())) {
         *value = cell.toDouble(&ok);
         return ok;
-    default:
-        break;
     }
     // Ids are written in the C form whatever the locale.
     *value = cell.toString().trimmed().toDouble(&ok);

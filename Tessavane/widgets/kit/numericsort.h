@@ -7,6 +7,9 @@
 // cells that both read as numbers compare by value, so 9 comes before 10.
 namespace NumericSort {
 
+// Whether values of this meta type are numbers (not bool).
+bool isNumberType(int type);
+
 // The cell as a number; false when it is no number (an empty cell is none).
 bool toNumber(const QVariant &cell, double *value);
 

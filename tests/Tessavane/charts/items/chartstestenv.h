@@ -6,6 +6,7 @@
 #include "core/projectsettings.h"
 
 #include "QorvexApi/user/petiketitem.h"
+#include "projectfiles/scafiledata.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
@@ -51,4 +52,30 @@ public:
 
 private:
     QTemporaryDir m_dir;
+};
+
+// The records of one item of each kind, as a loaded page owns them.
+struct ItemRecords
+{
+    RootScadaData root;
+    ScadaObjectLoadData_t object;
+    TextItemLoadData_t text;
+    DbQueryTextItemLoadData_t dbq;
+    GaugeItemLoadData_t gauge;
+    TableItemLoadData_t table;
+    RealTimeChartItemLoadData_t chart;
+
+    explicit ItemRecords(int x = 0, int y = 0)
+    {
+        root.X = x;
+        root.Y = y;
+        root.W = 200;
+        root.H = 120;
+        object.rootData = &root;
+        text.rootData = &root;
+        dbq.rootData = &root;
+        gauge.rootData = &root;
+        table.rootData = &root;
+        chart.rootData = &root;
+    }
 };

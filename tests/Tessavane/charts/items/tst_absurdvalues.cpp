@@ -92,31 +92,7 @@ void deliver(const Answer &answer)
     Comm::instance()->onMessageReceived(in);
 }
 
-// The records of one item, as a loaded page owns them.
-struct Records
-{
-    RootScadaData root;
-    ScadaObjectLoadData_t object;
-    TextItemLoadData_t text;
-    GaugeItemLoadData_t gauge;
-    TableItemLoadData_t table;
-    RealTimeChartItemLoadData_t chart;
-
-    Records()
-    {
-        root.X = 10;
-        root.Y = 20;
-        root.W = 200;
-        root.H = 120;
-        object.rootData = &root;
-        text.rootData = &root;
-        gauge.rootData = &root;
-        table.rootData = &root;
-        chart.rootData = &root;
-    }
-};
-
-QGraphicsItem *build(Kind kind, Records &r, ScadaScene &scene)
+QGraphicsItem *build(Kind kind, ItemRecords &r, ScadaScene &scene)
 {
     QGraphicsItem *item = nullptr;
     switch (kind) {
@@ -265,7 +241,7 @@ void TstAbsurdValues::itemsCopeWithAbsurdAnswers()
     QFETCH(Answer, answer);
     deliver({7, 0, bigEndian(12.5)}); // a sane start
     ScadaScene scene(nullptr, nullptr, nullptr);
-    Records records;
+    ItemRecords records(10, 20);
     QGraphicsItem *item = build(kind, records, scene);
     QVERIFY(item);
     refresh(item);
@@ -310,7 +286,7 @@ void TstAbsurdValues::gaugeNeedleOfAnyValue()
     QFETCH(double, value);
     QFETCH(double, rotation);
     ScadaScene scene(nullptr, nullptr, nullptr);
-    Records records;
+    ItemRecords records(10, 20);
     auto *gauge = dynamic_cast<QMeter *>(build(Kind::Gauge, records, scene));
     QVERIFY(gauge);
     QCOMPARE(gauge->needleRotationFor(value), rotation);
@@ -321,7 +297,7 @@ void TstAbsurdValues::gaugeNeedleOfAnyValue()
 void TstAbsurdValues::chartOfAbsurdSettings()
 {
     ScadaScene scene(nullptr, nullptr, nullptr);
-    Records records;
+    ItemRecords records(10, 20);
     RealTimeChartItemLoadData_t &chart = records.chart;
     chart.ChartType = CHART_LINE;
     chart.lines.append(ChartLineData{Tag, QStringLiteral("#FF0000"), std::numeric_limits<int>::max()});

@@ -38,31 +38,7 @@ enum class Kind
     PieChart,
 };
 
-// The records of one item, as a loaded page owns them.
-struct Records
-{
-    RootScadaData root;
-    ScadaObjectLoadData_t object;
-    TextItemLoadData_t text;
-    DbQueryTextItemLoadData_t dbq;
-    GaugeItemLoadData_t gauge;
-    TableItemLoadData_t table;
-    RealTimeChartItemLoadData_t chart;
-
-    Records()
-    {
-        root.W = 200;
-        root.H = 120;
-        object.rootData = &root;
-        text.rootData = &root;
-        dbq.rootData = &root;
-        gauge.rootData = &root;
-        table.rootData = &root;
-        chart.rootData = &root;
-    }
-};
-
-QGraphicsItem *build(Kind kind, Records &r, ScadaScene &scene)
+QGraphicsItem *build(Kind kind, ItemRecords &r, ScadaScene &scene)
 {
     QGraphicsItem *item = nullptr;
     switch (kind) {
@@ -205,7 +181,7 @@ void TstStaleLook::staleLookComesAndGoes()
 {
     QFETCH(Kind, kind);
     ScadaScene scene(nullptr, nullptr, nullptr);
-    Records records;
+    ItemRecords records;
     QGraphicsItem *item = build(kind, records, scene);
     QVERIFY(item);
     if (auto *object = dynamic_cast<ScadaObject *>(item))
@@ -240,7 +216,7 @@ void TstStaleLook::detachedChartRepaintedAtOnce()
 {
     QFETCH(Kind, kind);
     ScadaScene scene(nullptr, nullptr, nullptr);
-    Records records;
+    ItemRecords records;
     QGraphicsItem *item = build(kind, records, scene);
     QVERIFY(item);
     if (auto *chart = dynamic_cast<RealTimeChartItem *>(item))

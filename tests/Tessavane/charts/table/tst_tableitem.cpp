@@ -1,3 +1,4 @@
+#include "support/paintedarea.h"
 #include "tabletestenv.h"
 
 #include "charts/table/cell.h"
@@ -128,25 +129,7 @@ void TstTableItem::refreshFollowsTags()
 
 namespace {
 
-// Adds up the area of the regions a widget is asked to paint.
-class PaintedArea : public QObject
-{
-public:
-    explicit PaintedArea(QWidget *widget) { widget->installEventFilter(this); }
-    qint64 area = 0;
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            ++paints;
-            for (const QRect &r : static_cast<QPaintEvent *>(event)->region())
-                area += qint64(r.width()) * r.height();
-        }
-        return false;
-    }
-};
+using tvtest::PaintedArea;
 
 void settle()
 {
