@@ -403,7 +403,7 @@ void CoreApp::readDefinitions(ProjectLoad *load)
 
 void CoreApp::onDefinitionsRead(quint64 serial)
 {
-    if (!m_load || serial != m_load->serial() || serial != m_loadSerial) {
+    if (!m_load || serial != m_load->serial()) {
         qDebug() << "Definitions read of a dropped load ignored";
         return;
     }
@@ -464,19 +464,17 @@ void CoreApp::loadFailed(const QString &reason)
     updateGui(GUI_PROJECT_ERROR, reason);
     const quint64 version = m_load ? m_load->version() : 0;
     dropLoad(); // nothing of this attempt survives into the next
-    if (m_projectLoaded && m_comm->conState() == E_CLINETSTATE_AUTH_ACCEPTED) {
-        // The running project keeps running and polling; the new version
-        // is asked for again on the recovery schedule.
-        m_failedVersion = version;
-        m_retryWait = m_retrySteps;
-        m_retrySteps = qMin(m_retrySteps + 2, GiveUpSteps);
-        m_versionChanged = false;
-        setAppState(A_RUNNING);
-        m_stateTimer.start();
-        return;
-    }
     if (m_projectLoaded) {
-        setAppState(A_RUNNING); // the step that follows recovers the connection
+        if (m_comm->conState() == E_CLINETSTATE_AUTH_ACCEPTED) {
+            // The running project keeps running and polling; the new version
+            // is asked for again on the recovery schedule.
+            m_failedVersion = version;
+            m_retryWait = m_retrySteps;
+            m_retrySteps = qMin(m_retrySteps + 2, GiveUpSteps);
+            m_versionChanged = false;
+        }
+        // Otherwise the step that follows recovers the connection.
+        setAppState(A_RUNNING);
         m_stateTimer.start();
         return;
     }

@@ -232,8 +232,6 @@ public:
         return true;
     }
 
-    int exitCode() const { return m_exitCode; }
-
 private:
     bool startSimulator(const QString &demo, QString *error)
     {
@@ -931,7 +929,8 @@ private:
 
 public:
     // After the event loop: the window, the simulator, the figures.
-    int tearDown()
+    // Failures end the process in fail(): reaching here is a pass.
+    void tearDown()
     {
         const qint64 rss = residentBytes();
         m_heartbeat.reset();
@@ -950,7 +949,6 @@ public:
               << " MiB, peak " << m_peakRss / (1024 * 1024) << " MiB, at the end " << rss / (1024 * 1024)
               << " MiB" << Qt::endl;
         s_runEnded = true;
-        return m_exitCode;
     }
 
 private:
@@ -968,7 +966,6 @@ private:
     QList<QPair<qint64, QString>> m_undos;
     int m_faults = 0;
     bool m_finishing = false;
-    int m_exitCode = 0;
 
     QPointer<QWidget> m_modal;
     qint64 m_modalSince = 0;
@@ -1088,5 +1085,6 @@ int main(int argc, char *argv[])
         return 2;
     }
     QApplication::exec();
-    return soak.tearDown();
+    soak.tearDown();
+    return 0;
 }

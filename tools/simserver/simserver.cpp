@@ -624,7 +624,7 @@ void SimServer::queueTransfer(Session &session, int responseType, const QByteArr
         part.setCurrentPartNo(i + 1);
         part.setFileData(parts[i]);
         if (i == corruptPart) {
-            QByteArray packed = qCompress(parts[i]);
+            QByteArray packed = part.packedFileData();
             packed.replace(6, qMin(8, packed.size() - 6), QByteArray(8, '\xff'));
             part.setPackedData(packed);
         }
@@ -776,19 +776,10 @@ void SimServer::handleWrite(Session &session, const msg::Message &message)
             .arg(session.user.name)
             .arg(tagId)
             .arg(mTags.valueAt(tagId, now())));
-    switch (mOptions.scenario.writeAcks) {
-    case Scenario::WriteAcks::Named: {
+    if (mOptions.scenario.writeAcks != Scenario::WriteAcks::None) {
         user::DataWriteAckMessage ack;
-        send(session, ack, message.getTransactionId());
-        break;
-    }
-    case Scenario::WriteAcks::Zero: {
-        user::DataWriteAckMessage ack;
-        send(session, ack, 0);
-        break;
-    }
-    case Scenario::WriteAcks::None:
-        break;
+        const bool named = mOptions.scenario.writeAcks == Scenario::WriteAcks::Named;
+        send(session, ack, named ? message.getTransactionId() : 0);
     }
     evaluateAlarms();
 }

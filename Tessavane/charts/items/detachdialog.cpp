@@ -4,6 +4,8 @@
 #include "ui_detachdialog.h"
 
 #include "charts/plot/plotterwidget.h"
+#include "charts/plot/plottypes.h"
+#include "charts/realtime/chartrecord.h"
 #include "charts/realtime/realtimechartitem.h"
 #include "pages/items/stalelook.h"
 #include "pages/scadascene.h"
@@ -32,11 +34,31 @@ DetachDialog::DetachDialog(QWidget *parent)
     showMaximized();
 }
 
-QWidget *DetachDialog::ownerWindow(const QGraphicsScene *scene)
+DetachDialog *DetachDialog::openFor(const QGraphicsItem *source, const RealTimeChartItemLoadData_t *record)
 {
-    if (!scene || scene->views().isEmpty())
-        return nullptr;
-    return scene->views().constFirst()->window();
+    auto *copy = new RealTimeChartItemLoadData_t;
+    copyChartRecord(copy, record);
+    copy->ChartViewType = 0;
+    // A kind the page file names but no chart knows stays with the Qt chart that shows it.
+    const bool line = copy->ChartType == CHART_LINE;
+    const bool qtChart = copy->ChartType == CHART_BAR || copy->ChartType == CHART_PIE ||
+                         dynamic_cast<const QtChartItem *>(source);
+    // Owned by the window showing the page, so it goes with it.
+    const QGraphicsScene *scene = source->scene();
+    QWidget *owner = scene && !scene->views().isEmpty() ? scene->views().constFirst()->window() : nullptr;
+    auto *window = new DetachDialog(owner);
+    if (!line && !qtChart) {
+        deleteChartRecord(copy); // no chart of this kind to show it: the window stays empty
+    } else if (line) {
+        auto *replica = new RealTimeChartItem(window->getWinScene(), copy);
+        replica->setIsReplica(true);
+        window->setItem(replica);
+    } else {
+        auto *replica = new QtChartItem(window->getWinScene(), copy);
+        replica->setIsReplica(true);
+        window->setItem(replica);
+    }
+    return window;
 }
 
 DetachDialog::~DetachDialog()

@@ -7,7 +7,9 @@ namespace Ui {
 class DetachDialog;
 }
 
+class QGraphicsItem;
 class QGraphicsScene;
+struct RealTimeChartItemLoadData_t;
 class QGraphicsView;
 class QtChartItem;
 class RealTimeChartItem;
@@ -21,8 +23,11 @@ class DetachDialog : public QDialog
     Q_OBJECT
 public:
     explicit DetachDialog(QWidget *parent = nullptr);
-    // The window showing this scene: a detached chart's window goes with it.
-    static QWidget *ownerWindow(const QGraphicsScene *scene);
+    // Opens a window on a replica of the chart item `source` draws from
+    // `record` (a copy of it: line charts as real-time charts, bar and pie
+    // charts as Qt charts); the window belongs to the window
+    // showing `source`. Empty when no chart of that kind can show it.
+    static DetachDialog *openFor(const QGraphicsItem *source, const RealTimeChartItemLoadData_t *record);
     ~DetachDialog() override;
 
     ScadaScene *getWinScene() const { return m_scene; }

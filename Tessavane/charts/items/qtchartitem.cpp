@@ -566,14 +566,7 @@ bool QtChartItem::isDataInsideOfRange(double min, double max) const
 
 void QtChartItem::detachChart()
 {
-    auto *copy = new RealTimeChartItemLoadData_t;
-    copyChartRecord(copy, m_record);
-    copy->ChartViewType = 0;
-    auto *window = new DetachDialog(DetachDialog::ownerWindow(scene()));
-    auto *replica = new QtChartItem(window->getWinScene(), copy);
-    replica->setIsReplica(true);
-    window->setItem(replica);
-    emit detached(window);
+    emit detached(DetachDialog::openFor(this, m_record));
 }
 
 void QtChartItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget)

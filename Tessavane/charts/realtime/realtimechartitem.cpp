@@ -522,21 +522,7 @@ void RealTimeChartItem::paintPlaceholder(QPainter *painter)
 
 void RealTimeChartItem::detachChart()
 {
-    auto *copy = new RealTimeChartItemLoadData_t;
-    copyChartRecord(copy, m_record);
-    copy->ChartViewType = 0;
-    auto *window = new DetachDialog(DetachDialog::ownerWindow(scene()));
-    if (copy->ChartType == CHART_BAR || copy->ChartType == CHART_PIE) {
-        auto *replica = new QtChartItem(window->getWinScene(), copy);
-        replica->setIsReplica(true);
-        window->setItem(replica);
-    } else if (copy->ChartType == CHART_LINE) {
-        auto *replica = new RealTimeChartItem(window->getWinScene(), copy);
-        replica->setIsReplica(true);
-        window->setItem(replica);
-    } else {
-        deleteChartRecord(copy); // no chart of this kind to show it
-    }
+    DetachDialog::openFor(this, m_record);
 }
 
 int RealTimeChartItem::correctAngle(int angle)

@@ -280,7 +280,7 @@ void ScadaObject::initItemLabel()
     const QString applied =
         PrintfFormat::apply(QString::fromLocal8Bit(m_labelFormat), 0.0, PrintfFormat::Label);
     m_labelText = applied.isNull() ? QString::fromLocal8Bit(m_labelFormat) : applied;
-    m_labelDocument->setHtml(labelHtml(m_data->lofx, m_data->lofy, m_labelText));
+    layOutLabel();
 }
 
 void ScadaObject::initOthers()
@@ -480,7 +480,7 @@ void ScadaObject::setLabelFromFormat(double value)
         return;
     m_labelText = std::move(text);
     if (m_labelDocument)
-        m_labelDocument->setHtml(labelHtml(m_data->lofx, m_data->lofy, m_labelText));
+        layOutLabel();
 }
 
 void ScadaObject::apply_tagValues()
@@ -610,22 +610,29 @@ QRectF ScadaObject::objectRect() const
     return QRectF(0, 0, qMin(scadaItemW(), 50), qMin(scadaItemH(), 50));
 }
 
+void ScadaObject::layOutLabel()
+{
+    m_labelDocument->setHtml(labelHtml(m_data->lofx, m_data->lofy, m_labelText));
+    // Measured here, once per new text, not on every refresh.
+    QRectF label(QPointF(0, 0), m_labelDocument->size());
+    // Negative offsets move the label's table above or left of the origin,
+    // which the document's size does not count; its frame's size is not to
+    // be trusted then either, its text lines are.
+    const QAbstractTextDocumentLayout *layout = m_labelDocument->documentLayout();
+    for (QTextBlock block = m_labelDocument->begin(); block.isValid(); block = block.next()) {
+        if (block.length() > 1)
+            label |= layout->blockBoundingRect(block);
+    }
+    m_labelBounds = label;
+}
+
 void ScadaObject::updateBounds()
 {
     // The item caches its painting inside this rectangle: a label outside
     // the box must be inside it, or it is never seen.
     QRectF bounds = objectRect();
-    if (m_labelDocument) {
-        bounds |= QRectF(QPointF(0, 0), m_labelDocument->size());
-        // Negative offsets move the label's table above or left of the
-        // origin, which the document's size does not count; its frame's
-        // size is not to be trusted then either, its text lines are.
-        const QAbstractTextDocumentLayout *layout = m_labelDocument->documentLayout();
-        for (QTextBlock block = m_labelDocument->begin(); block.isValid(); block = block.next()) {
-            if (block.length() > 1)
-                bounds |= layout->blockBoundingRect(block);
-        }
-    }
+    if (m_labelDocument)
+        bounds |= m_labelBounds;
     if (bounds == m_bounds)
         return;
     prepareGeometryChange();
@@ -816,7 +823,7 @@ void ScadaObject::setRegisterValue()
     if (self && sent && m_labelDocument) {
         // Shown until the next refresh brings the tag's own text.
         m_labelText = QString::number(written, 'g', 6);
-        m_labelDocument->setHtml(labelHtml(m_data->lofx, m_data->lofy, m_labelText));
+        layOutLabel();
         updateBounds();
         update();
     }

@@ -168,6 +168,8 @@ private:
     void removeBadge();
     void readScheduleTags();
     void updateBounds();
+    // Sets the label document to the current text and measures it.
+    void layOutLabel();
 
     qint64 m_slots[SlotCount] = {};
     MacroValues m_values;
@@ -207,4 +209,5 @@ private:
     bool m_repaint = true;
     bool m_fullSize = true;
     QRectF m_bounds;
+    QRectF m_labelBounds; // what the label document covers, as last laid out
 };

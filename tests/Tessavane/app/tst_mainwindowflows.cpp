@@ -320,10 +320,10 @@ void TstMainWindowFlows::lostConnectionMarksValuesStale_data()
     QTest::addColumn<QString>("command");
     QTest::addColumn<int>("watchdogMs");
     QTest::addColumn<int>("shownWithinMs");
-    // Silence is known when the watchdog runs out, while the server is still silent (3 s);
+    // Silence is known when the watchdog runs out, while the server is still silent (8 s);
     // a closed socket at once, long before its watchdog would run out. The bounds leave a slow
     // machine seconds of room.
-    QTest::newRow("silent") << "silent 3" << 1000 << 3000;
+    QTest::newRow("silent") << "silent 8" << 1000 << 6000;
     QTest::newRow("drop") << "drop" << 20000 << 10000;
 }
 

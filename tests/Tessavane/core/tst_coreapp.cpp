@@ -1,5 +1,6 @@
 #include "core/comm.h"
 #include "core/coreapp.h"
+#include "core/definitionsfileread.h"
 #include "core/instantsettings.h"
 #include "core/projectfolder.h"
 #include "coretestenv.h"
@@ -875,7 +876,8 @@ void TstCoreApp::sessionChangeDuringDefinitionsReadDropsTheLoad()
     connectAndLogin(7); // the cached project: its definitions are read
     QTRY_VERIFY(switched);
     QTRY_COMPARE(m_core->appState(), A_RUNNING);
-    QTest::qWait(50); // a dropped load would finish now
+    // The dropped read has ended (it deletes itself once its worker is done).
+    QTRY_VERIFY(m_core->findChildren<DefinitionsReader *>().isEmpty());
     disconnect(connection);
     const QStringList afterLastUnload = events.mid(events.lastIndexOf(QStringLiteral("unload")) + 1);
     QCOMPARE(afterLastUnload, (QStringList{"settings", "loaded"}));
