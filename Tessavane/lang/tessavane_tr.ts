@@ -1012,6 +1012,10 @@ ARALIK DIŞINDA</translation>
         <source>The map cannot be shown: the map service could not be reached.</source>
         <translation>Harita gösterilemiyor: harita hizmetine ulaşılamadı.</translation>
     </message>
+    <message>
+        <source>The map cannot be shown: %1</source>
+        <translation>Harita gösterilemiyor: %1</translation>
+    </message>
 </context>
 <context>
     <name>LayerManager</name>
@@ -3001,6 +3005,13 @@ Kaydet</translation>
     </message>
 </context>
 <context>
+    <name>WebEngineSandbox</name>
+    <message>
+        <source>The browser engine does not run as the root user with its sandbox on. Run the client as another user, or set QTWEBENGINE_DISABLE_SANDBOX=1 to run it without.</source>
+        <translation>Tarayıcı motoru, korumalı alanı açıkken root kullanıcısıyla çalışmaz. İstemciyi başka bir kullanıcıyla çalıştırın ya da korumalı alan olmadan çalıştırmak için QTWEBENGINE_DISABLE_SANDBOX=1 ayarlayın.</translation>
+    </message>
+</context>
+<context>
     <name>WebPage</name>
     <message>
         <source>Form</source>
@@ -3017,6 +3028,10 @@ Kaydet</translation>
     <message>
         <source>The web page cannot be shown: the web view is not available.</source>
         <translation>Web sayfası gösterilemiyor: web görünümü kullanılamıyor.</translation>
+    </message>
+    <message>
+        <source>The web page cannot be shown: %1</source>
+        <translation>Web sayfası gösterilemiyor: %1</translation>
     </message>
 </context>
 <context>

@@ -119,9 +119,11 @@ void GeoView::createQuickView()
         connect(m_view, &WebLinkView::pageLoaded, this, &GeoView::onPageLoaded);
         return;
     }
-    // No web view module: say so on the tab instead of leaving it blank.
+    // No web view: say so on the tab, and why when that is known, instead of leaving it blank.
+    const QString refusal = m_view->refusal();
     removeQuickView();
-    showUnavailable(tr("The map cannot be shown: the web view is not available."));
+    showUnavailable(refusal.isEmpty() ? tr("The map cannot be shown: the web view is not available.")
+                                      : tr("The map cannot be shown: %1").arg(refusal));
 }
 
 void GeoView::removeQuickView()

@@ -1,6 +1,7 @@
 #include "weblinkview.h"
 
 #include "pagetextresources.h"
+#include "webenginesandbox.h"
 
 #include <QDebug>
 #include <QQmlError>
@@ -11,6 +12,11 @@ WebLinkView::WebLinkView(QWidget *parent)
 {
     initPageTextResources();
     setResizeMode(QQuickWidget::SizeRootObjectToView);
+    m_refusal = WebEngineSandbox::refusal(WebEngineSandbox::current());
+    if (!m_refusal.isEmpty()) {
+        qWarning().noquote() << "Web view:" << m_refusal;
+        return;
+    }
     setSource(hostPage());
     if (QQuickItem *root = rootObject()) {
         connect(root, SIGNAL(pageLoaded()), this, SIGNAL(pageLoaded()));

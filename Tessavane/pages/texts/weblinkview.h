@@ -14,9 +14,11 @@ public:
 
     explicit WebLinkView(QWidget *parent = nullptr);
 
-    // False when the host page could not be made (no web view module); the
-    // reasons are logged.
+    // False when the host page could not be made (no web view module, or a
+    // browser engine that may not start); the reasons are logged.
     bool isUsable() const { return rootObject() != nullptr; }
+    // Why the browser engine was not started, for the operator; empty when it was.
+    QString refusal() const { return m_refusal; }
     void setUrl(const QUrl &url);
     QUrl url() const;
     // Runs a script in the shown page through the host page's proxyFunction;
@@ -25,4 +27,7 @@ public:
 
 signals:
     void pageLoaded();
+
+private:
+    QString m_refusal;
 };

@@ -40,10 +40,13 @@ WebPage::WebPage(QWidget *parent)
             connect(view, &WebLinkView::pageLoaded, this, &WebPage::onPageLoaded);
             return view;
         }
-        // No web view module: say so on the tab instead of leaving it blank.
+        // No web view: say so on the tab, and why when that is known, instead of leaving it blank.
+        const QString refusal = view->refusal();
         delete view;
         auto *unavailable =
-            new QLabel(tr("The web page cannot be shown: the web view is not available."), host);
+            new QLabel(refusal.isEmpty() ? tr("The web page cannot be shown: the web view is not available.")
+                                         : tr("The web page cannot be shown: %1").arg(refusal),
+                       host);
         unavailable->setAlignment(Qt::AlignCenter);
         unavailable->setWordWrap(true);
         return unavailable;

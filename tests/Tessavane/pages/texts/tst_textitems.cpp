@@ -833,6 +833,8 @@ void TstTextItems::webPageHostsTheQmlPage()
           "    onUrlChanged: { loads += 1; loadingChanged({status: 2, errorString: \"\"}) }\n"
           "}\n");
     qputenv("QML2_IMPORT_PATH", QFile::encodeName(imports.path()));
+    // The stand-in module starts no browser engine, so a root user may host it too.
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 
     WebPage page;
     page.setViewHidden(false);
@@ -850,6 +852,7 @@ void TstTextItems::webPageHostsTheQmlPage()
     page.setViewHidden(true);
     QVERIFY(!page.hasView());
     qunsetenv("QML2_IMPORT_PATH");
+    qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
 }
 
 void TstTextItems::valueSetDialogLimits()
