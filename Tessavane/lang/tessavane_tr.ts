@@ -1672,23 +1672,12 @@ Devam etmek istiyor musunuz?</translation>
         <source>Data</source>
         <translation>Veri</translation>
     </message>
-    <message>
-        <source>The trend answer was cut short; it shows what could be read.</source>
-        <translation>Trend yanıtı yarıda kesildi; okunabilen kısmı gösteriliyor.</translation>
-    </message>
 </context>
 <context>
     <name>RTChartItemDialog</name>
     <message>
         <source>Dialog</source>
         <translation>İletişim Kutusu</translation>
-    </message>
-</context>
-<context>
-    <name>RealTimeChartItem</name>
-    <message>
-        <source>The trend answer was cut short; it shows what could be read.</source>
-        <translation>Trend yanıtı yarıda kesildi; okunabilen kısmı gösteriliyor.</translation>
     </message>
 </context>
 <context>
@@ -2995,6 +2984,13 @@ Kaydet</translation>
     <message>
         <source>and</source>
         <translation>ve</translation>
+    </message>
+</context>
+<context>
+    <name>TrendDecodeJob</name>
+    <message>
+        <source>The trend answer was cut short; it shows what could be read.</source>
+        <translation>Trend yanıtı yarıda kesildi; okunabilen kısmı gösteriliyor.</translation>
     </message>
 </context>
 <context>

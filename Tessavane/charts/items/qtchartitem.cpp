@@ -471,7 +471,7 @@ void QtChartItem::applyTrend(const TrendDecodeResult &result)
     if (result.transaction != m_transactionNo)
         return;
     m_margin = result.leading;
-    setNotice(result.whole ? QString() : tr("The trend answer was cut short; it shows what could be read."));
+    setNotice(result.whole ? QString() : TrendDecodeJob::cutShortNotice());
     for (QLineSeries *series : qAsConst(m_lineSeries)) {
         removeSeries(series);
         series->deleteLater();

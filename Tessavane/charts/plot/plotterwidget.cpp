@@ -301,6 +301,14 @@ void PlotterWidget::setReportEngine(QObject *engine)
                 SLOT(onTrendReady(qint64, QList<TagLog>)));
     if (engine && engine->metaObject()->indexOfSignal("trendRefused(qint64,QString)") >= 0)
         connect(engine, SIGNAL(trendRefused(qint64, QString)), this, SLOT(onTrendRefused(qint64, QString)));
+    if (engine && engine->metaObject()->indexOfSignal("trendNotice(qint64,QString)") >= 0)
+        connect(engine, SIGNAL(trendNotice(qint64, QString)), this, SLOT(onTrendNotice(qint64, QString)));
+}
+
+void PlotterWidget::onTrendNotice(qint64 transactionNo, const QString &notice)
+{
+    if (transactionNo == m_lastTransaction)
+        setNotice(notice);
 }
 
 void PlotterWidget::onTrendRefused(qint64 transactionNo, const QString &reason)

@@ -147,6 +147,7 @@ public slots:
     void onToolButton_zoomOut_clicked();
     void onTrendReady(qint64 transactionNo, const QList<TagLog> &samples);
     void onTrendRefused(qint64 transactionNo, const QString &reason);
+    void onTrendNotice(qint64 transactionNo, const QString &notice);
     void setShowLastSeconds(int seconds) { m_showLastSeconds = seconds; }
     void requestTrend();
     void printPlot();

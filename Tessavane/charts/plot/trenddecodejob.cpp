@@ -11,6 +11,11 @@ TrendDecodeJob::TrendDecodeJob(QObject *parent)
     connect(&m_watcher, &QFutureWatcherBase::finished, this, &TrendDecodeJob::onFinished);
 }
 
+QString TrendDecodeJob::cutShortNotice()
+{
+    return tr("The trend answer was cut short; it shows what could be read.");
+}
+
 // A decode still running goes on with its own copies; the watcher dies with
 // the job, so its result reaches nobody.
 TrendDecodeJob::~TrendDecodeJob() = default;

@@ -45,6 +45,9 @@ public:
     explicit TrendDecodeJob(QObject *parent = nullptr);
     ~TrendDecodeJob() override;
 
+    // What a plot says over an answer that was cut short (result.whole false).
+    static QString cutShortNotice();
+
     void setPrepare(Prepare prepare) { m_prepare = std::move(prepare); }
     // The tags the requester asked for; blocks of any other tag are not
     // stored. Empty: every tag is taken (a requester that asks for all).

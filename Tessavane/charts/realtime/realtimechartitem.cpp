@@ -220,8 +220,7 @@ void RealTimeChartItem::applyTrend(const TrendDecodeResult &result)
         return;
     m_margin = result.leading;
     m_trendPlotted = true;
-    m_plot->setNotice(result.whole ? QString()
-                                   : tr("The trend answer was cut short; it shows what could be read."));
+    m_plot->setNotice(result.whole ? QString() : TrendDecodeJob::cutShortNotice());
     plotPens();
 
     if (m_takeRange) {

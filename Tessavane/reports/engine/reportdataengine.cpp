@@ -229,6 +229,9 @@ void ReportDataEngine::populateReportModelOnQuer(const ReportQueryData &query)
 void ReportDataEngine::requestTrendFromServer(qint64 transactionNo, ReportQueryData query)
 {
     m_pending.append(transactionNo);
+    // Blocks of tags nobody asked for are not kept (a query for none takes all).
+    const QList<int> &tags = query.tagfilter.itemIdList;
+    m_decoder->setWantedTags(QSet<int>(tags.cbegin(), tags.cend()));
     if (Comm *comm = Comm::instance())
         comm->requestTrendData(transactionNo, query);
     m_pollTimer.start(1000);
@@ -289,6 +292,8 @@ void ReportDataEngine::announceTrend(const TrendDecodeResult &result)
     m_samplesByTag = result.table;
     m_tagLogs = result.gathered;
     emit trendReady(result.transaction, m_tagLogs);
+    if (!result.whole)
+        emit trendNotice(result.transaction, TrendDecodeJob::cutShortNotice());
 }
 
 bool ReportDataEngine::isDecodingTrend() const

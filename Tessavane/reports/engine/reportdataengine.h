@@ -98,6 +98,9 @@ signals:
     // The request got no usable answer (refused, broken, dropped); `reason`
     // tells the operator why.
     void trendRefused(qint64 transactionNo, const QString &reason);
+    // Follows trendReady when the plot should say something over the answer
+    // (one cut short shows what could be read).
+    void trendNotice(qint64 transactionNo, const QString &notice);
 
 public slots:
     void requestTrendFromServer(qint64 transactionNo, ReportQueryData query);

@@ -27,6 +27,7 @@ class FakeEngine : public QObject
 signals:
     void trendReady(qint64 transactionNo, QList<TagLog> samples);
     void trendRefused(qint64 transactionNo, const QString &reason);
+    void trendNotice(qint64 transactionNo, const QString &notice);
 };
 
 // The popup's form parts, found by their object names.
@@ -213,6 +214,12 @@ void TstPlotterWidget::refusedAnswerSaysSoOnThePlot()
     p.widget.requestTrend();
     emit engine.trendReady(p.lastTx(), {sample(1, 1.0, 1000)});
     QVERIFY(p.widget.notice().isEmpty());
+
+    // A cut answer is plotted, and said to be cut.
+    emit engine.trendNotice(p.lastTx() + 1, QStringLiteral("not ours"));
+    QVERIFY(p.widget.notice().isEmpty());
+    emit engine.trendNotice(p.lastTx(), QStringLiteral("Cut short"));
+    QCOMPARE(p.widget.notice(), QStringLiteral("Cut short"));
 }
 
 void TstPlotterWidget::outagesBreakTheLine_data()

@@ -1,3 +1,4 @@
+#include "charts/plot/trenddecodejob.h"
 #include "core/comm.h"
 #include "core/coreapp.h"
 #include "reports/engine/reportdataengine.h"
@@ -80,6 +81,7 @@ private slots:
     void trendPollOrder();
     void refusedAnswersEndTheirRequests();
     void trendSamplesAccumulate();
+    void trendAnswerKeepsAskedTagsAndTellsWhenCut();
     void destroyedWhileDecoding();
     void resultsSortByValue_data();
     void resultsSortByValue();
@@ -371,6 +373,37 @@ void TestReportDataEngine::trendSamplesAccumulate()
         tags.insert(log.tagId);
     QCOMPARE(samples.size(), 3);
     QCOMPARE(tags, (QSet<int>{7, 9}));
+}
+
+// An answer is filtered to the query's tags (a hostile server cannot grow the
+// table with tags nobody asked for), and one cut short is said to be so.
+void TestReportDataEngine::trendAnswerKeepsAskedTagsAndTellsWhenCut()
+{
+    Comm::instance()->trendReceiveBuffer().clear();
+    ReportDataEngine engine;
+    QSignalSpy ready(&engine, &ReportDataEngine::trendReady);
+    QSignalSpy notice(&engine, &ReportDataEngine::trendNotice);
+    ReportQueryData query;
+    query.tagfilter.itemIdList = {7};
+    engine.requestTrendFromServer(401, query);
+    QByteArray both = trendPayload(7, {{1.0, 1000}});
+    both += trendPayload(9, {{2.0, 2000}}).mid(int(sizeof(double)));
+    completeTransfer(401, both);
+    engine.pollTrendData();
+    QTRY_COMPARE(ready.count(), 1);
+    const auto samples = ready.at(0).at(1).value<QList<TagLog>>();
+    QCOMPARE(samples.size(), 1);
+    QCOMPARE(samples.at(0).tagId, 7);
+    QCOMPARE(notice.count(), 0);
+
+    engine.requestTrendFromServer(402, query);
+    const QByteArray whole = trendPayload(7, {{3.0, 3000}, {4.0, 4000}});
+    completeTransfer(402, whole.left(whole.size() - 5));
+    engine.pollTrendData();
+    QTRY_COMPARE(ready.count(), 2);
+    QCOMPARE(notice.count(), 1);
+    QCOMPARE(notice.at(0).at(0).toLongLong(), 402);
+    QCOMPARE(notice.at(0).at(1).toString(), TrendDecodeJob::cutShortNotice());
 }
 
 // A result spanning months sorts by time, not by its "dd.MM.yyyy" text; numbers sort as
