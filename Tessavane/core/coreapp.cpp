@@ -25,6 +25,7 @@
 #include <QUuid>
 
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -201,6 +202,13 @@ void CoreApp::checkState()
     }
 }
 
+bool CoreApp::yieldForGui()
+{
+    const auto mark = std::make_tuple(m_appState, m_prevState, m_loadSerial, m_logOff);
+    processPendingEvents();
+    return mark == std::make_tuple(m_appState, m_prevState, m_loadSerial, m_logOff);
+}
+
 void CoreApp::stepConnectionSetup()
 {
     switch (m_comm->conState()) {
@@ -250,7 +258,8 @@ void CoreApp::stepConnectionSetup()
             m_trycount = 0;
             // Attempts start short again after the next loss.
             m_tryCountRecover = FirstRecoverSteps;
-            processPendingEvents();
+            if (!yieldForGui())
+                break;
             m_loadedVersion = ProjectSettings::instance()->projectVersion();
             if (m_loadedVersion == static_cast<quint64>(m_comm->remoteProjectVersion())) {
                 // Pages survive a recovery only when they were loaded.
@@ -266,7 +275,7 @@ void CoreApp::stepConnectionSetup()
                 requestProject(true);
                 setAppState(A_WAITFOR_PROJECTDATA);
                 updateGui(GUI_REQUESTING_PROJECT);
-                processPendingEvents();
+                yieldForGui();
             }
         }
         break;
@@ -342,13 +351,13 @@ void CoreApp::stepReload()
     // The pages keep running until the new version has loaded completely.
     m_stateTimer.stop();
     updateGui(GUI_LOADING_PROJECT);
-    processPendingEvents();
-    if (m_appState != A_RELOAD_PROJECT)
+    if (!yieldForGui())
         return; // logged off meanwhile
     requestProject(true);
     setAppState(A_WAITFOR_PROJECTDATA);
     updateGui(GUI_REQUESTING_PROJECT_AGAIN);
-    processPendingEvents();
+    if (!yieldForGui())
+        return; // a log off stopped the machine: it must stay stopped
     m_stateTimer.start();
 }
 
@@ -359,8 +368,7 @@ void CoreApp::stepGettingReady()
         return;
     m_stateTimer.stop();
     updateGui(GUI_LOADING_PROJECT);
-    processPendingEvents();
-    if (m_appState != A_GETTING_READY)
+    if (!yieldForGui())
         return; // logged off meanwhile
     if (m_isRecovering && !m_versionChanged && m_projectLoaded) {
         setAppState(A_RUNNING);
@@ -523,8 +531,8 @@ void CoreApp::retryProjectOrGiveUp(const QString &reason)
         requestProject(false);
         setAppState(A_WAITFOR_PROJECTDATA);
         updateGui(GUI_REQUESTING_PROJECT_AGAIN);
-        processPendingEvents();
-        m_stateTimer.start();
+        if (yieldForGui())
+            m_stateTimer.start(); // unless a log off stopped the machine meanwhile
         return;
     }
     qWarning().noquote() << "Project not usable after" << m_projectAttempts << "downloads:" << reason;

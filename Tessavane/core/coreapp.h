@@ -139,6 +139,11 @@ private:
     explicit CoreApp(QObject *parent);
 
     void stepSoon();
+    // Lets the window paint and messages and timers run, as a step does after
+    // it changes what the window shows. False when what ran meanwhile (a log
+    // off, a nested step, a new load) took the state machine elsewhere: the
+    // step that yielded must then not go on with what it knew before.
+    bool yieldForGui();
     void stepConnectionSetup();
     void stepWaitForProject();
     void stepReload();

@@ -145,6 +145,8 @@ private slots:
     void sessionChangeDuringDefinitionsReadDropsTheLoad();
     void connectionEndsLeadToRecovery_data();
     void connectionEndsLeadToRecovery();
+    void stepOvertakenWhileYielding_data();
+    void stepOvertakenWhileYielding();
     void autoLoginRetriesRefusals_data();
     void autoLoginRetriesRefusals();
 
@@ -688,6 +690,64 @@ void TstCoreApp::failedWriteIsNotAnnounced()
     p.setTotalPartCount(1);
     feed(m_comm, p);
     QCOMPARE(ready.size(), 0);
+}
+
+// A step lets events run after it changes what the window shows; what runs
+// there (a log off, the connection ending) must not be undone by the rest of
+// the step: a logged-off client stays stopped, a lost login asks for nothing.
+void TstCoreApp::stepOvertakenWhileYielding_data()
+{
+    QTest::addColumn<QString>("when");
+    QTest::addColumn<int>("guiState"); // the step's yield that the event meets
+    QTest::newRow("log off as a new version is asked for") << "reload" << int(GUI_REQUESTING_PROJECT_AGAIN);
+    QTest::newRow("log off as a broken version is asked again")
+        << "retry" << int(GUI_REQUESTING_PROJECT_AGAIN);
+    QTest::newRow("connection ends as the login is accepted") << "login" << int(GUI_AUTHENTICATED);
+}
+
+void TstCoreApp::stepOvertakenWhileYielding()
+{
+    QFETCH(QString, when);
+    QFETCH(int, guiState);
+    const bool logOff = when != QLatin1String("login");
+    if (when == QLatin1String("reload"))
+        downloadProject(7);
+    // Posted: it runs in the step's own event pass.
+    connect(m_core, &CoreApp::guiStateChanged, this, [this, guiState, logOff](GuiStates s) {
+        if (int(s) != guiState)
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [this, logOff] {
+                if (logOff) {
+                    m_core->logOff();
+                    return;
+                }
+                m_comm->setConState(E_CLINETSTATE_DISCONNECTED);
+                m_core->onConnectionEnded();
+            },
+            Qt::QueuedConnection);
+    });
+    m_sent.clear();
+    if (when == QLatin1String("reload")) {
+        clock(8);
+        step();
+    } else if (when == QLatin1String("retry")) {
+        m_core->startStateTimer();
+        connectAndLogin(7);
+        completeDownload(makeArchive(false));
+        step(2);
+    } else {
+        m_core->startStateTimer();
+        connectAndLogin(7);
+    }
+    if (logOff) {
+        QVERIFY2(!m_core->isStateTimerActive(), "the state machine runs again after a log off");
+        QCOMPARE(m_core->appState(), A_CONNECTION_SETUP);
+    } else {
+        QCOMPARE(sent(32), 0);
+        QCOMPARE(m_core->appState(), A_CONNECTION_RECOVER);
+    }
 }
 
 void TstCoreApp::badVersionKeepsRunningProject_data()
