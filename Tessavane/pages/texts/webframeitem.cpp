@@ -1,11 +1,13 @@
 #include "webframeitem.h"
 
+#include "webenginesandbox.h"
 #include "weblinkpolicy.h"
 
 #include "pages/layermanager.h"
 #include "pages/scadascene.h"
 
 #include <QGraphicsSceneMouseEvent>
+#include <QLabel>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
@@ -59,8 +61,16 @@ void WebFrameItem::createView()
     if (m_view)
         return;
     QWebEngineView *browser = nullptr;
+    const QString refusal =
+        viewFactory() ? QString() : WebEngineSandbox::refusal(WebEngineSandbox::current());
     if (viewFactory()) {
         m_view = viewFactory()();
+    } else if (!refusal.isEmpty()) {
+        // The frame says why instead of starting an engine that would end the program.
+        auto *label = new QLabel(refusal);
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignCenter);
+        m_view = label;
     } else {
         browser = new QWebEngineView;
         browser->settings()->setAttribute(QWebEngineSettings::PluginsEnabled, true);

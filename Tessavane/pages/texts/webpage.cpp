@@ -117,8 +117,11 @@ void WebPage::writeUrl(const QString &address)
         web->setUrl(m_viewUrl);
 }
 
+// The buttons make the view when the tab has none yet (it is made for the
+// first web link otherwise), so that they always show something.
 void WebPage::on_toolButton_clicked()
 {
+    setViewHidden(false);
     if (m_requestPage.isEmpty())
         goHomePage();
     else
@@ -127,6 +130,7 @@ void WebPage::on_toolButton_clicked()
 
 void WebPage::on_toolButton_home_clicked()
 {
+    setViewHidden(false);
     goHomePage();
 }
 

@@ -787,11 +787,17 @@ void TstTextItems::webPageReload()
     page.setViewFactory([](QWidget *host) { return new QWidget(host); });
     page.setViewHidden(true);
     QVERIFY(!page.hasView());
-    page.on_toolButton_clicked(); // no view yet: nothing happens
+    page.goHomePage(); // no view yet: nothing happens
     QVERIFY(page.viewUrl().isEmpty());
-
-    page.setViewHidden(false);
+    // Reload on a tab that has no view yet makes it and shows the home page.
+    page.on_toolButton_clicked();
     QVERIFY(page.hasView());
+    QCOMPARE(page.viewUrl(), QUrl(WebPage::defaultHomePage()));
+    page.setViewHidden(true);
+    page.on_toolButton_home_clicked();
+    QVERIFY(page.hasView());
+    QCOMPARE(page.viewUrl(), QUrl(WebPage::defaultHomePage()));
+
     page.setRequestPage(QStringLiteral("https://example.org/x"));
     page.goRequestPage();
     QCOMPARE(page.viewUrl(), QUrl(QStringLiteral("https://example.org/x")));

@@ -1,4 +1,6 @@
+#include "pages/scadascene.h"
 #include "pages/texts/webenginesandbox.h"
+#include "pages/texts/webframeitem.h"
 #include "pages/texts/weblinkview.h"
 #include "pages/texts/webpage.h"
 
@@ -16,6 +18,7 @@ private slots:
     void refusal_data();
     void refusal();
     void rootWithSandboxShowsWhyInsteadOfStarting();
+    void rootWithSandboxFrameShowsWhy();
 };
 
 void TstWebEngineSandbox::refusal_data()
@@ -61,12 +64,31 @@ void TstWebEngineSandbox::rootWithSandboxShowsWhyInsteadOfStarting()
     WebPage page;
     page.setViewHidden(false);
     QVERIFY(!page.findChild<WebLinkView *>());
-    auto *label = page.findChild<QLabel *>(QString(), Qt::FindChildrenRecursively);
-    QVERIFY(label);
     bool told = false;
     for (QLabel *l : page.findChildren<QLabel *>())
         told = told || l->text().contains(QLatin1String("QTWEBENGINE_DISABLE_SANDBOX"));
     QVERIFY2(told, "the tab does not say why the page is not shown");
+}
+
+void TstWebEngineSandbox::rootWithSandboxFrameShowsWhy()
+{
+    if (::geteuid() != 0)
+        QSKIP("only a root user meets the refusal");
+    qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    RootScadaData root;
+    root.W = 100;
+    root.H = 50;
+    WebFrameItemLoadData_t web;
+    web.rootData = &root;
+    web.Weblink = QStringLiteral("https://example.org/");
+    ScadaScene scene(nullptr, nullptr, nullptr);
+    auto *frame = new WebFrameItem(&scene, &web);
+    scene.addItem(frame);
+    frame->createView();
+    auto *label = qobject_cast<QLabel *>(frame->view());
+    QVERIFY2(label, "a page's web frame started the browser engine as root");
+    QVERIFY(label->text().contains(QLatin1String("QTWEBENGINE_DISABLE_SANDBOX")));
 }
 
 QTEST_MAIN(TstWebEngineSandbox)
