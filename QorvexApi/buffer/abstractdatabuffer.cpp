@@ -182,13 +182,10 @@ bool AbstractDataBuffer::refuseCount(int count)
     return true;
 }
 
-bool AbstractDataBuffer::inStorage(int index, int n) const
+bool AbstractDataBuffer::outsideStorage()
 {
-    if (index < 0 || n < 0 || static_cast<long long>(index) + n > mBufferSize) {
-        logAssert("assert( index >= 0 && index + length <= mBufferSize )");
-        return false;
-    }
-    return true;
+    logAssert("assert( index >= 0 && index + length <= mBufferSize )");
+    return false;
 }
 
 std::string AbstractDataBuffer::toString() const

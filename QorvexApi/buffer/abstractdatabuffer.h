@@ -128,9 +128,17 @@ protected:
     }
     unsigned char *bytesAt(int index) { return reinterpret_cast<unsigned char *>(mBuffer) + index; }
     // Whether n bytes from index lie inside the storage; logs when not.
-    bool inStorage(int index, int n) const;
+    // Inline: every typed read and write of every frame asks it.
+    bool inStorage(int index, int n) const
+    {
+        if (index >= 0 && n >= 0 && static_cast<long long>(index) + n <= mBufferSize)
+            return true;
+        return outsideStorage();
+    }
 
 private:
+    // Logs a request outside the storage; false.
+    static bool outsideStorage();
     bool makeRoom(int n);
     bool refuseCount(int count);
     int readArrayCount();

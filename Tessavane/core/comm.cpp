@@ -219,7 +219,8 @@ void Comm::setWatchdogInterval(int ms)
 bool Comm::send(msg::Message &message)
 {
     message.setReceiverId(QorvexApi::SERVER_ID);
-    message.writeMessage();
+    // Not serialised here: the connection stamps sender and time and
+    // serialises once; a tap that reads the frame serialises it itself.
     if (m_tap)
         m_tap(message);
     // A request made while the connection is down goes nowhere. A frame with
@@ -478,11 +479,15 @@ void Comm::handleClock(const msg::Message &message)
     }
 }
 
-void Comm::handleTagStates(const msg::Message &message)
+void Comm::handleTagStates(msg::Message &message)
 {
-    const QList<pEtiketItem_t> items = user::TagStateMessage(message).getTagData();
-    for (const pEtiketItem_t &item : items)
+    // Every poll brings hundreds of these: read in place into one vector kept
+    // from frame to frame, no copy of the frame and no allocation per state.
+    user::TagStateMessage::readTagData(message, m_receivedStates);
+    for (const pEtiketItem_t &item : qAsConst(m_receivedStates))
         m_tags.apply(item);
+    // Shared, so a frame handled inside a slot of the signal below leaves it as it is.
+    const QVector<pEtiketItem_t> items = m_receivedStates;
     m_tagRequestOutstanding = false;
     m_unansweredPolls = 0;
     if (m_conState == E_CLINETSTATE_AUTH_ACCEPTED)

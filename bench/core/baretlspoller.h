@@ -63,12 +63,12 @@ public:
     {
         m_answers = 0;
         m_records = 0;
-        m_out.resize(0);
+        m_out.clear();
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
         for (int start = 0; start < count; start += batch)
             appendRequest(start, qMin(count, start + batch) - start, now);
         m_expectedAnswers = (count + batch - 1) / batch;
-        m_socket.write(m_out);
+        m_socket.write(m_out.data(), qint64(m_out.size()));
     }
     bool cycleDone() const { return m_answers >= m_expectedAnswers; }
     int recordsTaken() const { return m_records; }
@@ -78,39 +78,40 @@ public:
     // check against the frame the library writes.
     QByteArray requestFrame(int first, int count, qint64 time)
     {
-        m_out.resize(0);
+        m_out.clear();
         appendRequest(first, count, time);
-        return m_out;
+        return QByteArray(m_out.data(), int(m_out.size()));
     }
     // The first tag-state frame received, for a check of the bare decode.
     const QByteArray &firstAnswerFrame() const { return m_firstAnswer; }
 
 private:
     template <typename T>
-    void put(T value)
+    static char *put(char *at, T value)
     {
-        const int at = m_out.size();
-        m_out.resize(at + int(sizeof(T)));
-        qToLittleEndian<T>(value, m_out.data() + at);
+        qToLittleEndian<T>(value, at);
+        return at + sizeof(T);
     }
 
     void appendRequest(int first, int count, qint64 time)
     {
-        const int start = m_out.size();
-        m_out.append(char(vorn::ruvo::msg::Message::StartOfMessageCell));
-        put<qint32>(0); // the length, known at the end
-        put<qint16>(TagRequestId);
-        put<qint16>(qint16(m_fedId));
-        put<qint16>(qint16(vorn::ruvo::QorvexApi::SERVER_ID));
-        put<qint32>(-1); // node id
-        put<qint64>(time);
-        put<qint64>(-1); // transaction id
-        put<qint32>(count);
+        using vorn::ruvo::msg::Message;
+        const int size = Message::SizeOfAllFrame + 4 + 4 * count;
+        const size_t start = m_out.size();
+        m_out.resize(start + size_t(size));
+        char *p = m_out.data() + start;
+        *p++ = char(Message::StartOfMessageCell);
+        p = put<qint32>(p, size - Message::SizeOfMsgFrame);
+        p = put<qint16>(p, TagRequestId);
+        p = put<qint16>(p, qint16(m_fedId));
+        p = put<qint16>(p, qint16(vorn::ruvo::QorvexApi::SERVER_ID));
+        p = put<qint32>(p, -1); // node id
+        p = put<qint64>(p, time);
+        p = put<qint64>(p, -1); // transaction id
+        p = put<qint32>(p, count);
         for (int id = first; id < first + count; ++id)
-            put<qint32>(id);
-        m_out.append(char(vorn::ruvo::msg::Message::EndOfMessageCell));
-        qToLittleEndian<qint32>(m_out.size() - start - vorn::ruvo::msg::Message::SizeOfMsgFrame,
-                                m_out.data() + start + 1);
+            p = put<qint32>(p, id);
+        *p = char(Message::EndOfMessageCell);
     }
 
     void takeIn()
@@ -194,7 +195,7 @@ private:
     QByteArray m_in;
     int m_head = 0;
     int m_end = 0;
-    QByteArray m_out;
+    std::vector<char> m_out; // keeps its storage from cycle to cycle
     QByteArray m_firstAnswer;
     QString m_user;
     QString m_password;

@@ -34,6 +34,9 @@
 
 #include <malloc.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <cstdio>
 #include <ctime>
 
@@ -177,8 +180,22 @@ bool loginAndLoad(const QString &user)
     return waitFor([] { return g->core->appState() == A_RUNNING && g->core->isProjectLoaded(); }, 300000);
 }
 
-constexpr int CyclesPerRepetition = 6;
-constexpr int Repetitions = 5;
+// Rounds of the client's cycles and the floor's, taken in turn so that a
+// busy spell of the machine falls on both; the medians over the rounds count.
+constexpr int Rounds = 7;
+
+// 10 cycles a round; more for a profile (BENCH_CORE_POLL_CYCLES).
+int cyclesPerRound()
+{
+    const int n = qEnvironmentVariableIntValue("BENCH_CORE_POLL_CYCLES");
+    return n > 0 ? n : 10;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? -1 : (v[(v.size() - 1) / 2] + v[v.size() / 2]) / 2;
+}
 
 void BM_PollCycle64k(benchmark::State &state)
 {
@@ -358,16 +375,9 @@ int main(int argc, char **argv)
         fixture.comm->comm_manager_check();
         waitFor([last] { return last->status != TagValueTable::NoValueStatus; }, 20000);
     }
-    benchmark::RegisterBenchmark("PollCycle64k", BM_PollCycle64k)
-        ->UseManualTime()
-        ->Iterations(CyclesPerRepetition)
-        ->Repetitions(Repetitions)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::ClearRegisteredBenchmarks();
-    fixture.core->logOff();
 
-    // The floor on its own connection to the same server, the client logged off.
+    // The floor on a connection of its own to the same server, logged in as the
+    // same user: both sessions get the server's alarm lists and clocks throughout.
     fixture.floor = std::make_unique<tvbench::BareTlsPoller>(TagCount);
     fixture.floor->connectAndLogin(quint16(fixture.server->port()),
                                    QSslCertificate::fromPath(fixture.certs + QStringLiteral("/ca.pem")),
@@ -382,21 +392,42 @@ int main(int argc, char **argv)
         return 1;
     }
     fixture.floorRecords = fixture.floor->recordsTaken();
-    benchmark::RegisterBenchmark("TlsFloor64k", BM_TlsFloor64k)
-        ->UseManualTime()
-        ->Iterations(CyclesPerRepetition)
-        ->Repetitions(Repetitions)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::ClearRegisteredBenchmarks();
-    fixture.floor->disconnect();
 
-    const double cycle = reporter.at("PollCycle64k");
-    const double floor = reporter.at("TlsFloor64k");
-    if (cycle > 0 && floor > 0)
+    std::vector<double> cycles;
+    std::vector<double> floors;
+    std::vector<double> ratios;
+    for (int round = 0; round < Rounds; ++round) {
+        benchmark::RegisterBenchmark("PollCycle64k", BM_PollCycle64k)
+            ->Arg(round)
+            ->UseManualTime()
+            ->Iterations(cyclesPerRound())
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("TlsFloor64k", BM_TlsFloor64k)
+            ->Arg(round)
+            ->UseManualTime()
+            ->Iterations(cyclesPerRound())
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        benchmark::ClearRegisteredBenchmarks();
+        const std::string arg = "/" + std::to_string(round);
+        const double cycle = reporter.at("PollCycle64k" + arg);
+        const double floor = reporter.at("TlsFloor64k" + arg);
+        if (cycle > 0 && floor > 0) {
+            cycles.push_back(cycle);
+            floors.push_back(floor);
+            ratios.push_back(cycle / floor);
+        }
+    }
+    fixture.floor->disconnect();
+    fixture.core->logOff();
+
+    if (!ratios.empty()) {
+        const auto [lo, hi] = std::minmax_element(ratios.begin(), ratios.end());
         printf("poll cycle: %.2f ms client process CPU = %.2fx the bare TLS floor (%.2f ms; goal <= 3), "
-               "%.2f%% of the 500 ms period\n",
-               cycle * 1e3, cycle / floor, floor * 1e3, cycle / 0.5 * 100);
+               "%.2f%% of the 500 ms period; %zu rounds of %d cycles, ratios %.2f-%.2f\n",
+               median(cycles) * 1e3, median(ratios), median(floors) * 1e3, median(cycles) / 0.5 * 100,
+               ratios.size(), cyclesPerRound(), *lo, *hi);
+    }
     delete fixture.core;
     fixture.server.reset();
     return 0;
