@@ -219,10 +219,13 @@ void Comm::setWatchdogInterval(int ms)
 bool Comm::send(msg::Message &message)
 {
     message.setReceiverId(QorvexApi::SERVER_ID);
-    // Not serialised here: the connection stamps sender and time and
-    // serialises once; a tap that reads the frame serialises it itself.
-    if (m_tap)
+    // Serialised here only for a tap, which may copy the message (a copy
+    // carries the frame, not the parameters); the connection stamps sender
+    // and time and serialises every frame anyway.
+    if (m_tap) {
+        message.writeMessage();
         m_tap(message);
+    }
     // A request made while the connection is down goes nowhere. A frame with
     // a text or list too long for the wire is refused by the connection. Either
     // way the caller learns that nothing went out; the log says which.
