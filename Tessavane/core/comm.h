@@ -262,11 +262,11 @@ private:
     bool m_disablePageSelector = false;
     bool m_prodatReceived = false;
     bool m_valuesStale = false;
-    bool m_tagRequestOutstanding = false; // sent, and no tag states since
-    int m_unansweredPolls = 0;            // poll periods it has been waiting
-    bool m_disconnecting = false;         // inside disconnectFromHost
-    bool m_acceptancePending = false;     // the connection took an acceptance not yet handled
-    bool m_authPending = false;           // a login request awaits its answer
+    bool m_tagRequestOutstanding = false;    // sent, and no tag states since
+    int m_unansweredPolls = 0;               // poll periods it has been waiting
+    bool m_disconnecting = false;            // inside disconnectFromHost
+    bool m_acceptancePending = false;        // the connection took an acceptance not yet handled
+    bool m_authPending = false;              // a login request awaits its answer
     QVector<pEtiketItem_t> m_receivedStates; // the last tag-state frame's records
     QList<CommandQueueItem *> m_commands;
     PendingWrites m_pendingWrites;

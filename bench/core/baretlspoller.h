@@ -132,7 +132,8 @@ private:
                 m_socket.abort();
                 return;
             }
-            const int size = qFromLittleEndian<qint32>(p + m_head + 1) + vorn::ruvo::msg::Message::SizeOfMsgFrame;
+            const int size =
+                qFromLittleEndian<qint32>(p + m_head + 1) + vorn::ruvo::msg::Message::SizeOfMsgFrame;
             if (m_end - m_head < size)
                 break;
             const int id = qFromLittleEndian<qint16>(p + m_head + 5);
@@ -171,8 +172,9 @@ private:
             m_fedId = user::ConnectionAcceptedMessage(m).getFedId();
             user::UserAuthRequestMessage login;
             login.setUserName(m_user.toStdString());
-            login.setPassWord(
-                QCryptographicHash::hash(m_password.toUtf8(), QCryptographicHash::Sha1).toHex().toStdString());
+            login.setPassWord(QCryptographicHash::hash(m_password.toUtf8(), QCryptographicHash::Sha1)
+                                  .toHex()
+                                  .toStdString());
             login.setProjectID("105");
             send(login);
         } else if (m.getMsgId() == user::UserAuthAcceptMessage::MessageId) {

@@ -4,9 +4,9 @@
 // the same server and takes the answers in with plain struct reads), and the
 // download of a 50 MB project (time and peak memory from the first part to the
 // loaded project). The server is a process of its own: only the client side counts.
+#include "QorvexApi/connection/qorvexapi.h"
 #include "core/comm.h"
 #include "core/coreapp.h"
-#include "QorvexApi/connection/qorvexapi.h"
 #include "core/credentialstore.h"
 #include "core/instantsettings.h"
 #include "core/projectsettings.h"

@@ -218,7 +218,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("frame");
 
-        const QByteArray two = tagStateRecord(1, hex("0102030405060708"), 8) + tagStateRecord(2, hex("aa"), 1);
+        const QByteArray two =
+            tagStateRecord(1, hex("0102030405060708"), 8) + tagStateRecord(2, hex("aa"), 1);
         QTest::newRow("two states") << frameWith(TagStateMessage::MessageId, le<qint32>(2) + two);
         QTest::newRow("no states") << frameWith(TagStateMessage::MessageId, le<qint32>(0));
         QTest::newRow("negative count") << frameWith(TagStateMessage::MessageId, le<qint32>(-5) + two);
@@ -232,7 +233,8 @@ private slots:
                          le<qint32>(3) + tagStateRecord(1, hex("0102030405060708090a0b0c"), 12) +
                              tagStateRecord(2, QByteArray(), -2) + tagStateRecord(3, QByteArray(), 0));
         QTest::newRow("no parameters") << frameWith(TagStateMessage::MessageId, QByteArray());
-        QTest::newRow("shorter than a header") << frameWith(TagStateMessage::MessageId, QByteArray()).left(12);
+        QTest::newRow("shorter than a header")
+            << frameWith(TagStateMessage::MessageId, QByteArray()).left(12);
     }
 
     void tagStatesReadInPlace()
