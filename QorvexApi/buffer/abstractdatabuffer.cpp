@@ -41,7 +41,8 @@ long long doubleBits(double d)
 
 } // namespace
 
-AbstractDataBuffer::AbstractDataBuffer(int length)
+AbstractDataBuffer::AbstractDataBuffer(int length, ByteOrder order)
+    : mOrder(order)
 {
     if (length < 2) {
         logAssert("assert(length > 1)");
@@ -56,12 +57,13 @@ AbstractDataBuffer::AbstractDataBuffer(int length)
     mBufferSize = length;
 }
 
-AbstractDataBuffer::AbstractDataBuffer(const AbstractDataBuffer &other)
+AbstractDataBuffer::AbstractDataBuffer(const AbstractDataBuffer &other, ByteOrder order)
     : mReaderIndex(other.mReaderIndex)
     , mWriterIndex(other.mWriterIndex)
     , mBufferSize(other.mBufferSize)
     , mBuffer(new char[static_cast<size_t>(other.mBufferSize)])
     , mWriteFailed(other.mWriteFailed)
+    , mOrder(order)
 {
     std::memcpy(mBuffer, other.mBuffer, static_cast<size_t>(mBufferSize));
 }
@@ -182,13 +184,10 @@ bool AbstractDataBuffer::refuseCount(int count)
     return true;
 }
 
-bool AbstractDataBuffer::inStorage(int index, int n) const
+bool AbstractDataBuffer::outsideStorage()
 {
-    if (index < 0 || n < 0 || static_cast<long long>(index) + n > mBufferSize) {
-        logAssert("assert( index >= 0 && index + length <= mBufferSize )");
-        return false;
-    }
-    return true;
+    logAssert("assert( index >= 0 && index + length <= mBufferSize )");
+    return false;
 }
 
 std::string AbstractDataBuffer::toString() const
@@ -276,33 +275,6 @@ bool AbstractDataBuffer::writeByte(int v)
 bool AbstractDataBuffer::writeBoolean(bool b)
 {
     return writeByte(b ? 1 : 0);
-}
-
-bool AbstractDataBuffer::writeShort(int v)
-{
-    if (!makeRoom(2))
-        return false;
-    setShort(mWriterIndex, v);
-    mWriterIndex += 2;
-    return true;
-}
-
-bool AbstractDataBuffer::writeInt(int v)
-{
-    if (!makeRoom(4))
-        return false;
-    setInt(mWriterIndex, v);
-    mWriterIndex += 4;
-    return true;
-}
-
-bool AbstractDataBuffer::writeLong(long long v)
-{
-    if (!makeRoom(8))
-        return false;
-    setLong(mWriterIndex, v);
-    mWriterIndex += 8;
-    return true;
 }
 
 bool AbstractDataBuffer::writeFloat(float f)
@@ -480,6 +452,12 @@ const char *shortReadText(int size)
 }
 } // namespace
 
+int AbstractDataBuffer::shortRead(int size)
+{
+    logAssert(shortReadText(size));
+    return -1;
+}
+
 signed char AbstractDataBuffer::readByte()
 {
     if (!hasReadableBytes(1)) {
@@ -496,39 +474,6 @@ bool AbstractDataBuffer::readBoolean()
         return false;
     }
     return mBuffer[mReaderIndex++] == 1;
-}
-
-short AbstractDataBuffer::readShort()
-{
-    if (!hasReadableBytes(2)) {
-        logAssert(shortReadText(2));
-        return -1;
-    }
-    const short v = getShort(mReaderIndex);
-    mReaderIndex += 2;
-    return v;
-}
-
-int AbstractDataBuffer::readInt()
-{
-    if (!hasReadableBytes(4)) {
-        logAssert(shortReadText(4));
-        return -1;
-    }
-    const int v = getInt(mReaderIndex);
-    mReaderIndex += 4;
-    return v;
-}
-
-long long AbstractDataBuffer::readLong()
-{
-    if (!hasReadableBytes(8)) {
-        logAssert(shortReadText(8));
-        return -1;
-    }
-    const long long v = getLong(mReaderIndex);
-    mReaderIndex += 8;
-    return v;
 }
 
 float AbstractDataBuffer::readFloat()

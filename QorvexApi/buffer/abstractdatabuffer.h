@@ -1,6 +1,8 @@
 #ifndef VORN_CORE_BUFFER_ABSTRACTDATABUFFER_H
 #define VORN_CORE_BUFFER_ABSTRACTDATABUFFER_H
 
+#include <QtEndian>
+
 #include <string>
 
 namespace vorn {
@@ -76,9 +78,10 @@ public:
     // Typed writes at the writer index; false when the write was refused.
     bool writeByte(int v);
     bool writeBoolean(bool b);
-    bool writeShort(int v);
-    bool writeInt(int v);
-    bool writeLong(long long v);
+    // The numbers of every frame field: inline, in the buffer's own order.
+    bool writeShort(int v) { return writeNumber(static_cast<qint16>(v)); }
+    bool writeInt(int v) { return writeNumber(static_cast<qint32>(v)); }
+    bool writeLong(long long v) { return writeNumber(static_cast<qint64>(v)); }
     bool writeFloat(float f);
     bool writeDouble(double d);
     bool writeString(const std::string &s);
@@ -98,9 +101,10 @@ public:
     // Typed reads at the reader index.
     signed char readByte();
     bool readBoolean();
-    short readShort();
-    int readInt();
-    long long readLong();
+    // -1 when fewer bytes are left.
+    short readShort() { return readNumber<qint16>(); }
+    int readInt() { return readNumber<qint32>(); }
+    long long readLong() { return readNumber<qint64>(); }
     float readFloat();
     double readDouble();
     void readString(std::string &out);
@@ -117,8 +121,9 @@ public:
     int readStringArray(std::string *dst);
 
 protected:
-    explicit AbstractDataBuffer(int length);
-    AbstractDataBuffer(const AbstractDataBuffer &other);
+    AbstractDataBuffer(int length, ByteOrder order);
+    // A copy of other's storage and indexes, its numbers read in `order`.
+    AbstractDataBuffer(const AbstractDataBuffer &other, ByteOrder order);
     AbstractDataBuffer &operator=(const AbstractDataBuffer &) = delete;
 
     // Raw bytes of a multi-byte number, for the byte-order subclasses.
@@ -128,9 +133,53 @@ protected:
     }
     unsigned char *bytesAt(int index) { return reinterpret_cast<unsigned char *>(mBuffer) + index; }
     // Whether n bytes from index lie inside the storage; logs when not.
-    bool inStorage(int index, int n) const;
+    // Inline: every typed read and write of every frame asks it.
+    bool inStorage(int index, int n) const
+    {
+        if (index >= 0 && n >= 0 && static_cast<long long>(index) + n <= mBufferSize)
+            return true;
+        return outsideStorage();
+    }
+
+    // A number at index in this buffer's order; the caller has checked the storage.
+    template <class T>
+    T loadNumber(int index) const
+    {
+        return mOrder == LittleEndian ? qFromLittleEndian<T>(bytesAt(index))
+                                      : qFromBigEndian<T>(bytesAt(index));
+    }
+    template <class T>
+    void storeNumber(int index, T value)
+    {
+        if (mOrder == LittleEndian)
+            qToLittleEndian<T>(value, bytesAt(index));
+        else
+            qToBigEndian<T>(value, bytesAt(index));
+    }
 
 private:
+    template <class T>
+    T readNumber()
+    {
+        if (!hasReadableBytes(int(sizeof(T))))
+            return T(shortRead(int(sizeof(T))));
+        const T v = loadNumber<T>(mReaderIndex);
+        mReaderIndex += int(sizeof(T));
+        return v;
+    }
+    template <class T>
+    bool writeNumber(T v)
+    {
+        if (!(writableBytes() >= int(sizeof(T)) || makeRoom(int(sizeof(T)))))
+            return false;
+        storeNumber<T>(mWriterIndex, v);
+        mWriterIndex += int(sizeof(T));
+        return true;
+    }
+    // Logs a read of size bytes past the readable ones; -1.
+    static int shortRead(int size);
+    // Logs a request outside the storage; false.
+    static bool outsideStorage();
     bool makeRoom(int n);
     bool refuseCount(int count);
     int readArrayCount();
@@ -140,6 +189,7 @@ private:
     int mBufferSize = 0;
     char *mBuffer = nullptr;
     bool mWriteFailed = false;
+    ByteOrder mOrder;
 };
 
 } // namespace buffer

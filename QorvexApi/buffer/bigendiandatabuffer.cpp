@@ -7,11 +7,11 @@ namespace core {
 namespace buffer {
 
 BigEndianDataBuffer::BigEndianDataBuffer(int length)
-    : AbstractDataBuffer(length)
+    : AbstractDataBuffer(length, BigEndian)
 {}
 
 BigEndianDataBuffer::BigEndianDataBuffer(const AbstractDataBuffer &other)
-    : AbstractDataBuffer(other)
+    : AbstractDataBuffer(other, BigEndian)
 {}
 
 BigEndianDataBuffer::~BigEndianDataBuffer() = default;

@@ -7,11 +7,11 @@ namespace core {
 namespace buffer {
 
 LittleEndianDataBuffer::LittleEndianDataBuffer(int length)
-    : AbstractDataBuffer(length)
+    : AbstractDataBuffer(length, LittleEndian)
 {}
 
 LittleEndianDataBuffer::LittleEndianDataBuffer(const AbstractDataBuffer &other)
-    : AbstractDataBuffer(other)
+    : AbstractDataBuffer(other, LittleEndian)
 {}
 
 LittleEndianDataBuffer::~LittleEndianDataBuffer() = default;

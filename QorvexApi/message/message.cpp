@@ -2,6 +2,8 @@
 
 #include "QorvexApi/buffer/bufferfactory.h"
 
+#include <QtGlobal>
+
 #include <cstdio>
 
 using vorn::core::buffer::BufferFactory;
@@ -170,6 +172,13 @@ void Message::readHeader()
     mNodeId = mBuffer->readInt();
     mTime = mBuffer->readLong();
     mTransactionId = mBuffer->readLong();
+}
+
+core::buffer::AbstractDataBuffer &Message::parametersInPlace()
+{
+    writeMessage();
+    mBuffer->setReaderIndex(qMin(mBuffer->getWriterIndex(), static_cast<int>(ParameterOffset)));
+    return *mBuffer;
 }
 
 void Message::readMessage()

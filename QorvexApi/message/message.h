@@ -66,6 +66,9 @@ public:
     void setBuffer(const char *data, int size);
     // Decodes the header again, then the parameters.
     void readMessage();
+    // The frame's buffer with its reader at the first parameter, for a decoder
+    // that reads the parameters where they lie instead of copying the message.
+    core::buffer::AbstractDataBuffer &parametersInPlace();
     std::string toBytes();
 
     bool isSerialised() const { return mSerialised; }

@@ -5,6 +5,7 @@
 #include "QorvexApi/user/petiketitem.h"
 
 #include <QList>
+#include <QVector>
 
 namespace vorn::ruvo::user {
 
@@ -23,6 +24,13 @@ public:
     using CatalogueMessage::CatalogueMessage;
 
     QList<pEtiketItem_t> getTagData() const { return tagData; }
+    // The tag states of a received frame, read where they lie into `out`
+    // (emptied first, its storage kept): what getTagData() gives, without a
+    // copy of the frame or an allocation per state.
+    static void readTagData(msg::Message &frame, QVector<pEtiketItem_t> &out)
+    {
+        wire::TagStateList::read(frame.parametersInPlace(), out);
+    }
     void setTagData(const QList<pEtiketItem_t> &data) { tagData = data; }
 
     std::string toString() const override { return (Describe() << "Tags Count: " << tagData.size()).str(); }

@@ -130,11 +130,13 @@ quint64 saturatedIntegerBits(double value, int bytes, bool isSigned)
 
 } // namespace
 
+// setValue rather than assigning a new variant: a variant that held a number
+// takes the next one in place, as a page's reads of many tags do.
 void TagValueCodec::decode(QVariant *value, unsigned int typeCode, const unsigned char *raw)
 {
     const Layout *l = layoutOf(int(typeCode & 0xFF));
     if (!l) {
-        *value = QVariant(false);
+        value->setValue(false);
         return;
     }
     const quint64 bits = readBits(raw, *l);
@@ -142,28 +144,28 @@ void TagValueCodec::decode(QVariant *value, unsigned int typeCode, const unsigne
     case Kind::Signed: {
         const qint64 v = signExtend(bits, l->bytes);
         if (l->bytes == 2)
-            *value = QVariant::fromValue<short>(static_cast<short>(v));
+            value->setValue<short>(static_cast<short>(v));
         else if (l->bytes == 4)
-            *value = QVariant::fromValue<int>(static_cast<int>(v));
+            value->setValue<int>(static_cast<int>(v));
         else
-            *value = QVariant::fromValue<qint64>(v);
+            value->setValue<qint64>(v);
         break;
     }
     case Kind::Unsigned:
         if (l->bytes == 1)
-            *value = QVariant::fromValue<unsigned char>(static_cast<unsigned char>(bits));
+            value->setValue<unsigned char>(static_cast<unsigned char>(bits));
         else if (l->bytes == 2)
-            *value = QVariant::fromValue<unsigned short>(static_cast<unsigned short>(bits));
+            value->setValue<unsigned short>(static_cast<unsigned short>(bits));
         else if (l->bytes == 4)
-            *value = QVariant::fromValue<unsigned int>(static_cast<unsigned int>(bits));
+            value->setValue<unsigned int>(static_cast<unsigned int>(bits));
         else
-            *value = QVariant::fromValue<quint64>(bits);
+            value->setValue<quint64>(bits);
         break;
     case Kind::Real:
         if (l->bytes == 4)
-            *value = QVariant::fromValue<float>(bitCast<float>(static_cast<quint32>(bits)));
+            value->setValue<float>(bitCast<float>(static_cast<quint32>(bits)));
         else
-            *value = QVariant::fromValue<double>(bitCast<double>(bits));
+            value->setValue<double>(bitCast<double>(bits));
         break;
     }
 }

@@ -86,7 +86,9 @@ struct RecordList
         for (const Record &r : list)
             RecordWire::write(b, r);
     }
-    static int read(Buffer &b, QList<Record> &list)
+    // Into a QList, or a QVector whose storage a reader keeps from frame to frame.
+    template <class List>
+    static int read(Buffer &b, List &list)
     {
         const int count = b.readInt();
         list.clear();
@@ -292,8 +294,15 @@ void TagStateList::read(Buffer &b, QList<pEtiketItem_t> &v)
     RecordList<pEtiketItem_t, TagStateWire>::read(b, v);
 }
 
+void TagStateList::read(Buffer &b, QVector<pEtiketItem_t> &v)
+{
+    RecordList<pEtiketItem_t, TagStateWire>::read(b, v);
+}
+
 void IdList::write(Buffer &b, const QList<int> &v)
 {
+    // Room for the whole list at once rather than growing id by id.
+    b.ensureWritableBytes(4 + 4 * v.size());
     RecordList<int, IdWire>::write(b, v);
 }
 

@@ -179,6 +179,8 @@ struct TagStateList
 {
     static void write(Buffer &b, const QList<pEtiketItem_t> &v);
     static void read(Buffer &b, QList<pEtiketItem_t> &v);
+    // The same records into a vector, emptied first; its storage is kept.
+    static void read(Buffer &b, QVector<pEtiketItem_t> &v);
     static bool fits(const QList<pEtiketItem_t> &) { return true; }
 };
 

@@ -219,9 +219,13 @@ void Comm::setWatchdogInterval(int ms)
 bool Comm::send(msg::Message &message)
 {
     message.setReceiverId(QorvexApi::SERVER_ID);
-    message.writeMessage();
-    if (m_tap)
+    // Serialised here only for a tap, which may copy the message (a copy
+    // carries the frame, not the parameters); the connection stamps sender
+    // and time and serialises every frame anyway.
+    if (m_tap) {
+        message.writeMessage();
         m_tap(message);
+    }
     // A request made while the connection is down goes nowhere. A frame with
     // a text or list too long for the wire is refused by the connection. Either
     // way the caller learns that nothing went out; the log says which.
@@ -478,11 +482,15 @@ void Comm::handleClock(const msg::Message &message)
     }
 }
 
-void Comm::handleTagStates(const msg::Message &message)
+void Comm::handleTagStates(msg::Message &message)
 {
-    const QList<pEtiketItem_t> items = user::TagStateMessage(message).getTagData();
-    for (const pEtiketItem_t &item : items)
+    // Every poll brings hundreds of these: read in place into one vector kept
+    // from frame to frame, no copy of the frame and no allocation per state.
+    user::TagStateMessage::readTagData(message, m_receivedStates);
+    for (const pEtiketItem_t &item : qAsConst(m_receivedStates))
         m_tags.apply(item);
+    // Shared, so a frame handled inside a slot of the signal below leaves it as it is.
+    const QVector<pEtiketItem_t> items = m_receivedStates;
     m_tagRequestOutstanding = false;
     m_unansweredPolls = 0;
     if (m_conState == E_CLINETSTATE_AUTH_ACCEPTED)

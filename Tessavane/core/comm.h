@@ -19,6 +19,7 @@
 #include <QString>
 #include <QTimer>
 #include <QVariant>
+#include <QVector>
 
 #include <functional>
 
@@ -220,7 +221,7 @@ private:
     void handleAuthAnswer(const vorn::ruvo::msg::Message &message);
     void handleClock(const vorn::ruvo::msg::Message &message);
     void handleActiveAlarms(vorn::ruvo::msg::Message &message);
-    void handleTagStates(const vorn::ruvo::msg::Message &message);
+    void handleTagStates(vorn::ruvo::msg::Message &message);
     void handleFileTransfer(const vorn::ruvo::msg::Message &message);
     void handleJson(const vorn::ruvo::msg::Message &message);
     bool askNewerClient();
@@ -261,11 +262,12 @@ private:
     bool m_disablePageSelector = false;
     bool m_prodatReceived = false;
     bool m_valuesStale = false;
-    bool m_tagRequestOutstanding = false; // sent, and no tag states since
-    int m_unansweredPolls = 0;            // poll periods it has been waiting
-    bool m_disconnecting = false;         // inside disconnectFromHost
-    bool m_acceptancePending = false;     // the connection took an acceptance not yet handled
-    bool m_authPending = false;           // a login request awaits its answer
+    bool m_tagRequestOutstanding = false;    // sent, and no tag states since
+    int m_unansweredPolls = 0;               // poll periods it has been waiting
+    bool m_disconnecting = false;            // inside disconnectFromHost
+    bool m_acceptancePending = false;        // the connection took an acceptance not yet handled
+    bool m_authPending = false;              // a login request awaits its answer
+    QVector<pEtiketItem_t> m_receivedStates; // the last tag-state frame's records
     QList<CommandQueueItem *> m_commands;
     PendingWrites m_pendingWrites;
     // Parameter bytes of the last active-alarm list passed on.

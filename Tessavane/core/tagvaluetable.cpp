@@ -12,7 +12,6 @@ int TagValueTable::read(QVariant *value, unsigned long id)
 {
     if (!isTagId(id))
         return 0;
-    *value = QVariant(false);
     queue(id);
     const pEtiketItem_t &s = m_slots[id];
     TagValueCodec::decode(value, s.typeCode, s.rawValue);

@@ -1,14 +1,18 @@
 // Two measurements of the client core against the simulated server program:
-// one 500 ms polling cycle over 64,000 tags (client CPU time, against a bare
-// decode of the same answer frames with plain struct reads), and the download of a 50 MB project
-// (time and peak memory from the first part to the loaded project).
+// one 500 ms polling cycle over 64,000 tags (the client process's CPU time, every
+// thread, against a bare QSslSocket client that sends the same request frames to
+// the same server and takes the answers in with plain struct reads), and the
+// download of a 50 MB project (time and peak memory from the first part to the
+// loaded project). The server is a process of its own: only the client side counts.
+#include "QorvexApi/connection/qorvexapi.h"
 #include "core/comm.h"
 #include "core/coreapp.h"
 #include "core/credentialstore.h"
 #include "core/instantsettings.h"
 #include "core/projectsettings.h"
 
-#include "bench/support/baredecode.h"
+#include "bench/core/baretlspoller.h"
+#include "bench/support/mediantimereporter.h"
 #include "bench/support/processmeters.h"
 
 #include "QorvexApi/message/message.h"
@@ -30,6 +34,9 @@
 
 #include <malloc.h>
 
+#include <algorithm>
+#include <vector>
+
 #include <cstdio>
 #include <ctime>
 
@@ -39,7 +46,7 @@ namespace {
 
 constexpr int TagCount = 64000;
 
-using tvbench::threadCpuSeconds;
+using tvbench::processCpuSeconds;
 
 qint64 procStatusKiB(const char *key)
 {
@@ -131,7 +138,8 @@ struct Fixture
     std::unique_ptr<ServerProcess> server;
     CoreApp *core = nullptr;
     Comm *comm = nullptr;
-    QList<QByteArray> answerFrames; // what the server answers one cycle with
+    std::unique_ptr<tvbench::BareTlsPoller> floor;
+    int floorRecords = 0; // tag states the server gives the floor in one cycle
 };
 
 Fixture *g = nullptr;
@@ -172,56 +180,82 @@ bool loginAndLoad(const QString &user)
     return waitFor([] { return g->core->appState() == A_RUNNING && g->core->isProjectLoaded(); }, 300000);
 }
 
-void makeAnswerFrames()
+// Rounds of the client's cycles and the floor's, taken in turn so that a
+// busy spell of the machine falls on both; the medians over the rounds count.
+constexpr int Rounds = 7;
+
+// 10 cycles a round; more for a profile (BENCH_CORE_POLL_CYCLES).
+int cyclesPerRound()
 {
-    for (int start = 0; start < TagCount; start += TagValueTable::MaxIdsPerRequest) {
-        QList<pEtiketItem_t> items;
-        for (int id = start; id < qMin(TagCount, start + TagValueTable::MaxIdsPerRequest); ++id)
-            items.append(*g->comm->tagTable().peek(id));
-        user::TagStateMessage m;
-        m.setTagData(items);
-        g->answerFrames.append(QByteArray(m.getBuffer(), m.getBufferSize()));
-    }
+    const int n = qEnvironmentVariableIntValue("BENCH_CORE_POLL_CYCLES");
+    return n > 0 ? n : 10;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? -1 : (v[(v.size() - 1) / 2] + v[v.size() / 2]) / 2;
 }
 
 void BM_PollCycle64k(benchmark::State &state)
 {
-    pEtiketItem_t *last = g->comm->bus_get_etiket(TagCount - 1);
+    int answers = 0;
+    const QMetaObject::Connection counted =
+        QObject::connect(g->comm, &Comm::tagValuesReceived, [&answers] { ++answers; });
+    const int expected = (TagCount + TagValueTable::MaxIdsPerRequest - 1) / TagValueTable::MaxIdsPerRequest;
     for (auto _ : state) {
-        last->time = 0; // set again by the last answer of the cycle
-        const double t0 = threadCpuSeconds();
+        answers = 0;
+        const double t0 = processCpuSeconds();
         QVariant value;
         for (int id = 0; id < TagCount; ++id)
             g->comm->bus_read_etiket_value(&value, id);
         g->comm->comm_manager_check();
-        const double requested = threadCpuSeconds();
+        const double requested = processCpuSeconds();
         // Waiting blocks in the event loop; only the handling costs CPU.
-        if (!waitFor([last] { return last->time != 0; }, 20000)) {
+        if (!waitFor([&answers, expected] { return answers >= expected; }, 20000)) {
             state.SkipWithError("answers missing");
             break;
         }
-        state.SetIterationTime(threadCpuSeconds() - t0);
+        state.SetIterationTime(processCpuSeconds() - t0);
         state.counters["queue_request_ms"] = (requested - t0) * 1e3;
+    }
+    QObject::disconnect(counted);
+}
+
+// The floor: the same requests and answers through a bare QSslSocket.
+void BM_TlsFloor64k(benchmark::State &state)
+{
+    tvbench::BareTlsPoller &floor = *g->floor;
+    for (auto _ : state) {
+        const double t0 = processCpuSeconds();
+        floor.startCycle(TagCount, TagValueTable::MaxIdsPerRequest);
+        if (!waitFor([&floor] { return floor.cycleDone() || floor.failed(); }, 20000) || floor.failed() ||
+            floor.recordsTaken() != g->floorRecords) {
+            state.SkipWithError("floor answers missing");
+            break;
+        }
+        state.SetIterationTime(processCpuSeconds() - t0);
     }
 }
 
-// The floor: the same answer frames decoded with plain struct reads into a
-// plain table, the plainest way to take in what the server sends.
-void BM_DecodeFloor(benchmark::State &state)
+// The floor writes what the client writes and reads what the library reads.
+bool floorAgreesWithLibrary()
 {
-    const tvbench::BareTagStateDecoder bare;
-    std::vector<tvbench::PlainTagState> table(size_t(TagCount), tvbench::PlainTagState{});
-    for (auto _ : state) {
-        const double t0 = threadCpuSeconds();
-        for (const QByteArray &frame : qAsConst(g->answerFrames)) {
-            bare.decode(frame, [&table](const tvbench::PlainTagState &s) {
-                if (s.tagId < quint32(table.size()))
-                    table[s.tagId] = s;
-            });
-        }
-        benchmark::DoNotOptimize(table.data());
-        state.SetIterationTime(threadCpuSeconds() - t0);
-    }
+    tvbench::BareTlsPoller &floor = *g->floor;
+    const qint64 time = 1234567;
+    user::TagRequestMessage request;
+    QList<int> ids;
+    for (int id = 256; id < 512; ++id)
+        ids.append(id);
+    request.setTagIds(ids);
+    request.setSenderId(0);
+    request.setReceiverId(QorvexApi::SERVER_ID);
+    request.setTime(time);
+    const QByteArray library(request.getBuffer(), request.getBufferSize());
+    QByteArray bare = floor.requestFrame(256, 256, time);
+    bare[7] = 0; // the sender id: the floor's own
+    bare[8] = 0;
+    return library == bare && tvbench::BareTagStateDecoder().agreesWithLibrary(floor.firstAnswerFrame());
 }
 
 qint64 folderBytes(const QString &path)
@@ -272,21 +306,6 @@ void BM_ProjectDownload50MB(benchmark::State &state)
     }
 }
 
-// Keeps each run's per-iteration time so the ratios can be printed.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs)
-            if (!r.error_occurred && r.run_type == Run::RT_Iteration)
-                seconds[r.benchmark_name()] =
-                    r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> seconds;
-};
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -318,7 +337,7 @@ int main(int argc, char **argv)
         return 1;
 
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    tvbench::MedianTimeReporter reporter;
 
     fixture.core = CoreApp::instance();
     fixture.core->setStepInterval(20);
@@ -345,46 +364,70 @@ int main(int argc, char **argv)
         fprintf(stderr, "poll set-up failed\n");
         return 1;
     }
+    // The client at its own pace between cycles, as it runs.
+    fixture.core->setStepInterval(CoreApp::StepMs);
     {
-        // Fill the table once so the floor decodes real answers.
+        // One cycle first: every tag holds a value, as in a running client.
         pEtiketItem_t *last = fixture.comm->bus_get_etiket(TagCount - 1);
         QVariant v;
         for (int id = 0; id < TagCount; ++id)
             fixture.comm->bus_read_etiket_value(&v, id);
         fixture.comm->comm_manager_check();
         waitFor([last] { return last->status != TagValueTable::NoValueStatus; }, 20000);
-        makeAnswerFrames();
-        if (!tvbench::BareTagStateDecoder().agreesWithLibrary(fixture.answerFrames.first())) {
-            fprintf(stderr, "the bare decode does not read what the library reads\n");
-            return 1;
+    }
+
+    // The floor on a connection of its own to the same server, logged in as the
+    // same user: both sessions get the server's alarm lists and clocks throughout.
+    fixture.floor = std::make_unique<tvbench::BareTlsPoller>(TagCount);
+    fixture.floor->connectAndLogin(quint16(fixture.server->port()),
+                                   QSslCertificate::fromPath(fixture.certs + QStringLiteral("/ca.pem")),
+                                   QStringLiteral("admin"), QStringLiteral("admin"));
+    if (!waitFor([] { return g->floor->loggedIn() || g->floor->failed(); }, 60000) || !g->floor->loggedIn()) {
+        fprintf(stderr, "floor login failed\n");
+        return 1;
+    }
+    fixture.floor->startCycle(TagCount, TagValueTable::MaxIdsPerRequest);
+    if (!waitFor([] { return g->floor->cycleDone(); }, 20000) || !floorAgreesWithLibrary()) {
+        fprintf(stderr, "the floor does not write or read what the client writes and reads\n");
+        return 1;
+    }
+    fixture.floorRecords = fixture.floor->recordsTaken();
+
+    std::vector<double> cycles;
+    std::vector<double> floors;
+    std::vector<double> ratios;
+    for (int round = 0; round < Rounds; ++round) {
+        benchmark::RegisterBenchmark("PollCycle64k", BM_PollCycle64k)
+            ->Arg(round)
+            ->UseManualTime()
+            ->Iterations(cyclesPerRound())
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("TlsFloor64k", BM_TlsFloor64k)
+            ->Arg(round)
+            ->UseManualTime()
+            ->Iterations(cyclesPerRound())
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        benchmark::ClearRegisteredBenchmarks();
+        const std::string arg = "/" + std::to_string(round);
+        const double cycle = reporter.at("PollCycle64k" + arg);
+        const double floor = reporter.at("TlsFloor64k" + arg);
+        if (cycle > 0 && floor > 0) {
+            cycles.push_back(cycle);
+            floors.push_back(floor);
+            ratios.push_back(cycle / floor);
         }
     }
-    benchmark::RegisterBenchmark("PollCycle64k", BM_PollCycle64k)
-        ->UseManualTime()
-        ->Iterations(qEnvironmentVariableIntValue("BENCH_CORE_POLL_ITERATIONS") > 0
-                         ? qEnvironmentVariableIntValue("BENCH_CORE_POLL_ITERATIONS")
-                         : 30)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("DecodeFloor64k", BM_DecodeFloor)
-        ->UseManualTime()
-        ->MinTime(1.0)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::ClearRegisteredBenchmarks();
+    fixture.floor->disconnect();
     fixture.core->logOff();
 
-    double cycle = 0;
-    double floor = 0;
-    for (const auto &entry : reporter.seconds) {
-        if (entry.first.rfind("PollCycle64k", 0) == 0)
-            cycle = entry.second;
-        else if (entry.first.rfind("DecodeFloor64k", 0) == 0)
-            floor = entry.second;
+    if (!ratios.empty()) {
+        const auto [lo, hi] = std::minmax_element(ratios.begin(), ratios.end());
+        printf("poll cycle: %.2f ms client process CPU = %.2fx the bare TLS floor (%.2f ms; goal <= 3), "
+               "%.2f%% of the 500 ms period; %zu rounds of %d cycles, ratios %.2f-%.2f\n",
+               median(cycles) * 1e3, median(ratios), median(floors) * 1e3, median(cycles) / 0.5 * 100,
+               ratios.size(), cyclesPerRound(), *lo, *hi);
     }
-    if (cycle > 0 && floor > 0)
-        printf("poll cycle: %.2f ms client CPU = %.2fx the decode floor (%.2f ms), %.2f%% of the 500 ms "
-               "period\n",
-               cycle * 1e3, cycle / floor, floor * 1e3, cycle / 0.5 * 100);
     delete fixture.core;
     fixture.server.reset();
     return 0;

@@ -211,6 +211,47 @@ private slots:
         QCOMPARE(states[1].rawValue[0], static_cast<unsigned char>(0xaa));
     }
 
+    // Tag states read where they lie, into a vector kept from frame to frame,
+    // are the states the message decodes: whole records only, every raw-value
+    // form, and nothing left over from the vector's last frame.
+    void tagStatesReadInPlace_data()
+    {
+        QTest::addColumn<QByteArray>("frame");
+
+        const QByteArray two =
+            tagStateRecord(1, hex("0102030405060708"), 8) + tagStateRecord(2, hex("aa"), 1);
+        QTest::newRow("two states") << frameWith(TagStateMessage::MessageId, le<qint32>(2) + two);
+        QTest::newRow("no states") << frameWith(TagStateMessage::MessageId, le<qint32>(0));
+        QTest::newRow("negative count") << frameWith(TagStateMessage::MessageId, le<qint32>(-5) + two);
+        QTest::newRow("count beyond the records")
+            << frameWith(TagStateMessage::MessageId, le<qint32>(INT_MAX) + two + hex("0102030405"));
+        QTest::newRow("value past the end")
+            << frameWith(TagStateMessage::MessageId,
+                         le<qint32>(2) + tagStateRecord(1, "1234", 4) + tagStateRecord(2, "12", 8));
+        QTest::newRow("long and empty values")
+            << frameWith(TagStateMessage::MessageId,
+                         le<qint32>(3) + tagStateRecord(1, hex("0102030405060708090a0b0c"), 12) +
+                             tagStateRecord(2, QByteArray(), -2) + tagStateRecord(3, QByteArray(), 0));
+        QTest::newRow("no parameters") << frameWith(TagStateMessage::MessageId, QByteArray());
+        QTest::newRow("shorter than a header")
+            << frameWith(TagStateMessage::MessageId, QByteArray()).left(12);
+    }
+
+    void tagStatesReadInPlace()
+    {
+        QFETCH(QByteArray, frame);
+
+        const QList<pEtiketItem_t> expected = TagStateMessage(received(frame)).getTagData();
+        pEtiketItem_t old{};
+        old.tagId = 99;
+        QVector<pEtiketItem_t> states(300, old); // what an earlier, larger frame left
+        Message in = received(frame);
+        TagStateMessage::readTagData(in, states);
+        QCOMPARE(states.size(), expected.size());
+        for (int i = 0; i < states.size(); ++i)
+            QVERIFY2(states.at(i) == expected.at(i), qPrintable(QString::number(i)));
+    }
+
     // A list count never makes the decoder read or allocate past the bytes
     // that are there: it stops at the first record that is not whole.
     void listCountsBoundedByFrame_data()

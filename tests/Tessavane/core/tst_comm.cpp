@@ -73,6 +73,7 @@ private slots:
     void everyMessageRestartsWatchdog_data();
     void everyMessageRestartsWatchdog();
     void tagStatesFillTable();
+    void eachFrameAppliesOnlyItsOwnStates();
     void clockVersion();
     void activeAlarmsAndDbqAndReport();
     void repeatedAlarmListIsNotDecodedAgain();
@@ -306,6 +307,61 @@ void TstComm::tagStatesFillTable()
     // With the debug overlay on, reported tags stay polled.
     QVERIFY(m_comm->tagTable().pending().contains(10));
     m_core->setDebugging(false);
+}
+
+// Frames of tag states are read into storage kept from frame to frame: a
+// shorter frame after a longer one, or one handled from inside a slot of
+// tagValuesReceived, applies and reports its own states only.
+void TstComm::eachFrameAppliesOnlyItsOwnStates()
+{
+    auto frameOf = [](const QList<quint32> &ids, unsigned char value) {
+        QList<pEtiketItem_t> items;
+        for (quint32 id : ids) {
+            pEtiketItem_t item{};
+            item.tagId = id;
+            item.typeCode = 0; // int16, high byte first
+            item.rawValue[1] = value;
+            items.append(item);
+        }
+        user::TagStateMessage states;
+        states.setTagData(items);
+        return states;
+    };
+    user::TagStateMessage outer = frameOf({10, 11, 12}, 1);
+    user::TagStateMessage nested = frameOf({20}, 2);
+    m_core->setDebugging(true);
+    QSignalSpy lines(m_core, &CoreApp::debugLinesReady);
+    bool feedNested = true;
+    const QMetaObject::Connection c = connect(m_comm, &Comm::tagValuesReceived, this, [&] {
+        if (!std::exchange(feedNested, false)) // the nested frame arrives during the outer one's signal
+            return;
+        msg::Message in = received(nested);
+        m_comm->onMessageReceived(in);
+    });
+    msg::Message in = received(outer);
+    m_comm->onMessageReceived(in);
+    disconnect(c);
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.at(0).first().toStringList(), QStringList{QStringLiteral("TagID: 20 , Data: 2")});
+    QCOMPARE(lines.at(1).first().toStringList(),
+             (QStringList{QStringLiteral("TagID: 10 , Data: 1"), QStringLiteral("TagID: 11 , Data: 1"),
+                          QStringLiteral("TagID: 12 , Data: 1")}));
+    m_core->setDebugging(false);
+
+    // A later, shorter frame leaves the other tags as they are.
+    pEtiketItem_t changed = *m_comm->tagTable().peek(11);
+    changed.rawValue[1] = 7;
+    m_comm->on_comm_etiket_recv(changed);
+    user::TagStateMessage shorter = frameOf({10}, 3);
+    in = received(shorter);
+    m_comm->onMessageReceived(in);
+    QVariant v;
+    m_comm->bus_read_etiket_value(&v, 10);
+    QCOMPARE(v.toInt(), 3);
+    m_comm->bus_read_etiket_value(&v, 11);
+    QCOMPARE(v.toInt(), 7);
+    m_comm->bus_read_etiket_value(&v, 12);
+    QCOMPARE(v.toInt(), 1);
 }
 
 void TstComm::clockVersion()
