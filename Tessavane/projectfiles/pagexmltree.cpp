@@ -6,6 +6,8 @@
 #include <QDomNamedNodeMap>
 #include <QXmlStreamReader>
 
+#include <bitset>
+
 namespace {
 
 // Of white space alone, as the DOM reader has always judged a text (which
@@ -84,6 +86,23 @@ PageXmlElement PageXmlElement::nextSiblingElement(const QString &name) const
     return PageXmlElement(m_tree, i);
 }
 
+bool PageXmlElement::namesUnique(const PageXmlElement *elements, int count)
+{
+    // The first names a tree meets are kept once each (see read()), so among
+    // them the same number is the same name.
+    std::bitset<PageXmlTree::SearchedNames> seen;
+    for (int i = 0; i < count; ++i) {
+        const PageXmlElement &e = elements[i];
+        if (e.isNull() || e.m_tree != elements[0].m_tree)
+            return false;
+        const int name = e.m_tree->node(e.m_index).name;
+        if (name >= PageXmlTree::SearchedNames || seen.test(size_t(name)))
+            return false;
+        seen.set(size_t(name));
+    }
+    return true;
+}
+
 void PageXmlTree::clear()
 {
     m_nodes.clear();
@@ -136,7 +155,6 @@ PageXmlTree::Result PageXmlTree::read(const QByteArray &bytes)
     // Items repeat their elements in the same order: the name after the last
     // one found is tried first. Only so many are searched, so a file of ever
     // new names costs no more than a name each.
-    static constexpr int SearchedNames = 128;
     int lastName = -1;
     const auto nameOf = [this, &lastName](const QStringRef &qualified) {
         const int next = lastName + 1;
@@ -166,13 +184,15 @@ PageXmlTree::Result PageXmlTree::read(const QByteArray &bytes)
     // the run is judged as a whole. A run of white space alone is layout of
     // the file, not content; a character-data section is content whatever it
     // holds.
+    // The run keeps its buffer from run to run: most runs are the file's
+    // indentation, copied in and dropped; a kept one is copied out.
     QString run;
     const auto endRun = [&run, &addText, &open] {
         if (run.isEmpty())
             return;
         if (!open.isEmpty() && !isSpaceOnly(run))
-            addText(std::move(run));
-        run.clear();
+            addText(QString(run.constData(), run.size()));
+        run.resize(0);
     };
     bool tooDeep = false;
     while (!reader.atEnd()) {

@@ -38,6 +38,9 @@ public:
     // unless the name is empty.
     PageXmlElement firstChildElement(const QString &name = QString()) const;
     PageXmlElement nextSiblingElement(const QString &name = QString()) const;
+    // Whether no two of the elements, all of one tree, have the same name; false
+    // also when that is not known at once.
+    static bool namesUnique(const PageXmlElement *elements, int count);
 
 private:
     const PageXmlTree *m_tree = nullptr;
@@ -86,6 +89,10 @@ private:
     // The node of a new element, linked in as the last child of the parent (if any).
     int appendElement(int name, int parent);
     void appendText(QString &&text);
+
+    // The names searched for one already met; the first ones are kept once
+    // each, those after them may come more than once.
+    static constexpr int SearchedNames = 128;
 
     QVector<Node> m_nodes;
     QVector<QString> m_names; // names repeat on every item: each kept once
