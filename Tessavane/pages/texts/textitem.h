@@ -47,11 +47,13 @@ public:
     TextItem(TextItemLoadData_t *data, ScadaScene *scene, FirstText first = FirstText::Template);
     ~TextItem() override;
 
-    // One refresh: the template expanded into the document and ItemText.
+    // One refresh: the template expanded and shown.
     void object_update();
     QString noteText() const;
     QString templateText() const { return m_template; }
-    // The text's document, made with the text control on the first call.
+    // The text's document, made with the text control on the first call and
+    // given the text. (These hide the base class's: called through a
+    // QGraphicsTextItem pointer, it would make an empty document.)
     QTextDocument *document() const;
     bool hasDocument() const { return m_documentMade; }
     // What the base class answers from the document, without making one.
