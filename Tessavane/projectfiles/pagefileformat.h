@@ -255,19 +255,30 @@ public:
     {
         for (PageXmlElement e = parent.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
             m_elements.append(e);
+        m_namesUnique = PageXmlElement::namesUnique(m_elements.constData(), m_elements.size());
     }
+    // The first child element of the name. The readers ask for the fields in
+    // the order the writer writes them: while no name comes twice, the search
+    // starts after the last one found, and so mostly ends at once.
     PageXmlElement first(const char *name) const
     {
         const QLatin1String wanted(name);
-        for (const PageXmlElement &e : m_elements) {
-            if (e.tagName() == wanted)
-                return e;
+        const int count = m_elements.size();
+        const int start = m_namesUnique ? m_next : 0;
+        for (int n = 0; n < count; ++n) {
+            const int i = (start + n) % count;
+            if (m_elements.at(i).tagName() == wanted) {
+                m_next = i + 1;
+                return m_elements.at(i);
+            }
         }
         return PageXmlElement();
     }
 
 private:
     QVarLengthArray<PageXmlElement, 32> m_elements;
+    bool m_namesUnique = false;
+    mutable int m_next = 0;
 };
 
 template <class Rec, size_t N>

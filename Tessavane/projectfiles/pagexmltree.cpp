@@ -6,6 +6,8 @@
 #include <QDomNamedNodeMap>
 #include <QXmlStreamReader>
 
+#include <bitset>
+
 namespace {
 
 // Of white space alone, as the DOM reader has always judged a text (which
@@ -21,36 +23,35 @@ bool isSpaceOnly(const QString &text)
 
 } // namespace
 
-QString PageXmlElement::tagName() const
+const QString &PageXmlElement::tagName() const
 {
-    return isNull() ? QString() : m_tree->m_nodes.at(m_index).name;
+    static const QString none;
+    return isNull() ? none : m_tree->m_names.at(m_tree->node(m_index).name);
 }
 
 QString PageXmlElement::text() const
 {
     if (isNull())
         return QString();
-    const auto &nodes = m_tree->m_nodes;
-    const int end = nodes.at(m_index).subtreeEnd;
+    const int end = m_tree->node(m_index).subtreeEnd;
     QString text;
     for (int i = m_index + 1; i < end; ++i) {
-        if (nodes.at(i).isText)
-            text += nodes.at(i).text;
+        const PageXmlTree::Node &node = m_tree->node(i);
+        if (node.isText())
+            text += m_tree->m_texts.at(node.data);
     }
     return text;
 }
 
 bool PageXmlElement::hasAttribute(const QString &name) const
 {
-    return !isNull() && m_tree->m_nodes.at(m_index).attributes.hasAttribute(name);
+    return attributes().hasAttribute(name);
 }
 
 QString PageXmlElement::attribute(const QString &name, const QString &fallback) const
 {
-    if (isNull())
-        return fallback;
-    const QXmlStreamAttributes &attributes = m_tree->m_nodes.at(m_index).attributes;
-    for (const QXmlStreamAttribute &attribute : attributes) {
+    const QXmlStreamAttributes all = attributes();
+    for (const QXmlStreamAttribute &attribute : all) {
         if (attribute.qualifiedName() == name)
             return attribute.value().toString();
     }
@@ -59,16 +60,19 @@ QString PageXmlElement::attribute(const QString &name, const QString &fallback) 
 
 QXmlStreamAttributes PageXmlElement::attributes() const
 {
-    return isNull() ? QXmlStreamAttributes() : m_tree->m_nodes.at(m_index).attributes;
+    if (isNull())
+        return QXmlStreamAttributes();
+    const int data = m_tree->node(m_index).data;
+    return data < 0 ? QXmlStreamAttributes() : m_tree->m_attributes.at(data);
 }
 
 PageXmlElement PageXmlElement::firstChildElement(const QString &name) const
 {
     if (isNull())
         return PageXmlElement();
-    int i = m_tree->m_nodes.at(m_index).firstChild;
-    while (i >= 0 && !name.isEmpty() && m_tree->m_nodes.at(i).name != name)
-        i = m_tree->m_nodes.at(i).nextSibling;
+    int i = m_tree->node(m_index).firstChild;
+    while (i >= 0 && !name.isEmpty() && m_tree->m_names.at(m_tree->node(i).name) != name)
+        i = m_tree->node(i).nextSibling;
     return PageXmlElement(m_tree, i);
 }
 
@@ -76,40 +80,103 @@ PageXmlElement PageXmlElement::nextSiblingElement(const QString &name) const
 {
     if (isNull())
         return PageXmlElement();
-    int i = m_tree->m_nodes.at(m_index).nextSibling;
-    while (i >= 0 && !name.isEmpty() && m_tree->m_nodes.at(i).name != name)
-        i = m_tree->m_nodes.at(i).nextSibling;
+    int i = m_tree->node(m_index).nextSibling;
+    while (i >= 0 && !name.isEmpty() && m_tree->m_names.at(m_tree->node(i).name) != name)
+        i = m_tree->node(i).nextSibling;
     return PageXmlElement(m_tree, i);
+}
+
+bool PageXmlElement::namesUnique(const PageXmlElement *elements, int count)
+{
+    // The first names a tree meets are kept once each (see read()), so among
+    // them the same number is the same name.
+    std::bitset<PageXmlTree::SearchedNames> seen;
+    for (int i = 0; i < count; ++i) {
+        const PageXmlElement &e = elements[i];
+        if (e.isNull() || e.m_tree != elements[0].m_tree)
+            return false;
+        const int name = e.m_tree->node(e.m_index).name;
+        if (name >= PageXmlTree::SearchedNames || seen.test(size_t(name)))
+            return false;
+        seen.set(size_t(name));
+    }
+    return true;
+}
+
+void PageXmlTree::clear()
+{
+    m_nodes.clear();
+    m_names.clear();
+    m_attributes.clear();
+    m_texts.clear();
+}
+
+int PageXmlTree::appendElement(int name, int parent)
+{
+    const int index = m_nodes.size();
+    if (parent >= 0) {
+        Node &p = m_nodes[parent];
+        if (p.lastChild >= 0)
+            m_nodes[p.lastChild].nextSibling = index;
+        else
+            p.firstChild = index;
+        p.lastChild = index;
+    }
+    Node node;
+    node.name = name;
+    m_nodes.append(node);
+    return index;
+}
+
+void PageXmlTree::appendText(QString &&text)
+{
+    Node node;
+    node.data = m_texts.size();
+    m_texts.append(std::move(text));
+    m_nodes.append(node);
 }
 
 PageXmlTree::Result PageXmlTree::read(const QByteArray &bytes)
 {
-    m_nodes.clear();
+    clear();
     // Every element and every text starts at a "<" or ends at one: at most
     // that many nodes, so the vector need not grow by copying what it holds.
     // Bounded, as a file of "<" in comments would otherwise reserve many
     // times its size; past the bound the vector grows as it needs.
-    m_nodes.reserve(qMin(bytes.count('<'), 1 << 17));
+    const int tags = bytes.count('<');
+    m_nodes.reserve(qMin(tags, 1 << 17));
+    m_texts.reserve(qMin(tags / 2, 1 << 16));
     QXmlStreamReader reader(bytes);
     // Names are taken as written, prefix and all, and a prefix needs no
     // declaration: page files are read as plain XML, not as namespaced XML.
     reader.setNamespaceProcessing(false);
     XmlNestingGuard guard;
     QVector<int> open; // the elements not yet closed, innermost last
-    // Names repeat on every item: one shared string per name.
-    QVector<QString> names;
+    // Items repeat their elements in the same order: the name after the last
+    // one found is tried first. Only so many are searched, so a file of ever
+    // new names costs no more than a name each.
+    int lastName = -1;
+    const auto nameOf = [this, &lastName](const QStringRef &qualified) {
+        const int next = lastName + 1;
+        if (next < m_names.size() && m_names.at(next) == qualified)
+            return lastName = next;
+        const int searched = qMin(m_names.size(), SearchedNames);
+        for (int i = 0; i < searched; ++i) {
+            if (m_names.at(i) == qualified)
+                return lastName = i;
+        }
+        m_names.append(qualified.toString());
+        return lastName = m_names.size() - 1;
+    };
     // The last node is a text of the innermost open element, which the next
     // piece of text continues; a tag in between ends it, so text after a
     // closed child stays the parent's own.
     bool textContinues = false;
     const auto addText = [this, &textContinues](QString &&text) {
         if (textContinues) {
-            m_nodes.last().text += text;
+            m_texts.last() += text;
         } else {
-            Node node;
-            node.isText = true;
-            node.text = std::move(text);
-            m_nodes.append(std::move(node));
+            appendText(std::move(text));
             textContinues = true;
         }
     };
@@ -117,13 +184,15 @@ PageXmlTree::Result PageXmlTree::read(const QByteArray &bytes)
     // the run is judged as a whole. A run of white space alone is layout of
     // the file, not content; a character-data section is content whatever it
     // holds.
+    // The run keeps its buffer from run to run: most runs are the file's
+    // indentation, copied in and dropped; a kept one is copied out.
     QString run;
     const auto endRun = [&run, &addText, &open] {
         if (run.isEmpty())
             return;
         if (!open.isEmpty() && !isSpaceOnly(run))
-            addText(std::move(run));
-        run.clear();
+            addText(QString(run.constData(), run.size()));
+        run.resize(0);
     };
     bool tooDeep = false;
     while (!reader.atEnd()) {
@@ -138,37 +207,17 @@ PageXmlTree::Result PageXmlTree::read(const QByteArray &bytes)
                 tooDeep = true;
                 break;
             }
-            const QStringRef qualified = reader.qualifiedName();
-            Node node;
-            for (const QString &name : qAsConst(names)) {
-                if (name == qualified) {
-                    node.name = name;
-                    break;
-                }
-            }
-            if (node.name.isNull()) {
-                node.name = qualified.toString();
-                if (names.size() < 128)
-                    names.append(node.name);
-            }
+            if (open.isEmpty() && !m_nodes.isEmpty())
+                break; // a second top-level element: the reader reports the error
+            const int index =
+                appendElement(nameOf(reader.qualifiedName()), open.isEmpty() ? -1 : open.last());
             // A copy shares the reader's own list, which it must then copy
             // anew for the next element: taken only when there is something.
             QXmlStreamAttributes attributes = reader.attributes();
-            if (!attributes.isEmpty())
-                node.attributes = std::move(attributes);
-            const int index = m_nodes.size();
-            if (!open.isEmpty()) {
-                Node &parent = m_nodes[open.last()];
-                if (parent.lastChild >= 0)
-                    m_nodes[parent.lastChild].nextSibling = index;
-                else
-                    parent.firstChild = index;
-                parent.lastChild = index;
-            } else if (index > 0) {
-                // A second top-level element: the reader reports the error.
-                break;
+            if (!attributes.isEmpty()) {
+                m_nodes[index].data = m_attributes.size();
+                m_attributes.append(std::move(attributes));
             }
-            m_nodes.append(std::move(node));
             open.append(index);
             break;
         }
@@ -190,7 +239,7 @@ PageXmlTree::Result PageXmlTree::read(const QByteArray &bytes)
         }
     }
     if (tooDeep || reader.hasError() || m_nodes.isEmpty()) {
-        m_nodes.clear();
+        clear();
         return tooDeep ? Result::TooDeep : Result::NotWellFormed;
     }
     return Result::Read;
@@ -198,7 +247,7 @@ PageXmlTree::Result PageXmlTree::read(const QByteArray &bytes)
 
 PageXmlTree::Result PageXmlTree::read(const QDomElement &element)
 {
-    m_nodes.clear();
+    clear();
     if (element.isNull())
         return Result::NotWellFormed;
     // The element's own nodes as the DOM holds them: elements, and texts and
@@ -212,28 +261,26 @@ PageXmlTree::Result PageXmlTree::read(const QDomElement &element)
     };
     QVector<Open> open;
     const auto addElement = [this, &open](const QDomElement &e) {
-        Node node;
-        node.name = e.tagName();
+        const int name = m_names.indexOf(e.tagName());
+        const int index =
+            appendElement(name >= 0 ? name : m_names.size(), open.isEmpty() ? -1 : open.last().index);
+        if (name < 0)
+            m_names.append(e.tagName());
         const QDomNamedNodeMap attributes = e.attributes();
-        for (int i = 0; i < attributes.count(); ++i) {
-            const QDomAttr attribute = attributes.item(i).toAttr();
-            node.attributes.append(attribute.name(), attribute.value());
+        if (attributes.count() > 0) {
+            QXmlStreamAttributes list;
+            for (int i = 0; i < attributes.count(); ++i) {
+                const QDomAttr attribute = attributes.item(i).toAttr();
+                list.append(attribute.name(), attribute.value());
+            }
+            m_nodes[index].data = m_attributes.size();
+            m_attributes.append(list);
         }
-        const int index = m_nodes.size();
-        if (!open.isEmpty()) {
-            Node &parent = m_nodes[open.last().index];
-            if (parent.lastChild >= 0)
-                m_nodes[parent.lastChild].nextSibling = index;
-            else
-                parent.firstChild = index;
-            parent.lastChild = index;
-        }
-        m_nodes.append(std::move(node));
         open.append({index, e.firstChild()});
         return open.size() <= XmlNestingGuard::MaxDepth;
     };
     if (!addElement(element)) {
-        m_nodes.clear();
+        clear();
         return Result::TooDeep;
     }
     while (!open.isEmpty()) {
@@ -245,14 +292,11 @@ PageXmlTree::Result PageXmlTree::read(const QDomElement &element)
         open.last().next = child.nextSibling();
         if (child.isElement()) {
             if (!addElement(child.toElement())) {
-                m_nodes.clear();
+                clear();
                 return Result::TooDeep;
             }
         } else if (child.isText()) { // character-data sections too
-            Node text;
-            text.isText = true;
-            text.text = child.nodeValue();
-            m_nodes.append(std::move(text));
+            appendText(child.nodeValue());
         }
     }
     return Result::Read;

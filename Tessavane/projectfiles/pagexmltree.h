@@ -28,7 +28,7 @@ public:
 
     bool isNull() const { return !m_tree || m_index < 0; }
     // Empty for a null element.
-    QString tagName() const;
+    const QString &tagName() const;
     QString text() const;
     bool hasAttribute(const QString &name) const;
     QString attribute(const QString &name, const QString &fallback = QString()) const;
@@ -38,6 +38,9 @@ public:
     // unless the name is empty.
     PageXmlElement firstChildElement(const QString &name = QString()) const;
     PageXmlElement nextSiblingElement(const QString &name = QString()) const;
+    // Whether no two of the elements, all of one tree, have the same name; false
+    // also when that is not known at once.
+    static bool namesUnique(const PageXmlElement *elements, int count);
 
 private:
     const PageXmlTree *m_tree = nullptr;
@@ -69,18 +72,32 @@ private:
     // linked to no other node; an element's text is put together only when
     // asked for (copying it into every enclosing element would let a deeply
     // nested file of large texts take a multiple of its size in memory).
+    // Plain numbers: names, attributes and texts are kept apart, so a page of
+    // thousands of items makes no string, list or destructor call per node.
     struct Node
     {
-        QString name;
-        QXmlStreamAttributes attributes;
-        QString text; // of a text node
-        bool isText = false;
+        int name = -1; // into m_names; -1 for a text node
+        int data = -1; // an element's attributes (-1: none), a text node's text
         int firstChild = -1;
         int lastChild = -1;
         int nextSibling = -1;
         int subtreeEnd = -1;
+        bool isText() const { return name < 0; }
     };
+    const Node &node(int index) const { return m_nodes.at(index); }
+    void clear();
+    // The node of a new element, linked in as the last child of the parent (if any).
+    int appendElement(int name, int parent);
+    void appendText(QString &&text);
+
+    // The names searched for one already met; the first ones are kept once
+    // each, those after them may come more than once.
+    static constexpr int SearchedNames = 128;
+
     QVector<Node> m_nodes;
+    QVector<QString> m_names; // names repeat on every item: each kept once
+    QVector<QXmlStreamAttributes> m_attributes;
+    QVector<QString> m_texts;
 };
 
 #endif // PAGEXMLTREE_H

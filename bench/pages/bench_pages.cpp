@@ -23,6 +23,7 @@
 #include "pages/scadaview.h"
 #include "pages/texts/scrolltext.h"
 #include "pages/texts/tagtext.h"
+#include "pages/texts/textitem.h"
 
 #include "bench/support/baredecode.h"
 #include "bench/support/mediantimereporter.h"
@@ -220,9 +221,12 @@ void BM_OpenPage(benchmark::State &state)
         const double t0 = threadCpuSeconds();
         QByteArray bytes = tvbench::readAll(g->pagePath);
         ScaFileData *data = engine.scadaengine_readFile(&bytes);
+        const int paintsBefore = view.paints;
         engine.scadaengine_createObjects();
         flushScreen();
         state.SetIterationTime(threadCpuSeconds() - t0);
+        if (view.paints == paintsBefore || engine.textItems().size() != grid.count)
+            state.SkipWithError("the page was not built and painted");
         engine.clearAllObjects();
         if (data) {
             data->deleteAllItemRecords();
@@ -233,38 +237,75 @@ void BM_OpenPage(benchmark::State &state)
         benchmark::Counter(grid.count, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// What the page shows once open: each text item's text and colour, in the
+// order of the file. Taken outside the timed runs.
+struct ShownText
+{
+    QString text;
+    QColor colour;
+};
+std::vector<ShownText> shownTexts()
+{
+    ScadaScene scene(nullptr, nullptr, nullptr);
+    ScadaEngine engine(&scene);
+    QByteArray bytes = tvbench::readAll(g->pagePath);
+    std::unique_ptr<ScaFileData> data(engine.scadaengine_readFile(&bytes));
+    engine.scadaengine_createObjects();
+    std::vector<ShownText> shown;
+    for (const TextItem *text : engine.textItems())
+        shown.push_back({text->noteText(), text->noteTextColor()});
+    engine.clearAllObjects();
+    data->deleteAllItemRecords();
+    return shown;
+}
+
 // The floor: the file read with one bare stream-reader pass and as many plain
-// simple text items created and painted. With argument 1, plain rich-text items
-// instead (not the goal's floor: it shows what Qt's own text item costs).
+// simple text items created, showing the page's texts in its font and colour
+// (its texts are of one line: no alignment to apply), and painted. With
+// argument 1, plain rich-text items instead (not the goal's floor: it shows
+// what Qt's own text item costs).
 void BM_OpenPageFloor(benchmark::State &state)
 {
     const bool richText = state.range(0) == 1;
     QFont font = QApplication::font();
     font.setPixelSize(grid.pixelSize);
+    const std::vector<ShownText> shown = shownTexts();
     for (auto _ : state) {
         QGraphicsScene scene;
         CountingView view(&scene);
         view.resize(grid.width() + 20, grid.height() + 20);
         view.show();
+        flushScreen();
+        const int paintsBefore = view.paints;
         const double t0 = threadCpuSeconds();
         QFile file(g->pagePath);
         file.open(QIODevice::ReadOnly);
         const QByteArray bytes = file.readAll();
         QXmlStreamReader xml(bytes);
-        int items = 0;
+        size_t items = 0;
         while (!xml.atEnd()) {
-            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("Item")) {
-                QGraphicsItem *text =
-                    richText ? static_cast<QGraphicsItem *>(scene.addText(QStringLiteral("Loading.."), font))
-                             : scene.addSimpleText(QStringLiteral("Loading.."), font);
-                text->setPos(grid.x(items), grid.y(items));
+            if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("Item") &&
+                items < shown.size()) {
+                const ShownText &s = shown[items];
+                QGraphicsItem *text;
+                if (richText) {
+                    QGraphicsTextItem *rich = scene.addText(s.text, font);
+                    rich->setDefaultTextColor(s.colour);
+                    text = rich;
+                } else {
+                    QGraphicsSimpleTextItem *simple = scene.addSimpleText(s.text, font);
+                    simple->setBrush(s.colour);
+                    text = simple;
+                }
+                text->setPos(grid.x(int(items)), grid.y(int(items)));
                 text->setCacheMode(QGraphicsItem::ItemCoordinateCache);
                 ++items;
             }
         }
         flushScreen();
         state.SetIterationTime(threadCpuSeconds() - t0);
-        benchmark::DoNotOptimize(items);
+        if (items != shown.size() || view.paints == paintsBefore)
+            state.SkipWithError("the floor did not show and paint every text");
     }
     state.counters["items_per_second"] =
         benchmark::Counter(grid.count, benchmark::Counter::kIsIterationInvariantRate);

@@ -15,6 +15,7 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QMessageBox>
 #include <QPainter>
+#include <QStyleOptionGraphicsItem>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextOption>
@@ -30,92 +31,138 @@ TextItem::TextItem(TextItemLoadData_t *data, ScadaScene *scene, FirstText first)
     initPageTextResources();
     setParent(scene);
 
-    QFont font = QApplication::font();
-    font.setStyleHint(QFont::Decorative);
+    m_font = QApplication::font();
+    m_font.setStyleHint(QFont::Decorative);
     if (m_data->TextPixelSize == 0)
-        font.setPixelSize(DefaultPixelSize);
+        m_font.setPixelSize(DefaultPixelSize);
     else if (m_data->TextPixelSize > 0)
-        font.setPixelSize(m_data->TextPixelSize);
-    font.setWeight(m_data->IsBold ? 75 : 50);
-    font.setItalic(m_data->IsItalic);
-    font.setUnderline(m_data->IsUnderlined);
-    font.setFamily(m_data->Family);
-    // A document without a page size is not laid out: none of the settings
-    // below lays it out on its own, the text width at the end does so once.
-    document()->setPageSize(QSizeF(0, 0));
-    document()->setDefaultFont(font);
+        m_font.setPixelSize(m_data->TextPixelSize);
+    m_font.setWeight(m_data->IsBold ? 75 : 50);
+    m_font.setItalic(m_data->IsItalic);
+    m_font.setUnderline(m_data->IsUnderlined);
+    m_font.setFamily(m_data->Family);
 
-    QColor textColor(m_data->TextColor);
-    if (!textColor.isValid())
-        textColor = QColor(Qt::black);
-    setDefaultTextColor(textColor);
-    m_data->TextColor = textColor.name();
+    m_textColor = QColor(m_data->TextColor);
+    if (!m_textColor.isValid())
+        m_textColor = QColor(Qt::black);
+    m_data->TextColor = m_textColor.name();
 
-    QTextOption option = document()->defaultTextOption();
-    option.setAlignment(Qt::Alignment(m_data->Alignment));
-    document()->setDefaultTextOption(option);
-    const bool expandNow = first == FirstText::Expanded && documentKeepsAsIs(m_data->ItemText);
-    if (expandNow) {
-        m_template = m_data->ItemText;
-        tagsUnchanged(); // takes the tags' present state, as a first refresh does
-        document()->setPlainText(m_expander.expand(m_template));
+    // A text the document would give back changed is taken from it, so the
+    // template is what the document holds, as when it is typed in.
+    const QString &stored = m_data->ItemText;
+    if (!PlainTextLayout::handles(stored)) {
+        makeDocument();
+        document()->setPlainText(stored);
+        m_template = noteText();
     } else {
-        document()->setPlainText(m_data->ItemText);
+        // The document gives back an empty, not a null text.
+        m_template = stored.isNull() ? QString::fromLatin1("") : stored;
+        if (first == FirstText::Expanded) {
+            tagsUnchanged(); // takes the tags' present state, as a first refresh does
+            show(m_expander.expand(m_template));
+        } else {
+            show(m_template);
+        }
     }
-    // The natural width, lines broken only at line breaks. Sizing the text to
-    // an ideal width first would be undone by this at once, and costs several
-    // layouts of the text per item.
-    setTextWidth(-1);
 
     m_background = QBrush(QColor(m_data->BgColor));
 
     setAcceptHoverEvents(true);
-    setTextInteractionFlags(Qt::NoTextInteraction);
     setCacheMode(QGraphicsItem::ItemCoordinateCache);
-
-    m_boldAction = new QAction(tr("Bold"), this);
-    m_boldAction->setCheckable(true);
-    m_boldAction->setChecked(m_data->IsBold);
-    connect(m_boldAction, &QAction::triggered, this, &TextItem::on_boldActionTriggered);
-    m_largerAction =
-        new QAction(sharedIcon(QStringLiteral(":/images/font-size-more.png")), tr("Larger"), this);
-    connect(m_largerAction, &QAction::triggered, this, &TextItem::on_actionIncreaseSize);
-    m_smallerAction =
-        new QAction(sharedIcon(QStringLiteral(":/images/font-size-less.png")), tr("Smaller"), this);
-    connect(m_smallerAction, &QAction::triggered, this, &TextItem::on_actionDecreaseSize);
-    m_paperAction = new QAction(tr("Draw Paper"), this);
-    m_paperAction->setCheckable(true);
-    m_paperAction->setChecked(m_data->DrawPaper);
-    connect(m_paperAction, &QAction::triggered, this, &TextItem::on_actionDrawPaperTriggered);
-    connect(document(), &QTextDocument::contentsChanged, this, &TextItem::noteTextChanged);
-    connect(document(), &QTextDocument::contentsChanged, this, &TextItem::textChanged);
 
     setZValue(scadaItemZVal());
     setTransformOriginPoint(0, 0);
     setRotation(quarterTurnsToDegrees(scadaItemRotation()));
-
-    if (!expandNow)
-        m_template = noteText();
 }
 
-bool TextItem::documentKeepsAsIs(const QString &text)
+void TextItem::makeDocument()
 {
-    if (text.isNull())
-        return false; // the document gives back an empty, not a null text
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'\r':
-        case 0x00a0: // no-break space
-        case 0x2028: // line separator
-        case 0x2029: // paragraph separator
-        case 0xfdd0: // frame start
-        case 0xfdd1: // frame end
-            return false;
-        default:
-            break;
-        }
+    if (m_documentMade)
+        return;
+    // The document's size is the laid-out one; the scene learns of the change
+    // of who reports it.
+    prepareGeometryChange();
+    m_documentMade = true;
+    QTextDocument *doc = QGraphicsTextItem::document();
+    // A document without a page size is not laid out: none of the settings
+    // below lays it out on its own, the text width at the end does so once.
+    doc->setPageSize(QSizeF(0, 0));
+    doc->setDefaultFont(m_font);
+    QGraphicsTextItem::setDefaultTextColor(m_textColor);
+    QTextOption option = doc->defaultTextOption();
+    option.setAlignment(Qt::Alignment(m_data->Alignment));
+    doc->setDefaultTextOption(option);
+    doc->setPlainText(m_shown);
+    // The natural width, lines broken only at line breaks. Sizing the text to
+    // an ideal width first would be undone by this at once, and costs several
+    // layouts of the text per item.
+    setTextWidth(-1);
+    setTextInteractionFlags(Qt::NoTextInteraction);
+    connect(doc, &QTextDocument::contentsChanged, this, &TextItem::noteTextChanged);
+    connect(doc, &QTextDocument::contentsChanged, this, &TextItem::textChanged);
+    m_layout.clear();
+    m_shown.clear();
+    update();
+}
+
+QTextDocument *TextItem::document() const
+{
+    const_cast<TextItem *>(this)->makeDocument();
+    return QGraphicsTextItem::document();
+}
+
+QColor TextItem::defaultTextColor() const
+{
+    return m_documentMade ? QGraphicsTextItem::defaultTextColor() : m_textColor;
+}
+
+QFont TextItem::font() const
+{
+    return m_documentMade ? QGraphicsTextItem::font() : m_font;
+}
+
+QList<QAction *> TextItem::editorActions()
+{
+    if (!m_boldAction) {
+        m_boldAction = new QAction(tr("Bold"), this);
+        m_boldAction->setCheckable(true);
+        m_boldAction->setChecked(m_data->IsBold);
+        connect(m_boldAction, &QAction::triggered, this, &TextItem::on_boldActionTriggered);
+        m_largerAction =
+            new QAction(sharedIcon(QStringLiteral(":/images/font-size-more.png")), tr("Larger"), this);
+        connect(m_largerAction, &QAction::triggered, this, &TextItem::on_actionIncreaseSize);
+        m_smallerAction =
+            new QAction(sharedIcon(QStringLiteral(":/images/font-size-less.png")), tr("Smaller"), this);
+        connect(m_smallerAction, &QAction::triggered, this, &TextItem::on_actionDecreaseSize);
+        m_paperAction = new QAction(tr("Draw Paper"), this);
+        m_paperAction->setCheckable(true);
+        m_paperAction->setChecked(m_data->DrawPaper);
+        connect(m_paperAction, &QAction::triggered, this, &TextItem::on_actionDrawPaperTriggered);
     }
-    return true;
+    return {m_boldAction, m_largerAction, m_smallerAction, m_paperAction};
+}
+
+void TextItem::show(const QString &text)
+{
+    if (!m_documentMade && PlainTextLayout::handles(text)) {
+        if (!m_layout.isEmpty() && text == m_shown)
+            return;
+        PlainTextLayout next;
+        next.setText(text, m_font, m_data->Alignment);
+        if (next.boundingRect() != m_layout.boundingRect())
+            prepareGeometryChange();
+        m_layout = std::move(next);
+        m_shown = text;
+        update();
+        emit noteTextChanged(); // as the document's change would
+        return;
+    }
+    // Setting the text lays the document out anew: skipped while it stays what is shown.
+    QTextDocument *doc = document();
+    if (text == doc->toPlainText())
+        return;
+    doc->setPlainText(text);
+    update();
 }
 
 TextItem::~TextItem()
@@ -177,17 +224,12 @@ void TextItem::object_update()
         return;
     // The record keeps the template: the page's items are built from it
     // again on every visit, and an expanded text there would freeze.
-    const QString result = m_expander.expand(m_template);
-    // Setting the text lays the document out anew: skipped while it stays what is shown.
-    if (result == document()->toPlainText())
-        return;
-    document()->setPlainText(result);
-    update();
+    show(m_expander.expand(m_template));
 }
 
 QString TextItem::noteText() const
 {
-    return document()->toPlainText();
+    return m_documentMade ? QGraphicsTextItem::document()->toPlainText() : m_shown;
 }
 
 void TextItem::setNoteText(const QString &text)
@@ -197,6 +239,7 @@ void TextItem::setNoteText(const QString &text)
 
 void TextItem::setNoteFont(const QFont &font)
 {
+    m_font = font;
     document()->setDefaultFont(font);
     m_data->TextPixelSize = font.pixelSize();
     m_data->Family = font.family();
@@ -209,7 +252,11 @@ void TextItem::setNoteFont(const QFont &font)
 
 void TextItem::setNoteTextColor(const QColor &color)
 {
-    setDefaultTextColor(color);
+    m_textColor = color;
+    if (m_documentMade)
+        QGraphicsTextItem::setDefaultTextColor(color);
+    else
+        update();
     m_data->TextColor = color.name();
 }
 
@@ -255,11 +302,31 @@ void TextItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, 
         painter->setBrush(m_background);
         painter->drawRect(boundingRect());
     }
+    if (!m_documentMade)
+        m_layout.draw(painter, m_textColor, option->exposedRect);
+    // The document, once there is one, and the selection's outline.
     QGraphicsTextItem::paint(painter, option, widget);
     // Only a text built from tag values goes stale.
     if (StaleLook::active() &&
         (m_template.contains(QLatin1String("${")) || m_template.contains(QLatin1String("#{"))))
         StaleLook::paintOver(painter, boundingRect());
+}
+
+QRectF TextItem::boundingRect() const
+{
+    return m_documentMade ? QGraphicsTextItem::boundingRect() : m_layout.boundingRect();
+}
+
+QPainterPath TextItem::shape() const
+{
+    QPainterPath path;
+    path.addRect(boundingRect());
+    return path;
+}
+
+bool TextItem::contains(const QPointF &point) const
+{
+    return boundingRect().contains(point);
 }
 
 void TextItem::on_actionIncreaseSize()
@@ -303,6 +370,7 @@ void TextItem::textChanged()
 void TextItem::SetTextInteraction(bool on, bool selectAll)
 {
     if (on) {
+        makeDocument();
         setTextInteractionFlags(Qt::TextEditorInteraction);
         setFocus(Qt::MouseFocusReason);
         if (selectAll) {
@@ -315,10 +383,12 @@ void TextItem::SetTextInteraction(bool on, bool selectAll)
         if (qApp)
             qApp->installEventFilter(this);
     } else {
-        setTextInteractionFlags(Qt::NoTextInteraction);
-        QTextCursor cursor = textCursor();
-        cursor.clearSelection();
-        setTextCursor(cursor);
+        if (m_documentMade) {
+            setTextInteractionFlags(Qt::NoTextInteraction);
+            QTextCursor cursor = textCursor();
+            cursor.clearSelection();
+            setTextCursor(cursor);
+        }
         clearFocus();
         if (qApp)
             qApp->removeEventFilter(this);
@@ -328,7 +398,12 @@ void TextItem::SetTextInteraction(bool on, bool selectAll)
 
 void TextItem::mousePressEvent(QGraphicsSceneMouseEvent *event)
 {
-    QGraphicsTextItem::mousePressEvent(event);
+    // Without a document the text takes no input: the plain item's handling,
+    // which the text item's own comes to in that case too.
+    if (m_documentMade)
+        QGraphicsTextItem::mousePressEvent(event);
+    else
+        QGraphicsItem::mousePressEvent(event);
 }
 
 void TextItem::mouseMoveEvent(QGraphicsSceneMouseEvent *) {}

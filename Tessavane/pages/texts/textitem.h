@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pages/items/rootitem.h"
+#include "pages/texts/plaintextlayout.h"
 #include "pages/texts/tagtext.h"
 #include "projectfiles/scafiledata.h"
 
@@ -16,6 +17,13 @@ class ScadaScene;
 
 // A free text on the page whose template, with tag placeholders and
 // expressions, is expanded anew on every engine tick.
+//
+// A text that is only shown costs what a shown text costs: it is laid out and
+// drawn from its plain text alone, with the pixels and size its document
+// would give. The text control with its document is made when something needs
+// it (editing, the editor's setters, a caller of document()), and the
+// editor's actions when editorActions() is first asked for; from then on the
+// document shows the text.
 class TextItem : public QGraphicsTextItem, public RootItem
 {
     Q_OBJECT
@@ -39,16 +47,27 @@ public:
     TextItem(TextItemLoadData_t *data, ScadaScene *scene, FirstText first = FirstText::Template);
     ~TextItem() override;
 
-    // One refresh: the template expanded into the document and ItemText.
+    // One refresh: the template expanded and shown.
     void object_update();
     QString noteText() const;
     QString templateText() const { return m_template; }
+    // The text's document, made with the text control on the first call and
+    // given the text. (These hide the base class's: called through a
+    // QGraphicsTextItem pointer, it would make an empty document.)
+    QTextDocument *document() const;
+    bool hasDocument() const { return m_documentMade; }
+    // What the base class answers from the document, without making one.
+    QColor defaultTextColor() const;
+    QFont font() const;
+    QString toPlainText() const { return noteText(); }
+    // Bold, Larger, Smaller and Draw Paper, made on the first call.
+    QList<QAction *> editorActions();
     TextItemLoadData_t *loadData() const { return m_data; }
     const TagTextExpander &expander() const { return m_expander; }
 
     // Editor-side setters and getters.
     void setNoteText(const QString &text);
-    QFont noteFont() const { return document()->defaultFont(); }
+    QFont noteFont() const { return font(); }
     void setNoteFont(const QFont &font);
     QColor noteTextColor() const { return defaultTextColor(); }
     void setNoteTextColor(const QColor &color);
@@ -65,6 +84,9 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
     int type() const override { return Type; }
+    QRectF boundingRect() const override;
+    QPainterPath shape() const override;
+    bool contains(const QPointF &point) const override;
 
 signals:
     void noteTextChanged();
@@ -99,9 +121,10 @@ private:
     // Whether the tags the template reads are as at the last expansion;
     // takes their present state for the next call.
     bool tagsUnchanged();
-    // Whether a document gives this text back unchanged as its plain text
-    // (it turns some separators into line breaks and no-break spaces into spaces).
-    static bool documentKeepsAsIs(const QString &text);
+    // Shows the text: laid out on its own while it has no document and the
+    // document would show it alike, else in the document.
+    void show(const QString &text);
+    void makeDocument();
 
     QString m_template;
     TagTextExpander m_expander; // this text's expressions and their variables
@@ -113,6 +136,12 @@ private:
     bool m_expanded = false;
     bool m_drawsRandom = false; // expanded on every pass, values changed or not
     QBrush m_background;
+    QFont m_font;
+    QColor m_textColor;
+    // The shown text and its layout while the item has no document.
+    QString m_shown;
+    PlainTextLayout m_layout;
+    bool m_documentMade = false;
     QAction *m_boldAction = nullptr;
     QAction *m_largerAction = nullptr;
     QAction *m_smallerAction = nullptr;

@@ -16,12 +16,14 @@
 #include "QorvexApi/user/dbqtextrequestmessage.h"
 #include "QorvexApi/user/filerequestmessage.h"
 
+#include <QAction>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
 #include <QGraphicsView>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QQmlError>
 #include <QScrollBar>
@@ -81,6 +83,10 @@ private slots:
     void textItemLooksAsPlainTextItem();
     void textItemExpandedAtBuild_data();
     void textItemExpandedAtBuild();
+    void shownTextLooksAsItsDocument_data();
+    void shownTextLooksAsItsDocument();
+    void shownTextMakesNoDocumentNorActions();
+    void shownTextEditedAndItsActions();
 
     void dbqLabels_data();
     void dbqLabels();
@@ -171,15 +177,20 @@ void TstTextItems::textItemShowsLiveValue()
     QCOMPARE(again->noteText(), QStringLiteral("T=20"));
     QCOMPARE(again->templateText(), QStringLiteral("T=${7}"));
 
-    // An unchanged value leaves the document alone: no new layout.
-    int layouts = 0;
-    connect(again->document(), &QTextDocument::contentsChanged, this, [&layouts] { ++layouts; });
-    again->object_update();
-    QCOMPARE(layouts, 0);
-    TextsTestEnv::setDouble(7, 14);
-    again->object_update();
-    QCOMPARE(layouts, 1);
-    QCOMPARE(again->noteText(), QStringLiteral("T=14"));
+    // An unchanged value leaves the text alone: no new layout, shown only or
+    // in the document.
+    for (bool withDocument : {false, true}) {
+        if (withDocument)
+            QVERIFY(again->document());
+        QCOMPARE(again->hasDocument(), withDocument);
+        QSignalSpy changes(again, &TextItem::noteTextChanged);
+        again->object_update();
+        QCOMPARE(changes.count(), 0);
+        TextsTestEnv::setDouble(7, withDocument ? 15 : 14);
+        again->object_update();
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(again->noteText(), withDocument ? QStringLiteral("T=15") : QStringLiteral("T=14"));
+    }
 }
 
 void TstTextItems::textItemRotation_data()
@@ -259,6 +270,8 @@ void TstTextItems::textItemLooksAsPlainTextItem_data()
     QTest::newRow("lines, right") << "a\nmuch longer second line" << int(Qt::AlignRight);
     QTest::newRow("long line") << QString(200, QLatin1Char('w')) << 0;
     QTest::newRow("empty") << "" << 0;
+    // Laid out by the document itself.
+    QTest::newRow("tab") << "Flow\t12" << 0;
 }
 
 // The item skips sizing its text to an ideal width before setting the
@@ -338,6 +351,172 @@ void TstTextItems::textItemExpandedAtBuild()
     if (shownTemplate.contains(QLatin1String("${")))
         QVERIFY(built->noteText().contains(QLatin1String("3.5")));
     QCOMPARE(f.text.ItemText, stored);
+}
+
+namespace {
+// The item painted as the scene paints it into its cache: exposed rectangle set.
+QImage renderExposed(QGraphicsItem *what)
+{
+    QImage image(what->boundingRect().size().toSize() + QSize(1, 1), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    QStyleOptionGraphicsItem style;
+    style.exposedRect = what->boundingRect();
+    what->paint(&painter, &style, nullptr);
+    return image;
+}
+} // namespace
+
+void TstTextItems::shownTextLooksAsItsDocument_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("alignment");
+    QTest::addColumn<int>("pixelSize");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("style"); // 1 bold, 2 italic, 4 underlined
+    QTest::addColumn<QString>("colour");
+    QTest::newRow("plain") << "Level 12.5" << 0 << 14 << "" << 0 << "#000000";
+    QTest::newRow("rich text shown as written")
+        << "<b>Pump</b> &amp; <i>valve</i><br/><font color=red>open</font>" << 0 << 14 << "" << 0
+        << "#000000";
+    QTest::newRow("lines, left") << "Pump 3\nrunning since\n12:00" << int(Qt::AlignLeft) << 16 << "" << 0
+                                 << "#102030";
+    QTest::newRow("lines, centred") << "a\nmuch longer line\nmid" << int(Qt::AlignHCenter) << 16 << "" << 0
+                                    << "#000000";
+    QTest::newRow("lines, right, vertical flag")
+        << "a\nmuch longer line" << int(Qt::AlignRight | Qt::AlignVCenter) << 16 << "" << 0 << "#000000";
+    QTest::newRow("justified") << "short\na much longer second line" << int(Qt::AlignJustify) << 12 << "" << 0
+                               << "#000000";
+    QTest::newRow("empty lines") << "\n\nthird\n" << 0 << 14 << "" << 0 << "#000000";
+    QTest::newRow("trailing spaces") << "x   \n  y" << int(Qt::AlignRight) << 14 << "" << 0 << "#000000";
+    QTest::newRow("empty") << "" << 0 << 14 << "" << 0 << "#000000";
+    QTest::newRow("bold") << "Alarm 7" << 0 << 20 << "" << 1 << "#ff0000";
+    QTest::newRow("italic overhang") << "fff/ VVV" << 0 << 30 << "" << 2 << "#00aa00";
+    QTest::newRow("underlined") << "gap jig" << 0 << 18 << "" << 4 << "#0000ff";
+    QTest::newRow("all styles, serif")
+        << "Tank\nLevel" << int(Qt::AlignHCenter) << 22 << "Serif" << 7 << "#804000";
+    QTest::newRow("monospace") << "0123\n45" << int(Qt::AlignRight) << 11 << "Monospace" << 0 << "#000000";
+    QTest::newRow("small") << "tiny text" << 0 << 6 << "" << 0 << "#000000";
+    QTest::newRow("right to left") << QString::fromUtf8("\u05e9\u05dc\u05d5\u05dd 12\nabc \u05d0") << 0 << 16
+                                   << "" << 0 << "#000000";
+    QTest::newRow("other scripts")
+        << QString::fromUtf8("\u00c7ay \u015fi\u015fe\n\u0395\u03bb\u03bb\u03ac\u03b4\u03b1 \u4e2d\u6587")
+        << 0 << 16 << "" << 0 << "#000000";
+}
+
+// A text only shown is drawn without its document: it must look, size and
+// read exactly as the document shows it.
+void TstTextItems::shownTextLooksAsItsDocument()
+{
+    QFETCH(QString, text);
+    QFETCH(int, alignment);
+    QFETCH(int, pixelSize);
+    QFETCH(QString, family);
+    QFETCH(int, style);
+    QFETCH(QString, colour);
+    TextFixture f;
+    f.text.ItemText = text;
+    f.text.Alignment = alignment;
+    f.text.TextPixelSize = pixelSize;
+    f.text.Family = family;
+    f.text.IsBold = style & 1;
+    f.text.IsItalic = style & 2;
+    f.text.IsUnderlined = style & 4;
+    f.text.TextColor = colour;
+    auto *shown = new TextItem(&f.text, m_scene.get());
+    auto *documented = new TextItem(&f.text, m_scene.get());
+    m_scene->addItem(shown);
+    m_scene->addItem(documented);
+    QVERIFY(documented->document());
+    QVERIFY(!shown->hasDocument());
+
+    QCOMPARE(shown->noteText(), documented->noteText());
+    QCOMPARE(shown->boundingRect(), documented->boundingRect());
+    QCOMPARE(shown->shape(), documented->shape());
+    QCOMPARE(renderItem(shown), renderItem(documented));
+    QCOMPARE(renderExposed(shown), renderExposed(documented));
+    QCOMPARE(shown->noteFont(), documented->noteFont());
+    QCOMPARE(shown->defaultTextColor(), documented->defaultTextColor());
+    QVERIFY(!shown->hasDocument());
+}
+
+// What a page's text costs while it is only shown: no text control, no
+// document and no actions, also when its value changes; hit tests find it.
+void TstTextItems::shownTextMakesNoDocumentNorActions()
+{
+    TextsTestEnv::setDouble(7, 12);
+    TextFixture f;
+    f.text.ItemText = QStringLiteral("Level ${7} m\nTank 1");
+    auto *item = new TextItem(&f.text, m_scene.get(), TextItem::FirstText::Expanded);
+    item->setPos(40, 30);
+    m_scene->addItem(item);
+    QCOMPARE(item->noteText(), QStringLiteral("Level 12 m\nTank 1"));
+    TextsTestEnv::setDouble(7, 3.25);
+    item->object_update();
+    QCOMPARE(item->noteText(), QStringLiteral("Level 3.25 m\nTank 1"));
+
+    QGraphicsView view(m_scene.get());
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QCoreApplication::processEvents();
+    QCOMPARE(m_scene->itemAt(item->mapToScene(item->boundingRect().center()), QTransform()), item);
+
+    QVERIFY(!item->hasDocument());
+    QCOMPARE(item->children().size(), 0); // no control, document or action
+    QCOMPARE(item->textInteractionFlags(), Qt::NoTextInteraction);
+    QVERIFY(item->boundingRect().width() > 0);
+}
+
+// Editing and the editor's actions work as ever: they make what they need.
+void TstTextItems::shownTextEditedAndItsActions()
+{
+    TextFixture f;
+    f.text.ItemText = QStringLiteral("Note");
+    f.text.TextPixelSize = 14;
+    auto *item = new TextItem(&f.text, m_scene.get());
+    m_scene->addItem(item);
+    const QRectF shownRect = item->boundingRect();
+    QVERIFY(!item->hasDocument());
+
+    // Typing into the note, as the scene hands it keys.
+    QSignalSpy edited(item, &TextItem::noteTextEdited);
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(m_scene.get(), &activate);
+    item->SetTextInteraction(true, true);
+    QVERIFY(item->hasDocument());
+    QCOMPARE(item->boundingRect(), shownRect);
+    QVERIFY(item->textInteractionFlags() & Qt::TextEditable);
+    QVERIFY(item->hasFocus());
+    for (const char c : {'N', 'e', 'w'}) {
+        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(QLatin1Char(c)));
+        QCoreApplication::sendEvent(m_scene.get(), &key);
+    }
+    QCOMPARE(item->noteText(), QStringLiteral("New"));
+    QCOMPARE(f.text.ItemText, QStringLiteral("New"));
+    item->SetTextInteraction(false);
+    QCOMPARE(edited.count(), 1);
+    QCOMPARE(item->textInteractionFlags(), Qt::NoTextInteraction);
+
+    // The actions are made when asked for, and act.
+    auto *other = new TextItem(&f.text, m_scene.get());
+    m_scene->addItem(other);
+    QVERIFY(other->findChildren<QAction *>().isEmpty());
+    const QList<QAction *> actions = other->editorActions();
+    QCOMPARE(actions.size(), 4);
+    QCOMPARE(other->findChildren<QAction *>().size(), 4);
+    QCOMPARE(other->editorActions(), actions);
+    QCOMPARE(actions.at(0)->text(), QStringLiteral("Bold"));
+    QVERIFY(!other->hasDocument());
+    actions.at(0)->trigger(); // bold
+    QVERIFY(other->noteFont().bold());
+    QVERIFY(f.text.IsBold);
+    actions.at(1)->trigger(); // larger
+    QCOMPARE(other->noteFont().pixelSize(), 15);
+    QCOMPARE(f.text.TextPixelSize, 15);
+    QCOMPARE(other->noteText(), QStringLiteral("New"));
+    QCOMPARE(other->boundingRect().size(), other->document()->size());
+    actions.at(3)->trigger(); // paper
+    QVERIFY(f.text.DrawPaper);
 }
 
 void TstTextItems::textItemColour_data()

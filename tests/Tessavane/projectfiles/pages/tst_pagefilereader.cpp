@@ -28,6 +28,7 @@ private slots:
     void processObjectIndexOrder();
     void textItemDefaults();
     void textItemPixelSizeAndColours();
+    void textItemFieldsInAnyOrder();
     void textItemMeasuredSize_data();
     void textItemMeasuredSize();
     void scheduleTags();
@@ -366,6 +367,44 @@ void tst_PageFileReader::textItemDefaults()
         {"HFlip", g.HFlip, false},
         {"LayerId", g.LayerId, Q_UINT64_C(0)},
     });
+}
+
+// The fields are found wherever they stand, and of two of a name the first
+// counts, also after the fields around it were read.
+void tst_PageFileReader::textItemFieldsInAnyOrder()
+{
+    const QStringList fields = {
+        "<ItemText>T ${3}</ItemText>", "<TextColor>red</TextColor>", "<TextPixelSize>20</TextPixelSize>",
+        "<Alignment>4</Alignment>",    "<Family>Serif</Family>",     "<IsBold>1</IsBold>",
+        "<Width>30</Width>",           "<Height>10</Height>",        "<Rot>1</Rot>",
+        "<ItemPosX>5</ItemPosX>",      "<ItemPosY>7</ItemPosY>"};
+    const auto read = [](const QStringList &elements) {
+        return readPage("<ScadaFile><ItemList><Item><ItemType>TextItem</ItemType>" +
+                        elements.join(QString()).toUtf8() + "</Item></ItemList></ScadaFile>");
+    };
+    QStringList reversed = fields;
+    std::reverse(reversed.begin(), reversed.end());
+    QStringList twice = fields;
+    twice.insert(1, QStringLiteral("<ItemPosX>9</ItemPosX>")); // before the one asked for last
+    twice.append(QStringLiteral("<TextColor>blue</TextColor>"));
+    const QList<std::pair<QStringList, int>> orders = {{fields, 5}, {reversed, 5}, {twice, 9}};
+    for (const auto &[order, x] : orders) {
+        const PagePtr page = read(order);
+        QVERIFY(page);
+        QCOMPARE(page->textItems.size(), 1);
+        const TextItemLoadData_t *t = page->textItems.first();
+        QCOMPARE(t->ItemText, QStringLiteral("T ${3}"));
+        QCOMPARE(t->TextColor, QStringLiteral("red"));
+        QCOMPARE(t->TextPixelSize, 20);
+        QCOMPARE(t->Alignment, 4);
+        QCOMPARE(t->Family, QStringLiteral("Serif"));
+        QVERIFY(t->IsBold);
+        QCOMPARE(t->rootData->W, 30);
+        QCOMPARE(t->rootData->H, 10);
+        QCOMPARE(t->rootData->Rot, 1);
+        QCOMPARE(t->rootData->X, x);
+        QCOMPARE(t->rootData->Y, 7);
+    }
 }
 
 void tst_PageFileReader::textItemPixelSizeAndColours()

@@ -199,6 +199,18 @@ void TstPageXmlTree::readsWhatTheDomReads_data()
         "<componentUid indexOrder=\"1;2\">uid<x/>-tail</componentUid></Item></ItemList>"
         "<PageProperties><pageName>P<i>age</i> one</pageName>x<layerOrder>1,L,1;</layerOrder>"
         "</PageProperties></ScadaFile>");
+    // Names are kept once each and found by where they came last: items whose
+    // elements come in other orders, and more names than are searched.
+    QByteArray names = "<ScadaFile><I><A>1</A><B>2</B><C>3</C></I><I><C>4</C><A>5</A><B/><B>6</B></I>"
+                       "<I><B>7</B><B>8</B><A>9</A></I>";
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 300; ++i) {
+            const int n = round == 0 ? i : 299 - i;
+            names += "<N" + QByteArray::number(n) + ">" + QByteArray::number(round) + "</N" +
+                     QByteArray::number(n) + ">";
+        }
+    }
+    row("names out of order, and many", names + "<A>end</A></ScadaFile>");
 }
 
 void TstPageXmlTree::readsWhatTheDomReads()
