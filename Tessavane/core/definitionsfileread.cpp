@@ -6,7 +6,6 @@
 #include <QDebug>
 #include <QEventLoop>
 #include <QFile>
-#include <QFileInfo>
 #include <QThread>
 
 #include <atomic>
@@ -46,11 +45,15 @@ struct DefinitionsReader::Shared
     bool readCache(const QString &path, const QString &cachePath, const DefinitionsCache::Key &key)
     {
         QString reason;
-        std::unique_ptr<FileDataTree> tree(DefinitionsCache::read(cachePath, key, &reason));
+        DefinitionsCache::Refusal refusal = DefinitionsCache::Refusal::None;
+        std::unique_ptr<FileDataTree> tree(DefinitionsCache::read(cachePath, key, &reason, &refusal));
         if (!tree) {
-            if (QFileInfo::exists(cachePath))
+            // A copy of the file before a download or an edit is to be expected; a broken one is not.
+            if (refusal == DefinitionsCache::Refusal::Broken)
                 qWarning().noquote() << "Definitions cache" << cachePath
                                      << "not used (" + reason + "); reading" << path;
+            else if (refusal == DefinitionsCache::Refusal::Stale)
+                qDebug().noquote() << "Definitions cache" << cachePath << "is of another state of" << path;
             return false;
         }
         qDebug().noquote() << "Definitions read from the cache" << cachePath;

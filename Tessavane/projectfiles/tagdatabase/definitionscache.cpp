@@ -382,19 +382,25 @@ bool DefinitionsCache::write(const QString &cachePath, const Key &key, const Fil
     return true;
 }
 
-FileDataTree *DefinitionsCache::read(const QString &cachePath, const Key &key, QString *reason)
+FileDataTree *DefinitionsCache::read(const QString &cachePath, const Key &key, QString *reason,
+                                     Refusal *refusal)
 {
     QFile file(cachePath);
     if (!file.open(QIODevice::ReadOnly)) {
         if (reason)
             *reason = QStringLiteral("no copy (%1)").arg(file.errorString());
+        if (refusal)
+            *refusal = Refusal::Missing;
         return nullptr;
     }
-    return fromBytes(file.readAll(), key, reason);
+    return fromBytes(file.readAll(), key, reason, refusal);
 }
 
-FileDataTree *DefinitionsCache::fromBytes(const QByteArray &bytes, const Key &key, QString *reason)
+FileDataTree *DefinitionsCache::fromBytes(const QByteArray &bytes, const Key &key, QString *reason,
+                                          Refusal *refusal)
 {
+    if (refusal)
+        *refusal = Refusal::Broken;
     auto refuse = [reason](const char *why) -> FileDataTree * {
         if (reason)
             *reason = QString::fromLatin1(why);
@@ -412,8 +418,11 @@ FileDataTree *DefinitionsCache::fromBytes(const QByteArray &bytes, const Key &ke
     made.sample = header.num<quint64>();
     const quint64 payloadSize = header.num<quint64>();
     const quint64 payloadHash = header.num<quint64>();
-    if (!(made == key))
+    if (!(made == key)) {
+        if (refusal)
+            *refusal = Refusal::Stale;
         return refuse("made from another state of the definitions file");
+    }
     const char *body = bytes.constData() + HeaderBytes;
     const qint64 bodySize = bytes.size() - HeaderBytes;
     if (payloadSize != quint64(bodySize))
@@ -434,5 +443,7 @@ FileDataTree *DefinitionsCache::fromBytes(const QByteArray &bytes, const Key &ke
                     });
     if (!ok || !r.atEnd())
         return refuse("records do not fit the copy");
+    if (refusal)
+        *refusal = Refusal::None;
     return tree.release();
 }

@@ -40,12 +40,23 @@ public:
     // the file at cachePath atomically. False with a reason on failure.
     static bool write(const QString &cachePath, const Key &key, const FileDataTree &tree, QString *error);
 
+    // Why a copy was not read.
+    enum class Refusal
+    {
+        None,
+        Missing, // no copy at all
+        Stale,   // a sound copy of another state of the file
+        Broken   // cut, altered, of another format or made up
+    };
+
     // The records of the copy when it was made from the file of this key;
-    // null with the reason otherwise (missing, another file, broken).
-    static FileDataTree *read(const QString &cachePath, const Key &key, QString *reason);
+    // null with the reason otherwise.
+    static FileDataTree *read(const QString &cachePath, const Key &key, QString *reason,
+                              Refusal *refusal = nullptr);
 
     // The same on the copy's bytes.
-    static FileDataTree *fromBytes(const QByteArray &bytes, const Key &key, QString *reason);
+    static FileDataTree *fromBytes(const QByteArray &bytes, const Key &key, QString *reason,
+                                   Refusal *refusal = nullptr);
     static QByteArray toBytes(const Key &key, const FileDataTree &tree);
     // A copy of the given record bytes, sealed as written: for checking how
     // a reader takes a copy whose records were made up.

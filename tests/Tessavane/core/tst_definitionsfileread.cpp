@@ -201,8 +201,10 @@ void TestDefinitionsFileRead::changedFileOrBrokenCopyIsReadFromTheFile()
                          : change == QLatin1String("cut")   ? bytes.left(bytes.size() - 2)
                                                             : QByteArray());
     }
-    QTest::ignoreMessage(QtWarningMsg,
-                         QRegularExpression("^Definitions cache .* not used \\(.+\\); reading "));
+    // A copy of an earlier state of the file is no fault; a broken copy is logged.
+    if (change != QLatin1String("file"))
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^Definitions cache .* not used \\(.+\\); reading "));
     const DefinitionsFileRead read = DefinitionsFileRead::run(path, {}, cache);
     QVERIFY(read.tree);
     QVERIFY(!read.fromCache);
