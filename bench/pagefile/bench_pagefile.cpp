@@ -7,6 +7,7 @@
 
 #include "projectfiles/scafileprocessor.h"
 
+#include "bench/support/barestreampass.h"
 #include "bench/support/mediantimereporter.h"
 #include "bench/support/processmeters.h"
 
@@ -140,21 +141,11 @@ void timed(benchmark::State &state, Work work)
     state.SetBytesProcessed(state.iterations() * pageBytes().size());
 }
 
-qint64 barePass(QXmlStreamReader &xml)
-{
-    qint64 characters = 0;
-    while (!xml.atEnd()) {
-        if (xml.readNext() == QXmlStreamReader::Characters)
-            characters += xml.text().size();
-    }
-    return characters;
-}
-
 void BM_StreamPass(benchmark::State &state)
 {
     timed(state, [] {
         QXmlStreamReader xml(pageBytes());
-        benchmark::DoNotOptimize(barePass(xml));
+        benchmark::DoNotOptimize(tvbench::bareStreamPass(xml));
     });
 }
 
@@ -165,7 +156,7 @@ void BM_StreamPassDevice(benchmark::State &state)
         buffer.setData(pageBytes());
         buffer.open(QIODevice::ReadOnly);
         QXmlStreamReader xml(&buffer);
-        benchmark::DoNotOptimize(barePass(xml));
+        benchmark::DoNotOptimize(tvbench::bareStreamPass(xml));
     });
 }
 

@@ -15,6 +15,7 @@
 #include "core/definitionsfileread.h"
 #include "largeplant.h"
 
+#include "bench/support/barestreampass.h"
 #include "bench/support/mediantimereporter.h"
 #include "bench/support/processmeters.h"
 
@@ -275,16 +276,6 @@ void BM_ReadDefinitionsFromCopy(benchmark::State &state)
 // The floors: the file passed over once by a bare stream reader, reading
 // from the file as it goes or from all of its bytes read first. The cheaper
 // of the two is the floor.
-qint64 barePass(QXmlStreamReader &xml)
-{
-    qint64 characters = 0;
-    while (!xml.atEnd()) {
-        if (xml.readNext() == QXmlStreamReader::Characters)
-            characters += xml.text().size();
-    }
-    return characters;
-}
-
 void BM_ReadDefinitionsFloor(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -292,7 +283,7 @@ void BM_ReadDefinitionsFloor(benchmark::State &state)
         QFile file(g_definitionsPath);
         file.open(QIODevice::ReadOnly);
         QXmlStreamReader xml(&file);
-        benchmark::DoNotOptimize(barePass(xml));
+        benchmark::DoNotOptimize(tvbench::bareStreamPass(xml));
         state.SetIterationTime(processCpuSeconds() - t0);
     }
 }
@@ -304,7 +295,7 @@ void BM_ReadDefinitionsFloorWhole(benchmark::State &state)
         QFile file(g_definitionsPath);
         file.open(QIODevice::ReadOnly);
         QXmlStreamReader xml(file.readAll());
-        benchmark::DoNotOptimize(barePass(xml));
+        benchmark::DoNotOptimize(tvbench::bareStreamPass(xml));
         state.SetIterationTime(processCpuSeconds() - t0);
     }
 }

@@ -1,6 +1,6 @@
 #include "projectfiles/tagdatabase/definitionscache.h"
 
-#include "recordfields.h"
+#include "samplerecords.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -38,124 +38,30 @@ DefinitionsCache::Key someKey()
     return key;
 }
 
-// Records with every field away from its default, texts null and empty
-// among them, a null entry that is skipped.
-FileDataTree *sampleTree()
+// The writers' sample, with null and empty texts and the fields no file holds.
+FileDataTree *copySample()
 {
-    auto *tree = new FileDataTree;
-    auto *none = new pKanalDef_t;
-    none->Name = QStringLiteral("None");
-    tree->channels << none;
-    auto *c = new pKanalDef_t;
-    c->Name = QStringLiteral("Line ü");
-    c->Id = 7;
-    c->MediaType = 1;
-    c->SocketType = 2;
-    c->ProtokolType = 3;
-    c->ServerIP = QString();
-    c->ServerPORT = 4000000000u;
-    c->ListenPORT = 5;
-    c->FilterIP = QStringLiteral("");
-    c->Comport = 6;
-    c->Baudrate = 9600;
-    c->Databit = 7;
-    c->Stopbit = 2;
-    c->Paritybit = -1;
-    c->ResponseTimeout = 1;
-    c->ConnectionTimeout = 2;
-    c->FrameTimeout = 3;
-    c->GroupID = 9;
-    c->Station = QStringLiteral("S");
-    c->Enabled = false;
-    c->DurnamicPath = QStringLiteral("a/b");
-    c->Description = QStringLiteral("d");
-    tree->channels << c << nullptr;
-    for (int i = 0; i < 3; ++i) {
-        auto *t = new pEtiketDef_t;
-        t->Name = QStringLiteral("Tag%1").arg(i);
-        t->Id = 100 + i;
-        t->PollFrequency = 250;
-        t->DeviceAddress = QStringLiteral("3");
-        t->VariableAddress = QString();
-        t->KanalName = QStringLiteral("Line ü");
-        t->Kanal_Id = 7;
-        t->VariableSize = 8;
-        t->SpareWord = 9;
-        t->Macro = QStringLiteral("m");
-        t->VariableType = 5;
-        t->IsLogging = 255;
-        t->PriLevel = 3;
-        t->TagType = -2;
-        t->SchedulerIndex = -3;
-        t->LoggingFreq = 0.1;
-        t->LoggingMethod = 4;
-        t->ReadRight1 = -1;
-        t->ReadRight2 = std::numeric_limits<qint64>::max();
-        t->WriteRight1 = 11;
-        t->WriteRight2 = 12;
-        t->SpareValue1 = 13;
-        t->SpareValue2 = 14;
-        t->SpareText1 = QStringLiteral("s1");
-        t->SpareFlag = 0;
-        t->SpareValue3 = 15;
-        t->Keywords = QStringLiteral("k");
-        t->Enabled = false;
-        t->Description = QStringLiteral("");
-        t->UnitName = QStringLiteral("bar");
-        t->Protocolobjecttype = 6;
-        t->Option = -7;
-        t->LogFilterOptions.filtertype = 2;
-        t->LogFilterOptions.refval1 = 1.5;
-        t->Equipment = QStringLiteral("e");
-        t->Measuredentity = QStringLiteral("me");
-        t->Location = QStringLiteral("l");
-        t->SpareText2 = QStringLiteral("s2");
-        tree->tags << t;
-    }
-    auto *a = new pAlarmItem_t;
-    a->Id = 1;
-    a->alarm_name = QStringLiteral("High");
-    a->alarm_desc = QString();
-    a->alarm_class = QStringLiteral("Class A");
-    a->enabled = 1;
-    a->ackrequired = 0;
-    a->islogging = 0;
-    a->tagID = 101;
-    a->alarm_type = 2;
-    a->alarm_level = 3;
-    a->comp_type = 4;
-    a->limitVal = double(0.1f);
-    a->checkVal1 = -1;
-    a->checkVal2 = qQNaN();
-    a->limit_tag_id = 5;
-    a->limit_tag2_id = 6;
-    a->readRight1 = 7;
-    a->readRight2 = 8;
-    a->subscribers = {1, 2, 3};
-    a->currentState = 9;
-    auto *empty = new pAlarmItem_t;
-    tree->alarms << a << empty;
+    FileDataTree *tree = sampleTree();
+    pKanalDef_t *channel = tree->channels.at(1);
+    channel->ServerIP = QString();
+    channel->FilterIP = QStringLiteral("");
+    pEtiketDef_t *tag = tree->tags.first();
+    tag->SpareWord = 9;
+    tag->SpareValue1 = 13;
+    tag->SpareValue2 = 14;
+    tag->SpareText1 = QStringLiteral("s1");
+    tag->SpareFlag = 0;
+    tag->SpareValue3 = 15;
+    tag->SpareText2 = QStringLiteral("s2");
+    tag->LogFilterOptions.refval2 = qQNaN();
     return tree;
-}
-
-template <typename Record>
-void compareLists(const QList<Record *> &got, const QList<Record *> &expected)
-{
-    QList<Record *> present;
-    for (Record *record : expected) {
-        if (record)
-            present << record;
-    }
-    QCOMPARE(got.size(), present.size());
-    for (int i = 0; i < got.size(); ++i)
-        QCOMPARE(fieldsOf(*got.at(i)), fieldsOf(*present.at(i)));
 }
 
 } // namespace
 
 void TestDefinitionsCache::roundTripKeepsEveryField()
 {
-    const Tree tree(sampleTree());
+    const Tree tree(copySample());
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("copy"));
     QString error;
@@ -163,14 +69,12 @@ void TestDefinitionsCache::roundTripKeepsEveryField()
     QString reason;
     const Tree back(DefinitionsCache::read(path, someKey(), &reason));
     QVERIFY2(back, qPrintable(reason));
-    compareLists(back->channels, tree->channels);
-    compareLists(back->tags, tree->tags);
-    compareLists(back->alarms, tree->alarms);
+    expectSameRecords(*back, *tree);
     // Null and empty texts stay apart.
     QVERIFY(back->channels.at(1)->ServerIP.isNull());
     QVERIFY(!back->channels.at(1)->FilterIP.isNull());
     QVERIFY(back->channels.at(1)->FilterIP.isEmpty());
-    QVERIFY(qIsNaN(back->tags.at(0)->LogFilterOptions.refval2));
+    QVERIFY(qIsNaN(back->tags.first()->LogFilterOptions.refval2));
 }
 
 void TestDefinitionsCache::refusedCopies_data()
@@ -178,7 +82,7 @@ void TestDefinitionsCache::refusedCopies_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("reason");
 
-    const Tree tree(sampleTree());
+    const Tree tree(copySample());
     const DefinitionsCache::Key key = someKey();
     const QByteArray good = DefinitionsCache::toBytes(key, *tree);
     constexpr int header = 56;
