@@ -159,7 +159,7 @@ public:
     // For a record's text field: a copy of its own, no larger than the text.
     QString copy(int field) const
     {
-        if (!has(field))
+        if (!has(field) || m_texts.at(field).isEmpty())
             return QString();
         const QString &t = m_texts.at(field);
         return QString(t.constData(), t.size());
