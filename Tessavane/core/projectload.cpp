@@ -93,7 +93,8 @@ void ProjectLoad::readDefinitions()
     m_reader = new DefinitionsReader(parent()); // outlives this attempt when dismissed
     connect(m_reader, &DefinitionsReader::progress, this, &ProjectLoad::progress);
     connect(m_reader, &DefinitionsReader::finished, this, [this] { emit definitionsRead(m_serial); });
-    m_reader->start(m_info.EtiketFile, DefinitionsCache::pathFor(m_projectFolder));
+    m_reader->start(m_info.EtiketFile,
+                    m_projectFolder.isEmpty() ? QString() : DefinitionsCache::pathFor(m_projectFolder));
 }
 
 DefinitionsFileRead ProjectLoad::takeDefinitions()
