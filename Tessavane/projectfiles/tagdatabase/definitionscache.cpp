@@ -21,6 +21,15 @@ constexpr int HeaderBytes = 8 + 4 + 4 + 3 * 8 + 8 + 8;
 constexpr int SampleBlocks = 17;
 constexpr qint64 SampleBlockBytes = 4096;
 
+// A copy holds each text of the file in two bytes a character and each
+// record in some 300 bytes besides, while a record takes at least the 6
+// bytes of "<Tag/>" in the file: a copy beyond 64 times the file is made up,
+// and is refused before it is read into memory.
+bool tooLarge(qint64 copyBytes, const DefinitionsCache::Key &key)
+{
+    return copyBytes > 64 * key.size + 65536;
+}
+
 // A fast 64-bit hash (8 bytes a step); it tells a cut or altered copy from
 // the one written, it is no defence against a forger, who could as well
 // write the definitions file itself.
@@ -385,14 +394,18 @@ bool DefinitionsCache::write(const QString &cachePath, const Key &key, const Fil
 FileDataTree *DefinitionsCache::read(const QString &cachePath, const Key &key, QString *reason,
                                      Refusal *refusal)
 {
-    QFile file(cachePath);
-    if (!file.open(QIODevice::ReadOnly)) {
+    auto refuse = [reason, refusal](Refusal kind, const QString &why) -> FileDataTree * {
         if (reason)
-            *reason = QStringLiteral("no copy (%1)").arg(file.errorString());
+            *reason = why;
         if (refusal)
-            *refusal = Refusal::Missing;
+            *refusal = kind;
         return nullptr;
-    }
+    };
+    QFile file(cachePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return refuse(Refusal::Missing, QStringLiteral("no copy (%1)").arg(file.errorString()));
+    if (tooLarge(file.size(), key))
+        return refuse(Refusal::Broken, QStringLiteral("larger than its file could give"));
     return fromBytes(file.readAll(), key, reason, refusal);
 }
 
@@ -423,6 +436,8 @@ FileDataTree *DefinitionsCache::fromBytes(const QByteArray &bytes, const Key &ke
             *refusal = Refusal::Stale;
         return refuse("made from another state of the definitions file");
     }
+    if (tooLarge(bytes.size(), key))
+        return refuse("larger than its file could give");
     const char *body = bytes.constData() + HeaderBytes;
     const qint64 bodySize = bytes.size() - HeaderBytes;
     if (payloadSize != quint64(bodySize))

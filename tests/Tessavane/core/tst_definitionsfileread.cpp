@@ -24,6 +24,7 @@ private slots:
     void changedFileOrBrokenCopyIsReadFromTheFile_data();
     void changedFileOrBrokenCopyIsReadFromTheFile();
     void unparsableFileLeavesNoCopy();
+    void copyOfBareRecordsIsUsed();
 
 private:
     QTemporaryDir m_dir;
@@ -226,6 +227,22 @@ void TestDefinitionsFileRead::unparsableFileLeavesNoCopy()
     QVERIFY(read.opened);
     QVERIFY(!read.tree);
     QVERIFY(!QFile::exists(cache));
+}
+
+void TestDefinitionsFileRead::copyOfBareRecordsIsUsed()
+{
+    // Records without a field take a few bytes in the file and many in the copy.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("defs.xml"));
+    const QString cache = dir.filePath(QStringLiteral(".defs-cache"));
+    QByteArray xml = "<CTDefinitions><TagList>";
+    for (int i = 0; i < 2000; ++i)
+        xml += "<Tag/>";
+    writeFile(path, xml + "</TagList></CTDefinitions>");
+    QVERIFY(!DefinitionsFileRead::run(path, {}, cache).fromCache);
+    const DefinitionsFileRead read = DefinitionsFileRead::run(path, {}, cache);
+    QVERIFY(read.fromCache);
+    QCOMPARE(read.tree->tags.size(), 2000);
 }
 
 QTEST_MAIN(TestDefinitionsFileRead)

@@ -115,6 +115,9 @@ void TestDefinitionsCache::refusedCopies_data()
     QTest::newRow("only the header") << good.left(header) << "cut or extended";
     QTest::newRow("extended") << good + QByteArray(1, '\0') << "cut or extended";
     QTest::newRow("altered") << flipped << "altered";
+    QTest::newRow("larger than its file could give")
+        << DefinitionsCache::sealed(key, body + QByteArray(int(64 * key.size + 65536), '\0'))
+        << "larger than its file could give";
     // Made up, sealed as if written: counts and lengths beyond the bytes.
     QTest::newRow("no records") << DefinitionsCache::sealed(key, QByteArray())
                                 << "records do not fit the copy";
