@@ -1,7 +1,9 @@
 #include "definitionsfileread.h"
 
+#include "projectfiles/tagdatabase/definitionscache.h"
 #include "projectfiles/tagdatabase/tgchfileprocessor.h"
 
+#include <QDebug>
 #include <QEventLoop>
 #include <QFile>
 #include <QThread>
@@ -14,6 +16,52 @@ struct DefinitionsReader::Shared
     std::atomic<qint64> size{0};
     std::atomic<qint64> done{0};
     DefinitionsFileRead result;
+
+    void read(const QString &path, const QString &cachePath)
+    {
+        DefinitionsCache::Key key;
+        const bool keyed = !cachePath.isEmpty() && DefinitionsCache::Key::of(path, &key);
+        if (keyed && readCache(path, cachePath, key))
+            return;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        result.opened = true;
+        size = file.size();
+        std::unique_ptr<FileDataTree> tree(TgchFileProcessor::loadFileData(&file, &result.error, &done));
+        file.close();
+        if (!result.error.isEmpty())
+            return;
+        // Kept for the next start only when the file did not change while it was read.
+        DefinitionsCache::Key after;
+        if (keyed && DefinitionsCache::Key::of(path, &after) && after == key) {
+            QString error;
+            if (!DefinitionsCache::write(cachePath, key, *tree, &error))
+                qWarning().noquote() << "Definitions cache" << cachePath << "not written:" << error;
+        }
+        result.tree = std::move(tree);
+    }
+
+    bool readCache(const QString &path, const QString &cachePath, const DefinitionsCache::Key &key)
+    {
+        QString reason;
+        DefinitionsCache::Refusal refusal = DefinitionsCache::Refusal::None;
+        std::unique_ptr<FileDataTree> tree(DefinitionsCache::read(cachePath, key, &reason, &refusal));
+        if (!tree) {
+            // A copy of the file before a download or an edit is to be expected; a broken one is not.
+            if (refusal == DefinitionsCache::Refusal::Broken)
+                qWarning().noquote() << "Definitions cache" << cachePath
+                                     << "not used (" + reason + "); reading" << path;
+            else if (refusal == DefinitionsCache::Refusal::Stale)
+                qDebug().noquote() << "Definitions cache" << cachePath << "is of another state of" << path;
+            return false;
+        }
+        qDebug().noquote() << "Definitions read from the cache" << cachePath;
+        result.opened = true;
+        result.fromCache = true;
+        result.tree = std::move(tree);
+        return true;
+    }
 };
 
 DefinitionsReader::DefinitionsReader(QObject *parent)
@@ -34,25 +82,12 @@ DefinitionsReader::~DefinitionsReader()
         m_worker->wait();
 }
 
-void DefinitionsReader::start(const QString &path)
+void DefinitionsReader::start(const QString &path, const QString &cachePath)
 {
     if (m_worker)
         return; // one read per reader
     std::shared_ptr<Shared> shared = m_shared;
-    m_worker.reset(QThread::create([shared, path] {
-        DefinitionsFileRead &result = shared->result;
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return;
-        result.opened = true;
-        const QByteArray data = file.readAll();
-        file.close();
-        shared->size = data.size();
-        std::unique_ptr<FileDataTree> tree(
-            TgchFileProcessor::loadFileData(data, &result.error, &shared->done));
-        if (result.error.isEmpty())
-            result.tree = std::move(tree);
-    }));
+    m_worker.reset(QThread::create([shared, path, cachePath] { shared->read(path, cachePath); }));
     connect(m_worker.get(), &QThread::finished, this, [this] {
         m_tick.stop();
         emit finished();
@@ -81,14 +116,15 @@ void DefinitionsReader::dismiss()
         deleteLater(); // safe even when the worker's end also asks for it
 }
 
-DefinitionsFileRead DefinitionsFileRead::run(const QString &path, const std::function<void(int)> &progress)
+DefinitionsFileRead DefinitionsFileRead::run(const QString &path, const std::function<void(int)> &progress,
+                                             const QString &cachePath)
 {
     DefinitionsReader reader;
     QEventLoop loop;
     QObject::connect(&reader, &DefinitionsReader::finished, &loop, &QEventLoop::quit);
     if (progress)
         QObject::connect(&reader, &DefinitionsReader::progress, &loop, progress);
-    reader.start(path);
+    reader.start(path, cachePath);
     if (reader.isRunning())
         loop.exec();
     // The application quitting also ends the loop: the read finishes first.

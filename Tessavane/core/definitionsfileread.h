@@ -16,11 +16,14 @@ struct DefinitionsFileRead
 {
     std::unique_ptr<FileDataTree> tree; // null when the file could not be opened or did not parse
     bool opened = false;
-    QString error; // why the document did not parse; empty otherwise
+    QString error;          // why the document did not parse; empty otherwise
+    bool fromCache = false; // the records came from the binary copy of an unchanged file
 
     // Reads on a worker thread while the calling thread's event loop runs
-    // (a nested loop); progress gets the percentage read now and then.
-    static DefinitionsFileRead run(const QString &path, const std::function<void(int)> &progress = {});
+    // (a nested loop); progress gets the percentage read now and then. With
+    // a cache path, as DefinitionsReader::start.
+    static DefinitionsFileRead run(const QString &path, const std::function<void(int)> &progress = {},
+                                   const QString &cachePath = QString());
 };
 
 // Reads the definitions file on a worker thread; the calling (GUI) thread
@@ -34,7 +37,10 @@ public:
     explicit DefinitionsReader(QObject *parent = nullptr);
     ~DefinitionsReader() override;
 
-    void start(const QString &path);
+    // With a cache path, an unchanged file's records come from its binary
+    // copy there (DefinitionsCache); the XML is read when there is none or
+    // it does not fit, and a successful read leaves a fresh copy.
+    void start(const QString &path, const QString &cachePath = QString());
     bool isRunning() const;
     // The result, once finished; taken only once.
     DefinitionsFileRead take();

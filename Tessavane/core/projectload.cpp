@@ -5,6 +5,7 @@
 
 #include "pages/settingsfile/projectsettingsfile.h"
 #include "projectfiles/foldercompressor.h"
+#include "projectfiles/tagdatabase/definitionscache.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -81,6 +82,7 @@ bool ProjectLoad::readSettings(const QString &projectFolder)
     }
     info.ProjectFolder = root;
     m_info = info;
+    m_projectFolder = projectFolder;
     return true;
 }
 
@@ -91,7 +93,8 @@ void ProjectLoad::readDefinitions()
     m_reader = new DefinitionsReader(parent()); // outlives this attempt when dismissed
     connect(m_reader, &DefinitionsReader::progress, this, &ProjectLoad::progress);
     connect(m_reader, &DefinitionsReader::finished, this, [this] { emit definitionsRead(m_serial); });
-    m_reader->start(m_info.EtiketFile);
+    m_reader->start(m_info.EtiketFile,
+                    m_projectFolder.isEmpty() ? QString() : DefinitionsCache::pathFor(m_projectFolder));
 }
 
 DefinitionsFileRead ProjectLoad::takeDefinitions()

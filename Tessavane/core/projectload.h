@@ -47,7 +47,8 @@ public:
     bool readSettings(const QString &projectFolder);
     const ProjectInformation &info() const { return m_info; }
 
-    // Starts reading the definitions file named by the settings on a worker;
+    // Starts reading the definitions file named by the settings on a worker
+    // (from the binary copy beside the project folder when it fits the file);
     // definitionsRead(serial) follows on this thread.
     void readDefinitions();
     DefinitionsFileRead takeDefinitions();
@@ -69,6 +70,7 @@ private:
     BinaryData m_transfer;
     std::unique_ptr<QTemporaryDir> m_staging;
     ProjectInformation m_info;
+    QString m_projectFolder; // where the project is kept; its definitions cache lies beside it
     DefinitionsReader *m_reader = nullptr;
     QString m_error;
 };

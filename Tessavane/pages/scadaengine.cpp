@@ -21,6 +21,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 // Keeps the views of a scene from painting while the page is built: the event
@@ -252,8 +254,13 @@ void ScadaEngine::onTagValuesReceived()
         this,
         [this] {
             m_refreshQueued = false;
-            if (m_timer->isActive())
+            if (m_timer->isActive()) {
                 scadaengine_updatescene();
+                // A mark in the log for measuring how long the program takes to start.
+                static bool firstShown = false;
+                if (!std::exchange(firstShown, true))
+                    qDebug("First live values shown on a page");
+            }
         },
         Qt::QueuedConnection);
 }

@@ -1,20 +1,27 @@
-// Reading a page of 2,000 items of mixed kinds, against parsing the same bytes
-// into a DOM document alone (the floor: the plain Qt way to take in an XML
-// document; the reader itself streams the bytes once into a lighter tree).
-// Goal: the whole read takes at most twice the bare parse.
+// Reading a page of 2,000 items of mixed kinds, against one bare
+// QXmlStreamReader pass over the same bytes (the floor: the reader itself
+// streams the bytes once into the page records), taking the cheaper of the
+// pass over the bytes and over a buffer device. Parsing into a DOM document
+// is shown beside it. Times are the process's CPU time in repetitions whose
+// medians are compared. Goal: the whole read takes at most twice the pass.
 
 #include "projectfiles/scafileprocessor.h"
 
+#include "bench/support/barestreampass.h"
+#include "bench/support/mediantimereporter.h"
+#include "bench/support/processmeters.h"
+
+#include <QBuffer>
 #include <QDomDocument>
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 
 namespace {
 
@@ -119,54 +126,83 @@ const QByteArray &pageBytes()
     return bytes;
 }
 
-void BM_DomParseOnly(benchmark::State &state)
+using tvbench::processCpuSeconds;
+
+constexpr int repetitions = 7;
+
+template <typename Work>
+void timed(benchmark::State &state, Work work)
 {
-    const QByteArray &bytes = pageBytes();
     for (auto _ : state) {
-        QDomDocument document;
-        benchmark::DoNotOptimize(document.setContent(bytes));
+        const double t0 = processCpuSeconds();
+        work();
+        state.SetIterationTime(processCpuSeconds() - t0);
     }
-    state.SetBytesProcessed(state.iterations() * bytes.size());
+    state.SetBytesProcessed(state.iterations() * pageBytes().size());
 }
-BENCHMARK(BM_DomParseOnly)->Unit(benchmark::kMillisecond);
+
+void BM_StreamPass(benchmark::State &state)
+{
+    timed(state, [] {
+        QXmlStreamReader xml(pageBytes());
+        benchmark::DoNotOptimize(tvbench::bareStreamPass(xml));
+    });
+}
+
+void BM_StreamPassDevice(benchmark::State &state)
+{
+    timed(state, [] {
+        QBuffer buffer;
+        buffer.setData(pageBytes());
+        buffer.open(QIODevice::ReadOnly);
+        QXmlStreamReader xml(&buffer);
+        benchmark::DoNotOptimize(tvbench::bareStreamPass(xml));
+    });
+}
+
+void BM_DomParse(benchmark::State &state)
+{
+    timed(state, [] {
+        QDomDocument document;
+        benchmark::DoNotOptimize(document.setContent(pageBytes()));
+    });
+}
 
 void BM_ReadPage(benchmark::State &state)
 {
-    const QByteArray &bytes = pageBytes();
-    for (auto _ : state) {
-        ScaFileData *page = ScaFileProcessor::loadFileData(bytes);
+    timed(state, [] {
+        ScaFileData *page = ScaFileProcessor::loadFileData(pageBytes());
         if (!page)
             std::abort();
         page->deleteAllItemRecords();
         delete page;
-    }
-    state.SetBytesProcessed(state.iterations() * bytes.size());
+    });
 }
-BENCHMARK(BM_ReadPage)->Unit(benchmark::kMillisecond);
 
-// Prints the ratio of the two in the same run.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        const double floor = m_times["BM_DomParseOnly"];
-        const double read = m_times["BM_ReadPage"];
-        if (floor > 0 && read > 0)
-            std::printf("page of %d items, %d bytes: read / bare DOM parse = %.2f (goal <= 2.00)\n", kItems,
-                        pageBytes().size(), read / floor);
-    }
-
-private:
-    std::map<std::string, double> m_times;
-};
+BENCHMARK(BM_StreamPass)
+    ->UseManualTime()
+    ->MinTime(0.5)
+    ->Repetitions(repetitions)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StreamPassDevice)
+    ->UseManualTime()
+    ->MinTime(0.5)
+    ->Repetitions(repetitions)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DomParse)
+    ->UseManualTime()
+    ->MinTime(0.5)
+    ->Repetitions(repetitions)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadPage)
+    ->UseManualTime()
+    ->MinTime(0.5)
+    ->Repetitions(repetitions)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 
 void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
 
@@ -178,8 +214,16 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     qInstallMessageHandler(quiet); // the chart reader logs a debug line per chart
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    tvbench::MedianTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double bytesPass = reporter.at("BM_StreamPass");
+    const double devicePass = reporter.at("BM_StreamPassDevice");
+    const char *floor = devicePass > 0 && devicePass < bytesPass ? "BM_StreamPassDevice" : "BM_StreamPass";
+    std::printf(
+        "page of %d items, %d bytes: bare stream pass %.2f ms (bytes) / %.2f ms (device), read %.2f ms\n",
+        kItems, pageBytes().size(), bytesPass * 1e3, devicePass * 1e3, reporter.at("BM_ReadPage") * 1e3);
+    std::printf("read / bare stream pass = %.2f (goal <= 2.00); read / DOM parse = %.2f\n",
+                reporter.ratio("BM_ReadPage", floor), reporter.ratio("BM_ReadPage", "BM_DomParse"));
     benchmark::Shutdown();
     return 0;
 }

@@ -25,16 +25,37 @@ inline double processCpuSeconds()
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
-// The resident memory of this process, or -1 when it cannot be read.
-inline qint64 residentKiB()
+// A memory figure of this process's status ("VmRSS:", "VmHWM:"), or -1.
+inline qint64 statusKiB(const char *field)
 {
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly))
         return -1;
+    const int skip = int(qstrlen(field));
     for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
+        if (line.startsWith(field))
+            return line.mid(skip).trimmed().split(' ').first().toLongLong();
     return -1;
+}
+
+// The resident memory of this process, or -1 when it cannot be read.
+inline qint64 residentKiB()
+{
+    return statusKiB("VmRSS:");
+}
+
+// The peak resident memory of this process, or -1.
+inline qint64 peakResidentKiB()
+{
+    return statusKiB("VmHWM:");
+}
+
+// Starts the peak over from the present resident memory (Linux 4.0 and later).
+inline void resetPeakResident()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
 }
 
 } // namespace tvbench

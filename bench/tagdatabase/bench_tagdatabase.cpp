@@ -1,16 +1,22 @@
-// Building the tag database for a project load, against filling plain
-// QStandardItemModels with the same items; the id/name look-ups at two
-// project sizes; reading a plant's definitions file (64,000 tags, 5,000
-// alarms) against one bare QXmlStreamReader pass over it, and the resident
-// memory the read records add. Build and read times are the thread's CPU
-// time in repetitions whose medians are compared, so neither the heap's
-// growth nor other programs on the machine move the ratios. Prints the goal
-// ratios at the end of the run.
+// Building the tag database for a project load, against appending the same
+// records to plain vectors with hashes by id and name (the cheapest way to
+// hold them for the same look-ups); the id/name look-ups of random tags at
+// two project sizes and against a plain hash; reading the LargePlant
+// definitions file (64,000 tags, 20,000 alarms) the way the client does (on
+// its worker thread, from the XML and from the binary copy of a warm start)
+// against one bare QXmlStreamReader pass over the file, and the resident
+// memory the read adds at its peak and keeps. Times are CPU time in
+// repetitions whose medians are compared: the whole process's wherever the
+// work runs on another thread. Prints the goal ratios at the end of the run.
+#include "projectfiles/tagdatabase/definitionscache.h"
 #include "projectfiles/tagdatabase/tagchannelitemmodel.h"
 #include "projectfiles/tagdatabase/tgchfileprocessor.h"
 
+#include "core/definitionsfileread.h"
+#include "largeplant.h"
+
+#include "bench/support/barestreampass.h"
 #include "bench/support/mediantimereporter.h"
-#include "bench/support/plantdefinitions.h"
 #include "bench/support/processmeters.h"
 
 #include <QFile>
@@ -33,10 +39,12 @@
 
 namespace {
 
+using tvbench::processCpuSeconds;
 using tvbench::residentKiB;
 using tvbench::threadCpuSeconds;
 
 QString g_definitionsPath;
+QString g_cachePath;
 
 constexpr int channelCount = 20;
 constexpr int alarmCount = 5000;
@@ -47,13 +55,10 @@ struct Project
     std::vector<pKanalDef_t> channels;
     std::vector<pEtiketDef_t> tags;
     std::vector<pAlarmItem_t> alarms;
-    // Look-up probes in random order. The page set is what a refresh reads:
-    // 256 distinct tags (one request batch) at every project size, so both
-    // sizes do the same work; the spread set hits 4096 random tags of the
-    // whole project and so also measures cache misses.
-    std::vector<int> pageIds;
-    QStringList pageNames;
-    std::vector<int> spreadIds;
+    // Look-up probes: 4096 tags drawn at random from the whole project, so a
+    // larger project also costs its cache misses.
+    std::vector<int> probeIds;
+    QStringList probeNames;
 };
 
 const Project &project(int tagCount)
@@ -92,30 +97,26 @@ const Project &project(int tagCount)
         p.alarms.push_back(alarm);
     }
     std::mt19937 random(42);
-    std::vector<int> all(size_t(tagCount), 0);
-    for (int i = 0; i < tagCount; ++i)
-        all[size_t(i)] = i;
-    std::shuffle(all.begin(), all.end(), random);
-    for (int i = 0; i < 4096; ++i)
-        p.pageIds.push_back(all[size_t(i % 256)]);
-    std::shuffle(p.pageIds.begin(), p.pageIds.end(), random);
-    for (int id : p.pageIds)
-        p.pageNames << p.tags.at(size_t(id)).Name;
-    for (int i = 0; i < 4096; ++i)
-        p.spreadIds.push_back(int(random() % unsigned(tagCount)));
+    for (int i = 0; i < 4096; ++i) {
+        const int id = int(random() % unsigned(tagCount));
+        p.probeIds.push_back(id);
+        p.probeNames << p.tags.at(size_t(id)).Name;
+    }
     return p;
 }
 
 void BM_BuildModel(benchmark::State &state)
 {
     const Project &p = project(int(state.range(0)));
+    // As the core adds them: records it may change (the tag's channel name).
+    std::vector<pEtiketDef_t> tags = p.tags;
     for (auto _ : state) {
         const double t0 = threadCpuSeconds();
         auto model = std::make_unique<TagChannelItemModel>();
         model->clear();
         for (const pKanalDef_t &channel : p.channels)
             model->addChannel(channel);
-        for (pEtiketDef_t tag : p.tags)
+        for (pEtiketDef_t &tag : tags)
             model->addTag(tag);
         for (const pAlarmItem_t &alarm : p.alarms)
             model->addAlarm(alarm, false);
@@ -125,44 +126,40 @@ void BM_BuildModel(benchmark::State &state)
     }
 }
 
-// The floor: the same rows appended to plain models, every parent already at hand.
-void BM_FillPlainModels(benchmark::State &state)
+// The floor: each record appended once to a plain vector, with hashes for
+// the look-ups the tag database answers (channels and tags by id, tags by
+// name, alarms by id, alarm classes by name).
+void BM_FillVectorsAndHashes(benchmark::State &state)
 {
     const Project &p = project(int(state.range(0)));
-    const TagDatabaseRows rows;
     for (auto _ : state) {
         const double t0 = threadCpuSeconds();
-        auto channels = std::make_unique<QStandardItemModel>(0, ChannelColumn::Count);
-        auto tags = std::make_unique<QStandardItemModel>(0, TagColumn::Count);
-        auto alarms = std::make_unique<QStandardItemModel>(0, AlarmColumn::Count);
-        auto classes = std::make_unique<QStandardItemModel>(0, AlarmColumn::Count);
-        QHash<int, QStandardItem *> channelItems;
+        std::vector<pKanalDef_t> channels;
+        std::vector<pEtiketDef_t> tags;
+        std::vector<pAlarmItem_t> alarms;
+        QHash<int, int> channelById;
+        QHash<int, int> tagById;
+        QHash<QString, int> tagByName;
+        QHash<int, int> alarmById;
+        QHash<QString, int> classByName;
         for (const pKanalDef_t &channel : p.channels) {
-            const QList<QStandardItem *> row = rows.channelRow(channel);
-            channels->appendRow(row);
-            channelItems.insert(channel.Id, row.first());
+            channelById.insert(channel.Id, int(channels.size()));
+            channels.push_back(channel);
         }
-        for (pEtiketDef_t tag : p.tags) {
-            QStandardItem *channel = channelItems.value(tag.Kanal_Id);
-            channel->appendRow(rows.tagRow(tag));
-            tags->appendRow(rows.tagRow(tag));
+        for (const pEtiketDef_t &tag : p.tags) {
+            tagById.insert(tag.Id, int(tags.size()));
+            tagByName.insert(tag.Name, int(tags.size()));
+            tags.push_back(tag);
         }
-        QHash<QString, QStandardItem *> classItems;
         for (const pAlarmItem_t &alarm : p.alarms) {
-            QStandardItem *&classItem = classItems[alarm.alarm_class];
-            if (!classItem) {
-                classItem = rows.classItem(alarm.alarm_class);
-                classes->appendRow(classItem);
-            }
-            classItem->appendRow(rows.alarmRow(alarm));
-            alarms->appendRow(rows.alarmRow(alarm));
+            alarmById.insert(alarm.Id, int(alarms.size()));
+            if (!classByName.contains(alarm.alarm_class))
+                classByName.insert(alarm.alarm_class, classByName.size());
+            alarms.push_back(alarm);
         }
-        benchmark::DoNotOptimize(tags.get());
+        benchmark::DoNotOptimize(tags.data());
+        benchmark::DoNotOptimize(tagByName.size());
         state.SetIterationTime(threadCpuSeconds() - t0);
-        channels.reset();
-        tags.reset();
-        alarms.reset();
-        classes.reset();
     }
 }
 
@@ -190,7 +187,7 @@ void BM_LookupNameById(benchmark::State &state)
     TagChannelItemModel &model = loaded(int(state.range(0)));
     size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(model.getTagNameWithID(p.pageIds[i]));
+        benchmark::DoNotOptimize(model.getTagNameWithID(p.probeIds[i]));
         i = (i + 1) & 4095;
     }
 }
@@ -201,63 +198,123 @@ void BM_LookupIdByName(benchmark::State &state)
     TagChannelItemModel &model = loaded(int(state.range(0)));
     int i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(model.getTagIDWithName(p.pageNames.at(i)));
+        benchmark::DoNotOptimize(model.getTagIDWithName(p.probeNames.at(i)));
         i = (i + 1) & 4095;
     }
 }
 
-void BM_LookupNameByIdSpread(benchmark::State &state)
+// The floors of the look-ups: the same probes in plain hashes.
+void BM_LookupNameByIdFloor(benchmark::State &state)
 {
     const Project &p = project(int(state.range(0)));
-    TagChannelItemModel &model = loaded(int(state.range(0)));
+    QHash<int, QString> names;
+    for (const pEtiketDef_t &tag : p.tags)
+        names.insert(tag.Id, tag.Name);
     size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(model.getTagNameWithID(p.spreadIds[i]));
+        benchmark::DoNotOptimize(names.value(p.probeIds[i], QStringLiteral("None")));
         i = (i + 1) & 4095;
     }
 }
 
-// The plant's definitions file read into records, as a project load does.
-void BM_ReadDefinitions(benchmark::State &state)
+void BM_LookupIdByNameFloor(benchmark::State &state)
+{
+    const Project &p = project(int(state.range(0)));
+    QHash<QString, int> ids;
+    for (const pEtiketDef_t &tag : p.tags)
+        ids.insert(tag.Name, tag.Id);
+    int i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ids.value(p.probeNames.at(i), -1));
+        i = (i + 1) & 4095;
+    }
+}
+
+// The plant's definitions file read as a project load reads it: on the
+// reader's worker thread while this thread waits in its event loop; with a
+// cache path, from the binary copy when it fits the file.
+DefinitionsFileRead readAsTheClient(const QString &cachePath)
+{
+    return DefinitionsFileRead::run(g_definitionsPath, {}, cachePath);
+}
+
+void timeRead(benchmark::State &state, const QString &cachePath, bool dropCache, bool expectCache)
 {
     for (auto _ : state) {
-        const double t0 = threadCpuSeconds();
-        std::unique_ptr<FileDataTree> tree(TgchFileProcessor::loadFileData(g_definitionsPath));
-        state.SetIterationTime(threadCpuSeconds() - t0);
-        if (!tree || tree->tags.isEmpty()) {
-            state.SkipWithError("definitions not read");
+        if (dropCache)
+            QFile::remove(cachePath);
+        const double t0 = processCpuSeconds();
+        DefinitionsFileRead read = readAsTheClient(cachePath);
+        read.tree.reset();
+        state.SetIterationTime(processCpuSeconds() - t0);
+        if (read.fromCache != expectCache) {
+            state.SkipWithError("definitions not read as expected");
             break;
         }
     }
 }
 
-// The floor: the file read and passed over once by a bare stream reader.
+// From the XML, no copy kept.
+void BM_ReadDefinitions(benchmark::State &state)
+{
+    timeRead(state, QString(), false, false);
+}
+
+// The first start with a file: from the XML, then its binary copy written.
+void BM_ReadDefinitionsAndWriteCopy(benchmark::State &state)
+{
+    timeRead(state, g_cachePath, true, false);
+}
+
+// A warm start: the records from the binary copy of the unchanged file.
+void BM_ReadDefinitionsFromCopy(benchmark::State &state)
+{
+    readAsTheClient(g_cachePath); // makes the copy when there is none
+    timeRead(state, g_cachePath, false, true);
+}
+
+// The floors: the file passed over once by a bare stream reader, reading
+// from the file as it goes or from all of its bytes read first. The cheaper
+// of the two is the floor.
 void BM_ReadDefinitionsFloor(benchmark::State &state)
 {
     for (auto _ : state) {
-        const double t0 = threadCpuSeconds();
+        const double t0 = processCpuSeconds();
         QFile file(g_definitionsPath);
         file.open(QIODevice::ReadOnly);
-        QXmlStreamReader xml(file.readAll());
-        qint64 characters = 0;
-        while (!xml.atEnd()) {
-            if (xml.readNext() == QXmlStreamReader::Characters)
-                characters += xml.text().size();
-        }
-        benchmark::DoNotOptimize(characters);
-        state.SetIterationTime(threadCpuSeconds() - t0);
+        QXmlStreamReader xml(&file);
+        benchmark::DoNotOptimize(tvbench::bareStreamPass(xml));
+        state.SetIterationTime(processCpuSeconds() - t0);
     }
 }
 
-// Resident memory added by the read records and by the model built on them,
-// against the file's size (one run; freed heap given back first).
-void BM_DefinitionsMemory(benchmark::State &state)
+void BM_ReadDefinitionsFloorWhole(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const double t0 = processCpuSeconds();
+        QFile file(g_definitionsPath);
+        file.open(QIODevice::ReadOnly);
+        QXmlStreamReader xml(file.readAll());
+        benchmark::DoNotOptimize(tvbench::bareStreamPass(xml));
+        state.SetIterationTime(processCpuSeconds() - t0);
+    }
+}
+
+// Resident memory against the file's size (one run each, freed heap given
+// back first): the peak while the client's read runs and while the core
+// adds the records to the tag database, what the records hold, and what the
+// model keeps after the load.
+void definitionsMemory(benchmark::State &state, const QString &cachePath)
 {
     const double fileKiB = QFile(g_definitionsPath).size() / 1024.0;
+    if (!cachePath.isEmpty())
+        readAsTheClient(cachePath); // makes the copy when there is none
     for (auto _ : state) {
         malloc_trim(0);
         const qint64 before = residentKiB();
-        std::unique_ptr<FileDataTree> tree(TgchFileProcessor::loadFileData(g_definitionsPath));
+        tvbench::resetPeakResident();
+        DefinitionsFileRead read = readAsTheClient(cachePath);
+        std::unique_ptr<FileDataTree> tree = std::move(read.tree);
         const qint64 records = residentKiB();
         // As the core loads a project: each record leaves the tree once the
         // tag database holds it.
@@ -272,17 +329,29 @@ void BM_DefinitionsMemory(benchmark::State &state)
         for (const pAlarmItem_t *alarm : qAsConst(tree->alarms))
             model->addAlarm(*alarm, false);
         tree.reset();
+        const qint64 peak = tvbench::peakResidentKiB();
         malloc_trim(0);
         const qint64 loaded = residentKiB();
         state.counters["file_MiB"] = fileKiB / 1024.0;
+        state.counters["peak_per_file"] = double(peak - before) / fileKiB;
         state.counters["records_per_file"] = double(records - before) / fileKiB;
         state.counters["model_per_file"] = double(loaded - before) / fileKiB;
     }
 }
 
+void BM_DefinitionsMemory(benchmark::State &state)
+{
+    definitionsMemory(state, QString());
+}
+
+void BM_DefinitionsMemoryFromCopy(benchmark::State &state)
+{
+    definitionsMemory(state, g_cachePath);
+}
+
 // Repetitions at both sizes, medians compared.
 constexpr int repetitions = 7;
-BENCHMARK(BM_FillPlainModels)
+BENCHMARK(BM_FillVectorsAndHashes)
     ->Arg(1000)
     ->Arg(64000)
     ->UseManualTime()
@@ -299,25 +368,44 @@ BENCHMARK(BM_BuildModel)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LookupNameById)->Arg(1000)->Arg(64000)->Repetitions(repetitions)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LookupNameByIdFloor)->Arg(64000)->Repetitions(repetitions)->ReportAggregatesOnly(true);
 BENCHMARK(BM_LookupIdByName)->Arg(1000)->Arg(64000)->Repetitions(repetitions)->ReportAggregatesOnly(true);
-BENCHMARK(BM_LookupNameByIdSpread)
-    ->Arg(1000)
-    ->Arg(64000)
-    ->Repetitions(repetitions)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_LookupIdByNameFloor)->Arg(64000)->Repetitions(repetitions)->ReportAggregatesOnly(true);
+// The memory figures first, before the read benchmarks' heap can hide the
+// reader's passing buffers.
+BENCHMARK(BM_DefinitionsMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DefinitionsMemoryFromCopy)->Iterations(1)->Unit(benchmark::kMillisecond);
+constexpr int readRepetitions = 5;
 BENCHMARK(BM_ReadDefinitionsFloor)
     ->UseManualTime()
-    ->MinTime(2.0)
-    ->Repetitions(5)
+    ->Iterations(1)
+    ->Repetitions(readRepetitions)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadDefinitionsFloorWhole)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(readRepetitions)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadDefinitions)
     ->UseManualTime()
-    ->MinTime(2.0)
-    ->Repetitions(5)
+    ->Iterations(1)
+    ->Repetitions(readRepetitions)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DefinitionsMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadDefinitionsAndWriteCopy)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(readRepetitions)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadDefinitionsFromCopy)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(readRepetitions)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 
 // Remembers each benchmark's median time and its counters so the ratios can be printed.
 
@@ -331,27 +419,46 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     QTemporaryDir dir;
     g_definitionsPath = dir.filePath(QStringLiteral("ctdefs.xml"));
-    if (!tvbench::writePlantDefinitions(g_definitionsPath)) {
-        std::fprintf(stderr, "definitions not written\n");
-        return 1;
+    g_cachePath = dir.filePath(QStringLiteral(".definitions-cache"));
+    {
+        // The LargePlant's definitions, as the simulator serves them.
+        std::unique_ptr<FileDataTree> plant(LargePlant::definitions(LargePlant::Size()));
+        if (!TgchFileProcessor::writeToFile(plant.get(), g_definitionsPath)) {
+            std::fprintf(stderr, "definitions not written\n");
+            return 1;
+        }
     }
     tvbench::MedianTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("build / plain fill, 1000 tags:   %.2f (goal <= 1.5)\n",
-                reporter.ratio("BM_BuildModel/1000", "BM_FillPlainModels/1000"));
-    std::printf("build / plain fill, 64000 tags:  %.2f (goal <= 1.5)\n",
-                reporter.ratio("BM_BuildModel/64000", "BM_FillPlainModels/64000"));
-    std::printf("look-up by id, 64000 / 1000:     %.2f (goal <= 2)\n",
-                reporter.ratio("BM_LookupNameById/64000", "BM_LookupNameById/1000"));
-    std::printf("look-up by name, 64000 / 1000:   %.2f (goal <= 2)\n",
-                reporter.ratio("BM_LookupIdByName/64000", "BM_LookupIdByName/1000"));
-    std::printf("look-up by id, 4096 random tags, 64000 / 1000 (cache misses, no goal): %.2f\n",
-                reporter.ratio("BM_LookupNameByIdSpread/64000", "BM_LookupNameByIdSpread/1000"));
-    std::printf("read plant definitions / bare stream pass: %.2f (goal <= 2)\n",
-                reporter.ratio("BM_ReadDefinitions", "BM_ReadDefinitionsFloor"));
-    std::printf("resident memory added / file size: records %.2f, model after load %.2f (goal <= 1)\n",
-                reporter.counter("BM_DefinitionsMemory:records_per_file"),
-                reporter.counter("BM_DefinitionsMemory:model_per_file"));
+    std::printf("build / vector and hash fill, 1000 tags:   %.2f (goal <= 1.5)\n",
+                reporter.ratio("BM_BuildModel/1000", "BM_FillVectorsAndHashes/1000"));
+    std::printf("build / vector and hash fill, 64000 tags:  %.2f (goal <= 1.5)\n",
+                reporter.ratio("BM_BuildModel/64000", "BM_FillVectorsAndHashes/64000"));
+    std::printf("look-up by id, random tags, 64000 / 1000:   %.2f (goal <= 2); / plain hash: %.2f\n",
+                reporter.ratio("BM_LookupNameById/64000", "BM_LookupNameById/1000"),
+                reporter.ratio("BM_LookupNameById/64000", "BM_LookupNameByIdFloor/64000"));
+    std::printf("look-up by name, random tags, 64000 / 1000: %.2f (goal <= 2); / plain hash: %.2f\n",
+                reporter.ratio("BM_LookupIdByName/64000", "BM_LookupIdByName/1000"),
+                reporter.ratio("BM_LookupIdByName/64000", "BM_LookupIdByNameFloor/64000"));
+    const double streamed = reporter.at("BM_ReadDefinitionsFloor");
+    const double whole = reporter.at("BM_ReadDefinitionsFloorWhole");
+    const char *floorName =
+        whole > 0 && whole < streamed ? "BM_ReadDefinitionsFloorWhole" : "BM_ReadDefinitionsFloor";
+    std::printf("bare stream pass: %.0f ms streamed, %.0f ms from all bytes; floor %s\n", streamed * 1e3,
+                whole * 1e3, floorName);
+    std::printf("read plant definitions (XML) / bare stream pass: %.2f (goal <= 1.3)\n",
+                reporter.ratio("BM_ReadDefinitions", floorName));
+    std::printf("the same with the binary copy written:          %.2f\n",
+                reporter.ratio("BM_ReadDefinitionsAndWriteCopy", floorName));
+    std::printf("from the binary copy / bare stream pass:         %.2f\n",
+                reporter.ratio("BM_ReadDefinitionsFromCopy", floorName));
+    for (const char *run : {"BM_DefinitionsMemory", "BM_DefinitionsMemoryFromCopy"}) {
+        const std::string name(run);
+        std::printf("%s, resident memory added / file size: peak %.2f (goal <= 1.5), records %.2f, model "
+                    "after load %.2f (goal <= 1)\n",
+                    run, reporter.counter(name + ":peak_per_file"),
+                    reporter.counter(name + ":records_per_file"), reporter.counter(name + ":model_per_file"));
+    }
     benchmark::Shutdown();
     return 0;
 }

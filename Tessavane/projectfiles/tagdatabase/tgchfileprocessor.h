@@ -8,6 +8,7 @@
 #include <atomic>
 
 class QByteArray;
+class QIODevice;
 class QDomElement;
 class QAbstractItemModel;
 struct OpenedFile;
@@ -53,6 +54,9 @@ public:
     // given, follows the characters read, so another thread can show how far
     // the reading has come.
     static FileDataTree *loadFileData(const QByteArray &data, QString *error, std::atomic<qint64> *progress);
+    // The same, streamed from an open device (a file is read in pieces, never
+    // held whole); progress follows the characters read.
+    static FileDataTree *loadFileData(QIODevice *device, QString *error, std::atomic<qint64> *progress);
 
     static pKanalDef_t *channelDataFromXML(QDomElement *element);
     static pEtiketDef_t *tagDataFromXml(QDomElement *element);

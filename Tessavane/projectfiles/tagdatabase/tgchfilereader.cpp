@@ -3,6 +3,7 @@
 
 #include "projectfiles/xmlnestingguard.h"
 
+#include <QBuffer>
 #include <QDomElement>
 #include <QFile>
 #include <QHash>
@@ -16,26 +17,32 @@ namespace {
 // all character data inside, except whitespace-only runs in elements that
 // hold child elements. Leaves the reader on the element's end; false when
 // the document breaks off or nests too deep (the reader then has an error).
+// The text goes into *text (emptied first; its buffer is reused).
 bool readElementText(QXmlStreamReader &reader, XmlNestingGuard &nesting, QString *text)
 {
-    QVector<bool> hasChildElement{false};
+    if (text && !text->isEmpty())
+        text->resize(0); // keeps the buffer
+    int depth = 1;
+    // Whether the last element event was a start: a blank run met then lies
+    // in an element without child elements (so far) and counts if it ends there.
+    bool afterStart = true;
     QString pendingBlank;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement:
             if (!nesting.enter(reader))
                 return false;
-            hasChildElement.last() = true;
+            ++depth;
+            afterStart = true;
             pendingBlank.clear();
-            hasChildElement.append(false);
             break;
         case QXmlStreamReader::EndElement:
-            if (!pendingBlank.isEmpty() && !hasChildElement.last() && text)
+            if (afterStart && !pendingBlank.isEmpty() && text)
                 *text += pendingBlank;
             pendingBlank.clear();
-            hasChildElement.removeLast();
+            afterStart = false;
             nesting.leave();
-            if (hasChildElement.isEmpty())
+            if (--depth == 0)
                 return true;
             break;
         case QXmlStreamReader::Characters:
@@ -62,18 +69,57 @@ bool skipElement(QXmlStreamReader &reader, XmlNestingGuard &nesting)
     return readElementText(reader, nesting, nullptr);
 }
 
+// The value element names of one record kind, in the order of its fields.
+class FieldNames
+{
+public:
+    explicit FieldNames(std::initializer_list<const char *> names)
+    {
+        for (const char *name : names) {
+            m_latin1.append(QLatin1String(name));
+            m_index.insert(QString::fromLatin1(name), m_latin1.size() - 1);
+        }
+    }
+
+    int count() const { return m_latin1.size(); }
+    int field(const QString &name) const { return m_index.value(name, -1); }
+    // The field of a streamed element name, or -1. Files keep the writer's
+    // order, so the field after the last one is tried first.
+    int field(const QStringRef &name, int last) const
+    {
+        const int next = last + 1;
+        if (next < m_latin1.size() && name == m_latin1.at(next))
+            return next;
+        for (int i = 0; i < m_latin1.size(); ++i) {
+            if (name == m_latin1.at(i))
+                return i;
+        }
+        return -1;
+    }
+
+private:
+    QVector<QLatin1String> m_latin1;
+    QHash<QString, int> m_index;
+};
+
 // The texts of a record element's value children (the first child of each
-// name counts), from a DOM element or read off a stream.
+// name counts), from a DOM element or read off a stream. A streaming reader
+// keeps one for all records of a kind, so its text buffers are reused.
 class FieldTexts
 {
 public:
-    FieldTexts(const QDomElement &record, const QHash<QString, int> &fieldOfName, int fieldCount)
-        : m_texts(fieldCount)
-        , m_present(fieldCount, false)
+    explicit FieldTexts(const FieldNames &names)
+        : m_names(names)
+        , m_texts(names.count())
+        , m_present(names.count(), false)
+    {}
+
+    void read(const QDomElement &record)
     {
+        m_present.fill(false);
         for (QDomElement child = record.firstChildElement(); !child.isNull();
              child = child.nextSiblingElement()) {
-            const int field = fieldOfName.value(child.tagName(), -1);
+            const int field = m_names.field(child.tagName());
             if (field < 0 || m_present.at(field))
                 continue;
             m_present[field] = true;
@@ -82,11 +128,10 @@ public:
     }
 
     // The reader has just entered the record element; it is left on its end.
-    FieldTexts(QXmlStreamReader &reader, XmlNestingGuard &nesting, const QHash<QString, int> &fieldOfName,
-               int fieldCount)
-        : m_texts(fieldCount)
-        , m_present(fieldCount, false)
+    void read(QXmlStreamReader &reader, XmlNestingGuard &nesting)
     {
+        m_present.fill(false);
+        int last = -1;
         while (!reader.atEnd()) {
             const QXmlStreamReader::TokenType token = reader.readNext();
             if (token == QXmlStreamReader::EndElement) {
@@ -97,31 +142,35 @@ public:
                 continue;
             if (!nesting.enter(reader))
                 return;
-            const int field = fieldOfName.value(reader.qualifiedName().toString(), -1);
+            const int field = m_names.field(reader.qualifiedName(), last);
             const bool wanted = field >= 0 && !m_present.at(field);
             if (!readElementText(reader, nesting, wanted ? &m_texts[field] : nullptr))
                 return;
-            if (wanted)
+            if (wanted) {
                 m_present[field] = true;
+                last = field;
+            }
         }
     }
 
     bool has(int field) const { return m_present.at(field); }
-    const QString &text(int field) const { return m_texts.at(field); }
+    // For conversions: the reused buffer, valid until the next read.
+    const QString &text(int field) const { return has(field) ? m_texts.at(field) : m_empty; }
+    // For a record's text field: a copy of its own, no larger than the text.
+    QString copy(int field) const
+    {
+        if (!has(field) || m_texts.at(field).isEmpty())
+            return QString();
+        const QString &t = m_texts.at(field);
+        return QString(t.constData(), t.size());
+    }
 
 private:
+    const FieldNames &m_names;
     QVector<QString> m_texts;
     QVector<bool> m_present;
+    const QString m_empty;
 };
-
-QHash<QString, int> indexOfNames(std::initializer_list<const char *> names)
-{
-    QHash<QString, int> index;
-    int field = 0;
-    for (const char *name : names)
-        index.insert(QString::fromLatin1(name), field++);
-    return index;
-}
 
 qint32 readInt(const QString &text)
 {
@@ -186,6 +235,30 @@ QList<int> readSubscribers(QString text)
     return ids;
 }
 
+// Most tags of a file carry the same logging filter text: the last text
+// read and its outcome are kept, so a repeated one is not parsed again.
+class LogFilterMemo
+{
+public:
+    void read(const QString &text, LogFilterDef *filter)
+    {
+        if (!m_valid || text != m_text) {
+            m_text = QString(text.constData(), text.size()); // not the reader's reused buffer
+            m_filter = LogFilterDef();
+            m_ok = m_filter.fromJsonString(m_text);
+            m_valid = true;
+        }
+        if (m_ok) // otherwise the filter stays as it was
+            *filter = m_filter;
+    }
+
+private:
+    QString m_text;
+    LogFilterDef m_filter;
+    bool m_ok = false;
+    bool m_valid = false;
+};
+
 enum ChannelField
 {
     ChName,
@@ -213,9 +286,9 @@ enum ChannelField
     ChFieldCount
 };
 
-const QHash<QString, int> &channelFields()
+const FieldNames &channelFields()
 {
-    static const QHash<QString, int> index = indexOfNames(
+    static const FieldNames index(
         {"Name",       "Id",         "MediaType",       "SocketType",        "ProtokolType", "ServerIP",
          "ServerPORT", "ListenPORT", "FilterIP",        "Comport",           "Baudrate",     "Databit",
          "Stopbit",    "Paritybit",  "ResponseTimeout", "ConnectionTimeout", "FrameTimeout", "GroupID",
@@ -258,38 +331,38 @@ enum TagField
     TgFieldCount
 };
 
-const QHash<QString, int> &tagFields()
+const FieldNames &tagFields()
 {
-    static const QHash<QString, int> index = indexOfNames({"Name",
-                                                           "PollFrequency",
-                                                           "KanalName",
-                                                           "Kanal_Id",
-                                                           "DeviceAddress",
-                                                           "VariableAddress",
-                                                           "VariableSize",
-                                                           "VariableType",
-                                                           "Id",
-                                                           "Macro",
-                                                           "IsLogging",
-                                                           "PriLevel",
-                                                           "TagType",
-                                                           "SchedulerIndex",
-                                                           "LoggingFreq",
-                                                           "LoggingMethod",
-                                                           "ReadRight1",
-                                                           "ReadRight2",
-                                                           "WriteRight1",
-                                                           "WriteRight2",
-                                                           "Keywords",
-                                                           "Enabled",
-                                                           "Description",
-                                                           "UnitName",
-                                                           "Protocolobjecttype",
-                                                           "Option",
-                                                           "LogFilterOptions",
-                                                           "Equipment",
-                                                           "Measuredentity",
-                                                           "Location"});
+    static const FieldNames index({"Name",
+                                   "PollFrequency",
+                                   "KanalName",
+                                   "Kanal_Id",
+                                   "DeviceAddress",
+                                   "VariableAddress",
+                                   "VariableSize",
+                                   "VariableType",
+                                   "Id",
+                                   "Macro",
+                                   "IsLogging",
+                                   "PriLevel",
+                                   "TagType",
+                                   "SchedulerIndex",
+                                   "LoggingFreq",
+                                   "LoggingMethod",
+                                   "ReadRight1",
+                                   "ReadRight2",
+                                   "WriteRight1",
+                                   "WriteRight2",
+                                   "Keywords",
+                                   "Enabled",
+                                   "Description",
+                                   "UnitName",
+                                   "Protocolobjecttype",
+                                   "Option",
+                                   "LogFilterOptions",
+                                   "Equipment",
+                                   "Measuredentity",
+                                   "Location"});
     return index;
 }
 
@@ -318,18 +391,18 @@ enum AlarmField
     AlFieldCount
 };
 
-const QHash<QString, int> &alarmFields()
+const FieldNames &alarmFields()
 {
-    static const QHash<QString, int> index = indexOfNames(
-        {"Id",          "alarm_name",  "alarm_desc",   "alarm_class",   "enabled",    "ackrequired",
-         "islogging",   "tagID",       "alarm_type",   "alarm_level",   "comp_type",  "limitVal",
-         "checkVal1",   "checkVal2",   "limit_tag_id", "limit_tag2_id", "readRight1", "readRight2",
-         "subscribers", "currentState"});
+    static const FieldNames index({"Id",         "alarm_name",  "alarm_desc",   "alarm_class",
+                                   "enabled",    "ackrequired", "islogging",    "tagID",
+                                   "alarm_type", "alarm_level", "comp_type",    "limitVal",
+                                   "checkVal1",  "checkVal2",   "limit_tag_id", "limit_tag2_id",
+                                   "readRight1", "readRight2",  "subscribers",  "currentState"});
     return index;
 }
 
 pKanalDef_t *channelFromFields(const FieldTexts &f);
-pEtiketDef_t *tagFromFields(const FieldTexts &f);
+pEtiketDef_t *tagFromFields(const FieldTexts &f, LogFilterMemo &filters);
 pAlarmItem_t *alarmFromFields(const FieldTexts &f);
 
 // The three record lists of the definitions file read off a stream in one
@@ -339,8 +412,8 @@ pAlarmItem_t *alarmFromFields(const FieldTexts &f);
 class DefinitionsStream
 {
 public:
-    DefinitionsStream(const QByteArray &data, FileDataTree *tree, std::atomic<qint64> *progress)
-        : m_reader(data)
+    DefinitionsStream(QIODevice *device, FileDataTree *tree, std::atomic<qint64> *progress)
+        : m_reader(device)
         , m_tree(tree)
         , m_progress(progress)
     {
@@ -390,7 +463,8 @@ private:
             if (!channels && name == QLatin1String("ChannelList")) {
                 channels = true;
                 ok = readList(QLatin1String("Channel"), [this] {
-                    const FieldTexts f(m_reader, m_nesting, channelFields(), ChFieldCount);
+                    FieldTexts f(channelFields());
+                    f.read(m_reader, m_nesting);
                     pKanalDef_t *channel = channelFromFields(f);
                     // The pseudo-channel written back by the writers: the fresh one stays first.
                     if (channel->Name == QLatin1String("None"))
@@ -400,15 +474,18 @@ private:
                 });
             } else if (!tags && name == QLatin1String("TagList")) {
                 tags = true;
-                ok = readList(QLatin1String("Tag"), [this] {
-                    m_tree->tags.append(
-                        tagFromFields(FieldTexts(m_reader, m_nesting, tagFields(), TgFieldCount)));
+                FieldTexts f(tagFields());
+                LogFilterMemo filters;
+                ok = readList(QLatin1String("Tag"), [this, &f, &filters] {
+                    f.read(m_reader, m_nesting);
+                    m_tree->tags.append(tagFromFields(f, filters));
                 });
             } else if (!alarms && name == QLatin1String("AlarmList")) {
                 alarms = true;
-                ok = readList(QLatin1String("Alarm"), [this] {
-                    m_tree->alarms.append(
-                        alarmFromFields(FieldTexts(m_reader, m_nesting, alarmFields(), AlFieldCount)));
+                FieldTexts f(alarmFields());
+                ok = readList(QLatin1String("Alarm"), [this, &f] {
+                    f.read(m_reader, m_nesting);
+                    m_tree->alarms.append(alarmFromFields(f));
                 });
             } else {
                 ok = skipElement(m_reader, m_nesting);
@@ -462,9 +539,7 @@ FileDataTree *TgchFileProcessor::loadFileData(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return nullptr;
-    const QByteArray data = file.readAll();
-    file.close();
-    return loadFileData(data);
+    return loadFileData(&file, nullptr, nullptr);
 }
 
 FileDataTree *TgchFileProcessor::loadFileData(const QByteArray &data)
@@ -475,6 +550,16 @@ FileDataTree *TgchFileProcessor::loadFileData(const QByteArray &data)
 FileDataTree *TgchFileProcessor::loadFileData(const QByteArray &data, QString *error,
                                               std::atomic<qint64> *progress)
 {
+    QBuffer buffer;
+    buffer.setData(data); // shares the bytes
+    buffer.open(QIODevice::ReadOnly);
+    return loadFileData(&buffer, error, progress);
+}
+
+FileDataTree *TgchFileProcessor::loadFileData(QIODevice *device, QString *error,
+                                              std::atomic<qint64> *progress)
+{
+    // Streamed in pieces: the document is never held whole, in bytes or as text.
     if (error)
         error->clear();
     auto *tree = new FileDataTree;
@@ -482,7 +567,7 @@ FileDataTree *TgchFileProcessor::loadFileData(const QByteArray &data, QString *e
     none->Name = QStringLiteral("None");
     tree->channels.append(none);
 
-    DefinitionsStream stream(data, tree, progress);
+    DefinitionsStream stream(device, tree, progress);
     if (!stream.read()) {
         const QString message = QStringLiteral("%1 (line %2, column %3)")
                                     .arg(stream.errorString())
@@ -506,21 +591,28 @@ pKanalDef_t *TgchFileProcessor::channelDataFromXML(QDomElement *element)
 {
     if (!element)
         return new pKanalDef_t;
-    return channelFromFields(FieldTexts(*element, channelFields(), ChFieldCount));
+    FieldTexts f(channelFields());
+    f.read(*element);
+    return channelFromFields(f);
 }
 
 pEtiketDef_t *TgchFileProcessor::tagDataFromXml(QDomElement *element)
 {
     if (!element)
         return new pEtiketDef_t;
-    return tagFromFields(FieldTexts(*element, tagFields(), TgFieldCount));
+    FieldTexts f(tagFields());
+    f.read(*element);
+    LogFilterMemo filters;
+    return tagFromFields(f, filters);
 }
 
 pAlarmItem_t *TgchFileProcessor::alarmDataFromXml(QDomElement *element)
 {
     if (!element)
         return new pAlarmItem_t;
-    return alarmFromFields(FieldTexts(*element, alarmFields(), AlFieldCount));
+    FieldTexts f(alarmFields());
+    f.read(*element);
+    return alarmFromFields(f);
 }
 
 namespace {
@@ -528,15 +620,15 @@ namespace {
 pKanalDef_t *channelFromFields(const FieldTexts &f)
 {
     auto *ch = new pKanalDef_t;
-    ch->Name = f.text(ChName);
+    ch->Name = f.copy(ChName);
     ch->Id = f.has(ChId) ? readInt(f.text(ChId)) : -1;
     ch->MediaType = readInt(f.text(ChMediaType));
     ch->SocketType = readInt(f.text(ChSocketType));
     ch->ProtokolType = readInt(f.text(ChProtokolType));
-    ch->ServerIP = f.text(ChServerIP);
+    ch->ServerIP = f.copy(ChServerIP);
     ch->ServerPORT = readUInt(f.text(ChServerPORT));
     ch->ListenPORT = readUInt(f.text(ChListenPORT));
-    ch->FilterIP = f.text(ChFilterIP);
+    ch->FilterIP = f.copy(ChFilterIP);
     ch->Comport = readUInt(f.text(ChComport));
     ch->Baudrate = readUInt(f.text(ChBaudrate));
     ch->Databit = readUInt(f.text(ChDatabit));
@@ -546,26 +638,26 @@ pKanalDef_t *channelFromFields(const FieldTexts &f)
     ch->ConnectionTimeout = readUInt(f.text(ChConnectionTimeout));
     ch->FrameTimeout = readUInt(f.text(ChFrameTimeout));
     ch->GroupID = f.has(ChGroupID) ? readInt(f.text(ChGroupID)) : -1;
-    ch->Station = f.text(ChStation);
+    ch->Station = f.copy(ChStation);
     ch->Enabled = readInt(f.text(ChEnabled)) != 0;
-    ch->DurnamicPath = f.text(ChDurnamicPath);
-    ch->Description = f.text(ChDescription);
+    ch->DurnamicPath = f.copy(ChDurnamicPath);
+    ch->Description = f.copy(ChDescription);
     return ch;
 }
 
-pEtiketDef_t *tagFromFields(const FieldTexts &f)
+pEtiketDef_t *tagFromFields(const FieldTexts &f, LogFilterMemo &filters)
 {
     auto *tag = new pEtiketDef_t;
-    tag->Name = f.text(TgName);
+    tag->Name = f.copy(TgName);
     tag->PollFrequency = readUInt(f.text(TgPollFrequency));
-    tag->KanalName = f.text(TgKanalName);
+    tag->KanalName = f.copy(TgKanalName);
     tag->Kanal_Id = f.has(TgKanalId) ? readInt(f.text(TgKanalId)) : -1;
-    tag->DeviceAddress = f.text(TgDeviceAddress);
-    tag->VariableAddress = f.text(TgVariableAddress);
+    tag->DeviceAddress = f.copy(TgDeviceAddress);
+    tag->VariableAddress = f.copy(TgVariableAddress);
     tag->VariableSize = readUInt(f.text(TgVariableSize));
     tag->VariableType = readInt(f.text(TgVariableType));
     tag->Id = readInt(f.text(TgId));
-    tag->Macro = f.text(TgMacro);
+    tag->Macro = f.copy(TgMacro);
     tag->IsLogging = readUInt8(f.text(TgIsLogging));
     tag->PriLevel = readUInt8(f.text(TgPriLevel));
     tag->TagType = readInt8(f.text(TgTagType));
@@ -576,17 +668,17 @@ pEtiketDef_t *tagFromFields(const FieldTexts &f)
     tag->ReadRight2 = readInt64(f.text(TgReadRight2));
     tag->WriteRight1 = readInt64(f.text(TgWriteRight1));
     tag->WriteRight2 = readInt64(f.text(TgWriteRight2));
-    tag->Keywords = f.text(TgKeywords);
+    tag->Keywords = f.copy(TgKeywords);
     tag->Enabled = readInt(f.text(TgEnabled)) != 0;
-    tag->Description = f.text(TgDescription);
-    tag->UnitName = f.text(TgUnitName);
+    tag->Description = f.copy(TgDescription);
+    tag->UnitName = f.copy(TgUnitName);
     tag->Protocolobjecttype = readInt8(f.text(TgProtocolobjecttype));
     tag->Option = readInt64(f.text(TgOption));
     if (f.has(TgLogFilterOptions))
-        tag->LogFilterOptions.fromJsonString(f.text(TgLogFilterOptions));
-    tag->Equipment = f.text(TgEquipment);
-    tag->Measuredentity = f.text(TgMeasuredentity);
-    tag->Location = f.text(TgLocation);
+        filters.read(f.text(TgLogFilterOptions), &tag->LogFilterOptions);
+    tag->Equipment = f.copy(TgEquipment);
+    tag->Measuredentity = f.copy(TgMeasuredentity);
+    tag->Location = f.copy(TgLocation);
     return tag;
 }
 
@@ -594,9 +686,9 @@ pAlarmItem_t *alarmFromFields(const FieldTexts &f)
 {
     auto *alarm = new pAlarmItem_t;
     alarm->Id = readInt(f.text(AlId));
-    alarm->alarm_name = f.text(AlName);
-    alarm->alarm_desc = f.text(AlDesc);
-    alarm->alarm_class = f.text(AlClass);
+    alarm->alarm_name = f.copy(AlName);
+    alarm->alarm_desc = f.copy(AlDesc);
+    alarm->alarm_class = f.copy(AlClass);
     alarm->enabled = readInt8(f.text(AlEnabled));
     alarm->ackrequired = readInt8(f.text(AlAckRequired));
     alarm->islogging = readInt8(f.text(AlIsLogging));

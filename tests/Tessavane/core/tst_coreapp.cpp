@@ -8,6 +8,7 @@
 #include "QorvexApi/user/messages.h"
 #include "projectfiles/components/componentloader.h"
 #include "projectfiles/foldercompressor.h"
+#include "projectfiles/tagdatabase/definitionscache.h"
 #include "projectfiles/tagdatabase/tagchannelitemmodel.h"
 #include "projectfiles/tagdatabase/tgchfileprocessor.h"
 
@@ -410,14 +411,21 @@ void TstCoreApp::downloadLoadAndReuseCache()
     QVERIFY(QFile::exists(m_core->projectFolder() + QStringLiteral("pages/p1.sca")));
     QVERIFY(m_core->projectFolder().startsWith(ProjectFolder::rootPath()));
 
-    // The next login with the same version uses the cache.
+    // The read left a binary copy of the definitions beside the project folder.
+    QVERIFY(QFile::exists(DefinitionsCache::pathFor(m_core->projectFolder())));
+
+    // The next login with the same version uses the cache, its definitions from the copy.
     m_core->logOff();
     m_sent.clear();
     m_core->startStateTimer();
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Definitions read from the cache "));
     connectAndLogin(7);
     QTRY_COMPARE(m_core->appState(), A_RUNNING);
     QCOMPARE(sent(32), 0);
     QVERIFY(m_core->isProjectLoaded());
+    QCOMPARE(m_core->tags().size(), 1);
+    QCOMPARE(m_core->alarms().size(), 1);
+    QCOMPARE(m_comm->tagTable().peek(100)->typeCode, 6u);
 }
 
 void TstCoreApp::refusedLogin()

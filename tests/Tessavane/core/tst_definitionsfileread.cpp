@@ -20,6 +20,11 @@ private slots:
     void brokenOrMissingFile_data();
     void brokenOrMissingFile();
     void dismissedReadEndsByItself();
+    void copyServesTheNextReadOfTheSameFile();
+    void changedFileOrBrokenCopyIsReadFromTheFile_data();
+    void changedFileOrBrokenCopyIsReadFromTheFile();
+    void unparsableFileLeavesNoCopy();
+    void copyOfBareRecordsIsUsed();
 
 private:
     QTemporaryDir m_dir;
@@ -113,6 +118,131 @@ void TestDefinitionsFileRead::dismissedReadEndsByItself()
     reader->dismiss();
     QTRY_VERIFY_WITH_TIMEOUT(reader.isNull(), 30000);
     QCOMPARE(finished.size(), 0);
+}
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(content), qint64(content.size()));
+}
+
+QByteArray definitionsWithTags(const QStringList &names)
+{
+    QByteArray xml = "<CTDefinitions><TagList>";
+    int id = 0;
+    for (const QString &name : names)
+        xml += "<Tag><Id>" + QByteArray::number(id++) + "</Id><Name>" + name.toUtf8() + "</Name></Tag>";
+    return xml + "</TagList></CTDefinitions>";
+}
+
+QStringList tagNames(const DefinitionsFileRead &read)
+{
+    QStringList names;
+    if (read.tree) {
+        for (const pEtiketDef_t *tag : qAsConst(read.tree->tags))
+            names << tag->Name;
+    }
+    return names;
+}
+
+} // namespace
+
+void TestDefinitionsFileRead::copyServesTheNextReadOfTheSameFile()
+{
+    const QString cache = m_dir.filePath(QStringLiteral(".large.definitions-cache"));
+    QFile::remove(cache);
+    const DefinitionsFileRead first = DefinitionsFileRead::run(m_large, {}, cache);
+    QVERIFY(first.tree);
+    QVERIFY(!first.fromCache);
+    QVERIFY(QFile::exists(cache));
+
+    const DefinitionsFileRead second = DefinitionsFileRead::run(m_large, {}, cache);
+    QVERIFY(second.opened);
+    QVERIFY(second.error.isEmpty());
+    QVERIFY(second.tree);
+    QVERIFY(second.fromCache);
+    QCOMPARE(tagNames(second), tagNames(first));
+    QCOMPARE(second.tree->channels.size(), first.tree->channels.size());
+    QCOMPARE(second.tree->channels.first()->Name, QStringLiteral("None"));
+    QCOMPARE(second.tree->tags.last()->Description, first.tree->tags.last()->Description);
+}
+
+void TestDefinitionsFileRead::changedFileOrBrokenCopyIsReadFromTheFile_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("file changed") << "file";
+    QTest::newRow("copy of other bytes") << "garbage";
+    QTest::newRow("copy cut") << "cut";
+    QTest::newRow("copy empty") << "empty";
+}
+
+void TestDefinitionsFileRead::changedFileOrBrokenCopyIsReadFromTheFile()
+{
+    QFETCH(QString, change);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("defs.xml"));
+    const QString cache = dir.filePath(QStringLiteral(".defs-cache"));
+    writeFile(path, definitionsWithTags({"A", "B"}));
+    QVERIFY(!DefinitionsFileRead::run(path, {}, cache).fromCache);
+    QVERIFY(DefinitionsFileRead::run(path, {}, cache).fromCache);
+
+    QStringList expected{"A", "B"};
+    if (change == QLatin1String("file")) {
+        expected = QStringList{"A", "B", "C"};
+        writeFile(path, definitionsWithTags(expected));
+    } else {
+        QFile copy(cache);
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        const QByteArray bytes = copy.readAll();
+        copy.close();
+        writeFile(cache, change == QLatin1String("garbage") ? QByteArray(bytes.size(), 'x')
+                         : change == QLatin1String("cut")   ? bytes.left(bytes.size() - 2)
+                                                            : QByteArray());
+    }
+    // A copy of an earlier state of the file is no fault; a broken copy is logged.
+    if (change != QLatin1String("file"))
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("^Definitions cache .* not used \\(.+\\); reading "));
+    const DefinitionsFileRead read = DefinitionsFileRead::run(path, {}, cache);
+    QVERIFY(read.tree);
+    QVERIFY(!read.fromCache);
+    QCOMPARE(tagNames(read), expected);
+    // The read left a fresh copy of the file as it is now.
+    const DefinitionsFileRead again = DefinitionsFileRead::run(path, {}, cache);
+    QVERIFY(again.fromCache);
+    QCOMPARE(tagNames(again), expected);
+}
+
+void TestDefinitionsFileRead::unparsableFileLeavesNoCopy()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("defs.xml"));
+    const QString cache = dir.filePath(QStringLiteral(".defs-cache"));
+    writeFile(path, "<CTDefinitions><TagList><Tag><Name>T");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Definitions file does not parse: "));
+    const DefinitionsFileRead read = DefinitionsFileRead::run(path, {}, cache);
+    QVERIFY(read.opened);
+    QVERIFY(!read.tree);
+    QVERIFY(!QFile::exists(cache));
+}
+
+void TestDefinitionsFileRead::copyOfBareRecordsIsUsed()
+{
+    // Records without a field take a few bytes in the file and many in the copy.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("defs.xml"));
+    const QString cache = dir.filePath(QStringLiteral(".defs-cache"));
+    QByteArray xml = "<CTDefinitions><TagList>";
+    for (int i = 0; i < 2000; ++i)
+        xml += "<Tag/>";
+    writeFile(path, xml + "</TagList></CTDefinitions>");
+    QVERIFY(!DefinitionsFileRead::run(path, {}, cache).fromCache);
+    const DefinitionsFileRead read = DefinitionsFileRead::run(path, {}, cache);
+    QVERIFY(read.fromCache);
+    QCOMPARE(read.tree->tags.size(), 2000);
 }
 
 QTEST_MAIN(TestDefinitionsFileRead)

@@ -1,0 +1,108 @@
+#!/usr/bin/env python3
+"""Times starts of the client against a running simulator, from the process start to the first
+page showing live values, with the client's peak resident memory and CPU time.
+
+The simulator must already serve the plant, for example:
+    build/release/tools/simserver/simserver --large-plant /tmp/plant --cert C --key K --port 4471
+and a display must be there (DISPLAY, for example an Xvfb). The client logs in from the command
+line with -debug; its settings, log and downloaded projects stay under WORKDIR. The first start
+downloads the project (a cold start); the ones after it read the cached project (warm starts).
+Times come from the timestamps of the client's debug log.
+"""
+import argparse
+import datetime
+import os
+import subprocess
+import time
+
+MARKS = [('loadChTgData  starts', 'definitions read starts'),
+         ('Definitions read from the cache', 'binary copy read'),
+         ('ApplicationState: A_RUNNING', 'running'),
+         ('First live values shown on a page', 'first live page')]
+
+
+def proc_field(pid, name):
+    try:
+        with open('/proc/%d/status' % pid) as status:
+            for line in status:
+                if line.startswith(name):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return 0
+
+
+def cpu_seconds(pid):
+    with open('/proc/%d/stat' % pid) as stat:
+        fields = stat.read().split(')')[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf('SC_CLK_TCK')
+
+
+def one_start(args, env, log):
+    if os.path.exists(log):
+        os.remove(log)
+    wall0 = time.time()
+    client = subprocess.Popen([args.client, '-user', args.user, '-password', args.password, '-server',
+                               '127.0.0.1', '-port', str(args.port), '-debug'],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env, cwd=args.workdir)
+    deadline = time.monotonic() + args.timeout
+    shown = False
+    while time.monotonic() < deadline and not shown and client.poll() is None:
+        time.sleep(0.2)
+        if os.path.exists(log):
+            with open(log, errors='replace') as f:
+                shown = MARKS[-1][0] in f.read()
+    peak = proc_field(client.pid, 'VmHWM:')
+    cpu = cpu_seconds(client.pid) if client.poll() is None else float('nan')
+    client.terminate()
+    try:
+        client.wait(10)
+    except subprocess.TimeoutExpired:
+        client.kill()
+    parts = []
+    with open(log, errors='replace') as f:
+        for line in f:
+            for key, name in MARKS:
+                if key in line:
+                    stamp = datetime.datetime.strptime(line[:23], '%Y-%m-%d %H:%M:%S.%f').timestamp()
+                    parts.append('%s %.2f s' % (name, stamp - wall0))
+    if not shown:
+        parts.append('no live page within %d s' % args.timeout)
+    return '; '.join(parts) + '; peak resident %.0f MiB; CPU %.2f s' % (peak / 1024, cpu)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument('--client', required=True, help='the tessavane program')
+    parser.add_argument('--ca', required=True, help="the simulator's CA certificate")
+    parser.add_argument('--port', type=int, default=4471)
+    parser.add_argument('--workdir', required=True, help="the client's settings, log and projects")
+    parser.add_argument('--user', default='admin')
+    parser.add_argument('--password', default='admin')
+    parser.add_argument('--runs', type=int, default=3)
+    parser.add_argument('--timeout', type=int, default=90)
+    parser.add_argument('--cold', action='store_true', help='remove the cached projects before each start')
+    args = parser.parse_args()
+
+    config = os.path.join(args.workdir, 'config')
+    data = os.path.join(args.workdir, 'data')
+    os.makedirs(os.path.join(config, 'TOLVARIN'), exist_ok=True)
+    os.makedirs(os.path.join(config, 'Tolvarin'), exist_ok=True)
+    os.makedirs(data, exist_ok=True)
+    log = os.path.join(args.workdir, 'client-debug.txt')
+    with open(os.path.join(config, 'TOLVARIN', 'SentrovaClient.ini'), 'w') as f:
+        f.write('[Remote]\nIp=127.0.0.1\nPort=%d\nRemember=true\nCaCertificates=%s\n' % (args.port, args.ca))
+    with open(os.path.join(config, 'Tolvarin', 'sentrovaclient.ini'), 'w') as f:
+        f.write('[logging]\nfileName=%s\nmaxSize=100000000\nminLevel=0\n' % log)
+    env = dict(os.environ, XDG_CONFIG_HOME=config, XDG_DATA_HOME=data,
+               XDG_CACHE_HOME=os.path.join(args.workdir, 'cache'), LC_ALL='C.UTF-8')
+    if os.getuid() == 0:
+        env['QTWEBENGINE_DISABLE_SANDBOX'] = '1'
+    for run in range(args.runs):
+        if args.cold:
+            subprocess.run(['rm', '-rf', os.path.join(data, 'tessavane', 'ScadaProjects')], check=True)
+        print('start %d (load %.1f): %s' % (run + 1, os.getloadavg()[0], one_start(args, env, log)), flush=True)
+
+
+if __name__ == '__main__':
+    main()
