@@ -90,9 +90,9 @@ void ActiveAlarmModelManager::updateActiveAlarmsModel(const QList<AlarmLog> &ala
     m_runner->offer(alarms);
 }
 
-void ActiveAlarmModelManager::repeatLastList()
+void ActiveAlarmModelManager::updateActiveAlarmsModel(const vorn::ruvo::user::AlarmLogFrame &frame)
 {
-    QMetaObject::invokeMethod(m_runner, "repeatSound", Qt::QueuedConnection);
+    m_runner->offer(frame);
 }
 
 void ActiveAlarmModelManager::setSoundDisabled(bool disabled)

@@ -5,6 +5,7 @@
 #include "activealarmtable.h"
 
 #include "QorvexApi/user/alarmlog.h"
+#include "QorvexApi/user/alarmlogframe.h"
 
 #include <QColor>
 #include <QList>
@@ -37,8 +38,7 @@ public:
     void resetData();
     // Returns at once; while the worker is busy a newer list replaces one still waiting.
     void updateActiveAlarmsModel(const QList<AlarmLog> &alarms);
-    // The server repeated the last list: nothing to compare, but the sound goes on.
-    void repeatLastList();
+    void updateActiveAlarmsModel(const vorn::ruvo::user::AlarmLogFrame &frame);
 
     AlarmLog isTagAlarmed(int tagId) const;
     bool areTagsAlarmed(const QList<int> &tagIds) const;
