@@ -49,8 +49,9 @@ public:
     static QString stateToString(int state);
     static QColor stateToColor(int state);
     static QStringList headerLabels();
-    // Event time as shown: time1, or time2 when time1 is unset; empty when
-    // neither is set.
+    // Event time as shown: time1, or time2 when time1 is unset (-1 when neither is set);
+    // its text is empty when neither is set.
+    static qint64 eventTime(const AlarmLog &alarm) { return alarm.time1 != -1 ? alarm.time1 : alarm.time2; }
     static QString eventTimeText(const AlarmLog &alarm);
 
     // More changed rows than this in one list are announced as one notice spanning them,
