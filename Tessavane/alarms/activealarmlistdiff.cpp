@@ -143,8 +143,12 @@ ActiveAlarmChanges ActiveAlarmListDiff::next(const Frame &frame)
         const auto end = std::upper_bound(m_offsets.begin() + j, m_offsets.end(), y + equal);
         const int same = std::min(int(end - m_offsets.begin()) - 1 - j, announced - k);
         const int shift = x - y;
-        for (int i = j; i < j + same; ++i)
-            offsets.push_back(m_offsets[size_t(i)] + shift);
+        const size_t filled = offsets.size();
+        offsets.resize(filled + size_t(same));
+        const int *from = m_offsets.data() + j;
+        int *to = offsets.data() + filled;
+        for (int i = 0; i < same; ++i)
+            to[i] = from[i] + shift;
         j += same;
         k += same;
         x = m_offsets[size_t(j)] + shift;

@@ -2,10 +2,9 @@
 
 QSize AlarmListDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const QString fontKey = option.font.key();
-    if (fontKey != m_fontKey || m_sizes.size() >= MostTexts) {
+    if (option.font != m_font || m_sizes.size() >= MostTexts) {
         m_sizes.clear();
-        m_fontKey = fontKey;
+        m_font = option.font;
     }
     const QString text = index.data(Qt::DisplayRole).toString();
     const auto found = m_sizes.constFind(text);

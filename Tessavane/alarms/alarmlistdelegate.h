@@ -2,6 +2,7 @@
 
 #include "widgets/kit/griddelegate.h"
 
+#include <QFont>
 #include <QHash>
 #include <QSize>
 #include <QString>
@@ -22,5 +23,5 @@ private:
     // measured afresh.
     static constexpr int MostTexts = 8192;
     mutable QHash<QString, QSize> m_sizes;
-    mutable QString m_fontKey;
+    mutable QFont m_font;
 };
