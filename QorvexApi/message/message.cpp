@@ -159,6 +159,14 @@ void Message::setBuffer(const char *data, int size)
     mSerialised = true;
 }
 
+std::unique_ptr<core::buffer::AbstractDataBuffer> Message::takeBuffer()
+{
+    std::unique_ptr<core::buffer::AbstractDataBuffer> taken(mBuffer);
+    mBuffer = BufferFactory::newBuffer(SizeOfAllFrame);
+    mSerialised = false;
+    return taken;
+}
+
 void Message::readHeader()
 {
     // A frame shorter than its header reads sentinels for the missing fields.

@@ -3,6 +3,7 @@
 
 #include "QorvexApi/buffer/abstractdatabuffer.h"
 
+#include <memory>
 #include <string>
 
 namespace vorn {
@@ -70,6 +71,10 @@ public:
     // that reads the parameters where they lie instead of copying the message.
     core::buffer::AbstractDataBuffer &parametersInPlace();
     std::string toBytes();
+
+    // Hands the frame's storage to the caller and leaves the message an empty one: a
+    // receiver that keeps a large frame takes it without copying it.
+    std::unique_ptr<core::buffer::AbstractDataBuffer> takeBuffer();
 
     bool isSerialised() const { return mSerialised; }
     // writeMessage(), then whether a parameter could not be written faithfully

@@ -1,5 +1,6 @@
 #include "QorvexApi/user/metatypes.h"
 
+#include "QorvexApi/user/alarmlogframe.h"
 #include "QorvexApi/user/petiketitem.h"
 
 namespace vorn {
@@ -10,6 +11,7 @@ void registerMetaTypes()
 {
     qRegisterMetaType<AlarmLog>("AlarmLog");
     qRegisterMetaType<QList<AlarmLog>>("QList<AlarmLog>");
+    qRegisterMetaType<AlarmLogFrame>("vorn::ruvo::user::AlarmLogFrame");
     qRegisterMetaType<ReportQueryData>("ReportQueryData");
     qRegisterMetaType<TagLog>("TagLog");
     qRegisterMetaType<QList<TagLog>>("QList<TagLog>");

@@ -1,5 +1,7 @@
 #include "QorvexApi/user/wirefields.h"
 
+#include "QorvexApi/buffer/bufferfactory.h"
+
 #include "QorvexApi/user/alarmlog.h"
 #include "QorvexApi/user/palarmitem.h"
 #include "QorvexApi/user/petiketitem.h"
@@ -8,7 +10,10 @@
 
 #include <QtGlobal>
 
+#include <QtEndian>
+
 #include <algorithm>
+#include <memory>
 #include <type_traits>
 
 namespace vorn::ruvo::user::wire {
@@ -324,6 +329,31 @@ void AlarmLogList::read(Buffer &b, QList<AlarmLog> &v)
 bool AlarmLogList::fits(const QList<AlarmLog> &v)
 {
     return std::all_of(v.begin(), v.end(), [](const AlarmLog &a) { return AlarmLogWire::fits(a); });
+}
+
+int AlarmLogList::recordSpan(const char *record, int left)
+{
+    // The numbers of AlarmLogWire up to time3, then its two counted texts; a negative
+    // count stands alone, as spanCounted takes it.
+    constexpr int Numbers = 4 + 4 + 8 + 2 + 8 + 8 + 8;
+    int offset = Numbers;
+    for (int text = 0; text < 2; ++text) {
+        if (offset + 2 > left)
+            return 0;
+        const int count = qFromLittleEndian<qint16>(record + offset);
+        offset += 2 + std::max(0, count);
+    }
+    return offset <= left ? offset : 0;
+}
+
+void AlarmLogList::readRecord(const char *record, int span, AlarmLog &v)
+{
+    // Read by the list's own field table from a copy of the record's few bytes.
+    thread_local std::unique_ptr<Buffer> scratch(core::buffer::BufferFactory::newBuffer(256));
+    scratch->setIndex(0, 0);
+    scratch->writeBytes(record, span);
+    v = AlarmLog();
+    AlarmLogWire::read(*scratch, v);
 }
 
 void AlarmDefinitionList::write(Buffer &b, const QList<pAlarmItem_t> &v)

@@ -196,6 +196,12 @@ struct AlarmLogList
     static void write(Buffer &b, const QList<AlarmLog> &v);
     static void read(Buffer &b, QList<AlarmLog> &v);
     static bool fits(const QList<AlarmLog> &v);
+    // One record where it lies in received bytes, for a reader that keeps a list's frame
+    // and reads only some of its records: the record's length when it lies whole within
+    // the `left` bytes from `record`, else 0; and its fields, read as `read` reads them
+    // (`span` being that length).
+    static int recordSpan(const char *record, int left);
+    static void readRecord(const char *record, int span, AlarmLog &v);
 };
 
 struct AlarmDefinitionList

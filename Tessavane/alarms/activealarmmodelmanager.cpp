@@ -38,8 +38,10 @@ ActiveAlarmModelManager::ActiveAlarmModelManager(QObject *parent)
     // A list's inserts, updates and removals arrive as one queued batch: ten thousand
     // alarms cost one event, and the table takes them in blocks.
     connect(m_runner, &ActiveAlarmModelRunner::listCompared, this, &ActiveAlarmModelManager::onListCompared);
-    connect(m_runner, &ActiveAlarmModelRunner::playAlarmSound, this,
-            &ActiveAlarmModelManager::playAlarmSound);
+    // Relayed on the worker's thread, straight on to the player's: the GUI thread need not
+    // wake for the sound of every list.
+    connect(m_runner, &ActiveAlarmModelRunner::playAlarmSound, this, &ActiveAlarmModelManager::playAlarmSound,
+            Qt::DirectConnection);
     connect(m_runner, &ActiveAlarmModelRunner::resetDone, this, &ActiveAlarmModelManager::onWorkerResetDone);
 }
 
@@ -90,9 +92,9 @@ void ActiveAlarmModelManager::updateActiveAlarmsModel(const QList<AlarmLog> &ala
     m_runner->offer(alarms);
 }
 
-void ActiveAlarmModelManager::repeatLastList()
+void ActiveAlarmModelManager::updateActiveAlarmsModel(const vorn::ruvo::user::AlarmLogFrame &frame)
 {
-    QMetaObject::invokeMethod(m_runner, "repeatSound", Qt::QueuedConnection);
+    m_runner->offer(frame);
 }
 
 void ActiveAlarmModelManager::setSoundDisabled(bool disabled)
@@ -145,7 +147,7 @@ QColor ActiveAlarmModelManager::stateToColor(int state)
 
 QString ActiveAlarmModelManager::eventTimeText(const AlarmLog &alarm)
 {
-    const qint64 ms = alarm.time1 != -1 ? alarm.time1 : alarm.time2;
+    const qint64 ms = eventTime(alarm);
     if (ms == -1)
         return QString();
     return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));

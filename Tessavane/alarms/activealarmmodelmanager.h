@@ -5,6 +5,7 @@
 #include "activealarmtable.h"
 
 #include "QorvexApi/user/alarmlog.h"
+#include "QorvexApi/user/alarmlogframe.h"
 
 #include <QColor>
 #include <QList>
@@ -37,8 +38,7 @@ public:
     void resetData();
     // Returns at once; while the worker is busy a newer list replaces one still waiting.
     void updateActiveAlarmsModel(const QList<AlarmLog> &alarms);
-    // The server repeated the last list: nothing to compare, but the sound goes on.
-    void repeatLastList();
+    void updateActiveAlarmsModel(const vorn::ruvo::user::AlarmLogFrame &frame);
 
     AlarmLog isTagAlarmed(int tagId) const;
     bool areTagsAlarmed(const QList<int> &tagIds) const;
@@ -49,8 +49,9 @@ public:
     static QString stateToString(int state);
     static QColor stateToColor(int state);
     static QStringList headerLabels();
-    // Event time as shown: time1, or time2 when time1 is unset; empty when
-    // neither is set.
+    // Event time as shown: time1, or time2 when time1 is unset (-1 when neither is set);
+    // its text is empty when neither is set.
+    static qint64 eventTime(const AlarmLog &alarm) { return alarm.time1 != -1 ? alarm.time1 : alarm.time2; }
     static QString eventTimeText(const AlarmLog &alarm);
 
     // More changed rows than this in one list are announced as one notice spanning them,

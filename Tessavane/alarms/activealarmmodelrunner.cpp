@@ -4,25 +4,6 @@
 
 #include <QMetaMethod>
 #include <QMutexLocker>
-#include <QSet>
-
-namespace {
-
-int changedColumns(const AlarmLog &next, const AlarmLog &previous)
-{
-    int columns = 0;
-    if (next.state != previous.state)
-        columns |= 1 << AAC_State;
-    if (next.acknowledger != previous.acknowledger)
-        columns |= 1 << AAC_Acknowledger;
-    if (next.ackMessage != previous.ackMessage)
-        columns |= 1 << AAC_AckMessage;
-    if (next.time2 != previous.time2 || next.time1 != previous.time1)
-        columns |= 1 << AAC_EventTime;
-    return columns;
-}
-
-} // namespace
 
 ActiveAlarmModelRunner::ActiveAlarmModelRunner(ProjectSettings *settings, QObject *parent)
     : QObject(parent)
@@ -31,19 +12,20 @@ ActiveAlarmModelRunner::ActiveAlarmModelRunner(ProjectSettings *settings, QObjec
 
 AlarmLog ActiveAlarmModelRunner::activeAlarmFromList(int alarmId) const
 {
-    for (const AlarmLog &alarm : m_previous) {
-        if (alarm.alarmId == alarmId)
-            return alarm;
-    }
-    return AlarmLog();
+    return m_previous.firstOfAlarm(alarmId);
 }
 
 void ActiveAlarmModelRunner::offer(const QList<AlarmLog> &alarms)
 {
-    QList<AlarmLog> replaced; // freed after the lock is let go
+    offer(vorn::ruvo::user::AlarmLogFrame::fromList(alarms));
+}
+
+void ActiveAlarmModelRunner::offer(const vorn::ruvo::user::AlarmLogFrame &frame)
+{
+    vorn::ruvo::user::AlarmLogFrame replaced; // freed after the lock is let go
     QMutexLocker lock(&m_mutex);
-    replaced.swap(m_waiting);
-    m_waiting = alarms;
+    std::swap(replaced, m_waiting);
+    m_waiting = frame;
     m_hasWaiting = true;
     ++m_offered;
     scheduleLocked();
@@ -58,9 +40,9 @@ void ActiveAlarmModelRunner::findingsApplied()
 
 void ActiveAlarmModelRunner::requestReset()
 {
-    QList<AlarmLog> dropped;
+    vorn::ruvo::user::AlarmLogFrame dropped;
     QMutexLocker lock(&m_mutex);
-    dropped.swap(m_waiting);
+    std::swap(dropped, m_waiting);
     m_hasWaiting = false;
     ++m_resetsRequested;
     scheduleLocked();
@@ -88,7 +70,7 @@ void ActiveAlarmModelRunner::scheduleLocked()
 
 void ActiveAlarmModelRunner::work()
 {
-    QList<AlarmLog> alarms;
+    vorn::ruvo::user::AlarmLogFrame frame;
     int resets = 0;
     {
         QMutexLocker lock(&m_mutex);
@@ -98,84 +80,35 @@ void ActiveAlarmModelRunner::work()
     }
     // One confirmation per request: the GUI thread counts them.
     if (resets > 0)
-        forgetPrevious();
+        m_previous.clear();
     for (int i = 0; i < resets; ++i)
         emit resetDone();
     {
         QMutexLocker lock(&m_mutex);
         if (!m_hasWaiting || m_unapplied || m_scheduled)
             return;
-        alarms.swap(m_waiting);
+        std::swap(frame, m_waiting);
         m_hasWaiting = false;
         m_unapplied = true;
         ++m_compared;
     }
-    emit listCompared(compare(alarms));
+    emit listCompared(compare(frame));
 }
 
 void ActiveAlarmModelRunner::updateActiveAlarmsModel(QList<AlarmLog> alarms)
 {
-    compare(alarms);
+    compare(vorn::ruvo::user::AlarmLogFrame::fromList(alarms));
 }
 
-ActiveAlarmChanges ActiveAlarmModelRunner::compare(QList<AlarmLog> alarms)
+ActiveAlarmChanges ActiveAlarmModelRunner::compare(const vorn::ruvo::user::AlarmLogFrame &frame)
 {
-    bool anyTriggered = false;
-    ActiveAlarmChanges changes;
-    // The server sends its entries in the same order list after list: walked side by
-    // side, an unchanged list costs one pass of plain comparisons and no look-up. The
-    // first entry out of step sends the list the long way.
-    bool inStep = alarms.size() == m_previous.size();
-    for (int i = 0; inStep && i < alarms.size(); ++i) {
-        const AlarmLog &next = alarms.at(i);
-        const AlarmLog &previous = m_previous.at(i);
-        if (next.logId != previous.logId) {
-            inStep = false;
-            break;
-        }
-        anyTriggered = anyTriggered || next.state == AlarmTriggered;
-        if (next != previous)
-            changes.append({ActiveAlarmChange::Update, next, changedColumns(next, previous)});
-    }
-    // With equal log ids in the same places the index of the previous list still holds.
-    if (!inStep) {
-        anyTriggered = false;
-        changes.clear();
-        // A log id listed again within one list is the same entry: the first counts.
-        QHash<int, int> nextByLog;
-        nextByLog.reserve(alarms.size());
-        QList<AlarmLog> unique;
-        unique.reserve(alarms.size());
-        for (const AlarmLog &next : qAsConst(alarms)) {
-            if (nextByLog.contains(next.logId))
-                continue;
-            nextByLog.insert(next.logId, unique.size());
-            unique.append(next);
-            anyTriggered = anyTriggered || next.state == AlarmTriggered;
-            const auto found = m_previousByLog.constFind(next.logId);
-            if (found == m_previousByLog.constEnd()) {
-                changes.append({ActiveAlarmChange::Insert, next, 0});
-                continue;
-            }
-            const AlarmLog &previous = m_previous.at(found.value());
-            if (next != previous)
-                changes.append({ActiveAlarmChange::Update, next, changedColumns(next, previous)});
-        }
-        for (const AlarmLog &previous : qAsConst(m_previous)) {
-            if (!nextByLog.contains(previous.logId))
-                changes.append({ActiveAlarmChange::Remove, previous, 0});
-        }
-        alarms = unique;
-        m_previousByLog.swap(nextByLog);
-    }
+    const ActiveAlarmChanges changes = m_previous.next(frame);
     announce(changes);
     // Read here, on this thread, once per list: the setting is an atomic flag.
-    m_lastTriggered = anyTriggered ? 1 : 0;
     if (m_settings->alarmSoundEnabled())
-        emit playAlarmSound(anyTriggered);
-    m_previous.swap(alarms); // the list before goes here, on this thread
+        emit playAlarmSound(m_previous.anyTriggered());
     if (isSignalConnected(QMetaMethod::fromSignal(&ActiveAlarmModelRunner::aaStateChanged)))
-        emit aaStateChanged(m_previous);
+        emit aaStateChanged(m_previous.entries());
     return changes;
 }
 
@@ -206,21 +139,8 @@ void ActiveAlarmModelRunner::announce(const ActiveAlarmChanges &changes)
     }
 }
 
-void ActiveAlarmModelRunner::forgetPrevious()
-{
-    m_previous.clear();
-    m_previousByLog.clear();
-    m_lastTriggered = -1;
-}
-
-void ActiveAlarmModelRunner::repeatSound()
-{
-    if (m_lastTriggered >= 0 && m_settings->alarmSoundEnabled())
-        emit playAlarmSound(m_lastTriggered == 1);
-}
-
 void ActiveAlarmModelRunner::resetData()
 {
-    forgetPrevious();
+    m_previous.clear();
     emit resetDone();
 }

@@ -2,10 +2,10 @@
 
 #include "activealarmchange.h"
 #include "activealarmcolumns.h"
+#include "activealarmlistdiff.h"
 
 #include "QorvexApi/user/alarmlog.h"
 
-#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QObject>
@@ -13,9 +13,10 @@
 class ProjectSettings;
 
 // Compares each new active-alarm list with the previous one, on a thread of its own, and
-// reports the differences: rows to insert, rows to rewrite, rows to remove. Entries are
-// matched by log id, the server's own key of an active entry, so an alarm listed twice
-// has two rows, each following its own entry.
+// reports the differences: rows to insert, rows to rewrite, rows to remove. Lists come as
+// the frames they were received in and are compared where they lie (ActiveAlarmListDiff).
+// Entries are matched by log id, the server's own key of an active entry, so an alarm
+// listed twice has two rows, each following its own entry.
 //
 // Lists offered while one is being compared or applied wait in one place, where a newer
 // list replaces an older one: however fast lists arrive, only the newest is compared, and
@@ -33,6 +34,7 @@ public:
     AlarmLog activeAlarmFromList(int alarmId) const;
 
     // Thread-safe, from any thread: hands in a list; it replaces one still waiting.
+    void offer(const vorn::ruvo::user::AlarmLogFrame &frame);
     void offer(const QList<AlarmLog> &alarms);
     // Thread-safe: the findings last sent have been applied; the next list may go.
     void findingsApplied();
@@ -49,9 +51,6 @@ public slots:
     void updateActiveAlarmsModel(QList<AlarmLog> alarms);
     void resetData();
     void setSoundDisabled(bool disabled) { m_soundDisabled = disabled; }
-    // The last list came again: its sound state is asked for again, as a compared
-    // list would ask.
-    void repeatSound();
 
 signals:
     void insertAlog(AlarmLog alarm);
@@ -71,19 +70,16 @@ private slots:
     void work();
 
 private:
-    ActiveAlarmChanges compare(QList<AlarmLog> alarms);
+    ActiveAlarmChanges compare(const vorn::ruvo::user::AlarmLogFrame &frame);
     void announce(const ActiveAlarmChanges &changes);
-    void forgetPrevious();
     void scheduleLocked();
 
     ProjectSettings *m_settings;
-    QList<AlarmLog> m_previous;
-    QHash<int, int> m_previousByLog; // log id -> index in m_previous
-    bool m_soundDisabled = false;    // only kept; the sound follows the setting
-    int m_lastTriggered = -1;        // whether the last list held a triggered alarm; -1: no list
+    ActiveAlarmListDiff m_previous;
+    bool m_soundDisabled = false; // only kept; the sound follows the setting
 
     mutable QMutex m_mutex;
-    QList<AlarmLog> m_waiting;
+    vorn::ruvo::user::AlarmLogFrame m_waiting;
     bool m_hasWaiting = false;
     bool m_scheduled = false; // a compareWaiting is queued
     bool m_unapplied = false; // findings sent and not yet applied

@@ -5,6 +5,7 @@
 #include "activealarmtable.h"
 #include "alarmfiltermodel.h"
 #include "alarmhandler.h"
+#include "alarmlistdelegate.h"
 #include "alarmresources.h"
 #include "alarmsortmodel.h"
 #include "ui_activealarmswidget.h"
@@ -44,7 +45,8 @@ ActiveAlarmsWidget::ActiveAlarmsWidget(QWidget *parent)
     view->setSortingEnabled(true);
     // Every row is one line: the view need not measure each row to lay them out.
     view->setUniformRowHeights(true);
-    view->showGrids();
+    // The grid of every list, with each text measured once for the column fits.
+    view->setItemDelegate(new AlarmListDelegate(view));
     connect(view, &QWidget::customContextMenuRequested, this, &ActiveAlarmsWidget::onCustomContextMenu);
 
     m_ackAction =

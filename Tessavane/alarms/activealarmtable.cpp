@@ -217,6 +217,9 @@ bool ActiveAlarmTable::rewrite(const AlarmLog &alarm, int columnMask, bool annou
     Row *row = m_byLog.value(alarm.logId);
     if (!row)
         return false;
+    // A change of the time not shown leaves the shown one's text as it is.
+    if (ActiveAlarmModelManager::eventTime(alarm) == ActiveAlarmModelManager::eventTime(row->alarm))
+        columnMask &= ~(1 << AAC_EventTime);
     row->alarm = alarm; // the value and the untold times are kept as well, unshown
     paint(*row, columnMask);
     if (announce && columnMask) {

@@ -27,9 +27,7 @@ void AlarmHandler::init(Comm *comm)
 {
     m_comm = comm;
     if (comm) {
-        connect(comm, &Comm::updateActiveAlarms, this, &AlarmHandler::setActiveAlarmList,
-                Qt::UniqueConnection);
-        connect(comm, &Comm::activeAlarmListRepeated, this, &AlarmHandler::onActiveAlarmListRepeated,
+        connect(comm, &Comm::activeAlarmFrameReceived, this, &AlarmHandler::setActiveAlarmFrame,
                 Qt::UniqueConnection);
     }
     if (m_manager)
@@ -70,9 +68,6 @@ void AlarmHandler::setCoreApp(CoreApp *core)
 void AlarmHandler::startModelProcess(bool accept)
 {
     m_accept = accept;
-    // The emptied table needs the server's next list even if it repeats the last.
-    if (m_comm)
-        m_comm->forgetActiveAlarmList();
     if (!m_manager)
         return;
     m_manager->resetData();
@@ -86,11 +81,11 @@ void AlarmHandler::setActiveAlarmList(QList<AlarmLog> alarms)
     m_manager->updateActiveAlarmsModel(alarms);
 }
 
-void AlarmHandler::onActiveAlarmListRepeated()
+void AlarmHandler::setActiveAlarmFrame(const vorn::ruvo::user::AlarmLogFrame &frame)
 {
     if (!m_accept || !m_manager)
         return;
-    m_manager->repeatLastList();
+    m_manager->updateActiveAlarmsModel(frame);
 }
 
 void AlarmHandler::setSoundDisabled(bool disabled)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QorvexApi/user/alarmlog.h"
+#include "QorvexApi/user/alarmlogframe.h"
 #include "QorvexApi/user/palarmitem.h"
 
 #include <QList>
@@ -49,7 +50,8 @@ public:
 
 public slots:
     void setActiveAlarmList(QList<AlarmLog> alarms);
-    void onActiveAlarmListRepeated();
+    // The list as the connection received it, compared without decoding it whole.
+    void setActiveAlarmFrame(const vorn::ruvo::user::AlarmLogFrame &frame);
 
 signals:
     void activeAlarmsUpdated();

@@ -14,6 +14,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QMessageBox>
+#include <QMetaMethod>
 #include <QRandomGenerator>
 #include <QSslCertificate>
 
@@ -119,9 +120,6 @@ void Comm::setConState(ConnectionState state)
 {
     const bool changed = state != m_conState;
     m_conState = state;
-    // A new session's first list is always passed on.
-    if (state != E_CLINETSTATE_AUTH_ACCEPTED)
-        m_haveAlarmList = false;
     qDebug().noquote() << "ConnectionState:" << connectionStateName(state);
     if (changed)
         emit connectionStateChanged();
@@ -299,22 +297,11 @@ void Comm::onFederateDisconnected()
 
 void Comm::handleActiveAlarms(msg::Message &message)
 {
-    // The server pushes its whole list every cycle and most pushes repeat the last
-    // one: equal parameter bytes say so without decoding or comparing any entry.
-    const int size = message.getBufferSize();
-    const char *frame = message.getBuffer();
-    const int parameterBytes = size - msg::Message::SizeOfAllFrame;
-    if (parameterBytes >= 0) {
-        const QByteArray parameters =
-            QByteArray::fromRawData(frame + msg::Message::ParameterOffset, parameterBytes);
-        if (m_haveAlarmList && parameters == m_lastAlarmList) {
-            emit activeAlarmListRepeated();
-            return;
-        }
-        m_lastAlarmList = QByteArray(parameters.constData(), parameters.size());
-        m_haveAlarmList = true;
-    }
-    emit updateActiveAlarms(user::ActiveAlarmsMessage(message).getAlarmData());
+    // The server pushes its whole list every cycle, mostly as it was: the list goes on as
+    // its frame, taken over without a copy, and is decoded only where it changed.
+    if (isSignalConnected(QMetaMethod::fromSignal(&Comm::updateActiveAlarms)))
+        emit updateActiveAlarms(user::ActiveAlarmsMessage(message).getAlarmData());
+    emit activeAlarmFrameReceived(user::AlarmLogFrame::take(message));
 }
 
 void Comm::ignoreOutOfState(const msg::Message &message, const char *why)

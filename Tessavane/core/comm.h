@@ -11,6 +11,7 @@
 #include "QorvexApi/connection/iconnectionlistener.h"
 #include "QorvexApi/connection/imessagelistener.h"
 #include "QorvexApi/user/alarmlog.h"
+#include "QorvexApi/user/alarmlogframe.h"
 #include "QorvexApi/user/pqueryvaluerequest.h"
 #include "QorvexApi/user/reportquerydata.h"
 
@@ -122,9 +123,6 @@ public:
     };
     WriteResult writeTagValue(const QVariant &value, unsigned long tagId);
     PendingWrites *pendingWrites() { return &m_pendingWrites; }
-    // The next active-alarm list is passed on even when it repeats the last one
-    // (whoever keeps the table has emptied it).
-    void forgetActiveAlarmList() { m_haveAlarmList = false; }
     bool check_etiket_disconnected(unsigned long tagId) const;
     static void readFromBuffer(QVariant *value, unsigned int typeCode, unsigned char *raw);
     static void writeToBuffer(QVariant *value, unsigned int typeCode, unsigned char *raw);
@@ -190,9 +188,11 @@ signals:
     void connectionEnded();
     void serverProjectUpdated();
     void widgetValueUpdate(qint64 transactionNo, double value);
+    // An active-alarm list, decoded: emitted only while something is connected to it.
     void updateActiveAlarms(QList<AlarmLog> alarms);
-    // The server pushed the same active-alarm list as last time.
-    void activeAlarmListRepeated();
+    // Every active-alarm list as its frame came, undecoded (the alarm hub compares it with
+    // the last one where it lies).
+    void activeAlarmFrameReceived(const vorn::ruvo::user::AlarmLogFrame &frame);
     // Saved report queries (JSON text) for the report window.
     void savedReportQueriesReceived(const QString &json);
     // A server information message to show (title and content).
@@ -271,8 +271,6 @@ private:
     QList<CommandQueueItem *> m_commands;
     PendingWrites m_pendingWrites;
     // Parameter bytes of the last active-alarm list passed on.
-    QByteArray m_lastAlarmList;
-    bool m_haveAlarmList = false;
     std::function<bool()> m_newerClientPrompt;
     std::function<void(const vorn::ruvo::msg::Message &)> m_tap;
 };

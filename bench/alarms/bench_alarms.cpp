@@ -1,7 +1,8 @@
-// An alarm storm as the operator's screen takes it: the alarm hub, the shared active-alarm
-// table and two alarm lists (the alarm page and a split view), each shown and painted.
-// Measured is the whole process's CPU time per server list, the comparison on its worker
-// thread included.
+// An alarm storm as the operator's screen takes it: the protocol client, the alarm hub, the
+// shared active-alarm table and two alarm lists (the alarm page and a split view), each shown
+// and painted. Measured is the whole process's CPU time per server list, from the frame's
+// arrival at the protocol client until both lists have repainted, the comparison on its
+// worker thread included.
 //   fill:   an empty table takes N active alarms (N = 1 000, 10 000 and 100 000); the floor
 //           is the same rows put the plainest way into a QStandardItemModel shown in as
 //           many plain QTreeViews, painted the same way
@@ -11,26 +12,34 @@
 //           sorting QSortFilterProxyModel per view, in plain QTreeViews with uniform row
 //           heights, as our lists have
 //   equal:  the server sends the list again unchanged, against one change among as many
+//   memcmp: a second floor, what every list costs whatever is done with it: one comparison of
+//           the frame's bytes with the last frame's, as a bare memcmp
+#include "QorvexApi/user/activealarmsmessage.h"
 #include "alarms/activealarmmodelmanager.h"
 #include "alarms/activealarmswidget.h"
 #include "alarms/alarmhandler.h"
 #include "alarms/alarmplayer.h"
+#include "core/comm.h"
+#include "core/coreapp.h"
 #include "core/credentialstore.h"
 #include "core/projectsettings.h"
 #include "projectfiles/tagdatabase/tagchannelitemmodel.h"
 #include "support/processmeters.h"
 #include "support/ratioreporter.h"
+#include "widgets/kit/mtreeview.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QDateTime>
+#include <QPaintEvent>
 #include <QSettings>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTreeView>
 
+#include <cstring>
 #include <ctime>
 #include <memory>
 
@@ -43,6 +52,7 @@ constexpr int Views = 2;
 const QSize ViewSize(1200, 700);
 
 using tvbench::processCpuSeconds;
+using namespace vorn::ruvo;
 
 // Everything queued and every repaint done, as at the end of an event-loop pass.
 void settle()
@@ -102,9 +112,49 @@ struct Plant
     {
         QList<AlarmLog> alarms;
         alarms.reserve(count);
+        // Nine acknowledged before the last: the lists, sorted by state, end with them.
         for (int i = 0; i < count; ++i)
-            alarms.append(log(i, AlarmTriggered));
+            alarms.append(log(i, i >= count - 10 && i < count - 1 ? AlarmAcknowledged : AlarmTriggered));
         return alarms;
+    }
+
+    // The frame the server sends the list in.
+    static QByteArray frame(const QList<AlarmLog> &alarms)
+    {
+        user::ActiveAlarmsMessage sent;
+        QList<AlarmLog *> records;
+        records.reserve(alarms.size());
+        for (const AlarmLog &alarm : alarms)
+            records.append(const_cast<AlarmLog *>(&alarm)); // copied, not changed
+        sent.setAlarmData(records);
+        return QByteArray(sent.getBuffer(), sent.getBufferSize());
+    }
+};
+
+// A frame as the connection hands it to the protocol client: just taken in, in a message of
+// its own.
+std::unique_ptr<msg::Message> arrived(const QByteArray &frame)
+{
+    auto message = std::make_unique<msg::Message>();
+    message->setBuffer(frame.constData(), frame.size());
+    return message;
+}
+
+// Counts the repaints of the lists' viewports: every timed list must have painted both.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+    qint64 area = 0;
+    void watch(QWidget *viewport) { viewport->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            const QRect r = static_cast<QPaintEvent *>(event)->rect();
+            area += qint64(r.width()) * r.height();
+        }
+        return false;
     }
 };
 
@@ -114,16 +164,28 @@ Plant &plant()
     return *p;
 }
 
-// The hub with the alarm page's list and a split view's list, shown.
+// The protocol client and the hub with the alarm page's list and a split view's list, shown.
 struct Client
 {
     std::vector<std::unique_ptr<ActiveAlarmsWidget>> lists;
+    PaintCounter painted;
+    double guiSeconds = 0; // of the lists delivered, on this thread
+
+    // The changed row in sight in both lists: the last alarm, acknowledged, is the bottom row
+    // of a list sorted by state; triggered, the last of the triggered rows, ten rows above.
+    void showBottom()
+    {
+        for (auto &list : lists)
+            list->treeView()->scrollToBottom();
+        settle();
+    }
 
     Client()
     {
+        CoreApp::instance()->setStepInterval(3600 * 1000);
         AlarmHandler *hub = AlarmHandler::instance();
         hub->setModel(&plant().db);
-        hub->init(nullptr);
+        hub->init(Comm::instance());
         hub->setAlarmDefinitions(&plant().definitions);
         hub->setSoundDisabled(true);
         hub->startModelProcess(true);
@@ -131,25 +193,30 @@ struct Client
             lists.push_back(std::make_unique<ActiveAlarmsWidget>());
             lists.back()->resize(ViewSize);
             lists.back()->show();
+            painted.watch(lists.back()->treeView()->viewport());
         }
         settle();
     }
 
-    // Hands a list to the hub as the protocol client does; returns the process's CPU time
-    // until the worker has compared it and the table, both lists and their repaints are done.
-    double deliver(const QList<AlarmLog> &alarms)
+    // Hands a frame to the protocol client as the connection does; returns the process's CPU
+    // time until the worker has compared it and the table, both lists and their repaints are
+    // done.
+    double deliver(const QByteArray &frame)
     {
+        const std::unique_ptr<msg::Message> message = arrived(frame);
         ActiveAlarmModelManager *manager = AlarmHandler::instance()->modelManager();
         bool applied = false;
         const QMetaObject::Connection done = QObject::connect(
             manager, &ActiveAlarmModelManager::activeAlarmListApplied, [&applied] { applied = true; });
         const double start = processCpuSeconds();
-        AlarmHandler::instance()->setActiveAlarmList(alarms);
+        const double guiStart = tvbench::threadCpuSeconds();
+        Comm::instance()->onMessageReceived(*message);
         // The worker compares on its own thread; this thread sleeps meanwhile.
         while (!applied)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         settle();
         const double spent = processCpuSeconds() - start;
+        guiSeconds += tvbench::threadCpuSeconds() - guiStart;
         QObject::disconnect(done);
         return spent;
     }
@@ -224,6 +291,7 @@ struct PlainSortedClient
     QStandardItemModel model{0, AAC_ColumnCount};
     std::vector<std::unique_ptr<QSortFilterProxyModel>> proxies;
     std::vector<std::unique_ptr<QTreeView>> views;
+    PaintCounter painted;
 
     explicit PlainSortedClient(const QList<AlarmLog> &alarms)
     {
@@ -241,18 +309,26 @@ struct PlainSortedClient
             views.back()->sortByColumn(AAC_State, Qt::DescendingOrder);
             views.back()->resize(ViewSize);
             views.back()->show();
+            painted.watch(views.back()->viewport());
         }
         settle();
     }
 };
 
+// Repaints per timed list of both views, as a counter: below 2, a list went unpainted.
+void countPaints(benchmark::State &state, int paints, qint64 area = 0)
+{
+    state.counters["area"] = benchmark::Counter(double(area), benchmark::Counter::kAvgIterations);
+    state.counters["paints"] = benchmark::Counter(paints, benchmark::Counter::kAvgIterations);
+}
+
 void BM_StormFill(benchmark::State &state)
 {
-    const QList<AlarmLog> alarms = Plant::list(int(state.range(0)));
+    const QByteArray frame = Plant::frame(Plant::list(int(state.range(0))));
     Client &c = client();
     for (auto _ : state) {
         c.clear();
-        state.SetIterationTime(c.deliver(alarms));
+        state.SetIterationTime(c.deliver(frame));
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
     c.clear();
@@ -282,15 +358,24 @@ void BM_StormOneChange(benchmark::State &state)
     Client &c = client();
     const int count = int(state.range(0));
     QList<AlarmLog> alarms = Plant::list(count);
+    const QByteArray triggered = Plant::frame(alarms);
+    const int changed = count - 1;
+    alarms[changed] = Plant::log(changed, AlarmAcknowledged);
+    const QByteArray acknowledged = Plant::frame(alarms);
     c.clear();
-    c.deliver(alarms);
-    const int changed = count / 2;
-    bool acked = false;
+    c.deliver(triggered);
+    c.deliver(acknowledged);
+    c.showBottom();
+    bool acked = true;
+    const int paintsBefore = c.painted.paints;
+    const qint64 areaBefore = c.painted.area;
+    c.guiSeconds = 0;
     for (auto _ : state) {
         acked = !acked;
-        alarms[changed] = Plant::log(changed, acked ? AlarmAcknowledged : AlarmTriggered);
-        state.SetIterationTime(c.deliver(alarms));
+        state.SetIterationTime(c.deliver(acked ? acknowledged : triggered));
     }
+    countPaints(state, c.painted.paints - paintsBefore, c.painted.area - areaBefore);
+    state.counters["gui_us"] = benchmark::Counter(c.guiSeconds * 1e6, benchmark::Counter::kAvgIterations);
     state.SetItemsProcessed(state.iterations());
     c.clear();
 }
@@ -300,17 +385,13 @@ void BM_StormEqualList(benchmark::State &state)
 {
     Client &c = client();
     const int count = int(state.range(0));
-    const QList<AlarmLog> alarms = Plant::list(count);
+    const QByteArray frame = Plant::frame(Plant::list(count));
     c.clear();
-    c.deliver(alarms);
-    for (auto _ : state) {
-        // A copy as the protocol client decodes each list anew: nothing shared with the last.
-        QList<AlarmLog> again;
-        again.reserve(count);
-        for (const AlarmLog &a : alarms)
-            again.append(a);
-        state.SetIterationTime(c.deliver(again));
-    }
+    c.deliver(frame);
+    c.guiSeconds = 0;
+    for (auto _ : state)
+        state.SetIterationTime(c.deliver(frame)); // each time a frame of its own, as received
+    state.counters["gui_us"] = benchmark::Counter(c.guiSeconds * 1e6, benchmark::Counter::kAvgIterations);
     state.SetItemsProcessed(state.iterations());
     c.clear();
 }
@@ -320,21 +401,55 @@ void BM_PlainOneChange(benchmark::State &state)
     const int count = int(state.range(0));
     const QList<AlarmLog> alarms = Plant::list(count);
     PlainSortedClient c(alarms);
-    const int changed = count / 2;
+    const int changed = count - 1;
     bool acked = false;
-    for (auto _ : state) {
-        acked = !acked;
-        const AlarmLog a = Plant::log(changed, acked ? AlarmAcknowledged : AlarmTriggered);
-        const double start = processCpuSeconds();
+    // As for ours: the changed row in sight, at the bottom of both lists.
+    auto change = [&c, changed](bool ack) {
+        const AlarmLog a = Plant::log(changed, ack ? AlarmAcknowledged : AlarmTriggered);
         QStandardItem *stateItem = c.model.item(changed, AAC_State);
         stateItem->setBackground(ActiveAlarmModelManager::stateToColor(a.state));
         stateItem->setText(ActiveAlarmModelManager::stateToString(a.state));
         c.model.item(changed, AAC_Acknowledger)->setText(a.acknowledger);
         c.model.item(changed, AAC_AckMessage)->setText(a.ackMessage);
+    };
+    change(true);
+    settle();
+    for (auto &view : c.views)
+        view->scrollToBottom();
+    settle();
+    acked = true;
+    const int paintsBefore = c.painted.paints;
+    const qint64 areaBefore = c.painted.area;
+    for (auto _ : state) {
+        acked = !acked;
+        const double start = processCpuSeconds();
+        change(acked);
         settle();
         state.SetIterationTime(processCpuSeconds() - start);
     }
+    countPaints(state, c.painted.paints - paintsBefore, c.painted.area - areaBefore);
     state.SetItemsProcessed(state.iterations());
+}
+
+// The second floor: every byte of a list must be looked at to know whether it changed. One
+// memcmp of the frame just taken in with the last one, in the same state of the caches.
+void BM_FrameMemcmp(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    const QByteArray frame = Plant::frame(Plant::list(count));
+    const std::unique_ptr<msg::Message> last = arrived(frame);
+    int differ = 0;
+    for (auto _ : state) {
+        const std::unique_ptr<msg::Message> message = arrived(frame);
+        const double start = processCpuSeconds();
+        differ += std::memcmp(message->getBuffer() + msg::Message::ParameterOffset,
+                              last->getBuffer() + msg::Message::ParameterOffset,
+                              size_t(message->getBufferSize() - msg::Message::SizeOfAllFrame)) != 0;
+        state.SetIterationTime(processCpuSeconds() - start);
+    }
+    benchmark::DoNotOptimize(differ);
+    state.SetItemsProcessed(state.iterations());
+    state.SetBytesProcessed(state.iterations() * qint64(frame.size()));
 }
 
 } // namespace
@@ -354,24 +469,21 @@ BENCHMARK(BM_PlainFill)
 // A plant-size storm: a few seconds per fill, so a fixed number of rounds.
 BENCHMARK(BM_StormFill)->Arg(MaxAlarms)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_PlainFill)->Arg(MaxAlarms)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
-BENCHMARK(BM_StormOneChange)
-    ->Arg(TenThousand)
-    ->Arg(MaxAlarms)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond)
-    ->MinTime(2.0);
-BENCHMARK(BM_StormEqualList)
-    ->Arg(TenThousand)
-    ->Arg(MaxAlarms)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond)
-    ->MinTime(2.0);
-BENCHMARK(BM_PlainOneChange)
-    ->Arg(TenThousand)
-    ->Arg(MaxAlarms)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond)
-    ->MinTime(2.0);
+// Per-list figures: five repetitions each, compared by their medians.
+void perList(benchmark::internal::Benchmark *b)
+{
+    b->Arg(TenThousand)
+        ->Arg(MaxAlarms)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond)
+        ->MinTime(0.3)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true);
+}
+BENCHMARK(BM_StormOneChange)->Apply(perList);
+BENCHMARK(BM_StormEqualList)->Apply(perList);
+BENCHMARK(BM_PlainOneChange)->Apply(perList);
+BENCHMARK(BM_FrameMemcmp)->Apply(perList);
 
 // Time of `slower` over time of `faster` from their rates; 0 when one is missing.
 double rateRatio(const tvbench::RatioReporter &reporter, const char *faster, const char *slower)
@@ -418,6 +530,23 @@ int main(int argc, char **argv)
     if (change10k > 0 && change100k > 0)
         std::printf("  %-28s %.3f  (time of one change among 100 000 / among 10 000)\n",
                     "one change, 100k vs 10k", change10k / change100k);
+    for (const char *n : {"10000", "100000"}) {
+        const std::string count(n);
+        const double ours = reporter.rate("BM_StormOneChange/" + count, "items_per_second");
+        const double plain = reporter.rate("BM_PlainOneChange/" + count, "items_per_second");
+        const double bare = reporter.rate("BM_FrameMemcmp/" + count, "items_per_second");
+        if (ours > 0 && plain > 0 && bare > 0) {
+            std::printf("  %-28s %.3f  (the bare memcmp of the frame / the plain change: what no client "
+                        "can go below)\n",
+                        ("memcmp / plain, " + count).c_str(), plain / bare);
+            std::printf("  %-28s %.3f  (one change / (plain change + bare memcmp))\n",
+                        ("change / both floors, " + count).c_str(), (1 / ours) / (1 / plain + 1 / bare));
+            const double equal = reporter.rate("BM_StormEqualList/" + count, "items_per_second");
+            if (equal > 0)
+                std::printf("  %-28s %.3f  (an equal list / the bare memcmp)\n",
+                            ("equal / memcmp, " + count).c_str(), bare / equal);
+        }
+    }
     std::printf("  %-28s %.3f  (goal <= 0.05)\n", "equal list / one change, 10k",
                 rateRatio(reporter, "BM_StormOneChange/10000", "BM_StormEqualList/10000"));
     std::printf("  %-28s %.3f  (goal <= 0.05)\n", "equal list / one change, 100k",

@@ -2,8 +2,10 @@
 
 #include "Tessavane/core/coretestenv.h"
 
+#include "QorvexApi/user/activealarmsmessage.h"
 #include "QorvexApi/user/alarmlog.h"
 #include "QorvexApi/user/palarmitem.h"
+#include "core/comm.h"
 #include "projectfiles/tagdatabase/tagchannelitemmodel.h"
 
 #include <QList>
@@ -71,4 +73,17 @@ inline AlarmLog alarmLog(int alarmId, int state, qint64 time1 = 1700000000000,
     log.acknowledger = acknowledger;
     log.ackMessage = message;
     return log;
+}
+
+// Hands the list to the protocol client as the server's frame arrives.
+inline void receiveActiveAlarms(Comm *comm, const QList<AlarmLog> &alarms)
+{
+    vorn::ruvo::user::ActiveAlarmsMessage sent;
+    QList<AlarmLog *> records;
+    for (const AlarmLog &alarm : alarms)
+        records.append(const_cast<AlarmLog *>(&alarm)); // copied, not changed
+    sent.setAlarmData(records);
+    vorn::ruvo::msg::Message frame;
+    frame.setBuffer(sent.getBuffer(), sent.getBufferSize());
+    comm->onMessageReceived(frame);
 }

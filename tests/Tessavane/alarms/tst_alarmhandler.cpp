@@ -63,7 +63,7 @@ void TstAlarmHandler::deliver(const QList<AlarmLog> &alarms)
 {
     QSignalSpy applied(AlarmHandler::instance()->modelManager(),
                        &ActiveAlarmModelManager::activeAlarmListApplied);
-    emit m_comm->updateActiveAlarms(alarms);
+    receiveActiveAlarms(m_comm, alarms);
     QVERIFY(applied.wait(5000));
 }
 
@@ -74,7 +74,7 @@ void TstAlarmHandler::listsDroppedUntilStarted()
     QVERIFY(!hub->checkIfTagsAlarmed({}));
 
     QSignalSpy applied(hub->modelManager(), &ActiveAlarmModelManager::activeAlarmListApplied);
-    emit m_comm->updateActiveAlarms({alarmLog(100, AlarmTriggered)});
+    receiveActiveAlarms(m_comm, {alarmLog(100, AlarmTriggered)});
     QVERIFY(!applied.wait(100));
     QCOMPARE(rows(), 0);
 
@@ -103,7 +103,7 @@ void TstAlarmHandler::restartEmptiesTable()
     hub->startModelProcess(false);
     QCOMPARE(rows(), 0);
     QSignalSpy applied(hub->modelManager(), &ActiveAlarmModelManager::activeAlarmListApplied);
-    emit m_comm->updateActiveAlarms({alarmLog(100, AlarmTriggered)});
+    receiveActiveAlarms(m_comm, {alarmLog(100, AlarmTriggered)});
     QVERIFY(!applied.wait(100));
     hub->startModelProcess(true);
 }
@@ -197,16 +197,16 @@ void TstAlarmHandler::soundFollowsSetting()
     settle();
     QCOMPARE(player->playRequests(), plays + 1);
     QCOMPARE(player->stopRequests(), stops + 1);
-    // A list the server repeats is not compared again, but asks for its sound as before.
+    // A list equal to the last changes nothing in the table, but asks for its sound as before.
     deliver({alarmLog(100, AlarmTriggered)});
-    emit m_comm->activeAlarmListRepeated();
+    deliver({alarmLog(100, AlarmTriggered)});
     QTRY_COMPARE(player->playRequests(), plays + 3);
     deliver({alarmLog(100, AlarmAcknowledged)});
-    emit m_comm->activeAlarmListRepeated();
+    deliver({alarmLog(100, AlarmAcknowledged)});
     QTRY_COMPARE(player->stopRequests(), stops + 3);
 
     ProjectSettings::instance()->setAlarmSoundEnabled(false);
-    emit m_comm->activeAlarmListRepeated();
+    deliver({alarmLog(100, AlarmAcknowledged)});
     deliver({alarmLog(100, AlarmTriggered)});
     deliver({alarmLog(100, AlarmIdle)});
     settle();

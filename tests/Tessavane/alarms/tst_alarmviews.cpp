@@ -96,9 +96,9 @@ void TstAlarmViews::initTestCase()
     hub->setAlarmDefinitions(&m_db->alarms);
     hub->startModelProcess(true);
     QSignalSpy applied(hub->modelManager(), &ActiveAlarmModelManager::activeAlarmListApplied);
-    emit m_comm->updateActiveAlarms({alarmLog(100, AlarmTriggered),
-                                     alarmLog(101, AlarmAcknowledged, 1700000000000, "ann", "seen"),
-                                     alarmLog(102, AlarmIdle)});
+    receiveActiveAlarms(m_comm, {alarmLog(100, AlarmTriggered),
+                                 alarmLog(101, AlarmAcknowledged, 1700000000000, "ann", "seen"),
+                                 alarmLog(102, AlarmIdle)});
     QVERIFY(applied.wait(5000));
     QCOMPARE(hub->getActiveAlarmsModel()->rowCount(), 3);
 }
@@ -393,7 +393,7 @@ void TstAlarmViews::columnFitMatchesAFullFit()
     auto sendAndCompare = [&](const QList<AlarmLog> &list) {
         QSignalSpy applied(AlarmHandler::instance()->modelManager(),
                            &ActiveAlarmModelManager::activeAlarmListApplied);
-        emit m_comm->updateActiveAlarms(list);
+        receiveActiveAlarms(m_comm, list);
         QVERIFY(applied.wait(5000));
         QCoreApplication::processEvents();
         const QList<int> fitted = widths();

@@ -76,7 +76,7 @@ private slots:
     void eachFrameAppliesOnlyItsOwnStates();
     void clockVersion();
     void activeAlarmsAndDbqAndReport();
-    void repeatedAlarmListIsNotDecodedAgain();
+    void activeAlarmListsGoOnAsFrames();
     void jsonSubIds();
     void informationMessageShownWithoutBlocking();
     void pollingOnlyAfterLogin();
@@ -413,42 +413,26 @@ void TstComm::activeAlarmsAndDbqAndReport()
     QCOMPARE(report.first().first().toByteArray(), QByteArray("<Row/>"));
 }
 
-// The server pushes its whole list every cycle: a list equal to the last (only its
-// header's time and number differ) is told as repeated, not decoded again, until
-// the table is emptied or the session changes.
-void TstComm::repeatedAlarmListIsNotDecodedAgain()
+// The server pushes its whole list every cycle: each list goes on as the frame it came in,
+// taken over without a copy, for the alarm hub to compare with the last one.
+void TstComm::activeAlarmListsGoOnAsFrames()
 {
-    QSignalSpy lists(m_comm, &Comm::updateActiveAlarms);
-    QSignalSpy repeats(m_comm, &Comm::activeAlarmListRepeated);
-    const auto push = [this](int alarmId, int state, qint64 time) {
-        user::ActiveAlarmsMessage list;
-        AlarmLog log;
-        log.logId = 1;
-        log.alarmId = alarmId;
-        log.state = state;
-        list.setAlarmData({&log});
-        list.setTime(time);
-        list.setTransactionId(time);
+    QSignalSpy frames(m_comm, &Comm::activeAlarmFrameReceived);
+    user::ActiveAlarmsMessage list;
+    AlarmLog log;
+    log.logId = 1;
+    log.alarmId = 9;
+    log.state = 1;
+    list.setAlarmData({&log});
+    for (int push = 1; push <= 2; ++push) {
         msg::Message in = received(list);
+        const char *bytes = in.getBuffer();
         m_comm->onMessageReceived(in);
-    };
-    push(9, 1, 100);
-    push(9, 1, 200);
-    QCOMPARE(lists.size(), 1);
-    QCOMPARE(repeats.size(), 1);
-    push(9, 2, 300); // one state changed
-    QCOMPARE(lists.size(), 2);
-    QCOMPARE(lists.last().first().value<QList<AlarmLog>>().first().state, 2);
-    m_comm->forgetActiveAlarmList();
-    push(9, 2, 400);
-    QCOMPARE(lists.size(), 3);
-    push(9, 2, 500);
-    QCOMPARE(lists.size(), 3);
-    QCOMPARE(repeats.size(), 2);
-    // A new session passes its first list on whatever it holds.
-    m_comm->disconnectFromHost();
-    push(9, 2, 600);
-    QCOMPARE(lists.size(), 4);
+        QCOMPARE(frames.size(), push);
+        const auto frame = frames.last().first().value<user::AlarmLogFrame>();
+        QCOMPARE(frame.bytes(), bytes + msg::Message::ParameterOffset);
+        QCOMPARE(frame.decodeAll(), QList<AlarmLog>{log});
+    }
 }
 
 void TstComm::jsonSubIds()

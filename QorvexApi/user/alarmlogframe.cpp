@@ -1,0 +1,96 @@
+#include "QorvexApi/user/alarmlogframe.h"
+
+#include "QorvexApi/buffer/abstractdatabuffer.h"
+#include "QorvexApi/message/message.h"
+#include "QorvexApi/user/activealarmsmessage.h"
+#include "QorvexApi/user/wirefields.h"
+
+#include <QtEndian>
+
+namespace vorn::ruvo::user {
+
+namespace {
+
+// Offsets of the fields read in place, as the list's field table orders them.
+constexpr int AlarmIdOffset = 4;
+constexpr int StateOffset = 16;
+
+} // namespace
+
+AlarmLogFrame::AlarmLogFrame() = default;
+
+AlarmLogFrame::AlarmLogFrame(std::unique_ptr<core::buffer::AbstractDataBuffer> buffer)
+    : m_buffer(std::move(buffer))
+{
+    // The parameters lie between the header and the end byte.
+    const int frame = m_buffer->getWriterIndex();
+    m_size = std::max(0, frame - msg::Message::SizeOfAllFrame);
+    m_bytes = m_buffer->getBuffer() + msg::Message::ParameterOffset;
+}
+
+AlarmLogFrame AlarmLogFrame::take(msg::Message &message)
+{
+    message.getBufferSize(); // a message made here is serialised first
+    return AlarmLogFrame(message.takeBuffer());
+}
+
+AlarmLogFrame AlarmLogFrame::fromList(const QList<AlarmLog> &alarms)
+{
+    ActiveAlarmsMessage message;
+    QList<AlarmLog *> records;
+    records.reserve(alarms.size());
+    for (const AlarmLog &alarm : alarms)
+        records.append(const_cast<AlarmLog *>(&alarm)); // copied, not changed
+    message.setAlarmData(records);
+    return take(message);
+}
+
+int AlarmLogFrame::announcedCount() const
+{
+    return m_size >= FirstRecord ? qFromLittleEndian<qint32>(m_bytes) : 0;
+}
+
+int AlarmLogFrame::recordSpan(int offset) const
+{
+    return offset >= 0 && offset < m_size ? wire::AlarmLogList::recordSpan(m_bytes + offset, m_size - offset)
+                                          : 0;
+}
+
+AlarmLog AlarmLogFrame::record(int offset, int span) const
+{
+    AlarmLog alarm;
+    wire::AlarmLogList::readRecord(m_bytes + offset, span, alarm);
+    return alarm;
+}
+
+int AlarmLogFrame::logIdAt(int offset) const
+{
+    return qFromLittleEndian<qint32>(m_bytes + offset);
+}
+
+int AlarmLogFrame::alarmIdAt(int offset) const
+{
+    return qFromLittleEndian<qint32>(m_bytes + offset + AlarmIdOffset);
+}
+
+int AlarmLogFrame::stateAt(int offset) const
+{
+    return qFromLittleEndian<qint16>(m_bytes + offset + StateOffset);
+}
+
+QList<AlarmLog> AlarmLogFrame::decodeAll() const
+{
+    QList<AlarmLog> alarms;
+    const int count = announcedCount();
+    int offset = FirstRecord;
+    for (int i = 0; i < count; ++i) {
+        const int span = recordSpan(offset);
+        if (span == 0)
+            break;
+        alarms.append(record(offset, span));
+        offset += span;
+    }
+    return alarms;
+}
+
+} // namespace vorn::ruvo::user

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "QorvexApi/user/alarmlog.h"
+
+#include <QList>
+#include <QMetaType>
+
+#include <memory>
+
+namespace vorn::core::buffer {
+class AbstractDataBuffer;
+}
+
+namespace vorn::ruvo::msg {
+class Message;
+}
+
+namespace vorn::ruvo::user {
+
+// The active-alarm list of one received frame (message 20), kept as it came: the server
+// sends its whole list again and again, so a reader compares the records' bytes with the
+// last frame's and decodes only the records that differ. The bytes are shared between
+// copies and never change; copies may be read on any thread.
+//
+// Its records are those the list's decoder takes: an int32 count, then as many records as
+// it announces while each lies whole in the frame.
+class AlarmLogFrame
+{
+public:
+    AlarmLogFrame(); // no records
+
+    // Takes the frame out of a received message without copying it; the message is left
+    // without a frame.
+    static AlarmLogFrame take(msg::Message &message);
+    // The frame the list would travel in (for callers that hold decoded records).
+    static AlarmLogFrame fromList(const QList<AlarmLog> &alarms);
+
+    // The parameter bytes: the count, the records and what follows them.
+    const char *bytes() const { return m_bytes; }
+    int size() const { return m_size; }
+    // The count as announced, or 0 when the frame is too short to hold one.
+    int announcedCount() const;
+    // Where the records begin.
+    static constexpr int FirstRecord = 4;
+    // The length of the record at a byte offset, or 0 when no record lies whole there.
+    int recordSpan(int offset) const;
+    AlarmLog record(int offset, int span) const;
+    // Fields read in place, for a record known to be whole there.
+    int logIdAt(int offset) const;
+    int alarmIdAt(int offset) const;
+    int stateAt(int offset) const;
+
+    // Every record, decoded.
+    QList<AlarmLog> decodeAll() const;
+
+private:
+    explicit AlarmLogFrame(std::unique_ptr<core::buffer::AbstractDataBuffer> buffer);
+
+    std::shared_ptr<const core::buffer::AbstractDataBuffer> m_buffer;
+    const char *m_bytes = nullptr;
+    int m_size = 0;
+};
+
+} // namespace vorn::ruvo::user
+
+Q_DECLARE_METATYPE(vorn::ruvo::user::AlarmLogFrame)
