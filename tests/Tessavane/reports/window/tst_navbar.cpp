@@ -293,20 +293,21 @@ void TestNavBar::themesAndTheirImages_data()
     QTest::addColumn<QString>("theme");
     QTest::addColumn<QByteArray>("sha1"); // of the style sheet each theme had as a file of its own
     const std::pair<const char *, const char *> themes[] = {
-        {"office2003blue", "500009d8f73338191aff1379dade2f9de9d8b80d"},
-        {"office2003gray", "0296c44a9dbed4f94c8a34d71cf6d0e3461d9599"},
-        {"office2003green", "ecfc2250dc05f4534e6a83eb8b865642273f57bc"},
-        {"office2003silver", "19645922f3b61e935400c6c62bb2eaa266ef4551"},
-        {"office2007black", "5439d5689c4abcd58137db86c391f090cb920413"},
-        {"office2007blue", "a86992b2a03060ab3371e7fe9b97593976bc4d7a"},
-        {"office2007silver", "c09c1225ff1997f3220bab9699126d90b4b35c62"},
+        {"office2003blue", "6ed962acf0eab94eeb6bc6101c8f9ca59afe1572"},
+        {"office2003gray", "26ac69656b19e27d1b44bcd983b079b74e33cef2"},
+        {"office2003green", "985c727e5d5c016e26900a7add64fd0e6ad71eb4"},
+        {"office2003silver", "74cdf91f06b30764813e3a1edcc2dd45dcea5a08"},
+        {"office2007black", "e4f53a68c17d4336e2340a19b5b5cc505c3ef9f1"},
+        {"office2007blue", "35900d530da6236e896fcd961d2a92e57760a54c"},
+        {"office2007silver", "cccd3b53e1283e16ad9a7d9d5cbf65d33683e3db"},
     };
     for (const auto &theme : themes)
         QTest::newRow(theme.first) << QString::fromLatin1(theme.first) << QByteArray(theme.second);
 }
 
 // Each theme loads by its path and by its name, fills every variable of the template to
-// exactly the sheet it had before, sets the bar's selectors and finds every picture it names.
+// exactly the sheet it had before (its colours now written as Qt reads them without a complaint), sets the
+// bar's selectors and finds every picture it names.
 void TestNavBar::themesAndTheirImages()
 {
     Q_INIT_RESOURCE(reportwindow);
@@ -317,6 +318,19 @@ void TestNavBar::themesAndTheirImages()
     QVERIFY(!css.isEmpty());
     QCOMPARE(NavBar::loadStyle(theme), css);
     QVERIFY2(!css.contains(QLatin1Char('$')), qPrintable(css));
+    // Qt reads every colour of the sheet without a complaint (one per colour, at every
+    // start, filled the log before).
+    static QStringList complaints;
+    complaints.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &text) { complaints << text; });
+    NavBar bar;
+    bar.setStyleSheet(css);
+    bar.ensurePolished();
+    for (QWidget *child : bar.findChildren<QWidget *>())
+        child->ensurePolished();
+    qInstallMessageHandler(previous);
+    QVERIFY2(complaints.isEmpty(), qPrintable(complaints.join(QLatin1Char('\n'))));
     QCOMPARE(QCryptographicHash::hash(css.toUtf8(), QCryptographicHash::Sha1).toHex(), sha1);
     for (const char *selector : {"NavBarHeader", "NavBarButton:hover", "NavBarToolBar", "NavBarTitleButton",
                                  "QFrame#navBarPopup", "NavBarSplitter::handle"})
