@@ -592,11 +592,11 @@ int main(int argc, char **argv)
             ->ReportAggregatesOnly(true)
             ->Unit(benchmark::kMillisecond);
     };
+    // The client's page first: the floors take the page's scale from it.
     for (int percent : {100, 10}) {
-        timed(benchmark::RegisterBenchmark("RefreshFloor", BM_RefreshFloor)->Arg(percent));
         timed(benchmark::RegisterBenchmark("RefreshCycle", BM_RefreshCycle)->Arg(percent));
+        timed(benchmark::RegisterBenchmark("RefreshFloor", BM_RefreshFloor)->Arg(percent));
     }
-    // The client's page first: its floor takes the page's scale from it.
     for (int page : {0, 1}) {
         for (auto *b : {benchmark::RegisterBenchmark("IdlePage", BM_IdlePage),
                         benchmark::RegisterBenchmark("IdleFloor", BM_IdleFloor)}) {

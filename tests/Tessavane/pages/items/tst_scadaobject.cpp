@@ -130,6 +130,7 @@ private slots:
     void labelRule_data();
     void labelRule();
     void labelSlotAndLongFormat();
+    void newLabelTextReadsAsItsHtml();
     void refreshRepaintsOnlyChanges();
     void imageSlot_data();
     void imageSlot();
@@ -346,6 +347,33 @@ void TstScadaObject::labelSlotAndLongFormat()
     // No label tag: no label at all.
     ObjectFixture none;
     QVERIFY(!none.make()->labelDocument());
+}
+
+void TstScadaObject::newLabelTextReadsAsItsHtml()
+{
+    // A value label changes at every pass: its table is read from the HTML
+    // once and then only its text is replaced, laid out as the HTML would be.
+    f->data.tagID_label = 3;
+    f->data.labelText = QStringLiteral("SP %.2f");
+    f->data.labelStyleSheet = QStringLiteral("font: 16px \"Arial\"; color: #e0e0e0;");
+    f->data.lofx = 10;
+    f->data.lofy = 90;
+    setTag(3, 1.5);
+    ScadaObject *o = f->make();
+    o->scadaobj_update();
+    const QTextFrame *table = o->labelDocument()->rootFrame()->childFrames().value(0);
+    QVERIFY(table);
+    for (double value : {12345.678, -3.25, 0.0, 7.5}) {
+        setTag(3, value);
+        o->scadaobj_update();
+        QTextDocument html;
+        html.setDefaultStyleSheet(o->labelDocument()->defaultStyleSheet());
+        html.setHtml(ScadaObject::labelHtml(10, 90, o->labelText()));
+        QCOMPARE(o->labelDocument()->toPlainText(), html.toPlainText());
+        QCOMPARE(o->labelDocument()->size(), html.size());
+        QCOMPARE(o->labelDocument()->begin().next().charFormat().font().pixelSize(), 16);
+        QCOMPARE(o->labelDocument()->rootFrame()->childFrames().value(0), table);
+    }
 }
 
 // Image selection.
