@@ -162,6 +162,7 @@ private slots:
     void labelOutsideTheBoxIsPainted_data();
     void labelOutsideTheBoxIsPainted();
     void alarmBadge();
+    void unchangedBadgeIconIsNotSetAgain();
     void tagAlarmFromHub_data();
     void tagAlarmFromHub();
     void badgeMenuAcknowledges_data();
@@ -1001,6 +1002,34 @@ void TstScadaObject::alarmBadge()
 
     o->drawOverlayAlarmed(AlarmLog());
     QVERIFY(!o->badge());
+}
+
+void TstScadaObject::unchangedBadgeIconIsNotSetAgain()
+{
+    // Every pass asks for the badge's icon of the second: an icon already
+    // shown is neither loaded, scaled nor repainted again.
+    ScadaObject *o = f->make();
+    AlarmLog log;
+    log.logId = 3;
+    log.alarmId = 8;
+    log.state = AlarmTriggered;
+    o->drawOverlayAlarmed(log);
+    QVERIFY(o->badge());
+    o->badge()->setNoticeIcon(QStringLiteral(":/images/alarm2.png"));
+    QCoreApplication::processEvents();
+    const qint64 shown = o->badge()->pixmap().cacheKey();
+    QSignalSpy changed(&f->scene, &QGraphicsScene::changed);
+    for (int i = 0; i < 3; ++i) {
+        o->badge()->setNoticeIcon(QStringLiteral(":/images/alarm2.png"));
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(o->badge()->pixmap().cacheKey(), shown);
+    // The blink's blank second and the icon again.
+    o->badge()->setNoticeIcon(QString());
+    QVERIFY(o->badge()->pixmap().isNull());
+    o->badge()->setNoticeIcon(QStringLiteral(":/images/alarm2.png"));
+    QCOMPARE(o->badge()->pixmap().size(), QSize(25, 25));
 }
 
 void TstScadaObject::tagAlarmFromHub_data()
