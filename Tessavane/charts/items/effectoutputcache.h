@@ -11,28 +11,43 @@
 class QPaintDevice;
 class QPainter;
 
-// What a graphics effect drew last, kept as an image in device coordinates.
-// Blurring or shadowing a source costs far more than drawing the result, and
-// the scene draws an effect again wherever it repaints around it: the result
-// is kept while the source pixmap Qt caches for the effect, the painter's
-// transform and its device stay the same, so only a changed item blurs again.
+// What a graphics effect drew last, kept as an image. Blurring or shadowing
+// a source costs far more than drawing the result, and the scene draws an
+// effect again wherever it repaints around it: the result is kept while the
+// source pixmap Qt caches for the effect stays the same, so only a changed
+// item is blurred again.
+//
+// An effect that works on its item's own coordinates (a blur) keeps its
+// result in them: drawn under the painter's transform, it serves a turned or
+// moved item too. One that works in device coordinates (a drop shadow) keeps
+// it for one transform and device.
 class EffectOutputCache
 {
 public:
-    // Draws the kept result, or renders it anew with render (given a painter
-    // with the same transform as painter, drawing into an image of area, the
-    // part of the device the effect covers) when the source pixmap, the
-    // area, the transform or the device changed.
-    void draw(QPainter *painter, const QPixmap &source, const QRect &area,
+    enum Space
+    {
+        ItemSpace,
+        DeviceSpace,
+    };
+
+    // Draws the kept result, or renders it anew with render when the source
+    // pixmap, the area or (in device space) the transform or the device
+    // changed, or in item space the scale. area is the part of that space
+    // the source, padded to the effect's extent, covers; render gets a
+    // painter that draws into an image of it with the painter's transform
+    // (device space) or the painter's scale alone (item space).
+    void draw(QPainter *painter, Space space, const QPixmap &source, const QRect &area,
               const std::function<void(QPainter *)> &render);
     // How often the result was rendered, not taken from the cache.
     int renders() const { return m_renders; }
-    void clear();
 
 private:
+    bool keeps(const QPainter *painter, Space space, const QPixmap &source, const QRect &area) const;
+
     QImage m_output;
     qint64 m_sourceKey = 0;
     QRect m_area;
+    qreal m_scale = 1;
     QTransform m_transform;
     const QPaintDevice *m_device = nullptr;
     QSize m_deviceSize;

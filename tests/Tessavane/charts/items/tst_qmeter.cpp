@@ -98,17 +98,17 @@ struct ShownGauge
     }
 };
 
-// A part with a glow that counts how often its halo's sharp copy is drawn,
-// that is, how often the halo is made.
-class CountingGlowItem : public GlowingItem
+// A part with a glow, drawn as a blue bar with a white sharp copy on top.
+class GlowBar : public GlowingItem
 {
 public:
-    CountingGlowItem()
+    GlowBar()
         : GlowingItem(100)
+        , glow(new GlowEffect(this))
     {
-        setGraphicsEffect(new GlowEffect(this));
+        setGraphicsEffect(glow);
     }
-    ~CountingGlowItem() override { setGraphicsEffect(nullptr); }
+    ~GlowBar() override { setGraphicsEffect(nullptr); }
     QRectF boundingRect() const override { return QRectF(0, 0, 40, 20); }
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
     {
@@ -117,11 +117,9 @@ public:
     void updateSize() override { update(); }
     void paintGlowing(QPainter *painter, bool glowing) override
     {
-        if (glowing)
-            ++halos;
         painter->fillRect(boundingRect(), glowing ? Qt::white : Qt::blue);
     }
-    int halos = 0;
+    GlowEffect *glow;
 };
 
 } // namespace
@@ -596,9 +594,10 @@ void TstQMeter::animationRepaintsOnlyWhatMoved()
 void TstQMeter::haloIsNotMadeAgainForANeighbour()
 {
     // Blurring is the dearest part of a gauge's painting: a neighbour's
-    // repaint over the halo draws the halo kept, it does not blur again.
+    // repaint over the halo, or the part turning as a needle does, draws the
+    // halo kept; only a change of the part blurs it again.
     QGraphicsScene scene(0, 0, 300, 200);
-    auto *part = new CountingGlowItem;
+    auto *part = new GlowBar;
     part->setPos(100, 80);
     scene.addItem(part);
     auto *neighbour = scene.addRect(QRectF(90, 70, 30, 30), QPen(Qt::NoPen), QBrush(Qt::red));
@@ -610,20 +609,31 @@ void TstQMeter::haloIsNotMadeAgainForANeighbour()
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
-    QVERIFY(part->halos > 0);
-    const int made = part->halos;
+    const EffectOutputCache &halo = part->glow->outputCache();
+    QVERIFY(halo.renders() > 0);
+    const int made = halo.renders();
     tvtest::PaintedArea painted(view.viewport());
     for (int i = 0; i < 5; ++i) {
         neighbour->update();
         QCoreApplication::processEvents();
     }
     QVERIFY(painted.paints >= 5);
-    QCOMPARE(part->halos, made);
+    QCOMPARE(halo.renders(), made);
+
+    // Turned, the halo turns with the part: around the bar's far end, along
+    // its new direction, there is glow on screen.
+    part->setRotation(90);
+    QCoreApplication::processEvents();
+    QCOMPARE(halo.renders(), made);
+    const QImage shot = view.viewport()->grab().toImage();
+    const QPoint beyondEnd = view.mapFromScene(part->mapToScene(QPointF(44, 10)));
+    const QColor glow = shot.pixelColor(beyondEnd);
+    QVERIFY2(glow.blue() > 0 || glow.green() > 0, qPrintable(glow.name()));
 
     // A change of the part itself makes it anew.
     part->update();
     QCoreApplication::processEvents();
-    QCOMPARE(part->halos, made + 1);
+    QCOMPARE(halo.renders(), made + 1);
 }
 
 void TstQMeter::gaugeEffectsAreNotRedrawnForANeighbour()
