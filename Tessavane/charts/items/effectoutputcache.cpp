@@ -23,11 +23,19 @@ qreal scaleOf(const QTransform &t)
 
 } // namespace
 
-bool EffectOutputCache::keeps(const QPainter *painter, Space space, const QPixmap &source,
-                              const QRect &area) const
+bool EffectOutputCache::keeps(const QPainter *painter, Space space, const QPixmap &source, const QRect &area)
 {
-    if (m_output.isNull() || source.cacheKey() != m_sourceKey || area != m_area)
+    if (m_output.isNull() || area != m_area)
         return false;
+    if (source.cacheKey() != m_source.cacheKey()) {
+        // Qt makes the source again whenever its item turns or moves, though
+        // in the item's own coordinates it is the same: comparing it costs
+        // far less than blurring it.
+        if (space == DeviceSpace || source.size() != m_source.size() ||
+            source.toImage() != m_source.toImage())
+            return false;
+        m_source = source;
+    }
     if (space == ItemSpace)
         return scaleOf(painter->worldTransform()) == m_scale;
     return painter->worldTransform() == m_transform && painter->device() == m_device &&
@@ -64,7 +72,7 @@ void EffectOutputCache::draw(QPainter *painter, Space space, const QPixmap &sour
             }
             render(&out);
         }
-        m_sourceKey = source.cacheKey();
+        m_source = source;
         m_area = area;
         m_scale = scale;
         m_transform = painter->worldTransform();

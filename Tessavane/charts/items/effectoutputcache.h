@@ -19,8 +19,8 @@ class QPainter;
 //
 // An effect that works on its item's own coordinates (a blur) keeps its
 // result in them: drawn under the painter's transform, it serves a turned or
-// moved item too. One that works in device coordinates (a drop shadow) keeps
-// it for one transform and device.
+// moved item too, as long as the source's content is the same. One that works in device coordinates (a drop
+// shadow) keeps it for one transform and device.
 class EffectOutputCache
 {
 public:
@@ -42,10 +42,10 @@ public:
     int renders() const { return m_renders; }
 
 private:
-    bool keeps(const QPainter *painter, Space space, const QPixmap &source, const QRect &area) const;
+    bool keeps(const QPainter *painter, Space space, const QPixmap &source, const QRect &area);
 
     QImage m_output;
-    qint64 m_sourceKey = 0;
+    QPixmap m_source; // shares the data of Qt's cached source
     QRect m_area;
     qreal m_scale = 1;
     QTransform m_transform;

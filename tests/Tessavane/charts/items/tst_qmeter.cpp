@@ -117,9 +117,10 @@ public:
     void updateSize() override { update(); }
     void paintGlowing(QPainter *painter, bool glowing) override
     {
-        painter->fillRect(boundingRect(), glowing ? Qt::white : Qt::blue);
+        painter->fillRect(boundingRect(), glowing ? QColor(Qt::white) : colour);
     }
     GlowEffect *glow;
+    QColor colour = Qt::blue;
 };
 
 } // namespace
@@ -631,6 +632,7 @@ void TstQMeter::haloIsNotMadeAgainForANeighbour()
     QVERIFY2(glow.blue() > 0 || glow.green() > 0, qPrintable(glow.name()));
 
     // A change of the part itself makes it anew.
+    part->colour = Qt::green;
     part->update();
     QCoreApplication::processEvents();
     QCOMPARE(halo.renders(), made + 1);
