@@ -1,19 +1,21 @@
 // The page runtime at plant size, screen included, each against a floor of
 // plain Qt classes measured in the same run:
-// - one refresh cycle of a 2,000-value page (answers handled, page refreshed,
-//   view repainted) against a bare decode of the same answers setting the
-//   changed texts on plain QGraphicsSimpleTextItems, with all and with 10 %
-//   of the values changing;
+// - one refresh cycle of the plant-size "Areas/Live values" page as the
+//   client shows it (answers handled, page refreshed, page view repainted)
+//   against a bare decode of the same answers setting the changed texts on
+//   plain QGraphicsSimpleTextItems, with all and with 10 % of the values
+//   changing;
 // - opening the 2,000-value page against reading its file and creating as
 //   many plain graphics items;
 // - resident memory over 1,000 page switches among 20 pages;
-// - an idle second of the 2,000-value page in the page view with its
-//   scrolling strip (a few values changing at each pass, the strip stepping
-//   every 50 ms) against plain simple text items with the same texts changing
-//   and a plain strip moved as often, in a view of the same settings; whole
-//   process CPU time, since painting may use more than the GUI thread.
+// - idle seconds of the demo overview and of "Areas/Live values" as the
+//   client shows them, values coming as the simulated server sends them,
+//   against plain simple text items showing the same texts and a plain strip
+//   moved as often, in a view of the same settings.
 // Times are the thread's CPU time, so other programs on the machine do not
-// count.
+// count, except where painting or work of other threads may count (refresh
+// and idle pages): there the whole process's.
+#include "charts/chartpageitems.h"
 #include "core/comm.h"
 #include "core/coreapp.h"
 #include "core/credentialstore.h"
@@ -29,15 +31,18 @@
 #include "bench/support/mediantimereporter.h"
 #include "bench/support/plantfixture.h"
 #include "bench/support/processmeters.h"
+#include "clientpage.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QGraphicsSimpleTextItem>
 #include <QGraphicsView>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QSet>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -47,8 +52,10 @@
 
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -106,106 +113,148 @@ const std::pair<QList<QByteArray>, QList<QByteArray>> &answersFor(int percent)
     return slot;
 }
 
-// The client's path: the answers through the protocol client into the tag
-// table, one pass of the page engine, the view repainted.
-void BM_RefreshCycle(benchmark::State &state)
+constexpr int IdleMs = 4000;
+constexpr int PollMs = 500;
+const QSize idleViewSize(1280, 800);
+constexpr int OverviewPageId = 1;
+
+tvbench::ClientProject *projectFor(bool large)
 {
-    const auto &sets = answersFor(int(state.range(0)));
-    ScadaScene scene(nullptr, nullptr, nullptr);
-    CountingView view(&scene);
-    view.resize(grid.width() + 20, grid.height() + 20);
-    view.show();
-    ScadaEngine engine(&scene);
-    QByteArray bytes = tvbench::readAll(g->pagePath);
-    std::unique_ptr<ScaFileData> data(engine.scadaengine_readFile(&bytes));
-    engine.scadaengine_createObjects();
-    engine.pause(); // the runs drive the passes
-    flushScreen();
-    bool second = false;
-    const int paintsBefore = view.paints;
-    for (auto _ : state) {
-        const QList<QByteArray> &frames = second ? sets.second : sets.first;
-        second = !second;
-        const double t0 = threadCpuSeconds();
-        for (const QByteArray &frame : frames) {
-            vorn::ruvo::msg::Message m;
-            m.setBuffer(frame.constData(), frame.size());
-            g->comm->onMessageReceived(m);
+    static std::unique_ptr<tvbench::ClientProject> projects[2];
+    auto &slot = projects[large ? 1 : 0];
+    if (!slot) {
+        slot = std::make_unique<tvbench::ClientProject>();
+        QString error;
+        if (!slot->write(QStringLiteral("admin"), large, &error)) {
+            fprintf(stderr, "project not written: %s\n", qPrintable(error));
+            slot.reset();
         }
-        engine.scadaengine_updatescene();
-        flushScreen();
-        state.SetIterationTime(threadCpuSeconds() - t0);
     }
-    state.counters["paints"] = double(view.paints - paintsBefore) / double(state.iterations());
-    state.counters["items_per_second"] =
-        benchmark::Counter(grid.count, benchmark::Counter::kIsIterationInvariantRate);
-    engine.clearAllObjects();
-    data->deleteAllItemRecords();
+    return slot.get();
 }
 
-// The floors' page: plain simple text items in the grid, and what a floor does
-// with one set of answers: decode them with plain struct reads and set the
-// changed values as texts.
-struct PlainTextFloor
+// What the floor of a page takes from the page as the client showed it.
+struct ShownPage
 {
-    std::vector<QGraphicsSimpleTextItem *> texts;
-    std::vector<tvbench::PlainTagState> table = std::vector<tvbench::PlainTagState>(size_t(grid.count));
-    std::vector<double> shown = std::vector<double>(size_t(grid.count), -1);
+    QTransform transform;
+    QRectF sceneRect;
+    int stripHeight = 0;
+};
+std::map<int, ShownPage> shownPages;
+// Viewport pixels painted per second by the last run of each variant.
+std::map<std::string, double> idlePixelsPerSecond;
 
-    explicit PlainTextFloor(QGraphicsScene *scene)
-    {
-        QFont font = QApplication::font();
-        font.setPixelSize(grid.pixelSize);
-        for (int i = 0; i < grid.count; ++i) {
-            auto *text = scene->addSimpleText(QStringLiteral("Loading.."), font);
-            text->setPos(grid.x(i), grid.y(i));
-            text->setCacheMode(QGraphicsItem::ItemCoordinateCache);
-            texts.push_back(text);
-        }
-    }
-
-    void apply(const QList<QByteArray> &frames)
-    {
-        for (const QByteArray &frame : frames) {
-            g->bare.decode(frame, [this](const tvbench::PlainTagState &s) {
-                if (s.tagId < quint32(table.size()))
-                    table[s.tagId] = s;
-            });
-        }
-        for (int i = 0; i < grid.count; ++i) {
-            const double v = tvbench::plainDouble(table[size_t(grid.tagOf(i))].raw);
-            if (v != shown[size_t(i)]) {
-                shown[size_t(i)] = v;
-                texts[size_t(i)]->setText(QString::number(v));
-            }
-        }
-    }
+// Refresh of the plant-size "Areas/Live values" page (2,000 values with the
+// plant's own text templates, 200 process objects) as the client shows it:
+// opened through the page store into the page view, the runs driving the
+// engine's passes. Answers alternate between two sets, the second with the
+// given share of the values changed; every run must have painted.
+struct RefreshAnswers
+{
+    QList<QByteArray> base;
+    QList<QByteArray> changed;
 };
 
-// The floor: the same answers decoded with plain struct reads, the changed
-// values set as texts on plain simple text items, painted the same way.
+RefreshAnswers refreshAnswers(const QList<int> &ids, int percent)
+{
+    const int changing = ids.size() * percent / 100;
+    const QSet<int> changes(ids.begin(), ids.begin() + changing);
+    return RefreshAnswers{
+        tvbench::answerFrames(
+            ids, [](int id) { return 40.25 + id % 50; }, 1),
+        tvbench::answerFrames(
+            ids, [&changes](int id) { return changes.contains(id) ? 60.5 + id % 30 : 40.25 + id % 50; }, 2)};
+}
+
+void BM_RefreshCycle(benchmark::State &state)
+{
+    tvbench::ClientProject *project = projectFor(true);
+    if (!project) {
+        state.SkipWithError("no project");
+        return;
+    }
+    tvbench::ClientPage page(*project, LargePlant::LiveValuesPageId, idleViewSize);
+    if (!page.isOpen()) {
+        state.SkipWithError("page not opened");
+        return;
+    }
+    page.engine()->pause(); // the runs drive the passes
+    const RefreshAnswers sets = refreshAnswers(page.tagIds(), int(state.range(0)));
+    shownPages[2] = ShownPage{page.view()->transform(), page.view()->sceneRect(), 0};
+    flushScreen();
+    tvbench::PaintCounter painted(page.view()->viewport());
+    bool second = false;
+    for (auto _ : state) {
+        const QList<QByteArray> &frames = second ? sets.changed : sets.base;
+        second = !second;
+        const int paints = painted.paints;
+        const double t0 = tvbench::processCpuSeconds();
+        tvbench::deliver(frames);
+        page.engine()->scadaengine_updatescene();
+        flushScreen();
+        state.SetIterationTime(tvbench::processCpuSeconds() - t0);
+        if (painted.paints == paints) {
+            state.SkipWithError("a refresh did not paint");
+            break;
+        }
+    }
+    page.view()->hide();
+    page.engine()->clearAllObjects();
+}
+
+// The floor: the same answers decoded with plain struct reads, the values put
+// into plain simple texts of the same templates where the page shows them,
+// in a plain view of the page view's settings and scale.
 void BM_RefreshFloor(benchmark::State &state)
 {
-    const auto &sets = answersFor(int(state.range(0)));
-    QGraphicsScene scene;
-    CountingView view(&scene);
-    view.resize(grid.width() + 20, grid.height() + 20);
-    view.show();
-    PlainTextFloor floor(&scene);
-    flushScreen();
-    bool second = false;
-    const int paintsBefore = view.paints;
-    for (auto _ : state) {
-        const QList<QByteArray> &frames = second ? sets.second : sets.first;
-        second = !second;
-        const double t0 = threadCpuSeconds();
-        floor.apply(frames);
-        flushScreen();
-        state.SetIterationTime(threadCpuSeconds() - t0);
+    tvbench::ClientProject *project = projectFor(true);
+    const auto shown = shownPages.find(2);
+    if (!project || shown == shownPages.end()) {
+        state.SkipWithError("the client's page ran first");
+        return;
     }
-    state.counters["paints"] = double(view.paints - paintsBefore) / double(state.iterations());
-    state.counters["items_per_second"] =
-        benchmark::Counter(grid.count, benchmark::Counter::kIsIterationInvariantRate);
+    QList<int> ids;
+    std::unique_ptr<ScaFileData> data;
+    for (const PageRecord &record : ProjectSettingsFile::readPageRecords(project->folder())) {
+        if (record.header.pageID == LargePlant::LiveValuesPageId) {
+            ids = record.tagIdsInUse;
+            QByteArray bytes = tvbench::readAll(project->folder() + record.header.relativePath);
+            data.reset(ScadaEngine(nullptr).scadaengine_readFile(&bytes));
+        }
+    }
+    if (!data) {
+        state.SkipWithError("page not read");
+        return;
+    }
+    ScadaView like;
+    like.setTransform(shown->second.transform);
+    like.setSceneRect(shown->second.sceneRect);
+    tvbench::PlainPage floor(*data, like, idleViewSize);
+    data->deleteAllItemRecords();
+    const RefreshAnswers sets = refreshAnswers(ids, int(state.range(0)));
+    std::vector<double> table(size_t(simserver::TagSimulator::MaxTagId + 1), 0.0);
+    flushScreen();
+    tvbench::PaintCounter painted(floor.view()->viewport());
+    bool second = false;
+    for (auto _ : state) {
+        const QList<QByteArray> &frames = second ? sets.changed : sets.base;
+        second = !second;
+        const int paints = painted.paints;
+        const double t0 = tvbench::processCpuSeconds();
+        for (const QByteArray &frame : frames) {
+            g->bare.decode(frame, [&table](const tvbench::PlainTagState &s) {
+                if (s.tagId < quint32(table.size()))
+                    table[s.tagId] = tvbench::plainDouble(s.raw);
+            });
+        }
+        floor.apply([&table](int id) { return table[size_t(id)]; });
+        flushScreen();
+        state.SetIterationTime(tvbench::processCpuSeconds() - t0);
+        if (painted.paints == paints) {
+            state.SkipWithError("a refresh did not paint");
+            break;
+        }
+    }
 }
 
 // Opening the page as the page store does for a page not yet built: its
@@ -311,152 +360,134 @@ void BM_OpenPageFloor(benchmark::State &state)
         benchmark::Counter(grid.count, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// The simulated idle period: the strip steps every 50 ms, the engine passes
-// every 500 ms, over two seconds.
-constexpr int IdleSteps = 40;
-constexpr int StepsPerPass = 10;
-constexpr double IdleSeconds = IdleSteps * 0.05;
-constexpr int IdleChangingPercent = 1; // 20 of the 2,000 values change at each pass
-const QSize idleViewSize(1280, 800);
-// Viewport pixels painted per simulated second by the last run of each
-// variant (-1 the floor); repetitions' counters would come back aggregated.
-std::map<int, double> idlePixelsPerSecond;
-
-// What a slow step of the machine cannot move: paints are counted, not timed.
-class PaintCounter : public QObject
+// Idle pages as the client shows them: the demo overview (ticker, gauge,
+// table, chart, objects) and the plant-size "Areas/Live values", opened
+// through the page store into the page view, the engine and the strip on
+// their own timers, the simulated server's values handed in at each 500 ms
+// poll; process CPU time over a few seconds of the event loop, screen
+// included. Each repetition opens the page anew.
+// Runs the event loop for ms milliseconds of wall time.
+void runEventLoop(int ms)
 {
-public:
-    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
-    qint64 pixels = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint) {
-            for (const QRect &r : static_cast<QPaintEvent *>(event)->region())
-                pixels += qint64(r.width()) * r.height();
-        }
-        return false;
-    }
-};
-
-// The client's idle page: the page view with its scrolling strip, the
-// engine's passes over answers in which a few values changed. Argument 1
-// puts the view back to repainting the whole page on every change, as it did.
-void BM_IdlePage(benchmark::State &state)
-{
-    const auto &sets = answersFor(IdleChangingPercent);
-    ScadaScene scene(nullptr, nullptr, nullptr);
-    ScadaView view;
-    view.setScadaScene(&scene);
-    if (state.range(0) == 1)
-        view.setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
-    view.resize(idleViewSize);
-    auto *strip = new ScrollText(&view);
-    strip->setScrollingTextList({{-1, QStringLiteral("Plant running")},
-                                 {5, QStringLiteral("Level %.1f m")},
-                                 {-1, QStringLiteral("Shift B on duty")}});
-    ScadaEngine engine(&scene);
-    QByteArray bytes = tvbench::readAll(g->pagePath);
-    std::unique_ptr<ScaFileData> data(engine.scadaengine_readFile(&bytes));
-    engine.scadaengine_createObjects();
-    engine.pause(); // the runs drive the passes
-    view.show();
-    strip->show();
-    strip->scrollTimer()->stop(); // and the steps
-    strip->dataTimer()->stop();
-    flushScreen();
-    PaintCounter painted(view.viewport());
-    bool second = false;
-    for (auto _ : state) {
-        const double t0 = processCpuSeconds();
-        for (int step = 0; step < IdleSteps; ++step) {
-            if (step % StepsPerPass == 0) {
-                const QList<QByteArray> &frames = second ? sets.second : sets.first;
-                second = !second;
-                for (const QByteArray &frame : frames) {
-                    vorn::ruvo::msg::Message m;
-                    m.setBuffer(frame.constData(), frame.size());
-                    g->comm->onMessageReceived(m);
-                }
-                engine.scadaengine_updatescene();
-            }
-            strip->timer_timeout();
-            flushScreen();
-        }
-        state.SetIterationTime(processCpuSeconds() - t0);
-    }
-    idlePixelsPerSecond[int(state.range(0))] =
-        double(painted.pixels) / double(state.iterations()) / IdleSeconds;
-    engine.clearAllObjects();
-    data->deleteAllItemRecords();
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
-// A plain strip along the bottom of a view: a translucent band with a text,
-// moved by two pixels at each step.
-class PlainStrip : public QWidget
+// The poll timer of a run: what arrives at each poll, counted.
+struct Poller
 {
-public:
-    explicit PlainStrip(QWidget *parent)
-        : QWidget(parent)
+    QTimer timer;
+    int polls = 0;
+    explicit Poller(const std::function<void(qint64 nowMs)> &poll)
     {
-        setGeometry(0, parent->height() - 40, parent->width(), 40);
+        QObject::connect(&timer, &QTimer::timeout, [this, poll] {
+            poll(QDateTime::currentMSecsSinceEpoch());
+            ++polls;
+        });
+        timer.start(PollMs);
     }
-    void step()
-    {
-        m_offset = (m_offset + 2) % 600;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), QColor(10, 10, 255, 200));
-        p.setPen(Qt::white);
-        for (int x = -m_offset; x < width(); x += 600)
-            p.drawText(x, 28, QStringLiteral("Plant running    Level 3.5 m    Shift B on duty"));
-    }
-
-private:
-    int m_offset = 0;
 };
 
-// The floor: the same answers decoded with plain struct reads, the changed
-// values set on plain simple text items in a plain view of the page view's
-// settings, a plain strip moved as often.
+// Times the idle runs of a shown page; every run must have painted at each
+// strip step and each poll (paints of a step and a pass in one go count once).
+void timeIdle(benchmark::State &state, QWidget *viewport, const Poller &poller, const int &steps,
+              const std::string &name)
+{
+    tvbench::PaintCounter painted(viewport);
+    runEventLoop(1000); // the first passes and animations settle
+    qint64 pixels = 0;
+    for (auto _ : state) {
+        const int paints0 = painted.paints;
+        const int steps0 = steps;
+        const int polls0 = poller.polls;
+        const qint64 pixels0 = painted.pixels;
+        const double t0 = tvbench::processCpuSeconds();
+        runEventLoop(IdleMs);
+        state.SetIterationTime(tvbench::processCpuSeconds() - t0);
+        const int cycles = qMax(steps - steps0, poller.polls - polls0);
+        if (painted.paints - paints0 < cycles * 9 / 10) {
+            state.SkipWithError("the view did not paint every cycle");
+            return;
+        }
+        pixels += painted.pixels - pixels0;
+        state.counters["paints_per_s"] = (painted.paints - paints0) * 1000.0 / IdleMs;
+    }
+    idlePixelsPerSecond[name] = double(pixels) / double(state.iterations()) / (IdleMs / 1000.0);
+}
+
+// The client's page: argument 0 the demo overview, 1 "Areas/Live values".
+void BM_IdlePage(benchmark::State &state)
+{
+    const bool large = state.range(0) == 1;
+    tvbench::ClientProject *project = projectFor(large);
+    if (!project) {
+        state.SkipWithError("no project");
+        return;
+    }
+    tvbench::ClientPage page(*project, large ? LargePlant::LiveValuesPageId : OverviewPageId, idleViewSize);
+    if (!page.isOpen()) {
+        state.SkipWithError("page not opened");
+        return;
+    }
+    int steps = 0;
+    if (page.strip())
+        QObject::connect(page.strip()->scrollTimer(), &QTimer::timeout, [&steps] { ++steps; });
+    const QList<int> ids = page.tagIds();
+    Poller poller([project, ids](qint64 now) { tvbench::deliver(project->answers(ids, now)); });
+    shownPages[int(state.range(0))] = ShownPage{page.view()->transform(), page.view()->sceneRect(),
+                                                page.strip() ? page.strip()->height() : 0};
+    timeIdle(state, page.view()->viewport(), poller, steps, large ? "page/1" : "page/0");
+    page.engine()->pause();
+    page.view()->hide();
+    page.engine()->clearAllObjects();
+}
+
+// The floor: plain simple texts showing the same values, set at each poll
+// from the same simulated server's values, in a plain view of the page view's
+// settings and scale; a plain strip as high as the page's, moved as often.
 void BM_IdleFloor(benchmark::State &state)
 {
-    const auto &sets = answersFor(IdleChangingPercent);
-    QGraphicsScene scene;
-    scene.setSceneRect(0, 0, grid.width(), grid.height());
-    scene.setBackgroundBrush(Qt::white);
-    QGraphicsView view(&scene);
-    view.setCacheMode(QGraphicsView::CacheBackground);
-    view.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    view.setViewportUpdateMode(QGraphicsView::MinimalViewportUpdate);
-    view.resize(idleViewSize);
-    auto *strip = new PlainStrip(&view);
-    PlainTextFloor floor(&scene);
-    view.show();
-    strip->show();
-    flushScreen();
-    PaintCounter painted(view.viewport());
-    bool second = false;
-    for (auto _ : state) {
-        const double t0 = processCpuSeconds();
-        for (int step = 0; step < IdleSteps; ++step) {
-            if (step % StepsPerPass == 0) {
-                const QList<QByteArray> &frames = second ? sets.second : sets.first;
-                second = !second;
-                floor.apply(frames);
-            }
-            strip->step();
-            flushScreen();
-        }
-        state.SetIterationTime(processCpuSeconds() - t0);
+    const bool large = state.range(0) == 1;
+    tvbench::ClientProject *project = projectFor(large);
+    const auto shown = shownPages.find(int(state.range(0)));
+    if (!project || shown == shownPages.end()) {
+        state.SkipWithError("the client's page ran first");
+        return;
     }
-    idlePixelsPerSecond[-1] = double(painted.pixels) / double(state.iterations()) / IdleSeconds;
+    const int pageId = large ? LargePlant::LiveValuesPageId : OverviewPageId;
+    std::unique_ptr<ScaFileData> data;
+    for (const PageRecord &record : ProjectSettingsFile::readPageRecords(project->folder())) {
+        if (record.header.pageID == pageId) {
+            QByteArray bytes = tvbench::readAll(project->folder() + record.header.relativePath);
+            data.reset(ScadaEngine(nullptr).scadaengine_readFile(&bytes));
+        }
+    }
+    if (!data) {
+        state.SkipWithError("page not read");
+        return;
+    }
+    ScadaView like;
+    like.setTransform(shown->second.transform);
+    like.setSceneRect(shown->second.sceneRect);
+    tvbench::PlainPage floor(*data, like, idleViewSize);
+    data->deleteAllItemRecords();
+    int steps = 0;
+    QTimer stepTimer;
+    tvbench::PlainStrip *strip = nullptr;
+    if (shown->second.stripHeight > 0) {
+        strip = new tvbench::PlainStrip(floor.view(), shown->second.stripHeight);
+        strip->show();
+        QObject::connect(&stepTimer, &QTimer::timeout, [strip, &steps] {
+            strip->step();
+            ++steps;
+        });
+        stepTimer.start(ScrollText::ScrollIntervalMs);
+    }
+    Poller poller([&floor, project](qint64 now) {
+        floor.apply([project, now](int id) { return project->tags().valueAt(id, now); });
+    });
+    timeIdle(state, floor.view()->viewport(), poller, steps, large ? "floor/1" : "floor/0");
 }
 
 // Resident memory each expression text adds: 200 texts, each expanded once
@@ -564,6 +595,14 @@ int main(int argc, char **argv)
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, root + QStringLiteral("/config"));
     qputenv("XDG_DATA_HOME", root.toUtf8() + "/data");
     ProjectSettings::useCredentialStore(new MemoryCredentialStore);
+    // Gauges, tables and charts, as the program registers them; web frames
+    // get a blank widget, since no browser runs offscreen.
+    registerChartPageItems();
+    WebFrameItem::setViewFactory([] {
+        auto *blank = new QWidget;
+        blank->setAutoFillBackground(true);
+        return blank;
+    });
     qInstallMessageHandler([](QtMsgType t, const QMessageLogContext &, const QString &m) {
         if (t >= QtWarningMsg)
             fprintf(stderr, "%s\n", qPrintable(m));
@@ -594,13 +633,18 @@ int main(int argc, char **argv)
             ->ReportAggregatesOnly(true)
             ->Unit(benchmark::kMillisecond);
     };
+    // The client's page first: the floors take the page's scale from it.
     for (int percent : {100, 10}) {
-        timed(benchmark::RegisterBenchmark("RefreshFloor", BM_RefreshFloor)->Arg(percent));
         timed(benchmark::RegisterBenchmark("RefreshCycle", BM_RefreshCycle)->Arg(percent));
+        timed(benchmark::RegisterBenchmark("RefreshFloor", BM_RefreshFloor)->Arg(percent));
     }
-    timed(benchmark::RegisterBenchmark("IdleFloor", BM_IdleFloor));
-    timed(benchmark::RegisterBenchmark("IdlePage", BM_IdlePage)->Arg(0));
-    timed(benchmark::RegisterBenchmark("IdlePage", BM_IdlePage)->Arg(1));
+    for (int page : {0, 1}) {
+        for (auto *b : {benchmark::RegisterBenchmark("IdlePage", BM_IdlePage),
+                        benchmark::RegisterBenchmark("IdleFloor", BM_IdleFloor)}) {
+            b->Arg(page)->UseManualTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(
+                benchmark::kMillisecond);
+        }
+    }
     timed(benchmark::RegisterBenchmark("OpenPageFloor", BM_OpenPageFloor)->Arg(0));
     timed(benchmark::RegisterBenchmark("OpenPageFloor", BM_OpenPageFloor)->Arg(1));
     timed(benchmark::RegisterBenchmark("OpenPage", BM_OpenPage));
@@ -624,12 +668,17 @@ int main(int argc, char **argv)
     std::printf(
         "open the 2000-value page:          %.2fx the floor (goal <= 2); %.2fx plain rich-text items\n",
         reporter.ratio("OpenPage", "OpenPageFloor/0"), reporter.ratio("OpenPage", "OpenPageFloor/1"));
-    std::printf("idle second of the 2000-value page with the strip: %.2fx the floor (goal <= 2), %.1f%% of a "
-                "core against %.1f%%; whole-page repaints as before: %.2fx\n",
-                reporter.ratio("IdlePage/0", "IdleFloor"), reporter.at("IdlePage/0") / IdleSeconds * 100,
-                reporter.at("IdleFloor") / IdleSeconds * 100, reporter.ratio("IdlePage/1", "IdleFloor"));
-    std::printf("  viewport pixels painted per second: %.0f, floor %.0f, whole-page repaints %.0f\n",
-                idlePixelsPerSecond[0], idlePixelsPerSecond[-1], idlePixelsPerSecond[1]);
+    const char *const idleNames[] = {"demo overview", "\"Areas/Live values\""};
+    for (int page : {0, 1}) {
+        const std::string ours = "IdlePage/" + std::to_string(page);
+        const std::string plain = "IdleFloor/" + std::to_string(page);
+        std::printf("idle %s: %.2fx the floor (goal <= 2), %.1f%% of a core against %.1f%%; viewport pixels "
+                    "painted per second %.0f, floor %.0f\n",
+                    idleNames[page], reporter.ratio(ours, plain), reporter.at(ours) / (IdleMs / 1000.0) * 100,
+                    reporter.at(plain) / (IdleMs / 1000.0) * 100,
+                    idlePixelsPerSecond["page/" + std::to_string(page)],
+                    idlePixelsPerSecond["floor/" + std::to_string(page)]);
+    }
     const double perText = reporter.counter("ExpressionTextMemory:kib_per_text");
     if (reporter.at("ExpressionTextMemory") >= 0)
         std::printf(

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "effectoutputcache.h"
+
 #include <QGraphicsBlurEffect>
+#include <QGraphicsDropShadowEffect>
 #include <QGraphicsItem>
 
 // The base of the gauge's moving parts: an item of a given size that can draw
@@ -28,16 +31,36 @@ protected:
     double m_size;
 };
 
-// A halo: the item blurred, with its sharp glowing copy drawn on top.
+// A halo: the item blurred, with its sharp glowing copy drawn on top. The
+// halo is blurred again only when the item changed.
 class GlowEffect : public QGraphicsBlurEffect
 {
     Q_OBJECT
 public:
     GlowEffect(GlowingItem *item, QObject *parent = nullptr);
 
+    const EffectOutputCache &outputCache() const { return m_output; }
+
 protected:
     void draw(QPainter *painter) override;
 
 private:
     GlowingItem *m_item;
+    EffectOutputCache m_output;
+};
+
+// A drop shadow drawn again only when its item changed.
+class KeptDropShadowEffect : public QGraphicsDropShadowEffect
+{
+    Q_OBJECT
+public:
+    using QGraphicsDropShadowEffect::QGraphicsDropShadowEffect;
+
+    const EffectOutputCache &outputCache() const { return m_output; }
+
+protected:
+    void draw(QPainter *painter) override;
+
+private:
+    EffectOutputCache m_output;
 };

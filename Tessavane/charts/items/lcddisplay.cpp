@@ -33,8 +33,12 @@ QString LcdDisplay::format(double value) const
 void LcdDisplay::setValue(double value)
 {
     m_value = value;
-    m_text = format(value);
-    updateSize();
+    const QString text = format(value);
+    // The box keeps its size: only a changed text is repainted.
+    if (text == m_text)
+        return;
+    m_text = text;
+    update();
 }
 
 void LcdDisplay::setMaxValue(double value)

@@ -7,7 +7,7 @@
 NeedleHat::NeedleHat(double size, QGraphicsItem *parent)
     : GlowingItem(size, parent)
 {
-    auto *shadow = new QGraphicsDropShadowEffect;
+    auto *shadow = new KeptDropShadowEffect;
     shadow->setOffset(4, 4);
     setGraphicsEffect(shadow);
     updateSize();

@@ -127,6 +127,7 @@ void QMeter::setValueWithSpringEffect(double target)
 
 void QMeter::setValue(double value)
 {
+    const double shownSweep = scaleFraction(m_value);
     if (std::isnan(value)) {
         m_value = m_record->MinValue; // no value: the needle rests at the start
     } else if (value > m_record->MaxValue) {
@@ -147,7 +148,11 @@ void QMeter::setValue(double value)
             emit thresholdAlarm(false);
         }
     }
-    update();
+    // The animation sets a value some 60 times a second: only the ring bar
+    // of style 2 is the gauge's own drawing of it (the needle turns itself),
+    // so the dial is repainted only when the bar moved.
+    if (m_record->GaugeStyle == 2 && scaleFraction(m_value) != shownSweep)
+        update();
 }
 
 double QMeter::scaleFraction(double value) const
@@ -168,7 +173,11 @@ double QMeter::needleRotationFor(double value) const
 
 void QMeter::rotateNeedle(const QVariant &)
 {
-    m_needle->setRotation(needleRotationFor(m_value));
+    // Turned in whole degrees: most animation steps leave it where it is, and
+    // setting an unchanged rotation still repaints the needle and its halo.
+    const double rotation = needleRotationFor(m_value);
+    if (m_needle->rotation() != rotation)
+        m_needle->setRotation(rotation);
 }
 
 void QMeter::setMinValue(double value)

@@ -24,11 +24,17 @@ NoticeIconLabel::NoticeIconLabel(ScadaObject *object)
 
 void NoticeIconLabel::setNoticeIcon(const QString &path)
 {
+    // Every pass of the page asks for the icon of the second (the badge
+    // blinks): one already shown is not loaded, scaled or repainted again.
+    const int size = path.isEmpty() ? 0 : m_object->badgeSize();
+    if (path == m_iconPath && size == m_iconSize)
+        return;
+    m_iconPath = path;
+    m_iconSize = size;
     if (path.isEmpty()) {
         setPixmap(QPixmap());
         return;
     }
-    const int size = m_object->badgeSize();
     const QPixmap icon = ImageGuard::pixmap(path);
     setPixmap(icon.isNull() ? icon
                             : icon.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));

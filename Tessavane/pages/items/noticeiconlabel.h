@@ -32,4 +32,7 @@ private:
     QAction *m_ackAction;
     int m_alarmId = -1;
     ScadaObject *m_object;
+    // What the pixmap shows, so that a pass asking for it again costs nothing.
+    QString m_iconPath;
+    int m_iconSize = -1;
 };

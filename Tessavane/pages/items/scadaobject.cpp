@@ -39,7 +39,9 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextTable>
 
 #include "projectfiles/numberrange.h"
 
@@ -610,9 +612,34 @@ QRectF ScadaObject::objectRect() const
     return QRectF(0, 0, qMin(scadaItemW(), 50), qMin(scadaItemH(), 50));
 }
 
+bool ScadaObject::replaceLabelText()
+{
+    // Markup, entities and runs of white space read differently as HTML.
+    if (m_labelText.isEmpty() || m_labelText != m_labelText.simplified() ||
+        m_labelText.contains(QLatin1Char('<')) || m_labelText.contains(QLatin1Char('&')))
+        return false;
+    const QList<QTextFrame *> frames = m_labelDocument->rootFrame()->childFrames();
+    auto *table = frames.size() == 1 ? qobject_cast<QTextTable *>(frames.first()) : nullptr;
+    if (!table || table->rows() != 1 || table->columns() != 1)
+        return false;
+    const QTextTableCell cell = table->cellAt(0, 0);
+    QTextCursor cursor = cell.firstCursorPosition();
+    cursor.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+    // The last text's format is the one to keep; the HTML keeps the blank
+    // after the text.
+    if (cursor.selectedText().isEmpty())
+        return false;
+    cursor.insertText(m_labelText + QLatin1Char(' '));
+    return true;
+}
+
 void ScadaObject::layOutLabel()
 {
-    m_labelDocument->setHtml(labelHtml(m_data->lofx, m_data->lofy, m_labelText));
+    // The table and its style sheet are read from the HTML once; a value
+    // label changing at every pass then only has its text replaced, at a
+    // fraction of the cost of reading the HTML again.
+    if (!replaceLabelText())
+        m_labelDocument->setHtml(labelHtml(m_data->lofx, m_data->lofy, m_labelText));
     // Measured here, once per new text, not on every refresh.
     QRectF label(QPointF(0, 0), m_labelDocument->size());
     // Negative offsets move the label's table above or left of the origin,

@@ -170,6 +170,9 @@ private:
     void updateBounds();
     // Sets the label document to the current text and measures it.
     void layOutLabel();
+    // Puts the current text into the label's table cell in place of the
+    // last; false when only the label's HTML gives the text as it reads.
+    bool replaceLabelText();
 
     qint64 m_slots[SlotCount] = {};
     MacroValues m_values;

@@ -30,6 +30,11 @@ TextItem::TextItem(TextItemLoadData_t *data, ScadaScene *scene, FirstText first)
 {
     initPageTextResources();
     setParent(scene);
+    // The base class asks for the exposed part of every text it paints, which
+    // the scene works out over each rectangle the view repaints: a pass that
+    // changes many texts leaves a region of as many rectangles, and the cost
+    // grows with texts times rectangles. A text is small; it is drawn whole.
+    setFlag(ItemUsesExtendedStyleOption, false);
 
     m_font = QApplication::font();
     m_font.setStyleHint(QFont::Decorative);

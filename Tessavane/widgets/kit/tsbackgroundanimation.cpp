@@ -24,8 +24,13 @@ void TsBackgroundAnimation::setAnimation(const QString &fileName)
     // One movie per host at a time: the replaced one is deleted, not leaked.
     delete m_movie.data();
     m_movie = new TsMovie(fileName, m_host);
-    QObject::connect(m_movie.data(), qOverload<>(&TsMovie::frameChanged), m_host,
-                     qOverload<>(&QWidget::repaint));
+    // A frame repaints the frame's place, not the host under it (a whole
+    // trend plot or page view, some 30 times a second while a request runs).
+    QObject::connect(m_movie.data(), qOverload<>(&TsMovie::frameChanged), m_host, [this] {
+        if (m_movie)
+            m_host->repaint(
+                QRect(framePosition(m_movie->currentPixmap().size()), m_movie->currentPixmap().size()));
+    });
     m_visible = true;
     m_movie->start();
 }

@@ -1,5 +1,7 @@
 #include "chartstestenv.h"
+#include "support/paintedarea.h"
 
+#include "charts/items/glowingitem.h"
 #include "charts/items/lcddisplay.h"
 #include "charts/items/needlehat.h"
 #include "charts/items/qmeter.h"
@@ -9,6 +11,8 @@
 #include "projectfiles/pagefileformat.h"
 #include "projectfiles/scafileprocessor.h"
 
+#include <QGraphicsRectItem>
+#include <QGraphicsView>
 #include <QImage>
 #include <QPainter>
 #include <QSignalSpy>
@@ -67,6 +71,58 @@ bool isGreen(const QColor &c)
     return c.green() > 180 && c.red() < 80 && c.blue() < 80;
 }
 
+// A gauge shown in a view of its own, settled, with the paints of the view counted.
+struct ShownGauge
+{
+    PageGauge page;
+    QGraphicsScene scene;
+    QGraphicsView view;
+    QMeter gauge;
+
+    ShownGauge(ScadaScene *pageScene, int style)
+        : page(style)
+        , gauge(pageScene, &page.record)
+    {
+        scene.setSceneRect(0, 0, 500, 500);
+        scene.addItem(&gauge);
+        view.setScene(&scene);
+        view.setViewportUpdateMode(QGraphicsView::MinimalViewportUpdate);
+        view.resize(520, 520);
+        view.show();
+    }
+    ~ShownGauge() { scene.removeItem(&gauge); }
+    void settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+};
+
+// A part with a glow, drawn as a blue bar with a white sharp copy on top.
+class GlowBar : public GlowingItem
+{
+public:
+    GlowBar()
+        : GlowingItem(100)
+        , glow(new GlowEffect(this))
+    {
+        setGraphicsEffect(glow);
+    }
+    ~GlowBar() override { setGraphicsEffect(nullptr); }
+    QRectF boundingRect() const override { return QRectF(0, 0, 40, 20); }
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
+    {
+        paintGlowing(painter, false);
+    }
+    void updateSize() override { update(); }
+    void paintGlowing(QPainter *painter, bool glowing) override
+    {
+        painter->fillRect(boundingRect(), glowing ? QColor(Qt::white) : colour);
+    }
+    GlowEffect *glow;
+    QColor colour = Qt::blue;
+};
+
 } // namespace
 
 class TstQMeter : public QObject
@@ -94,6 +150,9 @@ private slots:
     void hostilePageFileNumbers();
     void largeDialCacheIsBounded_data();
     void largeDialCacheIsBounded();
+    void animationRepaintsOnlyWhatMoved();
+    void haloIsNotMadeAgainForANeighbour();
+    void gaugeEffectsAreNotRedrawnForANeighbour();
 
 private:
     std::unique_ptr<ChartsTestEnv> m_env;
@@ -492,6 +551,117 @@ void TstQMeter::largeDialCacheIsBounded()
     painter.end();
     QVERIFY(isGreen(dialAt(screen, 150, 0.28)));
     QVERIFY(isRed(dialAt(screen, 0, 0.28)));
+}
+
+void TstQMeter::animationRepaintsOnlyWhatMoved()
+{
+    // The value animation sets a value some 60 times a second; the needle
+    // turns in whole degrees and the number shows a few decimals, so most
+    // steps change nothing on screen and must repaint nothing.
+    ShownGauge shown(m_scene.get(), 0);
+    QMeter &gauge = shown.gauge;
+    gauge.setValue(50.0);
+    gauge.rotateNeedle();
+    gauge.numericIndicator()->setValue(50.0);
+    QVERIFY(QTest::qWaitForWindowExposed(&shown.view));
+    shown.settle();
+    tvtest::PaintedArea painted(shown.view.viewport());
+    gauge.setValue(49.99); // the same whole degree
+    gauge.rotateNeedle();
+    gauge.numericIndicator()->setValue(50.001); // the same text at two decimals
+    shown.settle();
+    QCOMPARE(gauge.needle()->rotation(), -180.0);
+    QCOMPARE(painted.paints, 0);
+
+    // A step that turns the needle repaints the needle's part of the dial.
+    gauge.setValue(60.0);
+    gauge.rotateNeedle();
+    shown.settle();
+    QVERIFY(painted.paints > 0);
+    const qint64 dialArea = qint64(gauge.dialSize() * gauge.dialSize());
+    QVERIFY2(painted.area < dialArea,
+             qPrintable(QStringLiteral("%1 px painted for a dial of %2 px").arg(painted.area).arg(dialArea)));
+
+    // The ring bar of style 2 is the gauge's own drawing of the value.
+    ShownGauge ring(m_scene.get(), 2);
+    QVERIFY(QTest::qWaitForWindowExposed(&ring.view));
+    ring.settle();
+    tvtest::PaintedArea ringPainted(ring.view.viewport());
+    ring.gauge.setValue(30.0);
+    ring.settle();
+    QVERIFY(ringPainted.paints > 0);
+}
+
+void TstQMeter::haloIsNotMadeAgainForANeighbour()
+{
+    // Blurring is the dearest part of a gauge's painting: a neighbour's
+    // repaint over the halo, or the part turning as a needle does, draws the
+    // halo kept; only a change of the part blurs it again.
+    QGraphicsScene scene(0, 0, 300, 200);
+    auto *part = new GlowBar;
+    part->setPos(100, 80);
+    scene.addItem(part);
+    auto *neighbour = scene.addRect(QRectF(90, 70, 30, 30), QPen(Qt::NoPen), QBrush(Qt::red));
+    neighbour->setZValue(1);
+    QGraphicsView view(&scene);
+    view.setViewportUpdateMode(QGraphicsView::MinimalViewportUpdate);
+    view.resize(320, 220);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    const EffectOutputCache &halo = part->glow->outputCache();
+    QVERIFY(halo.renders() > 0);
+    const int made = halo.renders();
+    tvtest::PaintedArea painted(view.viewport());
+    for (int i = 0; i < 5; ++i) {
+        neighbour->update();
+        QCoreApplication::processEvents();
+    }
+    QVERIFY(painted.paints >= 5);
+    QCOMPARE(halo.renders(), made);
+
+    // Turned, the halo turns with the part: around the bar's far end, along
+    // its new direction, there is glow on screen.
+    part->setRotation(90);
+    QCoreApplication::processEvents();
+    QCOMPARE(halo.renders(), made);
+    const QImage shot = view.viewport()->grab().toImage();
+    const QPoint beyondEnd = view.mapFromScene(part->mapToScene(QPointF(44, 10)));
+    const QColor glow = shot.pixelColor(beyondEnd);
+    QVERIFY2(glow.blue() > 0 || glow.green() > 0, qPrintable(glow.name()));
+
+    // A change of the part itself makes it anew.
+    part->colour = Qt::green;
+    part->update();
+    QCoreApplication::processEvents();
+    QCOMPARE(halo.renders(), made + 1);
+}
+
+void TstQMeter::gaugeEffectsAreNotRedrawnForANeighbour()
+{
+    ShownGauge shown(m_scene.get(), 0);
+    auto *neighbour = shown.scene.addRect(QRectF(150, 150, 100, 100), QPen(Qt::NoPen), QBrush(Qt::red));
+    neighbour->setZValue(-1);
+    QVERIFY(QTest::qWaitForWindowExposed(&shown.view));
+    shown.settle();
+    const auto *glow = qobject_cast<GlowEffect *>(shown.gauge.needle()->graphicsEffect());
+    const auto *shadow = qobject_cast<KeptDropShadowEffect *>(shown.gauge.needleHat()->graphicsEffect());
+    const auto *numberGlow = qobject_cast<GlowEffect *>(shown.gauge.numericIndicator()->graphicsEffect());
+    QVERIFY(glow && shadow && numberGlow);
+    QCOMPARE(shadow->offset(), QPointF(4, 4));
+    const int renders[] = {glow->outputCache().renders(), shadow->outputCache().renders(),
+                           numberGlow->outputCache().renders()};
+    QVERIFY(renders[0] > 0 && renders[1] > 0 && renders[2] > 0);
+    tvtest::PaintedArea painted(shown.view.viewport());
+    for (int i = 0; i < 5; ++i) {
+        neighbour->update();
+        QCoreApplication::processEvents();
+    }
+    QVERIFY(painted.paints >= 5);
+    QCOMPARE(glow->outputCache().renders(), renders[0]);
+    QCOMPARE(shadow->outputCache().renders(), renders[1]);
+    QCOMPARE(numberGlow->outputCache().renders(), renders[2]);
 }
 
 QTEST_MAIN(TstQMeter)

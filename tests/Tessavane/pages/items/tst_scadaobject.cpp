@@ -130,6 +130,7 @@ private slots:
     void labelRule_data();
     void labelRule();
     void labelSlotAndLongFormat();
+    void newLabelTextReadsAsItsHtml();
     void refreshRepaintsOnlyChanges();
     void imageSlot_data();
     void imageSlot();
@@ -161,6 +162,7 @@ private slots:
     void labelOutsideTheBoxIsPainted_data();
     void labelOutsideTheBoxIsPainted();
     void alarmBadge();
+    void unchangedBadgeIconIsNotSetAgain();
     void tagAlarmFromHub_data();
     void tagAlarmFromHub();
     void badgeMenuAcknowledges_data();
@@ -346,6 +348,33 @@ void TstScadaObject::labelSlotAndLongFormat()
     // No label tag: no label at all.
     ObjectFixture none;
     QVERIFY(!none.make()->labelDocument());
+}
+
+void TstScadaObject::newLabelTextReadsAsItsHtml()
+{
+    // A value label changes at every pass: its table is read from the HTML
+    // once and then only its text is replaced, laid out as the HTML would be.
+    f->data.tagID_label = 3;
+    f->data.labelText = QStringLiteral("SP %.2f");
+    f->data.labelStyleSheet = QStringLiteral("font: 16px \"Arial\"; color: #e0e0e0;");
+    f->data.lofx = 10;
+    f->data.lofy = 90;
+    setTag(3, 1.5);
+    ScadaObject *o = f->make();
+    o->scadaobj_update();
+    const QTextFrame *table = o->labelDocument()->rootFrame()->childFrames().value(0);
+    QVERIFY(table);
+    for (double value : {12345.678, -3.25, 0.0, 7.5}) {
+        setTag(3, value);
+        o->scadaobj_update();
+        QTextDocument html;
+        html.setDefaultStyleSheet(o->labelDocument()->defaultStyleSheet());
+        html.setHtml(ScadaObject::labelHtml(10, 90, o->labelText()));
+        QCOMPARE(o->labelDocument()->toPlainText(), html.toPlainText());
+        QCOMPARE(o->labelDocument()->size(), html.size());
+        QCOMPARE(o->labelDocument()->begin().next().charFormat().font().pixelSize(), 16);
+        QCOMPARE(o->labelDocument()->rootFrame()->childFrames().value(0), table);
+    }
 }
 
 // Image selection.
@@ -973,6 +1002,34 @@ void TstScadaObject::alarmBadge()
 
     o->drawOverlayAlarmed(AlarmLog());
     QVERIFY(!o->badge());
+}
+
+void TstScadaObject::unchangedBadgeIconIsNotSetAgain()
+{
+    // Every pass asks for the badge's icon of the second: an icon already
+    // shown is neither loaded, scaled nor repainted again.
+    ScadaObject *o = f->make();
+    AlarmLog log;
+    log.logId = 3;
+    log.alarmId = 8;
+    log.state = AlarmTriggered;
+    o->drawOverlayAlarmed(log);
+    QVERIFY(o->badge());
+    o->badge()->setNoticeIcon(QStringLiteral(":/images/alarm2.png"));
+    QCoreApplication::processEvents();
+    const qint64 shown = o->badge()->pixmap().cacheKey();
+    QSignalSpy changed(&f->scene, &QGraphicsScene::changed);
+    for (int i = 0; i < 3; ++i) {
+        o->badge()->setNoticeIcon(QStringLiteral(":/images/alarm2.png"));
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(o->badge()->pixmap().cacheKey(), shown);
+    // The blink's blank second and the icon again.
+    o->badge()->setNoticeIcon(QString());
+    QVERIFY(o->badge()->pixmap().isNull());
+    o->badge()->setNoticeIcon(QStringLiteral(":/images/alarm2.png"));
+    QCOMPARE(o->badge()->pixmap().size(), QSize(25, 25));
 }
 
 void TstScadaObject::tagAlarmFromHub_data()

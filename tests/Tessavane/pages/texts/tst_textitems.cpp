@@ -102,6 +102,7 @@ private slots:
     void scrollFadeMask();
     void scrollPlacement();
     void idlePageRepaintsOnlyWhatChanged();
+    void manyChangedTextsCostNoExposedParts();
 
     void imageMissingThenDelivered();
     void imageEscapingPath_data();
@@ -839,6 +840,18 @@ void TstTextItems::idlePageRepaintsOnlyWhatChanged()
         painted.area <= 5 * areaOf(band),
         qPrintable(
             QStringLiteral("%1 px painted for 5 steps of a %2 px band").arg(painted.area).arg(areaOf(band))));
+}
+
+void TstTextItems::manyChangedTextsCostNoExposedParts()
+{
+    // A pass that changes a thousand texts leaves the view a region of about
+    // as many rectangles. An item that asks for its exposed part has the
+    // scene map every rectangle of that region for it, so the repaint grows
+    // with texts times rectangles; a page text is small and is drawn whole.
+    TextFixture f;
+    f.text.ItemText = QStringLiteral("T=${7}");
+    TextItem text(&f.text, m_scene.get());
+    QVERIFY(!(text.flags() & QGraphicsItem::ItemUsesExtendedStyleOption));
 }
 
 void TstTextItems::imageMissingThenDelivered()

@@ -1,3 +1,4 @@
+#include "support/paintedarea.h"
 #include "widgets/kit/animatedtreeview.h"
 #include "widgets/kit/aspectratiolabel.h"
 #include "widgets/kit/griddelegate.h"
@@ -74,6 +75,7 @@ private slots:
     void gridDelegateOutlinesCells();
     void busyIndicatorCentredAndHidden();
     void busyIndicatorReplacesItsMovie();
+    void busyIndicatorFrameRepaintsOnlyItsFrame();
     void animatedTreeViewHostsOnViewport();
     void bestFitFontSize();
     void resizeFontIgnoresNonPositive();
@@ -235,6 +237,26 @@ void TstKitWidgets::busyIndicatorReplacesItsMovie()
     bare.showAndStartAnimation();
     QVERIFY(bare.isAnimationVisible());
     QVERIFY(nonWhiteBounds(bare.grab().toImage()).isEmpty());
+}
+
+void TstKitWidgets::busyIndicatorFrameRepaintsOnlyItsFrame()
+{
+    // A chart that waits for its data spins for as long as it waits: each
+    // frame repaints the frame, not the whole plot under it.
+    AnimationHost host;
+    host.resize(400, 300);
+    host.setAnimation(QStringLiteral(":/images/preload.gif"));
+    host.animationMovie()->stop();
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    tvtest::PaintedArea painted(&host);
+    for (int i = 0; i < 3; ++i) {
+        QVERIFY(host.animationMovie()->jumpToNextFrame());
+        QCoreApplication::processEvents();
+    }
+    QVERIFY(painted.paints >= 3);
+    QVERIFY2(painted.area <= qint64(painted.paints) * 32 * 32,
+             qPrintable(QStringLiteral("%1 px painted in %2 paints").arg(painted.area).arg(painted.paints)));
 }
 
 void TstKitWidgets::animatedTreeViewHostsOnViewport()
