@@ -880,8 +880,24 @@ void CoreApp::receiveFilePart(const BinaryDataPart &part, qint64 transactionNo,
             files[i].data.releaseData();
             continue;
         }
-        if (files[i].data.addPart(part) == BinaryData::TransferComplete)
+        switch (files[i].data.addPart(part)) {
+        case BinaryData::TransferComplete:
             onComplete(files[i]);
+            break;
+        // Said in the log, so a page that waits in vain for it can be told from one still loading.
+        case BinaryData::TooLarge:
+            qWarning().noquote() << tr("The file %1 from the server is larger than %2 MB; refused.")
+                                        .arg(files[i].fileName)
+                                        .arg(TransferLimits::FileBytes / TransferLimits::MiB);
+            files[i].data.releaseData();
+            break;
+        case BinaryData::PartRejected:
+            qWarning().noquote()
+                << tr("The file %1 from the server arrived broken; refused.").arg(files[i].fileName);
+            break;
+        default:
+            break;
+        }
     }
 }
 

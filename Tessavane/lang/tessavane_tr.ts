@@ -772,6 +772,14 @@ Do you want to download it now?</source>
         <source>The trend answer arrived broken; refused.</source>
         <translation>Trend yanıtı bozuk geldi; reddedildi.</translation>
     </message>
+    <message>
+        <source>The file %1 from the server is larger than %2 MB; refused.</source>
+        <translation>Sunucudan gelen %1 dosyası %2 MB&apos;tan büyük; reddedildi.</translation>
+    </message>
+    <message>
+        <source>The file %1 from the server arrived broken; refused.</source>
+        <translation>Sunucudan gelen %1 dosyası bozuk geldi; reddedildi.</translation>
+    </message>
 </context>
 <context>
     <name>DataRangeWidget</name>

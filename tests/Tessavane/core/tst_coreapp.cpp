@@ -137,6 +137,7 @@ private slots:
     void missingSettingsFileStopsAfterBoundedRetries();
     void requestedFiles_data();
     void requestedFiles();
+    void refusedFilePartIsLogged();
     void componentPackage_data();
     void componentPackage();
     void failedWriteIsNotAnnounced();
@@ -635,6 +636,23 @@ void TstCoreApp::requestedFiles()
     QCOMPARE(files.first().fileName, name);
     QVERIFY(files.first().data.isComplete());
     QVERIFY(files.first().data.data().isEmpty());
+}
+
+// A part that cannot belong to the transfer is refused, and said so with the file's name.
+void TstCoreApp::refusedFilePartIsLogged()
+{
+    downloadProject(7);
+    QSignalSpy ready(m_core, &CoreApp::fileReady);
+    m_comm->requestFile(56, QStringLiteral("pages/p3.sca"));
+    user::FileTransferMessage part;
+    part.setResponseType(FileDataResponse);
+    part.setTransactionId(56);
+    part.setFileData("<page/>");
+    part.setCurrentPartNo(3);
+    part.setTotalPartCount(2);
+    QTest::ignoreMessage(QtWarningMsg, "The file pages/p3.sca from the server arrived broken; refused.");
+    feed(m_comm, part);
+    QCOMPARE(ready.size(), 0);
 }
 
 void TstCoreApp::componentPackage_data()
