@@ -200,9 +200,17 @@ void ActiveAlarmsWidget::watchColumnFit()
     };
     connect(m_sorter, &QAbstractItemModel::rowsInserted, this, shifts);
     connect(m_sorter, &QAbstractItemModel::rowsRemoved, this, shifts);
+    // A row moved among the rows in sight, or wholly outside the rows the fit measures,
+    // leaves the same rows in sight (a re-sorted alarm, mostly): only its changed cells,
+    // told on their own, can change the fit.
     connect(m_sorter, &QAbstractItemModel::rowsMoved, this,
-            [shifts](const QModelIndex &parent, int first, int, const QModelIndex &, int to) {
-                shifts(parent, std::min(first, to));
+            [this](const QModelIndex &, int first, int last, const QModelIndex &, int to) {
+                const int low = std::min(first, to);
+                const int high = std::max(last, to - 1);
+                const bool inSight = low >= m_sightTop && high <= m_fitBottom;
+                const bool apart = high < m_fitTop || low > m_fitBottom;
+                if (m_fitTop < 0 || !(inSight || apart))
+                    m_allColumnsDirty = true;
             });
     auto all = [this] {
         m_allColumnsDirty = true;
@@ -237,6 +245,7 @@ void ActiveAlarmsWidget::fitColumns()
     if (fitTop != m_fitTop || bottomRow != m_fitBottom)
         m_allColumnsDirty = true;
     m_fitTop = fitTop;
+    m_sightTop = topRow;
     m_fitBottom = bottomRow;
     m_fitting = true;
     if (m_allColumnsDirty) {

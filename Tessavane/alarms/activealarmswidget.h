@@ -89,11 +89,13 @@ private:
     // Changes while the list is hidden fit its columns when it is shown again.
     bool m_fitOnShow = false;
     // Columns whose fit may come out differently since the last one; all after a change
-    // of the rows in sight. The rows the last fit measured, -1 before the first.
+    // of the rows in sight. The rows the last fit measured, -1 before the first, of which
+    // those from `m_sightTop` on were in sight.
     QSet<int> m_dirtyColumns;
     bool m_allColumnsDirty = true;
     bool m_fitting = false;
     int m_fitTop = -1;
+    int m_sightTop = -1;
     int m_fitBottom = -1;
     void watchColumnFit();
     void fitColumns();
