@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QSet>
@@ -97,7 +98,14 @@ private:
     int m_fitTop = -1;
     int m_sightTop = -1;
     int m_fitBottom = -1;
+    // The rows' widest text per column at its last fit, and the columns resized by hand
+    // since: a column whose rows measure as wide as then keeps its width, its header not
+    // measured again.
+    QHash<int, int> m_contentWidths;
+    QSet<int> m_resizedColumns;
     void watchColumnFit();
     void fitColumns();
+    void fitColumn(int column, bool whole);
+    void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 };

@@ -446,6 +446,20 @@ void TstAlarmViews::columnFitMatchesAFullFit()
         return;
     QCOMPARE(tree->model()->index(0, AAC_Acknowledger).data().toString(),
              QString("a rather long operator name"));
+    // A larger font widens every column at the next change, not only the changed one, with
+    // the same rows in sight.
+    sendAndCompare(original);
+    if (QTest::currentTestFailed())
+        return;
+    QFont larger = view.font();
+    larger.setPointSize(larger.pointSize() * 2);
+    view.setFont(larger);
+    changed = original;
+    changed[1].acknowledger = "bob";
+    sendAndCompare(changed);
+    if (QTest::currentTestFailed())
+        return;
+    view.setFont(QFont());
     // Back to the list the other cases expect: the longer texts go, the columns narrow.
     sendAndCompare(original);
 }
