@@ -230,7 +230,8 @@ void ActiveAlarmsWidget::watchColumnFit()
 void ActiveAlarmsWidget::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange ||
+        event->type() == QEvent::LanguageChange)
         m_allColumnsDirty = true;
 }
 
