@@ -200,9 +200,17 @@ void ActiveAlarmsWidget::watchColumnFit()
     };
     connect(m_sorter, &QAbstractItemModel::rowsInserted, this, shifts);
     connect(m_sorter, &QAbstractItemModel::rowsRemoved, this, shifts);
+    // A row moved among the rows in sight, or wholly outside the rows the fit measures,
+    // leaves the same rows in sight (a re-sorted alarm, mostly): only its changed cells,
+    // told on their own, can change the fit.
     connect(m_sorter, &QAbstractItemModel::rowsMoved, this,
-            [shifts](const QModelIndex &parent, int first, int, const QModelIndex &, int to) {
-                shifts(parent, std::min(first, to));
+            [this](const QModelIndex &, int first, int last, const QModelIndex &, int to) {
+                const int low = std::min(first, to);
+                const int high = std::max(last, to - 1);
+                const bool inSight = low >= m_sightTop && high <= m_fitBottom;
+                const bool apart = high < m_fitTop || low > m_fitBottom;
+                if (m_fitTop < 0 || !(inSight || apart))
+                    m_allColumnsDirty = true;
             });
     auto all = [this] {
         m_allColumnsDirty = true;
@@ -210,9 +218,37 @@ void ActiveAlarmsWidget::watchColumnFit()
     connect(m_sorter, &QAbstractItemModel::layoutChanged, this, all);
     connect(m_sorter, &QAbstractItemModel::modelReset, this, all);
     connect(view->header(), &QHeaderView::sectionResized, this, [this](int column) {
-        if (!m_fitting)
+        if (!m_fitting) {
             m_dirtyColumns.insert(column);
+            m_resizedColumns.insert(column);
+        }
     });
+    // What the header's widths follow besides the rows.
+    connect(m_sorter, &QAbstractItemModel::headerDataChanged, this, all);
+}
+
+void ActiveAlarmsWidget::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange ||
+        event->type() == QEvent::LanguageChange)
+        m_allColumnsDirty = true;
+}
+
+// As the view's own fit to its contents, with the header measured only when the rows'
+// widest text changed or the header itself may have.
+void ActiveAlarmsWidget::fitColumn(int column, bool whole)
+{
+    MTreeView *view = ui->treeView_alarmBanner;
+    QHeaderView *header = view->header();
+    if (column >= header->count())
+        return;
+    const int contents = static_cast<QAbstractItemView *>(view)->sizeHintForColumn(column);
+    if (!whole && !m_resizedColumns.contains(column) && m_contentWidths.value(column, -1) == contents)
+        return;
+    m_contentWidths.insert(column, contents);
+    const int headerWidth = header->isHidden() ? 0 : header->sectionSizeHint(column);
+    header->resizeSection(column, std::max(contents, headerWidth));
 }
 
 void ActiveAlarmsWidget::fitColumns()
@@ -237,19 +273,25 @@ void ActiveAlarmsWidget::fitColumns()
     if (fitTop != m_fitTop || bottomRow != m_fitBottom)
         m_allColumnsDirty = true;
     m_fitTop = fitTop;
+    m_sightTop = topRow;
     m_fitBottom = bottomRow;
     m_fitting = true;
+    // The acknowledge message keeps the width it is given, as in every fit of the view.
     if (m_allColumnsDirty) {
-        view->arrangeColumnWidths();
+        for (int column = 0; column < m_sorter->columnCount(); ++column) {
+            if (column != AAC_AckMessage)
+                fitColumn(column, true);
+        }
     } else {
         for (int column : qAsConst(m_dirtyColumns)) {
-            if (column != AAC_AckMessage && column < m_sorter->columnCount())
-                view->resizeColumnToContents(column);
+            if (column != AAC_AckMessage)
+                fitColumn(column, false);
         }
     }
     m_fitting = false;
     m_allColumnsDirty = false;
     m_dirtyColumns.clear();
+    m_resizedColumns.clear();
 }
 
 void ActiveAlarmsWidget::showEvent(QShowEvent *event)

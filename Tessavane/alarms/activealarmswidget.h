@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QSet>
@@ -89,13 +90,22 @@ private:
     // Changes while the list is hidden fit its columns when it is shown again.
     bool m_fitOnShow = false;
     // Columns whose fit may come out differently since the last one; all after a change
-    // of the rows in sight. The rows the last fit measured, -1 before the first.
+    // of the rows in sight. The rows the last fit measured, -1 before the first, of which
+    // those from `m_sightTop` on were in sight.
     QSet<int> m_dirtyColumns;
     bool m_allColumnsDirty = true;
     bool m_fitting = false;
     int m_fitTop = -1;
+    int m_sightTop = -1;
     int m_fitBottom = -1;
+    // The rows' widest text per column at its last fit, and the columns resized by hand
+    // since: a column whose rows measure as wide as then keeps its width, its header not
+    // measured again.
+    QHash<int, int> m_contentWidths;
+    QSet<int> m_resizedColumns;
     void watchColumnFit();
     void fitColumns();
+    void fitColumn(int column, bool whole);
+    void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 };

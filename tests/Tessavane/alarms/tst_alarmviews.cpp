@@ -419,6 +419,47 @@ void TstAlarmViews::columnFitMatchesAFullFit()
     sendAndCompare(changed);
     if (QTest::currentTestFailed())
         return;
+    // An acknowledgement moves its row among the rows in sight (the list is sorted by state)
+    // and widens the acknowledger's column; the row moving back narrows it.
+    changed = original;
+    changed[0] = alarmLog(100, AlarmAcknowledged, 1700000000000, "a rather long operator name", "seen");
+    sendAndCompare(changed);
+    if (QTest::currentTestFailed())
+        return;
+    sendAndCompare(original);
+    if (QTest::currentTestFailed())
+        return;
+    // A row from out of sight moves to the top of a list longer than the view, its wide
+    // acknowledger unchanged: the rows in sight are no longer the same.
+    QList<AlarmLog> longList;
+    for (int i = 0; i < 60; ++i) {
+        longList << alarmLog(100, AlarmIdle, 1700000000000 + i, i == 59 ? "a rather long operator name" : "");
+        longList.last().logId = 5000 + i; // an alarm raised again is a log of its own
+    }
+    sendAndCompare(longList);
+    if (QTest::currentTestFailed())
+        return;
+    tree->scrollToTop();
+    longList.last().state = AlarmTriggered;
+    sendAndCompare(longList);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(tree->model()->index(0, AAC_Acknowledger).data().toString(),
+             QString("a rather long operator name"));
+    // A larger font widens every column at the next change, not only the changed one, with
+    // the same rows in sight.
+    sendAndCompare(original);
+    if (QTest::currentTestFailed())
+        return;
+    QFont larger = view.font();
+    larger.setPointSize(larger.pointSize() * 2);
+    view.setFont(larger);
+    changed = original;
+    changed[1].acknowledger = "bob";
+    sendAndCompare(changed);
+    if (QTest::currentTestFailed())
+        return;
+    view.setFont(QFont());
     // Back to the list the other cases expect: the longer texts go, the columns narrow.
     sendAndCompare(original);
 }
