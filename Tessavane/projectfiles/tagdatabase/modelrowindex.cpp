@@ -74,36 +74,35 @@ bool before(const ModelRowIndex::Entry &a, const ModelRowIndex::Entry &b)
     return a.topRow != b.topRow ? a.topRow < b.topRow : a.childRow < b.childRow;
 }
 
-// Keeps entry for its key when it comes first in model order.
+// Keeps entry for its key when it comes first in model order: one probe,
+// a new key's slot is a default entry (no row).
 template <typename Key>
 void keepFirst(QHash<Key, ModelRowIndex::Entry> &keys, const Key &key, const ModelRowIndex::Entry &entry)
 {
-    const auto first = keys.find(key);
-    if (first == keys.end())
-        keys.insert(key, entry);
-    else if (before(entry, *first))
-        *first = entry;
+    ModelRowIndex::Entry &first = keys[key];
+    if (first.topRow < 0 || before(entry, first))
+        first = entry;
 }
 
 } // namespace
 
 void ModelRowIndex::addById(const Entry &entry)
 {
-    const auto first = m_byId.find(entry.id);
-    if (first == m_byId.end()) {
-        m_byId.insert(entry.id, entry);
+    Entry &first = m_byId[entry.id];
+    if (first.topRow < 0) {
+        first = entry;
         return;
     }
-    if (before(entry, *first)) {
-        const Entry previous = *first;
-        *first = entry;
+    if (before(entry, first)) {
+        const Entry previous = first;
+        first = entry;
         if (entry.exactId)
             m_exactBehind.remove(entry.id);
         else if (previous.exactId)
             m_exactBehind.insert(entry.id, previous);
         return;
     }
-    if (!first->exactId && entry.exactId)
+    if (!first.exactId && entry.exactId)
         keepFirst(m_exactBehind, entry.id, entry);
 }
 
