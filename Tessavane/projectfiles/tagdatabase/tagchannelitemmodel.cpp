@@ -83,8 +83,10 @@ void TagChannelItemModel::addTag(pEtiketDef_t &tag)
     if (channelRow)
         tag.KanalName = channelRow->name;
     m_store.tags.push_back(tag);
-    const pEtiketDef_t &stored = m_store.tags.back();
-    m_store.shareTexts(m_store.tags.back());
+    pEtiketDef_t &stored = m_store.tags.back();
+    m_store.shareTexts(stored);
+    if (!channelRow)
+        m_store.share(stored.KanalName);
     const auto record = quint32(m_store.tags.size() - 1);
     if (channelTopRow >= 0) {
         const int childRow = m_channelModel->appendChildRow(channelTopRow, record);
@@ -110,7 +112,7 @@ void TagChannelItemModel::addAlarm(pAlarmItem_t alarm, bool userAlarm)
 {
     if (refusedDuringEventPass("addAlarm"))
         return;
-    alarm.alarm_class = m_store.shared(alarm.alarm_class);
+    m_store.share(alarm.alarm_class);
     const int classRow = addAlarmClass(userAlarm, alarm.alarm_class);
     if (userAlarm) {
         m_store.userAlarms.push_back(std::move(alarm));
