@@ -74,12 +74,10 @@ bool before(const ModelRowIndex::Entry &a, const ModelRowIndex::Entry &b)
     return a.topRow != b.topRow ? a.topRow < b.topRow : a.childRow < b.childRow;
 }
 
-// Keeps entry for its key when it comes first in model order: one probe,
-// a new key's slot is a default entry (no row).
-template <typename Key>
-void keepFirst(QHash<Key, ModelRowIndex::Entry> &keys, const Key &key, const ModelRowIndex::Entry &entry)
+// Keeps entry in its key's slot when it comes first in model order; a new
+// key's slot holds no row yet.
+void keepFirst(ModelRowIndex::Entry &first, const ModelRowIndex::Entry &entry)
 {
-    ModelRowIndex::Entry &first = keys[key];
     if (first.topRow < 0 || before(entry, first))
         first = entry;
 }
@@ -88,7 +86,7 @@ void keepFirst(QHash<Key, ModelRowIndex::Entry> &keys, const Key &key, const Mod
 
 void ModelRowIndex::addById(const Entry &entry)
 {
-    Entry &first = m_byId[entry.id];
+    Entry &first = m_byId.slot(entry.id);
     if (first.topRow < 0) {
         first = entry;
         return;
@@ -103,13 +101,13 @@ void ModelRowIndex::addById(const Entry &entry)
         return;
     }
     if (!first.exactId && entry.exactId)
-        keepFirst(m_exactBehind, entry.id, entry);
+        keepFirst(m_exactBehind[entry.id], entry);
 }
 
 void ModelRowIndex::add(const Entry &entry)
 {
     if (m_nameColumn >= 0)
-        keepFirst(m_byName, entry.name, entry);
+        keepFirst(m_byName.slot(entry.name), entry);
     if (entry.hasId)
         addById(entry);
 }
@@ -160,18 +158,15 @@ void ModelRowIndex::ensureFresh() const
 const ModelRowIndex::Entry *ModelRowIndex::firstById(int id) const
 {
     ensureFresh();
-    const auto first = m_byId.constFind(id);
-    return first == m_byId.constEnd() ? nullptr : &*first;
+    return m_byId.find(id);
 }
 
 const ModelRowIndex::Entry *ModelRowIndex::firstByIdText(int id) const
 {
     ensureFresh();
-    const auto first = m_byId.constFind(id);
-    if (first == m_byId.constEnd())
-        return nullptr;
-    if (first->exactId)
-        return &*first;
+    const Entry *first = m_byId.find(id);
+    if (!first || first->exactId)
+        return first;
     const auto exact = m_exactBehind.constFind(id);
     return exact == m_exactBehind.constEnd() ? nullptr : &*exact;
 }
@@ -179,8 +174,7 @@ const ModelRowIndex::Entry *ModelRowIndex::firstByIdText(int id) const
 const ModelRowIndex::Entry *ModelRowIndex::firstByName(const QString &name) const
 {
     ensureFresh();
-    const auto first = m_byName.constFind(name);
-    return first == m_byName.constEnd() ? nullptr : &*first;
+    return m_byName.find(name);
 }
 
 QModelIndex ModelRowIndex::cell(const Entry *entry, int column) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "projectfiles/tagdatabase/rowkeytable.h"
+
 #include <QHash>
 #include <QModelIndex>
 #include <QObject>
@@ -25,16 +27,7 @@ public:
         ChildLevel
     };
 
-    // What the index knows of one row; the key texts are copies, kept in step.
-    struct Entry
-    {
-        int topRow = -1;
-        int childRow = -1; // -1 at the top level
-        int id = 0;        // id cell text read with QString::toInt
-        bool hasId = false;
-        bool exactId = false; // id cell text is exactly QString::number(id)
-        QString name;         // text of the name cell
-    };
+    using Entry = ModelRowEntry;
 
     // idColumn or nameColumn -1: that key is not kept.
     ModelRowIndex(TagDatabaseItemModel *model, Level level, int idColumn, int nameColumn,
@@ -73,9 +66,9 @@ private:
     int m_idColumn;
     int m_nameColumn;
     bool m_stale = false;
-    QHash<int, Entry> m_byId;
+    RowKeyTable<int> m_byId;
     // For an id whose first row's text is not exactly its number (an edited
     // "007"), the first row whose text is: rarely any.
     QHash<int, Entry> m_exactBehind;
-    QHash<QString, Entry> m_byName;
+    RowKeyTable<QString> m_byName;
 };
