@@ -19,7 +19,7 @@ void TagRecordStore::share(QString &text)
 void TagRecordStore::shareTexts(pEtiketDef_t &tag)
 {
     for (QString *text :
-         {&tag.DeviceAddress, &tag.VariableAddress, &tag.Macro, &tag.Keywords, &tag.UnitName,
-          &tag.Equipment, &tag.Measuredentity, &tag.Location, &tag.SpareText1, &tag.SpareText2})
+         {&tag.DeviceAddress, &tag.VariableAddress, &tag.Macro, &tag.Keywords, &tag.UnitName, &tag.Equipment,
+          &tag.Measuredentity, &tag.Location, &tag.SpareText1, &tag.SpareText2})
         share(*text);
 }
