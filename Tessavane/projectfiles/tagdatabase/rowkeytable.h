@@ -70,7 +70,8 @@ public:
     }
 
 private:
-    struct Slot
+    // Aligned so that no slot straddles two cache lines.
+    struct alignas(32) Slot
     {
         ModelRowEntry entry;
         uint hash = 0;
