@@ -30,10 +30,16 @@ void ModelRowIndex::onDataChanged(const QModelIndex &topLeft, const QModelIndex 
     }
 }
 
-void ModelRowIndex::onReset()
+void ModelRowIndex::clearKeys()
 {
     m_byId.clear();
+    m_exactBehind.clear();
     m_byName.clear();
+}
+
+void ModelRowIndex::onReset()
+{
+    clearKeys();
     m_stale = false;
 }
 
@@ -43,15 +49,67 @@ void ModelRowIndex::rowAppended(int topRow, int childRow)
         add(topRow, childRow);
 }
 
-void ModelRowIndex::insertInOrder(Bucket &bucket, const Entry &entry)
+void ModelRowIndex::rowAppended(int topRow, int childRow, int id, const QString &name)
 {
-    auto before = [](const Entry &a, const Entry &b) {
-        return a.topRow != b.topRow ? a.topRow < b.topRow : a.childRow < b.childRow;
-    };
-    int at = bucket.size();
-    while (at > 0 && before(entry, bucket.at(at - 1)))
-        --at;
-    bucket.insert(at, entry);
+    if (m_stale)
+        return;
+    Entry entry;
+    entry.topRow = topRow;
+    entry.childRow = childRow;
+    if (m_idColumn >= 0) {
+        entry.id = id;
+        entry.hasId = true;
+        entry.exactId = true;
+    }
+    if (m_nameColumn >= 0)
+        entry.name = name;
+    add(entry);
+}
+
+namespace {
+
+// Model order: a child row comes after its top-level row and before the next.
+bool before(const ModelRowIndex::Entry &a, const ModelRowIndex::Entry &b)
+{
+    return a.topRow != b.topRow ? a.topRow < b.topRow : a.childRow < b.childRow;
+}
+
+// Keeps entry in its key's slot when it comes first in model order; a new
+// key's slot holds no row yet.
+void keepFirst(ModelRowIndex::Entry &first, const ModelRowIndex::Entry &entry)
+{
+    if (first.topRow < 0 || before(entry, first))
+        first = entry;
+}
+
+} // namespace
+
+void ModelRowIndex::addById(const Entry &entry)
+{
+    Entry &first = m_byId.slot(entry.id);
+    if (first.topRow < 0) {
+        first = entry;
+        return;
+    }
+    if (before(entry, first)) {
+        const Entry previous = first;
+        first = entry;
+        if (entry.exactId)
+            m_exactBehind.remove(entry.id);
+        else if (previous.exactId)
+            m_exactBehind.insert(entry.id, previous);
+        return;
+    }
+    if (!first.exactId && entry.exactId)
+        keepFirst(m_exactBehind[entry.id], entry);
+}
+
+void ModelRowIndex::add(const Entry &entry)
+{
+    if (m_nameColumn >= 0)
+        keepFirst(m_byName.slot(entry.name), entry);
+    if (entry.hasId)
+        addById(entry);
 }
 
 void ModelRowIndex::add(int topRow, int childRow)
@@ -73,16 +131,13 @@ void ModelRowIndex::add(int topRow, int childRow)
         if (!nameCell.isValid())
             return;
         entry.name = nameCell.data().toString();
-        insertInOrder(m_byName[entry.name], entry);
     }
-    if (entry.hasId)
-        insertInOrder(m_byId[entry.id], entry);
+    add(entry);
 }
 
 void ModelRowIndex::rebuild()
 {
-    m_byId.clear();
-    m_byName.clear();
+    clearKeys();
     m_stale = false;
     for (int top = 0; top < m_model->topRowCount(); ++top) {
         if (m_level == TopLevel) {
@@ -103,28 +158,23 @@ void ModelRowIndex::ensureFresh() const
 const ModelRowIndex::Entry *ModelRowIndex::firstById(int id) const
 {
     ensureFresh();
-    const auto bucket = m_byId.constFind(id);
-    return bucket == m_byId.constEnd() ? nullptr : &bucket->first();
+    return m_byId.find(id);
 }
 
 const ModelRowIndex::Entry *ModelRowIndex::firstByIdText(int id) const
 {
     ensureFresh();
-    const auto bucket = m_byId.constFind(id);
-    if (bucket == m_byId.constEnd())
-        return nullptr;
-    for (const Entry &entry : *bucket) {
-        if (entry.exactId)
-            return &entry;
-    }
-    return nullptr;
+    const Entry *first = m_byId.find(id);
+    if (!first || first->exactId)
+        return first;
+    const auto exact = m_exactBehind.constFind(id);
+    return exact == m_exactBehind.constEnd() ? nullptr : &*exact;
 }
 
 const ModelRowIndex::Entry *ModelRowIndex::firstByName(const QString &name) const
 {
     ensureFresh();
-    const auto bucket = m_byName.constFind(name);
-    return bucket == m_byName.constEnd() ? nullptr : &bucket->first();
+    return m_byName.find(name);
 }
 
 QModelIndex ModelRowIndex::cell(const Entry *entry, int column) const

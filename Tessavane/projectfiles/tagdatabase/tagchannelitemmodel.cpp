@@ -69,8 +69,9 @@ void TagChannelItemModel::addChannel(pKanalDef_t channel)
     if (refusedDuringEventPass("addChannel"))
         return;
     m_store.channels.push_back(std::move(channel));
+    const pKanalDef_t &record = m_store.channels.back();
     const int row = m_channelModel->appendTopRow(quint32(m_store.channels.size() - 1));
-    m_channels->rowAppended(row, -1);
+    m_channels->rowAppended(row, -1, record.Id, record.Name);
 }
 
 void TagChannelItemModel::addTag(pEtiketDef_t &tag)
@@ -82,11 +83,16 @@ void TagChannelItemModel::addTag(pEtiketDef_t &tag)
     if (channelRow)
         tag.KanalName = channelRow->name;
     m_store.tags.push_back(tag);
-    m_store.shareTexts(m_store.tags.back());
+    pEtiketDef_t &stored = m_store.tags.back();
+    m_store.shareTexts(stored);
+    if (!channelRow)
+        m_store.share(stored.KanalName);
     const auto record = quint32(m_store.tags.size() - 1);
-    if (channelTopRow >= 0)
-        m_channelTags->rowAppended(channelTopRow, m_channelModel->appendChildRow(channelTopRow, record));
-    m_tags->rowAppended(m_tagModel->appendTopRow(record), -1);
+    if (channelTopRow >= 0) {
+        const int childRow = m_channelModel->appendChildRow(channelTopRow, record);
+        m_channelTags->rowAppended(channelTopRow, childRow, stored.Id, stored.Name);
+    }
+    m_tags->rowAppended(m_tagModel->appendTopRow(record), -1, stored.Id, stored.Name);
     processEventsEvery500(m_tagModel->rowCount());
 }
 
@@ -98,7 +104,7 @@ int TagChannelItemModel::addAlarmClass(bool user, const QString &name)
     QVector<QString> &names = user ? m_store.userClasses : m_store.classes;
     names.append(name);
     const int row = (user ? m_alarmsOfUserModel : m_alarmClassModel)->appendTopRow(quint32(names.size() - 1));
-    classIndex->rowAppended(row, -1);
+    classIndex->rowAppended(row, -1, 0, name);
     return row;
 }
 
@@ -106,17 +112,21 @@ void TagChannelItemModel::addAlarm(pAlarmItem_t alarm, bool userAlarm)
 {
     if (refusedDuringEventPass("addAlarm"))
         return;
-    alarm.alarm_class = m_store.shared(alarm.alarm_class);
+    m_store.share(alarm.alarm_class);
     const int classRow = addAlarmClass(userAlarm, alarm.alarm_class);
     if (userAlarm) {
         m_store.userAlarms.push_back(std::move(alarm));
+        const pAlarmItem_t &stored = m_store.userAlarms.back();
         const auto record = quint32(m_store.userAlarms.size() - 1);
-        m_userAlarms->rowAppended(classRow, m_alarmsOfUserModel->appendChildRow(classRow, record));
+        const int childRow = m_alarmsOfUserModel->appendChildRow(classRow, record);
+        m_userAlarms->rowAppended(classRow, childRow, stored.Id, stored.alarm_name);
         return;
     }
     m_store.alarms.push_back(std::move(alarm));
+    const pAlarmItem_t &stored = m_store.alarms.back();
     const auto record = quint32(m_store.alarms.size() - 1);
-    m_classAlarms->rowAppended(classRow, m_alarmClassModel->appendChildRow(classRow, record));
+    const int childRow = m_alarmClassModel->appendChildRow(classRow, record);
+    m_classAlarms->rowAppended(classRow, childRow, stored.Id, stored.alarm_name);
     m_alarmModel->appendTopRow(record);
     processEventsEvery500(m_alarmModel->rowCount());
 }
@@ -134,6 +144,7 @@ void TagChannelItemModel::addUserAlarm(int alarmId)
     m_store.userAlarmCopies.push_back(texts);
     const quint32 record = quint32(m_store.userAlarmCopies.size() - 1) | AlarmRowSource::copyFlag;
     const int classRow = addAlarmClass(true, classCell.data().toString());
+    // A copied row's id text may be an edited one: its cells are read.
     m_userAlarms->rowAppended(classRow, m_alarmsOfUserModel->appendChildRow(classRow, record));
 }
 

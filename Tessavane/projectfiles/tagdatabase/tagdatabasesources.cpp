@@ -9,6 +9,9 @@
 namespace {
 
 const QString iconFolder = QStringLiteral(":/tageditor/images/");
+const QString tagIconPath = iconFolder + QStringLiteral("tag.png");
+const QString disabledTagIconPath = iconFolder + QStringLiteral("tag-disabled.png");
+const QString folderIconPath = iconFolder + QStringLiteral("folder.png");
 
 QString number(int value)
 {
@@ -32,15 +35,17 @@ QString flag(bool value)
 
 } // namespace
 
+QIcon TagDatabaseIcons::icon(const QString &path) const
+{
+    auto icon = m_icons.find(path);
+    if (icon == m_icons.end())
+        icon = m_icons.insert(path, QIcon(path));
+    return *icon;
+}
+
 ChannelRowSource::ChannelRowSource(const TagRecordStore *store)
     : m_store(store)
-{
-    for (int type = -1; type <= 18; ++type) {
-        const QString path = TagDatabaseRows::protocolIconPath(type);
-        if (!m_icons.contains(path))
-            m_icons.insert(path, QIcon(path));
-    }
-}
+{}
 
 int ChannelRowSource::columnCount() const
 {
@@ -58,7 +63,7 @@ QVariant ChannelRowSource::cell(quint32 record, int column, int role) const
     if (column == ChannelColumn::Name && role == Qt::ToolTipRole)
         return QStringLiteral("ChID: %1").arg(c.Id);
     if (column == ChannelColumn::Name && role == Qt::DecorationRole)
-        return m_icons.value(TagDatabaseRows::protocolIconPath(c.ProtokolType));
+        return m_icons.icon(TagDatabaseRows::protocolIconPath(c.ProtokolType));
     if (role != Qt::DisplayRole)
         return QVariant();
     switch (column) {
@@ -118,8 +123,6 @@ bool ChannelRowSource::isEditable(quint32, int column) const
 
 TagRowSource::TagRowSource(const TagRecordStore *store)
     : m_store(store)
-    , m_enabledIcon(iconFolder + QStringLiteral("tag.png"))
-    , m_disabledIcon(iconFolder + QStringLiteral("tag-disabled.png"))
 {}
 
 int TagRowSource::columnCount() const
@@ -131,7 +134,7 @@ QVariant TagRowSource::cell(quint32 record, int column, int role) const
 {
     const pEtiketDef_t &t = m_store->tags.at(record);
     if (column == TagColumn::Name && role == Qt::DecorationRole)
-        return t.Enabled ? m_enabledIcon : m_disabledIcon;
+        return m_icons.icon(t.Enabled ? tagIconPath : disabledTagIconPath);
     if (role != Qt::DisplayRole)
         return QVariant();
     switch (column) {
@@ -281,7 +284,6 @@ bool AlarmRowSource::isEditable(quint32 record, int column) const
 AlarmClassRowSource::AlarmClassRowSource(const TagRecordStore *store, bool userClasses)
     : m_store(store)
     , m_user(userClasses)
-    , m_folderIcon(iconFolder + QStringLiteral("folder.png"))
 {}
 
 int AlarmClassRowSource::columnCount() const
@@ -294,7 +296,7 @@ QVariant AlarmClassRowSource::cell(quint32 record, int column, int role) const
     if (column != 0)
         return QVariant();
     if (role == Qt::DecorationRole)
-        return m_folderIcon;
+        return m_icons.icon(folderIconPath);
     if (role != Qt::DisplayRole)
         return QVariant();
     return (m_user ? m_store->userClasses : m_store->classes).at(int(record));

@@ -10,6 +10,17 @@
 // (columns in tagdatabasecolumns.h): decimal texts, the channel's colours,
 // tooltip and protocol icon, the tag's enabled icon. Cells 0 and 1 of
 // channel, tag and alarm rows and the class cell are not editable.
+// The icons the cells show, each read from its file the first time a cell
+// asks for it: a load whose models no view paints reads none.
+class TagDatabaseIcons
+{
+public:
+    QIcon icon(const QString &path) const;
+
+private:
+    mutable QHash<QString, QIcon> m_icons;
+};
+
 class ChannelRowSource : public TagDatabaseRowSource
 {
 public:
@@ -20,7 +31,7 @@ public:
 
 private:
     const TagRecordStore *m_store;
-    QHash<QString, QIcon> m_icons;
+    TagDatabaseIcons m_icons;
 };
 
 class TagRowSource : public TagDatabaseRowSource
@@ -33,8 +44,7 @@ public:
 
 private:
     const TagRecordStore *m_store;
-    QIcon m_enabledIcon;
-    QIcon m_disabledIcon;
+    TagDatabaseIcons m_icons;
 };
 
 // Alarm rows of the store's project alarms, or of the user's alarms together
@@ -65,7 +75,7 @@ public:
 private:
     const TagRecordStore *m_store;
     bool m_user;
-    QIcon m_folderIcon;
+    TagDatabaseIcons m_icons;
 };
 
 class AlarmLogRowSource : public TagDatabaseRowSource

@@ -1,21 +1,25 @@
 #include "tagrecordstore.h"
 
-QString TagRecordStore::shared(const QString &text)
+void TagRecordStore::share(QString &text)
 {
-    if (text.isEmpty())
-        return QString();
+    if (text.isEmpty()) {
+        if (!text.isNull())
+            text = QString();
+        return;
+    }
     const auto found = m_texts.constFind(text);
-    if (found != m_texts.constEnd())
-        return *found;
-    m_texts.insert(text);
-    return text;
+    if (found == m_texts.constEnd())
+        m_texts.insert(text);
+    else if (found->constData() != text.constData())
+        text = *found;
 }
 
 // Names and descriptions are mostly unique: sharing them would only add to the pool.
+// The channel name is the channel record's own string already.
 void TagRecordStore::shareTexts(pEtiketDef_t &tag)
 {
     for (QString *text :
-         {&tag.KanalName, &tag.DeviceAddress, &tag.VariableAddress, &tag.Macro, &tag.Keywords, &tag.UnitName,
-          &tag.Equipment, &tag.Measuredentity, &tag.Location, &tag.SpareText1, &tag.SpareText2})
-        *text = shared(*text);
+         {&tag.DeviceAddress, &tag.VariableAddress, &tag.Macro, &tag.Keywords, &tag.UnitName, &tag.Equipment,
+          &tag.Measuredentity, &tag.Location, &tag.SpareText1, &tag.SpareText2})
+        share(*text);
 }

@@ -29,9 +29,11 @@ struct TagRecordStore
     QVector<QString> userClasses;
     std::deque<QStringList> userAlarmCopies; // rows copied as texts from the alarm-class model
 
-    // Makes the repeated texts of a tag share the strings of earlier tags.
+    // Makes the repeated texts of a tag (all but its channel name) share the
+    // strings of earlier tags.
     void shareTexts(pEtiketDef_t &tag);
-    QString shared(const QString &text);
+    // Makes text the pool's string equal to it; an empty text becomes null.
+    void share(QString &text);
     void clearSharedTexts() { m_texts.clear(); }
 
 private:

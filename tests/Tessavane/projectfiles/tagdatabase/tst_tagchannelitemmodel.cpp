@@ -143,6 +143,7 @@ private slots:
     void itemLookupsGiveCellsOfTheFirstRow();
     void lookupsFollowRemovalsAndUpdates();
     void lookupsFollowOutsideEdits();
+    void lookupsInALargeProject();
     void clearEmptiesAllButUserAlarms();
     void modelsKeepTheItemModelRules();
     void eventPassEvery500RowsRefusesChanges();
@@ -528,6 +529,38 @@ void TestTagChannelItemModel::lookupsFollowOutsideEdits()
     pEtiketDef_t again = tag(100, "Again", 1);
     f.model.addTag(again);
     QCOMPARE(text(tags->index(0, 1)), QString("Again"));
+}
+
+// Thousands of rows whose ids differ only in their high bits, each id and
+// name twice: every look-up still gives the first row, and a first row whose
+// id text is not the id's number leaves the name to the next row whose is.
+void TestTagChannelItemModel::lookupsInALargeProject()
+{
+    TagChannelItemModel model;
+    model.addChannel(channel(1, "Line 1", 0, true));
+    constexpr int count = 3000;
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < count; ++i) {
+            pEtiketDef_t record = tag(i << 16, QStringLiteral("T%1").arg(i), 1);
+            record.Description = QString::number(round);
+            model.addTag(record);
+            pEtiketDef_t renamed = tag(i << 16, QStringLiteral("R%1.T%2").arg(round).arg(i), 1);
+            model.addTag(renamed);
+        }
+    }
+    TagDatabaseItemModel *tags = model.getTagModel();
+    for (int i = 0; i < count; ++i) {
+        QCOMPARE(model.getTagNameWithID(i << 16), QStringLiteral("T%1").arg(i));
+        QCOMPARE(model.getTagIndexWithID(i << 16), 2 * i);
+        QCOMPARE(model.getTagIDWithName(QStringLiteral("R1.T%1").arg(i)), i << 16);
+        QCOMPARE(model.tagRecordWithID(i << 16)->Description, QString("0"));
+    }
+    QCOMPARE(model.getTagNameWithID(1), QString("None"));
+    QCOMPARE(model.getTagIDWithName("R2.T0"), -1);
+
+    QVERIFY(tags->setData(tags->index(10, TagColumn::Id), "0" + QString::number(5 << 16)));
+    QCOMPARE(model.getTagNameWithID(5 << 16), QString("R0.T5"));
+    QCOMPARE(text(model.getTagModelItem(5 << 16, TagColumn::Name)), QString("T5"));
 }
 
 void TestTagChannelItemModel::clearEmptiesAllButUserAlarms()
