@@ -133,6 +133,21 @@ tvbench::ClientProject *projectFor(bool large)
     return slot.get();
 }
 
+// A page's file as the floors read it, and the tag ids the page uses.
+std::unique_ptr<ScaFileData> readPageFile(const tvbench::ClientProject &project, int pageId,
+                                          QList<int> *ids = nullptr)
+{
+    for (const PageRecord &record : ProjectSettingsFile::readPageRecords(project.folder())) {
+        if (record.header.pageID != pageId)
+            continue;
+        if (ids)
+            *ids = record.tagIdsInUse;
+        QByteArray bytes = tvbench::readAll(project.folder() + record.header.relativePath);
+        return std::unique_ptr<ScaFileData>(ScadaEngine(nullptr).scadaengine_readFile(&bytes));
+    }
+    return nullptr;
+}
+
 // What the floor of a page takes from the page as the client showed it.
 struct ShownPage
 {
@@ -214,14 +229,7 @@ void BM_RefreshFloor(benchmark::State &state)
         return;
     }
     QList<int> ids;
-    std::unique_ptr<ScaFileData> data;
-    for (const PageRecord &record : ProjectSettingsFile::readPageRecords(project->folder())) {
-        if (record.header.pageID == LargePlant::LiveValuesPageId) {
-            ids = record.tagIdsInUse;
-            QByteArray bytes = tvbench::readAll(project->folder() + record.header.relativePath);
-            data.reset(ScadaEngine(nullptr).scadaengine_readFile(&bytes));
-        }
-    }
+    std::unique_ptr<ScaFileData> data = readPageFile(*project, LargePlant::LiveValuesPageId, &ids);
     if (!data) {
         state.SkipWithError("page not read");
         return;
@@ -455,14 +463,8 @@ void BM_IdleFloor(benchmark::State &state)
         state.SkipWithError("the client's page ran first");
         return;
     }
-    const int pageId = large ? LargePlant::LiveValuesPageId : OverviewPageId;
-    std::unique_ptr<ScaFileData> data;
-    for (const PageRecord &record : ProjectSettingsFile::readPageRecords(project->folder())) {
-        if (record.header.pageID == pageId) {
-            QByteArray bytes = tvbench::readAll(project->folder() + record.header.relativePath);
-            data.reset(ScadaEngine(nullptr).scadaengine_readFile(&bytes));
-        }
-    }
+    std::unique_ptr<ScaFileData> data =
+        readPageFile(*project, large ? LargePlant::LiveValuesPageId : OverviewPageId);
     if (!data) {
         state.SkipWithError("page not read");
         return;
