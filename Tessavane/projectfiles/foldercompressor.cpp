@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QTemporaryDir>
 #include <QUuid>
 #include <QtEndian>
 
@@ -242,32 +241,6 @@ bool FolderCompressor::extract(QIODevice &archive, const QString &destinationFol
         if (out.error() != QFileDevice::NoError)
             return fail(tr("The file %1 could not be written: %2").arg(target, out.errorString()));
     }
-}
-
-bool FolderCompressor::decompressBinaryReplacing(const QByteArray &data, const QString &targetFolder,
-                                                 const std::function<bool(const QString &)> &accept,
-                                                 bool *unpacked)
-{
-    if (unpacked)
-        *unpacked = false;
-    const QFileInfo target(QDir::cleanPath(QDir(targetFolder).absolutePath()));
-    const QString parent = target.absolutePath();
-    const QString name = target.fileName();
-    if (name.isEmpty() || !QDir().mkpath(parent))
-        return false;
-
-    QTemporaryDir fresh(parent + QLatin1String("/.") + name + QLatin1String("-unpack-XXXXXX"));
-    if (!fresh.isValid() || !decompressBinary(data, fresh.path()))
-        return false; // the temporary folder goes away, the target is untouched
-    if (unpacked)
-        *unpacked = true;
-    if (accept && !accept(fresh.path()))
-        return false;
-
-    if (!replaceFolder(fresh.path(), target.absoluteFilePath()))
-        return false;
-    fresh.setAutoRemove(false);
-    return true;
 }
 
 bool FolderCompressor::replaceFolder(const QString &freshFolder, const QString &targetFolder)

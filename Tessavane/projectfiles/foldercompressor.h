@@ -7,7 +7,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 
 class QIODevice;
 
@@ -53,17 +52,6 @@ public:
     // if missing and not cleared first. After a failure the folder may hold
     // the files of the records before the bad one.
     bool decompressBinary(QByteArray data, const QString &destinationFolder);
-
-    // The operation for a downloaded project: unpacks data into a fresh
-    // temporary folder beside targetFolder and, only when every record
-    // unpacked, replaces targetFolder (and everything in it) by that folder.
-    // On failure targetFolder is left exactly as it was and the temporary
-    // folder is removed. When `accept` is given, the unpacked folder must
-    // also pass it (for instance: the project in it loads) before it
-    // replaces targetFolder; `unpacked` tells whether every record unpacked.
-    bool decompressBinaryReplacing(const QByteArray &data, const QString &targetFolder,
-                                   const std::function<bool(const QString &)> &accept = {},
-                                   bool *unpacked = nullptr);
 
     // Appends the uncompressed payload of every record of the archive file to
     // payloads, in file order; the paths are not used. Stops with false at the

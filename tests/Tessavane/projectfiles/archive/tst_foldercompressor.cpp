@@ -338,27 +338,34 @@ void TestFolderCompressor::archiveTotalLimit()
 
 void TestFolderCompressor::replacingKeepsLastGoodCopy()
 {
+    // A download is unpacked beside the project and moved over it only when
+    // it unpacked whole: a broken one leaves the last good copy alone.
     QTemporaryDir dir;
     const QString target = dir.path() + "/project";
     const Tree old{{"old.sca", "old"}, {"components/c.comx", "<c/>"}};
     writeTree(target, old);
+    const auto entries = [&dir] {
+        return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
 
     FolderCompressor compressor;
-    const QByteArray broken = record("/new.sca", "new") + record("/../x", "bad");
-    QVERIFY(!compressor.decompressBinaryReplacing(broken, target));
+    QVERIFY(!compressor.decompressBinary(record("/new.sca", "new") + record("/../x", "bad"),
+                                         dir.path() + "/.broken"));
+    QVERIFY(QDir(dir.path() + "/.broken").removeRecursively());
+    QVERIFY(!FolderCompressor::replaceFolder(dir.path() + "/.missing", target));
     QCOMPARE(readTree(target), old);
-    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             QStringList({"project"}));
+    QCOMPARE(entries(), QStringList({"project"}));
 
-    const QByteArray good = record("/new.sca", "new") + record("/images/i.png", "png");
-    QVERIFY(compressor.decompressBinaryReplacing(good, target));
+    QVERIFY(compressor.decompressBinary(record("/new.sca", "new") + record("/images/i.png", "png"),
+                                        dir.path() + "/.fresh"));
+    QVERIFY(FolderCompressor::replaceFolder(dir.path() + "/.fresh", target));
     QCOMPARE(readTree(target), Tree({{"new.sca", "new"}, {"images/i.png", "png"}}));
-    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             QStringList({"project"}));
+    QCOMPARE(entries(), QStringList({"project"}));
 
-    // A first download: no previous copy, missing parent folders.
-    QVERIFY(compressor.decompressBinaryReplacing(good, dir.path() + "/users/alice/project"));
-    QCOMPARE(readTree(dir.path() + "/users/alice/project").size(), 2);
+    // A first download: no previous copy.
+    writeTree(dir.path() + "/.first", {{"a.sca", "a"}});
+    QVERIFY(FolderCompressor::replaceFolder(dir.path() + "/.first", dir.path() + "/other"));
+    QCOMPARE(readTree(dir.path() + "/other"), Tree({{"a.sca", "a"}}));
 }
 
 void TestFolderCompressor::payloadListFromFile()
