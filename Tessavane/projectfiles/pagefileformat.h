@@ -91,35 +91,37 @@ inline int cutToInt(double value)
     return int(value);
 }
 
-inline void convert(const QString &text, Form form, int &out)
+// Texts are converted where the tree keeps them; only a text field makes a
+// string of its own.
+inline void convert(const QStringRef &text, Form form, int &out)
 {
     out = form == Form::Coord ? cutToInt(text.toFloat()) : text.toInt();
 }
-inline void convert(const QString &text, Form, bool &out)
+inline void convert(const QStringRef &text, Form, bool &out)
 {
     out = text.toInt() != 0;
 }
-inline void convert(const QString &text, Form, float &out)
+inline void convert(const QStringRef &text, Form, float &out)
 {
     out = text.toFloat();
 }
-inline void convert(const QString &text, Form, double &out)
+inline void convert(const QStringRef &text, Form, double &out)
 {
     out = text.toDouble();
 }
-inline void convert(const QString &text, Form, QString &out)
+inline void convert(const QStringRef &text, Form, QString &out)
 {
-    out = text;
+    out = text.toString();
 }
-inline void convert(const QString &text, Form, QColor &out)
+inline void convert(const QStringRef &text, Form, QColor &out)
 {
-    out = QColor(text);
+    out = QColor(text.toString());
 }
-inline void convert(const QString &text, Form, qint64 &out)
+inline void convert(const QStringRef &text, Form, qint64 &out)
 {
     out = text.toLongLong();
 }
-inline void convert(const QString &text, Form, quint64 &out)
+inline void convert(const QStringRef &text, Form, quint64 &out)
 {
     out = text.toULongLong();
 }
@@ -182,13 +184,18 @@ T bounded(T value, const Range &range, T fallback = T())
 }
 
 template <class Rec, class T>
-void assignBounded(T &target, const Field<Rec> &field, const QString &text)
+void assignBounded(T &target, const Field<Rec> &field, const QStringRef &text)
 {
     convert(text, field.form, target);
     if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) {
+        // Only a number that is no number takes the fallback.
         T fallback{};
-        if (field.fallback)
-            convert(QString::fromLatin1(field.fallback), field.form, fallback);
+        if constexpr (std::is_floating_point_v<T>) {
+            if (std::isnan(target) && field.fallback) {
+                const QString fallbackText = QString::fromLatin1(field.fallback);
+                convert(QStringRef(&fallbackText), field.form, fallback);
+            }
+        }
         target = bounded(target, field.range, fallback);
     }
 }
@@ -208,7 +215,7 @@ struct HasRoot<Rec, std::void_t<decltype(std::declval<Rec &>().rootData)>> : std
 {};
 
 template <class Rec>
-void assign(Rec &rec, const Field<Rec> &field, const QString &text)
+void assign(Rec &rec, const Field<Rec> &field, const QStringRef &text)
 {
     std::visit(
         [&](auto member) {
@@ -223,6 +230,14 @@ void assign(Rec &rec, const Field<Rec> &field, const QString &text)
             }
         },
         field.member);
+}
+
+// The field's value when its element or attribute is missing.
+template <class Rec>
+void assignFallback(Rec &rec, const Field<Rec> &field)
+{
+    const QString text = QString::fromLatin1(field.fallback);
+    assign(rec, field, QStringRef(&text));
 }
 
 template <class Rec>
@@ -288,14 +303,12 @@ void readElements(Rec &rec, const Field<Rec> (&table)[N], const ChildElements &c
         if (field.flags & WriteOnly)
             continue;
         const PageXmlElement element = children.first(field.name);
-        if (element.isNull()) {
+        const QStringRef text = element.textView();
+        if (element.isNull() || (text.isEmpty() && (field.flags & EmptyTakesFallback))) {
             if (field.fallback)
-                assign(rec, field, QString::fromLatin1(field.fallback));
+                assignFallback(rec, field);
             continue;
         }
-        QString text = element.text();
-        if (text.isEmpty() && (field.flags & EmptyTakesFallback))
-            text = QString::fromLatin1(field.fallback);
         assign(rec, field, text);
     }
 }
@@ -305,11 +318,11 @@ template <class Rec, size_t N>
 void readAttributes(Rec &rec, const Field<Rec> (&table)[N], const PageXmlElement &element)
 {
     for (const Field<Rec> &field : table) {
-        const QString name = QString::fromLatin1(field.name);
-        if (!element.isNull() && element.hasAttribute(name))
-            assign(rec, field, element.attribute(name));
+        QStringRef value;
+        if (element.attributeView(QLatin1String(field.name), &value))
+            assign(rec, field, value);
         else if (field.fallback)
-            assign(rec, field, QString::fromLatin1(field.fallback));
+            assignFallback(rec, field);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "projectfiles/xmlnestingguard.h"
 
+#include <QByteArray>
 #include <QDomElement>
 #include <QDomNamedNodeMap>
 #include <QXmlStreamReader>
@@ -12,13 +13,27 @@ namespace {
 
 // Of white space alone, as the DOM reader has always judged a text (which
 // takes in no-break spaces and the like, not only XML's four).
-bool isSpaceOnly(const QString &text)
+bool isSpaceOnly(const QChar *begin, const QChar *end)
 {
-    for (const QChar c : text) {
-        if (!c.isSpace())
+    for (const QChar *c = begin; c != end; ++c) {
+        if (!c->isSpace())
             return false;
     }
     return true;
+}
+
+// The name's number among the first `searched` names, trying the one after
+// the last found first; -1 when none of them is the name.
+int findName(const QVector<QString> &names, int &last, int searched, const QStringRef &name)
+{
+    const int next = last + 1;
+    if (next < names.size() && names.at(next) == name)
+        return last = next;
+    for (int i = 0; i < searched; ++i) {
+        if (names.at(i) == name)
+            return last = i;
+    }
+    return -1;
 }
 
 } // namespace
@@ -29,41 +44,82 @@ const QString &PageXmlElement::tagName() const
     return isNull() ? none : m_tree->m_names.at(m_tree->node(m_index).name);
 }
 
-QString PageXmlElement::text() const
+QStringRef PageXmlElement::textView() const
 {
     if (isNull())
-        return QString();
-    const int end = m_tree->node(m_index).subtreeEnd;
-    QString text;
-    for (int i = m_index + 1; i < end; ++i) {
-        const PageXmlTree::Node &node = m_tree->node(i);
-        if (node.isText())
-            text += m_tree->m_texts.at(node.data);
+        return QStringRef();
+    const PageXmlTree::Node &node = m_tree->node(m_index);
+    return QStringRef(&m_tree->m_text, node.textBegin, node.textEnd - node.textBegin);
+}
+
+template <class Name>
+int PageXmlElement::findAttribute(const Name &name) const
+{
+    if (isNull())
+        return -1;
+    const PageXmlTree::Node &node = m_tree->node(m_index);
+    const int count = node.endAttribute - node.firstAttribute;
+    // The readers ask for attributes in the order they are written: the
+    // search starts after the last one found.
+    const int start = qBound(node.firstAttribute, m_tree->m_lastAttribute, node.endAttribute);
+    for (int n = 0; n < count; ++n) {
+        int i = start + n;
+        if (i >= node.endAttribute)
+            i -= count;
+        if (m_tree->m_names.at(m_tree->m_attributes.at(i).name) == name) {
+            m_tree->m_lastAttribute = i + 1;
+            return i;
+        }
     }
-    return text;
+    return -1;
+}
+
+bool PageXmlElement::hasAttribute(QLatin1String name) const
+{
+    return findAttribute(name) >= 0;
 }
 
 bool PageXmlElement::hasAttribute(const QString &name) const
 {
-    return attributes().hasAttribute(name);
+    return findAttribute(name) >= 0;
+}
+
+bool PageXmlElement::attributeView(QLatin1String name, QStringRef *value) const
+{
+    const int i = findAttribute(name);
+    if (i < 0)
+        return false;
+    const PageXmlTree::Attribute &a = m_tree->m_attributes.at(i);
+    *value = QStringRef(&m_tree->m_attributeText, a.begin, a.end - a.begin);
+    return true;
+}
+
+QString PageXmlElement::attribute(QLatin1String name, const QString &fallback) const
+{
+    QStringRef value;
+    return attributeView(name, &value) ? value.toString() : fallback;
 }
 
 QString PageXmlElement::attribute(const QString &name, const QString &fallback) const
 {
-    const QXmlStreamAttributes all = attributes();
-    for (const QXmlStreamAttribute &attribute : all) {
-        if (attribute.qualifiedName() == name)
-            return attribute.value().toString();
-    }
-    return fallback;
+    const int i = findAttribute(name);
+    if (i < 0)
+        return fallback;
+    const PageXmlTree::Attribute &a = m_tree->m_attributes.at(i);
+    return m_tree->m_attributeText.mid(a.begin, a.end - a.begin);
 }
 
 QXmlStreamAttributes PageXmlElement::attributes() const
 {
+    QXmlStreamAttributes all;
     if (isNull())
-        return QXmlStreamAttributes();
-    const int data = m_tree->node(m_index).data;
-    return data < 0 ? QXmlStreamAttributes() : m_tree->m_attributes.at(data);
+        return all;
+    const PageXmlTree::Node &node = m_tree->node(m_index);
+    for (int i = node.firstAttribute; i < node.endAttribute; ++i) {
+        const PageXmlTree::Attribute &a = m_tree->m_attributes.at(i);
+        all.append(m_tree->m_names.at(a.name), m_tree->m_attributeText.mid(a.begin, a.end - a.begin));
+    }
+    return all;
 }
 
 PageXmlElement PageXmlElement::firstChildElement(const QString &name) const
@@ -88,8 +144,8 @@ PageXmlElement PageXmlElement::nextSiblingElement(const QString &name) const
 
 bool PageXmlElement::namesUnique(const PageXmlElement *elements, int count)
 {
-    // The first names a tree meets are kept once each (see read()), so among
-    // them the same number is the same name.
+    // The first names a tree meets are kept once each (see nameOf()), so
+    // among them the same number is the same name.
     std::bitset<PageXmlTree::SearchedNames> seen;
     for (int i = 0; i < count; ++i) {
         const PageXmlElement &e = elements[i];
@@ -103,200 +159,207 @@ bool PageXmlElement::namesUnique(const PageXmlElement *elements, int count)
     return true;
 }
 
-void PageXmlTree::clear()
+void PageXmlTree::clear(bool keepNames)
 {
-    m_nodes.clear();
-    m_names.clear();
-    m_attributes.clear();
-    m_texts.clear();
+    m_nodes.resize(0);
+    m_attributes.resize(0);
+    m_attributeText.resize(0);
+    m_text.resize(0);
+    m_open.resize(0);
+    m_lastAttribute = 0;
+    if (!keepNames) {
+        m_names.clear();
+        m_lastName = -1;
+    }
 }
 
-int PageXmlTree::appendElement(int name, int parent)
+int PageXmlTree::nameOf(const QStringRef &name)
+{
+    // Only so many names are searched, so a file of ever new names costs no
+    // more than a name each.
+    const int found = findName(m_names, m_lastName, qMin(m_names.size(), SearchedNames), name);
+    if (found >= 0)
+        return found;
+    m_names.append(name.toString());
+    return m_lastName = m_names.size() - 1;
+}
+
+int PageXmlTree::nameOf(const QString &name)
+{
+    return nameOf(QStringRef(&name));
+}
+
+int PageXmlTree::openElement(int name)
 {
     const int index = m_nodes.size();
-    if (parent >= 0) {
-        Node &p = m_nodes[parent];
-        if (p.lastChild >= 0)
-            m_nodes[p.lastChild].nextSibling = index;
+    if (!m_open.isEmpty()) {
+        std::pair<int, int> &parent = m_open.last();
+        if (parent.second >= 0)
+            m_nodes[parent.second].nextSibling = index;
         else
-            p.firstChild = index;
-        p.lastChild = index;
+            m_nodes[parent.first].firstChild = index;
+        parent.second = index;
     }
     Node node;
     node.name = name;
+    node.firstAttribute = node.endAttribute = m_attributes.size();
+    node.textBegin = m_text.size();
     m_nodes.append(node);
+    m_open.append({index, -1});
     return index;
 }
 
-void PageXmlTree::appendText(QString &&text)
+void PageXmlTree::closeElement()
 {
-    Node node;
-    node.data = m_texts.size();
-    m_texts.append(std::move(text));
-    m_nodes.append(node);
+    m_nodes[m_open.takeLast().first].textEnd = m_text.size();
+}
+
+void PageXmlTree::addAttribute(int name, const QStringRef &value)
+{
+    const int begin = m_attributeText.size();
+    m_attributeText += value;
+    m_attributes.append({name, begin, m_attributeText.size()});
+    m_nodes.last().endAttribute = m_attributes.size();
+}
+
+void PageXmlTree::addAttribute(int name, const QString &value)
+{
+    addAttribute(name, QStringRef(&value));
 }
 
 PageXmlTree::Result PageXmlTree::read(const QByteArray &bytes)
 {
-    clear();
-    // Every element and every text starts at a "<" or ends at one: at most
-    // that many nodes, so the vector need not grow by copying what it holds.
-    // Bounded, as a file of "<" in comments would otherwise reserve many
-    // times its size; past the bound the vector grows as it needs.
-    const int tags = bytes.count('<');
-    m_nodes.reserve(qMin(tags, 1 << 17));
-    m_texts.reserve(qMin(tags / 2, 1 << 16));
+    clear(false);
+    // Every element starts at a "<": at most that many nodes, so the vector
+    // need not grow by copying what it holds. Bounded, as a file of "<" in
+    // comments would otherwise reserve many times its size; past the bound
+    // the vector grows as it needs.
+    m_nodes.reserve(qMin(int(bytes.count('<')), 1 << 17));
     QXmlStreamReader reader(bytes);
     // Names are taken as written, prefix and all, and a prefix needs no
     // declaration: page files are read as plain XML, not as namespaced XML.
     reader.setNamespaceProcessing(false);
     XmlNestingGuard guard;
-    QVector<int> open; // the elements not yet closed, innermost last
-    // Items repeat their elements in the same order: the name after the last
-    // one found is tried first. Only so many are searched, so a file of ever
-    // new names costs no more than a name each.
-    int lastName = -1;
-    const auto nameOf = [this, &lastName](const QStringRef &qualified) {
-        const int next = lastName + 1;
-        if (next < m_names.size() && m_names.at(next) == qualified)
-            return lastName = next;
-        const int searched = qMin(m_names.size(), SearchedNames);
-        for (int i = 0; i < searched; ++i) {
-            if (m_names.at(i) == qualified)
-                return lastName = i;
-        }
-        m_names.append(qualified.toString());
-        return lastName = m_names.size() - 1;
-    };
-    // The last node is a text of the innermost open element, which the next
-    // piece of text continues; a tag in between ends it, so text after a
-    // closed child stays the parent's own.
-    bool textContinues = false;
-    const auto addText = [this, &textContinues](QString &&text) {
-        if (textContinues) {
-            m_texts.last() += text;
-        } else {
-            appendText(std::move(text));
-            textContinues = true;
-        }
-    };
-    // The reader may hand one run of text over in pieces (at references);
-    // the run is judged as a whole. A run of white space alone is layout of
-    // the file, not content; a character-data section is content whatever it
-    // holds.
-    // The run keeps its buffer from run to run: most runs are the file's
-    // indentation, copied in and dropped; a kept one is copied out.
-    QString run;
-    const auto endRun = [&run, &addText, &open] {
-        if (run.isEmpty())
-            return;
-        if (!open.isEmpty() && !isSpaceOnly(run))
-            addText(QString(run.constData(), run.size()));
-        run.resize(0);
-    };
     bool tooDeep = false;
+    bool read = false;
     while (!reader.atEnd()) {
-        const QXmlStreamReader::TokenType token = reader.readNext();
-        if (token != QXmlStreamReader::Characters || reader.isCDATA())
-            endRun();
-        if (token == QXmlStreamReader::StartElement || token == QXmlStreamReader::EndElement)
-            textContinues = false;
-        switch (token) {
-        case QXmlStreamReader::StartElement: {
-            if (!guard.enter(reader)) {
-                tooDeep = true;
-                break;
-            }
-            if (open.isEmpty() && !m_nodes.isEmpty())
-                break; // a second top-level element: the reader reports the error
-            const int index =
-                appendElement(nameOf(reader.qualifiedName()), open.isEmpty() ? -1 : open.last());
-            // A copy shares the reader's own list, which it must then copy
-            // anew for the next element: taken only when there is something.
-            QXmlStreamAttributes attributes = reader.attributes();
-            if (!attributes.isEmpty()) {
-                m_nodes[index].data = m_attributes.size();
-                m_attributes.append(std::move(attributes));
-            }
-            open.append(index);
+        if (reader.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        // A second top-level element: the reader reports the error.
+        if (read)
+            continue;
+        if (!guard.enter(reader)) {
+            tooDeep = true;
             break;
         }
-        case QXmlStreamReader::EndElement:
-            guard.leave();
-            if (!open.isEmpty())
-                m_nodes[open.takeLast()].subtreeEnd = m_nodes.size();
-            break;
-        case QXmlStreamReader::Characters:
-            if (reader.isCDATA()) {
-                if (!open.isEmpty())
-                    addText(reader.text().toString());
-            } else {
-                run += reader.text();
-            }
-            break;
-        default:
+        const Result result = readElement(reader, guard);
+        if (result != Result::Read) {
+            tooDeep = result == Result::TooDeep;
             break;
         }
+        read = true;
     }
-    if (tooDeep || reader.hasError() || m_nodes.isEmpty()) {
-        clear();
+    if (tooDeep || reader.hasError() || !read) {
+        clear(false);
         return tooDeep ? Result::TooDeep : Result::NotWellFormed;
     }
     return Result::Read;
 }
 
+PageXmlTree::Result PageXmlTree::readElement(QXmlStreamReader &reader, XmlNestingGuard &guard)
+{
+    clear(true);
+    // The reader may hand one run of text over in pieces (at references);
+    // the run is judged as a whole. A run of white space alone is layout of
+    // the file, not content, and is taken back out; a character-data section
+    // is content whatever it holds.
+    int run = -1; // where the open run of text began
+    const auto endRun = [this, &run] {
+        if (run < 0)
+            return;
+        if (isSpaceOnly(m_text.constData() + run, m_text.constData() + m_text.size()))
+            m_text.resize(run);
+        run = -1;
+    };
+    const auto startElement = [this, &reader] {
+        openElement(nameOf(reader.qualifiedName()));
+        // The reader's list is shared for the moment only: it is dropped
+        // before the next token, so the reader need not copy it.
+        const QXmlStreamAttributes attributes = reader.attributes();
+        for (const QXmlStreamAttribute &a : attributes)
+            addAttribute(nameOf(a.qualifiedName()), a.value());
+    };
+    startElement();
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token != QXmlStreamReader::Characters || reader.isCDATA())
+            endRun();
+        switch (token) {
+        case QXmlStreamReader::StartElement:
+            if (!guard.enter(reader)) {
+                clear(true);
+                return Result::TooDeep;
+            }
+            startElement();
+            break;
+        case QXmlStreamReader::EndElement:
+            guard.leave();
+            closeElement();
+            if (m_open.isEmpty())
+                return Result::Read;
+            break;
+        case QXmlStreamReader::Characters:
+            if (!reader.isCDATA() && run < 0)
+                run = m_text.size();
+            m_text += reader.text();
+            break;
+        default:
+            break;
+        }
+    }
+    clear(true);
+    return Result::NotWellFormed;
+}
+
 PageXmlTree::Result PageXmlTree::read(const QDomElement &element)
 {
-    clear();
+    clear(false);
     if (element.isNull())
         return Result::NotWellFormed;
     // The element's own nodes as the DOM holds them: elements, and texts and
     // character-data sections directly inside an element (what an element's
     // text is made of); comments, instructions and entity references carry
     // no page data. Walked without recursion, in document order.
-    struct Open
-    {
-        int index;
-        QDomNode next; // the next child node to take
-    };
-    QVector<Open> open;
-    const auto addElement = [this, &open](const QDomElement &e) {
-        const int name = m_names.indexOf(e.tagName());
-        const int index =
-            appendElement(name >= 0 ? name : m_names.size(), open.isEmpty() ? -1 : open.last().index);
-        if (name < 0)
-            m_names.append(e.tagName());
+    QVector<QDomNode> next; // of each open element, the next child node to take
+    const auto addElement = [this, &next](const QDomElement &e) {
+        openElement(nameOf(e.tagName()));
         const QDomNamedNodeMap attributes = e.attributes();
-        if (attributes.count() > 0) {
-            QXmlStreamAttributes list;
-            for (int i = 0; i < attributes.count(); ++i) {
-                const QDomAttr attribute = attributes.item(i).toAttr();
-                list.append(attribute.name(), attribute.value());
-            }
-            m_nodes[index].data = m_attributes.size();
-            m_attributes.append(list);
+        for (int i = 0; i < attributes.count(); ++i) {
+            const QDomAttr attribute = attributes.item(i).toAttr();
+            addAttribute(nameOf(attribute.name()), attribute.value());
         }
-        open.append({index, e.firstChild()});
-        return open.size() <= XmlNestingGuard::MaxDepth;
+        next.append(e.firstChild());
+        return next.size() <= XmlNestingGuard::MaxDepth;
     };
     if (!addElement(element)) {
-        clear();
+        clear(false);
         return Result::TooDeep;
     }
-    while (!open.isEmpty()) {
-        QDomNode child = open.last().next;
+    while (!next.isEmpty()) {
+        QDomNode child = next.last();
         if (child.isNull()) {
-            m_nodes[open.takeLast().index].subtreeEnd = m_nodes.size();
+            next.removeLast();
+            closeElement();
             continue;
         }
-        open.last().next = child.nextSibling();
+        next.last() = child.nextSibling();
         if (child.isElement()) {
             if (!addElement(child.toElement())) {
-                clear();
+                clear(false);
                 return Result::TooDeep;
             }
         } else if (child.isText()) { // character-data sections too
-            appendText(child.nodeValue());
+            m_text += child.nodeValue();
         }
     }
     return Result::Read;

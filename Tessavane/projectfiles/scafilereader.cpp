@@ -10,8 +10,10 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QSet>
+#include <QXmlStreamReader>
 
 #include <algorithm>
+#include <memory>
 
 using namespace PageFileFormat;
 
@@ -262,19 +264,17 @@ const ItemKind kItemKinds[] = {
     {kTypeWebFrame, readInto<WebFrameItemLoadData_t, readWebFrame, &ScaFileData::webFrameItems>},
 };
 
-void readItems(ScaFileData &page, const PageXmlElement &itemList, QSet<int> &usedLayers)
+void readItem(ScaFileData &page, const PageXmlElement &item, QSet<int> &usedLayers)
 {
-    for (PageXmlElement item = itemList.firstChildElement(QStringLiteral("Item")); !item.isNull();
-         item = item.nextSiblingElement(QStringLiteral("Item"))) {
-        const ChildElements children(item);
-        const PageXmlElement typeElement = children.first("ItemType");
-        // An item without a type is a process object; an unknown type is skipped.
-        const QString type = typeElement.isNull() ? QLatin1String(kTypeObject) : typeElement.text();
-        for (const ItemKind &kind : kItemKinds) {
-            if (type == QLatin1String(kind.type)) {
-                kind.read(page, children, usedLayers);
-                break;
-            }
+    const ChildElements children(item);
+    const PageXmlElement typeElement = children.first("ItemType");
+    // An item without a type is a process object; an unknown type is skipped.
+    static const QString object = QString::fromLatin1(kTypeObject);
+    const QStringRef type = typeElement.isNull() ? QStringRef(&object) : typeElement.textView();
+    for (const ItemKind &kind : kItemKinds) {
+        if (type == QLatin1String(kind.type)) {
+            kind.read(page, children, usedLayers);
+            break;
         }
     }
 }
@@ -370,25 +370,81 @@ ScaFileData *ScaFileProcessor::loadFileData(const QByteArray &bytes, QString fil
                  MaxPageFileSize);
         return nullptr;
     }
-    PageXmlTree document;
-    switch (document.read(bytes)) {
-    case PageXmlTree::Result::TooDeep:
+    // The page is read as the reader streams through the file: each item is
+    // read into a tree of its own (one tree, reused) and made a record at
+    // once; the page properties are kept until the items have named their
+    // layers.
+    QXmlStreamReader reader(bytes);
+    // Names are taken as written, prefix and all, and a prefix needs no
+    // declaration: page files are read as plain XML, not as namespaced XML.
+    reader.setNamespaceProcessing(false);
+    XmlNestingGuard guard;
+    PageXmlTree item;
+    PageXmlTree properties;
+    std::unique_ptr<ScaFileData, void (*)(ScaFileData *)> page(new ScaFileData(), [](ScaFileData *p) {
+        p->deleteAllItemRecords();
+        delete p;
+    });
+    QSet<int> usedLayers;
+    // Only the "Item" children of the first "ItemList" child of the root,
+    // and the first "PageProperties" child, are read.
+    enum class List
+    {
+        Ahead,
+        Open,
+        Passed
+    } itemList = List::Ahead;
+    bool propertiesRead = false;
+    bool rootRead = false;
+    int depth = 0; // the elements open at the reader
+    PageXmlTree::Result result = PageXmlTree::Result::Read;
+    while (!reader.atEnd() && result == PageXmlTree::Result::Read) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::EndElement) {
+            guard.leave();
+            if (depth == 2 && itemList == List::Open)
+                itemList = List::Passed;
+            --depth;
+            continue;
+        }
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        if (!guard.enter(reader)) {
+            result = PageXmlTree::Result::TooDeep;
+            break;
+        }
+        ++depth;
+        rootRead = true;
+        const QStringRef name = reader.qualifiedName();
+        PageXmlTree *tree = nullptr;
+        if (depth == 2 && itemList == List::Ahead && name == QLatin1String("ItemList"))
+            itemList = List::Open;
+        else if (depth == 3 && itemList == List::Open && name == QLatin1String("Item"))
+            tree = &item;
+        else if (depth == 2 && !propertiesRead && name == QLatin1String("PageProperties"))
+            tree = &properties;
+        if (!tree)
+            continue;
+        result = tree->readElement(reader, guard);
+        --depth; // the element is closed
+        if (result != PageXmlTree::Result::Read)
+            break;
+        if (tree == &item)
+            readItem(*page, item.documentElement(), usedLayers);
+        else
+            propertiesRead = true;
+    }
+    if (result == PageXmlTree::Result::TooDeep) {
         qWarning("Page file not read: elements nested deeper than %d levels", MaxPageNesting);
         return nullptr;
-    case PageXmlTree::Result::NotWellFormed:
-        return nullptr;
-    case PageXmlTree::Result::Read:
-        break;
     }
+    if (result != PageXmlTree::Result::Read || reader.hasError() || !rootRead)
+        return nullptr;
 
-    auto *page = new ScaFileData();
-    const ChildElements top(document.documentElement());
-    QSet<int> usedLayers;
-    readItems(*page, top.first("ItemList"), usedLayers);
-    readPageProperties(*page, top.first("PageProperties"), usedLayers);
+    readPageProperties(*page, properties.documentElement(), usedLayers);
     if (!fileName.isNull())
         page->sceneData.fileName = fileName;
-    return page;
+    return page.release();
 }
 
 ScadaObjectLoadData_t *ScaFileProcessor::scadaObjectFromXML(QDomElement *item)

@@ -13,6 +13,8 @@ private slots:
     void hostileDocumentsAreRefused_data();
     void hostileDocumentsAreRefused();
     void rootOnlyGivesDefaultPage();
+    void listAndPropertiesTaken_data();
+    void listAndPropertiesTaken();
     void elementTexts_data();
     void elementTexts();
     void pageProperties();
@@ -58,6 +60,10 @@ void tst_PageFileReader::brokenDocuments_data()
     QTest::newRow("cut short") << QByteArray("<ScadaFile><ItemList><Item><ItemType>TextItem</ItemType>");
     QTest::newRow("mismatched tags") << QByteArray("<ScadaFile><ItemList></PageProperties></ScadaFile>");
     QTest::newRow("two roots") << QByteArray("<a/><b/>");
+    // Items already read are dropped with the page.
+    QTest::newRow("broken after the items")
+        << QByteArray("<ScadaFile><ItemList><Item/><Item><ItemType>TextItem</ItemType></Item></ItemList>"
+                      "<PageProperties></ScadaFile>");
     QTest::newRow("binary") << QByteArray("\x00\xff\xfe<\x01", 5);
     QTest::newRow("entity bomb") << QByteArray(
         "<!DOCTYPE r [<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">"
@@ -92,6 +98,9 @@ void tst_PageFileReader::hostileDocumentsAreRefused_data()
     QTest::newRow("nested too deep") << QByteArray("<a>").repeated(levels) +
                                             QByteArray("</a>").repeated(levels)
                                      << QStringLiteral("Page file not read.*nested");
+    QTest::newRow("nested too deep inside an item")
+        << "<ScadaFile><ItemList><Item/><Item>" + QByteArray("<a>").repeated(levels)
+        << QStringLiteral("Page file not read.*nested");
     QTest::newRow("nested too deep, unclosed")
         << QByteArray("<a>").repeated(levels) << QStringLiteral("Page file not read.*nested");
     QByteArray chain = "<!DOCTYPE r [<!ENTITY e0 \"<a/>\">";
@@ -151,6 +160,59 @@ void tst_PageFileReader::rootOnlyGivesDefaultPage()
     QCOMPARE(scene.geoCenterPos, QStringLiteral("51.5,0,10"));
     QVERIFY(scene.pageName.isEmpty());
     QVERIFY(!scene.customPageSize);
+}
+
+void tst_PageFileReader::listAndPropertiesTaken_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("objects");
+    QTest::addColumn<QString>("pageName");
+    QTest::addColumn<QStringList>("layers");
+    QTest::newRow("properties before the items")
+        << QByteArray("<S><PageProperties><pageName>P</pageName><layerOrder>7,Seven</layerOrder>"
+                      "</PageProperties><ItemList><Item><Properties LayerId=\"7\"/></Item></ItemList></S>")
+        << 1 << QStringLiteral("P") << QStringList{QStringLiteral("Seven")};
+    QTest::newRow("a second list is not read")
+        << QByteArray("<S><ItemList><Item/></ItemList><ItemList><Item/><Item/></ItemList></S>") << 1
+        << QString() << QStringList{QStringLiteral("New Layer_0")};
+    QTest::newRow("an empty first list")
+        << QByteArray("<S><ItemList/><ItemList><Item/></ItemList></S>") << 0 << QString() << QStringList();
+    QTest::newRow("items deeper down are not items")
+        << QByteArray("<S><ItemList><Group><Item/></Group><Item><Item/></Item></ItemList><Item/></S>") << 1
+        << QString() << QStringList{QStringLiteral("New Layer_0")};
+    QTest::newRow("a list deeper down is not the list")
+        << QByteArray("<S><Remote><ItemList><Item/><Item/></ItemList></Remote><ItemList/></S>") << 0
+        << QString() << QStringList();
+    QTest::newRow("a root of any name")
+        << QByteArray("<ItemList><Item/><ItemList><Item/></ItemList></ItemList>") << 1 << QString()
+        << QStringList{QStringLiteral("New Layer_0")};
+    QTest::newRow("the first properties only")
+        << QByteArray("<S><PageProperties><pageName>A</pageName></PageProperties><PageProperties>"
+                      "<pageName>B</pageName></PageProperties><Remote><PageProperties><pageName>C"
+                      "</pageName></PageProperties></Remote></S>")
+        << 0 << QStringLiteral("A") << QStringList();
+    QTest::newRow("properties deeper down are not the page's")
+        << QByteArray("<S><ItemList><Item><PageProperties><pageName>C</pageName></PageProperties></Item>"
+                      "</ItemList></S>")
+        << 1 << QString() << QStringList{QStringLiteral("New Layer_0")};
+}
+
+// The items of the first "ItemList" child of the root and the first
+// "PageProperties" child, wherever they stand in the file.
+void tst_PageFileReader::listAndPropertiesTaken()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, objects);
+    QFETCH(QString, pageName);
+    QFETCH(QStringList, layers);
+    const PagePtr page = readPage(bytes);
+    QVERIFY(page);
+    QCOMPARE(page->scadaObjects.size(), objects);
+    QCOMPARE(page->sceneData.pageName, pageName);
+    QStringList names;
+    for (const LayerData &layer : qAsConst(page->layers))
+        names.append(layer.name);
+    QCOMPARE(names, layers);
 }
 
 void tst_PageFileReader::pageProperties()

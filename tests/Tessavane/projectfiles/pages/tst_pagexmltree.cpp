@@ -211,6 +211,21 @@ void TstPageXmlTree::readsWhatTheDomReads_data()
         }
     }
     row("names out of order, and many", names + "<A>end</A></ScadaFile>");
+    // Items are read one after another into one tree, which keeps the names
+    // it has met: items whose fields and attributes come in other orders, with
+    // more names between them than are searched.
+    QByteArray unknown;
+    for (int i = 0; i < 200; ++i)
+        unknown += "<U" + QByteArray::number(i) + " a=\"" + QByteArray::number(i) + "\">u</U" +
+                   QByteArray::number(i) + ">";
+    row("items of one reused tree",
+        "<ScadaFile><ItemList><Item><ItemType>TextItem</ItemType><ItemText>a</ItemText><Width>10</Width>"
+        "<Height>20</Height><Properties Name=\"t1\" LayerId=\"2\"/></Item><Item>" +
+            unknown +
+            "<TagIDs tagID_label=\"4\" tagID_image=\"3\"/><Properties LayerId=\"5\" Uid=\"9\" "
+            "Name=\"o\"/><Geometry H=\"7\" X=\"1.5\"/></Item><Item><Height>30</Height><Width>40</Width>"
+            "<ItemText>b</ItemText><Properties GroupId=\"1\" Name=\"t2\"/><ItemType>TextItem</ItemType>"
+            "<Width>99</Width></Item><Item><U150 a=\"x\"/><Geometry W=\"3\"/></Item></ItemList></ScadaFile>");
 }
 
 void TstPageXmlTree::readsWhatTheDomReads()
