@@ -24,6 +24,7 @@
 #include "widgets/kit/datetimetyping.h"
 #include "widgets/kit/mtreeview.h"
 #include "widgets/kit/nestedloop.h"
+#include "widgets/kit/sortwhenshown.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -247,7 +248,7 @@ void ReportWidget::initProjectDbModels()
     for (QTreeView *tree :
          {static_cast<QTreeView *>(ui->treeView_channels), static_cast<QTreeView *>(ui->treeView_tags)}) {
         tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-        tree->setSortingEnabled(true);
+        enableSortingWhenShown(tree);
     }
     ui->stackedWidget_dataView->setCurrentIndex(0);
     ui->widget_plot->setTchModel(m_tagDatabase);

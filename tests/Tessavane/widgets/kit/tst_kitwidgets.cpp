@@ -4,14 +4,17 @@
 #include "widgets/kit/griddelegate.h"
 #include "widgets/kit/mtreeview.h"
 #include "widgets/kit/scalingbutton.h"
+#include "widgets/kit/sortwhenshown.h"
 #include "widgets/kit/tsbackgroundanimation.h"
 
 #include <QHeaderView>
 #include <QMenu>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QTest>
+#include <QTreeView>
 
 namespace {
 
@@ -80,6 +83,7 @@ private slots:
     void bestFitFontSize();
     void resizeFontIgnoresNonPositive();
     void aspectRatioLabelScalesFromOriginal();
+    void sortingStartsWhenTheViewIsShown();
 };
 
 void TstKitWidgets::columnChooserHidesAndRemembers()
@@ -332,6 +336,44 @@ void TstKitWidgets::aspectRatioLabelScalesFromOriginal()
     QTRY_COMPARE(label.pixmap(Qt::ReturnByValue).size(), QSize(200, 100));
     // Back at full size the picture is the original one, not a blown-up thumbnail.
     QCOMPARE(label.pixmap(Qt::ReturnByValue).toImage().convertToFormat(QImage::Format_RGB32), picture);
+}
+
+void TstKitWidgets::sortingStartsWhenTheViewIsShown()
+{
+    QStandardItemModel model;
+    for (const char *name : {"pump", "alarm", "valve", "boiler"})
+        model.appendRow(new QStandardItem(QLatin1String(name)));
+    QSortFilterProxyModel proxy;
+    proxy.setSourceModel(&model);
+    const auto firstRow = [&proxy] {
+        return proxy.index(0, 0).data().toString();
+    };
+
+    // Not shown yet: the rows stay as they came, however often it is asked.
+    QTreeView hidden;
+    hidden.setModel(&proxy);
+    hidden.header()->setSortIndicator(0, Qt::AscendingOrder);
+    enableSortingWhenShown(&hidden);
+    enableSortingWhenShown(&hidden);
+    QVERIFY(!hidden.isSortingEnabled());
+    QCOMPARE(firstRow(), QStringLiteral("pump"));
+
+    // Shown: sorted, and kept sorted with header clicks on.
+    hidden.show();
+    QVERIFY(hidden.isSortingEnabled());
+    QCOMPARE(firstRow(), QStringLiteral("alarm"));
+    model.appendRow(new QStandardItem(QStringLiteral("aeration")));
+    QCOMPARE(firstRow(), QStringLiteral("aeration"));
+    hidden.hide();
+    hidden.setSortingEnabled(false);
+    hidden.show();
+    QVERIFY(!hidden.isSortingEnabled()); // only the first show turns it on
+
+    // A view in sight sorts at once.
+    QTreeView shown;
+    shown.show();
+    enableSortingWhenShown(&shown);
+    QVERIFY(shown.isSortingEnabled());
 }
 
 QTEST_MAIN(TstKitWidgets)
