@@ -170,12 +170,7 @@ void ReportWidget::initClass()
     ui->tableView_tagPeriodFilter->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     ui->stackedWidget->setCurrentIndex(0);
 
-    // The report locale; absent keys keep the system's language and country.
-    QSettings reporter(QStringLiteral("reporter.ini"), QSettings::IniFormat);
-    const QLocale system = QLocale::system();
-    const int language = reporter.value(QStringLiteral("LocaleLang"), int(system.language())).toInt();
-    const int country = reporter.value(QStringLiteral("LocaleCountry"), int(system.country())).toInt();
-    QLocale::setDefault(QLocale(QLocale::Language(language), QLocale::Country(country)));
+    applyReportLocale();
 
     connect(ui->widget_plot, &ReportPlotWidget::addNewPlot, this, &ReportWidget::onAddNewPlot);
     if (PlotterWidget *plot = ui->widget_plot->plot()) {
@@ -212,6 +207,15 @@ void ReportWidget::initClass()
     });
     connect(ui->widget_alarmReporting, &AlarmReporting::saveQueryRequested, this,
             &ReportWidget::saveLatestQuery);
+}
+
+void ReportWidget::applyReportLocale()
+{
+    QSettings reporter(QStringLiteral("reporter.ini"), QSettings::IniFormat);
+    const QLocale system = QLocale::system();
+    const int language = reporter.value(QStringLiteral("LocaleLang"), int(system.language())).toInt();
+    const int country = reporter.value(QStringLiteral("LocaleCountry"), int(system.country())).toInt();
+    QLocale::setDefault(QLocale(QLocale::Language(language), QLocale::Country(country)));
 }
 
 void ReportWidget::initProjectDbModels()

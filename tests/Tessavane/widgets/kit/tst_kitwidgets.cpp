@@ -2,12 +2,14 @@
 #include "widgets/kit/animatedtreeview.h"
 #include "widgets/kit/aspectratiolabel.h"
 #include "widgets/kit/griddelegate.h"
+#include "widgets/kit/lazypage.h"
 #include "widgets/kit/mtreeview.h"
 #include "widgets/kit/scalingbutton.h"
 #include "widgets/kit/sortwhenshown.h"
 #include "widgets/kit/tsbackgroundanimation.h"
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QSignalSpy>
@@ -84,6 +86,8 @@ private slots:
     void resizeFontIgnoresNonPositive();
     void aspectRatioLabelScalesFromOriginal();
     void sortingStartsWhenTheViewIsShown();
+    void lazyPageBuildsOnceAtFirstNeed_data();
+    void lazyPageBuildsOnceAtFirstNeed();
 };
 
 void TstKitWidgets::columnChooserHidesAndRemembers()
@@ -374,6 +378,44 @@ void TstKitWidgets::sortingStartsWhenTheViewIsShown()
     shown.show();
     enableSortingWhenShown(&shown);
     QVERIFY(shown.isSortingEnabled());
+}
+
+void TstKitWidgets::lazyPageBuildsOnceAtFirstNeed_data()
+{
+    QTest::addColumn<QString>("need");
+    QTest::newRow("asked for") << "content";
+    QTest::newRow("shown") << "show";
+    QTest::newRow("waited for") << "later";
+}
+
+// Built at the first need, whichever comes first, inside the page and only once.
+void TstKitWidgets::lazyPageBuildsOnceAtFirstNeed()
+{
+    QFETCH(QString, need);
+    int builds = 0;
+    LazyPage page([&builds](QWidget *parent) -> QWidget * {
+        ++builds;
+        return new QLabel(QStringLiteral("heavy"), parent);
+    });
+    page.buildLater(need == QLatin1String("later") ? 10 : 60000);
+    QCoreApplication::processEvents();
+    QCOMPARE(builds, 0);
+    QVERIFY(!page.isBuilt());
+
+    if (need == QLatin1String("content"))
+        QVERIFY(page.content());
+    else if (need == QLatin1String("show"))
+        page.show();
+    QTRY_COMPARE(builds, 1);
+    auto *label = qobject_cast<QLabel *>(page.content());
+    QVERIFY(label);
+    QCOMPARE(label->parentWidget(), &page);
+    QCOMPARE(label->text(), QStringLiteral("heavy"));
+    page.show();
+    page.hide();
+    page.show();
+    QTest::qWait(20);
+    QCOMPARE(builds, 1);
 }
 
 QTEST_MAIN(TstKitWidgets)
