@@ -19,6 +19,7 @@
 #include "reports/window/reportwidget.h"
 #include "widgets/kit/connectionlostdialog.h"
 #include "widgets/kit/fancytabwidget.h"
+#include "widgets/kit/lazypage.h"
 #include "widgets/kit/overlays.h"
 #include "widgets/kit/scalingbutton.h"
 #include "widgets/kit/screenfit.h"
@@ -55,6 +56,10 @@ const char *const MainWindow::STYLE_IDLE =
 const char *const MainWindow::VersionText = "0.9.141";
 
 namespace {
+
+// How long after the tabs are filled the report window is built when nothing
+// asked for it sooner: the first page is live by then.
+constexpr int ReportsBuildWaitMs = 1500;
 
 // The colour names the built-in style sheets use.
 const std::pair<const char *, const char *> StyleSheetColours[] = {
@@ -154,11 +159,22 @@ MainWindow::MainWindow(QWidget *parent, const QStringList &arguments)
     connect(m_pageStore, &PageStore::tabChanged, this, &MainWindow::onTabIndexChanged);
     connect(m_pageStore, &PageStore::reportPageChanged, this, &MainWindow::onReportPageChanged);
     // The page store sits below the report window: this window hands it the Reports tab.
+    // The report window is built on first need (its tab shown, an answer or a
+    // query for it) or a while after the first page: not while that page is built.
+    // Its locale is the application's from the start, as when it was built at once.
     m_pageStore->setReportsTabCreator([this](QWidget *parent) -> QWidget * {
-        auto *reports = new ReportWidget(m_core->getTagChannelItemModel(), parent);
-        connect(reports, &ReportWidget::pageChanged, m_pageStore, &PageStore::reportPageChanged);
-        connect(m_pageStore, &PageStore::reportFilterRequested, reports, &ReportWidget::applyFilterFromJson);
-        return reports;
+        ReportWidget::applyReportLocale();
+        auto *page = new LazyPage(
+            [this](QWidget *holder) -> QWidget * {
+                auto *reports = new ReportWidget(m_core->getTagChannelItemModel(), holder);
+                connect(reports, &ReportWidget::pageChanged, m_pageStore, &PageStore::reportPageChanged);
+                connect(m_pageStore, &PageStore::reportFilterRequested, reports,
+                        &ReportWidget::applyFilterFromJson);
+                return reports;
+            },
+            parent);
+        page->buildLater(ReportsBuildWaitMs);
+        return page;
     });
     connect(ComponentLoader::instance(), &ComponentLoader::loadingRange, ui->progressBar,
             &QProgressBar::setRange);

@@ -94,6 +94,9 @@ void CoreApp::startStateTimer()
     if (m_appState == A_CONNECTION_SETUP)
         dropLoad();
     m_stateTimer.start();
+    // The first step (the connect) runs on the next pass of the event loop,
+    // not a whole step later: the handshake overlaps what the window still builds.
+    stepSoon();
 }
 
 void CoreApp::logOff()

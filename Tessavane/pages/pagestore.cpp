@@ -21,6 +21,7 @@
 #include "texts/scrolltext.h"
 #include "texts/webpage.h"
 #include "widgets/kit/fancytabwidget.h"
+#include "widgets/kit/lazypage.h"
 #include "widgets/kit/nestedloop.h"
 #include "widgets/kit/screenfit.h"
 
@@ -390,6 +391,13 @@ pWindowListItem_t *PageStore::getTabAtIndex(int tabIndex) const
     return page ? &page->window : nullptr;
 }
 
+QWidget *PageStore::reportsTabWidget() const
+{
+    if (auto *page = qobject_cast<LazyPage *>(m_reportWidget))
+        return page->content();
+    return m_reportWidget;
+}
+
 void PageStore::openReportsPage()
 {
     if (m_reportsTabIndex >= 0 && m_tabWidget)
@@ -439,7 +447,7 @@ void PageStore::onRequest_webLink(const QString &link)
 {
     if (link.startsWith(QLatin1Char('{')) || link.startsWith(QLatin1String(":Reports"))) {
         openReportsPage();
-        if (m_reportWidget && link.startsWith(QLatin1Char('{')))
+        if (reportsTabWidget() && link.startsWith(QLatin1Char('{')))
             emit reportFilterRequested(link);
         return;
     }

@@ -72,7 +72,8 @@ public:
     // carry bit 0. Without one there is no Reports tab.
     using ReportsTabCreator = std::function<QWidget *(QWidget *parent)>;
     void setReportsTabCreator(const ReportsTabCreator &create) { m_reportsTabCreator = create; }
-    QWidget *reportsTabWidget() const { return m_reportWidget; }
+    // The report window, built now when its tab holds it for a first need.
+    QWidget *reportsTabWidget() const;
     void openReportsPage();
     WebPage *webPage() const { return m_webPage; }
 

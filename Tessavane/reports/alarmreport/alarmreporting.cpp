@@ -9,6 +9,7 @@
 #include "ui_alarmreporting.h"
 #include "widgets/kit/datetimetyping.h"
 #include "widgets/kit/nestedloop.h"
+#include "widgets/kit/sortwhenshown.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -61,7 +62,7 @@ void AlarmReporting::setAlarmModel(AlarmFilterModel *model)
     }
     ui->treeView_alarms->setModel(model);
     ui->treeView_alarms->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    ui->treeView_alarms->setSortingEnabled(true);
+    enableSortingWhenShown(ui->treeView_alarms);
 }
 
 void AlarmReporting::setSelectedAlarmModel(QStandardItemModel *model)

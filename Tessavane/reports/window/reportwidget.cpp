@@ -24,6 +24,7 @@
 #include "widgets/kit/datetimetyping.h"
 #include "widgets/kit/mtreeview.h"
 #include "widgets/kit/nestedloop.h"
+#include "widgets/kit/sortwhenshown.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -169,12 +170,7 @@ void ReportWidget::initClass()
     ui->tableView_tagPeriodFilter->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     ui->stackedWidget->setCurrentIndex(0);
 
-    // The report locale; absent keys keep the system's language and country.
-    QSettings reporter(QStringLiteral("reporter.ini"), QSettings::IniFormat);
-    const QLocale system = QLocale::system();
-    const int language = reporter.value(QStringLiteral("LocaleLang"), int(system.language())).toInt();
-    const int country = reporter.value(QStringLiteral("LocaleCountry"), int(system.country())).toInt();
-    QLocale::setDefault(QLocale(QLocale::Language(language), QLocale::Country(country)));
+    applyReportLocale();
 
     connect(ui->widget_plot, &ReportPlotWidget::addNewPlot, this, &ReportWidget::onAddNewPlot);
     if (PlotterWidget *plot = ui->widget_plot->plot()) {
@@ -213,6 +209,15 @@ void ReportWidget::initClass()
             &ReportWidget::saveLatestQuery);
 }
 
+void ReportWidget::applyReportLocale()
+{
+    QSettings reporter(QStringLiteral("reporter.ini"), QSettings::IniFormat);
+    const QLocale system = QLocale::system();
+    const int language = reporter.value(QStringLiteral("LocaleLang"), int(system.language())).toInt();
+    const int country = reporter.value(QStringLiteral("LocaleCountry"), int(system.country())).toInt();
+    QLocale::setDefault(QLocale(QLocale::Language(language), QLocale::Country(country)));
+}
+
 void ReportWidget::initProjectDbModels()
 {
     if (!m_tagDatabase)
@@ -247,7 +252,7 @@ void ReportWidget::initProjectDbModels()
     for (QTreeView *tree :
          {static_cast<QTreeView *>(ui->treeView_channels), static_cast<QTreeView *>(ui->treeView_tags)}) {
         tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-        tree->setSortingEnabled(true);
+        enableSortingWhenShown(tree);
     }
     ui->stackedWidget_dataView->setCurrentIndex(0);
     ui->widget_plot->setTchModel(m_tagDatabase);

@@ -72,6 +72,10 @@ public:
     // the query's report kind is not paged and nothing is to be sent.
     static bool pageRequest(ReportQueryData &query, int dir, const QAbstractItemModel *shown);
 
+    // Makes the report locale ("reporter.ini" in the working folder; absent keys
+    // keep the system's language and country) the application's default locale.
+    static void applyReportLocale();
+
     // Saved-query panels call these; a request that did not go out is told
     // to the operator and answered false.
     bool saveFilter(ReportQueryData query) override;

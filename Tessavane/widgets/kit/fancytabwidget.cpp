@@ -104,13 +104,37 @@ FancyTabBar::~FancyTabBar()
     delete m_ownStyle;
 }
 
+int FancyTabBar::captionWidth() const
+{
+    if (m_captionWidth < 0) {
+        const QFontMetrics fm(sidebarFont(font()));
+        int width = 0;
+        for (const FancyTab *tab : m_tabs) {
+            width = qMax(width, fm.size(Qt::TextSingleLine, tab->text).width());
+        }
+        m_captionWidth = width;
+    }
+    return m_captionWidth;
+}
+
+void FancyTabBar::captionsChanged()
+{
+    m_captionWidth = -1;
+    updateGeometry();
+}
+
+bool FancyTabBar::event(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        m_captionWidth = -1;
+    }
+    return QWidget::event(event);
+}
+
 QSize FancyTabBar::tabSizeHint(bool minimum) const
 {
     const QFontMetrics fm(sidebarFont(font()));
-    int width = 70;
-    for (const FancyTab *tab : m_tabs) {
-        width = qMax(width, fm.size(Qt::TextSingleLine, tab->text).width() + 4);
-    }
+    const int width = qMax(70, captionWidth() + 4);
     const int iconHeight = minimum ? FancyTabBar::MinimumIconSize : 32;
     return QSize(width, fm.height() + 8 + iconHeight);
 }
@@ -208,10 +232,13 @@ void FancyTabBar::leaveEvent(QEvent *event)
 
 void FancyTabBar::paintEvent(QPaintEvent *event)
 {
-    Q_UNUSED(event)
     QPainter p(this);
+    // Only the tabs in the exposed area: the painter clips to it anyway, and
+    // in a long selector most tabs lie outside the scroll area's view. A tab
+    // draws its lines up to two pixels beyond its rectangle.
+    const QRect exposed = event->rect().adjusted(0, -2, 0, 2);
     for (int i = 0; i < count(); ++i) {
-        if (i != m_currentIndex) {
+        if (i != m_currentIndex && tabRect(i).intersects(exposed)) {
             paintTab(&p, i);
         }
     }
@@ -298,6 +325,11 @@ void FancyTabBar::insertTab(int index, const QIcon &icon, const QString &label)
     tab->icon = icon;
     tab->text = label;
     m_tabs.insert(index, tab);
+    // A new caption can only widen the tabs: measured alone, not with all the others again.
+    if (m_captionWidth >= 0) {
+        const QFontMetrics fm(sidebarFont(font()));
+        m_captionWidth = qMax(m_captionWidth, fm.size(Qt::TextSingleLine, label).width());
+    }
     updateGeometry();
 }
 
@@ -307,14 +339,14 @@ void FancyTabBar::removeTab(int index)
         return;
     }
     delete m_tabs.takeAt(index);
-    updateGeometry();
+    captionsChanged();
 }
 
 void FancyTabBar::clearTabs()
 {
     qDeleteAll(m_tabs);
     m_tabs.clear();
-    updateGeometry();
+    captionsChanged();
 }
 
 void FancyTabBar::setTabEnabled(int index, bool enable)

@@ -80,6 +80,7 @@ public slots:
     void emitCurrentIndex();
 
 protected:
+    bool event(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void enterEvent(QEvent *event) override;
@@ -89,12 +90,18 @@ protected:
 private:
     bool validIndex(int index) const { return index >= 0 && index < m_tabs.count(); }
     int tabAt(const QPoint &pos) const;
+    int captionWidth() const;
+    void captionsChanged();
 
     QList<FancyTab *> m_tabs;
     QStyle *m_ownStyle;
     QTimer m_triggerTimer;
     int m_hoverIndex = -1;
     int m_currentIndex = -1;
+    // The widest caption in the tab font, measured once per change of the
+    // captions or the font: every tab rectangle asks for it, and a bar of a
+    // hundred tabs would otherwise measure every caption for every tab.
+    mutable int m_captionWidth = -1;
 };
 
 // The page area: a selector of tabs on the left, a stack of pages on the right. Tab pages

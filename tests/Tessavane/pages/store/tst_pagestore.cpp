@@ -22,6 +22,7 @@
 #include "pages/settingsfile/projectsettingsfile.h"
 #include "projectfiles/scafileprocessor.h"
 #include "widgets/kit/fancytabwidget.h"
+#include "widgets/kit/lazypage.h"
 #include "widgets/kit/nestedloop.h"
 
 #include <QDir>
@@ -116,10 +117,12 @@ private slots:
     void layerRowsFollowTheItems();
     void webFrameStaysWherePagePutsIt();
     void reportsTabHasItsIcon();
+    void reportQueryLinkReachesAWindowBuiltOnNeed();
 
 private:
     void writeProject();
     void loadAll(int roles = 2, qint64 rights = 0, qint64 rights2 = 0);
+    void loginWithRoles(int roles);
     void writePageFile(const PageFixture &p);
     // The overview page with many texts (the first shows tag 12) and a web frame.
     void writeBigOverview();
@@ -758,28 +761,61 @@ void TstPageStore::webFrameStaysWherePagePutsIt()
     writePageFile(projectPages().first());
 }
 
+void TstPageStore::loginWithRoles(int roles)
+{
+    // The answer counts only for a login the connection asked for.
+    m_comm->onFederateConnected();
+    m_comm->onFederateAccepted();
+    m_comm->authRequest(QStringLiteral("op"), QStringLiteral("pw"));
+    vorn::ruvo::user::UserAuthAcceptMessage answer;
+    answer.setAuthState(true);
+    answer.setRoles(roles);
+    answer.writeMessage();
+    vorn::ruvo::msg::Message in;
+    in.setBuffer(answer.getBuffer(), answer.getBufferSize());
+    m_comm->onMessageReceived(in);
+}
+
 void TstPageStore::reportsTabHasItsIcon()
 {
     // The program hands the page store its Reports tab.
     m_store->setReportsTabCreator([](QWidget *parent) { return new QWidget(parent); });
-    const auto loginWithRoles = [this](int roles) {
-        // The answer counts only for a login the connection asked for.
-        m_comm->onFederateConnected();
-        m_comm->onFederateAccepted();
-        m_comm->authRequest(QStringLiteral("op"), QStringLiteral("pw"));
-        vorn::ruvo::user::UserAuthAcceptMessage answer;
-        answer.setAuthState(true);
-        answer.setRoles(roles);
-        answer.writeMessage();
-        vorn::ruvo::msg::Message in;
-        in.setBuffer(answer.getBuffer(), answer.getBufferSize());
-        m_comm->onMessageReceived(in);
-    };
     loginWithRoles(1);
     loadAll();
     QVERIFY(m_store->reportsTabIndex() >= 0);
     const QIcon icon = m_tabs->tabBar()->tabIcon(m_store->reportsTabIndex());
     QVERIFY(!icon.pixmap(32, 32).isNull());
+    loginWithRoles(0);
+    m_store->setReportsTabCreator({});
+}
+
+// A report window built only when first needed: a query link selects its tab
+// and reaches it all the same, and the store hands out the window itself.
+void TstPageStore::reportQueryLinkReachesAWindowBuiltOnNeed()
+{
+    QStringList queries;
+    QWidget *window = nullptr;
+    m_store->setReportsTabCreator([&](QWidget *parent) -> QWidget * {
+        return new LazyPage(
+            [&](QWidget *holder) -> QWidget * {
+                window = new QWidget(holder);
+                connect(m_store, &PageStore::reportFilterRequested, window,
+                        [&queries](const QString &text) { queries << text; });
+                return window;
+            },
+            parent);
+    });
+    loginWithRoles(1);
+    loadAll();
+    QVERIFY(m_store->reportsTabIndex() >= 0);
+    QVERIFY(!window);
+
+    const QString link = QStringLiteral("{\"queryname\":\"daily\"}");
+    m_store->onRequest_webLink(link);
+    QCOMPARE(m_tabs->currentIndex(), m_store->reportsTabIndex());
+    QVERIFY(window);
+    QCOMPARE(queries, QStringList{link});
+    QCOMPARE(m_store->reportsTabWidget(), window);
     loginWithRoles(0);
     m_store->setReportsTabCreator({});
 }

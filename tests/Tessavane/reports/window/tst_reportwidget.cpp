@@ -12,6 +12,7 @@
 #include "reporttestdb.h"
 
 #include <QDateTimeEdit>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -342,25 +343,43 @@ void TestReportWidget::savedListKeepsEveryKind()
 // Ids are numbers: tag 9 sorts before tag 10, not after tag 20.
 void TestReportWidget::tagIdsSortAsNumbers()
 {
-    m_db->tag(9, "PumpFlow", 1);
     m_db->tag(100, "TankTemperature", 2);
-    m_window->form()->toolButton_tags->click();
-    m_window->form()->pushButton_allTags->click();
+    m_db->tag(9, "PumpFlow", 1);
     MTreeView *tree = m_window->form()->treeView_tags;
-    tree->sortByColumn(0, Qt::AscendingOrder);
-    QList<int> ids;
     const QAbstractItemModel *model = tree->model();
-    std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
-        for (int row = 0; row < model->rowCount(parent); ++row) {
-            const QModelIndex index = model->index(row, 0, parent);
-            if (model->hasChildren(index))
-                walk(index);
-            else
-                ids << index.data().toInt();
-        }
+    const auto leafIds = [model] {
+        QList<int> ids;
+        std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
+            for (int row = 0; row < model->rowCount(parent); ++row) {
+                const QModelIndex index = model->index(row, 0, parent);
+                if (model->hasChildren(index))
+                    walk(index);
+                else
+                    ids << index.data().toInt();
+            }
+        };
+        walk(QModelIndex());
+        return ids;
     };
-    walk(QModelIndex());
+
+    // The list sorts, as its header shows, once the operator opens it.
+    QVERIFY(!tree->isSortingEnabled());
+    m_window->show();
+    m_window->form()->toolButton_tags->click();
+    m_window->form()->stackedWidget_tagReport->setCurrentIndex(2); // the tag list
+    QTRY_VERIFY(tree->isVisible());
+    QVERIFY(tree->isSortingEnabled());
+    QList<int> ids = leafIds();
     QList<int> sorted = ids;
+    std::sort(sorted.begin(), sorted.end());
+    if (tree->header()->sortIndicatorOrder() == Qt::DescendingOrder)
+        std::reverse(sorted.begin(), sorted.end());
+    QCOMPARE(ids, sorted);
+
+    m_window->form()->pushButton_allTags->click();
+    tree->sortByColumn(0, Qt::AscendingOrder);
+    ids = leafIds();
+    sorted = ids;
     std::sort(sorted.begin(), sorted.end());
     QVERIFY(ids.contains(9) && ids.contains(100));
     QCOMPARE(ids, sorted);

@@ -47,6 +47,7 @@ private slots:
     void pressOnCurrentTabReturnsFromLinkedPage();
     void pressOnDisabledTabDoesNothingButHoverFades();
     void sizeHints();
+    void paintingPartsDrawsTheWholeBar();
     void tabsShrinkAlikeInLowBar();
     void manyTabsScrollReadably();
     void clearTabsKeepsPagesAndWarnsOnStaleIndex();
@@ -197,6 +198,44 @@ void TstFancyTabWidget::sizeHints()
     font.setPointSizeF(Utils::StyleHelper::sidebarFontSize());
     font.setBold(true);
     QCOMPARE(bar.sizeHint().width(), QFontMetrics(font).size(Qt::TextSingleLine, longCaption).width() + 4);
+
+    // The width follows a new font and the captions that remain.
+    QFont larger = bar.font();
+    larger.setPointSizeF(larger.pointSizeF() * 3);
+    bar.setFont(larger);
+    font = bar.font();
+    font.setPointSizeF(Utils::StyleHelper::sidebarFontSize());
+    font.setBold(true);
+    QCOMPARE(bar.sizeHint().width(), QFontMetrics(font).size(Qt::TextSingleLine, longCaption).width() + 4);
+    QCOMPARE(bar.tabSizeHint().height(), QFontMetrics(font).height() + 8 + 32);
+    bar.removeTab(2);
+    QCOMPARE(bar.sizeHint().width(), 70);
+    bar.insertTab(0, QIcon(), longCaption);
+    QVERIFY(bar.sizeHint().width() > 70);
+    bar.clearTabs();
+    QCOMPARE(bar.sizeHint(), QSize(70, 0));
+}
+
+void TstFancyTabWidget::paintingPartsDrawsTheWholeBar()
+{
+    // Exposed in two parts split inside a tab, the bar looks as when painted at once.
+    FancyTabBar bar;
+    for (int i = 0; i < 6; ++i) {
+        bar.insertTab(i, QIcon(), QStringLiteral("Tab %1").arg(i));
+        bar.setTabEnabled(i, true);
+    }
+    bar.setCurrentIndex(2);
+    bar.resize(bar.sizeHint());
+    QImage whole(bar.size(), QImage::Format_ARGB32_Premultiplied);
+    whole.fill(Qt::gray);
+    bar.render(&whole, QPoint(), QRegion(), QWidget::DrawChildren);
+    const int split = bar.tabRect(2).top() + 1;
+    QImage parts(bar.size(), QImage::Format_ARGB32_Premultiplied);
+    parts.fill(Qt::gray);
+    bar.render(&parts, QPoint(), QRegion(0, 0, bar.width(), split), QWidget::DrawChildren);
+    bar.render(&parts, QPoint(0, split), QRegion(0, split, bar.width(), bar.height() - split),
+               QWidget::DrawChildren);
+    QCOMPARE(parts, whole);
 }
 
 void TstFancyTabWidget::tabsShrinkAlikeInLowBar()

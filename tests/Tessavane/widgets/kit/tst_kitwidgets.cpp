@@ -2,16 +2,21 @@
 #include "widgets/kit/animatedtreeview.h"
 #include "widgets/kit/aspectratiolabel.h"
 #include "widgets/kit/griddelegate.h"
+#include "widgets/kit/lazypage.h"
 #include "widgets/kit/mtreeview.h"
 #include "widgets/kit/scalingbutton.h"
+#include "widgets/kit/sortwhenshown.h"
 #include "widgets/kit/tsbackgroundanimation.h"
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QTest>
+#include <QTreeView>
 
 namespace {
 
@@ -80,6 +85,9 @@ private slots:
     void bestFitFontSize();
     void resizeFontIgnoresNonPositive();
     void aspectRatioLabelScalesFromOriginal();
+    void sortingStartsWhenTheViewIsShown();
+    void lazyPageBuildsOnceAtFirstNeed_data();
+    void lazyPageBuildsOnceAtFirstNeed();
 };
 
 void TstKitWidgets::columnChooserHidesAndRemembers()
@@ -332,6 +340,82 @@ void TstKitWidgets::aspectRatioLabelScalesFromOriginal()
     QTRY_COMPARE(label.pixmap(Qt::ReturnByValue).size(), QSize(200, 100));
     // Back at full size the picture is the original one, not a blown-up thumbnail.
     QCOMPARE(label.pixmap(Qt::ReturnByValue).toImage().convertToFormat(QImage::Format_RGB32), picture);
+}
+
+void TstKitWidgets::sortingStartsWhenTheViewIsShown()
+{
+    QStandardItemModel model;
+    for (const char *name : {"pump", "alarm", "valve", "boiler"})
+        model.appendRow(new QStandardItem(QLatin1String(name)));
+    QSortFilterProxyModel proxy;
+    proxy.setSourceModel(&model);
+    const auto firstRow = [&proxy] {
+        return proxy.index(0, 0).data().toString();
+    };
+
+    // Not shown yet: the rows stay as they came, however often it is asked.
+    QTreeView hidden;
+    hidden.setModel(&proxy);
+    hidden.header()->setSortIndicator(0, Qt::AscendingOrder);
+    enableSortingWhenShown(&hidden);
+    enableSortingWhenShown(&hidden);
+    QVERIFY(!hidden.isSortingEnabled());
+    QCOMPARE(firstRow(), QStringLiteral("pump"));
+
+    // Shown: sorted, and kept sorted with header clicks on.
+    hidden.show();
+    QVERIFY(hidden.isSortingEnabled());
+    QCOMPARE(firstRow(), QStringLiteral("alarm"));
+    model.appendRow(new QStandardItem(QStringLiteral("aeration")));
+    QCOMPARE(firstRow(), QStringLiteral("aeration"));
+    hidden.hide();
+    hidden.setSortingEnabled(false);
+    hidden.show();
+    QVERIFY(!hidden.isSortingEnabled()); // only the first show turns it on
+
+    // A view in sight sorts at once.
+    QTreeView shown;
+    shown.show();
+    enableSortingWhenShown(&shown);
+    QVERIFY(shown.isSortingEnabled());
+}
+
+void TstKitWidgets::lazyPageBuildsOnceAtFirstNeed_data()
+{
+    QTest::addColumn<QString>("need");
+    QTest::newRow("asked for") << "content";
+    QTest::newRow("shown") << "show";
+    QTest::newRow("waited for") << "later";
+}
+
+// Built at the first need, whichever comes first, inside the page and only once.
+void TstKitWidgets::lazyPageBuildsOnceAtFirstNeed()
+{
+    QFETCH(QString, need);
+    int builds = 0;
+    LazyPage page([&builds](QWidget *parent) -> QWidget * {
+        ++builds;
+        return new QLabel(QStringLiteral("heavy"), parent);
+    });
+    page.buildLater(need == QLatin1String("later") ? 10 : 60000);
+    QCoreApplication::processEvents();
+    QCOMPARE(builds, 0);
+    QVERIFY(!page.isBuilt());
+
+    if (need == QLatin1String("content"))
+        QVERIFY(page.content());
+    else if (need == QLatin1String("show"))
+        page.show();
+    QTRY_COMPARE(builds, 1);
+    auto *label = qobject_cast<QLabel *>(page.content());
+    QVERIFY(label);
+    QCOMPARE(label->parentWidget(), &page);
+    QCOMPARE(label->text(), QStringLiteral("heavy"));
+    page.show();
+    page.hide();
+    page.show();
+    QTest::qWait(20);
+    QCOMPARE(builds, 1);
 }
 
 QTEST_MAIN(TstKitWidgets)
