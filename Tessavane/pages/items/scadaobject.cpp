@@ -320,7 +320,8 @@ void ScadaObject::scadaobj_update()
         updateBounds();
         // The clock's hands move with the time; its cached picture would
         // otherwise stay as first drawn.
-        update();
+        if (faceChanged())
+            update();
         return;
     }
     readTagValues();
