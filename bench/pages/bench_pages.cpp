@@ -172,8 +172,14 @@ struct RefreshAnswers
 
 RefreshAnswers refreshAnswers(const QList<int> &ids, int percent)
 {
-    const int changing = ids.size() * percent / 100;
-    const QSet<int> changes(ids.begin(), ids.begin() + changing);
+    // The changing share is spread evenly over the page's tags: the first
+    // tags of the page are also those of its process objects, which a share
+    // taken from the front would nearly all change.
+    QSet<int> changes;
+    for (int i = 0; i < ids.size(); ++i) {
+        if (i * percent / 100 != (i + 1) * percent / 100)
+            changes.insert(ids[i]);
+    }
     return RefreshAnswers{
         tvbench::answerFrames(
             ids, [](int id) { return 40.25 + id % 50; }, 1),

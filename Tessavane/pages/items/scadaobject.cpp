@@ -320,7 +320,8 @@ void ScadaObject::scadaobj_update()
         updateBounds();
         // The clock's hands move with the time; its cached picture would
         // otherwise stay as first drawn.
-        update();
+        if (faceChanged())
+            update();
         return;
     }
     readTagValues();
@@ -333,6 +334,7 @@ void ScadaObject::scadaobj_update()
     k = k < 0 ? 0 : qMin(k, imageCount - 1);
 
     const QString before = m_labelText;
+    const QSize sizeBefore(scadaItemW(), scadaItemH());
     apply_tagValues();
     const bool labelChanged = m_labelText != before;
 
@@ -340,6 +342,10 @@ void ScadaObject::scadaobj_update()
         setScadaItemW(m_maxWidth);
     if (scadaItemH() > m_maxHeight)
         setScadaItemH(m_maxHeight);
+    // The picture is scaled to the size: a move shows it as it is, a new size
+    // has it read and scaled again.
+    if (QSize(scadaItemW(), scadaItemH()) != sizeBefore)
+        m_geometryChanged = true;
     // A size that follows a tag changes the bounds; the old extent is
     // repainted through the geometry change, the rest of the scene is left alone.
     updateBounds();
@@ -490,7 +496,6 @@ void ScadaObject::apply_tagValues()
     if (m_slots[SlotLabel] >= 0)
         setLabelFromFormat(m_values.o[SlotLabel]);
 
-    const int before[4] = {scadaItemX(), scadaItemY(), scadaItemW(), scadaItemH()};
     if (m_slots[SlotPosX] >= 0)
         setScadaItemX(positionOf(m_values.o[SlotPosX]));
     if (m_slots[SlotPosY] >= 0)
@@ -499,9 +504,6 @@ void ScadaObject::apply_tagValues()
         setScadaItemW(extentOf(m_values.o[SlotWidth]));
     if (m_slots[SlotHeight] >= 0)
         setScadaItemH(extentOf(m_values.o[SlotHeight]));
-    const int after[4] = {scadaItemX(), scadaItemY(), scadaItemW(), scadaItemH()};
-    if (!std::equal(std::begin(before), std::end(before), std::begin(after)))
-        m_geometryChanged = true;
 
     if (m_slots[SlotRotation] >= 0) {
         const qint64 angle =

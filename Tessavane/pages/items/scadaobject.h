@@ -150,6 +150,9 @@ protected:
     void contextMenuEvent(QGraphicsSceneContextMenuEvent *event) override;
     // The schedule subtype's click: its dialog and writes (the schedule item's own).
     virtual void runScheduleDialog() {}
+    // Whether the schedule subtype's face would be drawn otherwise than last
+    // time (the schedule item's own).
+    virtual bool faceChanged() { return true; }
     // Tells the operator that a write was not sent (modal).
     void showWriteRefusal(const QString &text);
 

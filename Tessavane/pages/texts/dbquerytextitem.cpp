@@ -116,20 +116,41 @@ void DbQueryTextItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *,
     if (m_data->bgColor != QLatin1String("-1"))
         painter->fillRect(boundingRect(), QColor(m_data->bgColor));
     painter->setPen(QColor(m_data->txtColor));
-    const QString shown = m_notReady ? tr("Loading...") : m_text;
-    QStaticText text(QStringLiteral("<p style=\"%1\">%2</p>").arg(m_data->labelStyleSheet, shown));
-    text.setTextFormat(Qt::RichText);
-    text.setTextWidth(scadaItemW());
+    const QStaticText &text = shownStaticText();
     if (m_notReady) {
         const bool odd = QDateTime::currentSecsSinceEpoch() % 2 != 0;
-        painter->drawPixmap(QRect(0, 0, 16, 16), QPixmap(odd ? QStringLiteral(":/images/glasshour2.png")
-                                                             : QStringLiteral(":/images/glasshour1.png")));
+        painter->drawPixmap(QRect(0, 0, 16, 16), hourglass(odd ? 1 : 0));
         painter->drawStaticText(QPointF(22, m_data->lofy), text);
     } else {
         painter->drawStaticText(QPointF(m_data->lofx, m_data->lofy), text);
     }
     if (StaleLook::active())
         StaleLook::paintOver(painter, boundingRect());
+}
+
+const QStaticText &DbQueryTextItem::shownStaticText()
+{
+    // Other items repaint over this one far more often than its text changes:
+    // the rich text is laid out once per text, not at every paint.
+    const QString shown = m_notReady ? tr("Loading...") : m_text;
+    const QString html = QStringLiteral("<p style=\"%1\">%2</p>").arg(m_data->labelStyleSheet, shown);
+    const int width = scadaItemW();
+    if (html != m_staticText.text() || width != m_staticTextWidth) {
+        m_staticText = QStaticText(html);
+        m_staticText.setTextFormat(Qt::RichText);
+        m_staticText.setTextWidth(width);
+        m_staticTextWidth = width;
+    }
+    return m_staticText;
+}
+
+const QPixmap &DbQueryTextItem::hourglass(int frame)
+{
+    QPixmap &picture = m_hourglass[frame];
+    if (picture.isNull())
+        picture = QPixmap(frame ? QStringLiteral(":/images/glasshour2.png")
+                                : QStringLiteral(":/images/glasshour1.png"));
+    return picture;
 }
 
 void DbQueryTextItem::applyTransform()

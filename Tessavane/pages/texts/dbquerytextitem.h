@@ -6,6 +6,8 @@
 #include "QorvexApi/user/pqueryvaluerequest.h"
 
 #include <QGraphicsProxyWidget>
+#include <QPixmap>
+#include <QStaticText>
 #include <QTimer>
 
 class ScadaScene;
@@ -57,10 +59,15 @@ public slots:
 
 private:
     void applyTransform();
+    const QStaticText &shownStaticText();
+    const QPixmap &hourglass(int frame);
 
     DbQueryTextItemLoadData_t *m_data;
     ScadaScene *m_scene;
     QString m_text;
+    QStaticText m_staticText;
+    int m_staticTextWidth = -1;
+    QPixmap m_hourglass[2];
     qint64 m_transactionNo = 0;
     bool m_notReady = true;
     QTimer m_timer;

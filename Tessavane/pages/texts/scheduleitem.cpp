@@ -56,6 +56,17 @@ void ScheduleItem::setClock(Clock c)
     };
 }
 
+bool ScheduleItem::faceChanged()
+{
+    // The hands are drawn to the second: a pass within the second the face
+    // shows already would repaint the same picture.
+    const int second = faceClock()().msecsSinceStartOfDay() / 1000;
+    if (second == m_shownSecond)
+        return false;
+    m_shownSecond = second;
+    return true;
+}
+
 void ScheduleItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
     const int w = scadaItemW();

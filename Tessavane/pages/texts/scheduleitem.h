@@ -41,7 +41,9 @@ public:
 
 protected:
     void runScheduleDialog() override;
+    bool faceChanged() override;
 
 private:
     ScheduleItemLoadData_t *m_scheduleData;
+    int m_shownSecond = -1; // of the day, as the face was last asked to show
 };

@@ -190,7 +190,11 @@ qreal TextItem::quarterTurnsToDegrees(int quarterTurns)
 bool TextItem::tagsUnchanged()
 {
     Comm *comm = Comm::instance();
-    if (!m_expanded || m_watchedTemplate != m_template) {
+    // An equal template is shared with the watched one, so that a pass tells
+    // them the same without comparing their characters.
+    if (m_expanded && !m_watchedTemplate.isSharedWith(m_template) && m_watchedTemplate == m_template)
+        m_watchedTemplate = m_template;
+    if (!m_expanded || !m_watchedTemplate.isSharedWith(m_template)) {
         m_watchedTemplate = m_template;
         m_watchedIds = TagText::tagIdsOf(m_template).toVector();
         m_watchedStates.fill(pEtiketItem_t{}, m_watchedIds.size());

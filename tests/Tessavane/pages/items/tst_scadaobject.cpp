@@ -136,6 +136,7 @@ private slots:
     void imageSlot();
     void imageOrderList();
     void geometrySlots();
+    void moveKeepsPictureResizeScalesIt();
     void noTagSlotFollowsMacro();
     void sizeCutToScreen();
     void rotationSlot();
@@ -484,6 +485,33 @@ void TstScadaObject::geometrySlots()
     // The offsets follow the new size: at 90 degrees the x shift is about H.
     QCOMPARE(o->rotationShiftX(), 79);
     QCOMPARE(o->pos(), QPointF(30 + 79, 40 + 0));
+}
+
+void TstScadaObject::moveKeepsPictureResizeScalesIt()
+{
+    // A place that follows a tag moves the picture as it is; only a new size
+    // has it read and scaled again.
+    setTag(10, 30);
+    setTag(12, 40);
+    setTag(4, 1);
+    f->data.tagID_posx = 10;
+    f->data.tagID_width = 12;
+    f->data.tagID_image = 4;
+    f->withImages(3);
+    ScadaObject *o = f->make();
+    o->scadaobj_update();
+    const qint64 shown = o->pixmap().cacheKey();
+    QCOMPARE(o->pixmap().width(), 40);
+
+    setTag(10, 70);
+    o->scadaobj_update();
+    QCOMPARE(o->pos().x(), 70.0);
+    QCOMPARE(o->pixmap().cacheKey(), shown);
+
+    setTag(12, 30);
+    o->scadaobj_update();
+    QCOMPARE(o->pixmap().width(), 30);
+    QCOMPARE(o->pixmap().toImage().pixelColor(2, 2), QColor(Qt::green));
 }
 
 void TstScadaObject::noTagSlotFollowsMacro()

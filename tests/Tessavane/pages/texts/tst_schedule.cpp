@@ -15,6 +15,7 @@
 #include <QGraphicsView>
 #include <QImage>
 #include <QPainter>
+#include <QSignalSpy>
 #include <QTimeEdit>
 #include <QtTest>
 
@@ -61,6 +62,7 @@ private slots:
     void cancelWritesNothing();
     void clockFace();
     void clockHandsFollowTime();
+    void clockRepaintsOnlyANewFace();
 
 private:
     QList<int> writtenIds() const;
@@ -337,6 +339,27 @@ void TstSchedule::clockHandsFollowTime()
     // On the minute hand, 30 units out at 6 degrees past twelve.
     QCOMPARE(later.pixelColor(103, 70), fresh.pixelColor(103, 70));
     QVERIFY(fresh.pixelColor(103, 70) != QColor(Qt::white));
+    ScheduleItem::setClock(nullptr);
+}
+
+void TstSchedule::clockRepaintsOnlyANewFace()
+{
+    // The face shows the time to the second: passes within one second
+    // repaint nothing, the first pass of the next second repaints it.
+    ScheduleFixture f;
+    QTime now(10, 0, 0);
+    ScheduleItem::setClock([&now] { return now; });
+    f.item->scadaobj_update();
+    QCoreApplication::processEvents();
+    QSignalSpy changed(&f.scene, &QGraphicsScene::changed);
+    now = now.addMSecs(400);
+    f.item->scadaobj_update();
+    QCoreApplication::processEvents();
+    QCOMPARE(changed.count(), 0);
+    now = now.addMSecs(600);
+    f.item->scadaobj_update();
+    QCoreApplication::processEvents();
+    QCOMPARE(changed.count(), 1);
     ScheduleItem::setClock(nullptr);
 }
 

@@ -92,6 +92,7 @@ private slots:
     void dbqLabels();
     void dbqDateLabel();
     void dbqRequestsAndAnswers();
+    void dbqPaintFollowsItsText();
     void dbqPeriod_data();
     void dbqPeriod();
 
@@ -615,6 +616,36 @@ void TstTextItems::dbqRequestsAndAnswers()
     const qint64 number = a->transactionNo();
     delete a;
     emit Comm::instance()->widgetValueUpdate(number, 1.0);
+}
+
+void TstTextItems::dbqPaintFollowsItsText()
+{
+    // An item painted before shows each new text as an item painted first
+    // with that text does.
+    TextFixture f;
+    f.dbq.labelText = QStringLiteral("Flow: %.1f");
+    f.dbq.bgColor = QStringLiteral("-1");
+    f.dbq.txtColor = QStringLiteral("#ff0000");
+    auto *a = new DbQueryTextItem(m_scene.get(), &f.dbq);
+    auto *b = new DbQueryTextItem(m_scene.get(), &f.dbq);
+    m_scene->addItem(a);
+    m_scene->addItem(b);
+    const auto render = [](DbQueryTextItem *item) {
+        QImage image(item->boundingRect().size().toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        item->paint(&painter, nullptr, nullptr);
+        return image;
+    };
+    const QImage loading = render(a);
+    emit Comm::instance()->widgetValueUpdate(a->transactionNo(), 12.34);
+    const QImage first = render(a);
+    QVERIFY(first != loading);
+    emit Comm::instance()->widgetValueUpdate(a->transactionNo(), 7.0);
+    emit Comm::instance()->widgetValueUpdate(b->transactionNo(), 7.0);
+    const QImage second = render(a);
+    QVERIFY(second != first);
+    QCOMPARE(second, render(b));
 }
 
 void TstTextItems::dbqPeriod_data()
