@@ -23,6 +23,7 @@
 #include "projectfiles/scafileprocessor.h"
 #include "widgets/kit/fancytabwidget.h"
 #include "widgets/kit/nestedloop.h"
+#include "widgets/kit/overlays.h"
 
 #include <QDir>
 #include <QScreen>
@@ -101,6 +102,7 @@ private slots:
     void screenNumbersOpenPagesByType();
     void backHistory();
     void missingPageFileIsRequestedAndOpenedOnArrival();
+    void refusedPageFileEndsTheWaitWithItsReason();
     void zoomIsKeptPerPageAndCacheKeepsItems();
     void fitModes_data();
     void fitModes();
@@ -200,6 +202,8 @@ void TstPageStore::init()
 
 void TstPageStore::cleanup()
 {
+    // Teardowns asked for under a page build run from the event loop.
+    QCoreApplication::processEvents();
     m_store->clearTabs();
     delete m_store;
     // The alarm page is process-wide: keep it out of the tab widget's teardown.
@@ -429,6 +433,28 @@ void TstPageStore::missingPageFileIsRequestedAndOpenedOnArrival()
     for (const FileReceiveSlot &slot : m_comm->getFileReceiveBuffer())
         QVERIFY(slot.transactionNo != transaction && slot.transactionNo != 4242);
     QFile::remove(m_folder + QStringLiteral("pages/late.sca"));
+}
+
+// A page file the server will not send: the page stops waiting and says why;
+// opening it again asks again.
+void TstPageStore::refusedPageFileEndsTheWaitWithItsReason()
+{
+    loadAll();
+    m_store->onRequest_change_screen(7 + 3);
+    pWindowListItem_t *late = &m_store->getPageWithID(7)->window;
+    QVERIFY(late->view->isAnimationVisible());
+    const qint64 transaction = lastRequest(CMD_TAB_PAGE_FILE);
+    QVERIFY(transaction);
+    emit m_core->fileFailed(transaction, QStringLiteral("pages/late.sca: refused"));
+    QVERIFY(!late->view->isAnimationVisible());
+    auto *notice = late->view->findChild<MessageOverlay *>();
+    QVERIFY(notice);
+    QVERIFY(!notice->isHidden());
+    QCOMPARE(notice->text(), QStringLiteral("pages/late.sca: refused"));
+    QVERIFY(!lastRequest(CMD_TAB_PAGE_FILE));
+    m_store->onRequest_change_screen(1 + 3);
+    m_store->onRequest_change_screen(7 + 3);
+    QVERIFY(lastRequest(CMD_TAB_PAGE_FILE));
 }
 
 void TstPageStore::zoomIsKeptPerPageAndCacheKeepsItems()
