@@ -499,6 +499,9 @@ void PageStore::evictPage(pWindowListItem_t *w)
     // Items whose dialog or menu still runs stay until it has returned; a
     // page opened again meanwhile keeps them.
     auto waited = std::make_shared<bool>(false);
+    // A build under way waits for nothing more: its items go with the rest.
+    if (w->engine->isBuilding())
+        w->engine->abandonBuild();
     NestedLoop::tearDown(w->engine, [this, w, waited] {
         if (*waited && m_currentWindow == w)
             return;

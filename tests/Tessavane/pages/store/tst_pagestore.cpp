@@ -735,9 +735,10 @@ void TstPageStore::eventDuringBuild()
     if (event == QLatin1String("tab")) {
         // Left half-built: nothing of it stays, its engine is stopped.
         QCOMPARE(m_store->currentTabWindow()->pageId, 6);
+        // Its items go once the build that was left has returned.
+        QTRY_VERIFY(overview->scene->items().isEmpty());
         QVERIFY(!overview->objectsCreated);
         QVERIFY(!overview->engine->isRunning());
-        QVERIFY(overview->scene->items().isEmpty());
         QCOMPARE(m_store->backHistory(), (QList<int>{6, 1, 6}));
         QTest::qWait(ScadaEngine::UpdateIntervalMs + 100);
         QVERIFY(overview->scene->items().isEmpty());
