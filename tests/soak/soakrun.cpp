@@ -452,7 +452,7 @@ private:
             reportExport();
             break;
         case 12:
-            webOrMapPage();
+            webTab();
             break;
         case 13:
             // A write while the link is down, or just dropping.
@@ -525,7 +525,7 @@ private:
             sim(QStringLiteral("status"));
             break;
         case 10:
-            // Requested files (pages, pictures, icons) the client must refuse.
+            // Requested files (pages, pictures, icons) and trend answers the client must refuse.
             sim(QStringLiteral("broken-files on"));
             undoLater(between(5000, 40000), QStringLiteral("broken-files off"));
             break;
@@ -847,21 +847,15 @@ private:
         });
     }
 
-    // The Webview tab, or a map page (the browser engine).
-    void webOrMapPage()
+    // The Webview tab. Map pages stay out: Qt's web view plugin leaves QML
+    // objects of each browser view behind at exit, which the leak check
+    // reports.
+    void webTab()
     {
-        QList<int> tabs;
-        if (store()->webViewTabIndex() >= 0)
-            tabs << store()->webViewTabIndex();
-        for (ScadaPageData *page : store()->getPages()) {
-            if (page->window.pageType == PageTypeTab && page->window.tabIndex >= 0 &&
-                page->window.isMapPage())
-                tabs << page->window.tabIndex;
-        }
-        if (tabs.isEmpty())
+        const int index = store()->webViewTabIndex();
+        if (index < 0)
             return;
-        const int index = tabs.at(pick(tabs.size()));
-        record(QStringLiteral("web or map tab %1").arg(index));
+        record(QStringLiteral("web tab %1").arg(index));
         later([this, index] {
             if (store())
                 showTab(index);

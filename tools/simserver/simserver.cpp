@@ -1161,7 +1161,8 @@ QString SimServer::commandHelp()
         "  tiny-writes on|off      frames cut into writes of a few bytes\n"
         "  merge-frames on|off     several frames per write\n"
         "  junk on|off             stray bytes between frames\n"
-        "  broken-files on|off     requested files sent with part numbers beyond their count\n"
+        "  broken-files on|off     requested files and trend answers sent with part numbers\n"
+        "                          beyond their count\n"
         "  second-first on|off     greet again after the acceptance\n"
         "  refuse-logins on|off    refuse every login\n"
         "  version-zero on|off     logins get project version 0\n"
@@ -1265,7 +1266,7 @@ QString SimServer::executeCommand(const QString &line)
         return onOff(s.mergeFrames, "merged frames");
     }
     if (command == QLatin1String("broken-files")) {
-        return onOff(s.brokenFiles, "requested files sent broken");
+        return onOff(s.brokenFiles, "requested files and trend answers sent broken");
     }
     if (command == QLatin1String("junk")) {
         return onOff(s.junkBetweenFrames, "junk between frames");

@@ -266,11 +266,12 @@ void tst_SimServer::shuffledPartsStillJoin()
     QCOMPARE(t.joined, mServer->projectArchive());
 }
 
-// Requested files can be sent so the client must refuse them; the project still joins.
+// Requested files and trend answers can be sent so the client must refuse them;
+// the project still joins.
 void tst_SimServer::brokenFilesAreRefusable()
 {
     QCOMPARE(mServer->executeCommand(QStringLiteral("broken-files on")),
-             QStringLiteral("requested files sent broken on"));
+             QStringLiteral("requested files and trend answers sent broken on"));
     auto client = loggedIn(QStringLiteral("operator"));
     QVERIFY(client);
     user::FileRequestMessage request;
