@@ -575,11 +575,44 @@ void CoreApp::startRecovery()
 {
     qDebug("ServerConnectionLost()");
     dropLoad(); // the new login decides afresh what to load
+    failUnfinishedFiles();
     m_retryWait = 0;
     updateGui(GUI_CONNECTION_LOST, connectionLostText());
     setAppState(A_CONNECTION_RECOVER);
     m_stateTimer.start();
     m_comm->stopConTimer();
+}
+
+void CoreApp::failUnfinishedFiles()
+{
+    // Parts broken off with the connection never come: the next session
+    // knows nothing of the request.
+    QList<QPair<qint64, QString>> unfinished;
+    for (const FileReceiveSlot &file : qAsConst(m_comm->fileReceiveBuffer())) {
+        if (!file.data.isComplete())
+            unfinished << qMakePair(
+                file.transactionNo,
+                tr("The connection ended before the file %1 arrived.").arg(file.fileName));
+    }
+    for (const auto &file : qAsConst(unfinished))
+        failFileRequest(file.first, file.second);
+}
+
+void CoreApp::failFileRequest(qint64 transactionNo, const QString &reason)
+{
+    QList<FileReceiveSlot> &files = m_comm->fileReceiveBuffer();
+    bool current = false;
+    for (int i = 0; i < files.size(); ++i) {
+        if (files.at(i).transactionNo != transactionNo)
+            continue;
+        // Asked for by pages that have since gone: nobody to tell.
+        current = current || files.at(i).projectSerial == m_projectSerial;
+        files.removeAt(i--);
+    }
+    if (!current)
+        return;
+    qWarning().noquote() << reason;
+    emit fileFailed(transactionNo, reason);
 }
 
 void CoreApp::retryOnRecoverySchedule()
@@ -901,20 +934,17 @@ void CoreApp::receiveFilePart(const BinaryDataPart &part, qint64 transactionNo,
         default:
             continue; // more parts to come
         }
-        if (failure.isEmpty()) {
+        if (failure.isEmpty())
             ready << transactionNo;
-            continue;
-        }
-        qWarning().noquote() << failure;
-        failed << qMakePair(transactionNo, failure);
-        // Ended: later parts of it find no record, and the file may be asked for again.
-        files.removeAt(i--);
+        else
+            failed << qMakePair(transactionNo, failure);
     }
     // After the walk: the receivers change the list.
     for (qint64 no : qAsConst(ready))
         emit fileReady(no);
+    // Ended: later parts of it find no record, and the file may be asked for again.
     for (const auto &f : qAsConst(failed))
-        emit fileFailed(f.first, f.second);
+        failFileRequest(f.first, f.second);
 }
 
 void CoreApp::getFileDataPart(const QByteArray &data, int partNo, int totalCount, unsigned short checksum,

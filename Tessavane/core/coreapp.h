@@ -152,6 +152,10 @@ private:
     void stepReload();
     void stepGettingReady();
     void startRecovery();
+    void failUnfinishedFiles();
+    // Ends the request for a file that will not come: its record goes and
+    // fileFailed tells whoever waits for it why.
+    void failFileRequest(qint64 transactionNo, const QString &reason);
     // While recovering: ends the attempt once it has had its steps without a login.
     void abandonLateAttempt();
     // The status text of a lost connection, with the reason when the client dropped it.

@@ -792,6 +792,10 @@ Do you want to download it now?</source>
         <source>Component package %1 could not be loaded; its objects keep the load-error image.</source>
         <translation>%1 bileşen paketi yüklenemedi; nesneleri yükleme hatası görüntüsünü korur.</translation>
     </message>
+    <message>
+        <source>The connection ended before the file %1 arrived.</source>
+        <translation>%1 dosyası gelmeden bağlantı kesildi.</translation>
+    </message>
 </context>
 <context>
     <name>DataRangeWidget</name>

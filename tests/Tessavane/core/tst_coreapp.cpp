@@ -138,6 +138,7 @@ private slots:
     void requestedFiles_data();
     void requestedFiles();
     void refusedFileIsAnnouncedAsFailed();
+    void connectionLossFailsFilesOnTheirWay();
     void componentPackage_data();
     void componentPackage();
     void failedWriteIsAnnouncedAsFailed();
@@ -676,6 +677,35 @@ void TstCoreApp::refusedFileIsAnnouncedAsFailed()
     }
     QCOMPARE(ready.size(), 0);
     QCOMPARE(failed.size(), 1);
+}
+
+// Parts cut off with the connection never come: every file still on its way
+// is announced as failed when the connection is lost; one already saved is not.
+void TstCoreApp::connectionLossFailsFilesOnTheirWay()
+{
+    InstantSettings::instance()->setServerIp(QStringLiteral("127.0.0.1:70000"));
+    downloadProject(7);
+    m_core->setStepInterval(3600 * 1000);
+    QSignalSpy failed(m_core, &CoreApp::fileFailed);
+    m_comm->requestFile(57, QStringLiteral("pages/half.sca"));
+    m_comm->requestFile(58, QStringLiteral("pages/whole.sca"));
+    user::FileTransferMessage part;
+    part.setResponseType(FileDataResponse);
+    part.setFileData("<page/>");
+    part.setTotalPartCount(2);
+    part.setTransactionId(57);
+    part.setCurrentPartNo(1);
+    feed(m_comm, part);
+    part.setTotalPartCount(1);
+    part.setTransactionId(58);
+    feed(m_comm, part);
+    const QString reason = QStringLiteral("The connection ended before the file pages/half.sca arrived.");
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(reason));
+    m_comm->onFederateDisconnected();
+    QCOMPARE(m_core->appState(), A_CONNECTION_RECOVER);
+    QCOMPARE(failed.size(), 1);
+    QCOMPARE(failed.first().first().toLongLong(), 57);
+    QCOMPARE(failed.first().at(1).toString(), reason);
 }
 
 void TstCoreApp::componentPackage_data()
