@@ -578,11 +578,44 @@ void CoreApp::startRecovery()
 {
     qDebug("ServerConnectionLost()");
     dropLoad(); // the new login decides afresh what to load
+    failUnfinishedFiles();
     m_retryWait = 0;
     updateGui(GUI_CONNECTION_LOST, connectionLostText());
     setAppState(A_CONNECTION_RECOVER);
     m_stateTimer.start();
     m_comm->stopConTimer();
+}
+
+void CoreApp::failUnfinishedFiles()
+{
+    // Parts broken off with the connection never come: the next session
+    // knows nothing of the request.
+    QList<QPair<qint64, QString>> unfinished;
+    for (const FileReceiveSlot &file : qAsConst(m_comm->fileReceiveBuffer())) {
+        if (!file.data.isComplete())
+            unfinished << qMakePair(
+                file.transactionNo,
+                tr("The connection ended before the file %1 arrived.").arg(file.fileName));
+    }
+    for (const auto &file : qAsConst(unfinished))
+        failFileRequest(file.first, file.second);
+}
+
+void CoreApp::failFileRequest(qint64 transactionNo, const QString &reason)
+{
+    QList<FileReceiveSlot> &files = m_comm->fileReceiveBuffer();
+    bool current = false;
+    for (int i = 0; i < files.size(); ++i) {
+        if (files.at(i).transactionNo != transactionNo)
+            continue;
+        // Asked for by pages that have since gone: nobody to tell.
+        current = current || files.at(i).projectSerial == m_projectSerial;
+        files.removeAt(i--);
+    }
+    if (!current)
+        return;
+    qWarning().noquote() << reason;
+    emit fileFailed(transactionNo, reason);
 }
 
 void CoreApp::retryOnRecoverySchedule()
@@ -869,10 +902,14 @@ void CoreApp::getTagTrendDataPart(const QByteArray &data, int partNo, int totalC
 }
 
 void CoreApp::receiveFilePart(const BinaryDataPart &part, qint64 transactionNo,
-                              const std::function<void(FileReceiveSlot &)> &onComplete)
+                              const std::function<QString(FileReceiveSlot &)> &onComplete)
 {
     if (part.data.isEmpty())
         return;
+    // Every request ends in one announcement, ready or failed, so whatever
+    // waits for the file (a page, its picture, a component) is always told.
+    QList<qint64> ready;
+    QList<QPair<qint64, QString>> failed;
     QList<FileReceiveSlot> &files = m_comm->fileReceiveBuffer();
     for (int i = 0; i < files.size(); ++i) {
         if (files[i].transactionNo != transactionNo)
@@ -883,37 +920,45 @@ void CoreApp::receiveFilePart(const BinaryDataPart &part, qint64 transactionNo,
             files[i].data.releaseData();
             continue;
         }
+        QString failure;
         switch (files[i].data.addPart(part)) {
         case BinaryData::TransferComplete:
-            onComplete(files[i]);
+            failure = onComplete(files[i]);
+            files[i].data.releaseData(); // the record stays, its bytes go
             break;
-        // Said in the log, so a page that waits in vain for it can be told from one still loading.
         case BinaryData::TooLarge:
-            qWarning().noquote() << tr("The file %1 from the server is larger than %2 MB; refused.")
-                                        .arg(files[i].fileName)
-                                        .arg(TransferLimits::FileBytes / TransferLimits::MiB);
-            files[i].data.releaseData();
+            failure = tr("The file %1 from the server is larger than %2 MB; refused.")
+                          .arg(files[i].fileName)
+                          .arg(TransferLimits::FileBytes / TransferLimits::MiB);
             break;
         case BinaryData::PartRejected:
-            qWarning().noquote()
-                << tr("The file %1 from the server arrived broken; refused.").arg(files[i].fileName);
+            failure = tr("The file %1 from the server arrived broken; refused.").arg(files[i].fileName);
             break;
         default:
-            break;
+            continue; // more parts to come
         }
+        if (failure.isEmpty())
+            ready << transactionNo;
+        else
+            failed << qMakePair(transactionNo, failure);
     }
+    // After the walk: the receivers change the list.
+    for (qint64 no : qAsConst(ready))
+        emit fileReady(no);
+    // Ended: later parts of it find no record, and the file may be asked for again.
+    for (const auto &f : qAsConst(failed))
+        failFileRequest(f.first, f.second);
 }
 
 void CoreApp::getFileDataPart(const QByteArray &data, int partNo, int totalCount, unsigned short checksum,
                               long long transactionNo)
 {
-    const auto save = [this, transactionNo](FileReceiveSlot &file) {
-        const QString name = file.fileName;
-        qDebug().noquote() << "received file : " << name;
-        const bool saved = saveFile(name, file.data.data());
-        file.data.releaseData(); // the record stays, its bytes go
-        if (saved)
-            emit fileReady(transactionNo);
+    const auto save = [this](FileReceiveSlot &file) {
+        qDebug().noquote() << "received file : " << file.fileName;
+        if (!saveFile(file.fileName, file.data.data()))
+            return tr("The file %1 from the server could not be saved in the project folder.")
+                .arg(file.fileName);
+        return QString();
     };
     receiveFilePart({data, partNo, totalCount, checksum}, transactionNo, save);
 }
@@ -921,26 +966,20 @@ void CoreApp::getFileDataPart(const QByteArray &data, int partNo, int totalCount
 void CoreApp::getComxDataPart(const QByteArray &data, const QString &fileName, int partNo, int totalCount,
                               unsigned short checksum, long long transactionNo)
 {
-    const auto install = [this, &fileName, transactionNo](FileReceiveSlot &file) {
+    const auto install = [this, &fileName](FileReceiveSlot &file) {
         qDebug().noquote() << "received file : " << fileName;
         // Only a plain "*.comx" name is a package the store can load; anything
         // else is neither kept nor reported as ready.
-        const bool package = isPlainFileName(fileName) && ComponentFileProcessor::isPackageFileName(fileName);
-        const bool saved = package && saveFile(QStringLiteral("components/") + fileName, file.data.data());
-        file.data.releaseData();
-        if (!package) {
-            qWarning().noquote() << "Component package refused: the name" << fileName
-                                 << "is not a plain \".comx\" file name";
-            return;
-        }
-        if (!saved)
-            return;
-        if (!ComponentLoader::instance()->loadNewComponent(fileName)) {
-            qWarning().noquote() << "Component package" << fileName
-                                 << "could not be loaded; its objects keep the load-error image";
-            return;
-        }
-        emit fileReady(transactionNo);
+        if (!isPlainFileName(fileName) || !ComponentFileProcessor::isPackageFileName(fileName))
+            return tr("Component package refused: the name %1 is not a plain \".comx\" file name.")
+                .arg(fileName);
+        if (!saveFile(QStringLiteral("components/") + fileName, file.data.data()))
+            return tr("The file %1 from the server could not be saved in the project folder.")
+                .arg(QStringLiteral("components/") + fileName);
+        if (!ComponentLoader::instance()->loadNewComponent(fileName))
+            return tr("Component package %1 could not be loaded; its objects keep the load-error image.")
+                .arg(fileName);
+        return QString();
     };
     receiveFilePart({data, partNo, totalCount, checksum}, transactionNo, install);
 }

@@ -120,6 +120,9 @@ signals:
     // The project settings file has been read; the page list can be built.
     void projectSettingsRead();
     void fileReady(qint64 transactionNo);
+    // A requested file that will not come (refused, broken, not saved); the
+    // text says why. Each request ends in this or fileReady.
+    void fileFailed(qint64 transactionNo, const QString &reason);
     // The project could not be downloaded or loaded and no project runs;
     // the core has stopped and waits for a new login. The text says why.
     void projectGivenUp(const QString &text);
@@ -149,6 +152,10 @@ private:
     void stepReload();
     void stepGettingReady();
     void startRecovery();
+    void failUnfinishedFiles();
+    // Ends the request for a file that will not come: its record goes and
+    // fileFailed tells whoever waits for it why.
+    void failFileRequest(qint64 transactionNo, const QString &reason);
     // While recovering: ends the attempt once it has had its steps without a login.
     void abandonLateAttempt();
     // The status text of a lost connection, with the reason when the client dropped it.
@@ -170,9 +177,10 @@ private:
     void updateGui(GuiStates state, const QString &text = QString()) { emit guiStateChanged(state, text); }
     ServerEndpoint currentEndpoint() const;
     // Adds the part to each requested file of the transaction and hands on
-    // every one it completed.
+    // every one it completed; the handler returns why the file cannot be
+    // used, or nothing.
     void receiveFilePart(const BinaryDataPart &part, qint64 transactionNo,
-                         const std::function<void(FileReceiveSlot &)> &onComplete);
+                         const std::function<QString(FileReceiveSlot &)> &onComplete);
 
     QList<pAlarmItem_t> m_alarms;
     TagChannelItemModel *m_model = nullptr;

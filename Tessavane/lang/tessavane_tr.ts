@@ -780,6 +780,22 @@ Do you want to download it now?</source>
         <source>The file %1 from the server arrived broken; refused.</source>
         <translation>Sunucudan gelen %1 dosyası bozuk geldi; reddedildi.</translation>
     </message>
+    <message>
+        <source>The file %1 from the server could not be saved in the project folder.</source>
+        <translation>Sunucudan gelen %1 dosyası proje klasörüne kaydedilemedi.</translation>
+    </message>
+    <message>
+        <source>Component package refused: the name %1 is not a plain &quot;.comx&quot; file name.</source>
+        <translation>Bileşen paketi reddedildi: %1 adı düz bir &quot;.comx&quot; dosya adı değil.</translation>
+    </message>
+    <message>
+        <source>Component package %1 could not be loaded; its objects keep the load-error image.</source>
+        <translation>%1 bileşen paketi yüklenemedi; nesneleri yükleme hatası görüntüsünü korur.</translation>
+    </message>
+    <message>
+        <source>The connection ended before the file %1 arrived.</source>
+        <translation>%1 dosyası gelmeden bağlantı kesildi.</translation>
+    </message>
 </context>
 <context>
     <name>DataRangeWidget</name>

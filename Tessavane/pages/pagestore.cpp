@@ -23,6 +23,7 @@
 #include "widgets/kit/fancytabwidget.h"
 #include "widgets/kit/lazypage.h"
 #include "widgets/kit/nestedloop.h"
+#include "widgets/kit/overlays.h"
 #include "widgets/kit/screenfit.h"
 
 #include <QDataStream>
@@ -84,6 +85,7 @@ PageStore::PageStore(FancyTabWidget *tabWidget, CoreApp *core)
     qRegisterMetaTypeStreamOperators<QList<int>>("QList<int>");
     if (m_core) {
         connect(m_core, &CoreApp::fileReady, this, &PageStore::onFileReady);
+        connect(m_core, &CoreApp::fileFailed, this, &PageStore::onFileFailed);
         connect(m_core, &CoreApp::projectSettingsRead, this, &PageStore::readPreTabInfo);
         m_comm = Comm::instance();
         new WriteRefusalNotice(m_comm, this);
@@ -505,6 +507,9 @@ void PageStore::evictPage(pWindowListItem_t *w)
     // Items whose dialog or menu still runs stay until it has returned; a
     // page opened again meanwhile keeps them.
     auto waited = std::make_shared<bool>(false);
+    // A build under way waits for nothing more: its items go with the rest.
+    if (w->engine->isBuilding())
+        w->engine->abandonBuild();
     NestedLoop::tearDown(w->engine, [this, w, waited] {
         if (*waited && m_currentWindow == w)
             return;
@@ -892,13 +897,7 @@ void PageStore::onFileReady(qint64 transactionNo)
     if (transfer < 0)
         return;
     const QString fileName = transfers.at(transfer).fileName;
-    CommandQueueItem *command = nullptr;
-    for (CommandQueueItem *item : m_comm->commands()) {
-        if (item->transactionNo == transactionNo) {
-            command = item;
-            break;
-        }
-    }
+    CommandQueueItem *command = requestOf(transactionNo);
     if (!command) {
         transfers.removeAt(transfer);
         return;
@@ -928,10 +927,7 @@ void PageStore::onFileReady(qint64 transactionNo)
     default:
         break;
     }
-    m_comm->removeCommand(command);
-    // Component requests belong to the engine that made them.
-    if (m_ownRequests.removeOne(command))
-        delete command;
+    endRequest(command);
     // The handlers above may have changed the list.
     for (int i = 0; i < transfers.size(); ++i) {
         if (transfers.at(i).transactionNo == transactionNo) {
@@ -939,6 +935,46 @@ void PageStore::onFileReady(qint64 transactionNo)
             break;
         }
     }
+}
+
+void PageStore::onFileFailed(qint64 transactionNo, const QString &reason)
+{
+    CommandQueueItem *command = m_comm ? requestOf(transactionNo) : nullptr;
+    if (!command)
+        return;
+    // A page the operator waits for: the busy indicator gives way to the
+    // reason. Icons and backgrounds stay without their picture; opening the
+    // page again asks again.
+    const bool tabShown = command->type == CMD_TAB_PAGE_FILE && m_currentWindow &&
+                          m_currentWindow->tabIndex == command->tabIndex;
+    if ((tabShown || command->type == CMD_DIALOG_PAGE_FILE) && m_currentWindow && m_currentWindow->view) {
+        ScadaView *view = m_currentWindow->view;
+        if (tabShown)
+            view->stopAndHideAnimation();
+        if (m_fileNotice && m_fileNotice->parentWidget() != view)
+            delete m_fileNotice;
+        if (!m_fileNotice)
+            m_fileNotice = new MessageOverlay(view);
+        m_fileNotice->show(reason, FileNoticeSeconds);
+    }
+    endRequest(command);
+}
+
+CommandQueueItem *PageStore::requestOf(qint64 transactionNo) const
+{
+    for (CommandQueueItem *item : m_comm->commands()) {
+        if (item->transactionNo == transactionNo)
+            return item;
+    }
+    return nullptr;
+}
+
+void PageStore::endRequest(CommandQueueItem *command)
+{
+    m_comm->removeCommand(command);
+    // Component requests belong to the engine that made them.
+    if (m_ownRequests.removeOne(command))
+        delete command;
 }
 
 void PageStore::onCheckPageAlarms()

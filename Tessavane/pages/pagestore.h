@@ -15,6 +15,7 @@
 class Comm;
 class CoreApp;
 class FancyTabWidget;
+class MessageOverlay;
 class QMenu;
 class QWidget;
 class WebPage;
@@ -28,6 +29,8 @@ class PageStore : public QObject
     Q_OBJECT
 public:
     static constexpr int PageAlarmCheckMs = 5000;
+    // How long the reason a page's file did not come stays over the page.
+    static constexpr int FileNoticeSeconds = 10;
     // Screen number of a page = its id + this.
     static constexpr int ScreenOffset = 3;
 
@@ -110,6 +113,8 @@ signals:
 
 public slots:
     void onFileReady(qint64 transactionNo);
+    // A requested file that will not come: its page stops waiting and says why.
+    void onFileFailed(qint64 transactionNo, const QString &reason);
     void onCheckPageAlarms();
     void onBackActionTriggered();
     void onRequest_change_screen(int screen);
@@ -126,6 +131,8 @@ private:
     QString projectFile(const QString &name) const;
     QIcon tabIcon(const QString &iconName, const QString &builtIn, int tabIndex);
     void sendFileRequest(CommandQueueItem *item, const QString &fileName);
+    CommandQueueItem *requestOf(qint64 transactionNo) const;
+    void endRequest(CommandQueueItem *command);
     void leaveCurrentPage();
     void evictPage(pWindowListItem_t *window);
     void appendHistory(int id);
@@ -158,5 +165,6 @@ private:
     bool m_backFlag = false;
     QPointer<QMenu> m_itemMenu;
     QPointer<QMenu> m_sceneMenu;
+    QPointer<MessageOverlay> m_fileNotice;   // says why a page's file did not come
     QList<CommandQueueItem *> m_ownRequests; // queued by this store, deleted when answered or at exit
 };

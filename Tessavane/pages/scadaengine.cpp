@@ -14,8 +14,8 @@
 #include "texts/scheduleitem.h"
 #include "texts/textitem.h"
 #include "texts/webframeitem.h"
+#include "widgets/kit/nestedloop.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 #include <QGraphicsView>
 #include <QPointer>
@@ -108,8 +108,9 @@ bool ScadaEngine::afterCreated(ScadaEngine *engine, quint64 serial)
     if (++engine->m_created % engine->m_cadence != 0)
         return true;
     QPointer<ScadaEngine> alive(engine);
-    QCoreApplication::processEvents();
-    return alive && alive->m_buildSerial == serial;
+    if (!NestedLoop::yield(engine))
+        return false;
+    return alive->m_buildSerial == serial;
 }
 
 bool ScadaEngine::scadaengine_createObjects()
@@ -263,6 +264,13 @@ void ScadaEngine::onTagValuesReceived()
             }
         },
         Qt::QueuedConnection);
+}
+
+void ScadaEngine::abandonBuild()
+{
+    // Stops at its next look; its items stay until they are cleared.
+    ++m_buildSerial;
+    m_runningBuild = 0;
 }
 
 void ScadaEngine::clearAllObjects()

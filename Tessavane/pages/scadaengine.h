@@ -38,6 +38,8 @@ public:
     // page, which may be gone.
     bool scadaengine_createObjects();
     bool isBuilding() const { return m_buildSerial != 0 && m_runningBuild == m_buildSerial; }
+    // A build running below this call stops at its next look.
+    void abandonBuild();
     void clearAllObjects();
     void pause();
     void resume();

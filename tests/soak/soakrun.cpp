@@ -34,12 +34,16 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QCommandLineParser>
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QDoubleSpinBox>
+#include <QFileDialog>
 #include <QGraphicsItem>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QMenu>
@@ -47,11 +51,13 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QtWebView/QtWebView>
 
 #include <csignal>
@@ -403,7 +409,7 @@ private:
             fault();
             return;
         }
-        static const std::vector<double> weights{22, 28, 8, 5, 1, 8, 4, 2, 3};
+        static const std::vector<double> weights{22, 28, 8, 5, 1, 8, 4, 2, 3, 5, 4, 2, 2, 2};
         switch (std::discrete_distribution<int>(weights.begin(), weights.end())(m_rng)) {
         case 0:
             openPage();
@@ -436,6 +442,23 @@ private:
             record(QStringLiteral("profiles"));
             later([this] { ui()->toolButton_profiles->click(); });
             break;
+        case 9:
+            zoomAndPan();
+            break;
+        case 10:
+            alarmListTools();
+            break;
+        case 11:
+            reportExport();
+            break;
+        case 12:
+            webTab();
+            break;
+        case 13:
+            // A write while the link is down, or just dropping.
+            sim(QStringLiteral("drop"));
+            touchItem();
+            break;
         }
     }
 
@@ -458,7 +481,7 @@ private:
 
     void fault()
     {
-        switch (pick(10)) {
+        switch (pick(16)) {
         case 0:
             sim(QStringLiteral("drop"));
             break;
@@ -500,6 +523,47 @@ private:
             break;
         case 9:
             sim(QStringLiteral("status"));
+            break;
+        case 10:
+            // Requested files (pages, pictures, icons) and trend answers the client must refuse.
+            sim(QStringLiteral("broken-files on"));
+            undoLater(between(5000, 40000), QStringLiteral("broken-files off"));
+            break;
+        case 11: {
+            // How the bytes travel: the client must not care.
+            static const char *const ways[] = {"shuffle", "tiny-writes", "merge-frames", "junk",
+                                               "second-first"};
+            const QString way = QString::fromLatin1(ways[pick(5)]);
+            const int ms = between(3000, 20000);
+            sim(way + QStringLiteral(" on"));
+            undoLater(ms, way + QStringLiteral(" off"));
+            // Cut into writes of a few bytes, a poll answer takes its time.
+            if (way == QLatin1String("tiny-writes"))
+                m_faultUntil = qMax(m_faultUntil, m_clock.elapsed() + ms + 5000);
+            break;
+        }
+        case 12:
+            sim(QStringLiteral("flood %1").arg(between(50, 3000)));
+            if (chance(0.5)) {
+                sim(QStringLiteral("churn on"));
+                undoLater(between(3000, 20000), QStringLiteral("churn off"));
+            }
+            undoLater(between(5000, 30000), QStringLiteral("calm"));
+            break;
+        case 13:
+            sim(chance(0.5) ? QStringLiteral("write-acks zero") : QStringLiteral("write-acks none"));
+            undoLater(between(5000, 30000), QStringLiteral("write-acks named"));
+            break;
+        case 14: {
+            // The next download is broken, and a new version asks for one.
+            static const char *const breaks[] = {"corrupt-part", "broken-definitions", "missing-ini"};
+            sim(QString::fromLatin1(breaks[pick(3)]));
+            sim(QStringLiteral("bump-version"));
+            break;
+        }
+        case 15:
+            sim(QStringLiteral("drop-after %1").arg(between(5, 30)));
+            undoLater(between(20000, 60000), QStringLiteral("drop-after 0"));
             break;
         }
     }
@@ -670,6 +734,134 @@ private:
         });
     }
 
+    // The wheel zooms the page about the pointer, the scroll bars pan it.
+    void zoomAndPan()
+    {
+        pWindowListItem_t *window = store()->currentTabWindow();
+        ScadaView *view = window ? window->view : nullptr;
+        if (!view || !view->isVisible())
+            return;
+        const int steps = between(-4, 4);
+        const QPoint at(pick(qMax(1, view->viewport()->width())), pick(qMax(1, view->viewport()->height())));
+        const int dx = between(-300, 300);
+        const int dy = between(-300, 300);
+        const bool ctrl = chance(0.5);
+        record(QStringLiteral("zoom %1 at %2,%3%4, pan %5,%6 on page %7")
+                   .arg(steps)
+                   .arg(at.x())
+                   .arg(at.y())
+                   .arg(ctrl ? " with Ctrl" : "")
+                   .arg(dx)
+                   .arg(dy)
+                   .arg(window->pageId));
+        QPointer<ScadaView> target = view;
+        later([target, steps, at, dx, dy, ctrl] {
+            for (int i = 0; i < qAbs(steps) && target; ++i) {
+                QWheelEvent wheel(at, target->viewport()->mapToGlobal(at), QPoint(),
+                                  QPoint(0, steps > 0 ? 120 : -120), Qt::NoButton,
+                                  ctrl ? Qt::ControlModifier : Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(target->viewport(), &wheel);
+            }
+            if (!target)
+                return;
+            target->horizontalScrollBar()->setValue(target->horizontalScrollBar()->value() + dx);
+            target->verticalScrollBar()->setValue(target->verticalScrollBar()->value() + dy);
+        });
+    }
+
+    ActiveAlarmsWidget *shownAlarmList() const
+    {
+        for (ActiveAlarmsWidget *w : m_window->findChildren<ActiveAlarmsWidget *>()) {
+            if (w->isVisible())
+                return w;
+        }
+        return nullptr;
+    }
+
+    // The alarm list's own tools: sort by a column, filter by text and kind,
+    // export what is shown (the file dialog gets a file in the run's folder).
+    void alarmListTools()
+    {
+        showTab(store()->alarmsTabIndex());
+        ActiveAlarmsWidget *alarms = shownAlarmList();
+        if (!alarms) {
+            record(QStringLiteral("alarm list tools (no list)"));
+            return;
+        }
+        const int what = pick(4);
+        QPointer<ActiveAlarmsWidget> target = alarms;
+        if (what == 0) {
+            QHeaderView *header = alarms->treeView()->header();
+            const int column = pick(qMax(1, header->count()));
+            record(QStringLiteral("alarm list: sort by column %1").arg(column));
+            later([target, column] {
+                if (target)
+                    click(target->treeView()->header()->viewport(),
+                          QPoint(target->treeView()->header()->sectionViewportPosition(column) + 4, 4));
+            });
+        } else if (what == 1) {
+            static const char *const texts[] = {"", "a", "Tank", "1", "zz", "Pump"};
+            const QString text = QString::fromLatin1(texts[pick(6)]);
+            const int kind = pick(4);
+            record(QStringLiteral("alarm list: filter \"%1\", kind %2").arg(text).arg(kind));
+            later([target, text, kind] {
+                if (!target)
+                    return;
+                if (auto *combo = target->findChild<QComboBox *>(QStringLiteral("comboBox_filterType")))
+                    combo->setCurrentIndex(qMin(kind, combo->count() - 1));
+                if (auto *edit = target->findChild<QLineEdit *>(QStringLiteral("lineEdit_filter"))) {
+                    edit->clear();
+                    QTest::keyClicks(edit, text);
+                }
+            });
+        } else {
+            static const char *const formats[] = {"csv", "excell", "xml", "html"};
+            const QString name =
+                QStringLiteral("toolButton_export_filter_period_") + QLatin1String(formats[pick(4)]);
+            record(QStringLiteral("alarm list: export ") + name);
+            later([target, name] {
+                if (!target)
+                    return;
+                if (auto *button = target->findChild<QAbstractButton *>(name); button && button->isEnabled())
+                    button->click();
+            });
+        }
+    }
+
+    // The alarm and event logs of the Reports tab, exported.
+    void reportExport()
+    {
+        if (store()->reportsTabIndex() < 0)
+            return;
+        static const char *const formats[] = {"csv", "xls", "xml", "html"};
+        const QString name =
+            QStringLiteral("toolButton_export_filter_alarmLogs_") + QLatin1String(formats[pick(4)]);
+        record(QStringLiteral("reports: export ") + name);
+        later([this, name] {
+            if (!store() || store()->reportsTabIndex() < 0)
+                return;
+            showTab(store()->reportsTabIndex());
+            if (auto *button = reportChild<QAbstractButton>(qPrintable(name));
+                button && button->isVisible() && button->isEnabled())
+                button->click();
+        });
+    }
+
+    // The Webview tab. Map pages stay out: Qt's web view plugin leaves QML
+    // objects of each browser view behind at exit, which the leak check
+    // reports.
+    void webTab()
+    {
+        const int index = store()->webViewTabIndex();
+        if (index < 0)
+            return;
+        record(QStringLiteral("web tab %1").arg(index));
+        later([this, index] {
+            if (store())
+                showTab(index);
+        });
+    }
+
     void pageCommand()
     {
         QAction *const actions[] = {
@@ -779,6 +971,25 @@ private:
 
     void answerDialog(QWidget *dialog)
     {
+        // A file dialog (an export): a file in the run's folder, or cancelled.
+        if (auto *files = qobject_cast<QFileDialog *>(dialog)) {
+            QPointer<QFileDialog> target = files;
+            const bool save = chance(0.8);
+            const QString path = m_home.path() + QStringLiteral("/exports/export-%1").arg(++m_exports);
+            record(save ? QStringLiteral("file dialog: ") + path : QStringLiteral("file dialog: cancel"));
+            QDir().mkpath(m_home.path() + QStringLiteral("/exports"));
+            later([target, save, path] {
+                if (!target)
+                    return;
+                if (!save) {
+                    target->reject();
+                    return;
+                }
+                target->selectFile(path);
+                static_cast<QDialog *>(target.data())->accept(); // as the Save button does
+            });
+            return;
+        }
         // A value to write, within the input's range.
         if (auto *spin = dialog->findChild<QDoubleSpinBox *>()) {
             if (spin->isVisible()) {
@@ -965,6 +1176,7 @@ private:
     QTimer m_monitor;
     QList<QPair<qint64, QString>> m_undos;
     int m_faults = 0;
+    int m_exports = 0;
     bool m_finishing = false;
 
     QPointer<QWidget> m_modal;

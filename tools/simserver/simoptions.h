@@ -15,10 +15,11 @@ struct Scenario
     bool projectVersionZero = false; // logins answer project version 0
     int apiVersion = 105;
     int serverVersion = 9141;
-    bool shuffleParts = false;       // transfer parts in a shuffled order
-    bool tinyWrites = false;         // frames cut into writes of a few bytes
-    bool mergeFrames = false;        // several frames per write
-    bool junkBetweenFrames = false;  // stray bytes between frames
+    bool shuffleParts = false;      // transfer parts in a shuffled order
+    bool tinyWrites = false;        // frames cut into writes of a few bytes
+    bool mergeFrames = false;       // several frames per write
+    bool junkBetweenFrames = false; // stray bytes between frames
+    bool brokenFiles = false; // requested files and trend answers sent with parts the client must refuse
     bool secondFirstMessage = false; // a second greeting after the acceptance
     int dropAfterSeconds = 0;        // drop each connection that long after its login (0: never)
     bool dropDuringDownload = false; // drop in the middle of the next project download

@@ -621,7 +621,8 @@ void SimServer::queueTransfer(Session &session, int responseType, const QByteArr
         part.setResponseType(FileResponseType(responseType));
         part.setChecksum(qChecksum(parts[i].constData(), uint(parts[i].size())));
         part.setTotalPartCount(parts.size());
-        part.setCurrentPartNo(i + 1);
+        // A part number beyond the count: the client refuses the file.
+        part.setCurrentPartNo(!isProject && mOptions.scenario.brokenFiles ? parts.size() + 1 + i : i + 1);
         part.setFileData(parts[i]);
         if (i == corruptPart) {
             QByteArray packed = part.packedFileData();
@@ -1160,6 +1161,8 @@ QString SimServer::commandHelp()
         "  tiny-writes on|off      frames cut into writes of a few bytes\n"
         "  merge-frames on|off     several frames per write\n"
         "  junk on|off             stray bytes between frames\n"
+        "  broken-files on|off     requested files and trend answers sent with part numbers\n"
+        "                          beyond their count\n"
         "  second-first on|off     greet again after the acceptance\n"
         "  refuse-logins on|off    refuse every login\n"
         "  version-zero on|off     logins get project version 0\n"
@@ -1261,6 +1264,9 @@ QString SimServer::executeCommand(const QString &line)
     }
     if (command == QLatin1String("merge-frames")) {
         return onOff(s.mergeFrames, "merged frames");
+    }
+    if (command == QLatin1String("broken-files")) {
+        return onOff(s.brokenFiles, "requested files and trend answers sent broken");
     }
     if (command == QLatin1String("junk")) {
         return onOff(s.junkBetweenFrames, "junk between frames");

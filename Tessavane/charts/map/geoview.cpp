@@ -268,7 +268,9 @@ void GeoView::checkMissingSymbols(const QString &geoJson)
         if (icon.isEmpty() || !isPlainFileName(icon) || QFileInfo::exists(m_webFolder + icon))
             continue;
         if (!m_fileReadyConnected) {
+            // An icon that will not come ends its request as one that came.
             connect(CoreApp::instance(), &CoreApp::fileReady, this, &GeoView::onFileReady);
+            connect(CoreApp::instance(), &CoreApp::fileFailed, this, &GeoView::onFileReady);
             m_fileReadyConnected = true;
         }
         const qint64 transaction = CoreApp::getRandomNumber();
@@ -284,6 +286,7 @@ void GeoView::onFileReady(qint64 transactionNo)
     m_iconRequests.removeAll(transactionNo);
     if (m_iconRequests.isEmpty() && m_fileReadyConnected) {
         disconnect(CoreApp::instance(), &CoreApp::fileReady, this, &GeoView::onFileReady);
+        disconnect(CoreApp::instance(), &CoreApp::fileFailed, this, &GeoView::onFileReady);
         m_fileReadyConnected = false;
     }
 }

@@ -42,6 +42,7 @@ ImageItem::ImageItem(ScadaScene *scene, ImageItemLoadData_t *data)
         return;
     }
     connect(CoreApp::instance(), &CoreApp::fileReady, this, &ImageItem::onFileReady, Qt::UniqueConnection);
+    connect(CoreApp::instance(), &CoreApp::fileFailed, this, &ImageItem::onFileFailed, Qt::UniqueConnection);
     m_transactionNo = CoreApp::getRandomNumber();
     Comm::instance()->requestFile(m_transactionNo, m_data->ImageFile);
 }
@@ -74,6 +75,16 @@ void ImageItem::onFileReady(qint64 transactionNo)
         return;
     showPlaceholder();
     connect(CoreApp::instance(), &CoreApp::fileReady, this, &ImageItem::onFileReady, Qt::UniqueConnection);
+}
+
+void ImageItem::onFileFailed(qint64 transactionNo, const QString &reason)
+{
+    if (transactionNo != m_transactionNo)
+        return;
+    disconnect(CoreApp::instance(), &CoreApp::fileReady, this, &ImageItem::onFileReady);
+    disconnect(CoreApp::instance(), &CoreApp::fileFailed, this, &ImageItem::onFileFailed);
+    m_transactionNo = 0;
+    setToolTip(reason);
 }
 
 QRectF ImageItem::boundingRect() const

@@ -33,6 +33,8 @@ public:
 
 public slots:
     void onFileReady(qint64 transactionNo);
+    // The picture will not come: the placeholder stays and says why.
+    void onFileFailed(qint64 transactionNo, const QString &reason);
 
 protected:
     QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;

@@ -131,6 +131,16 @@ bool processEvents(const QObject *owner)
         .has_value();
 }
 
+bool yield(const QObject *owner)
+{
+    const QPointer<const QObject> alive(owner);
+    {
+        const Scope scope(nullptr);
+        QCoreApplication::processEvents();
+    }
+    return !owner || alive;
+}
+
 std::optional<int> exec(const QObject *owner, QDialog *dialog)
 {
     if (!dialog)

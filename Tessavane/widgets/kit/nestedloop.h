@@ -58,6 +58,12 @@ std::optional<int> run(const QObject *owner, QWidget *loopWidget, const std::fun
 // QCoreApplication::processEvents() for a handler of the owner: false when
 // the owner is gone or a teardown waits for it.
 bool processEvents(const QObject *owner);
+// QCoreApplication::processEvents() in the middle of a long job of the owner
+// (a page build): counted as a nested loop, so a teardown asked for meanwhile
+// waits until it has returned instead of running under the job. Unlike
+// processEvents() it runs while a teardown waits and no teardown ends it:
+// false only when the owner is gone.
+bool yield(const QObject *owner);
 // QDialog::exec() for a handler of the owner: the dialog's result, or nothing
 // when the owner is gone or a teardown ended the dialog.
 std::optional<int> exec(const QObject *owner, QDialog *dialog);

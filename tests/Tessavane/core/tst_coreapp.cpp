@@ -137,10 +137,11 @@ private slots:
     void missingSettingsFileStopsAfterBoundedRetries();
     void requestedFiles_data();
     void requestedFiles();
-    void refusedFilePartIsLogged();
+    void refusedFileIsAnnouncedAsFailed();
+    void connectionLossFailsFilesOnTheirWay();
     void componentPackage_data();
     void componentPackage();
-    void failedWriteIsNotAnnounced();
+    void failedWriteIsAnnouncedAsFailed();
     void badVersionKeepsRunningProject_data();
     void badVersionKeepsRunningProject();
     void failedVersionIsAskedForOnRecoverySchedule();
@@ -611,8 +612,12 @@ void TstCoreApp::requestedFiles()
     QFETCH(bool, saved);
     downloadProject(7);
     QSignalSpy ready(m_core, &CoreApp::fileReady);
+    QSignalSpy failed(m_core, &CoreApp::fileFailed);
     m_comm->requestFile(55, name);
     QCOMPARE(sent(39), 1);
+    if (!saved)
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("not saved|could not be saved")));
     for (int no : {2, 1}) {
         user::FileTransferMessage part;
         part.setResponseType(FileDataResponse);
@@ -622,27 +627,36 @@ void TstCoreApp::requestedFiles()
         part.setTotalPartCount(2);
         feed(m_comm, part);
     }
-    QCOMPARE(ready.size(), saved ? 1 : 0);
-    if (saved) {
-        QCOMPARE(ready.first().first().toLongLong(), 55);
-        QFile f(m_core->projectFolder() + name);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), QByteArray("<page/>"));
-    }
     QVERIFY(!QFile::exists(QStringLiteral("/tmp/evil.txt")));
-    // The record stays (asked once), without its bytes.
+    // Either way the requester is told, once.
+    QCOMPARE(ready.size(), saved ? 1 : 0);
+    QCOMPARE(failed.size(), saved ? 0 : 1);
     const QList<FileReceiveSlot> files = m_comm->getFileReceiveBuffer();
+    if (!saved) {
+        QCOMPARE(failed.first().first().toLongLong(), 55);
+        QVERIFY(failed.first().at(1).toString().contains(name));
+        QVERIFY(files.isEmpty()); // ended: it may be asked for again
+        return;
+    }
+    QCOMPARE(ready.first().first().toLongLong(), 55);
+    QFile f(m_core->projectFolder() + name);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("<page/>"));
+    // The record stays (asked once), without its bytes.
     QCOMPARE(files.size(), 1);
     QCOMPARE(files.first().fileName, name);
     QVERIFY(files.first().data.isComplete());
     QVERIFY(files.first().data.data().isEmpty());
 }
 
-// A part that cannot belong to the transfer is refused, and said so with the file's name.
-void TstCoreApp::refusedFilePartIsLogged()
+// A file whose parts are refused ends its request: the requester is told why,
+// later parts of it are dropped.
+void TstCoreApp::refusedFileIsAnnouncedAsFailed()
 {
+    const QString reason = QStringLiteral("The file pages/p3.sca from the server arrived broken; refused.");
     downloadProject(7);
     QSignalSpy ready(m_core, &CoreApp::fileReady);
+    QSignalSpy failed(m_core, &CoreApp::fileFailed);
     m_comm->requestFile(56, QStringLiteral("pages/p3.sca"));
     user::FileTransferMessage part;
     part.setResponseType(FileDataResponse);
@@ -650,9 +664,48 @@ void TstCoreApp::refusedFilePartIsLogged()
     part.setFileData("<page/>");
     part.setCurrentPartNo(3);
     part.setTotalPartCount(2);
-    QTest::ignoreMessage(QtWarningMsg, "The file pages/p3.sca from the server arrived broken; refused.");
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(reason));
     feed(m_comm, part);
+    QCOMPARE(failed.size(), 1);
+    QCOMPARE(failed.first().first().toLongLong(), 56);
+    QCOMPARE(failed.first().at(1).toString(), reason);
+    // A late good part of the ended request completes nothing.
+    for (int no : {1, 2}) {
+        part.setFileData("<p/>");
+        part.setCurrentPartNo(no);
+        feed(m_comm, part);
+    }
     QCOMPARE(ready.size(), 0);
+    QCOMPARE(failed.size(), 1);
+}
+
+// Parts cut off with the connection never come: every file still on its way
+// is announced as failed when the connection is lost; one already saved is not.
+void TstCoreApp::connectionLossFailsFilesOnTheirWay()
+{
+    InstantSettings::instance()->setServerIp(QStringLiteral("127.0.0.1:70000"));
+    downloadProject(7);
+    m_core->setStepInterval(3600 * 1000);
+    QSignalSpy failed(m_core, &CoreApp::fileFailed);
+    m_comm->requestFile(57, QStringLiteral("pages/half.sca"));
+    m_comm->requestFile(58, QStringLiteral("pages/whole.sca"));
+    user::FileTransferMessage part;
+    part.setResponseType(FileDataResponse);
+    part.setFileData("<page/>");
+    part.setTotalPartCount(2);
+    part.setTransactionId(57);
+    part.setCurrentPartNo(1);
+    feed(m_comm, part);
+    part.setTotalPartCount(1);
+    part.setTransactionId(58);
+    feed(m_comm, part);
+    const QString reason = QStringLiteral("The connection ended before the file pages/half.sca arrived.");
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(reason));
+    m_comm->onFederateDisconnected();
+    QCOMPARE(m_core->appState(), A_CONNECTION_RECOVER);
+    QCOMPARE(failed.size(), 1);
+    QCOMPARE(failed.first().first().toLongLong(), 57);
+    QCOMPARE(failed.first().at(1).toString(), reason);
 }
 
 void TstCoreApp::componentPackage_data()
@@ -681,6 +734,7 @@ void TstCoreApp::componentPackage()
     QFETCH(QString, warning);
     downloadProject(7);
     QSignalSpy ready(m_core, &CoreApp::fileReady);
+    QSignalSpy failed(m_core, &CoreApp::fileFailed);
     m_comm->requestFile(60, QStringLiteral("req_comx_file_x"));
     if (!warning.isEmpty())
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(warning)));
@@ -696,17 +750,19 @@ void TstCoreApp::componentPackage()
     const int before = ComponentLoader::instance()->componentsData().size();
     feed(m_comm, p);
     QCOMPARE(ready.size(), loaded ? 1 : 0);
+    QCOMPARE(failed.size(), loaded ? 0 : 1);
     QCOMPARE(ComponentLoader::instance()->componentsData().size(), before + (loaded ? 1 : 0));
     QCOMPARE(QFile::exists(m_core->projectFolder() + QStringLiteral("components/") + name), kept);
 }
 
-void TstCoreApp::failedWriteIsNotAnnounced()
+void TstCoreApp::failedWriteIsAnnouncedAsFailed()
 {
     downloadProject(7);
     // A folder stands where the file should go.
     QVERIFY(QFile::remove(m_core->projectFolder() + QStringLiteral("pages/p1.sca")));
     QVERIFY(QDir().mkpath(m_core->projectFolder() + QStringLiteral("pages/p1.sca/inside")));
     QSignalSpy ready(m_core, &CoreApp::fileReady);
+    QSignalSpy failed(m_core, &CoreApp::fileFailed);
     m_comm->requestFile(70, QStringLiteral("pages/p1.sca"));
     user::FileTransferMessage p;
     p.setResponseType(FileDataResponse);
@@ -714,8 +770,13 @@ void TstCoreApp::failedWriteIsNotAnnounced()
     p.setFileData("data");
     p.setCurrentPartNo(1);
     p.setTotalPartCount(1);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Could not save")));
+    QTest::ignoreMessage(QtWarningMsg,
+                         "The file pages/p1.sca from the server could not be saved in the project folder.");
     feed(m_comm, p);
     QCOMPARE(ready.size(), 0);
+    QCOMPARE(failed.size(), 1);
+    QCOMPARE(failed.first().first().toLongLong(), 70);
 }
 
 // A step lets events run after it changes what the window shows; what runs

@@ -64,6 +64,7 @@ private slots:
     void messagesBeforeLoginAreDropped();
     void projectDownloadUnpacksToTheGeneratedFolder();
     void shuffledPartsStillJoin();
+    void brokenFilesAreRefusable();
     void pollEveryTagType();
     void writeAndReadBack_data();
     void writeAndReadBack();
@@ -263,6 +264,27 @@ void tst_SimServer::shuffledPartsStillJoin()
     QVERIFY(t.complete);
     QVERIFY(!std::is_sorted(t.arrivalOrder.begin(), t.arrivalOrder.end()));
     QCOMPARE(t.joined, mServer->projectArchive());
+}
+
+// Requested files and trend answers can be sent so the client must refuse them;
+// the project still joins.
+void tst_SimServer::brokenFilesAreRefusable()
+{
+    QCOMPARE(mServer->executeCommand(QStringLiteral("broken-files on")),
+             QStringLiteral("requested files and trend answers sent broken on"));
+    auto client = loggedIn(QStringLiteral("operator"));
+    QVERIFY(client);
+    user::FileRequestMessage request;
+    request.setResponseType(FileDataResponse);
+    request.setFileName(QStringLiteral("images/logo.png"));
+    client->send(request, 77);
+    const SimTestClient::Transfer file = client->collectTransfer(FileDataResponse, 77, 3000);
+    QVERIFY(!file.arrivalOrder.isEmpty());
+    QVERIFY(!file.complete);
+    user::ProdatRequestMessage project;
+    client->send(project);
+    QVERIFY(client->collectTransfer(ProjectDataResponse, -1).complete);
+    mServer->executeCommand(QStringLiteral("broken-files off"));
 }
 
 void tst_SimServer::pollEveryTagType()

@@ -9,6 +9,7 @@
 #include "pages/items/scadaobject.h"
 #include "pages/texts/textitem.h"
 #include "projectfiles/scafileprocessor.h"
+#include "widgets/kit/nestedloop.h"
 
 #include "QorvexApi/user/messages.h"
 
@@ -29,6 +30,7 @@ private slots:
     void initTestCase();
     void cleanup();
     void noPageDataBuildsNothing();
+    void teardownWaitsForThePageBuild();
     void rebuildCreatesEachItemOnce();
     void retiredEngineNeverRunsAgain();
     void onePageRequestPerPass();
@@ -161,6 +163,42 @@ void TstPageEngine::viewPaintsThePageOnceBuilt()
     QCOMPARE(paintsWhileBuilding, 0);
     QVERIFY(view.viewport()->updatesEnabled());
     QTRY_VERIFY(counter.paints > 0);
+    engine.clearAllObjects();
+    data->deleteAllItemRecords();
+}
+
+// A teardown asked for while a page build lets the event loop run waits until
+// the build has returned, as under any nested loop; the build goes on.
+void TstPageEngine::teardownWaitsForThePageBuild()
+{
+    ScadaScene scene(nullptr, nullptr, nullptr);
+    ScadaEngine engine(&scene);
+    QByteArray bytes = pageBytes(0, 30);
+    std::unique_ptr<ScaFileData> data(engine.scadaengine_readFile(&bytes));
+    QVERIFY(data);
+    bool building = false;
+    bool asked = false;
+    bool ranUnderTheBuild = false;
+    bool ran = false;
+    QTimer probe;
+    probe.setInterval(0);
+    connect(&probe, &QTimer::timeout, this, [&] {
+        if (std::exchange(asked, true))
+            return;
+        NestedLoop::tearDown(this, [&] {
+            ranUnderTheBuild = building;
+            ran = true;
+        });
+    });
+    probe.start();
+    building = true;
+    const bool built = engine.scadaengine_createObjects();
+    building = false;
+    probe.stop();
+    QVERIFY(asked);
+    QVERIFY(built);
+    QVERIFY(!ranUnderTheBuild);
+    QTRY_VERIFY(ran);
     engine.clearAllObjects();
     data->deleteAllItemRecords();
 }

@@ -24,6 +24,7 @@
 #include "widgets/kit/fancytabwidget.h"
 #include "widgets/kit/lazypage.h"
 #include "widgets/kit/nestedloop.h"
+#include "widgets/kit/overlays.h"
 
 #include <QDir>
 #include <QScreen>
@@ -102,6 +103,7 @@ private slots:
     void screenNumbersOpenPagesByType();
     void backHistory();
     void missingPageFileIsRequestedAndOpenedOnArrival();
+    void refusedPageFileEndsTheWaitWithItsReason();
     void zoomIsKeptPerPageAndCacheKeepsItems();
     void fitModes_data();
     void fitModes();
@@ -203,6 +205,8 @@ void TstPageStore::init()
 
 void TstPageStore::cleanup()
 {
+    // Teardowns asked for under a page build run from the event loop.
+    QCoreApplication::processEvents();
     m_store->clearTabs();
     delete m_store;
     // The alarm page is process-wide: keep it out of the tab widget's teardown.
@@ -432,6 +436,28 @@ void TstPageStore::missingPageFileIsRequestedAndOpenedOnArrival()
     for (const FileReceiveSlot &slot : m_comm->getFileReceiveBuffer())
         QVERIFY(slot.transactionNo != transaction && slot.transactionNo != 4242);
     QFile::remove(m_folder + QStringLiteral("pages/late.sca"));
+}
+
+// A page file the server will not send: the page stops waiting and says why;
+// opening it again asks again.
+void TstPageStore::refusedPageFileEndsTheWaitWithItsReason()
+{
+    loadAll();
+    m_store->onRequest_change_screen(7 + 3);
+    pWindowListItem_t *late = &m_store->getPageWithID(7)->window;
+    QVERIFY(late->view->isAnimationVisible());
+    const qint64 transaction = lastRequest(CMD_TAB_PAGE_FILE);
+    QVERIFY(transaction);
+    emit m_core->fileFailed(transaction, QStringLiteral("pages/late.sca: refused"));
+    QVERIFY(!late->view->isAnimationVisible());
+    auto *notice = late->view->findChild<MessageOverlay *>();
+    QVERIFY(notice);
+    QVERIFY(!notice->isHidden());
+    QCOMPARE(notice->text(), QStringLiteral("pages/late.sca: refused"));
+    QVERIFY(!lastRequest(CMD_TAB_PAGE_FILE));
+    m_store->onRequest_change_screen(1 + 3);
+    m_store->onRequest_change_screen(7 + 3);
+    QVERIFY(lastRequest(CMD_TAB_PAGE_FILE));
 }
 
 void TstPageStore::zoomIsKeptPerPageAndCacheKeepsItems()
@@ -712,9 +738,10 @@ void TstPageStore::eventDuringBuild()
     if (event == QLatin1String("tab")) {
         // Left half-built: nothing of it stays, its engine is stopped.
         QCOMPARE(m_store->currentTabWindow()->pageId, 6);
+        // Its items go once the build that was left has returned.
+        QTRY_VERIFY(overview->scene->items().isEmpty());
         QVERIFY(!overview->objectsCreated);
         QVERIFY(!overview->engine->isRunning());
-        QVERIFY(overview->scene->items().isEmpty());
         QCOMPARE(m_store->backHistory(), (QList<int>{6, 1, 6}));
         QTest::qWait(ScadaEngine::UpdateIntervalMs + 100);
         QVERIFY(overview->scene->items().isEmpty());

@@ -106,6 +106,7 @@ private slots:
     void manyChangedTextsCostNoExposedParts();
 
     void imageMissingThenDelivered();
+    void imageRefusedKeepsPlaceholderWithReason();
     void imageEscapingPath_data();
     void imageEscapingPath();
 
@@ -926,6 +927,28 @@ void TstTextItems::imageMissingThenDelivered()
     QCOMPARE(canvas.pixelColor(99, 49), QColor(Qt::green));
     QCOMPARE(canvas.pixelColor(0, 0), QColor(Qt::green));
     QFile::remove(folder + QStringLiteral("pic.png"));
+}
+
+// A picture the server will not send leaves the placeholder saying why, and
+// waits for nothing more.
+void TstTextItems::imageRefusedKeepsPlaceholderWithReason()
+{
+    CoreApp::instance()->initPaths(QStringLiteral("imageproject"));
+    const QString folder = CoreApp::instance()->projectFolder();
+    QVERIFY(QDir().mkpath(folder));
+    QFile::remove(folder + QStringLiteral("gone.png"));
+    TextFixture f;
+    f.image.ImageFile = QStringLiteral("gone.png");
+    auto *item = new ImageItem(m_scene.get(), &f.image);
+    m_scene->addItem(item);
+    const qint64 transaction = item->pendingTransaction();
+    QVERIFY(transaction);
+    emit CoreApp::instance()->fileFailed(transaction + 1, QStringLiteral("not mine"));
+    QVERIFY(item->toolTip().isEmpty());
+    emit CoreApp::instance()->fileFailed(transaction, QStringLiteral("gone.png: refused"));
+    QVERIFY(item->showsPlaceholder());
+    QCOMPARE(item->toolTip(), QStringLiteral("gone.png: refused"));
+    QCOMPARE(item->pendingTransaction(), 0);
 }
 
 void TstTextItems::imageEscapingPath_data()
