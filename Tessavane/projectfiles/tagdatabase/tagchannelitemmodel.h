@@ -101,6 +101,10 @@ public:
     void removeUserAlarm(int alarmId);
     void updateTagData(int tagId, int column, const QVariant &value);
 
+    // Tells the models' views now of the rows added since the last time, as
+    // at the end of a load, rather than when the event loop next turns.
+    void announceRows() const;
+
     // True while the event pass of a long add runs.
     bool isInEventPass() const { return m_inEventPass; }
 
@@ -109,8 +113,6 @@ private:
     // becomes the class row's own string.
     int addAlarmClass(bool user, QString &name);
     void processEventsEvery500(int rowCount);
-    // Tells the models' views of the rows added since the last time.
-    void announceRows() const;
     bool refusedDuringEventPass(const char *operation) const;
     int exactTagRow(int tagId) const;
     static void removeRowOf(const QModelIndex &cell);
