@@ -788,6 +788,7 @@ void CoreApp::installDefinitions(FileDataTree *tree)
         if (i % 100 == 0)
             emit progressValue(i);
     }
+    m_model->announceRows();
 }
 
 void CoreApp::clearCacheFolder()

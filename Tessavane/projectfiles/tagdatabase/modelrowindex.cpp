@@ -2,6 +2,8 @@
 
 #include "projectfiles/tagdatabase/tagdatabaseitemmodel.h"
 
+#include <utility>
+
 ModelRowIndex::ModelRowIndex(TagDatabaseItemModel *model, Level level, int idColumn, int nameColumn,
                              QObject *parent)
     : QObject(parent)
@@ -63,7 +65,7 @@ void ModelRowIndex::rowAppended(int topRow, int childRow, int id, const QString 
     }
     if (m_nameColumn >= 0)
         entry.name = name;
-    add(entry);
+    add(std::move(entry));
 }
 
 namespace {
@@ -72,6 +74,16 @@ namespace {
 bool before(const ModelRowIndex::Entry &a, const ModelRowIndex::Entry &b)
 {
     return a.topRow != b.topRow ? a.topRow < b.topRow : a.childRow < b.childRow;
+}
+
+// The row of an entry, without its name: a name slot's name is its key.
+void placeRow(ModelRowIndex::Entry &slot, const ModelRowIndex::Entry &entry)
+{
+    slot.topRow = entry.topRow;
+    slot.childRow = entry.childRow;
+    slot.id = entry.id;
+    slot.hasId = entry.hasId;
+    slot.exactId = entry.exactId;
 }
 
 // Keeps entry in its key's slot when it comes first in model order; a new
@@ -84,36 +96,40 @@ void keepFirst(ModelRowIndex::Entry &first, const ModelRowIndex::Entry &entry)
 
 } // namespace
 
-void ModelRowIndex::addById(const Entry &entry)
+void ModelRowIndex::addById(Entry &&entry)
 {
     Entry &first = m_byId.slot(entry.id);
     if (first.topRow < 0) {
-        first = entry;
+        first = std::move(entry);
         return;
     }
     if (before(entry, first)) {
-        const Entry previous = first;
-        first = entry;
-        if (entry.exactId)
-            m_exactBehind.remove(entry.id);
+        Entry previous = std::exchange(first, std::move(entry));
+        if (first.exactId)
+            m_exactBehind.remove(first.id);
         else if (previous.exactId)
-            m_exactBehind.insert(entry.id, previous);
+            m_exactBehind.insert(first.id, std::move(previous));
         return;
     }
     if (!first.exactId && entry.exactId)
         keepFirst(m_exactBehind[entry.id], entry);
 }
 
-void ModelRowIndex::add(const Entry &entry)
+void ModelRowIndex::add(Entry &&entry)
 {
-    if (m_nameColumn >= 0)
-        keepFirst(m_byName.slot(entry.name), entry);
+    if (m_nameColumn >= 0) {
+        Entry &first = m_byName.slot(entry.name);
+        if (first.topRow < 0 || before(entry, first))
+            placeRow(first, entry);
+    }
     if (entry.hasId)
-        addById(entry);
+        addById(std::move(entry));
 }
 
 void ModelRowIndex::add(int topRow, int childRow)
 {
+    // The keys are read from the cells: the row must be one the model shows.
+    m_model->announceAppended();
     Entry entry;
     entry.topRow = topRow;
     entry.childRow = childRow;
@@ -132,11 +148,12 @@ void ModelRowIndex::add(int topRow, int childRow)
             return;
         entry.name = nameCell.data().toString();
     }
-    add(entry);
+    add(std::move(entry));
 }
 
 void ModelRowIndex::rebuild()
 {
+    m_model->announceAppended();
     clearKeys();
     m_stale = false;
     for (int top = 0; top < m_model->topRowCount(); ++top) {

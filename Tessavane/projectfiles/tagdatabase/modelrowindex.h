@@ -55,8 +55,8 @@ private:
     void onReset();
     void markStale() { m_stale = true; }
     void add(int topRow, int childRow);
-    void add(const Entry &entry);
-    void addById(const Entry &entry);
+    void add(Entry &&entry);
+    void addById(Entry &&entry);
     void ensureFresh() const;
     void rebuild();
     void clearKeys();

@@ -44,7 +44,7 @@ public:
     // (topRow -1). The reference holds until the next call.
     ModelRowEntry &slot(const Key &key)
     {
-        if (2 * (m_count + 1) > m_slots.size())
+        if (4 * (m_count + 1) > 3 * m_slots.size())
             grow();
         const uint hash = hashOf(key);
         size_t at = start(hash);
@@ -109,7 +109,7 @@ private:
         }
     }
 
-    std::vector<Slot> m_slots; // a power of two in size, at most half used
+    std::vector<Slot> m_slots; // a power of two in size, at most three quarters used
     size_t m_count = 0;
     int m_shift = 32;
 };

@@ -59,9 +59,53 @@ void TagChannelItemModel::processEventsEvery500(int rowCount)
 {
     if (rowCount % 500 != 0)
         return;
+    announceRows();
     m_inEventPass = true;
     QCoreApplication::processEvents();
     m_inEventPass = false;
+}
+
+void TagChannelItemModel::announceRows() const
+{
+    for (TagDatabaseItemModel *model :
+         {m_channelModel, m_tagModel, m_alarmModel, m_alarmClassModel, m_alarmLogModel, m_alarmsOfUserModel})
+        model->announceAppended();
+}
+
+TagDatabaseItemModel *TagChannelItemModel::getChModel() const
+{
+    announceRows();
+    return m_channelModel;
+}
+
+TagDatabaseItemModel *TagChannelItemModel::getTagModel() const
+{
+    announceRows();
+    return m_tagModel;
+}
+
+TagDatabaseItemModel *TagChannelItemModel::getAlarmModel() const
+{
+    announceRows();
+    return m_alarmModel;
+}
+
+TagDatabaseItemModel *TagChannelItemModel::getAlarmClassModel() const
+{
+    announceRows();
+    return m_alarmClassModel;
+}
+
+TagDatabaseItemModel *TagChannelItemModel::getAlarmLogModel() const
+{
+    announceRows();
+    return m_alarmLogModel;
+}
+
+TagDatabaseItemModel *TagChannelItemModel::getAlarmsOfUserModel() const
+{
+    announceRows();
+    return m_alarmsOfUserModel;
 }
 
 void TagChannelItemModel::addChannel(pKanalDef_t channel)
@@ -93,17 +137,21 @@ void TagChannelItemModel::addTag(pEtiketDef_t &tag)
         m_channelTags->rowAppended(channelTopRow, childRow, stored.Id, stored.Name);
     }
     m_tags->rowAppended(m_tagModel->appendTopRow(record), -1, stored.Id, stored.Name);
-    processEventsEvery500(m_tagModel->rowCount());
+    processEventsEvery500(m_tagModel->topRowCount());
 }
 
-int TagChannelItemModel::addAlarmClass(bool user, const QString &name)
+int TagChannelItemModel::addAlarmClass(bool user, QString &name)
 {
     ModelRowIndex *classIndex = user ? m_userClasses : m_classes;
-    if (const ModelRowIndex::Entry *existing = classIndex->firstByName(name))
-        return existing->topRow;
+    TagDatabaseItemModel *model = user ? m_alarmsOfUserModel : m_alarmClassModel;
     QVector<QString> &names = user ? m_store.userClasses : m_store.classes;
+    if (const ModelRowIndex::Entry *existing = classIndex->firstByName(name)) {
+        name = names.at(int(model->topRecord(existing->topRow)));
+        return existing->topRow;
+    }
+    m_store.share(name);
     names.append(name);
-    const int row = (user ? m_alarmsOfUserModel : m_alarmClassModel)->appendTopRow(quint32(names.size() - 1));
+    const int row = model->appendTopRow(quint32(names.size() - 1));
     classIndex->rowAppended(row, -1, 0, name);
     return row;
 }
@@ -112,7 +160,6 @@ void TagChannelItemModel::addAlarm(pAlarmItem_t alarm, bool userAlarm)
 {
     if (refusedDuringEventPass("addAlarm"))
         return;
-    m_store.share(alarm.alarm_class);
     const int classRow = addAlarmClass(userAlarm, alarm.alarm_class);
     if (userAlarm) {
         m_store.userAlarms.push_back(std::move(alarm));
@@ -128,7 +175,7 @@ void TagChannelItemModel::addAlarm(pAlarmItem_t alarm, bool userAlarm)
     const int childRow = m_alarmClassModel->appendChildRow(classRow, record);
     m_classAlarms->rowAppended(classRow, childRow, stored.Id, stored.alarm_name);
     m_alarmModel->appendTopRow(record);
-    processEventsEvery500(m_alarmModel->rowCount());
+    processEventsEvery500(m_alarmModel->topRowCount());
 }
 
 void TagChannelItemModel::addUserAlarm(int alarmId)
@@ -143,7 +190,8 @@ void TagChannelItemModel::addUserAlarm(int alarmId)
         texts.append(getAlarmClassModelItem(alarmId, column).data().toString());
     m_store.userAlarmCopies.push_back(texts);
     const quint32 record = quint32(m_store.userAlarmCopies.size() - 1) | AlarmRowSource::copyFlag;
-    const int classRow = addAlarmClass(true, classCell.data().toString());
+    QString className = classCell.data().toString();
+    const int classRow = addAlarmClass(true, className);
     // A copied row's id text may be an edited one: its cells are read.
     m_userAlarms->rowAppended(classRow, m_alarmsOfUserModel->appendChildRow(classRow, record));
 }
@@ -217,26 +265,31 @@ void TagChannelItemModel::clearAlarmsOfUser()
 
 QModelIndex TagChannelItemModel::getChannelModelItem(int channelId, int column) const
 {
+    announceRows();
     return m_channels->cell(m_channels->firstById(channelId), column);
 }
 
 QModelIndex TagChannelItemModel::getTagModelItem(int tagId, int column) const
 {
+    announceRows();
     return m_tags->cell(m_tags->firstById(tagId), column);
 }
 
 QModelIndex TagChannelItemModel::getAlarmClassModelItem(int alarmId, int column) const
 {
+    announceRows();
     return m_classAlarms->cell(m_classAlarms->firstById(alarmId), column);
 }
 
 QModelIndex TagChannelItemModel::getChannelModelItemTag(int tagId, int column) const
 {
+    announceRows();
     return m_channelTags->cell(m_channelTags->firstById(tagId), column);
 }
 
 QModelIndex TagChannelItemModel::getClassModelItemAlarm(int alarmId, int column) const
 {
+    announceRows();
     return m_userAlarms->cell(m_userAlarms->firstById(alarmId), column);
 }
 
@@ -289,11 +342,13 @@ const pEtiketDef_t *TagChannelItemModel::tagRecordWithID(int tagId) const
 
 int TagChannelItemModel::getTotalTagCount() const
 {
+    announceRows();
     return m_tagModel->rowCount();
 }
 
 int TagChannelItemModel::getTagIDWithIndex(int row) const
 {
+    announceRows();
     const QModelIndex id = m_tagModel->index(row, TagColumn::Id);
     return id.isValid() ? id.data().toString().toInt() : -1;
 }
@@ -306,6 +361,7 @@ int TagChannelItemModel::exactTagRow(int tagId) const
 
 int TagChannelItemModel::getTagIndexWithID(int tagId) const
 {
+    announceRows();
     const int row = exactTagRow(tagId);
     return row >= 0 ? row : exactTagRow(-1);
 }
@@ -356,6 +412,7 @@ void TagChannelItemModel::removeAlarmClass(const QString &className)
 {
     if (refusedDuringEventPass("removeAlarmClass"))
         return;
+    announceRows();
     const QModelIndex classRow = m_classes->cell(m_classes->firstByName(className), 0);
     if (!classRow.isValid())
         return;

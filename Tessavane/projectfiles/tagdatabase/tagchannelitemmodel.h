@@ -25,9 +25,10 @@ class ModelRowIndex;
 // row, in constant time through indexes that follow the models.
 //
 // While adding, control goes to the event loop once every 500 rows of the flat
-// tag or alarm model. Nothing may change the models during that event pass:
-// every adding, removing, updating or clearing call made from it is refused
-// with a warning (see isInEventPass).
+// tag or alarm model, the rows added so far announced to the views first
+// (one insertion per model and parent row, not one per row). Nothing may change the models during that event
+// pass: every adding, removing, updating or clearing call made from it is refused with a warning (see
+// isInEventPass).
 class TagChannelItemModel : public QObject
 {
     Q_OBJECT
@@ -53,12 +54,15 @@ public:
     void clearAlarmLogs();
     void clearAlarmsOfUser();
 
-    TagDatabaseItemModel *getChModel() const { return m_channelModel; }
-    TagDatabaseItemModel *getTagModel() const { return m_tagModel; }
-    TagDatabaseItemModel *getAlarmModel() const { return m_alarmModel; }
-    TagDatabaseItemModel *getAlarmClassModel() const { return m_alarmClassModel; }
-    TagDatabaseItemModel *getAlarmLogModel() const { return m_alarmLogModel; }
-    TagDatabaseItemModel *getAlarmsOfUserModel() const { return m_alarmsOfUserModel; }
+    // The models, with every row added so far announced: rows added since
+    // show in a model once the event loop turns or the tag database is asked
+    // for a model, a cell, a row or a count again.
+    TagDatabaseItemModel *getChModel() const;
+    TagDatabaseItemModel *getTagModel() const;
+    TagDatabaseItemModel *getAlarmModel() const;
+    TagDatabaseItemModel *getAlarmClassModel() const;
+    TagDatabaseItemModel *getAlarmLogModel() const;
+    TagDatabaseItemModel *getAlarmsOfUserModel() const;
 
     // Item look-ups: the cell in the given column of the first row whose
     // column-0 text reads as the id; invalid when none.
@@ -97,11 +101,17 @@ public:
     void removeUserAlarm(int alarmId);
     void updateTagData(int tagId, int column, const QVariant &value);
 
+    // Tells the models' views now of the rows added since the last time, as
+    // at the end of a load, rather than when the event loop next turns.
+    void announceRows() const;
+
     // True while the event pass of a long add runs.
     bool isInEventPass() const { return m_inEventPass; }
 
 private:
-    int addAlarmClass(bool user, const QString &name);
+    // The row of the class named name, added when there is none; name
+    // becomes the class row's own string.
+    int addAlarmClass(bool user, QString &name);
     void processEventsEvery500(int rowCount);
     bool refusedDuringEventPass(const char *operation) const;
     int exactTagRow(int tagId) const;

@@ -1,5 +1,10 @@
 #include "tagdatabaseitemmodel.h"
 
+#include <QScopedValueRollback>
+#include <QTimerEvent>
+
+#include <utility>
+
 TagDatabaseItemModel::TagDatabaseItemModel(const TagDatabaseRowSource *topSource,
                                            const TagDatabaseRowSource *childSource, QObject *parent)
     : QAbstractItemModel(parent)
@@ -21,24 +26,71 @@ int TagDatabaseItemModel::appendTopRow(quint32 record)
 {
     growColumns(m_top->columnCount());
     const int row = m_rows.size();
-    beginInsertRows(QModelIndex(), row, row);
     const quint32 serial = m_child ? m_nextSerial++ : 0;
-    m_rows.append(TopRow{record, serial, {}});
+    m_rows.append(TopRow{record, serial, {}, 0});
     if (m_child && !m_serialsStale)
         m_rowOfSerial.insert(serial, row);
-    endInsertRows();
+    announceLater();
     return row;
 }
 
 int TagDatabaseItemModel::appendChildRow(int topRow, quint32 record)
 {
     Q_ASSERT(m_child);
-    QVector<quint32> &children = m_rows[topRow].children;
-    const int row = children.size();
-    beginInsertRows(index(topRow, 0), row, row);
-    children.append(record);
-    endInsertRows();
+    TopRow &top = m_rows[topRow];
+    const int row = top.children.size();
+    // A row not yet announced brings its children along.
+    if (topRow < m_shownRows && row == top.shownChildren)
+        m_grownParents.append(topRow);
+    top.children.append(record);
+    announceLater();
     return row;
+}
+
+// A timer, not a posted call: starting one wakes no thread.
+void TagDatabaseItemModel::announceLater()
+{
+    if (!m_announceTimer.isActive())
+        m_announceTimer.start(0, this);
+}
+
+void TagDatabaseItemModel::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_announceTimer.timerId()) {
+        QAbstractItemModel::timerEvent(event);
+        return;
+    }
+    m_announceTimer.stop();
+    announceAppended();
+}
+
+void TagDatabaseItemModel::announceAppended()
+{
+    // A view told of a block may ask for the tag database's rows again.
+    if (m_announcing || (m_grownParents.isEmpty() && m_shownRows == m_rows.size()))
+        return;
+    const QScopedValueRollback<bool> announcing(m_announcing, true);
+    // Children first, while their parents' rows are the same for every view.
+    const QVector<int> parents = std::exchange(m_grownParents, {});
+    for (int topRow : parents) {
+        TopRow &top = m_rows[topRow];
+        const int first = top.shownChildren;
+        const int count = top.children.size();
+        if (count == first)
+            continue;
+        beginInsertRows(index(topRow, 0), first, count - 1);
+        top.shownChildren = count;
+        endInsertRows();
+    }
+    const int first = m_shownRows;
+    const int count = m_rows.size();
+    if (count == first)
+        return;
+    beginInsertRows(QModelIndex(), first, count - 1);
+    for (int row = first; row < count; ++row)
+        m_rows[row].shownChildren = m_rows.at(row).children.size();
+    m_shownRows = count;
+    endInsertRows();
 }
 
 void TagDatabaseItemModel::clearRows(int columns)
@@ -46,6 +98,8 @@ void TagDatabaseItemModel::clearRows(int columns)
     beginResetModel();
     m_rows.clear();
     m_rows.squeeze();
+    m_shownRows = 0;
+    m_grownParents.clear();
     m_rowOfSerial.clear();
     m_serialsStale = false;
     m_edits.clear();
@@ -67,7 +121,7 @@ int TagDatabaseItemModel::topRowOfSerial(quint32 serial) const
 
 QModelIndex TagDatabaseItemModel::cell(int topRow, int childRow, int column) const
 {
-    if (topRow < 0 || topRow >= m_rows.size())
+    if (topRow < 0 || topRow >= m_shownRows)
         return QModelIndex();
     if (childRow < 0)
         return index(topRow, column);
@@ -79,7 +133,7 @@ QModelIndex TagDatabaseItemModel::index(int row, int column, const QModelIndex &
     if (row < 0 || column < 0)
         return QModelIndex();
     if (!parent.isValid()) {
-        if (row >= m_rows.size() || column >= m_columns)
+        if (row >= m_shownRows || column >= m_columns)
             return QModelIndex();
         return createIndex(row, column, quintptr(0));
     }
@@ -87,7 +141,7 @@ QModelIndex TagDatabaseItemModel::index(int row, int column, const QModelIndex &
     if (!m_child || parent.internalId() != 0 || parent.column() != 0 || parent.model() != this)
         return QModelIndex();
     const TopRow &top = m_rows.at(parent.row());
-    if (row >= top.children.size() || column >= m_child->columnCount())
+    if (row >= top.shownChildren || column >= m_child->columnCount())
         return QModelIndex();
     return createIndex(row, column, quintptr(top.serial));
 }
@@ -103,10 +157,10 @@ QModelIndex TagDatabaseItemModel::parent(const QModelIndex &child) const
 int TagDatabaseItemModel::rowCount(const QModelIndex &parent) const
 {
     if (!parent.isValid())
-        return m_rows.size();
+        return m_shownRows;
     if (!m_child || parent.internalId() != 0 || parent.column() != 0)
         return 0;
-    return m_rows.at(parent.row()).children.size();
+    return m_rows.at(parent.row()).shownChildren;
 }
 
 int TagDatabaseItemModel::columnCount(const QModelIndex &parent) const
@@ -196,7 +250,7 @@ QVariant TagDatabaseItemModel::headerData(int section, Qt::Orientation orientati
 bool TagDatabaseItemModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value,
                                          int role)
 {
-    const int count = orientation == Qt::Horizontal ? m_columns : m_rows.size();
+    const int count = orientation == Qt::Horizontal ? m_columns : m_shownRows;
     if (section < 0 || section >= count)
         return false;
     const int normalRole = role == Qt::EditRole ? int(Qt::DisplayRole) : role;
@@ -207,13 +261,18 @@ bool TagDatabaseItemModel::setHeaderData(int section, Qt::Orientation orientatio
 
 bool TagDatabaseItemModel::removeRows(int row, int count, const QModelIndex &parent)
 {
+    // Rows after the removed ones move up: they are announced where they are first.
+    announceAppended();
     if (row < 0 || count < 1 || row + count > rowCount(parent))
         return false;
     beginRemoveRows(parent, row, row + count - 1);
     if (parent.isValid()) {
-        m_rows[parent.row()].children.remove(row, count);
+        TopRow &top = m_rows[parent.row()];
+        top.children.remove(row, count);
+        top.shownChildren -= count;
     } else {
         m_rows.remove(row, count);
+        m_shownRows -= count;
         m_serialsStale = m_child != nullptr;
     }
     endRemoveRows();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractItemModel>
+#include <QBasicTimer>
 #include <QHash>
 #include <QVector>
 
@@ -24,6 +25,13 @@ public:
 // Behaves as the item-per-cell model it replaces: cells take edited values
 // of any role (kept beside the records, per model), removing rows is allowed,
 // header texts can be set, and clearing drops rows, columns and headers.
+//
+// Appended rows are announced in blocks: an append only records the row, and
+// announceAppended() tells views and proxies of all rows appended since, one
+// insertion per parent. Until then the item-model interface (row counts,
+// indexes, data) shows the rows announced so far only, so what a view sees
+// always matches what it was told. The announcement runs when the event loop
+// next turns, or earlier when the owner asks for it.
 class TagDatabaseItemModel : public QAbstractItemModel
 {
     Q_OBJECT
@@ -32,18 +40,22 @@ public:
     TagDatabaseItemModel(const TagDatabaseRowSource *topSource, const TagDatabaseRowSource *childSource,
                          QObject *parent = nullptr);
 
-    // Building, as the tag database adds records. Both return the new row.
+    // Building, as the tag database adds records. Both return the new row,
+    // announced later (announceAppended).
     int appendTopRow(quint32 record);
     int appendChildRow(int topRow, quint32 record);
+    // Announces every row appended since the last announcement.
+    void announceAppended();
     // Drops every row, edit and header; the column count becomes columns
     // (a fresh row brings it back to its source's count).
     void clearRows(int columns = 0);
 
+    // Rows as appended, announced or not.
     quint32 topRecord(int row) const { return m_rows.at(row).record; }
     quint32 childRecord(int topRow, int row) const { return m_rows.at(topRow).children.at(row); }
     int topRowCount() const { return m_rows.size(); }
     int childRowCount(int topRow) const { return m_rows.at(topRow).children.size(); }
-    // The index of a cell; topRow -1 is none, childRow -1 means the top-level row itself.
+    // The index of an announced cell; topRow -1 is none, childRow -1 means the top-level row itself.
     QModelIndex cell(int topRow, int childRow, int column) const;
 
     QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
@@ -59,22 +71,31 @@ public:
                        int role = Qt::EditRole) override;
     bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
 
+protected:
+    void timerEvent(QTimerEvent *event) override;
+
 private:
     struct TopRow
     {
         quint32 record;
         quint32 serial; // stable name of the row for its children's indexes
         QVector<quint32> children;
+        int shownChildren; // the first ones, announced
     };
     using EditKey = QPair<quint64, int>;
 
     int topRowOfSerial(quint32 serial) const;
     EditKey editKey(const QModelIndex &index, int role) const;
     void growColumns(int columns);
+    void announceLater();
 
     const TagDatabaseRowSource *m_top;
     const TagDatabaseRowSource *m_child;
     QVector<TopRow> m_rows;
+    int m_shownRows = 0;         // the first top-level rows, announced
+    QVector<int> m_grownParents; // announced top-level rows with children to announce
+    QBasicTimer m_announceTimer;
+    bool m_announcing = false;
     int m_columns;
     quint32 m_nextSerial = 1;
     mutable QHash<quint32, int> m_rowOfSerial; // rebuilt after removals

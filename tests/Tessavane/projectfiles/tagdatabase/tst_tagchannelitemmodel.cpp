@@ -147,6 +147,7 @@ private slots:
     void clearEmptiesAllButUserAlarms();
     void modelsKeepTheItemModelRules();
     void eventPassEvery500RowsRefusesChanges();
+    void rowsAreAnnouncedInBlocks();
 };
 
 void TestTagChannelItemModel::channelRows()
@@ -163,7 +164,7 @@ void TestTagChannelItemModel::channelRows()
     full.Paritybit = -2;
     full.Description = "d";
     f.model.addChannel(full);
-    QCOMPARE(rowTexts(channels, 4),
+    QCOMPARE(rowTexts(f.model.getChModel(), 4),
              (QStringList{"7",       "Full", "0",      "0", "0", "127.0.0.1", "4000000000", "1081",
                           "0.0.0.0", "11",   "115200", "8", "1", "-2",        "6000",       "6000",
                           "3000",    "-1",   " ",      "1", "",  "d"}));
@@ -321,7 +322,7 @@ void TestTagChannelItemModel::alarmLogAndUserAlarms()
     QCOMPARE(text(f.model.getClassModelItemAlarm(60, 1)), QString("late"));
 
     f.model.addAlarm(alarm(80, "mine", "Pumps"), true); // user flag: not in the other models
-    QCOMPARE(user->rowCount(user->index(0, 0)), 2);
+    QCOMPARE(f.model.getAlarmsOfUserModel()->rowCount(user->index(0, 0)), 2);
     QVERIFY(!f.model.getAlarmClassModelItem(80, 0).isValid());
     QCOMPARE(f.model.getAlarmModel()->rowCount(), 7);
 
@@ -528,7 +529,7 @@ void TestTagChannelItemModel::lookupsFollowOutsideEdits()
     f.model.addChannel(channel(1, "Line 1", 0, true));
     pEtiketDef_t again = tag(100, "Again", 1);
     f.model.addTag(again);
-    QCOMPARE(text(tags->index(0, 1)), QString("Again"));
+    QCOMPARE(text(f.model.getTagModel()->index(0, 1)), QString("Again"));
 }
 
 // Thousands of rows whose ids differ only in their high bits, each id and
@@ -681,6 +682,77 @@ void TestTagChannelItemModel::eventPassEvery500RowsRefusesChanges()
         m.addAlarm(alarm(id, QString("A%1").arg(id), QString("C%1").arg(id % 3)), false);
     QCOMPARE(passes, 2);
     QCOMPARE(m.getAlarmNameWithId(500), QString("A500"));
+}
+
+// Added rows reach a model's views in one insertion per parent: at the
+// event pass, when the event loop turns, or when the tag database is asked
+// for a model; until then a view holding the model sees the rows it was told of.
+void TestTagChannelItemModel::rowsAreAnnouncedInBlocks()
+{
+    TagChannelItemModel m;
+    TagDatabaseItemModel *tags = m.getTagModel();
+    TagDatabaseItemModel *channels = m.getChModel();
+    TagDatabaseItemModel *classes = m.getAlarmClassModel();
+    std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
+    for (QAbstractItemModel *model : {tags, channels, classes})
+        testers.emplace_back(
+            new QAbstractItemModelTester(model, QAbstractItemModelTester::FailureReportingMode::QtTest));
+    QSignalSpy tagInserts(tags, &QAbstractItemModel::rowsInserted);
+    QSignalSpy channelInserts(channels, &QAbstractItemModel::rowsInserted);
+    QSignalSpy classInserts(classes, &QAbstractItemModel::rowsInserted);
+    auto spanOf = [](const QList<QVariant> &insert) {
+        return QPair<int, int>(insert.at(1).toInt(), insert.at(2).toInt());
+    };
+
+    m.addChannel(channel(-1, "None", 0, true));
+    m.addChannel(channel(1, "Line 1", 0, true));
+    for (int id = 1; id <= 3; ++id) {
+        pEtiketDef_t t = tag(id, QString("T%1").arg(id), -1);
+        m.addTag(t);
+    }
+    QCOMPARE(tags->rowCount(), 0);
+    QCOMPARE(tagInserts.count(), 0);
+    QCOMPARE(m.getTagIDWithName("T3"), 3); // the records are there at once
+    QCoreApplication::processEvents();
+    QCOMPARE(tagInserts.count(), 1);
+    QCOMPARE(spanOf(tagInserts.at(0)), qMakePair(0, 2));
+    QCOMPARE(tags->rowCount(), 3);
+    // The channel rows came with their tags in one insertion.
+    QCOMPARE(channelInserts.count(), 1);
+    QCOMPARE(channels->rowCount(channels->index(0, 0)), 3);
+
+    // Tags under a channel already shown: one insertion under it.
+    int seenAtEventPass = -1;
+    QTimer::singleShot(0, this, [&] { seenAtEventPass = tags->rowCount(); });
+    for (int id = 4; id <= 500; ++id) {
+        pEtiketDef_t t = tag(id, QString("T%1").arg(id), id % 2 ? -1 : 1);
+        m.addTag(t);
+    }
+    QCOMPARE(seenAtEventPass, 500);
+    QCOMPARE(tagInserts.count(), 2);
+    QCOMPARE(spanOf(tagInserts.at(1)), qMakePair(3, 499));
+    QCOMPARE(channelInserts.count(), 3);
+    QCOMPARE(channels->rowCount(channels->index(0, 0)), 251);
+    QCOMPARE(channels->rowCount(channels->index(1, 0)), 249);
+
+    // New classes come with their alarms; later alarms, one insertion per class.
+    for (int id = 0; id < 6; ++id)
+        m.addAlarm(alarm(id, QString("A%1").arg(id), QString("C%1").arg(id % 3)), false);
+    QCoreApplication::processEvents();
+    QCOMPARE(classInserts.count(), 1);
+    QCOMPARE(classes->rowCount(classes->index(2, 0)), 2);
+    for (int id = 6; id < 12; ++id)
+        m.addAlarm(alarm(id, QString("A%1").arg(id), QString("C%1").arg(id % 3)), false);
+    QCOMPARE(m.getAlarmClassModel()->rowCount(classes->index(1, 0)), 4);
+    QCOMPARE(classInserts.count(), 4);
+
+    // A removal by a view first shows the rows behind the removed one.
+    pEtiketDef_t late = tag(900, "late", -1);
+    m.addTag(late);
+    QVERIFY(tags->removeRows(0, 1));
+    QCOMPARE(tags->rowCount(), 500);
+    QCOMPARE(text(tags->index(499, TagColumn::Name)), QString("late"));
+    QCOMPARE(m.getTagIndexWithID(900), 499);
 }
 
 QTEST_MAIN(TestTagChannelItemModel)

@@ -30,5 +30,6 @@ struct ReportTestDb
         t.Kanal_Id = channelId;
         t.IsLogging = 1;
         model.addTag(t);
+        model.announceRows(); // as a load ends, before anyone looks
     }
 };
