@@ -89,12 +89,15 @@ void ActiveAlarmModelManager::resetData()
 
 void ActiveAlarmModelManager::updateActiveAlarmsModel(const QList<AlarmLog> &alarms)
 {
-    m_runner->offer(alarms);
+    if (m_runner->offer(alarms))
+        emit activeAlarmListApplied();
 }
 
 void ActiveAlarmModelManager::updateActiveAlarmsModel(const vorn::ruvo::user::AlarmLogFrame &frame)
 {
-    m_runner->offer(frame);
+    // A list equal to the last is settled as it is handed in: nothing of it is left to apply.
+    if (m_runner->offer(frame))
+        emit activeAlarmListApplied();
 }
 
 void ActiveAlarmModelManager::setSoundDisabled(bool disabled)

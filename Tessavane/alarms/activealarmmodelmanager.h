@@ -36,7 +36,9 @@ public:
 
     void initModel();
     void resetData();
-    // Returns at once; while the worker is busy a newer list replaces one still waiting.
+    // Returns at once; while the worker is busy a newer list replaces one still waiting. A
+    // list equal to the last, with nothing else under way, is settled at once:
+    // `activeAlarmListApplied()` is emitted before this returns.
     void updateActiveAlarmsModel(const QList<AlarmLog> &alarms);
     void updateActiveAlarmsModel(const vorn::ruvo::user::AlarmLogFrame &frame);
 
@@ -67,8 +69,8 @@ public slots:
 signals:
     void playAlarmSound(bool play);
     void modelUpdated();
-    // The worker's latest list has been taken over: every change it found
-    // before it has been applied.
+    // The latest list has been taken over: every change found in it and before it has been
+    // applied.
     void activeAlarmListApplied();
 
 private slots:

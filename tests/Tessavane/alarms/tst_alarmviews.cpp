@@ -99,7 +99,8 @@ void TstAlarmViews::initTestCase()
     receiveActiveAlarms(m_comm, {alarmLog(100, AlarmTriggered),
                                  alarmLog(101, AlarmAcknowledged, 1700000000000, "ann", "seen"),
                                  alarmLog(102, AlarmIdle)});
-    QVERIFY(applied.wait(5000));
+    // A list equal to the last is settled before the call returns.
+    QVERIFY(!applied.isEmpty() || applied.wait(5000));
     QCOMPARE(hub->getActiveAlarmsModel()->rowCount(), 3);
 }
 
@@ -394,7 +395,8 @@ void TstAlarmViews::columnFitMatchesAFullFit()
         QSignalSpy applied(AlarmHandler::instance()->modelManager(),
                            &ActiveAlarmModelManager::activeAlarmListApplied);
         receiveActiveAlarms(m_comm, list);
-        QVERIFY(applied.wait(5000));
+        // A list equal to the last is settled before the call returns.
+        QVERIFY(!applied.isEmpty() || applied.wait(5000));
         QCoreApplication::processEvents();
         const QList<int> fitted = widths();
         tree->arrangeColumnWidths();
