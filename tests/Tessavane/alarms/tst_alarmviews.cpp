@@ -397,7 +397,7 @@ void TstAlarmViews::columnFitMatchesAFullFit()
         receiveActiveAlarms(m_comm, list);
         // A list equal to the last is settled before the call returns.
         QVERIFY(!applied.isEmpty() || applied.wait(5000));
-        QCoreApplication::processEvents();
+        // Fitted by the time the list is in, without a further turn of the event loop.
         const QList<int> fitted = widths();
         tree->arrangeColumnWidths();
         QCOMPARE(fitted, widths());
