@@ -165,11 +165,14 @@ ActiveAlarmChanges ActiveAlarmListDiff::next(const Frame &frame, const Frame &ba
         const auto end = std::upper_bound(m_offsets.begin() + j, m_offsets.end(), y + equal);
         const int same = std::min(int(end - m_offsets.begin()) - 1 - j, announced - k);
         const int shift = x - y;
-        // Written once each, not zero-filled first: at plant size these are most of the
-        // list's offsets.
-        const int *from = m_offsets.data() + j;
-        std::transform(from, from + same, std::back_inserter(offsets),
-                       [shift](int at) { return at + shift; });
+        // Copied as a block, not zero-filled first: at plant size these are most of the
+        // list's offsets, and most often nothing before them changed length.
+        const size_t filled = offsets.size();
+        offsets.insert(offsets.end(), m_offsets.begin() + j, m_offsets.begin() + j + same);
+        if (shift != 0) {
+            for (auto at = offsets.begin() + std::ptrdiff_t(filled); at != offsets.end(); ++at)
+                *at += shift;
+        }
         j += same;
         k += same;
         x = m_offsets[size_t(j)] + shift;
