@@ -111,30 +111,13 @@ void ActiveAlarmListDiff::compareRecords(const Frame &frame, int newOffset, int 
     changes->append({ActiveAlarmChange::Update, next, changedColumns(next, previous)});
 }
 
-bool ActiveAlarmListDiff::keeps(const Frame &frame) const
-{
-    return m_have && frame.bytes() == m_frame.bytes() && frame.size() == m_frame.size();
-}
-
-int ActiveAlarmListDiff::equalLead(const Frame &a, const Frame &b)
-{
-    return commonPrefix(a.bytes(), b.bytes(), std::min(a.size(), b.size()));
-}
-
 ActiveAlarmChanges ActiveAlarmListDiff::next(const Frame &frame)
-{
-    return next(frame, Frame(), 0);
-}
-
-ActiveAlarmChanges ActiveAlarmListDiff::next(const Frame &frame, const Frame &base, int equalLead)
 {
     ActiveAlarmChanges changes;
     // The bytes both lists begin with, compared once: the side-by-side pass below starts
     // after them instead of comparing them again.
-    const int lead = m_have
-                         ? commonPrefix(frame.bytes(), m_frame.bytes(),
-                                        std::min(frame.size(), m_frame.size()), keeps(base) ? equalLead : 0)
-                         : 0;
+    const int lead =
+        m_have ? commonPrefix(frame.bytes(), m_frame.bytes(), std::min(frame.size(), m_frame.size())) : 0;
     if (m_have && frame.size() == m_frame.size() && lead == frame.size())
         return changes; // the same list again: nothing to keep anew
     if (!m_have || m_duplicates) {

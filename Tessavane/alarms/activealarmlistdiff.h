@@ -23,19 +23,9 @@ public:
     // The findings for the next list: inserts and updates in its order, then removals in
     // the order of the list before. The next list becomes the kept one.
     ActiveAlarmChanges next(const Frame &frame);
-    // The same, told that at least the first `equalLead` bytes of the frame equal those of
-    // `base`: when `base` is the kept frame, those bytes are not compared again.
-    ActiveAlarmChanges next(const Frame &frame, const Frame &base, int equalLead);
-    // Whether this is the kept frame itself (the same bytes in memory, not a copy).
-    bool keeps(const Frame &frame) const;
-    // How many bytes from the start of the two frames are equal.
-    static int equalLead(const Frame &a, const Frame &b);
     // Forgets the kept list: the next one is all inserts.
     void clear();
 
-    // Whether a list is kept, and the frame it came in.
-    bool hasList() const { return m_have; }
-    const Frame &frame() const { return m_frame; }
     // Whether any record of the kept list is in the triggered state.
     bool anyTriggered() const { return m_triggered > 0; }
     // The kept list's entries, one per log id, in list order.

@@ -89,15 +89,12 @@ void ActiveAlarmModelManager::resetData()
 
 void ActiveAlarmModelManager::updateActiveAlarmsModel(const QList<AlarmLog> &alarms)
 {
-    if (m_runner->offer(alarms))
-        emit activeAlarmListApplied();
+    m_runner->offer(alarms);
 }
 
 void ActiveAlarmModelManager::updateActiveAlarmsModel(const vorn::ruvo::user::AlarmLogFrame &frame)
 {
-    // A list equal to the last is settled as it is handed in: nothing of it is left to apply.
-    if (m_runner->offer(frame))
-        emit activeAlarmListApplied();
+    m_runner->offer(frame);
 }
 
 void ActiveAlarmModelManager::setSoundDisabled(bool disabled)

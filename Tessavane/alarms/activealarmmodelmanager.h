@@ -36,9 +36,7 @@ public:
 
     void initModel();
     void resetData();
-    // Returns at once; while the worker is busy a newer list replaces one still waiting. A
-    // list equal to the last, with nothing else under way, is settled at once:
-    // `activeAlarmListApplied()` is emitted before this returns.
+    // Returns at once; while the worker is busy a newer list replaces one still waiting.
     void updateActiveAlarmsModel(const QList<AlarmLog> &alarms);
     void updateActiveAlarmsModel(const vorn::ruvo::user::AlarmLogFrame &frame);
 

@@ -33,24 +33,18 @@ public:
     // whose alarmId is -1.
     AlarmLog activeAlarmFromList(int alarmId) const;
 
-    // Thread-safe, from any thread: hands in a list; it replaces one still waiting. A list
-    // equal to the last one compared, while nothing else is waiting or being compared and
-    // every finding has been applied, is settled here on the calling thread: it has no
-    // findings, and its sound is asked for at once. Returns true for such a list; no
-    // `listCompared` follows for it.
-    bool offer(const vorn::ruvo::user::AlarmLogFrame &frame);
-    bool offer(const QList<AlarmLog> &alarms);
+    // Thread-safe, from any thread: hands in a list; it replaces one still waiting.
+    void offer(const vorn::ruvo::user::AlarmLogFrame &frame);
+    void offer(const QList<AlarmLog> &alarms);
     // Thread-safe: the findings last sent have been applied; the next list may go.
     void findingsApplied();
     // Thread-safe: drops a list still waiting and has the previous list forgotten before
     // any list offered after this call is compared; `resetDone` follows.
     void requestReset();
 
-    // Lists taken in, lists compared on the worker's thread and lists settled where they
-    // were handed in, since the start (for tests and diagnostics).
+    // Lists taken in and lists compared since the start (for tests and diagnostics).
     int offeredCount() const;
     int comparedCount() const;
-    int settledOnOfferCount() const;
 
 public slots:
     // Compares at once, on the calling thread.
@@ -76,15 +70,9 @@ private slots:
     void work();
 
 private:
-    ActiveAlarmChanges compare(const vorn::ruvo::user::AlarmLogFrame &frame,
-                               const vorn::ruvo::user::AlarmLogFrame &base = {}, int equalLead = 0);
+    ActiveAlarmChanges compare(const vorn::ruvo::user::AlarmLogFrame &frame);
     void announce(const ActiveAlarmChanges &changes);
     void scheduleLocked();
-    void askForSound(bool anyTriggered);
-    // Forgets the previous list.
-    void forget();
-    // Nothing waits, nothing is being compared or applied, no reset is pending.
-    bool idleLocked() const;
 
     ProjectSettings *m_settings;
     ActiveAlarmListDiff m_previous;
@@ -92,16 +80,6 @@ private:
 
     mutable QMutex m_mutex;
     vorn::ruvo::user::AlarmLogFrame m_waiting;
-    // How many leading bytes of the waiting list equal those of `m_waitingBase`, found when it
-    // was handed in; the worker need not compare them again while that is its kept list.
-    vorn::ruvo::user::AlarmLogFrame m_waitingBase;
-    int m_waitingLead = 0;
-    // The list the worker compared last and keeps, and whether it has a triggered alarm.
-    vorn::ruvo::user::AlarmLogFrame m_kept;
-    bool m_haveKept = false;
-    bool m_keptTriggered = false;
-    bool m_comparing = false;
-    int m_settledOnOffer = 0;
     bool m_hasWaiting = false;
     bool m_scheduled = false; // a compareWaiting is queued
     bool m_unapplied = false; // findings sent and not yet applied

@@ -268,7 +268,6 @@ void TstActiveAlarmListDiff::randomListsAgainstPlainComparison()
         ActiveAlarmListDiff diff;
         QList<AlarmLog> list;
         QList<AlarmLog> kept; // as decoded from the last frame
-        user::AlarmLogFrame keptFrame;
         int nextLogId = 1;
         for (int step = 0; step < 60; ++step) {
             const int edits = int(random.bounded(4));
@@ -306,31 +305,8 @@ void TstActiveAlarmListDiff::randomListsAgainstPlainComparison()
                 count = int(random.bounded(list.size() + 3));
             msg::Message in = received(list, keep, count);
             const QList<AlarmLog> decoded = user::ActiveAlarmsMessage(in).getAlarmData();
-            const user::AlarmLogFrame frame = user::AlarmLogFrame::take(in);
-            // Told how many leading bytes equal the kept frame's (all of them, fewer, or
-            // claimed for a copy of the kept bytes elsewhere in memory, which must not count),
-            // or told nothing: the findings are the same.
-            const int lead = ActiveAlarmListDiff::equalLead(frame, keptFrame);
-            ActiveAlarmChanges changes;
-            switch (step % 4) {
-            case 0:
-                changes = diff.next(frame);
-                break;
-            case 1:
-                changes = diff.next(frame, keptFrame, lead);
-                break;
-            case 2:
-                changes = diff.next(frame, keptFrame, lead / 2);
-                break;
-            default: {
-                msg::Message again = received(kept);
-                changes = diff.next(frame, user::AlarmLogFrame::take(again), frame.size());
-                break;
-            }
-            }
-            keptFrame = frame;
             QStringList seen;
-            for (const ActiveAlarmChange &change : qAsConst(changes))
+            for (const ActiveAlarmChange &change : diff.next(user::AlarmLogFrame::take(in)))
                 seen << describe(change);
             QCOMPARE(seen, reference(kept, decoded));
             kept = decoded;

@@ -64,8 +64,7 @@ void TstAlarmHandler::deliver(const QList<AlarmLog> &alarms)
     QSignalSpy applied(AlarmHandler::instance()->modelManager(),
                        &ActiveAlarmModelManager::activeAlarmListApplied);
     receiveActiveAlarms(m_comm, alarms);
-    // A list equal to the last is settled before the call returns.
-    QVERIFY(!applied.isEmpty() || applied.wait(5000));
+    QVERIFY(applied.wait(5000));
 }
 
 void TstAlarmHandler::listsDroppedUntilStarted()

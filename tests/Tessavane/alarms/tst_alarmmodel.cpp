@@ -33,7 +33,6 @@ private slots:
     void tagLookups();
     void duplicateAlarmIds();
     void floodAppliesOnlyTheNewest();
-    void equalListSettledWhereItArrives();
     void resultsOfListsBeforeResetAreDropped();
     void blocksKeepSortedFilteredViewsRight();
 
@@ -71,8 +70,7 @@ void TstAlarmModel::feed(const QList<AlarmLog> &alarms)
 {
     QSignalSpy applied(m_manager.get(), &ActiveAlarmModelManager::activeAlarmListApplied);
     m_manager->updateActiveAlarmsModel(alarms);
-    // A list equal to the last is settled before the call returns.
-    QVERIFY(!applied.isEmpty() || applied.wait(5000));
+    QVERIFY(applied.wait(5000));
 }
 
 QString TstAlarmModel::cell(int row, int column, int role) const
@@ -364,56 +362,6 @@ void TstAlarmModel::floodAppliesOnlyTheNewest()
     const int before = updated.count();
     feed(list);
     QCOMPARE(updated.count(), before);
-}
-
-// A list equal to the last one compared, with nothing else under way, is settled as it is
-// handed in: the worker is not woken, the table does not change, the sound is asked for on
-// the spot. A changed list, a list after a reset and a list that comes while another waits
-// go to the worker.
-void TstAlarmModel::equalListSettledWhereItArrives()
-{
-    ActiveAlarmModelRunner *runner = m_manager->runner();
-    QList<bool> sounds;
-    // Asked for on the worker's thread, the sound comes here queued; settled here, at once.
-    connect(runner, &ActiveAlarmModelRunner::playAlarmSound, this, [&](bool on) { sounds << on; });
-    QSignalSpy updated(m_manager.get(), &ActiveAlarmModelManager::modelUpdated);
-    const QList<AlarmLog> triggered{alarmLog(100, AlarmTriggered), alarmLog(102, AlarmIdle)};
-    const QList<AlarmLog> quiet{alarmLog(100, AlarmAcknowledged, 1700000000000, "ann", "seen"),
-                                alarmLog(102, AlarmIdle)};
-    feed(triggered);
-    QTRY_COMPARE(sounds, QList<bool>{true});
-    const int compared = runner->comparedCount();
-    const int rowsUpdated = updated.count();
-
-    QSignalSpy applied(m_manager.get(), &ActiveAlarmModelManager::activeAlarmListApplied);
-    m_manager->updateActiveAlarmsModel(triggered);
-    QCOMPARE(applied.count(), 1);
-    QCOMPARE(sounds, (QList<bool>{true, true}));
-    QCOMPARE(runner->settledOnOfferCount(), 1);
-    QCOMPARE(runner->comparedCount(), compared);
-    QCOMPARE(updated.count(), rowsUpdated);
-
-    // Changed: compared by the worker from where it differs.
-    feed(quiet);
-    QCOMPARE(runner->comparedCount(), compared + 1);
-    QCOMPARE(cell(0, AAC_State), QStringLiteral("[ACK] ALARM ACKNOWLEDGED"));
-    QTRY_COMPARE(sounds, (QList<bool>{true, true, false}));
-    m_manager->updateActiveAlarmsModel(quiet);
-    QCOMPARE(sounds, (QList<bool>{true, true, false, false}));
-    QCOMPARE(runner->settledOnOfferCount(), 2);
-
-    // While a changed list waits, an equal one after it waits in its place.
-    m_manager->updateActiveAlarmsModel(triggered);
-    feed(triggered);
-    QCOMPARE(runner->settledOnOfferCount(), 2);
-    QCOMPARE(cell(0, AAC_State), QStringLiteral("[TRG] ALARM TRIGGERED"));
-
-    // After a reset the same list is all inserts again.
-    m_manager->resetData();
-    m_manager->initModel();
-    feed(triggered);
-    QCOMPARE(runner->settledOnOfferCount(), 2);
-    QCOMPARE(m_manager->getActiveAlarmsModel()->rowCount(), 2);
 }
 
 void TstAlarmModel::resultsOfListsBeforeResetAreDropped()

@@ -99,8 +99,7 @@ void TstAlarmViews::initTestCase()
     receiveActiveAlarms(m_comm, {alarmLog(100, AlarmTriggered),
                                  alarmLog(101, AlarmAcknowledged, 1700000000000, "ann", "seen"),
                                  alarmLog(102, AlarmIdle)});
-    // A list equal to the last is settled before the call returns.
-    QVERIFY(!applied.isEmpty() || applied.wait(5000));
+    QVERIFY(applied.wait(5000));
     QCOMPARE(hub->getActiveAlarmsModel()->rowCount(), 3);
 }
 
@@ -395,8 +394,7 @@ void TstAlarmViews::columnFitMatchesAFullFit()
         QSignalSpy applied(AlarmHandler::instance()->modelManager(),
                            &ActiveAlarmModelManager::activeAlarmListApplied);
         receiveActiveAlarms(m_comm, list);
-        // A list equal to the last is settled before the call returns.
-        QVERIFY(!applied.isEmpty() || applied.wait(5000));
+        QVERIFY(applied.wait(5000));
         // Fitted by the time the list is in, without a further turn of the event loop.
         const QList<int> fitted = widths();
         tree->arrangeColumnWidths();

@@ -1052,8 +1052,7 @@ void TstScadaObject::deliverAlarms(const QList<AlarmLog> &alarms)
     hub->startModelProcess(true);
     QSignalSpy applied(hub->modelManager(), &ActiveAlarmModelManager::activeAlarmListApplied);
     hub->setActiveAlarmList(alarms);
-    // A list equal to the last is settled before the call returns.
-    QVERIFY(!applied.isEmpty() || applied.wait(5000));
+    QVERIFY(applied.wait(5000));
 }
 
 void TstScadaObject::tagAlarmFromHub()
