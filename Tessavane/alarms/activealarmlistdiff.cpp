@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -23,11 +24,11 @@ int changedColumns(const AlarmLog &next, const AlarmLog &previous)
     return columns;
 }
 
-// How many bytes from the start of both are equal, at most `length`: large blocks first,
-// as plain comparisons of memory.
-int commonPrefix(const char *a, const char *b, int length)
+// How many bytes from the start of both are equal, at most `length`, the first `known` of
+// them known to be: large blocks first, as plain comparisons of memory.
+int commonPrefix(const char *a, const char *b, int length, int known = 0)
 {
-    int at = 0;
+    int at = std::min(std::max(known, 0), length);
     for (int block : {4096, 64}) {
         while (at + block <= length && std::memcmp(a + at, b + at, size_t(block)) == 0)
             at += block;
@@ -113,8 +114,11 @@ void ActiveAlarmListDiff::compareRecords(const Frame &frame, int newOffset, int 
 ActiveAlarmChanges ActiveAlarmListDiff::next(const Frame &frame)
 {
     ActiveAlarmChanges changes;
-    if (m_have && frame.size() == m_frame.size() &&
-        std::memcmp(frame.bytes(), m_frame.bytes(), size_t(frame.size())) == 0)
+    // The bytes both lists begin with, compared once: the side-by-side pass below starts
+    // after them instead of comparing them again.
+    const int lead =
+        m_have ? commonPrefix(frame.bytes(), m_frame.bytes(), std::min(frame.size(), m_frame.size())) : 0;
+    if (m_have && frame.size() == m_frame.size() && lead == frame.size())
         return changes; // the same list again: nothing to keep anew
     if (!m_have || m_duplicates) {
         compareByLogId(frame, &changes);
@@ -139,16 +143,19 @@ ActiveAlarmChanges ActiveAlarmListDiff::next(const Frame &frame)
     while (k < announced && j < oldCount) {
         // The old records that lie wholly within the equal bytes are the new records there.
         const int equal =
-            commonPrefix(newBytes + x, oldBytes + y, std::min(frame.size() - x, m_offsets.back() - y));
+            commonPrefix(newBytes + x, oldBytes + y, std::min(frame.size() - x, m_offsets.back() - y),
+                         x == y ? lead - x : 0);
         const auto end = std::upper_bound(m_offsets.begin() + j, m_offsets.end(), y + equal);
         const int same = std::min(int(end - m_offsets.begin()) - 1 - j, announced - k);
         const int shift = x - y;
+        // Copied as a block, not zero-filled first: at plant size these are most of the
+        // list's offsets, and most often nothing before them changed length.
         const size_t filled = offsets.size();
-        offsets.resize(filled + size_t(same));
-        const int *from = m_offsets.data() + j;
-        int *to = offsets.data() + filled;
-        for (int i = 0; i < same; ++i)
-            to[i] = from[i] + shift;
+        offsets.insert(offsets.end(), m_offsets.begin() + j, m_offsets.begin() + j + same);
+        if (shift != 0) {
+            for (auto at = offsets.begin() + std::ptrdiff_t(filled); at != offsets.end(); ++at)
+                *at += shift;
+        }
         j += same;
         k += same;
         x = m_offsets[size_t(j)] + shift;

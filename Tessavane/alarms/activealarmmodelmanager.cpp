@@ -112,7 +112,9 @@ void ActiveAlarmModelManager::onWorkerResetDone()
 void ActiveAlarmModelManager::onListCompared(const ActiveAlarmChanges &changes)
 {
     if (m_pendingResets == 0) {
+        m_applyingList = true;
         applyChanges(changes);
+        m_applyingList = false;
         emit activeAlarmListApplied();
     }
     m_runner->findingsApplied();

@@ -58,6 +58,10 @@ public:
     // so that a sorted view re-sorts once instead of moving each row.
     static constexpr int RowsAnnouncedOneByOne = 16;
 
+    // True while the findings of a list are being applied: `activeAlarmListApplied()`
+    // follows when they are done.
+    bool isApplyingList() const { return m_applyingList; }
+
 public slots:
     void setSoundDisabled(bool disabled);
     // Applies one list's findings: inserts as one block of rows, rewrites, removals as
@@ -67,8 +71,8 @@ public slots:
 signals:
     void playAlarmSound(bool play);
     void modelUpdated();
-    // The worker's latest list has been taken over: every change it found
-    // before it has been applied.
+    // The latest list has been taken over: every change found in it and before it has been
+    // applied.
     void activeAlarmListApplied();
 
 private slots:
@@ -88,4 +92,5 @@ private:
     // Resets sent to the worker that it has not yet confirmed: findings of
     // comparisons made before them belong to the emptied table's past.
     int m_pendingResets = 0;
+    bool m_applyingList = false;
 };

@@ -2,6 +2,7 @@
 
 #include "ackalarmdialog.h"
 #include "activealarmcolumns.h"
+#include "activealarmmodelmanager.h"
 #include "activealarmtable.h"
 #include "alarmfiltermodel.h"
 #include "alarmhandler.h"
@@ -167,14 +168,32 @@ void ActiveAlarmsWidget::onModelSet()
     view->update();
     connect(AlarmHandler::instance(), &AlarmHandler::activeAlarmsUpdated, this,
             &ActiveAlarmsWidget::onModelChanged, Qt::UniqueConnection);
+    connect(AlarmHandler::instance(), &AlarmHandler::activeAlarmListApplied, this,
+            &ActiveAlarmsWidget::onListApplied, Qt::UniqueConnection);
 }
 
 void ActiveAlarmsWidget::onModelChanged()
 {
-    if (m_fitQueued)
+    if (m_fitQueued || m_fitAfterList)
         return;
+    // The changes of a server's list are followed by word that the list is in: the fit
+    // waits for it instead of a turn of the event loop.
+    const ActiveAlarmModelManager *manager = AlarmHandler::instance()->modelManager();
+    if (manager && manager->isApplyingList()) {
+        m_fitAfterList = true;
+        return;
+    }
     m_fitQueued = true;
     QMetaObject::invokeMethod(this, &ActiveAlarmsWidget::fitColumns, Qt::QueuedConnection);
+}
+
+void ActiveAlarmsWidget::onListApplied()
+{
+    if (!m_fitAfterList)
+        return;
+    m_fitAfterList = false;
+    if (!m_fitQueued)
+        fitColumns();
 }
 
 // A column's fitted width depends on the header and the rows the fit measures (those in

@@ -87,6 +87,8 @@ private:
     // A column fit is queued for the end of this event-loop pass: a storm of changes
     // fits the columns once, not once per change.
     bool m_fitQueued = false;
+    // Changes of a list pushed by the server fit the columns when the whole list is in.
+    bool m_fitAfterList = false;
     // Changes while the list is hidden fit its columns when it is shown again.
     bool m_fitOnShow = false;
     // Columns whose fit may come out differently since the last one; all after a change
@@ -105,6 +107,7 @@ private:
     QSet<int> m_resizedColumns;
     void watchColumnFit();
     void fitColumns();
+    void onListApplied();
     void fitColumn(int column, bool whole);
     void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;

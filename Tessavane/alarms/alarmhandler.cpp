@@ -36,6 +36,8 @@ void AlarmHandler::init(Comm *comm)
     m_manager = new ActiveAlarmModelManager(this);
     m_manager->setTchModel(m_model);
     connect(m_manager, &ActiveAlarmModelManager::modelUpdated, this, &AlarmHandler::activeAlarmsUpdated);
+    connect(m_manager, &ActiveAlarmModelManager::activeAlarmListApplied, this,
+            &AlarmHandler::activeAlarmListApplied);
 
     m_player = new AlarmPlayer;
     m_playerThread = new QThread;

@@ -55,6 +55,9 @@ public slots:
 
 signals:
     void activeAlarmsUpdated();
+    // A whole list pushed by the server has been taken into the table (relayed from the
+    // table's keeper): the `activeAlarmsUpdated()` of its changes came before.
+    void activeAlarmListApplied();
     // The page store opens the first page, in page order, whose tags in use
     // hold this tag (screen number page id + 3); no such page: nothing.
     void alarmStationRequested(int tagId);

@@ -395,7 +395,7 @@ void TstAlarmViews::columnFitMatchesAFullFit()
                            &ActiveAlarmModelManager::activeAlarmListApplied);
         receiveActiveAlarms(m_comm, list);
         QVERIFY(applied.wait(5000));
-        QCoreApplication::processEvents();
+        // Fitted by the time the list is in, without a further turn of the event loop.
         const QList<int> fitted = widths();
         tree->arrangeColumnWidths();
         QCOMPARE(fitted, widths());
