@@ -7,7 +7,6 @@
 #include <QString>
 #include <QStringList>
 
-
 class QIODevice;
 
 // Packs a folder tree into one archive and unpacks it again.
