@@ -20,6 +20,7 @@
 #include "widgets/kit/connectionlostdialog.h"
 #include "widgets/kit/fancytabwidget.h"
 #include "widgets/kit/lazypage.h"
+#include "widgets/kit/nestedloop.h"
 #include "widgets/kit/overlays.h"
 #include "widgets/kit/scalingbutton.h"
 #include "widgets/kit/screenfit.h"
@@ -517,10 +518,11 @@ void MainWindow::updateGui(GuiStates state, const QString &text)
         ui->label_info->setText(message);
         break;
     case GUI_PROJECT_LOADED: {
-        // Building the pages runs the event loop; a log out meanwhile ends it.
+        // Building the pages runs the event loop; a log out meanwhile ends it. The
+        // passes count as nested loops: a teardown asked for meanwhile waits for them.
         const int session = m_session;
         loadPages();
-        QCoreApplication::processEvents();
+        NestedLoop::yield(this);
         if (session != m_session)
             break;
         ui->stackedWidget->setCurrentIndex(1);
@@ -602,7 +604,7 @@ void MainWindow::loadPages()
     for (int i = 0; i < m_pageStore->count() && session == m_session; ++i) {
         m_pageStore->preloadPage(m_pageStore->at(i), m_tabWidget);
         ui->progressBar->setValue(i);
-        QCoreApplication::processEvents();
+        NestedLoop::yield(this);
     }
     if (session != m_session) {
         ui->progressBar->hide();

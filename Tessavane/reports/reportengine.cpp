@@ -2,6 +2,7 @@
 
 #include "exportprogressdialog.h"
 #include "exporttext.h"
+#include "widgets/kit/nestedloop.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -93,8 +94,10 @@ public:
         if (!m_dialog || row % m_step != 0)
             return true;
         m_dialog->setProgressState(row, m_rows);
-        QCoreApplication::processEvents();
-        return !m_dialog->isCancelled() && !m_model.isNull();
+        // Counted as a nested loop: a teardown asked for meanwhile ends the export as
+        // cancelled and runs once it has returned, not under it.
+        const bool ran = NestedLoop::processEvents(m_model.data());
+        return ran && !m_dialog->isCancelled() && !m_model.isNull();
     }
 
     // Ends a complete run: commits a save file, else flushes and closes.

@@ -20,6 +20,7 @@
 #include "ui_mainwindow.h"
 #include "widgets/kit/datetimetyping.h"
 #include "widgets/kit/fancytabwidget.h"
+#include "widgets/kit/nestedloop.h"
 #include "widgets/kit/overlays.h"
 
 #include "support/simserverfixture.h"
@@ -61,6 +62,7 @@ private slots:
     void loginAsEachDemoUserOpensEveryPage_data();
     void loginAsEachDemoUserOpensEveryPage();
     void logOutWhilePagesAreBuilt();
+    void teardownWaitsForThePagesToLoad();
     void logOutClearsPasswordUnlessRemembered_data();
     void logOutClearsPasswordUnlessRemembered();
     void exitWhileLoggedIn();
@@ -274,6 +276,33 @@ void TstMainWindowFlows::logOutWhilePagesAreBuilt()
     // The next login works as ever.
     login(QStringLiteral("admin"), QStringLiteral("admin"));
     QVERIFY(waitPages());
+}
+
+// The pages are prepared with the event loop running between them. A teardown asked for
+// then (a page evicted, splits removed, a project unloaded) must wait until the pages are
+// in, as it waits for a dialog: run under the preparing loop it frees what the loop holds.
+void TstMainWindowFlows::teardownWaitsForThePagesToLoad()
+{
+    bool asked = false;
+    bool ran = false;
+    bool ranWhileLoading = false;
+    QObject context;
+    connect(ui()->progressBar, &QProgressBar::valueChanged, this, [&] {
+        if (asked || store()->count() == 0)
+            return;
+        asked = true;
+        QTimer::singleShot(0, &context, [&] {
+            NestedLoop::tearDown(&context, [&] {
+                ran = true;
+                ranWhileLoading = ui()->progressBar->isVisible();
+            });
+        });
+    });
+    login(QStringLiteral("admin"), QStringLiteral("admin"));
+    QVERIFY(waitPages());
+    QTRY_VERIFY(ran);
+    QVERIFY(asked);
+    QVERIFY(!ranWhileLoading);
 }
 
 void TstMainWindowFlows::logOutClearsPasswordUnlessRemembered_data()

@@ -1,5 +1,6 @@
 #include "reports/exportprogressdialog.h"
 #include "reports/reportengine.h"
+#include "widgets/kit/nestedloop.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -86,6 +87,7 @@ private slots:
     void writeFailureIsReported_data();
     void writeFailureIsReported();
     void cancelKeepsTheOldFile();
+    void teardownWaitsForTheExport();
 
 private:
     QTemporaryDir m_dir;
@@ -376,6 +378,37 @@ void TestModelExports::cancelKeepsTheOldFile()
     });
     QVERIFY(!ReportEngine::exportModelTo(ReportEngine::ExportCsv, model, path, QList<int>()));
     QVERIFY(clicked);
+    QCOMPARE(readFile(path), QByteArray("old"));
+}
+
+// The export lets the event loop run between rows. A teardown asked for then (the report
+// window's project unloaded, say) ends the export as cancelled and runs once it has
+// returned, instead of freeing its model under it.
+void TestModelExports::teardownWaitsForTheExport()
+{
+    const QString path = m_dir.filePath(QStringLiteral("teardown.csv"));
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    QPointer<QStandardItemModel> model = makeAlarmModel(this);
+    bool exporting = false;
+    bool ran = false;
+    bool ranDuringExport = false;
+    QTimer::singleShot(0, this, [&] {
+        NestedLoop::tearDown(this, [&] {
+            ran = true;
+            ranDuringExport = exporting;
+            delete model;
+        });
+    });
+    exporting = true;
+    QVERIFY(!ReportEngine::exportModelTo(ReportEngine::ExportCsv, model, path, QList<int>()));
+    exporting = false;
+    QTRY_VERIFY(ran);
+    QVERIFY(!ranDuringExport);
+    QVERIFY(model.isNull());
     QCOMPARE(readFile(path), QByteArray("old"));
 }
 
