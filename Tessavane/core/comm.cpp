@@ -750,6 +750,13 @@ void Comm::requestFile(long long transactionNo, const QString &fileName)
     slot.fileName = fileName;
     slot.projectSerial = m_owner ? m_owner->projectSerial() : 0;
     m_fileTransfers.append(slot);
+    if (m_owner && !m_owner->sessionUp()) {
+        // No server would answer it, and the next login knows nothing of it.
+        m_owner->failFileRequestLater(
+            transactionNo,
+            tr("The file %1 was not requested: the client is not logged in to the server.").arg(fileName));
+        return;
+    }
     user::FileRequestMessage request;
     request.setFileName(fileName);
     request.setResponseType(FileDataResponse);

@@ -601,6 +601,18 @@ void CoreApp::failUnfinishedFiles()
         failFileRequest(file.first, file.second);
 }
 
+bool CoreApp::sessionUp() const
+{
+    return m_comm->conState() == E_CLINETSTATE_AUTH_ACCEPTED && m_appState != A_CONNECTION_RECOVER;
+}
+
+void CoreApp::failFileRequestLater(qint64 transactionNo, const QString &reason)
+{
+    QMetaObject::invokeMethod(
+        this, [this, transactionNo, reason] { failFileRequest(transactionNo, reason); },
+        Qt::QueuedConnection);
+}
+
 void CoreApp::failFileRequest(qint64 transactionNo, const QString &reason)
 {
     QList<FileReceiveSlot> &files = m_comm->fileReceiveBuffer();

@@ -131,6 +131,14 @@ signals:
     void progressRange(int minimum, int maximum);
     void progressValue(int value);
 
+public:
+    // A login is accepted and not being given up: a file asked for now is
+    // answered on this connection, or failed when it ends.
+    bool sessionUp() const;
+    // Ends a request that was never sent. Announced from the event loop, as
+    // an answer would be, so the caller finishes its own bookkeeping first.
+    void failFileRequestLater(qint64 transactionNo, const QString &reason);
+
 public slots:
     void checkState();
     void onServerConnectionLost();

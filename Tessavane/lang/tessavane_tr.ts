@@ -698,6 +698,10 @@ Do you want to download it now?</source>
         <source>The trend request was dropped before its answer came.</source>
         <translation>Trend isteği yanıtı gelmeden düşürüldü.</translation>
     </message>
+    <message>
+        <source>The file %1 was not requested: the client is not logged in to the server.</source>
+        <translation>%1 dosyası istenmedi: istemci sunucuda oturum açmış değil.</translation>
+    </message>
 </context>
 <context>
     <name>ConnectionLostDialog</name>

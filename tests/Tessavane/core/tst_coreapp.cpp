@@ -139,6 +139,8 @@ private slots:
     void requestedFiles();
     void refusedFileIsAnnouncedAsFailed();
     void connectionLossFailsFilesOnTheirWay();
+    void fileRequestedOutsideASessionFails_data();
+    void fileRequestedOutsideASessionFails();
     void componentPackage_data();
     void componentPackage();
     void failedWriteIsAnnouncedAsFailed();
@@ -706,6 +708,51 @@ void TstCoreApp::connectionLossFailsFilesOnTheirWay()
     QCOMPARE(failed.size(), 1);
     QCOMPARE(failed.first().first().toLongLong(), 57);
     QCOMPARE(failed.first().at(1).toString(), reason);
+}
+
+// A request made while no login is accepted, or while a lost one is being
+// given up, goes to no server and no later session answers it: it fails at
+// once, after the caller has returned, and only once.
+void TstCoreApp::fileRequestedOutsideASessionFails_data()
+{
+    QTest::addColumn<QString>("when");
+    QTest::newRow("never connected") << "idle";
+    QTest::newRow("login pending") << "login";
+    QTest::newRow("connection closed") << "closed";
+    QTest::newRow("server silent") << "silent";
+}
+
+void TstCoreApp::fileRequestedOutsideASessionFails()
+{
+    QFETCH(QString, when);
+    InstantSettings::instance()->setServerIp(QStringLiteral("127.0.0.1:70000"));
+    if (when == QLatin1String("login")) {
+        m_comm->setConState(E_CLINETSTATE_CONNECTION_ACCEPTED);
+    } else if (when != QLatin1String("idle")) {
+        downloadProject(7);
+        m_core->setStepInterval(3600 * 1000);
+        if (when == QLatin1String("closed"))
+            m_comm->onFederateDisconnected();
+        else
+            m_core->onServerConnectionLost();
+        QCOMPARE(m_core->appState(), A_CONNECTION_RECOVER);
+    }
+    QSignalSpy ready(m_core, &CoreApp::fileReady);
+    QSignalSpy failed(m_core, &CoreApp::fileFailed);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("pages/p9.sca was not requested")));
+    const int asked = sent(39);
+    m_comm->requestFile(80, QStringLiteral("pages/p9.sca"));
+    QCOMPARE(sent(39), asked);
+    QCOMPARE(failed.size(), 0); // the caller has not finished its own bookkeeping yet
+    QTRY_COMPARE(failed.size(), 1);
+    QCOMPARE(failed.first().first().toLongLong(), 80);
+    QVERIFY(failed.first().at(1).toString().contains(QStringLiteral("pages/p9.sca")));
+    for (const FileReceiveSlot &file : m_comm->getFileReceiveBuffer())
+        QVERIFY(file.transactionNo != 80);
+    m_comm->onFederateDisconnected(); // a later loss has nothing of it left to fail
+    QCoreApplication::processEvents();
+    QCOMPARE(failed.size(), 1);
+    QCOMPARE(ready.size(), 0);
 }
 
 void TstCoreApp::componentPackage_data()

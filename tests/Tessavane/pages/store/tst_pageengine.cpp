@@ -51,6 +51,7 @@ void TstPageEngine::initTestCase()
     m_env = std::make_unique<CoreTestEnv>();
     CoreApp::instance();
     m_comm = Comm::instance();
+    m_comm->setConState(E_CLINETSTATE_AUTH_ACCEPTED); // logged in: missing packages are asked for
 }
 
 void TstPageEngine::cleanup()

@@ -128,6 +128,7 @@ private:
 void TstTextItems::initTestCase()
 {
     m_env = std::make_unique<TextsTestEnv>();
+    Comm::instance()->setConState(E_CLINETSTATE_AUTH_ACCEPTED); // logged in: missing pictures are asked for
     Comm::instance()->setMessageTap([this](const msg::Message &m) {
         msg::Message copy(m);
         m_sent.append({m.getMsgId(), QByteArray(copy.getBuffer(), copy.getBufferSize())});
