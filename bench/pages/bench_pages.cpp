@@ -156,6 +156,38 @@ struct ShownPage
     int stripHeight = 0;
 };
 std::map<int, ShownPage> shownPages;
+
+// How the client's view showed the page of that key; null, the run skipped, when the
+// client's page has not run first.
+const ShownPage *clientPageShown(benchmark::State &state, const tvbench::ClientProject *project, int key)
+{
+    const auto shown = shownPages.find(key);
+    if (project && shown != shownPages.end())
+        return &shown->second;
+    state.SkipWithError("the client's page ran first");
+    return nullptr;
+}
+
+// The floor's page: the page's file as plain items, in a plain view of the settings
+// and scale the client's view showed it with; null, the run skipped, when the file
+// cannot be read.
+std::unique_ptr<tvbench::PlainPage> plainFloorPage(benchmark::State &state,
+                                                   const tvbench::ClientProject &project,
+                                                   const ShownPage &shown, int pageId,
+                                                   QList<int> *ids = nullptr)
+{
+    std::unique_ptr<ScaFileData> data = readPageFile(project, pageId, ids);
+    if (!data) {
+        state.SkipWithError("page not read");
+        return nullptr;
+    }
+    ScadaView like;
+    like.setTransform(shown.transform);
+    like.setSceneRect(shown.sceneRect);
+    auto floor = std::make_unique<tvbench::PlainPage>(*data, like, idleViewSize);
+    data->deleteAllItemRecords();
+    return floor;
+}
 // Viewport pixels painted per second by the last run of each variant.
 std::map<std::string, double> idlePixelsPerSecond;
 
@@ -229,26 +261,16 @@ void BM_RefreshCycle(benchmark::State &state)
 void BM_RefreshFloor(benchmark::State &state)
 {
     tvbench::ClientProject *project = projectFor(true);
-    const auto shown = shownPages.find(2);
-    if (!project || shown == shownPages.end()) {
-        state.SkipWithError("the client's page ran first");
-        return;
-    }
+    const ShownPage *shown = clientPageShown(state, project, 2);
     QList<int> ids;
-    std::unique_ptr<ScaFileData> data = readPageFile(*project, LargePlant::LiveValuesPageId, &ids);
-    if (!data) {
-        state.SkipWithError("page not read");
+    std::unique_ptr<tvbench::PlainPage> floor =
+        shown ? plainFloorPage(state, *project, *shown, LargePlant::LiveValuesPageId, &ids) : nullptr;
+    if (!floor)
         return;
-    }
-    ScadaView like;
-    like.setTransform(shown->second.transform);
-    like.setSceneRect(shown->second.sceneRect);
-    tvbench::PlainPage floor(*data, like, idleViewSize);
-    data->deleteAllItemRecords();
     const RefreshAnswers sets = refreshAnswers(ids, int(state.range(0)));
     std::vector<double> table(size_t(simserver::TagSimulator::MaxTagId + 1), 0.0);
     flushScreen();
-    tvbench::PaintCounter painted(floor.view()->viewport());
+    tvbench::PaintCounter painted(floor->view()->viewport());
     bool second = false;
     for (auto _ : state) {
         const QList<QByteArray> &frames = second ? sets.changed : sets.base;
@@ -261,7 +283,7 @@ void BM_RefreshFloor(benchmark::State &state)
                     table[s.tagId] = tvbench::plainDouble(s.raw);
             });
         }
-        floor.apply([&table](int id) { return table[size_t(id)]; });
+        floor->apply([&table](int id) { return table[size_t(id)]; });
         flushScreen();
         state.SetIterationTime(tvbench::processCpuSeconds() - t0);
         if (painted.paints == paints) {
@@ -464,27 +486,17 @@ void BM_IdleFloor(benchmark::State &state)
 {
     const bool large = state.range(0) == 1;
     tvbench::ClientProject *project = projectFor(large);
-    const auto shown = shownPages.find(int(state.range(0)));
-    if (!project || shown == shownPages.end()) {
-        state.SkipWithError("the client's page ran first");
+    const ShownPage *shown = clientPageShown(state, project, int(state.range(0)));
+    std::unique_ptr<tvbench::PlainPage> floor =
+        shown ? plainFloorPage(state, *project, *shown, large ? LargePlant::LiveValuesPageId : OverviewPageId)
+              : nullptr;
+    if (!floor)
         return;
-    }
-    std::unique_ptr<ScaFileData> data =
-        readPageFile(*project, large ? LargePlant::LiveValuesPageId : OverviewPageId);
-    if (!data) {
-        state.SkipWithError("page not read");
-        return;
-    }
-    ScadaView like;
-    like.setTransform(shown->second.transform);
-    like.setSceneRect(shown->second.sceneRect);
-    tvbench::PlainPage floor(*data, like, idleViewSize);
-    data->deleteAllItemRecords();
     int steps = 0;
     QTimer stepTimer;
     tvbench::PlainStrip *strip = nullptr;
-    if (shown->second.stripHeight > 0) {
-        strip = new tvbench::PlainStrip(floor.view(), shown->second.stripHeight);
+    if (shown->stripHeight > 0) {
+        strip = new tvbench::PlainStrip(floor->view(), shown->stripHeight);
         strip->show();
         QObject::connect(&stepTimer, &QTimer::timeout, [strip, &steps] {
             strip->step();
@@ -493,9 +505,9 @@ void BM_IdleFloor(benchmark::State &state)
         stepTimer.start(ScrollText::ScrollIntervalMs);
     }
     Poller poller([&floor, project](qint64 now) {
-        floor.apply([project, now](int id) { return project->tags().valueAt(id, now); });
+        floor->apply([project, now](int id) { return project->tags().valueAt(id, now); });
     });
-    timeIdle(state, floor.view()->viewport(), poller, steps, large ? "floor/1" : "floor/0");
+    timeIdle(state, floor->view()->viewport(), poller, steps, large ? "floor/1" : "floor/0");
 }
 
 // Resident memory each expression text adds: 200 texts, each expanded once

@@ -90,14 +90,8 @@ public:
                                                  : DemoDefinitions::definitions());
         QList<simserver::SimTag> tags;
         for (const pEtiketDef_t *t : tree->tags) {
-            if (!t)
-                continue;
-            simserver::SimTag tag;
-            tag.id = t->Id;
-            tag.typeCode = t->VariableType;
-            tag.readRight1 = t->ReadRight1;
-            tag.readRight2 = t->ReadRight2;
-            tags.append(tag);
+            if (t)
+                tags.append(simserver::SimTag::fromDefinition(*t));
         }
         m_tags.setTags(tags);
         const QJsonObject simulation = large ? LargePlant::simulation(size) : DemoDefinitions::simulation();

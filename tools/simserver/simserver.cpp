@@ -220,18 +220,8 @@ bool SimServer::loadDefinitions(QString *error)
     }
     QList<SimTag> tags;
     for (const pEtiketDef_t *t : tree->tags) {
-        if (!t) {
-            continue;
-        }
-        SimTag tag;
-        tag.id = t->Id;
-        tag.name = t->Name;
-        tag.typeCode = t->VariableType;
-        tag.readRight1 = t->ReadRight1;
-        tag.readRight2 = t->ReadRight2;
-        tag.writeRight1 = t->WriteRight1;
-        tag.writeRight2 = t->WriteRight2;
-        tags.append(tag);
+        if (t)
+            tags.append(SimTag::fromDefinition(*t));
     }
     mTags.setTags(tags);
     QList<pAlarmItem_t> alarms;

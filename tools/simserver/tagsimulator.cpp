@@ -9,6 +9,19 @@
 
 namespace simserver {
 
+SimTag SimTag::fromDefinition(const pEtiketDef_t &definition)
+{
+    SimTag tag;
+    tag.id = definition.Id;
+    tag.name = definition.Name;
+    tag.typeCode = definition.VariableType;
+    tag.readRight1 = definition.ReadRight1;
+    tag.readRight2 = definition.ReadRight2;
+    tag.writeRight1 = definition.WriteRight1;
+    tag.writeRight2 = definition.WriteRight2;
+    return tag;
+}
+
 void TagSimulator::setTags(const QList<SimTag> &tags)
 {
     mTags.clear();

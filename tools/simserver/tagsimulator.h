@@ -5,6 +5,7 @@
 #include "userstore.h"
 
 #include "QorvexApi/user/petiketitem.h"
+#include "projectfiles/tagdatabase/petiketdef.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -34,6 +35,9 @@ struct SimTag
     qint64 writeRight2 = 0;
     Behaviour behaviour = Normal;
     SignalFunction function;
+
+    // The tag as the definitions file describes it, behaving normally.
+    static SimTag fromDefinition(const pEtiketDef_t &definition);
 };
 
 // The tag table of the simulated plant: each tag follows its function of time until a
