@@ -700,6 +700,13 @@ void Comm::requestTrendData(long long transactionNo, const ReportQueryData &quer
     TrendReceiveSlot slot;
     slot.transactionNo = transactionNo;
     slot.data.setMaxBytes(TransferLimits::TrendBytes);
+    if (m_owner && !m_owner->sessionUp()) {
+        // No server would answer it: its requester learns why at its next look.
+        slot.refusal = tr("The trend request was not sent: the client is not logged in to the server.");
+        qWarning().noquote() << slot.refusal;
+        m_trendTransfers.append(slot);
+        return;
+    }
     m_trendTransfers.append(slot);
     user::TagTrendRequestMessage request;
     request.setQueryData(query);

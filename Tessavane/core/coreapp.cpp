@@ -578,7 +578,7 @@ void CoreApp::startRecovery()
 {
     qDebug("ServerConnectionLost()");
     dropLoad(); // the new login decides afresh what to load
-    failUnfinishedFiles();
+    failUnfinishedRequests();
     m_retryWait = 0;
     updateGui(GUI_CONNECTION_LOST, connectionLostText());
     setAppState(A_CONNECTION_RECOVER);
@@ -586,10 +586,15 @@ void CoreApp::startRecovery()
     m_comm->stopConTimer();
 }
 
-void CoreApp::failUnfinishedFiles()
+void CoreApp::failUnfinishedRequests()
 {
     // Parts broken off with the connection never come: the next session
-    // knows nothing of the request.
+    // knows nothing of the request. A trend's requester learns why at its
+    // next look.
+    for (TrendReceiveSlot &slot : m_comm->trendReceiveBuffer()) {
+        if (slot.refusal.isEmpty() && !slot.data.isComplete())
+            slot.refusal = tr("The connection ended before the trend answer came.");
+    }
     QList<QPair<qint64, QString>> unfinished;
     for (const FileReceiveSlot &file : qAsConst(m_comm->fileReceiveBuffer())) {
         if (!file.data.isComplete())

@@ -160,7 +160,7 @@ private:
     void stepReload();
     void stepGettingReady();
     void startRecovery();
-    void failUnfinishedFiles();
+    void failUnfinishedRequests();
     // Ends the request for a file that will not come: its record goes and
     // fileFailed tells whoever waits for it why.
     void failFileRequest(qint64 transactionNo, const QString &reason);

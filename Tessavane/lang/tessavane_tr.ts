@@ -702,6 +702,10 @@ Do you want to download it now?</source>
         <source>The file %1 was not requested: the client is not logged in to the server.</source>
         <translation>%1 dosyası istenmedi: istemci sunucuda oturum açmış değil.</translation>
     </message>
+    <message>
+        <source>The trend request was not sent: the client is not logged in to the server.</source>
+        <translation>Trend isteği gönderilmedi: istemci sunucuda oturum açmış değil.</translation>
+    </message>
 </context>
 <context>
     <name>ConnectionLostDialog</name>
@@ -799,6 +803,10 @@ Do you want to download it now?</source>
     <message>
         <source>The connection ended before the file %1 arrived.</source>
         <translation>%1 dosyası gelmeden bağlantı kesildi.</translation>
+    </message>
+    <message>
+        <source>The connection ended before the trend answer came.</source>
+        <translation>Trend yanıtı gelmeden bağlantı sona erdi.</translation>
     </message>
 </context>
 <context>

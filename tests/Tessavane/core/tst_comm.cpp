@@ -702,6 +702,7 @@ void TstComm::lateWritesToldOnlyWhenTheServerNamesWrites()
 
 void TstComm::fileTransferRouting()
 {
+    m_comm->setConState(E_CLINETSTATE_AUTH_ACCEPTED); // logged in: the trends are asked for
     m_comm->requestTrendData(11, ReportQueryData());
     m_comm->requestTrendData(11, ReportQueryData());
     const auto part = [this](int type, qint64 trans, const QByteArray &data, int no, int total) {

@@ -691,6 +691,7 @@ void TstCoreApp::connectionLossFailsFilesOnTheirWay()
     QSignalSpy failed(m_core, &CoreApp::fileFailed);
     m_comm->requestFile(57, QStringLiteral("pages/half.sca"));
     m_comm->requestFile(58, QStringLiteral("pages/whole.sca"));
+    m_comm->requestTrendData(59, ReportQueryData());
     user::FileTransferMessage part;
     part.setResponseType(FileDataResponse);
     part.setFileData("<page/>");
@@ -708,6 +709,10 @@ void TstCoreApp::connectionLossFailsFilesOnTheirWay()
     QCOMPARE(failed.size(), 1);
     QCOMPARE(failed.first().first().toLongLong(), 57);
     QCOMPARE(failed.first().at(1).toString(), reason);
+    // A trend answer on its way is ended the same way.
+    const TrendAnswer trend = m_comm->takeTrendAnswer(59);
+    QCOMPARE(trend.state, TrendAnswer::Refused);
+    QCOMPARE(trend.refusal, QStringLiteral("The connection ended before the trend answer came."));
 }
 
 // A request made while no login is accepted, or while a lost one is being
@@ -753,6 +758,16 @@ void TstCoreApp::fileRequestedOutsideASessionFails()
     QCoreApplication::processEvents();
     QCOMPARE(failed.size(), 1);
     QCOMPARE(ready.size(), 0);
+
+    // A trend asked for then is not sent either; its requester learns why at its next look.
+    QTest::ignoreMessage(QtWarningMsg,
+                         "The trend request was not sent: the client is not logged in to the server.");
+    const int trendsAsked = sent(user::TagTrendRequestMessage::MessageId);
+    m_comm->requestTrendData(81, ReportQueryData());
+    QCOMPARE(sent(user::TagTrendRequestMessage::MessageId), trendsAsked);
+    const TrendAnswer trend = m_comm->takeTrendAnswer(81);
+    QCOMPARE(trend.state, TrendAnswer::Refused);
+    QVERIFY(trend.refusal.contains(QStringLiteral("not logged in")));
 }
 
 void TstCoreApp::componentPackage_data()

@@ -98,6 +98,7 @@ private:
 void TstQtChartItem::initTestCase()
 {
     m_env = std::make_unique<ChartsTestEnv>();
+    Comm::instance()->setConState(E_CLINETSTATE_AUTH_ACCEPTED); // logged in: trends are asked for
     m_scene = std::make_unique<ScadaScene>(nullptr, nullptr, nullptr);
 }
 

@@ -108,6 +108,7 @@ void TstRealTimeChartItem::initTestCase()
 {
     CoreApp::instance()->setStepInterval(3600 * 1000);
     m_comm = Comm::instance();
+    m_comm->setConState(E_CLINETSTATE_AUTH_ACCEPTED); // logged in: trends are asked for
     m_comm->setMessageTap([this](const msg::Message &m) {
         if (m.getMsgId() == user::TagTrendRequestMessage::MessageId)
             m_requests.append(user::TagTrendRequestMessage(m).getQueryData());
