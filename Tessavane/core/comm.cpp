@@ -86,6 +86,7 @@ Comm::Comm(CoreApp *owner)
     m_keepAlive.setInterval(KeepAliveMs);
     connect(&m_keepAlive, &QTimer::timeout, this, &Comm::onAliveTimeout);
     connect(&m_pendingWrites, &PendingWrites::unconfirmed, this, &Comm::writeUnconfirmed);
+    connect(&m_requests, &PendingRequests::expired, this, &Comm::onRequestExpired);
 
     QorvexApi::initialize();
     m_connection = QorvexApi::newAmbassador();
@@ -98,6 +99,13 @@ Comm::Comm(CoreApp *owner)
     m_port = settings->serverPort();
     m_host = settings->serverIp();
     m_userName = settings->userName();
+    const int queryMs = settings->queryTimeoutSeconds() * 1000;
+    const int transferMs = settings->transferTimeoutSeconds() * 1000;
+    for (auto kind : {PendingRequests::TrendData, PendingRequests::QueryValue, PendingRequests::ReportQuery,
+                      PendingRequests::SavedQueries})
+        m_requests.setTimeout(kind, queryMs);
+    for (auto kind : {PendingRequests::FileTransfer, PendingRequests::ProjectDownload})
+        m_requests.setTimeout(kind, transferMs);
 
     user::registerMetaTypes();
     m_newerClientPrompt = [] {
@@ -336,6 +344,9 @@ void Comm::onMessageReceived(msg::Message &message)
         break;
     }
     case ReportResponseId:
+        // Report answers name no request: one answers the query sent last,
+        // and a late one is still shown, as the report window always has.
+        m_requests.take(PendingRequests::ReportQuery, 0);
         if (m_owner)
             m_owner->displayReportData(user::ReportResponseMessage(message).getReportData());
         break;
@@ -345,6 +356,9 @@ void Comm::onMessageReceived(msg::Message &message)
     case DbqTextResponseId: {
         const user::DbqTextResponseMessage answer(message);
         const double value = answer.getResponseData();
+        // A query text asks under one number all its life: a late answer is
+        // still its value, newer than the one it shows.
+        m_requests.take(PendingRequests::QueryValue, answer.getTransactionId());
         qDebug().noquote() << QStringLiteral("Dbq received with trans no: %1, Val: %2")
                                   .arg(answer.getTransactionId())
                                   .arg(value, 0, 'g', 6);
@@ -523,18 +537,28 @@ void Comm::handleFileTransfer(const msg::Message &message)
         }
         return;
     }
+    // Each part starts the wait for the next one afresh: a transfer of any
+    // size goes on as long as its parts come.
     switch (static_cast<int>(part.getResponseType())) {
     case TrendDataResponse:
+        m_requests.touch(PendingRequests::TrendData, transactionNo);
         m_owner->getTagTrendDataPart(data, partNo, total, checksum, transactionNo);
+        if (!trendWaiting(transactionNo))
+            m_requests.take(PendingRequests::TrendData, transactionNo);
         break;
     case ProjectDataResponse:
+        m_requests.touch(PendingRequests::ProjectDownload, 0);
         m_owner->getProjectDataPart(data, partNo, total, checksum);
         break;
     case FileDataResponse:
-        m_owner->getFileDataPart(data, partNo, total, checksum, transactionNo);
-        break;
     case ComxDataResponse:
-        m_owner->getComxDataPart(data, part.getFileName(), partNo, total, checksum, transactionNo);
+        m_requests.touch(PendingRequests::FileTransfer, transactionNo);
+        if (part.getResponseType() == FileDataResponse)
+            m_owner->getFileDataPart(data, partNo, total, checksum, transactionNo);
+        else
+            m_owner->getComxDataPart(data, part.getFileName(), partNo, total, checksum, transactionNo);
+        if (!m_owner->fileWaiting(transactionNo))
+            m_requests.take(PendingRequests::FileTransfer, transactionNo);
         break;
     default:
         break;
@@ -547,6 +571,7 @@ void Comm::handleJson(const msg::Message &message)
     const QString text = QString::fromStdString(json.jsonData());
     switch (json.jsonMsgId()) {
     case ReportQueries:
+        m_requests.take(PendingRequests::SavedQueries, 0);
         qDebug().noquote() << text;
         emit savedReportQueriesReceived(text);
         break;
@@ -665,10 +690,16 @@ void Comm::comm_manager_check()
 
 void Comm::requestReport(const ReportQueryData &query)
 {
+    // One report query is waited for at a time: its answer names no request.
+    if (m_owner && !m_owner->sessionUp()) {
+        m_requests.addUnsent(PendingRequests::ReportQuery, 0);
+        return;
+    }
     user::ReportRequestMessage request;
     request.setQueryData(query);
     request.setTransactionId(pseudoRandomTransaction());
     send(request);
+    m_requests.add(PendingRequests::ReportQuery, 0);
 }
 
 bool Comm::sendJson(int subId, const QString &text)
@@ -692,7 +723,10 @@ bool Comm::requestRemoveReport(const QString &name)
 
 bool Comm::requestGetReports()
 {
-    return sendJson(GetReportQueries, QString());
+    if (!sendJson(GetReportQueries, QString()))
+        return false;
+    m_requests.add(PendingRequests::SavedQueries, 0);
+    return true;
 }
 
 void Comm::requestTrendData(long long transactionNo, const ReportQueryData &query)
@@ -712,6 +746,16 @@ void Comm::requestTrendData(long long transactionNo, const ReportQueryData &quer
     request.setQueryData(query);
     request.setTransactionId(transactionNo);
     send(request);
+    m_requests.add(PendingRequests::TrendData, transactionNo);
+}
+
+bool Comm::trendWaiting(qint64 transactionNo) const
+{
+    for (const TrendReceiveSlot &slot : m_trendTransfers) {
+        if (slot.transactionNo == transactionNo && slot.refusal.isEmpty() && !slot.data.isComplete())
+            return true;
+    }
+    return false;
 }
 
 TrendAnswer Comm::takeTrendAnswer(qint64 transactionNo)
@@ -735,6 +779,7 @@ TrendAnswer Comm::takeTrendAnswer(qint64 transactionNo)
         waiting = true;
     }
     if (!waiting) {
+        m_requests.take(PendingRequests::TrendData, transactionNo);
         answer.state = TrendAnswer::Refused;
         answer.refusal = tr("The trend request was dropped before its answer came.");
     }
@@ -747,6 +792,7 @@ void Comm::cancelTrendData(qint64 transactionNo)
         if (m_trendTransfers.at(i).transactionNo == transactionNo)
             m_trendTransfers.removeAt(i);
     }
+    m_requests.take(PendingRequests::TrendData, transactionNo);
 }
 
 void Comm::requestFile(long long transactionNo, const QString &fileName)
@@ -759,9 +805,7 @@ void Comm::requestFile(long long transactionNo, const QString &fileName)
     m_fileTransfers.append(slot);
     if (m_owner && !m_owner->sessionUp()) {
         // No server would answer it, and the next login knows nothing of it.
-        m_owner->failFileRequestLater(
-            transactionNo,
-            tr("The file %1 was not requested: the client is not logged in to the server.").arg(fileName));
+        m_requests.addUnsent(PendingRequests::FileTransfer, transactionNo);
         return;
     }
     user::FileRequestMessage request;
@@ -769,15 +813,21 @@ void Comm::requestFile(long long transactionNo, const QString &fileName)
     request.setResponseType(FileDataResponse);
     request.setTransactionId(transactionNo);
     send(request);
+    m_requests.add(PendingRequests::FileTransfer, transactionNo);
     qDebug().noquote() << "File Request Send TransNo: " << transactionNo;
 }
 
 void Comm::onWidgetRequestValue(long long transactionNo, const pQueryValueRequest_t &request)
 {
+    if (m_owner && !m_owner->sessionUp()) {
+        m_requests.addUnsent(PendingRequests::QueryValue, transactionNo);
+        return;
+    }
     user::DbqTextRequestMessage message;
     message.setRequest(request);
     message.setTransactionId(transactionNo);
     send(message);
+    m_requests.add(PendingRequests::QueryValue, transactionNo);
     qDebug().noquote()
         << QStringLiteral("DBQ text request sent with trans no: %1, timefactor: %2 , tag : %3 , reportUnit : "
                           "%4, reportType : %5")
@@ -801,5 +851,73 @@ void Comm::prodatRequest()
 {
     user::ProdatRequestMessage request;
     send(request);
+    m_requests.add(PendingRequests::ProjectDownload, 0);
     qDebug().noquote() << QStringLiteral("[ %1 ] Prodat request sent ").arg(timeStamp());
+}
+
+void Comm::onRequestExpired(const PendingRequests::Request &request)
+{
+    const int seconds = (m_requests.timeout(request.kind) + 999) / 1000;
+    const qint64 number = request.transactionNo;
+    switch (request.kind) {
+    case PendingRequests::TrendData: {
+        // Its requester takes the refusal at its next look; parts that come
+        // later find the request ended and are dropped.
+        const QString why = tr("The server did not answer the trend request within %1 s.").arg(seconds);
+        bool ended = false;
+        for (TrendReceiveSlot &slot : m_trendTransfers) {
+            if (slot.transactionNo == number && slot.refusal.isEmpty() && !slot.data.isComplete()) {
+                slot.refusal = why;
+                ended = true;
+            }
+        }
+        if (ended)
+            qWarning().noquote() << why;
+        break;
+    }
+    case PendingRequests::FileTransfer: {
+        if (!m_owner)
+            break;
+        QString name;
+        for (const FileReceiveSlot &file : qAsConst(m_fileTransfers)) {
+            if (file.transactionNo == number && !file.data.isComplete())
+                name = file.fileName;
+        }
+        if (name.isNull())
+            break; // ended meanwhile
+        m_owner->failFileRequest(
+            number,
+            request.sent
+                ? tr("No part of the file %1 came from the server for %2 s; the request was ended.")
+                      .arg(name)
+                      .arg(seconds)
+                : tr("The file %1 was not requested: the client is not logged in to the server.").arg(name));
+        break;
+    }
+    case PendingRequests::QueryValue: {
+        const QString why = request.sent ? tr("No answer from the server within %1 s.").arg(seconds)
+                                         : tr("Not asked: the client is not logged in to the server.");
+        qWarning().noquote() << QStringLiteral("DBQ request %1: %2").arg(number).arg(why);
+        emit widgetValueFailed(number, why);
+        break;
+    }
+    case PendingRequests::ReportQuery:
+        qWarning().noquote() << (request.sent
+                                     ? QStringLiteral("The report query got no answer in time")
+                                     : QStringLiteral("The report query was not sent: not logged in"));
+        emit reportQueryUnanswered(request.sent);
+        break;
+    case PendingRequests::SavedQueries:
+        qWarning().noquote()
+            << QStringLiteral("The saved report queries did not come within %1 s").arg(seconds);
+        break;
+    case PendingRequests::ProjectDownload:
+        if (m_owner)
+            m_owner->rejectProjectTransfer(
+                tr("No part of the project download came from the server for %1 s.").arg(seconds));
+        break;
+    case PendingRequests::ValueWrite: // told by the pending writes
+    case PendingRequests::KindCount:
+        break;
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "commandqueueitem.h"
 #include "connectionstate.h"
+#include "pendingrequests.h"
 #include "pendingwrites.h"
 #include "tagvaluetable.h"
 #include "transferslots.h"
@@ -123,6 +124,8 @@ public:
     };
     WriteResult writeTagValue(const QVariant &value, unsigned long tagId);
     PendingWrites *pendingWrites() { return &m_pendingWrites; }
+    // Every request that waits for an answer, with the time it may wait.
+    PendingRequests *pendingRequests() { return &m_requests; }
     bool check_etiket_disconnected(unsigned long tagId) const;
     static void readFromBuffer(QVariant *value, unsigned int typeCode, unsigned char *raw);
     static void writeToBuffer(QVariant *value, unsigned int typeCode, unsigned char *raw);
@@ -131,7 +134,9 @@ public:
     void defineTag(unsigned long tagId, quint32 typeCode);
     const TagValueTable &tagTable() const { return m_tags; }
 
-    // Requests.
+    // Requests. Each one that expects an answer waits in pendingRequests():
+    // one asked for outside a logged-in session is not sent, and one whose
+    // answer does not come in time is ended; either way its waiter is told.
     void requestReport(const ReportQueryData &query);
     // Saved report queries. The server does not answer a save or a removal:
     // true tells that the request went out on a connected socket, false that
@@ -188,6 +193,11 @@ signals:
     void connectionEnded();
     void serverProjectUpdated();
     void widgetValueUpdate(qint64 transactionNo, double value);
+    // The database-query value of that number will not come; the text says why.
+    void widgetValueFailed(qint64 transactionNo, const QString &reason);
+    // The report query sent last got no answer in time, or (sent false) was
+    // not sent at all: the client is not logged in.
+    void reportQueryUnanswered(bool sent);
     // An active-alarm list, decoded: emitted only while something is connected to it.
     void updateActiveAlarms(QList<AlarmLog> alarms);
     // Every active-alarm list as its frame came, undecoded (the alarm hub compares it with
@@ -226,6 +236,8 @@ private:
     void handleJson(const vorn::ruvo::msg::Message &message);
     bool askNewerClient();
     void connectionLost();
+    void onRequestExpired(const PendingRequests::Request &request);
+    bool trendWaiting(qint64 transactionNo) const;
     void ignoreOutOfState(const vorn::ruvo::msg::Message &message, const char *why);
 
     ConnectionState m_conState = E_CLINETSTATE_DISCONNECTED;
@@ -269,7 +281,8 @@ private:
     bool m_authPending = false;              // a login request awaits its answer
     QVector<pEtiketItem_t> m_receivedStates; // the last tag-state frame's records
     QList<CommandQueueItem *> m_commands;
-    PendingWrites m_pendingWrites;
+    PendingRequests m_requests;
+    PendingWrites m_pendingWrites{&m_requests};
     // Parameter bytes of the last active-alarm list passed on.
     std::function<bool()> m_newerClientPrompt;
     std::function<void(const vorn::ruvo::msg::Message &)> m_tap;

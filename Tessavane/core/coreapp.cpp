@@ -611,11 +611,13 @@ bool CoreApp::sessionUp() const
     return m_comm->conState() == E_CLINETSTATE_AUTH_ACCEPTED && m_appState != A_CONNECTION_RECOVER;
 }
 
-void CoreApp::failFileRequestLater(qint64 transactionNo, const QString &reason)
+bool CoreApp::fileWaiting(qint64 transactionNo) const
 {
-    QMetaObject::invokeMethod(
-        this, [this, transactionNo, reason] { failFileRequest(transactionNo, reason); },
-        Qt::QueuedConnection);
+    for (const FileReceiveSlot &file : qAsConst(m_comm->fileReceiveBuffer())) {
+        if (file.transactionNo == transactionNo && !file.data.isComplete())
+            return true;
+    }
+    return false;
 }
 
 void CoreApp::failFileRequest(qint64 transactionNo, const QString &reason)

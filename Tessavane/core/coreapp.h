@@ -135,9 +135,11 @@ public:
     // A login is accepted and not being given up: a file asked for now is
     // answered on this connection, or failed when it ends.
     bool sessionUp() const;
-    // Ends a request that was never sent. Announced from the event loop, as
-    // an answer would be, so the caller finishes its own bookkeeping first.
-    void failFileRequestLater(qint64 transactionNo, const QString &reason);
+    // Ends the request for a file that will not come: its record goes and
+    // fileFailed tells whoever waits for it why.
+    void failFileRequest(qint64 transactionNo, const QString &reason);
+    // A file request of that number still waits for parts.
+    bool fileWaiting(qint64 transactionNo) const;
 
 public slots:
     void checkState();
@@ -161,9 +163,6 @@ private:
     void stepGettingReady();
     void startRecovery();
     void failUnfinishedRequests();
-    // Ends the request for a file that will not come: its record goes and
-    // fileFailed tells whoever waits for it why.
-    void failFileRequest(qint64 transactionNo, const QString &reason);
     // While recovering: ends the attempt once it has had its steps without a login.
     void abandonLateAttempt();
     // The status text of a lost connection, with the reason when the client dropped it.

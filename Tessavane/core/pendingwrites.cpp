@@ -2,56 +2,38 @@
 
 #include <QDebug>
 
-PendingWrites::PendingWrites(QObject *parent)
+PendingWrites::PendingWrites(PendingRequests *requests, QObject *parent)
     : QObject(parent)
+    , m_requests(requests)
 {
-    m_timer.setInterval(500);
-    connect(&m_timer, &QTimer::timeout, this, &PendingWrites::expire);
+    m_requests->setTimeout(PendingRequests::ValueWrite, DefaultTimeoutMs);
+    connect(m_requests, &PendingRequests::expired, this, &PendingWrites::onExpired);
 }
 
 qint64 PendingWrites::add(int tagId)
 {
     // Positive and never 0, which stands for "no transaction".
     m_next = m_next >= (qint64(1) << 62) ? 1 : m_next + 1;
-    Write write{m_next, tagId, QElapsedTimer()};
-    write.age.start();
-    m_writes.append(write);
-    if (!m_timer.isActive())
-        m_timer.start();
-    return write.transactionNo;
+    m_requests->add(PendingRequests::ValueWrite, m_next, tagId);
+    return m_next;
 }
 
 bool PendingWrites::confirm(qint64 transactionNo)
 {
-    for (int i = 0; i < m_writes.size(); ++i) {
-        if (m_writes.at(i).transactionNo == transactionNo) {
-            m_writes.removeAt(i);
-            m_serverNamesWrites = true;
-            if (m_writes.isEmpty())
-                m_timer.stop();
-            return true;
-        }
-    }
-    return false;
+    if (!m_requests->take(PendingRequests::ValueWrite, transactionNo))
+        return false;
+    m_serverNamesWrites = true;
+    return true;
 }
 
-void PendingWrites::expire()
+void PendingWrites::onExpired(const PendingRequests::Request &request)
 {
-    QList<int> late;
-    for (int i = m_writes.size() - 1; i >= 0; --i) {
-        if (m_writes.at(i).age.elapsed() >= m_timeoutMs) {
-            late.prepend(m_writes.at(i).tagId);
-            m_writes.removeAt(i);
-        }
-    }
-    if (m_writes.isEmpty())
-        m_timer.stop();
+    if (request.kind != PendingRequests::ValueWrite)
+        return;
     if (!m_serverNamesWrites) {
-        if (!late.isEmpty())
-            qDebug("%d write(s) not acknowledged; the server has named no write it acknowledged",
-                   int(late.size()));
+        qDebug("A write to tag %d was not acknowledged; the server has named no write it acknowledged",
+               request.tag);
         return;
     }
-    for (int tagId : qAsConst(late))
-        emit unconfirmed(tagId);
+    emit unconfirmed(request.tag);
 }

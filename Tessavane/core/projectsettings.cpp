@@ -5,6 +5,7 @@
 
 #include "projectfiles/scafiledata.h"
 
+#include <QDebug>
 #include <QRegularExpression>
 #include <QSettings>
 
@@ -67,6 +68,19 @@ QStringList profileEntryNames(const QList<UserProfile> &profiles)
 }
 
 CredentialStore *s_storeForInstance = nullptr;
+
+// A wait in seconds: a setting that is no number from 1 to an hour keeps the default.
+int secondsSetting(const QSettings &s, const QString &key, int fallback)
+{
+    bool ok = false;
+    const int seconds = s.value(key, fallback).toInt(&ok);
+    if (!ok || seconds < 1 || seconds > 3600) {
+        qWarning().noquote() << "Setting Remote/" + key << "is no number of seconds from 1 to 3600; using"
+                             << fallback;
+        return fallback;
+    }
+    return seconds;
+}
 
 } // namespace
 
@@ -168,6 +182,9 @@ void ProjectSettings::readSettings()
     m_userName = s.value(QStringLiteral("Name")).toString();
     m_rememberUser = s.value(QStringLiteral("Remember"), true).toBool();
     m_caCertificatesFile = s.value(QStringLiteral("CaCertificates")).toString();
+    m_queryTimeoutSeconds = secondsSetting(s, QStringLiteral("QueryTimeout"), DefaultQueryTimeoutSeconds);
+    m_transferTimeoutSeconds =
+        secondsSetting(s, QStringLiteral("TransferTimeout"), DefaultTransferTimeoutSeconds);
     const QString filePassword = s.value(QStringLiteral("Pssw")).toString();
     const QString rememberedEntry = CredentialStore::rememberedLoginEntry(m_serverIp, m_userName);
     if (!filePassword.isEmpty()) {

@@ -63,6 +63,15 @@ public:
     // PEM file of extra CA certificates trusted besides the system's; empty
     // for none.
     QString caCertificatesFile() const { return m_caCertificatesFile; }
+    // Seconds a database query (report, trend, query text, saved queries)
+    // waits for the server's answer ("Remote/QueryTimeout"), and seconds a
+    // transfer (requested file, component package, project) waits for its
+    // next part ("Remote/TransferTimeout"); then the request ends and its
+    // waiter is told why. A transfer of any size goes on as long as parts come.
+    static constexpr int DefaultQueryTimeoutSeconds = 60;
+    static constexpr int DefaultTransferTimeoutSeconds = 30;
+    int queryTimeoutSeconds() const { return m_queryTimeoutSeconds; }
+    int transferTimeoutSeconds() const { return m_transferTimeoutSeconds; }
 
     QList<int> cachePages() const { return m_cachePages; }
     void setCachePages(const QList<int> &pages) { m_cachePages = pages; }
@@ -115,4 +124,6 @@ private:
     QStringList m_storedEntries;
     QString m_proSpecPath;
     QString m_caCertificatesFile;
+    int m_queryTimeoutSeconds = DefaultQueryTimeoutSeconds;
+    int m_transferTimeoutSeconds = DefaultTransferTimeoutSeconds;
 };

@@ -706,6 +706,26 @@ Do you want to download it now?</source>
         <source>The trend request was not sent: the client is not logged in to the server.</source>
         <translation>Trend isteği gönderilmedi: istemci sunucuda oturum açmış değil.</translation>
     </message>
+    <message>
+        <source>The server did not answer the trend request within %1 s.</source>
+        <translation>Sunucu trend isteğini %1 sn içinde yanıtlamadı.</translation>
+    </message>
+    <message>
+        <source>No part of the file %1 came from the server for %2 s; the request was ended.</source>
+        <translation>%1 dosyasının hiçbir parçası %2 sn boyunca sunucudan gelmedi; istek sonlandırıldı.</translation>
+    </message>
+    <message>
+        <source>No answer from the server within %1 s.</source>
+        <translation>Sunucudan %1 sn içinde yanıt gelmedi.</translation>
+    </message>
+    <message>
+        <source>Not asked: the client is not logged in to the server.</source>
+        <translation>İstenmedi: istemci sunucuya giriş yapmış değil.</translation>
+    </message>
+    <message>
+        <source>No part of the project download came from the server for %1 s.</source>
+        <translation>Proje indirmesinin hiçbir parçası %1 sn boyunca sunucudan gelmedi.</translation>
+    </message>
 </context>
 <context>
     <name>ConnectionLostDialog</name>
@@ -2516,6 +2536,10 @@ Kaydet</translation>
     <message>
         <source>History reports</source>
         <translation>Geçmiş raporları</translation>
+    </message>
+    <message>
+        <source>The query was not sent: the client is not logged in to the server.</source>
+        <translation>Sorgu gönderilmedi: istemci sunucuya giriş yapmış değil.</translation>
     </message>
 </context>
 <context>

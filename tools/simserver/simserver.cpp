@@ -754,6 +754,9 @@ void SimServer::handleWrite(Session &session, const msg::Message &message)
 {
     const user::DataWriteRequestMessage request(message);
     const int tagId = request.getTagID();
+    if (answerDropped(QStringLiteral("write"))) {
+        return;
+    }
     const TagSimulator::WriteResult result =
         mTags.write(tagId, request.parameters().data, session.user, now());
     if (result != TagSimulator::Written) {
@@ -777,6 +780,9 @@ void SimServer::handleWrite(Session &session, const msg::Message &message)
 
 void SimServer::handleTrendRequest(Session &session, const msg::Message &message)
 {
+    if (answerDropped(QStringLiteral("trend"))) {
+        return;
+    }
     const user::TagTrendRequestMessage request(message);
     const ReportQueryData query = request.getQueryData();
     // Every interval kind asks for its own stretch; an empty one gets empty blocks.
@@ -806,6 +812,9 @@ void SimServer::handleTrendRequest(Session &session, const msg::Message &message
 
 void SimServer::handleReportRequest(Session &session, const msg::Message &message)
 {
+    if (answerDropped(QStringLiteral("report"))) {
+        return;
+    }
     const user::ReportRequestMessage request(message);
     const ReportQueryData query = request.getQueryData();
     ReportAnswer::Source source;
@@ -859,6 +868,9 @@ void SimServer::handleProjectRequest(Session &session)
         log(QStringLiteral("project requested again during its download; ignored"));
         return;
     }
+    if (answerDropped(QStringLiteral("project"))) {
+        return;
+    }
     QByteArray archive = mArchive;
     if (mOptions.scenario.missingIniOnce || mOptions.scenario.brokenDefinitionsOnce) {
         QString error;
@@ -880,6 +892,9 @@ void SimServer::handleProjectRequest(Session &session)
 
 void SimServer::handleDbQuery(Session &session, const msg::Message &message)
 {
+    if (answerDropped(QStringLiteral("dbq"))) {
+        return;
+    }
     const user::DbqTextRequestMessage request(message);
     const pQueryValueRequest_t r = request.getRequest();
     const SimTag *t = mTags.tag(r.reportTag);
@@ -894,6 +909,9 @@ void SimServer::handleDbQuery(Session &session, const msg::Message &message)
 
 void SimServer::handleFileRequest(Session &session, const msg::Message &message)
 {
+    if (answerDropped(QStringLiteral("file"))) {
+        return;
+    }
     const user::FileRequestMessage request(message);
     const QString name = request.getFileName();
     if (name.startsWith(kComponentRequestPrefix)) {
@@ -941,6 +959,9 @@ void SimServer::handleJson(Session &session, const msg::Message &message)
         }
         break;
     case 102: {
+        if (answerDropped(QStringLiteral("saved"))) {
+            break;
+        }
         // The answer must fit one wire string: leave out whole queries that do not.
         QStringList texts = mQueries->texts();
         user::JsonDataMessage answer;
@@ -962,6 +983,33 @@ void SimServer::handleJson(Session &session, const msg::Message &message)
     default:
         break;
     }
+}
+
+QString SimServer::dropAnswers(const QString &argument)
+{
+    static const QStringList kinds{
+        QStringLiteral("trend"), QStringLiteral("report"), QStringLiteral("dbq"),    QStringLiteral("file"),
+        QStringLiteral("saved"), QStringLiteral("write"),  QStringLiteral("project")};
+    const QString kind = argument.section(QLatin1Char(' '), 0, 0).toLower();
+    bool ok = false;
+    const int count = argument.section(QLatin1Char(' '), 1).trimmed().toInt(&ok);
+    if (!kinds.contains(kind) || !ok || count < 0 || count > 1000000) {
+        return QStringLiteral("usage: drop-answers %1 N (requests, 0..1000000)")
+            .arg(kinds.join(QLatin1Char('|')));
+    }
+    mDropAnswers[kind] = count;
+    return QStringLiteral("the next %1 %2 request(s) get no answer").arg(count).arg(kind);
+}
+
+bool SimServer::answerDropped(const QString &kind)
+{
+    auto left = mDropAnswers.find(kind);
+    if (left == mDropAnswers.end() || *left <= 0) {
+        return false;
+    }
+    --*left;
+    log(QStringLiteral("%1 request taken and not answered (drop-answers, %2 more)").arg(kind).arg(*left));
+    return true;
 }
 
 // ---------------------------------------------------------------- alarm storms
@@ -1142,6 +1190,8 @@ QString SimServer::commandHelp()
         "  churn on|off            held storm and flood entries change state at every push\n"
         "  calm                    end the storm and flood: their alarms leave the list\n"
         "  silent N                send nothing for N seconds (the client's watchdog fires)\n"
+        "  drop-answers KIND N     take the next N requests of a kind and never answer them\n"
+        "                          (trend, report, dbq, file, saved, write, project; 0: none)\n"
         "  drop                    drop every connection\n"
         "  drop-after N            drop each connection N s after its login (0: off)\n"
         "  drop-download           drop in the middle of the next project download\n"
@@ -1278,6 +1328,9 @@ QString SimServer::executeCommand(const QString &line)
     }
     if (command == QLatin1String("slow-download")) {
         return boundedNumber(s.slowDownloadMs, 0, 60000, "pause between parts (ms)");
+    }
+    if (command == QLatin1String("drop-answers")) {
+        return dropAnswers(argument);
     }
     if (command == QLatin1String("write-acks")) {
         static const QStringList kinds{QStringLiteral("named"), QStringLiteral("zero"),

@@ -116,6 +116,10 @@ private:
     void sendInfo(const QString &text);
     void dropAll();
     QString storm(const QString &argument);
+    QString dropAnswers(const QString &argument);
+    // True when the answer to this request of the kind is to be dropped
+    // (`drop-answers`): the request is taken and never answered.
+    bool answerDropped(const QString &kind);
     QString calmStorm();
     QString flood(const QString &argument);
     void onAlarmPushTimer();
@@ -140,7 +144,8 @@ private:
     QByteArray mArchive;
     quint64 mProjectVersion = 0;
     qint64 mSilentUntilMs = 0;
-    bool mChurn = false; // storm and flood entries change state at every alarm push
+    QHash<QString, int> mDropAnswers; // request kind -> answers still to drop
+    bool mChurn = false;              // storm and flood entries change state at every alarm push
     short mLastFederateId = 0;
     QHash<PeerLink *, Session *> mSessions;
     QList<Session *> mEndedSessions; // disconnected, deleted from the event loop

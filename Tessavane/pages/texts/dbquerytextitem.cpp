@@ -32,6 +32,7 @@ DbQueryTextItem::DbQueryTextItem(ScadaScene *scene, DbQueryTextItemLoadData_t *d
     m_transactionNo = CoreApp::getRandomNumber();
     connect(&m_timer, &QTimer::timeout, this, &DbQueryTextItem::requestValue);
     connect(Comm::instance(), &Comm::widgetValueUpdate, this, &DbQueryTextItem::responseValue);
+    connect(Comm::instance(), &Comm::widgetValueFailed, this, &DbQueryTextItem::responseFailed);
 
     m_timer.setInterval(periodMs(m_data->updateInterval));
     m_timer.setSingleShot(false);
@@ -70,9 +71,22 @@ void DbQueryTextItem::responseValue(qint64 transactionNo, double value)
         return;
     const bool wasLoading = m_notReady;
     m_notReady = false;
+    m_failure.clear();
+    setToolTip(QString());
     scadaobj_update(value);
     if (wasLoading)
         update(); // "Loading..." goes, even for a text equal to the last
+}
+
+void DbQueryTextItem::responseFailed(qint64 transactionNo, const QString &reason)
+{
+    if (transactionNo != m_transactionNo)
+        return;
+    // The item asks again at its next period; meanwhile it says why it has
+    // no value, or keeps the last one with the reason as its tool tip.
+    m_failure = reason;
+    setToolTip(reason);
+    update();
 }
 
 QString DbQueryTextItem::textForValue(const QString &label, double value)
@@ -117,7 +131,7 @@ void DbQueryTextItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *,
         painter->fillRect(boundingRect(), QColor(m_data->bgColor));
     painter->setPen(QColor(m_data->txtColor));
     const QStaticText &text = shownStaticText();
-    if (m_notReady) {
+    if (m_notReady && m_failure.isEmpty()) {
         const bool odd = QDateTime::currentSecsSinceEpoch() % 2 != 0;
         painter->drawPixmap(QRect(0, 0, 16, 16), hourglass(odd ? 1 : 0));
         painter->drawStaticText(QPointF(22, m_data->lofy), text);
@@ -132,7 +146,9 @@ const QStaticText &DbQueryTextItem::shownStaticText()
 {
     // Other items repaint over this one far more often than its text changes:
     // the rich text is laid out once per text, not at every paint.
-    const QString shown = m_notReady ? tr("Loading...") : m_text;
+    const QString shown = !m_notReady           ? m_text
+                          : m_failure.isEmpty() ? tr("Loading...")
+                                                : m_failure.toHtmlEscaped();
     const QString html = QStringLiteral("<p style=\"%1\">%2</p>").arg(m_data->labelStyleSheet, shown);
     const int width = scadaItemW();
     if (html != m_staticText.text() || width != m_staticTextWidth) {

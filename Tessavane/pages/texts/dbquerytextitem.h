@@ -43,6 +43,8 @@ public:
 
     QString shownText() const { return m_text; }
     bool isReady() const { return !m_notReady; }
+    // Why no value came (shown in place of "Loading..."); empty while one may still come.
+    QString failure() const { return m_failure; }
     qint64 transactionNo() const { return m_transactionNo; }
     QTimer *repeatTimer() { return &m_timer; }
 
@@ -56,6 +58,7 @@ public slots:
     void scadaobj_update(double value);
     void requestValue();
     void responseValue(qint64 transactionNo, double value);
+    void responseFailed(qint64 transactionNo, const QString &reason);
 
 private:
     void applyTransform();
@@ -70,5 +73,6 @@ private:
     QPixmap m_hourglass[2];
     qint64 m_transactionNo = 0;
     bool m_notReady = true;
+    QString m_failure;
     QTimer m_timer;
 };

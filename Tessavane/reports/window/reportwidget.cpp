@@ -53,7 +53,6 @@
 namespace {
 
 constexpr int TooltipDelayMs = 1500;
-constexpr int QueryTimeoutMs = 60000;
 constexpr int MinimumPlotHeight = 250;
 constexpr int RawReport = 0;       // repTip of a query of all raw values
 constexpr int RangeReport = 28;    // repTip a raw query takes once the chart sets its range
@@ -103,9 +102,14 @@ ReportWidget::ReportWidget(TagChannelItemModel *tagDatabase, QWidget *parent)
     ui->widget_plot->setReportEngine(m_engine);
     ui->widget_alarmReporting->setReportEngine(m_engine);
 
-    m_queryTimeout.setSingleShot(true);
-    m_queryTimeout.setInterval(QueryTimeoutMs);
-    connect(&m_queryTimeout, &QTimer::timeout, this, &ReportWidget::onQueryTimeout);
+    // The protocol client times every report query (the one table of
+    // requests waiting for answers) and says when one got none.
+    connect(Comm::instance(), &Comm::reportQueryUnanswered, this, [this](bool sent) {
+        if (sent)
+            onQueryTimeout();
+        else
+            endRunUnanswered(tr("The query was not sent: the client is not logged in to the server."));
+    });
 
     ui->toolButton_reportTemplates->hide();
     initClassFinal();
@@ -203,7 +207,7 @@ void ReportWidget::initClass()
     connect(ui->widget_alarmReporting, &AlarmReporting::navigateRequested, this, &ReportWidget::navigateTo);
     connect(ui->widget_alarmReporting, &AlarmReporting::alarmRunStarted, this, [this] {
         m_pendingContent = RC_ALARMLOGS;
-        m_queryTimeout.start();
+        m_runPending = true;
     });
     connect(ui->widget_alarmReporting, &AlarmReporting::saveQueryRequested, this,
             &ReportWidget::saveLatestQuery);
@@ -643,7 +647,7 @@ void ReportWidget::queryResultOnTable(ReportQueryData *query)
     m_endOfData = false;
     updateRecords(FirstPage);
     m_pendingContent = RC_TAGLOGS;
-    m_queryTimeout.start();
+    m_runPending = true;
 }
 
 void ReportWidget::applyFilterEvents(ReportQueryData *query)
@@ -655,7 +659,7 @@ void ReportWidget::applyFilterEvents(ReportQueryData *query)
     ui->treeView_eventLogs->showAndStartAnimation();
     m_eventQuery = *query;
     m_pendingContent = RC_EVENTLOGS;
-    m_queryTimeout.start();
+    m_runPending = true;
     if (Comm *comm = Comm::instance())
         comm->requestReport(m_eventQuery);
 }
@@ -746,10 +750,16 @@ void ReportWidget::stopBusyAnimations()
 
 void ReportWidget::onQueryTimeout()
 {
+    endRunUnanswered(tr("Query Timed Out! No reply from server..."));
+}
+
+void ReportWidget::endRunUnanswered(const QString &text)
+{
+    m_runPending = false;
     stopBusyAnimations();
     delete m_timeoutModel;
     m_timeoutModel = new QStandardItemModel(1, 1, this);
-    auto *item = new QStandardItem(tr("Query Timed Out! No reply from server..."));
+    auto *item = new QStandardItem(text);
     item->setEditable(false);
     m_timeoutModel->setItem(0, 0, item);
     switch (m_pendingContent) {
@@ -770,7 +780,7 @@ void ReportWidget::displayReportData(const QByteArray &answer)
 {
     if (!m_engine)
         return;
-    m_queryTimeout.stop();
+    m_runPending = false;
     m_engine->parseDataToModel(answer);
     QStandardItemModel *model = m_engine->reportModel();
     if (m_resultProxy)

@@ -55,7 +55,7 @@ public:
     TagFilterModel *tagFilter() const { return m_tagFilter; }
     QList<ReportQueryData> savedQueries() const { return m_savedQueries; }
     QList<ReportPlotWidget *> extraPlots() const { return m_extraPlots; }
-    bool isQueryPending() const { return m_queryTimeout.isActive(); }
+    bool isQueryPending() const { return m_runPending; }
     ReportQueryData latestTagQuery() const { return m_latestTagQuery; }
     int pendingContent() const { return m_pendingContent; }
     int pageCounter() const { return m_pageCounter; }
@@ -94,6 +94,8 @@ public slots:
     bool applyFilterFromJson(const QString &json);
     void runQuery(ReportQueryData *query);
     void onQueryTimeout();
+    // The run ended without an answer; the text says why, where its result would show.
+    void endRunUnanswered(const QString &text);
     void queryResultOnTable(ReportQueryData *query);
     void queryResultOnChart(ReportQueryData *query);
     void applyFilterEvents(ReportQueryData *query);
@@ -204,7 +206,7 @@ private:
     QTimer m_tooltipTimer;
     QPointer<QWidget> m_tooltipTarget;
     QString m_tooltipText;
-    QTimer m_queryTimeout;
+    bool m_runPending = false; // a table, event or alarm run awaits its answer
 
     // Query state.
     ReportQueryData m_latestTagQuery;

@@ -28,8 +28,16 @@ private slots:
     void strayMessagesLeaveClientLive_data();
     void strayMessagesLeaveClientLive();
     void oversizedFrameIsToldAsTheReason();
+    void unansweredRequestEndsOnce_data();
+    void unansweredRequestEndsOnce();
+    void transferGoesOnWhilePartsCome();
 
 private:
+    // Logged in and waiting for the project the server never sends.
+    bool logIn();
+    static QByteArray transferPart(int responseType, qint64 number, const QByteArray &data, int partNo,
+                                   int total, const QString &fileName = QString());
+
     std::unique_ptr<CoreTestEnv> m_env;
     std::unique_ptr<tvtest::TestCertificates> m_certs;
     std::unique_ptr<RogueServer> m_server;
@@ -175,6 +183,155 @@ void TstMisbehavingServer::oversizedFrameIsToldAsTheReason()
                                 .arg(msg::MessageParser::MaxFrameLength)),
              qPrintable(shown));
     QVERIFY(QTest::qWaitFor([this] { return m_core->isRecovering(); }, 5000));
+}
+
+bool TstMisbehavingServer::logIn()
+{
+    m_core->startStateTimer();
+    RogueServer *server = m_server.get();
+    return QTest::qWaitFor(
+        [server] { return server->received.contains(user::ProdatRequestMessage::MessageId); }, 15000);
+}
+
+QByteArray TstMisbehavingServer::transferPart(int responseType, qint64 number, const QByteArray &data,
+                                              int partNo, int total, const QString &fileName)
+{
+    user::FileTransferMessage part;
+    part.setResponseType(FileResponseType(responseType));
+    part.setTransactionId(number);
+    part.setFileName(fileName);
+    part.setFileData(data);
+    part.setCurrentPartNo(partNo);
+    part.setTotalPartCount(total);
+    return RogueServer::frame(part);
+}
+
+void TstMisbehavingServer::unansweredRequestEndsOnce_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("trend") << int(PendingRequests::TrendData);
+    QTest::newRow("file") << int(PendingRequests::FileTransfer);
+    QTest::newRow("component package") << int(PendingRequests::FileTransfer) + 100;
+    QTest::newRow("query text value") << int(PendingRequests::QueryValue);
+    QTest::newRow("report query") << int(PendingRequests::ReportQuery);
+    QTest::newRow("project download") << int(PendingRequests::ProjectDownload);
+}
+
+// A live session whose server takes a request and never answers it: the
+// request ends after its bound, whoever waits is told once and why, and the
+// answer that comes after that changes nothing.
+void TstMisbehavingServer::unansweredRequestEndsOnce()
+{
+    QFETCH(int, kind);
+    const bool component = kind >= 100;
+    const auto k = PendingRequests::Kind(kind % 100);
+    QVERIFY(logIn());
+    const qint64 number = 4242;
+    m_comm->pendingRequests()->setTimeout(k, 300);
+    QSignalSpy ready(m_core, &CoreApp::fileReady);
+    QSignalSpy failed(m_core, &CoreApp::fileFailed);
+    QSignalSpy valueFailed(m_comm, &Comm::widgetValueFailed);
+    QSignalSpy reportUnanswered(m_comm, &Comm::reportQueryUnanswered);
+    QString told;
+    QByteArray late;
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("within 1 s|for 1 s|no answer in time")));
+    switch (k) {
+    case PendingRequests::TrendData: {
+        m_comm->requestTrendData(number, ReportQueryData());
+        TrendAnswer answer;
+        QVERIFY(QTest::qWaitFor(
+            [&] { return (answer = m_comm->takeTrendAnswer(number)).state != TrendAnswer::Waiting; }, 5000));
+        QCOMPARE(answer.state, TrendAnswer::Refused);
+        told = answer.refusal;
+        late = transferPart(TrendDataResponse, number, "late", 1, 1);
+        break;
+    }
+    case PendingRequests::FileTransfer:
+        m_comm->requestFile(number, component ? QStringLiteral("req_comx_file_pump")
+                                              : QStringLiteral("pages/late.sca"));
+        QVERIFY(QTest::qWaitFor([&] { return !failed.isEmpty(); }, 5000));
+        QCOMPARE(failed.first().at(0).toLongLong(), number);
+        told = failed.first().at(1).toString();
+        late = component ? transferPart(ComxDataResponse, number, "late", 1, 1, QStringLiteral("pump.comx"))
+                         : transferPart(FileDataResponse, number, "<page/>", 1, 1);
+        break;
+    case PendingRequests::QueryValue: {
+        m_comm->onWidgetRequestValue(number, pQueryValueRequest_t());
+        QVERIFY(QTest::qWaitFor([&] { return !valueFailed.isEmpty(); }, 5000));
+        QCOMPARE(valueFailed.first().at(0).toLongLong(), number);
+        told = valueFailed.first().at(1).toString();
+        user::DbqTextResponseMessage answer;
+        answer.setTransactionId(number);
+        answer.setResponseData(1.5);
+        late = RogueServer::frame(answer);
+        break;
+    }
+    case PendingRequests::ReportQuery: {
+        m_comm->requestReport(ReportQueryData());
+        QVERIFY(QTest::qWaitFor([&] { return !reportUnanswered.isEmpty(); }, 5000));
+        QCOMPARE(reportUnanswered.first().first().toBool(), true);
+        told = QStringLiteral("no answer in time");
+        user::ReportResponseMessage answer;
+        answer.setReportData(qCompress(QByteArray("<Rows/>")));
+        late = RogueServer::frame(answer);
+        break;
+    }
+    case PendingRequests::ProjectDownload: {
+        // The client's own request after the login: it says why and asks again.
+        RogueServer *server = m_server.get();
+        QVERIFY(QTest::qWaitFor(
+            [&] { return server->received.count(user::ProdatRequestMessage::MessageId) >= 2; }, 5000));
+        const int shown = m_gui.indexOf(GUI_PROJECT_ERROR);
+        QVERIFY(shown >= 0);
+        told = m_texts.at(shown);
+        m_comm->pendingRequests()->setTimeout(k, 60000); // before it gives the project up
+        break;
+    }
+    default:
+        QFAIL("no such kind");
+    }
+    QVERIFY2(told.contains(QStringLiteral("1 s")) || told == QLatin1String("no answer in time"),
+             qPrintable(told));
+    if (k != PendingRequests::ProjectDownload)
+        QVERIFY(!m_comm->pendingRequests()->isPending(k, k == PendingRequests::ReportQuery ? 0 : number));
+
+    if (!late.isEmpty()) {
+        m_server->write(late);
+        QTest::qWait(300);
+    }
+    QCOMPARE(m_comm->conState(), E_CLINETSTATE_AUTH_ACCEPTED);
+    QCOMPARE(ready.size(), 0);
+    QCOMPARE(failed.size(), k == PendingRequests::FileTransfer ? 1 : 0);
+    QCOMPARE(valueFailed.size(), k == PendingRequests::QueryValue ? 1 : 0);
+    QCOMPARE(reportUnanswered.size(), k == PendingRequests::ReportQuery ? 1 : 0);
+    for (const TrendReceiveSlot &slot : m_comm->trendReceiveBuffer())
+        QVERIFY(slot.transactionNo != number);
+    QVERIFY(!QFile::exists(m_core->projectFolder() + QStringLiteral("pages/late.sca")));
+    QVERIFY(!QFile::exists(m_core->projectFolder() + QStringLiteral("components/pump.comx")));
+}
+
+// The bound is on the silence before each part, not on the whole transfer.
+void TstMisbehavingServer::transferGoesOnWhilePartsCome()
+{
+    QVERIFY(logIn());
+    m_comm->pendingRequests()->setTimeout(PendingRequests::FileTransfer, 300);
+    QSignalSpy ready(m_core, &CoreApp::fileReady);
+    QSignalSpy failed(m_core, &CoreApp::fileFailed);
+    const qint64 number = 777;
+    m_comm->requestFile(number, QStringLiteral("pages/slow.sca"));
+    const int parts = 6;
+    for (int no = 1; no <= parts; ++no) {
+        QTest::qWait(150); // 900 ms in all, three times the bound
+        m_server->write(transferPart(FileDataResponse, number, QByteArray(1, char('a' + no)), no, parts));
+    }
+    QVERIFY(QTest::qWaitFor([&] { return !ready.isEmpty(); }, 5000));
+    QTest::qWait(400);
+    QCOMPARE(ready.size(), 1);
+    QCOMPARE(failed.size(), 0);
+    QFile file(m_core->projectFolder() + QStringLiteral("pages/slow.sca"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("bcdefg"));
 }
 
 QTEST_MAIN(TstMisbehavingServer)

@@ -17,6 +17,8 @@ private slots:
     void defaultsOnFirstStart();
     void writeLeavesArraySizeKeys();
     void defaultWebLinkFromSettings();
+    void answerTimeouts_data();
+    void answerTimeouts();
     void passwordsNeverInFiles();
     void passwordInFileMovesToStore();
     void profilesParse_data();
@@ -108,6 +110,40 @@ void TstProjectSettings::writeLeavesArraySizeKeys()
     ProjectSettings again(new MemoryCredentialStore);
     QCOMPARE(again.hiddenPagesForAlarmMonitor(), (QList<int>{2, 5}));
     QCOMPARE(again.windowGeometry(), QByteArray("geo"));
+}
+
+void TstProjectSettings::answerTimeouts_data()
+{
+    QTest::addColumn<QVariant>("written"); // invalid: not in the file
+    QTest::addColumn<int>("query");
+    QTest::addColumn<int>("transfer");
+    QTest::newRow("unset") << QVariant() << 60 << 30;
+    QTest::newRow("given") << QVariant(90) << 90 << 90;
+    QTest::newRow("zero") << QVariant(0) << 60 << 30;
+    QTest::newRow("negative") << QVariant(-5) << 60 << 30;
+    QTest::newRow("beyond an hour") << QVariant(3601) << 60 << 30;
+    QTest::newRow("no number") << QVariant(QStringLiteral("soon")) << 60 << 30;
+}
+
+// A wait that is no sensible number keeps its default, so a typo never makes
+// every request end at once or wait for ever.
+void TstProjectSettings::answerTimeouts()
+{
+    QFETCH(QVariant, written);
+    QFETCH(int, query);
+    QFETCH(int, transfer);
+    if (written.isValid()) {
+        QSettings client(clientFile(), QSettings::IniFormat);
+        client.setValue(QStringLiteral("Remote/QueryTimeout"), written);
+        client.setValue(QStringLiteral("Remote/TransferTimeout"), written);
+    }
+    if (written.isValid() && query != written.toInt()) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("QueryTimeout")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("TransferTimeout")));
+    }
+    ProjectSettings s(new MemoryCredentialStore);
+    QCOMPARE(s.queryTimeoutSeconds(), query);
+    QCOMPARE(s.transferTimeoutSeconds(), transfer);
 }
 
 void TstProjectSettings::defaultWebLinkFromSettings()

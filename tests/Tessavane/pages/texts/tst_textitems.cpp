@@ -93,6 +93,7 @@ private slots:
     void dbqDateLabel();
     void dbqRequestsAndAnswers();
     void dbqPaintFollowsItsText();
+    void dbqUnansweredSaysWhy();
     void dbqPeriod_data();
     void dbqPeriod();
 
@@ -648,6 +649,48 @@ void TstTextItems::dbqPaintFollowsItsText()
     const QImage second = render(a);
     QVERIFY(second != first);
     QCOMPARE(second, render(b));
+}
+
+// A value that will not come: the item stops "Loading..." and says why,
+// keeps an older value with the reason as its tool tip, and takes the next
+// answer as always.
+void TstTextItems::dbqUnansweredSaysWhy()
+{
+    TextFixture f;
+    f.dbq.labelText = QStringLiteral("Flow: %.1f");
+    f.dbq.bgColor = QStringLiteral("-1");
+    f.dbq.txtColor = QStringLiteral("#ff0000");
+    auto *a = new DbQueryTextItem(m_scene.get(), &f.dbq);
+    auto *b = new DbQueryTextItem(m_scene.get(), &f.dbq);
+    m_scene->addItem(a);
+    m_scene->addItem(b);
+    const auto render = [](DbQueryTextItem *item) {
+        QImage image(item->boundingRect().size().toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        item->paint(&painter, nullptr, nullptr);
+        return image;
+    };
+    const QImage loading = render(a);
+    const QString why = QStringLiteral("No answer from the server within 60 s.");
+    emit Comm::instance()->widgetValueFailed(a->transactionNo(), why);
+    QCOMPARE(a->failure(), why);
+    QCOMPARE(a->toolTip(), why);
+    QVERIFY(b->failure().isEmpty()); // another number
+    QVERIFY(render(a) != loading);
+    QCOMPARE(render(b), loading);
+
+    emit Comm::instance()->widgetValueUpdate(a->transactionNo(), 12.34);
+    QVERIFY(a->isReady());
+    QVERIFY(a->failure().isEmpty());
+    QVERIFY(a->toolTip().isEmpty());
+    QCOMPARE(a->shownText(), QStringLiteral("Flow: 12.3"));
+
+    const QImage valueShown = render(a);
+    emit Comm::instance()->widgetValueFailed(a->transactionNo(), why);
+    QCOMPARE(a->shownText(), QStringLiteral("Flow: 12.3"));
+    QCOMPARE(render(a), valueShown);
+    QCOMPARE(a->toolTip(), why);
 }
 
 void TstTextItems::dbqPeriod_data()

@@ -222,7 +222,10 @@ void TestReportRuns::timeoutShowsTextInPendingView()
     m_window->applyFilterEvents(&events);
     QVERIFY(!m_window->form()->toolButton_applyEventFilter->isEnabled());
     QCOMPARE(m_window->pendingContent(), 2);
-    m_window->onQueryTimeout();
+    QVERIFY(m_window->isQueryPending());
+    // The protocol client times the query and says when it got no answer.
+    emit Comm::instance()->reportQueryUnanswered(true);
+    QVERIFY(!m_window->isQueryPending());
     QVERIFY(m_window->form()->toolButton_applyEventFilter->isEnabled());
     QCOMPARE(m_window->form()->treeView_eventLogs->model()->index(0, 0).data().toString(),
              QStringLiteral("Query Timed Out! No reply from server..."));
@@ -239,6 +242,13 @@ void TestReportRuns::timeoutShowsTextInPendingView()
     QCOMPARE(m_window->form()->tableView_tagPeriodFilter->model()->index(0, 0).data().toString(),
              QStringLiteral("Query Timed Out! No reply from server..."));
     QCOMPARE(m_window->engine()->reportModel()->rowCount(), 3);
+
+    // A query that could not be sent says so.
+    m_window->queryResultOnTable(&table);
+    emit Comm::instance()->reportQueryUnanswered(false);
+    QVERIFY(!m_window->isQueryPending());
+    QCOMPARE(m_window->form()->tableView_tagPeriodFilter->model()->index(0, 0).data().toString(),
+             QStringLiteral("The query was not sent: the client is not logged in to the server."));
 }
 
 // The alarm page's save runs the window's one naming path into the tag page's
