@@ -699,6 +699,8 @@ void Comm::requestReport(const ReportQueryData &query)
     request.setQueryData(query);
     request.setTransactionId(pseudoRandomTransaction());
     send(request);
+    // The new query's answer is the one awaited now: its wait starts afresh.
+    m_requests.take(PendingRequests::ReportQuery, 0);
     m_requests.add(PendingRequests::ReportQuery, 0);
 }
 
@@ -725,6 +727,7 @@ bool Comm::requestGetReports()
 {
     if (!sendJson(GetReportQueries, QString()))
         return false;
+    m_requests.take(PendingRequests::SavedQueries, 0);
     m_requests.add(PendingRequests::SavedQueries, 0);
     return true;
 }
@@ -851,6 +854,7 @@ void Comm::prodatRequest()
 {
     user::ProdatRequestMessage request;
     send(request);
+    m_requests.take(PendingRequests::ProjectDownload, 0); // a new download waits afresh
     m_requests.add(PendingRequests::ProjectDownload, 0);
     qDebug().noquote() << QStringLiteral("[ %1 ] Prodat request sent ").arg(timeStamp());
 }

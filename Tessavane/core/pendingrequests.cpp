@@ -27,19 +27,18 @@ int PendingRequests::indexOf(Kind kind, qint64 transactionNo) const
 
 void PendingRequests::add(Kind kind, qint64 transactionNo, int tag)
 {
-    const int at = indexOf(kind, transactionNo);
+    if (indexOf(kind, transactionNo) >= 0)
+        return;
     Entry entry{Request{kind, transactionNo, tag, true}, QElapsedTimer()};
     entry.since.start();
-    if (at >= 0)
-        m_entries[at] = entry;
-    else
-        m_entries.append(entry);
+    m_entries.append(entry);
     arm();
 }
 
 void PendingRequests::addUnsent(Kind kind, qint64 transactionNo)
 {
     add(kind, transactionNo);
+    // Nothing will come for it, whatever waited under its number before.
     m_entries[indexOf(kind, transactionNo)].request.sent = false;
     arm();
 }

@@ -41,7 +41,8 @@ public:
     int timeout(Kind kind) const { return m_timeoutMs[kind]; }
 
     // Waits for the answer from now on. A request of the same kind and number
-    // already waiting waits afresh: both take the same answer.
+    // already waiting keeps its wait: both take the same answer, and a
+    // requester that asks again and again is still told when none comes.
     void add(Kind kind, qint64 transactionNo, int tag = 0);
     // A request that could not be sent: announced as ended on the next pass
     // of the event loop, as an answer would come, so the caller finishes its

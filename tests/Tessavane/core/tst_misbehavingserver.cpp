@@ -257,8 +257,15 @@ void TstMisbehavingServer::unansweredRequestEndsOnce()
                          : transferPart(FileDataResponse, number, "<page/>", 1, 1);
         break;
     case PendingRequests::QueryValue: {
-        m_comm->onWidgetRequestValue(number, pQueryValueRequest_t());
-        QVERIFY(QTest::qWaitFor([&] { return !valueFailed.isEmpty(); }, 5000));
+        // A query text asks again under its one number, here faster than the
+        // bound: it is told all the same.
+        QElapsedTimer asking;
+        asking.start();
+        while (valueFailed.isEmpty() && asking.elapsed() < 5000) {
+            m_comm->onWidgetRequestValue(number, pQueryValueRequest_t());
+            QTest::qWait(100);
+        }
+        QCOMPARE(valueFailed.size(), 1);
         QCOMPARE(valueFailed.first().at(0).toLongLong(), number);
         told = valueFailed.first().at(1).toString();
         user::DbqTextResponseMessage answer;
