@@ -859,6 +859,18 @@ void Comm::prodatRequest()
     qDebug().noquote() << QStringLiteral("[ %1 ] Prodat request sent ").arg(timeStamp());
 }
 
+void Comm::endRequestsOfLostConnection()
+{
+    for (auto kind : {PendingRequests::TrendData, PendingRequests::FileTransfer,
+                      PendingRequests::SavedQueries, PendingRequests::ProjectDownload})
+        m_requests.takeAll(kind);
+    const QString why = tr("The connection ended before the answer came.");
+    for (qint64 number : m_requests.takeAll(PendingRequests::QueryValue))
+        emit widgetValueFailed(number, why);
+    if (!m_requests.takeAll(PendingRequests::ReportQuery).isEmpty())
+        emit reportQueryUnanswered(true);
+}
+
 void Comm::onRequestExpired(const PendingRequests::Request &request)
 {
     const int seconds = (m_requests.timeout(request.kind) + 999) / 1000;

@@ -150,6 +150,11 @@ public:
     void sendAlarmAck(int alarmId, const QString &text, bool modifying);
     void prodatRequest();
 
+    // The connection ended: no answer to a request sent on it will come. Each
+    // is told now (value writes wait on: their timeout reports them);
+    // transfers the core has ended already are only forgotten.
+    void endRequestsOfLostConnection();
+
     // Pending transfers. Every trend requester looks for its answer through
     // takeTrendAnswer: a complete or refused answer leaves the list with it,
     // and a request without a slot (dropped meanwhile) counts as refused, so

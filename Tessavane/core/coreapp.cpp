@@ -604,6 +604,7 @@ void CoreApp::failUnfinishedRequests()
     }
     for (const auto &file : qAsConst(unfinished))
         failFileRequest(file.first, file.second);
+    m_comm->endRequestsOfLostConnection();
 }
 
 bool CoreApp::sessionUp() const

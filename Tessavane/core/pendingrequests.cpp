@@ -62,6 +62,17 @@ bool PendingRequests::take(Kind kind, qint64 transactionNo)
     return sent;
 }
 
+QList<qint64> PendingRequests::takeAll(Kind kind)
+{
+    QList<qint64> numbers;
+    for (int i = 0; i < m_entries.size(); ++i) {
+        if (m_entries.at(i).request.kind == kind)
+            numbers << m_entries.takeAt(i--).request.transactionNo;
+    }
+    arm();
+    return numbers;
+}
+
 bool PendingRequests::isPending(Kind kind, qint64 transactionNo) const
 {
     return indexOf(kind, transactionNo) >= 0;

@@ -53,6 +53,9 @@ public:
     // The request is answered or ended otherwise; false when it was not
     // waiting (never sent, already expired): its answer comes late.
     bool take(Kind kind, qint64 transactionNo);
+    // Ends every request of the kind at once (their connection ended) and
+    // returns their numbers, for the kind's owner to tell.
+    QList<qint64> takeAll(Kind kind);
     bool isPending(Kind kind, qint64 transactionNo) const;
     int count(Kind kind) const;
 

@@ -726,6 +726,10 @@ Do you want to download it now?</source>
         <source>No part of the project download came from the server for %1 s.</source>
         <translation>Proje indirmesinin hiçbir parçası %1 sn boyunca sunucudan gelmedi.</translation>
     </message>
+    <message>
+        <source>The connection ended before the answer came.</source>
+        <translation>Yanıt gelmeden bağlantı sona erdi.</translation>
+    </message>
 </context>
 <context>
     <name>ConnectionLostDialog</name>

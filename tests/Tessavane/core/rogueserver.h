@@ -60,6 +60,11 @@ public:
         if (m_peer)
             m_peer->write(bytes);
     }
+    void closePeer()
+    {
+        if (m_peer)
+            m_peer->disconnectFromHost();
+    }
 
 protected:
     void incomingConnection(qintptr descriptor) override

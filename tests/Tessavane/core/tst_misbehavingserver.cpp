@@ -31,6 +31,7 @@ private slots:
     void unansweredRequestEndsOnce_data();
     void unansweredRequestEndsOnce();
     void transferGoesOnWhilePartsCome();
+    void lostConnectionEndsWaitsAtOnce();
 
 private:
     // Logged in and waiting for the project the server never sends.
@@ -339,6 +340,26 @@ void TstMisbehavingServer::transferGoesOnWhilePartsCome()
     QFile file(m_core->projectFolder() + QStringLiteral("pages/slow.sca"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("bcdefg"));
+}
+
+// Nothing sent on a connection that ended will be answered: whoever waits is
+// told at once, not after the bound.
+void TstMisbehavingServer::lostConnectionEndsWaitsAtOnce()
+{
+    QVERIFY(logIn());
+    QSignalSpy valueFailed(m_comm, &Comm::widgetValueFailed);
+    QSignalSpy reportUnanswered(m_comm, &Comm::reportQueryUnanswered);
+    m_comm->onWidgetRequestValue(31, pQueryValueRequest_t());
+    m_comm->requestReport(ReportQueryData());
+    m_server->closePeer();
+    QVERIFY(QTest::qWaitFor([&] { return !valueFailed.isEmpty() && !reportUnanswered.isEmpty(); }, 5000));
+    QCOMPARE(valueFailed.size(), 1);
+    QCOMPARE(valueFailed.first().at(0).toLongLong(), qint64(31));
+    QCOMPARE(valueFailed.first().at(1).toString(),
+             QStringLiteral("The connection ended before the answer came."));
+    QCOMPARE(reportUnanswered.size(), 1);
+    QVERIFY(!m_comm->pendingRequests()->isPending(PendingRequests::QueryValue, 31));
+    QVERIFY(!m_comm->pendingRequests()->isPending(PendingRequests::ReportQuery, 0));
 }
 
 QTEST_MAIN(TstMisbehavingServer)
