@@ -726,8 +726,13 @@ void ReportWidget::updateRecords(int dir)
         m_pageCounter = 0;
         m_endOfData = false;
     }
-    if (!pageRequest(copy, dir, ui->tableView_tagPeriodFilter->model()))
+    if (!pageRequest(copy, dir, ui->tableView_tagPeriodFilter->model())) {
+        // A run of a report kind the table cannot page asks for nothing, so
+        // no answer will come: it ends as unanswered once it has started.
+        if (dir == FirstPage)
+            QMetaObject::invokeMethod(this, &ReportWidget::onQueryTimeout, Qt::QueuedConnection);
         return;
+    }
     if (Comm *comm = Comm::instance())
         comm->requestReport(copy);
 }

@@ -243,6 +243,14 @@ void TestReportRuns::timeoutShowsTextInPendingView()
              QStringLiteral("Query Timed Out! No reply from server..."));
     QCOMPARE(m_window->engine()->reportModel()->rowCount(), 3);
 
+    // A run of a kind the table cannot page sends nothing, and ends as unanswered.
+    ReportQueryData unpaged = validTableQuery();
+    unpaged.reptypedef.repTip = 5;
+    m_window->queryResultOnTable(&unpaged);
+    QTRY_VERIFY(!m_window->isQueryPending());
+    QCOMPARE(m_window->form()->tableView_tagPeriodFilter->model()->index(0, 0).data().toString(),
+             QStringLiteral("Query Timed Out! No reply from server..."));
+
     // A query that could not be sent says so.
     m_window->queryResultOnTable(&table);
     emit Comm::instance()->reportQueryUnanswered(false);
