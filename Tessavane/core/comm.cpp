@@ -691,7 +691,7 @@ void Comm::comm_manager_check()
 void Comm::requestReport(const ReportQueryData &query)
 {
     // One report query is waited for at a time: its answer names no request.
-    if (m_owner && !m_owner->sessionUp()) {
+    if (!inSession()) {
         m_requests.addUnsent(PendingRequests::ReportQuery, 0);
         return;
     }
@@ -699,9 +699,7 @@ void Comm::requestReport(const ReportQueryData &query)
     request.setQueryData(query);
     request.setTransactionId(pseudoRandomTransaction());
     send(request);
-    // The new query's answer is the one awaited now: its wait starts afresh.
-    m_requests.take(PendingRequests::ReportQuery, 0);
-    m_requests.add(PendingRequests::ReportQuery, 0);
+    m_requests.restart(PendingRequests::ReportQuery, 0);
 }
 
 bool Comm::sendJson(int subId, const QString &text)
@@ -727,8 +725,7 @@ bool Comm::requestGetReports()
 {
     if (!sendJson(GetReportQueries, QString()))
         return false;
-    m_requests.take(PendingRequests::SavedQueries, 0);
-    m_requests.add(PendingRequests::SavedQueries, 0);
+    m_requests.restart(PendingRequests::SavedQueries, 0);
     return true;
 }
 
@@ -737,7 +734,7 @@ void Comm::requestTrendData(long long transactionNo, const ReportQueryData &quer
     TrendReceiveSlot slot;
     slot.transactionNo = transactionNo;
     slot.data.setMaxBytes(TransferLimits::TrendBytes);
-    if (m_owner && !m_owner->sessionUp()) {
+    if (!inSession()) {
         // No server would answer it: its requester learns why at its next look.
         slot.refusal = tr("The trend request was not sent: the client is not logged in to the server.");
         qWarning().noquote() << slot.refusal;
@@ -750,6 +747,11 @@ void Comm::requestTrendData(long long transactionNo, const ReportQueryData &quer
     request.setTransactionId(transactionNo);
     send(request);
     m_requests.add(PendingRequests::TrendData, transactionNo);
+}
+
+bool Comm::inSession() const
+{
+    return !m_owner || m_owner->sessionUp();
 }
 
 bool Comm::trendWaiting(qint64 transactionNo) const
@@ -806,7 +808,7 @@ void Comm::requestFile(long long transactionNo, const QString &fileName)
     slot.fileName = fileName;
     slot.projectSerial = m_owner ? m_owner->projectSerial() : 0;
     m_fileTransfers.append(slot);
-    if (m_owner && !m_owner->sessionUp()) {
+    if (!inSession()) {
         // No server would answer it, and the next login knows nothing of it.
         m_requests.addUnsent(PendingRequests::FileTransfer, transactionNo);
         return;
@@ -822,7 +824,7 @@ void Comm::requestFile(long long transactionNo, const QString &fileName)
 
 void Comm::onWidgetRequestValue(long long transactionNo, const pQueryValueRequest_t &request)
 {
-    if (m_owner && !m_owner->sessionUp()) {
+    if (!inSession()) {
         m_requests.addUnsent(PendingRequests::QueryValue, transactionNo);
         return;
     }
@@ -854,8 +856,7 @@ void Comm::prodatRequest()
 {
     user::ProdatRequestMessage request;
     send(request);
-    m_requests.take(PendingRequests::ProjectDownload, 0); // a new download waits afresh
-    m_requests.add(PendingRequests::ProjectDownload, 0);
+    m_requests.restart(PendingRequests::ProjectDownload, 0);
     qDebug().noquote() << QStringLiteral("[ %1 ] Prodat request sent ").arg(timeStamp());
 }
 

@@ -243,6 +243,9 @@ private:
     void connectionLost();
     void onRequestExpired(const PendingRequests::Request &request);
     bool trendWaiting(qint64 transactionNo) const;
+    // A request sent now is answered on this connection (always so without
+    // a core, in tests that drive the protocol client alone).
+    bool inSession() const;
     void ignoreOutOfState(const vorn::ruvo::msg::Message &message, const char *why);
 
     ConnectionState m_conState = E_CLINETSTATE_DISCONNECTED;

@@ -35,6 +35,14 @@ void PendingRequests::add(Kind kind, qint64 transactionNo, int tag)
     arm();
 }
 
+void PendingRequests::restart(Kind kind, qint64 transactionNo)
+{
+    const int at = indexOf(kind, transactionNo);
+    if (at >= 0)
+        m_entries.removeAt(at);
+    add(kind, transactionNo);
+}
+
 void PendingRequests::addUnsent(Kind kind, qint64 transactionNo)
 {
     add(kind, transactionNo);

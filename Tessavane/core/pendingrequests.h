@@ -44,6 +44,9 @@ public:
     // already waiting keeps its wait: both take the same answer, and a
     // requester that asks again and again is still told when none comes.
     void add(Kind kind, qint64 transactionNo, int tag = 0);
+    // A new request of a kind answered without a number (one at a time): it
+    // supersedes the one waiting, and its wait starts now.
+    void restart(Kind kind, qint64 transactionNo);
     // A request that could not be sent: announced as ended on the next pass
     // of the event loop, as an answer would come, so the caller finishes its
     // own bookkeeping first.

@@ -67,6 +67,18 @@ struct TextFixture
 class TstTextItems : public QObject
 {
     Q_OBJECT
+    // Two query texts of the same "Flow: %.1f" label in the scene.
+    void twoFlowTexts(TextFixture &f, DbQueryTextItem **a, DbQueryTextItem **b)
+    {
+        f.dbq.labelText = QStringLiteral("Flow: %.1f");
+        f.dbq.bgColor = QStringLiteral("-1");
+        f.dbq.txtColor = QStringLiteral("#ff0000");
+        *a = new DbQueryTextItem(m_scene.get(), &f.dbq);
+        *b = new DbQueryTextItem(m_scene.get(), &f.dbq);
+        m_scene->addItem(*a);
+        m_scene->addItem(*b);
+    }
+
 private slots:
     void initTestCase();
     void init();
@@ -626,29 +638,18 @@ void TstTextItems::dbqPaintFollowsItsText()
     // An item painted before shows each new text as an item painted first
     // with that text does.
     TextFixture f;
-    f.dbq.labelText = QStringLiteral("Flow: %.1f");
-    f.dbq.bgColor = QStringLiteral("-1");
-    f.dbq.txtColor = QStringLiteral("#ff0000");
-    auto *a = new DbQueryTextItem(m_scene.get(), &f.dbq);
-    auto *b = new DbQueryTextItem(m_scene.get(), &f.dbq);
-    m_scene->addItem(a);
-    m_scene->addItem(b);
-    const auto render = [](DbQueryTextItem *item) {
-        QImage image(item->boundingRect().size().toSize(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        item->paint(&painter, nullptr, nullptr);
-        return image;
-    };
-    const QImage loading = render(a);
+    DbQueryTextItem *a = nullptr;
+    DbQueryTextItem *b = nullptr;
+    twoFlowTexts(f, &a, &b);
+    const QImage loading = renderItem(a);
     emit Comm::instance()->widgetValueUpdate(a->transactionNo(), 12.34);
-    const QImage first = render(a);
+    const QImage first = renderItem(a);
     QVERIFY(first != loading);
     emit Comm::instance()->widgetValueUpdate(a->transactionNo(), 7.0);
     emit Comm::instance()->widgetValueUpdate(b->transactionNo(), 7.0);
-    const QImage second = render(a);
+    const QImage second = renderItem(a);
     QVERIFY(second != first);
-    QCOMPARE(second, render(b));
+    QCOMPARE(second, renderItem(b));
 }
 
 // A value that will not come: the item stops "Loading..." and says why,
@@ -657,28 +658,17 @@ void TstTextItems::dbqPaintFollowsItsText()
 void TstTextItems::dbqUnansweredSaysWhy()
 {
     TextFixture f;
-    f.dbq.labelText = QStringLiteral("Flow: %.1f");
-    f.dbq.bgColor = QStringLiteral("-1");
-    f.dbq.txtColor = QStringLiteral("#ff0000");
-    auto *a = new DbQueryTextItem(m_scene.get(), &f.dbq);
-    auto *b = new DbQueryTextItem(m_scene.get(), &f.dbq);
-    m_scene->addItem(a);
-    m_scene->addItem(b);
-    const auto render = [](DbQueryTextItem *item) {
-        QImage image(item->boundingRect().size().toSize(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        item->paint(&painter, nullptr, nullptr);
-        return image;
-    };
-    const QImage loading = render(a);
+    DbQueryTextItem *a = nullptr;
+    DbQueryTextItem *b = nullptr;
+    twoFlowTexts(f, &a, &b);
+    const QImage loading = renderItem(a);
     const QString why = QStringLiteral("No answer from the server within 60 s.");
     emit Comm::instance()->widgetValueFailed(a->transactionNo(), why);
     QCOMPARE(a->failure(), why);
     QCOMPARE(a->toolTip(), why);
     QVERIFY(b->failure().isEmpty()); // another number
-    QVERIFY(render(a) != loading);
-    QCOMPARE(render(b), loading);
+    QVERIFY(renderItem(a) != loading);
+    QVERIFY(!b->isReady());
 
     emit Comm::instance()->widgetValueUpdate(a->transactionNo(), 12.34);
     QVERIFY(a->isReady());
@@ -686,10 +676,10 @@ void TstTextItems::dbqUnansweredSaysWhy()
     QVERIFY(a->toolTip().isEmpty());
     QCOMPARE(a->shownText(), QStringLiteral("Flow: 12.3"));
 
-    const QImage valueShown = render(a);
+    const QImage valueShown = renderItem(a);
     emit Comm::instance()->widgetValueFailed(a->transactionNo(), why);
     QCOMPARE(a->shownText(), QStringLiteral("Flow: 12.3"));
-    QCOMPARE(render(a), valueShown);
+    QCOMPARE(renderItem(a), valueShown);
     QCOMPARE(a->toolTip(), why);
 }
 
