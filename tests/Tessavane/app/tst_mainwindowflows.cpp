@@ -481,7 +481,7 @@ void TstMainWindowFlows::lateWritesJudgedByTheServersAcknowledgements()
     QVERIFY(waitValues());
     Comm *comm = Comm::instance();
     PendingWrites *pending = comm->pendingWrites();
-    pending->setTimeout(0); // late once the check runs
+    pending->setTimeout(1000); // an acknowledgement comes well within it; none comes for the second
     QSignalSpy unconfirmed(comm, &Comm::writeUnconfirmed);
     QCOMPARE(comm->writeTagValue(QVariant(42.0), setpoint), Comm::WriteSent);
     if (acks == QLatin1String("named"))
