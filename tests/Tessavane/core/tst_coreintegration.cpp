@@ -39,6 +39,7 @@ private slots:
     void badNewVersionLeavesProjectRunning();
     void failedDownloadLeavesNothingForTheNext_data();
     void failedDownloadLeavesNothingForTheNext();
+    void brokenFileLeavesNothingForTheNext();
 
 private:
     void login(const QString &user, const QString &password);
@@ -435,6 +436,39 @@ void TstCoreIntegration::failedDownloadLeavesNothingForTheNext()
         folderInfo.dir().entryList({QLatin1Char('.') + folderInfo.fileName() + QStringLiteral("-staging-*")},
                                    QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     QVERIFY2(staging.isEmpty(), qPrintable(staging.join(QLatin1Char(' '))));
+}
+
+void TstCoreIntegration::brokenFileLeavesNothingForTheNext()
+{
+    login(QStringLiteral("admin"), QStringLiteral("admin"));
+    QVERIFY(waitRunning());
+    // A file the server gives only when asked, so the project brought none.
+    const QString name = QStringLiteral("images/photo.png");
+    const QString saved = m_core->projectFolder() + name;
+    QFile::remove(saved);
+    QSignalSpy ready(m_core, &CoreApp::fileReady);
+    QSignalSpy failed(m_core, &CoreApp::fileFailed);
+    m_sim->server()->executeCommand(QStringLiteral("broken-files on"));
+    m_comm->requestFile(901, name);
+    QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 10000);
+    QCOMPARE(failed.first().first().toLongLong(), 901);
+    QVERIFY(!QFile::exists(saved));
+    QVERIFY(m_comm->getFileReceiveBuffer().isEmpty());
+
+    m_sim->server()->executeCommand(QStringLiteral("broken-files off"));
+    m_comm->requestFile(902, name);
+    QTRY_COMPARE_WITH_TIMEOUT(ready.size(), 1, 10000);
+    QCOMPARE(ready.first().first().toLongLong(), 902);
+    QCOMPARE(failed.size(), 1);
+    QFile got(saved);
+    QFile want(QDir(m_sim->options().requestOnlyDir).filePath(name));
+    QVERIFY(got.open(QIODevice::ReadOnly) && want.open(QIODevice::ReadOnly));
+    QCOMPARE(got.readAll(), want.readAll());
+    // Only the good request's record, without its bytes.
+    const QList<FileReceiveSlot> files = m_comm->getFileReceiveBuffer();
+    QCOMPARE(files.size(), 1);
+    QCOMPARE(files.first().transactionNo, 902);
+    QVERIFY(files.first().data.data().isEmpty());
 }
 
 QTEST_MAIN(TstCoreIntegration)
