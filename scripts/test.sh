@@ -19,6 +19,9 @@ echo "== format check"
 echo "== translation check"
 ./scripts/check-translations.sh
 
+echo "== nested loops"
+./scripts/check-nested-loops.sh
+
 t1=$(date +%s)
 echo "== configure and build ($BUILD)"
 cmake -S . -B "$BUILD" -G Ninja \

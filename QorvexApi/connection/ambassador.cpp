@@ -35,7 +35,7 @@ Ambassador::~Ambassador()
     mPrivate->detach();
     resetIds();
     mFederateTypeId = mFederateTagNo = -1;
-    mPrivate->socket()->abort();
+    mPrivate->endConnection();
     if (mPrivate->isDispatching()) {
         // Deleted by a listener from inside a socket handler: the socket is
         // still emitting, so it goes once control is back in the event loop.
@@ -80,11 +80,11 @@ bool Ambassador::connectToHost(const QString &host, int port)
         return false;
     }
     QSslSocket *socket = mPrivate->socket();
-    if (socket->state() != QAbstractSocket::UnconnectedState)
-        socket->abort();
     // Bytes of a frame left from an earlier connection must not stand in
-    // front of this connection's bytes.
+    // front of this connection's bytes, nor be handed on as it closes.
     mParser->clear();
+    if (socket->state() != QAbstractSocket::UnconnectedState)
+        mPrivate->endConnection();
     mDropReason = DropReason::None;
     mRefusedFrameLength = 0;
     mPrivate->applyTrust(mTrustedCaCertificates);
@@ -99,9 +99,9 @@ bool Ambassador::connectToHost(const QString &host, int port)
 void Ambassador::disconnectFromHost()
 {
     logConnectionEvent(QStringLiteral("< disconnectFromHost > "));
-    QSslSocket *socket = mPrivate->socket();
-    socket->disconnectFromHost();
-    socket->abort();
+    // Frames not handed on yet belong to the connection we end.
+    mParser->clear();
+    mPrivate->endConnection(true);
 }
 
 bool Ambassador::sendMessage(msg::Message &message)
@@ -215,54 +215,55 @@ void Ambassador::handleSocketError(QAbstractSocket::SocketError error)
         mErrorListener->onAmbassadorError(error);
 }
 
-void Ambassador::handleReceived(const char *data, int size)
+bool Ambassador::appendReceived(const char *data, int size)
 {
-    if (!mParser->appendBinaryData(data, size)) {
-        // Only a peer that floods us with an endless frame gets here.
-        logConnectionEvent(QStringLiteral("< receive store full, connection dropped > "));
-        mDropReason = DropReason::ReceiveStoreFull;
-        mPrivate->socket()->abort();
-        return;
+    if (mParser->appendBinaryData(data, size))
+        return true;
+    // Only a peer that floods us with an endless frame gets here.
+    logConnectionEvent(QStringLiteral("< receive store full, connection dropped > "));
+    mDropReason = DropReason::ReceiveStoreFull;
+    mPrivate->endConnection();
+    return false;
+}
+
+bool Ambassador::dispatchNextFrame()
+{
+    msg::Message message;
+    if (!mParser->parseNextMessage(message)) {
+        if (mParser->refusedFrameLength() > 0 && mDropReason == DropReason::None) {
+            // The stream is out of step from that frame on: whatever follows would
+            // be read as junk until the watchdog gave up. Drop it at once instead.
+            mRefusedFrameLength = mParser->refusedFrameLength();
+            mDropReason = DropReason::FrameTooLarge;
+            const QString text = QStringLiteral("frame of %1 bytes refused (limit %2), connection dropped")
+                                     .arg(mRefusedFrameLength)
+                                     .arg(msg::MessageParser::MaxFrameLength);
+            qWarning().noquote() << text;
+            logConnectionEvent(QStringLiteral("< %1 > ").arg(text));
+            mPrivate->endConnection();
+        }
+        return false;
     }
     // A listener may delete us or reconnect from inside any call below.
     const QPointer<Ambassador> self(this);
-    msg::Message message;
-    while (mParser->parseNextMessage(message)) {
-        if (mFederateId == -1 && message.getMsgId() == user::ConnectionAcceptedMessage::MessageId) {
-            const user::ConnectionAcceptedMessage accepted(message);
-            mFederateId = accepted.getFedId();
-            if (mConnectionListener)
-                mConnectionListener->onFederateAccepted();
-            if (!self)
-                return;
-        } else if (mFederateId == -1 && message.getMsgId() == user::FirstMessage::MessageId) {
-            mNodeId = message.getNodeId();
-            if (mMessageListener)
-                mMessageListener->onMessageReceived(message);
-            if (!self)
-                return;
-            answerGreeting();
-            if (!self)
-                return;
-            continue;
-        }
+    if (mFederateId == -1 && message.getMsgId() == user::ConnectionAcceptedMessage::MessageId) {
+        const user::ConnectionAcceptedMessage accepted(message);
+        mFederateId = accepted.getFedId();
+        if (mConnectionListener)
+            mConnectionListener->onFederateAccepted();
+        if (!self)
+            return true;
+    } else if (mFederateId == -1 && message.getMsgId() == user::FirstMessage::MessageId) {
+        mNodeId = message.getNodeId();
         if (mMessageListener)
             mMessageListener->onMessageReceived(message);
-        if (!self)
-            return;
+        if (self)
+            answerGreeting();
+        return true;
     }
-    if (mParser->refusedFrameLength() > 0 && mDropReason == DropReason::None) {
-        // The stream is out of step from that frame on: whatever follows would
-        // be read as junk until the watchdog gave up. Drop it at once instead.
-        mRefusedFrameLength = mParser->refusedFrameLength();
-        mDropReason = DropReason::FrameTooLarge;
-        const QString text = QStringLiteral("frame of %1 bytes refused (limit %2), connection dropped")
-                                 .arg(mRefusedFrameLength)
-                                 .arg(msg::MessageParser::MaxFrameLength);
-        qWarning().noquote() << text;
-        logConnectionEvent(QStringLiteral("< %1 > ").arg(text));
-        mPrivate->socket()->abort();
-    }
+    if (mMessageListener)
+        mMessageListener->onMessageReceived(message);
+    return true;
 }
 
 void Ambassador::answerGreeting()

@@ -45,6 +45,13 @@ public:
     void setTrustedCaCertificates(const QList<QSslCertificate> &certificates);
     QList<QSslCertificate> trustedCaCertificates() const { return mTrustedCaCertificates; }
 
+    // The received frames are handed to the listeners in slices: at most
+    // MaxFramesPerPass frames and about PassBudgetMs of their handling in
+    // one event pass; the rest follows in the next pass, so the thread's
+    // input, painting and timers go on under a flood.
+    static constexpr int MaxFramesPerPass = 256;
+    static constexpr int PassBudgetMs = 8;
+
     // False, and nothing done, for a port outside 1..65535.
     bool connectToHost(const QString &host, int port);
     void disconnectFromHost();
@@ -98,7 +105,12 @@ private:
     void handleDisconnected();
     void handleDataSent(int count);
     void handleSocketError(QAbstractSocket::SocketError error);
-    void handleReceived(const char *data, int size);
+    // Takes received bytes into the parser; false when its store is full,
+    // and then the connection is dropped.
+    bool appendReceived(const char *data, int size);
+    // Hands the next whole frame the parser holds to the listeners; false
+    // when it holds none (a frame too long to take drops the connection).
+    bool dispatchNextFrame();
     void answerGreeting();
     void resetIds();
 

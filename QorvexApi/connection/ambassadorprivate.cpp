@@ -8,6 +8,8 @@
 #include <QSslConfiguration>
 #include <QSslSocket>
 
+#include <utility>
+
 namespace vorn {
 namespace ruvo {
 namespace amb {
@@ -70,6 +72,15 @@ void AmbassadorPrivate::applyTrust(const QList<QSslCertificate> &extraCaCertific
     mSocket->setSslConfiguration(configuration);
 }
 
+void AmbassadorPrivate::endConnection(bool flushFirst)
+{
+    const bool wasEnding = std::exchange(mEnding, true);
+    if (flushFirst)
+        mSocket->disconnectFromHost();
+    mSocket->abort();
+    mEnding = wasEnding;
+}
+
 void AmbassadorPrivate::onSocketConnected()
 {
     DispatchScope scope(this);
@@ -81,6 +92,10 @@ void AmbassadorPrivate::onSocketConnected()
 void AmbassadorPrivate::onSocketDisconnected()
 {
     DispatchScope scope(this);
+    // What the peer sent before it closed is heard before the close.
+    while (!mEnding && mAmbassador && handOn() != Step::Nothing) {
+    }
+    mScratch.clear();
     if (mAmbassador)
         mAmbassador->handleDisconnected();
 }
@@ -95,7 +110,21 @@ void AmbassadorPrivate::onDataSent(int count)
 void AmbassadorPrivate::onDataReceived(char *data, int size)
 {
     if (mAmbassador)
-        mAmbassador->handleReceived(data, size);
+        mAmbassador->appendReceived(data, size);
+}
+
+AmbassadorPrivate::Step AmbassadorPrivate::handOn()
+{
+    if (mAmbassador->dispatchNextFrame())
+        return Step::Frame;
+    // No whole frame left: the next piece of the socket's bytes.
+    if (!mAmbassador || mSocket->bytesAvailable() <= 0)
+        return Step::Nothing;
+    mScratch.resize(static_cast<int>(qMin<qint64>(mSocket->bytesAvailable(), core::socket::ReadChunkSize)));
+    const qint64 n = mSocket->read(mScratch.data(), mScratch.size());
+    if (n <= 0 || !mAmbassador->appendReceived(mScratch.data(), static_cast<int>(n)))
+        return Step::Nothing;
+    return Step::Bytes;
 }
 
 void AmbassadorPrivate::onSocketError(QAbstractSocket::SocketError error)
@@ -107,17 +136,49 @@ void AmbassadorPrivate::onSocketError(QAbstractSocket::SocketError error)
 
 void AmbassadorPrivate::readAvailable()
 {
+    // The socket may signal again and again within one event pass (once per
+    // record it decrypts): a turn whose budget is spent waits for the next.
+    if (mBudgetSpent || mWorking)
+        return;
     DispatchScope scope(this);
-    // In bounded pieces, each parsed before the next is read.
-    while (mAmbassador && mSocket->bytesAvailable() > 0) {
-        mScratch.resize(
-            static_cast<int>(qMin<qint64>(mSocket->bytesAvailable(), core::socket::ReadChunkSize)));
-        const qint64 n = mSocket->read(mScratch.data(), mScratch.size());
-        if (n <= 0)
+    work();
+}
+
+void AmbassadorPrivate::nextTurn()
+{
+    // Back in the event loop: the turn is over. What is left waits behind
+    // the events posted during the turn, so they run first.
+    mTurnPosted = false;
+    if (std::exchange(mBudgetSpent, false))
+        QMetaObject::invokeMethod(this, &AmbassadorPrivate::readAvailable, Qt::QueuedConnection);
+}
+
+void AmbassadorPrivate::work()
+{
+    mWorking = true;
+    // A bounded slice of the work per event pass, whatever the server sends:
+    // input, painting and timers run between the slices.
+    while (mAmbassador) {
+        if (mTurnPosted && (mTurnFrames >= Ambassador::MaxFramesPerPass ||
+                            mTurnClock.elapsed() >= Ambassador::PassBudgetMs)) {
+            mBudgetSpent = true;
             break;
-        onDataReceived(mScratch.data(), static_cast<int>(n));
+        }
+        const Step step = handOn();
+        if (step == Step::Nothing)
+            break;
+        if (!mTurnPosted) {
+            // The turn ends when control is back in the event loop.
+            mTurnPosted = true;
+            mTurnFrames = 0;
+            mTurnClock.start();
+            QMetaObject::invokeMethod(this, &AmbassadorPrivate::nextTurn, Qt::QueuedConnection);
+        }
+        if (step == Step::Frame)
+            ++mTurnFrames;
     }
     mScratch.clear();
+    mWorking = false;
 }
 
 void AmbassadorPrivate::logState(QAbstractSocket::SocketState state)

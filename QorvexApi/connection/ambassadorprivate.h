@@ -4,6 +4,7 @@
 #include "QorvexApi/connection/socketlisteners.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QSslCertificate>
 #include <QTimer>
@@ -39,6 +40,9 @@ public:
     // Whether a socket signal is being handled right now (the socket must not be deleted).
     bool isDispatching() const { return mDispatchDepth > 0; }
     void applyTrust(const QList<QSslCertificate> &extraCaCertificates);
+    // Ends the connection from this side (flushing what is written first
+    // when asked): what it received and did not hand on yet is dropped.
+    void endConnection(bool flushFirst = false);
 
     void onSocketConnected() override;
     void onSocketDisconnected() override;
@@ -52,12 +56,31 @@ private slots:
 
 private:
     class DispatchScope;
+    enum class Step
+    {
+        Frame,   // a frame was handed to the listeners
+        Bytes,   // more bytes went into the parser
+        Nothing, // no whole frame and no bytes left (or the connection was dropped)
+    };
+    // One step of the receive work.
+    Step handOn();
+    // Receive work until nothing is left or the turn's budget is spent.
+    void work();
+    void nextTurn();
 
     Ambassador *mAmbassador;
     QSslSocket *mSocket;
     QTimer mTimer;
     QByteArray mScratch;
     int mDispatchDepth = 0;
+    // The receive work of one turn of the event loop: frames handed on and
+    // time taken since it began; nextTurn() is posted at its first step.
+    bool mTurnPosted = false;
+    bool mBudgetSpent = false; // the rest waits for nextTurn()
+    bool mWorking = false;
+    bool mEnding = false; // inside endConnection()
+    int mTurnFrames = 0;
+    QElapsedTimer mTurnClock;
 };
 
 } // namespace amb

@@ -84,6 +84,7 @@ void ActiveAlarmModelManager::initModel()
 void ActiveAlarmModelManager::resetData()
 {
     ++m_pendingResets;
+    ++m_resets;
     m_runner->requestReset();
 }
 
@@ -111,12 +112,36 @@ void ActiveAlarmModelManager::onWorkerResetDone()
 
 void ActiveAlarmModelManager::onListCompared(const ActiveAlarmChanges &changes)
 {
-    if (m_pendingResets == 0) {
-        m_applyingList = true;
-        applyChanges(changes);
-        m_applyingList = false;
-        emit activeAlarmListApplied();
+    if (m_pendingResets != 0) {
+        m_runner->findingsApplied();
+        return;
     }
+    m_listChanges = changes;
+    m_listApplied = 0;
+    m_listResets = m_resets;
+    m_applyingList = true;
+    applyNextSlice();
+}
+
+void ActiveAlarmModelManager::applyNextSlice()
+{
+    // A reset meanwhile emptied the table: the rest belongs to its past.
+    const bool whole = m_resets == m_listResets;
+    if (whole) {
+        const int count = std::min<int>(MaxChangesPerPass, m_listChanges.size() - m_listApplied);
+        applyChanges(m_listChanges.mid(m_listApplied, count));
+        m_listApplied += count;
+        if (m_listApplied < m_listChanges.size()) {
+            // Behind the events posted meanwhile: input and painting go first.
+            QMetaObject::invokeMethod(this, &ActiveAlarmModelManager::applyNextSlice, Qt::QueuedConnection);
+            return;
+        }
+    }
+    m_listChanges.clear();
+    m_listApplied = 0;
+    m_applyingList = false;
+    if (whole)
+        emit activeAlarmListApplied();
     m_runner->findingsApplied();
 }
 

@@ -58,6 +58,11 @@ public:
     // so that a sorted view re-sorts once instead of moving each row.
     static constexpr int RowsAnnouncedOneByOne = 16;
 
+    // A list's findings are applied at most this many changes in one event pass; the
+    // rest follows in the next passes, so that a flood of alarms leaves the window
+    // answered.
+    static constexpr int MaxChangesPerPass = 1024;
+
     // True while the findings of a list are being applied: `activeAlarmListApplied()`
     // follows when they are done.
     bool isApplyingList() const { return m_applyingList; }
@@ -78,6 +83,8 @@ signals:
 private slots:
     void onWorkerResetDone();
     void onListCompared(const ActiveAlarmChanges &changes);
+    // Applies the next slice of the list's findings and posts the rest.
+    void applyNextSlice();
 
 private:
     // The row of an alarm, or false when the tag database lacks a part of it.
@@ -93,4 +100,8 @@ private:
     // comparisons made before them belong to the emptied table's past.
     int m_pendingResets = 0;
     bool m_applyingList = false;
+    ActiveAlarmChanges m_listChanges; // the findings of the list being applied
+    int m_listApplied = 0;            // how many of them are applied
+    quint64 m_resets = 0;             // resets asked for so far
+    quint64 m_listResets = 0;         // ... when the list's findings came
 };

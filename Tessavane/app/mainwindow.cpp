@@ -263,12 +263,6 @@ void MainWindow::connectCore()
         ui->progressBar->show();
     });
     connect(m_core, &CoreApp::progressValue, this, [this](int value) { ui->progressBar->setValue(value); });
-    comm->setNewerClientPrompt([] {
-        return QMessageBox::question(nullptr, QStringLiteral("SentrovaClient"),
-                                     tr("There is a newer client version\nDo you want to download it now?"),
-                                     QMessageBox::Ok | QMessageBox::Cancel,
-                                     QMessageBox::Ok) == QMessageBox::Ok;
-    });
 }
 
 void MainWindow::installStyle()
@@ -752,7 +746,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
     StatusMesageDialog dialog(StatusMessage);
     dialog.showDialog(tr("Would you like to exit client?"), tr("Sentrova Client"), IconExit,
                       QMessageBox::Ok | QMessageBox::Cancel);
-    const int result = dialog.exec();
+    // A teardown that ends the question leaves the window open, like Cancel.
+    const int result = NestedLoop::exec(this, &dialog).value_or(QDialog::Rejected);
     if (result == QDialog::Accepted) {
         writeSettings();
         QCoreApplication::exit(0);

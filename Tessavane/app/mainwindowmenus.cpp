@@ -80,7 +80,7 @@ void MainWindow::openMenu(QWidget *button, QMenu *menu)
 {
     // Below the button, its left edges on the button's.
     const QPoint corner = button->pos() + QPoint(0, button->height());
-    menu->exec(ui->widget_toolbar->mapToGlobal(corner));
+    NestedLoop::exec(this, menu, ui->widget_toolbar->mapToGlobal(corner));
     delete menu;
 }
 
@@ -135,7 +135,7 @@ void MainWindow::on_actionSaveCurrentProfile_triggered()
     ProfileEditDialog dialog;
     dialog.setFormData(
         UserProfile{tr("New Profile"), login->userName(), login->userPwd(), login->serverIp()});
-    if (dialog.exec() != QDialog::Accepted)
+    if (!NestedLoop::accepted(this, &dialog))
         return;
     ProjectSettings::instance()->profiles().append(dialog.profile());
     writeSettings();
@@ -154,17 +154,19 @@ void MainWindow::on_actionLoginToProfile_triggered()
 void MainWindow::profileLogin()
 {
     ProfileListDialog dialog;
-    if (dialog.exec() != QDialog::Accepted)
+    if (!NestedLoop::accepted(this, &dialog))
         return;
     UserProfile profile = dialog.retProfile();
     if (profile.password.isEmpty()) {
         // Asked before the current login is ended: a cancel keeps it.
-        bool ok = false;
-        const QString password =
-            QInputDialog::getText(this, tr("Login to Profile"),
-                                  tr("Password of %1 on %2").arg(profile.userName, profile.serverAddress),
-                                  QLineEdit::Password, QString(), &ok);
-        if (!ok || password.isEmpty())
+        QInputDialog ask(this);
+        ask.setWindowTitle(tr("Login to Profile"));
+        ask.setLabelText(tr("Password of %1 on %2").arg(profile.userName, profile.serverAddress));
+        ask.setTextEchoMode(QLineEdit::Password);
+        if (!NestedLoop::accepted(this, &ask))
+            return;
+        const QString password = ask.textValue();
+        if (password.isEmpty())
             return;
         profile.password = password;
     }
@@ -192,9 +194,8 @@ void MainWindow::on_actionTurkish_triggered()
 void MainWindow::setLanguage(const QString &code)
 {
     ProjectSettings::instance()->setLocale(code);
-    QMessageBox box(QMessageBox::Information, tr("VEVAV Ededodir"),
-                    tr("Language update will take effect after restart"), QMessageBox::Ok);
-    box.exec();
+    NestedLoop::message(this, QMessageBox::Information, nullptr, tr("VEVAV Ededodir"),
+                        tr("Language update will take effect after restart"));
 }
 
 void MainWindow::on_actionDrawConFaultOverlay_triggered(bool on)
@@ -413,7 +414,7 @@ void MainWindow::on_actionAbout_triggered()
     dialog.showDialog(tr("Tolvarin SentrovaClient %1\nOperator client for Tolvarin SCADA servers.")
                           .arg(QLatin1String(VersionText)),
                       tr("About Sentrova Client"), IconInformation, QMessageBox::Ok);
-    dialog.exec();
+    NestedLoop::exec(this, &dialog);
 }
 
 void MainWindow::on_actionDebugWin_triggered()

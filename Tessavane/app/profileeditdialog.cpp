@@ -3,6 +3,7 @@
 #include "ui_profileeditdialog.h"
 
 #include "core/projectsettings.h"
+#include "widgets/kit/nestedloop.h"
 
 #include <QMessageBox>
 
@@ -32,9 +33,9 @@ void ProfileEditDialog::on_pushButton_ok_clicked()
     for (const QString &field : {ui->lineEdit_profileName->text(), ui->lineEdit_userName_->text(),
                                  ui->lineEdit_serverAddress->text()}) {
         if (!ProjectSettings::isStorableProfileField(field)) {
-            QMessageBox::warning(this, tr("Edit Profile"),
-                                 tr("The profile name, user name and server address may not contain "
-                                    "\"||\" nor begin or end with \"|\"."));
+            NestedLoop::message(this, QMessageBox::Warning, this, tr("Edit Profile"),
+                                tr("The profile name, user name and server address may not contain "
+                                   "\"||\" nor begin or end with \"|\"."));
             return;
         }
     }

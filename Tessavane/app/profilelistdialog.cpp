@@ -5,6 +5,7 @@
 #include "ui_profilelistdialog.h"
 
 #include "core/projectsettings.h"
+#include "widgets/kit/nestedloop.h"
 
 #include <QGestureEvent>
 #include <QMenu>
@@ -98,7 +99,7 @@ void ProfileListDialog::onCustomContextMenu(const QPoint &pos)
         return;
     m_contextRow = row;
     m_context = ProjectSettings::instance()->profiles().at(row);
-    m_menu->exec(ui->listView->viewport()->mapToGlobal(pos));
+    NestedLoop::exec(this, m_menu, ui->listView->viewport()->mapToGlobal(pos));
 }
 
 void ProfileListDialog::onEditProfile()
@@ -106,7 +107,7 @@ void ProfileListDialog::onEditProfile()
     ProfileEditDialog dialog;
     dialog.setFormData(m_context);
     QList<UserProfile> &profiles = ProjectSettings::instance()->profiles();
-    if (dialog.exec() == QDialog::Accepted && m_contextRow >= 0 && m_contextRow < profiles.size()) {
+    if (NestedLoop::accepted(this, &dialog) && m_contextRow >= 0 && m_contextRow < profiles.size()) {
         profiles[m_contextRow] = dialog.profile();
         ProjectSettings::instance()->writeSettings();
     }
@@ -115,7 +116,7 @@ void ProfileListDialog::onEditProfile()
 
 void ProfileListDialog::onRemoveProfile()
 {
-    const int answer = QMessageBox::warning(nullptr, tr("Sentrova Client"),
+    const auto answer = NestedLoop::message(this, QMessageBox::Warning, nullptr, tr("Sentrova Client"),
                                             tr("The profile will be removed\nDo you want to proceed?"),
                                             QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
     if (answer != QMessageBox::Ok)
@@ -132,7 +133,7 @@ void ProfileListDialog::onRemoveProfile()
 void ProfileListDialog::on_pushButton_newProfile_clicked()
 {
     ProfileEditDialog dialog;
-    if (dialog.exec() == QDialog::Accepted) {
+    if (NestedLoop::accepted(this, &dialog)) {
         ProjectSettings::instance()->profiles().append(dialog.profile());
         ProjectSettings::instance()->writeSettings();
     }

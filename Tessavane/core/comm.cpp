@@ -9,12 +9,14 @@
 #include "QorvexApi/connection/qorvexapi.h"
 #include "QorvexApi/message/messageparser.h"
 #include "QorvexApi/user/messages.h"
+#include "widgets/kit/nestedloop.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QMessageBox>
 #include <QMetaMethod>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QSslCertificate>
 
@@ -108,11 +110,10 @@ Comm::Comm(CoreApp *owner)
         m_requests.setTimeout(kind, transferMs);
 
     user::registerMetaTypes();
-    m_newerClientPrompt = [] {
-        return QMessageBox::question(nullptr, QStringLiteral("SentrovaClient"),
-                                     tr("There is a newer client version\nDo you want to download it now?"),
-                                     QMessageBox::Ok | QMessageBox::Cancel,
-                                     QMessageBox::Ok) == QMessageBox::Ok;
+    m_newerClientPrompt = [this] {
+        return NestedLoop::message(this, QMessageBox::Question, nullptr, QStringLiteral("SentrovaClient"),
+                                   tr("There is a newer client version\nDo you want to download it now?"),
+                                   QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) == QMessageBox::Ok;
     };
 }
 
@@ -373,16 +374,25 @@ void Comm::onMessageReceived(msg::Message &message)
     }
 }
 
-bool Comm::askNewerClient()
+void Comm::askNewerClient()
 {
-    // The question runs its own event loop while received data wait; keep
-    // the watchdog from expiring underneath it.
-    const bool watchdogWasActive = m_watchdog.isActive();
-    m_watchdog.stop();
-    const bool ok = m_newerClientPrompt && m_newerClientPrompt();
-    if (watchdogWasActive)
-        m_watchdog.start();
-    return ok;
+    // Asked from the event loop, never from inside the receive path: what
+    // the connection does while the question is open (a drop, a reconnect)
+    // then cannot be undone by the acceptance handled before it.
+    if (m_newerClientAsked)
+        return;
+    m_newerClientAsked = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const QPointer<Comm> alive(this);
+            const bool ok = m_newerClientPrompt && m_newerClientPrompt();
+            if (alive)
+                m_newerClientAsked = false;
+            if (ok)
+                QCoreApplication::exit(0);
+        },
+        Qt::QueuedConnection);
 }
 
 void Comm::handleConnectionAccepted(const msg::Message &message)
@@ -407,8 +417,8 @@ void Comm::handleConnectionAccepted(const msg::Message &message)
         m_watchdog.stop();
         return;
     }
-    if (m_serverVersion > ClientVersion && askNewerClient())
-        QCoreApplication::exit(0);
+    if (m_serverVersion > ClientVersion)
+        askNewerClient();
     if (m_owner)
         m_owner->initPaths(accepted.getProjectName());
     m_projectName = accepted.getProjectName();

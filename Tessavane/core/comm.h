@@ -185,7 +185,8 @@ public:
     // Timing, shortened by tests.
     void setWatchdogInterval(int ms);
     void setKeepAliveInterval(int ms) { m_keepAlive.setInterval(ms); }
-    // Asked when the server has a newer client version; true ends the program.
+    // Asked, from the event loop, when the server has a newer client version;
+    // true ends the program.
     void setNewerClientPrompt(std::function<bool()> prompt) { m_newerClientPrompt = std::move(prompt); }
     // Sees every message as it is sent (diagnostics and tests).
     void setMessageTap(std::function<void(const vorn::ruvo::msg::Message &)> tap) { m_tap = std::move(tap); }
@@ -239,7 +240,7 @@ private:
     void handleTagStates(vorn::ruvo::msg::Message &message);
     void handleFileTransfer(const vorn::ruvo::msg::Message &message);
     void handleJson(const vorn::ruvo::msg::Message &message);
-    bool askNewerClient();
+    void askNewerClient();
     void connectionLost();
     void onRequestExpired(const PendingRequests::Request &request);
     bool trendWaiting(qint64 transactionNo) const;
@@ -293,5 +294,6 @@ private:
     PendingWrites m_pendingWrites{&m_requests};
     // Parameter bytes of the last active-alarm list passed on.
     std::function<bool()> m_newerClientPrompt;
+    bool m_newerClientAsked = false; // the question is open or on its way
     std::function<void(const vorn::ruvo::msg::Message &)> m_tap;
 };

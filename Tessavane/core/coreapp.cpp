@@ -15,6 +15,7 @@
 #include "projectfiles/tagdatabase/projectfolderpath.h"
 #include "projectfiles/tagdatabase/tagchannelitemmodel.h"
 #include "projectfiles/tagdatabase/tgchfileprocessor.h"
+#include "widgets/kit/nestedloop.h"
 #include "widgets/kit/statusmesagedialog.h"
 
 #include <QCoreApplication>
@@ -30,11 +31,6 @@
 namespace {
 
 CoreApp *s_core = nullptr;
-
-void processPendingEvents()
-{
-    QCoreApplication::processEvents();
-}
 
 // A component package name from the server must stay one file in "components".
 bool isPlainFileName(const QString &name)
@@ -68,6 +64,7 @@ CoreApp::CoreApp(QObject *parent)
     // next tick of the state timer.
     connect(m_comm, &Comm::connectionStateChanged, this, &CoreApp::stepSoon);
     m_model = new TagChannelItemModel(this);
+    m_model->setEventPass([this] { NestedLoop::yield(this); });
 }
 
 CoreApp::~CoreApp()
@@ -208,7 +205,7 @@ void CoreApp::checkState()
 bool CoreApp::yieldForGui()
 {
     const auto mark = std::make_tuple(m_appState, m_prevState, m_loadSerial, m_logOff);
-    processPendingEvents();
+    NestedLoop::yield(this);
     return mark == std::make_tuple(m_appState, m_prevState, m_loadSerial, m_logOff);
 }
 
@@ -793,7 +790,7 @@ void CoreApp::installDefinitions(FileDataTree *tree)
         // A plant's tens of thousands of tags: the window stays answered and
         // the progress painted meanwhile; a log off there ends the install.
         if (i % 4096 == 4095) {
-            processPendingEvents();
+            NestedLoop::yield(this);
             if (serial != m_loadSerial)
                 return;
         }

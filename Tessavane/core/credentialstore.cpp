@@ -1,5 +1,7 @@
 #include "credentialstore.h"
 
+#include "widgets/kit/nestedloop.h"
+
 #include <qt5keychain/keychain.h>
 
 #include <QEventLoop>
@@ -28,7 +30,7 @@ bool runJob(QKeychain::Job *job)
     QTimer::singleShot(JobTimeoutMs, &loop, &QEventLoop::quit);
     job->start();
     if (!finished)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        NestedLoop::wait(nullptr, loop, QEventLoop::ExcludeUserInputEvents);
     if (!finished)
         QObject::connect(job, &QKeychain::Job::finished, job, &QObject::deleteLater);
     return finished;

@@ -2,6 +2,7 @@
 
 #include "projectfiles/tagdatabase/definitionscache.h"
 #include "projectfiles/tagdatabase/tgchfileprocessor.h"
+#include "widgets/kit/nestedloop.h"
 
 #include <QDebug>
 #include <QEventLoop>
@@ -78,6 +79,11 @@ DefinitionsReader::DefinitionsReader(QObject *parent)
 
 DefinitionsReader::~DefinitionsReader()
 {
+    wait();
+}
+
+void DefinitionsReader::wait()
+{
     if (m_worker)
         m_worker->wait();
 }
@@ -126,7 +132,8 @@ DefinitionsFileRead DefinitionsFileRead::run(const QString &path, const std::fun
         QObject::connect(&reader, &DefinitionsReader::progress, &loop, progress);
     reader.start(path, cachePath);
     if (reader.isRunning())
-        loop.exec();
+        NestedLoop::wait(nullptr, loop);
     // The application quitting also ends the loop: the read finishes first.
+    reader.wait();
     return reader.take();
 }

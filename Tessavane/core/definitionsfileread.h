@@ -42,6 +42,8 @@ public:
     // it does not fit, and a successful read leaves a fresh copy.
     void start(const QString &path, const QString &cachePath = QString());
     bool isRunning() const;
+    // Blocks until the worker has ended.
+    void wait();
     // The result, once finished; taken only once.
     DefinitionsFileRead take();
     // Forgets the read: no more signals, and the reader deletes itself once

@@ -1288,12 +1288,6 @@ ARALIK DIŞINDA</translation>
         <translation>Tolvarin SCADA Sunucusu</translation>
     </message>
     <message>
-        <source>There is a newer client version
-Do you want to download it now?</source>
-        <translation>İstemcinin daha yeni bir sürümü var
-Şimdi indirmek ister misiniz?</translation>
-    </message>
-    <message>
         <source>Scale To ..</source>
         <translation>Ölçekle ..</translation>
     </message>

@@ -14,11 +14,10 @@
 
 namespace {
 
+// Empty: the dialog runs as every other nested loop does.
 ScheduleItem::DialogRunner &dialogRunner()
 {
-    static ScheduleItem::DialogRunner runner = [](ScheduleItemDialog *dialog) {
-        return dialog->exec();
-    };
+    static ScheduleItem::DialogRunner runner;
     return runner;
 }
 
@@ -44,9 +43,7 @@ ScheduleItem::~ScheduleItem() = default;
 
 void ScheduleItem::setDialogRunner(DialogRunner runner)
 {
-    dialogRunner() = runner ? std::move(runner) : [](ScheduleItemDialog *dialog) {
-        return dialog->exec();
-    };
+    dialogRunner() = std::move(runner);
 }
 
 void ScheduleItem::setClock(Clock c)
@@ -168,7 +165,8 @@ void ScheduleItem::runScheduleDialog()
     for (ScheduleItemLine *line : dialog.lines())
         shown << line->getValue();
     const std::optional<int> result =
-        NestedLoop::run(this, &dialog, [&dialog] { return dialogRunner()(&dialog); });
+        dialogRunner() ? NestedLoop::run(this, &dialog, [&dialog] { return dialogRunner()(&dialog); })
+                       : NestedLoop::exec(this, &dialog);
     if (result.value_or(QDialog::Rejected) != QDialog::Accepted)
         return;
     if (!WriteAccess::rolesAllowWrites(Comm::instance()->getRoles())) {

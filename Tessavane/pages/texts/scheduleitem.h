@@ -32,7 +32,8 @@ public:
     int writeEntries(const QList<unsigned long> &entries, const QList<unsigned long> &shown,
                      const QList<bool> &known) const;
 
-    // How the dialog is run (tests answer it without a nested event loop).
+    // How the dialog is run (tests answer it without a nested event loop);
+    // none runs it as a modal dialog.
     using DialogRunner = std::function<int(ScheduleItemDialog *)>;
     static void setDialogRunner(DialogRunner runner);
     // The time the clock shows (tests set a time of their own).

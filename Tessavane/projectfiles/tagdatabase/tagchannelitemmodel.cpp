@@ -2,7 +2,6 @@
 
 #include "projectfiles/tagdatabase/modelrowindex.h"
 
-#include <QCoreApplication>
 #include <QLoggingCategory>
 
 TagChannelItemModel::TagChannelItemModel(QObject *parent)
@@ -55,13 +54,13 @@ bool TagChannelItemModel::refusedDuringEventPass(const char *operation) const
 // Keeps the window responsive during a long load. The flag makes every
 // mutating call from inside the event pass a no-op, so nothing can clear or
 // refill the models half-way through a load.
-void TagChannelItemModel::processEventsEvery500(int rowCount)
+void TagChannelItemModel::eventPassEvery500(int rowCount)
 {
-    if (rowCount % 500 != 0)
+    if (rowCount % 500 != 0 || !m_eventPass)
         return;
     announceRows();
     m_inEventPass = true;
-    QCoreApplication::processEvents();
+    m_eventPass();
     m_inEventPass = false;
 }
 
@@ -137,7 +136,7 @@ void TagChannelItemModel::addTag(pEtiketDef_t &tag)
         m_channelTags->rowAppended(channelTopRow, childRow, stored.Id, stored.Name);
     }
     m_tags->rowAppended(m_tagModel->appendTopRow(record), -1, stored.Id, stored.Name);
-    processEventsEvery500(m_tagModel->topRowCount());
+    eventPassEvery500(m_tagModel->topRowCount());
 }
 
 int TagChannelItemModel::addAlarmClass(bool user, QString &name)
@@ -175,7 +174,7 @@ void TagChannelItemModel::addAlarm(pAlarmItem_t alarm, bool userAlarm)
     const int childRow = m_alarmClassModel->appendChildRow(classRow, record);
     m_classAlarms->rowAppended(classRow, childRow, stored.Id, stored.alarm_name);
     m_alarmModel->appendTopRow(record);
-    processEventsEvery500(m_alarmModel->topRowCount());
+    eventPassEvery500(m_alarmModel->topRowCount());
 }
 
 void TagChannelItemModel::addUserAlarm(int alarmId)

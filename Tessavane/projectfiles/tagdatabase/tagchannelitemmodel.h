@@ -14,6 +14,8 @@
 #include <QObject>
 #include <QVariant>
 
+#include <functional>
+
 class ModelRowIndex;
 
 // The loaded project's tag database: channels (with their tags as child rows),
@@ -107,12 +109,15 @@ public:
 
     // True while the event pass of a long add runs.
     bool isInEventPass() const { return m_inEventPass; }
+    // What a long add runs every 500 rows so that the window stays
+    // answered; the layer that owns the event loop sets it (none: no pass).
+    void setEventPass(std::function<void()> pass) { m_eventPass = std::move(pass); }
 
 private:
     // The row of the class named name, added when there is none; name
     // becomes the class row's own string.
     int addAlarmClass(bool user, QString &name);
-    void processEventsEvery500(int rowCount);
+    void eventPassEvery500(int rowCount);
     bool refusedDuringEventPass(const char *operation) const;
     int exactTagRow(int tagId) const;
     static void removeRowOf(const QModelIndex &cell);
@@ -142,4 +147,5 @@ private:
     ModelRowIndex *m_userAlarms;  // alarm rows under those: id
 
     bool m_inEventPass = false;
+    std::function<void()> m_eventPass;
 };

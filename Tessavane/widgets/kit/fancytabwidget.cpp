@@ -1,5 +1,6 @@
 #include "widgets/kit/fancytabwidget.h"
 
+#include "widgets/kit/nestedloop.h"
 #include "widgets/style/styledbar.h"
 #include "widgets/style/stylehelper.h"
 
@@ -44,10 +45,9 @@ protected:
         if (!(event->modifiers() & Qt::ShiftModifier)) {
             return;
         }
-        const QColor color =
-            QColorDialog::getColor(StyleHelper::requestedBaseColor(), m_tabWidget, QString(), {});
-        if (color.isValid()) {
-            StyleHelper::setBaseColor(color);
+        QColorDialog dialog(StyleHelper::requestedBaseColor(), m_tabWidget);
+        if (NestedLoop::accepted(this, &dialog) && dialog.selectedColor().isValid()) {
+            StyleHelper::setBaseColor(dialog.selectedColor());
         }
     }
 

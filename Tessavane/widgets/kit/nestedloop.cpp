@@ -131,14 +131,29 @@ bool processEvents(const QObject *owner)
         .has_value();
 }
 
-bool yield(const QObject *owner)
+namespace {
+
+// A loop no teardown ends nor refuses: teardowns asked for meanwhile wait for it.
+bool runUnended(const QObject *owner, const std::function<void()> &loop)
 {
     const QPointer<const QObject> alive(owner);
     {
         const Scope scope(nullptr);
-        QCoreApplication::processEvents();
+        loop();
     }
     return !owner || alive;
+}
+
+} // namespace
+
+bool yield(const QObject *owner)
+{
+    return runUnended(owner, [] { QCoreApplication::processEvents(); });
+}
+
+bool wait(const QObject *owner, QEventLoop &loop, QEventLoop::ProcessEventsFlags flags)
+{
+    return runUnended(owner, [&loop, flags] { loop.exec(flags); });
 }
 
 std::optional<int> exec(const QObject *owner, QDialog *dialog)

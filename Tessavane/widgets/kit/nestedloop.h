@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QEventLoop>
 #include <QMessageBox>
 #include <QPointer>
 #include <QString>
@@ -64,6 +65,12 @@ bool processEvents(const QObject *owner);
 // processEvents() it runs while a teardown waits and no teardown ends it:
 // false only when the owner is gone.
 bool yield(const QObject *owner);
+// QEventLoop::exec() while the owner waits for a job that ends the loop (a
+// worker thread, a keychain query): counted as a nested loop like yield(),
+// and like it run even while a teardown waits, since the job must be seen to
+// its end. False only when the owner is gone.
+bool wait(const QObject *owner, QEventLoop &loop,
+          QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents);
 // QDialog::exec() for a handler of the owner: the dialog's result, or nothing
 // when the owner is gone or a teardown ended the dialog.
 std::optional<int> exec(const QObject *owner, QDialog *dialog);

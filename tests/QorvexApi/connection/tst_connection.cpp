@@ -221,6 +221,8 @@ private slots:
     void killZombiesAcrossTwoSweeps();
     void loginRequiredLetsOnlyHandshakeAndLoginThrough();
     void manyClients();
+    void floodIsHandedOnInSlicesPerEventPass_data();
+    void floodIsHandedOnInSlicesPerEventPass();
 
 private:
     std::unique_ptr<tvtest::TestCertificates> mCerts;
@@ -653,6 +655,58 @@ void TestConnection::manyClients()
     QCOMPARE(nodeIds.size(), Count);
     QCOMPARE(keys.size(), Count);
     QCOMPARE(ClientManager::instance()->connectionCount(), Count);
+}
+
+void TestConnection::floodIsHandedOnInSlicesPerEventPass_data()
+{
+    QTest::addColumn<bool>("closeAfter"); // the server closes right after the burst
+    QTest::newRow("connection stays") << false;
+    QTest::newRow("server closes after it") << true;
+}
+
+void TestConnection::floodIsHandedOnInSlicesPerEventPass()
+{
+    QFETCH(bool, closeAfter);
+    TestServer server(*mCerts);
+    Client client(*mCerts);
+    QVERIFY(client.connectTo(server));
+    QTRY_VERIFY_WITH_TIMEOUT(client.ambassador->isAccepted(), Wait);
+
+    // Far more frames than one event pass may take, sent at once.
+    const int flood = 8 * amb::Ambassador::MaxFramesPerPass;
+    QByteArray burst;
+    for (int i = 0; i < flood; ++i)
+        burst += clockFrame(i);
+    QList<long long> heard;
+    int heardWhenProbeRan = -1;
+    QObject probe;
+    client.recorder.onReceived = [&](Message &m) {
+        if (m.getMsgId() != user::ClockUpdateMessage::MessageId)
+            return;
+        heard << m.getTransactionId();
+        if (heard.size() == 1) {
+            // Work waiting in the event loop, as a paint or a timer's would.
+            QMetaObject::invokeMethod(
+                &probe, [&] { heardWhenProbeRan = heard.size(); }, Qt::QueuedConnection);
+        }
+    };
+    client.recorder.events.clear();
+    server.processes.first()->writeRawData(burst);
+    if (closeAfter)
+        server.processes.first()->disconnectFromHost();
+    QTRY_COMPARE_WITH_TIMEOUT(heard.size(), flood, Wait);
+    QTRY_VERIFY_WITH_TIMEOUT(heardWhenProbeRan >= 0, Wait);
+    // The waiting work ran after the first slice, not after the whole flood.
+    QVERIFY2(heardWhenProbeRan >= 1 && heardWhenProbeRan <= amb::Ambassador::MaxFramesPerPass,
+             qPrintable(QString::number(heardWhenProbeRan)));
+    for (int i = 0; i < flood; ++i)
+        QCOMPARE(heard.at(i), i);
+    if (closeAfter) {
+        // Everything sent before the close was heard before it.
+        QTRY_VERIFY_WITH_TIMEOUT(client.recorder.events.contains("disconnected"), Wait);
+        QCOMPARE(client.recorder.events.last(), QStringLiteral("disconnected"));
+        QCOMPARE(client.recorder.events.count(QStringLiteral("received 2")), flood);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestConnection)

@@ -35,6 +35,7 @@ private slots:
     void floodAppliesOnlyTheNewest();
     void resultsOfListsBeforeResetAreDropped();
     void blocksKeepSortedFilteredViewsRight();
+    void longListIsAppliedInSlicesPerEventPass();
 
 private:
     // Hands the list to the worker and waits until its findings are applied.
@@ -429,6 +430,53 @@ void TstAlarmModel::blocksKeepSortedFilteredViewsRight()
     QCOMPARE(shownIds(), (QStringList{"102", "101", "100"}));
     QCOMPARE(m_manager->isTagAlarmed(20).state, int(AlarmAcknowledged));
     QCOMPARE(m_manager->getActiveAlarmWithID(101, AAC_Name).data().toString(), QStringLiteral("LowPressure"));
+}
+
+void TstAlarmModel::longListIsAppliedInSlicesPerEventPass()
+{
+    // A flood: one alarm raised again and again, each a log entry of its own.
+    const int count = 4 * ActiveAlarmModelManager::MaxChangesPerPass;
+    QList<AlarmLog> list;
+    for (int i = 0; i < count; ++i) {
+        AlarmLog entry = alarmLog(100, AlarmTriggered);
+        entry.logId = 1000 + i;
+        list << entry;
+    }
+    ActiveAlarmTable *table = m_manager->getActiveAlarmsModel();
+    int rowsWhenProbeRan = -1;
+    bool posted = false;
+    QObject probe;
+    connect(m_manager.get(), &ActiveAlarmModelManager::modelUpdated, &probe, [&] {
+        if (std::exchange(posted, true))
+            return;
+        // Work waiting in the event loop, as a paint or a timer's would.
+        QMetaObject::invokeMethod(
+            &probe, [&] { rowsWhenProbeRan = table->rowCount(); }, Qt::QueuedConnection);
+    });
+    feed(list);
+    QCOMPARE(table->rowCount(), count);
+    QTRY_VERIFY(rowsWhenProbeRan >= 0);
+    QVERIFY2(rowsWhenProbeRan <= ActiveAlarmModelManager::MaxChangesPerPass,
+             qPrintable(QString::number(rowsWhenProbeRan)));
+    QCOMPARE(cell(count - 1, AAC_Id), QStringLiteral("100"));
+
+    // A reset while a list is applied drops the rest of it.
+    for (AlarmLog &entry : list)
+        entry.logId += count;
+    QSignalSpy applied(m_manager.get(), &ActiveAlarmModelManager::activeAlarmListApplied);
+    QMetaObject::Connection reset =
+        connect(m_manager.get(), &ActiveAlarmModelManager::modelUpdated, &probe, [&] {
+            disconnect(reset);
+            m_manager->resetData();
+            m_manager->initModel();
+        });
+    m_manager->updateActiveAlarmsModel(list);
+    QTRY_VERIFY(!m_manager->isApplyingList() && table->rowCount() < count);
+    QTest::qWait(20);
+    QVERIFY2(table->rowCount() <= ActiveAlarmModelManager::MaxChangesPerPass,
+             qPrintable(QString::number(table->rowCount())));
+    feed(list.mid(0, 3));
+    QCOMPARE(table->rowCount(), 3);
 }
 
 QTEST_GUILESS_MAIN(TstAlarmModel)

@@ -66,7 +66,7 @@ private slots:
     void loginSendsDigestNeverPassword();
     void connectionAccepted_data();
     void connectionAccepted();
-    void newerClientQuestionKeepsWatchdogOff();
+    void newerClientQuestionWaitsForTheEventLoop();
     void loginAnswers_data();
     void loginAnswers();
     void connectedSocketStartsWatchdog();
@@ -186,25 +186,24 @@ void TstComm::connectionAccepted()
     }
 }
 
-void TstComm::newerClientQuestionKeepsWatchdogOff()
+void TstComm::newerClientQuestionWaitsForTheEventLoop()
 {
     m_comm->onFederateAccepted();
     user::ConnectionAcceptedMessage accepted;
     accepted.setVornApiVersion(105);
     accepted.setServerVersion(9142);
-    bool watchdogDuringQuestion = true;
     int asked = 0;
     m_comm->setNewerClientPrompt([&] {
         ++asked;
-        watchdogDuringQuestion = m_comm->isConTimerActive();
+        // While the question is open the connection drops: the acceptance
+        // handled before it must not bring the state back afterwards.
+        m_comm->on_comm_disconnected();
         return false; // Cancel goes on
     });
     msg::Message in = received(accepted);
     m_comm->onMessageReceived(in);
-    QCOMPARE(asked, 1);
-    QVERIFY(!watchdogDuringQuestion);
-    QVERIFY(m_comm->isConTimerActive());
-    QCOMPARE(m_comm->conState(), E_CLINETSTATE_CONNECTION_ACCEPTED);
+    QTRY_COMPARE(asked, 1);
+    QCOMPARE(m_comm->conState(), E_CLINETSTATE_DISCONNECTED);
 }
 
 void TstComm::loginAnswers_data()

@@ -37,6 +37,9 @@ private slots:
     void versionBumpReloads();
     void badNewVersionLeavesProjectRunning_data();
     void badNewVersionLeavesProjectRunning();
+    void failedDownloadLeavesNothingForTheNext_data();
+    void failedDownloadLeavesNothingForTheNext();
+    void brokenFileLeavesNothingForTheNext();
 
 private:
     void login(const QString &user, const QString &password);
@@ -364,6 +367,108 @@ void TstCoreIntegration::badNewVersionLeavesProjectRunning()
     QCOMPARE(sent(user::ProdatRequestMessage::MessageId), 2);
     QCOMPARE(unload.size(), 1);
     QCOMPARE(ProjectSettings::instance()->projectVersion(), m_sim->server()->projectVersion());
+}
+
+namespace {
+
+// Every file under folder by its relative path, but the per-user settings
+// files the client keeps there.
+QMap<QString, QByteArray> filesIn(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    const QDir root(folder);
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (it.fileName().startsWith(QLatin1String("user__")))
+            continue;
+        QFile file(path);
+        files.insert(root.relativeFilePath(path), file.open(QIODevice::ReadOnly) ? file.readAll() : "?");
+    }
+    return files;
+}
+
+} // namespace
+
+void TstCoreIntegration::failedDownloadLeavesNothingForTheNext_data()
+{
+    QTest::addColumn<QString>("command"); // what breaks the new version's first download
+    QTest::addColumn<int>("failure");     // how the client sees it
+    QTest::newRow("corrupt part") << "corrupt-part" << int(GUI_PROJECT_ERROR);
+    QTest::newRow("broken definitions") << "broken-definitions" << int(GUI_PROJECT_ERROR);
+    QTest::newRow("missing settings file") << "missing-ini" << int(GUI_PROJECT_ERROR);
+    QTest::newRow("link dropped") << "drop-download" << int(GUI_CONNECTION_LOST);
+}
+
+void TstCoreIntegration::failedDownloadLeavesNothingForTheNext()
+{
+    QFETCH(QString, command);
+    QFETCH(int, failure);
+    login(QStringLiteral("admin"), QStringLiteral("admin"));
+    QVERIFY(waitRunning());
+    // The next version gains a file and loses the one the last version gained.
+    const QString source = m_sim->options().projectDir;
+    QDir sourceDir(source);
+    for (const QString &old : sourceDir.entryList({QStringLiteral("probe-*.txt")}, QDir::Files))
+        QVERIFY(sourceDir.remove(old));
+    QFile probe(sourceDir.filePath(QStringLiteral("probe-%1.txt").arg(command)));
+    QVERIFY(probe.open(QIODevice::WriteOnly));
+    probe.write(command.toUtf8());
+    probe.close();
+
+    m_gui.clear();
+    m_sim->server()->executeCommand(command);
+    m_sim->server()->executeCommand(QStringLiteral("bump-version"));
+    QVERIFY(QTest::qWaitFor([&] { return m_core->getProjectVersion() == m_sim->server()->projectVersion(); },
+                            40000));
+    QVERIFY(waitRunning());
+    QVERIFY(m_gui.contains(GuiStates(failure)));
+
+    // Exactly the new version's files, whole, and no staging folder of the failed attempt.
+    const QString folder = m_core->projectFolder();
+    const QMap<QString, QByteArray> got = filesIn(folder);
+    const QMap<QString, QByteArray> want = filesIn(source);
+    QCOMPARE(got.keys(), want.keys());
+    for (auto it = want.cbegin(); it != want.cend(); ++it)
+        QVERIFY2(got.value(it.key()) == it.value(), qPrintable(it.key()));
+    const QFileInfo folderInfo(QDir::cleanPath(folder));
+    const QStringList staging =
+        folderInfo.dir().entryList({QLatin1Char('.') + folderInfo.fileName() + QStringLiteral("-staging-*")},
+                                   QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    QVERIFY2(staging.isEmpty(), qPrintable(staging.join(QLatin1Char(' '))));
+}
+
+void TstCoreIntegration::brokenFileLeavesNothingForTheNext()
+{
+    login(QStringLiteral("admin"), QStringLiteral("admin"));
+    QVERIFY(waitRunning());
+    // A file the server gives only when asked, so the project brought none.
+    const QString name = QStringLiteral("images/photo.png");
+    const QString saved = m_core->projectFolder() + name;
+    QFile::remove(saved);
+    QSignalSpy ready(m_core, &CoreApp::fileReady);
+    QSignalSpy failed(m_core, &CoreApp::fileFailed);
+    m_sim->server()->executeCommand(QStringLiteral("broken-files on"));
+    m_comm->requestFile(901, name);
+    QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 10000);
+    QCOMPARE(failed.first().first().toLongLong(), 901);
+    QVERIFY(!QFile::exists(saved));
+    QVERIFY(m_comm->getFileReceiveBuffer().isEmpty());
+
+    m_sim->server()->executeCommand(QStringLiteral("broken-files off"));
+    m_comm->requestFile(902, name);
+    QTRY_COMPARE_WITH_TIMEOUT(ready.size(), 1, 10000);
+    QCOMPARE(ready.first().first().toLongLong(), 902);
+    QCOMPARE(failed.size(), 1);
+    QFile got(saved);
+    QFile want(QDir(m_sim->options().requestOnlyDir).filePath(name));
+    QVERIFY(got.open(QIODevice::ReadOnly) && want.open(QIODevice::ReadOnly));
+    QCOMPARE(got.readAll(), want.readAll());
+    // Only the good request's record, without its bytes.
+    const QList<FileReceiveSlot> files = m_comm->getFileReceiveBuffer();
+    QCOMPARE(files.size(), 1);
+    QCOMPARE(files.first().transactionNo, 902);
+    QVERIFY(files.first().data.data().isEmpty());
 }
 
 QTEST_MAIN(TstCoreIntegration)

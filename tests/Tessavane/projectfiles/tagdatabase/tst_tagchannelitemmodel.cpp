@@ -648,6 +648,8 @@ void TestTagChannelItemModel::modelsKeepTheItemModelRules()
 void TestTagChannelItemModel::eventPassEvery500RowsRefusesChanges()
 {
     TagChannelItemModel m;
+    // The pass its owner hands it (the client's goes through NestedLoop).
+    m.setEventPass([] { QCoreApplication::processEvents(); });
     m.addChannel(channel(-1, "None", 0, true));
     int passes = 0;
     bool sawEventPass = false;
@@ -690,6 +692,7 @@ void TestTagChannelItemModel::eventPassEvery500RowsRefusesChanges()
 void TestTagChannelItemModel::rowsAreAnnouncedInBlocks()
 {
     TagChannelItemModel m;
+    m.setEventPass([] { QCoreApplication::processEvents(); });
     TagDatabaseItemModel *tags = m.getTagModel();
     TagDatabaseItemModel *channels = m.getChModel();
     TagDatabaseItemModel *classes = m.getAlarmClassModel();

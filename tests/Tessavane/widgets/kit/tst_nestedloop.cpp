@@ -23,6 +23,7 @@ private slots:
     void teardownOfVanishedContextIsDropped();
     void noLoopStartsWhileTeardownWaits();
     void processEventsGuardsItsOwner();
+    void waitSeesItsJobThroughAndHoldsTeardowns();
 };
 
 namespace {
@@ -208,6 +209,31 @@ void TstNestedLoop::processEventsGuardsItsOwner()
         QVERIFY(!tornDown);
     });
     QVERIFY(!NestedLoop::processEvents(&owner));
+    QVERIFY(!tornDown);
+    QTRY_VERIFY(tornDown);
+}
+
+void TstNestedLoop::waitSeesItsJobThroughAndHoldsTeardowns()
+{
+    QObject owner;
+    bool tornDown = false;
+    QEventLoop job;
+    QTimer::singleShot(0, &owner, [&] {
+        NestedLoop::tearDown(&owner, [&] { tornDown = true; });
+        QTimer::singleShot(0, &job, &QEventLoop::quit);
+    });
+    QVERIFY(NestedLoop::wait(&owner, job));
+    QVERIFY(!tornDown);
+    // A job begun while the teardown waits still runs to its end, and the
+    // teardown waits for it too.
+    bool jobEnded = false;
+    QEventLoop second;
+    QTimer::singleShot(0, &second, [&] {
+        jobEnded = true;
+        second.quit();
+    });
+    QVERIFY(NestedLoop::wait(&owner, second));
+    QVERIFY(jobEnded);
     QVERIFY(!tornDown);
     QTRY_VERIFY(tornDown);
 }
