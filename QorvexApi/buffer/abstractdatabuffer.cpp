@@ -160,7 +160,9 @@ bool AbstractDataBuffer::makeRoom(int n)
         capacity *= 2;
     if (capacity > INT_MAX)
         capacity = INT_MAX;
-    char *storage = allocateZeroed(static_cast<int>(capacity));
+    // Only the bytes written so far move; the rest is left uncleared, to be written before
+    // it is read (a received frame of megabytes would otherwise clear up to twice its size).
+    char *storage = new (std::nothrow) char[static_cast<size_t>(capacity)];
     if (!storage) {
         logAssert("assert( newBuffer != nullptr )");
         mWriteFailed = true;

@@ -159,6 +159,15 @@ void Message::setBuffer(const char *data, int size)
     mSerialised = true;
 }
 
+void Message::setBuffer(std::unique_ptr<core::buffer::AbstractDataBuffer> frame)
+{
+    delete mBuffer;
+    mBuffer = frame.release();
+    mBuffer->clearWriteFailed();
+    readHeader();
+    mSerialised = true;
+}
+
 std::unique_ptr<core::buffer::AbstractDataBuffer> Message::takeBuffer()
 {
     std::unique_ptr<core::buffer::AbstractDataBuffer> taken(mBuffer);

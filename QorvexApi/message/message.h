@@ -65,6 +65,9 @@ public:
     int getBufferSize();
     // Takes received frame bytes and decodes the header (not the parameters).
     void setBuffer(const char *data, int size);
+    // The same for frame bytes already in a buffer of their own (from index 0 to its writer
+    // index), which the message takes over instead of copying them.
+    void setBuffer(std::unique_ptr<core::buffer::AbstractDataBuffer> frame);
     // Decodes the header again, then the parameters.
     void readMessage();
     // The frame's buffer with its reader at the first parameter, for a decoder

@@ -1,5 +1,6 @@
 #include "QorvexApi/message/messageparser.h"
 
+#include "QorvexApi/buffer/abstractdatabuffer.h"
 #include "QorvexApi/buffer/bufferfactory.h"
 #include "QorvexApi/message/message.h"
 
@@ -28,9 +29,18 @@ bool MessageParser::appendBinaryData(const char *data, int size)
         qDebug("assert(length > 0)");
         return false;
     }
-    if (static_cast<long long>(mStore->readableBytes()) + size > MaxStoreSize) {
+    if (static_cast<long long>(bufferedBytes()) + size > MaxStoreSize) {
         qDebug("assert( readableBytes() + length <= MaxStoreSize )");
         return false;
+    }
+    if (mFrame) {
+        const int taken = std::min(size, mFrameSize - mFrame->getWriterIndex());
+        if (taken > 0 && !mFrame->writeBytes(data, taken))
+            return false;
+        data += taken;
+        size -= taken;
+        if (size == 0)
+            return true;
     }
     // Reuse the consumed front before growing the store.
     if (mStore->writableBytes() < size)
@@ -40,7 +50,7 @@ bool MessageParser::appendBinaryData(const char *data, int size)
 
 int MessageParser::bufferedBytes() const
 {
-    return mStore->readableBytes();
+    return mStore->readableBytes() + (mFrame ? mFrame->getWriterIndex() : 0);
 }
 
 void MessageParser::clear()
@@ -48,6 +58,8 @@ void MessageParser::clear()
     mDirtyByteCount = 0;
     mRefusedFrameLength = 0;
     mAtFrameBoundary = true;
+    mFrame.reset();
+    mFrameSize = 0;
     if (mStore->getCapacity() > InitialStoreSize) {
         // Give back what a burst of large frames made the store grow to.
         delete mStore;
@@ -78,8 +90,29 @@ bool MessageParser::findStartOfNextMessage()
     return skipToStartByte();
 }
 
+void MessageParser::returnFrameBytes()
+{
+    core::buffer::AbstractDataBuffer *store = BufferFactory::newBuffer(InitialStoreSize);
+    store->writeBytes(mFrame->getBuffer() + 1, mFrame->getWriterIndex() - 1);
+    if (mStore->readableBytes() > 0)
+        store->writeBytes(*mStore);
+    delete mStore;
+    mStore = store;
+    mFrame.reset();
+    mFrameSize = 0;
+    ++mDirtyByteCount;
+    mAtFrameBoundary = false;
+}
+
 int MessageParser::checkNextMessage()
 {
+    if (mFrame) {
+        if (mFrame->getWriterIndex() < mFrameSize)
+            return -1;
+        if (static_cast<unsigned char>(mFrame->getBuffer()[mFrameSize - 1]) == Message::EndOfMessageCell)
+            return mFrameSize - Message::SizeOfMsgFrame;
+        returnFrameBytes();
+    }
     if (mStore->readableBytes() < Message::MinMessageSize)
         return -1;
     for (;;) {
@@ -95,8 +128,11 @@ int MessageParser::checkNextMessage()
         const int length = mStore->getInt(start + Message::LengthOffset);
         // Shorter than a header or longer than any frame we take: junk.
         if (length >= Message::SizeOfMsgDataFrame && length <= MaxFrameLength) {
-            if (static_cast<long long>(mStore->readableBytes()) < static_cast<long long>(length) + 6)
+            if (static_cast<long long>(mStore->readableBytes()) < static_cast<long long>(length) + 6) {
+                if (length + Message::SizeOfMsgFrame >= OwnBufferFrameSize)
+                    collectFrame(length + Message::SizeOfMsgFrame);
                 return -1;
+            }
             const auto end = static_cast<unsigned char>(mStore->getBuffer()[start + length + 5]);
             if (end == Message::EndOfMessageCell)
                 return length;
@@ -111,12 +147,32 @@ int MessageParser::checkNextMessage()
     }
 }
 
+void MessageParser::collectFrame(int size)
+{
+    // Sized by doubling, as the message's own buffer would grow, and not cleared: storage is
+    // taken as the bytes arrive, not for what a length field announces.
+    std::unique_ptr<core::buffer::AbstractDataBuffer> frame(
+        BufferFactory::newBuffer(Message::MinMessageSize));
+    if (!frame->ensureWritableBytes(size))
+        return; // the store keeps collecting it instead
+    frame->writeBytes(*mStore);
+    mStore->clear();
+    mFrame = std::move(frame);
+    mFrameSize = size;
+}
+
 bool MessageParser::parseNextMessage(Message &out)
 {
     mDirtyByteCount = 0;
     const int length = checkNextMessage();
     if (length < 0)
         return false;
+    if (mFrame) {
+        out.setBuffer(std::move(mFrame));
+        mFrameSize = 0;
+        mAtFrameBoundary = true;
+        return true;
+    }
     const int size = length + Message::SizeOfMsgFrame;
     out.setBuffer(mStore->getBuffer() + mStore->getReaderIndex(), size);
     mStore->increaseReaderIndex(size);

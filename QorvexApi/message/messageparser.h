@@ -1,6 +1,8 @@
 #ifndef VORN_RUVO_MSG_MESSAGEPARSER_H
 #define VORN_RUVO_MSG_MESSAGEPARSER_H
 
+#include <memory>
+
 namespace vorn {
 namespace core {
 namespace buffer {
@@ -26,6 +28,10 @@ public:
     static constexpr int MaxFrameLength = 64 * 1024 * 1024;
     // The store never holds more; appendBinaryData refuses beyond it.
     static constexpr int MaxStoreSize = 2 * MaxFrameLength;
+    // A frame of at least this many bytes that is not whole yet is collected in a buffer of
+    // its own, which becomes its message's: its bytes are copied once, as they arrive,
+    // instead of into the store and then again into the message.
+    static constexpr int OwnBufferFrameSize = 0x10000;
 
     MessageParser();
     MessageParser(const MessageParser &) = delete;
@@ -50,6 +56,11 @@ public:
 
 private:
     bool skipToStartByte();
+    // The frame being collected turned out to be none: its bytes after the start byte go
+    // back to the front of the store, to be searched like any others.
+    void returnFrameBytes();
+    // Starts collecting the frame of `size` bytes that begins at the store's reader index.
+    void collectFrame(int size);
 
     core::buffer::AbstractDataBuffer *mStore = nullptr;
     int mDirtyByteCount = 0;
@@ -57,6 +68,10 @@ private:
     // True while the next byte is where a frame must start: after clear() and
     // after each frame taken, until a byte is skipped.
     bool mAtFrameBoundary = true;
+    // A large frame being collected (from its start byte) and its size when whole; the
+    // store then holds only bytes that came after it.
+    std::unique_ptr<core::buffer::AbstractDataBuffer> mFrame;
+    int mFrameSize = 0;
 };
 
 } // namespace msg

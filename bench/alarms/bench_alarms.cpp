@@ -1,8 +1,9 @@
 // An alarm storm as the operator's screen takes it: the protocol client, the alarm hub, the
 // shared active-alarm table and two alarm lists (the alarm page and a split view), each shown
 // and painted. Measured is the whole process's CPU time per server list, from the frame's
-// arrival at the protocol client until both lists have repainted, the comparison on its
-// worker thread included.
+// bytes read from the socket (taken into the connection's receive store in the pieces it
+// reads, cut out into a message and handed to the protocol client) until both lists have
+// repainted, the comparison on its worker thread included.
 //   fill:   an empty table takes N active alarms (N = 1 000, 10 000 and 100 000); the floor
 //           is the same rows put the plainest way into a QStandardItemModel shown in as
 //           many plain QTreeViews, painted the same way
@@ -14,6 +15,8 @@
 //   equal:  the server sends the list again unchanged, against one change among as many
 //   memcmp: a second floor, what every list costs whatever is done with it: one comparison of
 //           the frame's bytes with the last frame's, as a bare memcmp
+#include "QorvexApi/connection/socketlisteners.h"
+#include "QorvexApi/message/messageparser.h"
 #include "QorvexApi/user/activealarmsmessage.h"
 #include "alarms/activealarmmodelmanager.h"
 #include "alarms/activealarmswidget.h"
@@ -169,7 +172,8 @@ struct Client
 {
     std::vector<std::unique_ptr<ActiveAlarmsWidget>> lists;
     PaintCounter painted;
-    double guiSeconds = 0; // of the lists delivered, on this thread
+    msg::MessageParser parser; // the connection's receive store
+    double guiSeconds = 0;     // of the lists delivered, on this thread
 
     // The changed row in sight in both lists: the last alarm, acknowledged, is the bottom row
     // of a list sorted by state; triggered, the last of the triggered rows, ten rows above.
@@ -198,19 +202,26 @@ struct Client
         settle();
     }
 
-    // Hands a frame to the protocol client as the connection does; returns the process's CPU
-    // time until the worker has compared it and the table, both lists and their repaints are
+    // Hands a frame's bytes in as the connection does: in the pieces it reads from the socket,
+    // each appended to its receive store and every complete frame taken out into a message
+    // and handed to the protocol client. Returns the process's CPU time from the first piece
+    // until the worker has compared the list and the table, both lists and their repaints are
     // done.
     double deliver(const QByteArray &frame)
     {
-        const std::unique_ptr<msg::Message> message = arrived(frame);
         ActiveAlarmModelManager *manager = AlarmHandler::instance()->modelManager();
         bool applied = false;
         const QMetaObject::Connection done = QObject::connect(
             manager, &ActiveAlarmModelManager::activeAlarmListApplied, [&applied] { applied = true; });
         const double start = processCpuSeconds();
         const double guiStart = tvbench::threadCpuSeconds();
-        Comm::instance()->onMessageReceived(*message);
+        for (int at = 0; at < frame.size(); at += vorn::core::socket::ReadChunkSize) {
+            parser.appendBinaryData(frame.constData() + at,
+                                    std::min(frame.size() - at, vorn::core::socket::ReadChunkSize));
+            msg::Message message;
+            while (parser.parseNextMessage(message))
+                Comm::instance()->onMessageReceived(message);
+        }
         // The worker compares on its own thread; this thread sleeps meanwhile.
         while (!applied)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -469,15 +480,17 @@ BENCHMARK(BM_PlainFill)
 // A plant-size storm: a few seconds per fill, so a fixed number of rounds.
 BENCHMARK(BM_StormFill)->Arg(MaxAlarms)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_PlainFill)->Arg(MaxAlarms)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
-// Per-list figures: five repetitions each, compared by their medians.
+// Per-list figures: five repetitions each, compared by their medians; under a profiler
+// (ALARM_PROFILE set) one long run each, so that the set-up of each repetition stays small.
 void perList(benchmark::internal::Benchmark *b)
 {
+    const bool profiled = qEnvironmentVariableIsSet("ALARM_PROFILE");
     b->Arg(TenThousand)
         ->Arg(MaxAlarms)
         ->UseManualTime()
         ->Unit(benchmark::kMicrosecond)
-        ->MinTime(0.3)
-        ->Repetitions(5)
+        ->MinTime(profiled ? 6.0 : 0.3)
+        ->Repetitions(profiled ? 1 : 5)
         ->ReportAggregatesOnly(true);
 }
 BENCHMARK(BM_StormOneChange)->Apply(perList);

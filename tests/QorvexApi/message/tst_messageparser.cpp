@@ -50,6 +50,7 @@ private slots:
     void frames();
     void compactionNearThreshold();
     void clearDropsAnIncompleteFrame();
+    void largeFrameKeepsItsBytes();
     void appendRefusesEmptyAndOversized();
     void findStartOfNextMessage();
     void refusedFrameAtABoundary_data();
@@ -101,6 +102,28 @@ void TestMessageParser::frames_data()
     QTest::newRow("stray start byte before a frame")
         << Pieces{char(0x13) + a, QByteArray(0x1a13, 'p')} << Counts{0, 1} << QList<short>{1}
         << 1 + 0x1a13 - 1 << 1;
+    // Frames too large to wait in the store are collected in a buffer of their own; what
+    // comes out must not differ.
+    const QByteArray large = frame(3, 100000);
+    QTest::newRow("large frame in pieces")
+        << Pieces{large.left(1000), large.mid(1000, 60000), large.mid(61000)} << Counts{0, 0, 1}
+        << QList<short>{3} << 0 << 0;
+    QTest::newRow("large frame waits")
+        << Pieces{a + large.left(70000)} << Counts{1} << QList<short>{1} << 0 << 70000;
+    QTest::newRow("large frame and a frame in one piece")
+        << Pieces{large.left(70000), large.mid(70000) + a + b.left(9)} << Counts{0, 2} << QList<short>{3, 1}
+        << 0 << 9;
+    QByteArray noEnd = large;
+    noEnd[noEnd.size() - 1] = 'x';
+    QTest::newRow("large false start: no end byte") << Pieces{noEnd.left(70000), noEnd.mid(70000) + a}
+                                                    << Counts{0, 1} << QList<short>{1} << noEnd.size() << 0;
+    // The bytes of a false start are searched again: a frame inside them is found.
+    QByteArray hidden = frame(4, 100000);
+    hidden.replace(500, a.size(), a);
+    hidden[hidden.size() - 1] = 'x';
+    QTest::newRow("large false start hiding a frame")
+        << Pieces{hidden.left(70000), hidden.mid(70000), b} << Counts{0, 1, 1} << QList<short>{1, 2}
+        << hidden.size() - a.size() << 0;
 }
 
 void TestMessageParser::frames()
@@ -196,18 +219,43 @@ void TestMessageParser::clearDropsAnIncompleteFrame()
 {
     // Without clearing, the half frame left by a closed connection would make
     // the parser wait for its announced length in front of the new bytes.
-    const QByteArray half = frame(1, 5000).left(100);
-    const QByteArray fresh = frame(2);
+    for (int parameters : {5000, 100000}) { // in the store, and in a buffer of its own
+        const QByteArray half = frame(1, parameters).left(100);
+        const QByteArray fresh = frame(2);
+        MessageParser parser;
+        Message m;
+        parser.appendBinaryData(half.constData(), half.size());
+        QVERIFY(!parser.parseNextMessage(m));
+        parser.clear();
+        QCOMPARE(parser.bufferedBytes(), 0);
+        parser.appendBinaryData(fresh.constData(), fresh.size());
+        QVERIFY(parser.parseNextMessage(m));
+        QCOMPARE(m.getMsgId(), 2);
+        QCOMPARE(parser.getDirtyByteCount(), 0);
+    }
+}
+
+void TestMessageParser::largeFrameKeepsItsBytes()
+{
+    // Parameters that differ byte by byte, so that a byte out of place shows.
+    QByteArray large = frame(5, 200000);
+    for (int i = 31; i < large.size() - 1; ++i)
+        large[i] = char(i * 7 + 3);
     MessageParser parser;
     Message m;
-    parser.appendBinaryData(half.constData(), half.size());
-    QVERIFY(!parser.parseNextMessage(m));
-    parser.clear();
-    QCOMPARE(parser.bufferedBytes(), 0);
-    parser.appendBinaryData(fresh.constData(), fresh.size());
+    for (int at = 0; at < large.size(); at += 16384) {
+        QVERIFY(!parser.parseNextMessage(m));
+        parser.appendBinaryData(large.constData() + at, std::min(16384, large.size() - at));
+    }
     QVERIFY(parser.parseNextMessage(m));
-    QCOMPARE(m.getMsgId(), 2);
-    QCOMPARE(parser.getDirtyByteCount(), 0);
+    QCOMPARE(m.getMsgId(), 5);
+    QVERIFY(m.isSerialised());
+    QCOMPARE(QByteArray(m.getBuffer(), m.getBufferSize()), large);
+    QCOMPARE(parser.bufferedBytes(), 0);
+    // Sent on with a new header, it keeps its parameters.
+    m.setSenderId(9);
+    QCOMPARE(m.getBufferSize(), large.size());
+    QCOMPARE(QByteArray(m.getBuffer() + 31, large.size() - 31), large.mid(31));
 }
 
 void TestMessageParser::appendRefusesEmptyAndOversized()
