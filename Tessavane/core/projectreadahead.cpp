@@ -14,10 +14,11 @@
 
 namespace {
 
-// Beside the users' folders, so that no project archive can stand for it.
+// Beside the projects' root rather than in it, so that no user's folder can
+// stand for it.
 QString recordPath()
 {
-    return ProjectFolder::rootPath() + QLatin1String("/.last-projects");
+    return ProjectFolder::rootPath() + QLatin1String(".last-projects");
 }
 
 // One key per user and server; each part encoded, so no two logins share one.

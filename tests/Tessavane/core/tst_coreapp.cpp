@@ -159,6 +159,7 @@ private slots:
     void readAheadUsedOnlyForTheProjectNamed();
     void readAheadFreedWhenTheLoginEnds_data();
     void readAheadFreedWhenTheLoginEnds();
+    void recordOfLastProjectsNamesNoUserFolder();
 
 private:
     void step(int n = 1)
@@ -1334,6 +1335,19 @@ void TstCoreApp::readAheadFreedWhenTheLoginEnds()
     QCOMPARE(readersLeft(), 1);
     connectAndLogin(7);
     QTRY_COMPARE(m_core->appState(), A_RUNNING);
+    QCOMPARE(m_core->tags().front().Name, QStringLiteral("Level"));
+}
+
+void TstCoreApp::recordOfLastProjectsNamesNoUserFolder()
+{
+    // The record of the projects logins last loaded is written once a
+    // project loads; a user whose name reads like that record still gets a
+    // project folder.
+    downloadProject(7);
+    m_core->logOff();
+    InstantSettings::instance()->setUserName(QStringLiteral(".last-projects"));
+    downloadProject(7);
+    QVERIFY(m_core->isProjectLoaded());
     QCOMPARE(m_core->tags().front().Name, QStringLiteral("Level"));
 }
 
