@@ -231,6 +231,9 @@ void MainWindow::init(const QStringList &arguments)
     m_autologin = cl.autologin;
     if (cl.stdinPassword)
         login->setUserPwd(CommandLine::readPasswordFromStdin());
+    // The login is known now: its project's definitions are read while the window builds.
+    if (m_autologin)
+        m_core->readAhead();
 }
 
 void MainWindow::connectCore()

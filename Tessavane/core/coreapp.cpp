@@ -5,6 +5,7 @@
 #include "instantsettings.h"
 #include "projectfolder.h"
 #include "projectload.h"
+#include "projectreadahead.h"
 #include "projectsettings.h"
 #include "transferlimits.h"
 
@@ -65,6 +66,7 @@ CoreApp::CoreApp(QObject *parent)
     connect(m_comm, &Comm::connectionStateChanged, this, &CoreApp::stepSoon);
     m_model = new TagChannelItemModel(this);
     m_model->setEventPass([this] { NestedLoop::yield(this); });
+    m_readAhead = new ProjectReadAhead(this);
 }
 
 CoreApp::~CoreApp()
@@ -90,14 +92,24 @@ void CoreApp::startStateTimer()
     // A login starts a new session: nothing of an earlier one's load lands in it.
     if (m_appState == A_CONNECTION_SETUP)
         dropLoad();
+    readAhead();
     m_stateTimer.start();
     // The first step (the connect) runs on the next pass of the event loop,
     // not a whole step later: the handshake overlaps what the window still builds.
     stepSoon();
 }
 
+void CoreApp::readAhead()
+{
+    const InstantSettings *login = InstantSettings::instance();
+    if (m_projectLoaded || m_load || login->userName().isEmpty() || login->serverIp().isEmpty())
+        return;
+    m_readAhead->start(login->userName(), loginServer());
+}
+
 void CoreApp::logOff()
 {
+    m_readAhead->drop();
     m_stateTimer.stop();
     m_comm->stopConTimer();
     m_comm->disconnectFromHost();
@@ -132,6 +144,13 @@ ServerEndpoint CoreApp::currentEndpoint() const
 {
     const InstantSettings *login = InstantSettings::instance();
     return endpointFor(login->serverIp(), login->serverPort(), m_backupConnection);
+}
+
+QString CoreApp::loginServer() const
+{
+    const InstantSettings *login = InstantSettings::instance();
+    const ServerEndpoint e = endpointFor(login->serverIp(), login->serverPort(), false);
+    return e.host + QLatin1Char(':') + QString::number(e.port);
 }
 
 // The step.
@@ -220,6 +239,7 @@ void CoreApp::stepConnectionSetup()
             m_comm->connectToHost(e.port, e.host);
         }
         if (m_trycount >= GiveUpSteps && !m_isRecovering) {
+            m_readAhead->drop();
             updateGui(GUI_SERVER_NOT_RESPONDING);
             m_stateTimer.stop();
             m_comm->stopConTimer();
@@ -282,6 +302,7 @@ void CoreApp::stepConnectionSetup()
     case E_CLINETSTATE_AUTH_REJECTED:
         if (m_prevState != 5) {
             m_prevState = 5;
+            m_readAhead->drop();
             m_comm->disconnectFromHost();
             // A refusal ends the session: the pages of the lost login go,
             // and the next login is a fresh one (which may be another user).
@@ -301,6 +322,7 @@ void CoreApp::stepConnectionSetup()
         break;
     case E_CLINETSTATE_VERSION_ERROR:
         if (m_prevState != 6) {
+            m_readAhead->drop();
             m_trycount = 0;
             m_prevState = 0;
             // Close the refused connection so the next login starts afresh.
@@ -406,7 +428,14 @@ void CoreApp::readDefinitions(ProjectLoad *load)
     updateGui(GUI_LOADING_PROJECT);
     emit progressRange(0, 100);
     qDebug("loadChTgData  starts..");
-    load->readDefinitions();
+    // A load of the cached project may find its definitions read ahead.
+    DefinitionsReader *ahead = nullptr;
+    if (load->isDownload())
+        m_readAhead->drop();
+    else
+        ahead = m_readAhead->take(projectFolder(), static_cast<quint64>(m_comm->remoteProjectVersion()),
+                                  load->info().EtiketFile);
+    load->readDefinitions(ahead);
 }
 
 void CoreApp::onDefinitionsRead(quint64 serial)
@@ -459,6 +488,7 @@ void CoreApp::onDefinitionsRead(quint64 serial)
         m_loadedVersion = version;
         ProjectSettings::instance()->setProjectVersion(version);
     }
+    ProjectReadAhead::remember(InstantSettings::instance()->userName(), loginServer(), m_projectName);
     updateGui(GUI_PROJECT_LOADED, QStringLiteral("Temp"));
     if (session != m_loadSerial)
         return; // logged off while the pages were built
@@ -516,6 +546,7 @@ void CoreApp::requestProject(bool newVersion)
         m_projectAttempts = 0;
     ++m_projectAttempts;
     m_retryWait = 0;
+    m_readAhead->drop();
     // A fresh attempt: parts of an earlier, broken-off transfer never join it.
     m_pendingFailure.clear();
     ProjectLoad *load = beginLoad();
@@ -730,6 +761,7 @@ void CoreApp::showInformationMessage(const QString &title, const QString &conten
 void CoreApp::initPaths(const QString &projectName)
 {
     const QString user = InstantSettings::instance()->userName();
+    m_projectName = projectName;
     m_proInfo.ProjectFolder = ProjectFolder::projectPath(user, projectName);
     ProjectSettings::instance()->readProSpecSettings(projectName, user);
 }

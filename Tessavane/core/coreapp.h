@@ -19,6 +19,7 @@
 
 class Comm;
 class ProjectLoad;
+class ProjectReadAhead;
 class StatusMesageDialog;
 struct FileDataTree;
 struct FileReceiveSlot;
@@ -53,6 +54,10 @@ public:
     ~CoreApp() override;
 
     void startStateTimer();
+    // Starts reading ahead the definitions of the project the login now set
+    // will most likely load, while the window builds and the login runs;
+    // a login starts it too.
+    void readAhead();
     void logOff();
     ApplicationState appState() const { return m_appState; }
     void setAppState(ApplicationState state);
@@ -183,6 +188,8 @@ private:
     void unloadProject();
     void updateGui(GuiStates state, const QString &text = QString()) { emit guiStateChanged(state, text); }
     ServerEndpoint currentEndpoint() const;
+    // The login's server as "host:port", the backup left aside.
+    QString loginServer() const;
     // Adds the part to each requested file of the transaction and hands on
     // every one it completed; the handler returns why the file cannot be
     // used, or nothing.
@@ -214,9 +221,11 @@ private:
     int m_silentExpiries = 0;     // watchdog expiries without download progress
 
     ProjectLoad *m_load = nullptr; // the download and load in progress
-    quint64 m_loadSerial = 0;      // bumped by every new attempt, log off and recovery
-    quint64 m_projectSerial = 0;   // serial of the attempt whose project runs
-    QString m_pendingFailure;      // a refused download, handled by the next step
+    ProjectReadAhead *m_readAhead = nullptr;
+    QString m_projectName;       // as the server named it at the last accepted connection
+    quint64 m_loadSerial = 0;    // bumped by every new attempt, log off and recovery
+    quint64 m_projectSerial = 0; // serial of the attempt whose project runs
+    QString m_pendingFailure;    // a refused download, handled by the next step
     // A new version that failed while a project runs is asked for again
     // after m_retryWait steps; each failure waits two steps longer.
     quint64 m_failedVersion = 0;

@@ -16,13 +16,19 @@ struct DefinitionsReader::Shared
 {
     std::atomic<qint64> size{0};
     std::atomic<qint64> done{0};
+    std::atomic<bool> stop{false};
     DefinitionsFileRead result;
+    // The file's state the records were read for.
+    QString path;
+    DefinitionsCache::Key key;
+    bool keyed = false;
 
-    void read(const QString &path, const QString &cachePath)
+    void read(bool copyOnly, const QString &cachePath)
     {
-        DefinitionsCache::Key key;
-        const bool keyed = !cachePath.isEmpty() && DefinitionsCache::Key::of(path, &key);
-        if (keyed && readCache(path, cachePath, key))
+        keyed = !cachePath.isEmpty() && DefinitionsCache::Key::of(path, &key);
+        if (keyed && readCache(cachePath, copyOnly))
+            return;
+        if (copyOnly)
             return;
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
@@ -43,13 +49,17 @@ struct DefinitionsReader::Shared
         result.tree = std::move(tree);
     }
 
-    bool readCache(const QString &path, const QString &cachePath, const DefinitionsCache::Key &key)
+    // Quiet about a copy it does not use: a read from the copy only leaves
+    // that to the read of the file that follows.
+    bool readCache(const QString &cachePath, bool quiet)
     {
         QString reason;
         DefinitionsCache::Refusal refusal = DefinitionsCache::Refusal::None;
-        std::unique_ptr<FileDataTree> tree(DefinitionsCache::read(cachePath, key, &reason, &refusal));
+        std::unique_ptr<FileDataTree> tree(DefinitionsCache::read(cachePath, key, &reason, &refusal, &stop));
         if (!tree) {
             // A copy of the file before a download or an edit is to be expected; a broken one is not.
+            if (quiet)
+                return false;
             if (refusal == DefinitionsCache::Refusal::Broken)
                 qWarning().noquote() << "Definitions cache" << cachePath
                                      << "not used (" + reason + "); reading" << path;
@@ -90,12 +100,24 @@ void DefinitionsReader::wait()
 
 void DefinitionsReader::start(const QString &path, const QString &cachePath)
 {
+    run(false, path, cachePath);
+}
+
+void DefinitionsReader::startFromCopy(const QString &path, const QString &cachePath)
+{
+    run(true, path, cachePath);
+}
+
+void DefinitionsReader::run(bool copyOnly, const QString &path, const QString &cachePath)
+{
     if (m_worker)
         return; // one read per reader
     std::shared_ptr<Shared> shared = m_shared;
-    m_worker.reset(QThread::create([shared, path, cachePath] { shared->read(path, cachePath); }));
+    shared->path = path;
+    m_worker.reset(QThread::create([shared, copyOnly, cachePath] { shared->read(copyOnly, cachePath); }));
     connect(m_worker.get(), &QThread::finished, this, [this] {
         m_tick.stop();
+        m_ended = true;
         emit finished();
     });
     m_worker->start();
@@ -105,6 +127,24 @@ void DefinitionsReader::start(const QString &path, const QString &cachePath)
 bool DefinitionsReader::isRunning() const
 {
     return m_worker && !m_worker->isFinished();
+}
+
+bool DefinitionsReader::fitsFileNow() const
+{
+    if (!m_ended || !m_shared->result.tree || !m_shared->result.fromCache)
+        return false;
+    DefinitionsCache::Key now;
+    return DefinitionsCache::Key::of(m_shared->path, &now) && now == m_shared->key;
+}
+
+void DefinitionsReader::stop()
+{
+    disconnect(this, nullptr, nullptr, nullptr);
+    m_tick.stop();
+    m_shared->stop = true;
+    if (m_worker)
+        m_worker->wait();
+    m_shared->result = DefinitionsFileRead();
 }
 
 DefinitionsFileRead DefinitionsReader::take()

@@ -86,10 +86,42 @@ bool ProjectLoad::readSettings(const QString &projectFolder)
     return true;
 }
 
-void ProjectLoad::readDefinitions()
+void ProjectLoad::readDefinitions(DefinitionsReader *ahead)
 {
-    if (m_reader)
+    if (m_reader) {
+        if (ahead) {
+            ahead->stop();
+            ahead->deleteLater();
+        }
         return;
+    }
+    if (!ahead) {
+        startRead();
+        return;
+    }
+    m_reader = ahead;
+    ahead->setParent(parent()); // outlives this attempt when dismissed
+    if (ahead->hasEnded())
+        settleReadAhead();
+    else
+        connect(ahead, &DefinitionsReader::finished, this, &ProjectLoad::settleReadAhead);
+}
+
+void ProjectLoad::settleReadAhead()
+{
+    if (m_reader->fitsFileNow()) {
+        emit definitionsRead(m_serial);
+        return;
+    }
+    // Freed before the file is read again, so the two never add up.
+    m_reader->stop();
+    m_reader->deleteLater(); // may be inside its own signal
+    m_reader = nullptr;
+    startRead();
+}
+
+void ProjectLoad::startRead()
+{
     m_reader = new DefinitionsReader(parent()); // outlives this attempt when dismissed
     connect(m_reader, &DefinitionsReader::progress, this, &ProjectLoad::progress);
     connect(m_reader, &DefinitionsReader::finished, this, [this] { emit definitionsRead(m_serial); });

@@ -49,8 +49,11 @@ public:
 
     // Starts reading the definitions file named by the settings on a worker
     // (from the binary copy beside the project folder when it fits the file);
-    // definitionsRead(serial) follows on this thread.
-    void readDefinitions();
+    // definitionsRead(serial) follows on this thread. A read of the same file
+    // started ahead (from its copy) may be handed in: the attempt takes it
+    // over, and uses its records when they fit the file as it is then; when
+    // they do not, they are freed and the file is read as above.
+    void readDefinitions(DefinitionsReader *ahead = nullptr);
     DefinitionsFileRead takeDefinitions();
 
     // Puts the staging folder in the place of projectFolder, keeping the
@@ -65,6 +68,9 @@ signals:
     void definitionsRead(quint64 serial);
 
 private:
+    void startRead();
+    void settleReadAhead();
+
     const quint64 m_serial;
     quint64 m_version = 0;
     BinaryData m_transfer;

@@ -273,12 +273,22 @@ void writeList(Writer &w, const QList<Record *> &records, WriteFields writeField
     }
 }
 
+// How many records are read between looks at the stop flag.
+constexpr int StopCheckRecords = 1024;
+
+bool stopped(const std::atomic<bool> *stop)
+{
+    return stop && stop->load(std::memory_order_relaxed);
+}
+
 template <typename Record, typename ReadFields>
-bool readList(Reader &r, QList<Record *> *records, ReadFields readFields)
+bool readList(Reader &r, QList<Record *> *records, ReadFields readFields, const std::atomic<bool> *stop)
 {
     const int n = r.count(4); // every record holds at least one 4-byte field
     records->reserve(n);
     for (int i = 0; i < n && r.ok(); ++i) {
+        if (i % StopCheckRecords == 0 && stopped(stop))
+            return false;
         auto *record = new Record;
         records->append(record);
         readFields(*record);
@@ -392,7 +402,7 @@ bool DefinitionsCache::write(const QString &cachePath, const Key &key, const Fil
 }
 
 FileDataTree *DefinitionsCache::read(const QString &cachePath, const Key &key, QString *reason,
-                                     Refusal *refusal)
+                                     Refusal *refusal, const std::atomic<bool> *stop)
 {
     auto refuse = [reason, refusal](Refusal kind, const QString &why) -> FileDataTree * {
         if (reason)
@@ -406,11 +416,13 @@ FileDataTree *DefinitionsCache::read(const QString &cachePath, const Key &key, Q
         return refuse(Refusal::Missing, QStringLiteral("no copy (%1)").arg(file.errorString()));
     if (tooLarge(file.size(), key))
         return refuse(Refusal::Broken, QStringLiteral("larger than its file could give"));
-    return fromBytes(file.readAll(), key, reason, refusal);
+    if (stopped(stop))
+        return refuse(Refusal::Stopped, QStringLiteral("stopped"));
+    return fromBytes(file.readAll(), key, reason, refusal, stop);
 }
 
 FileDataTree *DefinitionsCache::fromBytes(const QByteArray &bytes, const Key &key, QString *reason,
-                                          Refusal *refusal)
+                                          Refusal *refusal, const std::atomic<bool> *stop)
 {
     if (refusal)
         *refusal = Refusal::Broken;
@@ -447,15 +459,25 @@ FileDataTree *DefinitionsCache::fromBytes(const QByteArray &bytes, const Key &ke
 
     Reader r(body, bodySize);
     std::unique_ptr<FileDataTree> tree(new FileDataTree);
-    const bool ok = readList(r, &tree->channels, [&r](pKanalDef_t &c) { channelFields(r, c); }) &&
-                    readList(r, &tree->tags, [&r](pEtiketDef_t &t) { tagFields(r, t); }) &&
-                    readList(r, &tree->alarms, [&r](pAlarmItem_t &a) {
-                        alarmFields(r, a);
-                        const int n = r.count(4);
-                        a.subscribers.reserve(n);
-                        for (int i = 0; i < n; ++i)
-                            a.subscribers.append(r.num<qint32>());
-                    });
+    const bool ok = readList(
+                        r, &tree->channels, [&r](pKanalDef_t &c) { channelFields(r, c); }, stop) &&
+                    readList(
+                        r, &tree->tags, [&r](pEtiketDef_t &t) { tagFields(r, t); }, stop) &&
+                    readList(
+                        r, &tree->alarms,
+                        [&r](pAlarmItem_t &a) {
+                            alarmFields(r, a);
+                            const int n = r.count(4);
+                            a.subscribers.reserve(n);
+                            for (int i = 0; i < n; ++i)
+                                a.subscribers.append(r.num<qint32>());
+                        },
+                        stop);
+    if (stopped(stop)) {
+        if (refusal)
+            *refusal = Refusal::Stopped;
+        return refuse("stopped");
+    }
     if (!ok || !r.atEnd())
         return refuse("records do not fit the copy");
     if (refusal)

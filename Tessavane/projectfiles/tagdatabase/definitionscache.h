@@ -5,6 +5,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <atomic>
+
 // A binary copy of the records read from a definitions file, kept beside the
 // cached project so that a start with the same file need not parse its XML
 // again. The copy names the file it was made from by size, modification time
@@ -46,17 +48,19 @@ public:
         None,
         Missing, // no copy at all
         Stale,   // a sound copy of another state of the file
-        Broken   // cut, altered, of another format or made up
+        Broken,  // cut, altered, of another format or made up
+        Stopped  // the caller asked the read to stop
     };
 
     // The records of the copy when it was made from the file of this key;
-    // null with the reason otherwise.
+    // null with the reason otherwise. A read that is no longer wanted ends
+    // early, its memory freed, once *stop turns true.
     static FileDataTree *read(const QString &cachePath, const Key &key, QString *reason,
-                              Refusal *refusal = nullptr);
+                              Refusal *refusal = nullptr, const std::atomic<bool> *stop = nullptr);
 
     // The same on the copy's bytes.
     static FileDataTree *fromBytes(const QByteArray &bytes, const Key &key, QString *reason,
-                                   Refusal *refusal = nullptr);
+                                   Refusal *refusal = nullptr, const std::atomic<bool> *stop = nullptr);
     static QByteArray toBytes(const Key &key, const FileDataTree &tree);
     // A copy of the given record bytes, sealed as written: for checking how
     // a reader takes a copy whose records were made up.

@@ -38,7 +38,8 @@ enum class Definitions
 
 // A project archive as the server sends it: settings file, definitions file
 // with one channel, one float tag (id 100) and one alarm, and a page file.
-QByteArray makeArchive(bool withSettingsFile, Definitions definitions = Definitions::Good)
+QByteArray makeArchive(bool withSettingsFile, Definitions definitions = Definitions::Good,
+                       const QString &tagName = QStringLiteral("Level"))
 {
     QTemporaryDir dir;
     if (withSettingsFile) {
@@ -52,7 +53,7 @@ QByteArray makeArchive(bool withSettingsFile, Definitions definitions = Definiti
     channel->Id = 1;
     tree.channels.append(channel);
     auto *tag = new pEtiketDef_t;
-    tag->Name = QStringLiteral("Level");
+    tag->Name = tagName;
     tag->Id = 100;
     tag->Kanal_Id = 1;
     tag->VariableType = 6;
@@ -154,6 +155,11 @@ private slots:
     void stepOvertakenWhileYielding();
     void autoLoginRetriesRefusals_data();
     void autoLoginRetriesRefusals();
+    void readAheadUsedOnlyForTheProjectNamed_data();
+    void readAheadUsedOnlyForTheProjectNamed();
+    void readAheadFreedWhenTheLoginEnds_data();
+    void readAheadFreedWhenTheLoginEnds();
+    void recordOfLastProjectsNamesNoUserFolder();
 
 private:
     void step(int n = 1)
@@ -161,9 +167,10 @@ private:
         for (int i = 0; i < n; ++i)
             m_core->checkState();
     }
-    void connectAndLogin(quint64 version);
+    void connectAndLogin(quint64 version, const QString &project = QStringLiteral("Plant"));
     void completeDownload(const QByteArray &archive, int parts = 3);
     void downloadProject(quint64 version);
+    int readersLeft() const { return m_core->findChildren<DefinitionsReader *>().size(); }
     void clock(quint64 version);
     int sent(int msgId) const { return m_sent.count(msgId); }
     QList<int> guiStates() const
@@ -220,13 +227,13 @@ void TstCoreApp::cleanup()
     m_core = nullptr;
 }
 
-void TstCoreApp::connectAndLogin(quint64 version)
+void TstCoreApp::connectAndLogin(quint64 version, const QString &project)
 {
     m_comm->setConState(E_CLINETSTATE_CONNECTION_PENDING);
     step();
     user::ConnectionAcceptedMessage accepted;
     accepted.setVornApiVersion(105);
-    accepted.setProjectName(QStringLiteral("Plant"));
+    accepted.setProjectName(project);
     m_comm->onFederateAccepted();
     feed(m_comm, accepted);
     step(); // sends the login
@@ -1169,6 +1176,179 @@ void TstCoreApp::autoLoginRetriesRefusals()
     QVERIFY(guiStates().count(GUI_CONNECTING) > attempts); // tried again
     QVERIFY(m_core->isStateTimerActive());
     m_core->setRetryRefusals(false);
+}
+
+namespace {
+
+// The debug lines of the definitions reads, counted while it lives.
+class ReadLog
+{
+public:
+    ReadLog()
+    {
+        s_log = this;
+        m_previous = qInstallMessageHandler(&ReadLog::handle);
+    }
+    ~ReadLog()
+    {
+        qInstallMessageHandler(m_previous);
+        s_log = nullptr;
+    }
+    int count(const QString &start) const
+    {
+        int n = 0;
+        for (const QString &line : m_lines)
+            n += line.startsWith(start) ? 1 : 0;
+        return n;
+    }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        s_log->m_lines << text;
+        s_log->m_previous(type, context, text);
+    }
+    static ReadLog *s_log;
+    QtMessageHandler m_previous = nullptr;
+    QStringList m_lines;
+};
+
+ReadLog *ReadLog::s_log = nullptr;
+
+} // namespace
+
+void TstCoreApp::readAheadUsedOnlyForTheProjectNamed_data()
+{
+    QTest::addColumn<QString>("project"); // as the server names it at the login
+    QTest::addColumn<quint64>("version");
+    QTest::addColumn<QString>("change"); // made to the cache after the read ahead began
+    QTest::addColumn<QString>("tag");    // the tag the loaded project must show
+    QTest::addColumn<bool>("used");
+    QTest::newRow("the project and version read ahead") << "Plant" << quint64(7) << ""
+                                                        << "Level" << true;
+    QTest::newRow("another version") << "Plant" << quint64(8) << ""
+                                     << "Level" << false;
+    QTest::newRow("another cached project") << "Other" << quint64(7) << ""
+                                            << "Flow" << false;
+    QTest::newRow("definitions file changed") << "Plant" << quint64(7) << "file"
+                                              << "Level 2" << false;
+    QTest::newRow("no copy of the definitions") << "Plant" << quint64(7) << "copy"
+                                                << "Level" << false;
+}
+
+void TstCoreApp::readAheadUsedOnlyForTheProjectNamed()
+{
+    QFETCH(QString, project);
+    QFETCH(quint64, version);
+    QFETCH(QString, change);
+    QFETCH(QString, tag);
+    QFETCH(bool, used);
+    // Two cached projects of version 7; "Plant" was loaded last.
+    const QByteArray plant = m_archive;
+    m_archive = makeArchive(true, Definitions::Good, QStringLiteral("Flow"));
+    m_core->startStateTimer();
+    connectAndLogin(7, QStringLiteral("Other"));
+    completeDownload(m_archive);
+    step(2);
+    QTRY_COMPARE(m_core->appState(), A_RUNNING);
+    m_core->logOff();
+    m_archive = plant;
+    downloadProject(7);
+    const QString plantFolder = m_core->projectFolder();
+    m_core->logOff();
+    QCOMPARE(readersLeft(), 0);
+
+    if (change == QLatin1String("copy"))
+        QVERIFY(QFile::remove(DefinitionsCache::pathFor(plantFolder)));
+    ReadLog log;
+    m_core->startStateTimer();
+    QCOMPARE(log.count(QStringLiteral("Reading ahead the definitions of Plant")), change == "copy" ? 0 : 1);
+    if (change == QLatin1String("file")) {
+        // Changed once the read ahead has its records: they no longer fit the file.
+        QTRY_VERIFY(readersLeft() == 1 && m_core->findChild<DefinitionsReader *>()->hasEnded());
+        QFile defs(plantFolder + QStringLiteral("defs.xml"));
+        QVERIFY(defs.open(QIODevice::ReadWrite));
+        const QByteArray text = defs.readAll().replace("[Level]", "[Level 2]"); // the name's CDATA
+        defs.resize(0);
+        defs.seek(0);
+        defs.write(text);
+        defs.close();
+    }
+    connectAndLogin(version, project);
+    if (version != 7) {
+        QCOMPARE(m_core->appState(), A_WAITFOR_PROJECTDATA);
+        QCOMPARE(readersLeft(), 0); // freed before the download
+        completeDownload(m_archive);
+        step(2);
+    }
+    QTRY_COMPARE(m_core->appState(), A_RUNNING);
+    QCOMPARE(int(m_core->tags().size()), 1);
+    QCOMPARE(m_core->tags().front().Name, tag);
+    QCOMPARE(m_comm->tagTable().peek(100)->typeCode, 6u);
+    QTRY_COMPARE(readersLeft(), 0);
+    // Used: the copy was read once, ahead; the load read nothing itself.
+    if (used)
+        QCOMPARE(log.count(QStringLiteral("Definitions read from the cache")), 1);
+
+    // Handed over once: the next login reads the file as it is then.
+    m_core->logOff();
+    QFile defs(m_core->projectFolder() + QStringLiteral("defs.xml"));
+    QVERIFY(defs.open(QIODevice::ReadWrite));
+    const QByteArray text = defs.readAll().replace("[" + tag.toUtf8() + "]", "[Again]");
+    defs.resize(0);
+    defs.seek(0);
+    defs.write(text);
+    defs.close();
+    m_core->startStateTimer();
+    connectAndLogin(version, project);
+    QTRY_COMPARE(m_core->appState(), A_RUNNING);
+    QCOMPARE(m_core->tags().front().Name, QStringLiteral("Again"));
+}
+
+void TstCoreApp::readAheadFreedWhenTheLoginEnds_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::newRow("log off") << "log off";
+    QTest::newRow("login refused") << "refused";
+    QTest::newRow("version error") << "version";
+}
+
+void TstCoreApp::readAheadFreedWhenTheLoginEnds()
+{
+    QFETCH(QString, end);
+    downloadProject(7);
+    m_core->logOff();
+    m_core->startStateTimer();
+    QCOMPARE(readersLeft(), 1);
+    if (end == QLatin1String("log off")) {
+        m_core->logOff();
+    } else {
+        m_comm->setConState(end == QLatin1String("refused") ? E_CLINETSTATE_AUTH_REJECTED
+                                                            : E_CLINETSTATE_VERSION_ERROR);
+        step();
+    }
+    // Stopped and freed at once, whether or not its worker had ended.
+    QCOMPARE(readersLeft(), 0);
+    // The next login reads ahead again and loads.
+    m_core->logOff();
+    m_core->startStateTimer();
+    QCOMPARE(readersLeft(), 1);
+    connectAndLogin(7);
+    QTRY_COMPARE(m_core->appState(), A_RUNNING);
+    QCOMPARE(m_core->tags().front().Name, QStringLiteral("Level"));
+}
+
+void TstCoreApp::recordOfLastProjectsNamesNoUserFolder()
+{
+    // The record of the projects logins last loaded is written once a
+    // project loads; a user whose name reads like that record still gets a
+    // project folder.
+    downloadProject(7);
+    m_core->logOff();
+    InstantSettings::instance()->setUserName(QStringLiteral(".last-projects"));
+    downloadProject(7);
+    QVERIFY(m_core->isProjectLoaded());
+    QCOMPARE(m_core->tags().front().Name, QStringLiteral("Level"));
 }
 
 QTEST_MAIN(TstCoreApp)

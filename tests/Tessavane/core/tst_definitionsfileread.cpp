@@ -1,5 +1,6 @@
 #include "core/definitionsfileread.h"
 
+#include "projectfiles/tagdatabase/definitionscache.h"
 #include "projectfiles/tagdatabase/tgchfileprocessor.h"
 
 #include <QFile>
@@ -25,6 +26,9 @@ private slots:
     void changedFileOrBrokenCopyIsReadFromTheFile();
     void unparsableFileLeavesNoCopy();
     void copyOfBareRecordsIsUsed();
+    void readFromTheCopyOnly_data();
+    void readFromTheCopyOnly();
+    void stoppedReadFreesItsRecordsQuietly();
 
 private:
     QTemporaryDir m_dir;
@@ -243,6 +247,76 @@ void TestDefinitionsFileRead::copyOfBareRecordsIsUsed()
     const DefinitionsFileRead read = DefinitionsFileRead::run(path, {}, cache);
     QVERIFY(read.fromCache);
     QCOMPARE(read.tree->tags.size(), 2000);
+}
+
+void TestDefinitionsFileRead::readFromTheCopyOnly_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("records");     // the read gave the copy's records
+    QTest::addColumn<bool>("fitsFileNow"); // and they fit the file when asked afterwards
+    QTest::newRow("copy of the file") << "copy" << true << true;
+    QTest::newRow("no copy") << "none" << false << false;
+    QTest::newRow("copy of an earlier state") << "stale" << false << false;
+    QTest::newRow("file changed after the read") << "changed after" << true << false;
+}
+
+void TestDefinitionsFileRead::readFromTheCopyOnly()
+{
+    QFETCH(QString, state);
+    QFETCH(bool, records);
+    QFETCH(bool, fitsFileNow);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("defs.xml"));
+    const QString cache = dir.filePath(QStringLiteral(".defs-cache"));
+    writeFile(path, definitionsWithTags({"A", "B"}));
+    if (state != QLatin1String("none"))
+        QVERIFY(!DefinitionsFileRead::run(path, {}, cache).fromCache);
+    if (state == QLatin1String("stale"))
+        writeFile(path, definitionsWithTags({"A", "B", "C"}));
+
+    DefinitionsReader reader;
+    QSignalSpy finished(&reader, &DefinitionsReader::finished);
+    reader.startFromCopy(path, cache);
+    QVERIFY(finished.wait(10000));
+    QVERIFY(reader.hasEnded());
+    if (state == QLatin1String("changed after"))
+        writeFile(path, definitionsWithTags({"A", "B", "C"}));
+    QCOMPARE(reader.fitsFileNow(), fitsFileNow);
+    const DefinitionsFileRead read = reader.take();
+    QCOMPARE(bool(read.tree), records);
+    if (records)
+        QCOMPARE(tagNames(read), (QStringList{"A", "B"}));
+    // Never the XML, and never a copy written: that is the load's own read.
+    QCOMPARE(read.opened, records);
+    QCOMPARE(QFile::exists(cache), state != QLatin1String("none"));
+}
+
+void TestDefinitionsFileRead::stoppedReadFreesItsRecordsQuietly()
+{
+    const QString cache = m_dir.filePath(QStringLiteral(".large.definitions-cache"));
+    QFile::remove(cache);
+    QVERIFY(DefinitionsFileRead::run(m_large, {}, cache).tree);
+    // Stopped while it runs and after it ended: either way nothing is left and nothing reported.
+    for (bool ended : {false, true}) {
+        DefinitionsReader reader;
+        QSignalSpy finished(&reader, &DefinitionsReader::finished);
+        reader.startFromCopy(m_large, cache);
+        if (ended)
+            QVERIFY(finished.wait(30000));
+        reader.stop();
+        QVERIFY(!reader.isRunning());
+        QVERIFY(!reader.take().tree);
+        QCoreApplication::processEvents();
+        QCOMPARE(finished.size(), ended ? 1 : 0);
+    }
+    // A read of the copy told to stop before it starts gives nothing.
+    const std::atomic<bool> stop{true};
+    DefinitionsCache::Key key;
+    QVERIFY(DefinitionsCache::Key::of(m_large, &key));
+    DefinitionsCache::Refusal refusal = DefinitionsCache::Refusal::None;
+    QVERIFY(!DefinitionsCache::read(cache, key, nullptr, &refusal, &stop));
+    QCOMPARE(int(refusal), int(DefinitionsCache::Refusal::Stopped));
+    QVERIFY(std::unique_ptr<FileDataTree>(DefinitionsCache::read(cache, key, nullptr, &refusal)));
 }
 
 QTEST_MAIN(TestDefinitionsFileRead)
