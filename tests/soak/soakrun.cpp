@@ -401,8 +401,12 @@ private:
     void undoLater(int ms, const QString &command)
     {
         m_undos.append({m_clock.elapsed() + ms, command});
-        // Until it is undone (and a while after) the server is not quiet.
-        m_scenarioUntil = qMax(m_scenarioUntil, m_clock.elapsed() + ms + 5000);
+        // Slowed transfers and frames hold answers back until undone (and a
+        // while after): the server is not quiet meanwhile. The rest end
+        // requests or leave them be.
+        if (command.startsWith(QLatin1String("slow-download")) ||
+            command.startsWith(QLatin1String("tiny-writes")))
+            m_scenarioUntil = qMax(m_scenarioUntil, m_clock.elapsed() + ms + 5000);
     }
 
     bool loggedOut() const
@@ -575,8 +579,8 @@ private:
         }
     }
 
-    // A write or an acknowledgement while the link is down or the server
-    // silent: the request must end, not wait for ever.
+    // A write, an acknowledgement or a query while the link is down or the
+    // server silent: the request must end, not wait for ever.
     void duringOutage()
     {
         if (chance(0.5)) {
@@ -586,10 +590,15 @@ private:
             m_faultUntil = qMax(m_faultUntil, m_clock.elapsed() + seconds * 1000 + 3000);
             sim(QStringLiteral("silent %1").arg(seconds));
         }
-        if (chance(0.5))
+        // A trend or report query into the outage, too: its busy indicator
+        // must end.
+        const int what = pick(3);
+        if (what == 0)
             touchItem();
-        else
+        else if (what == 1)
             alarmPage(true);
+        else
+            reports(pick(3));
     }
 
     // Pages switched one after another faster than they build, their files
@@ -1388,6 +1397,8 @@ private:
                 spell.what = entry.second;
                 spell.silentSpells = m_silentSpells - (now < m_silentUntil ? 1 : 0);
                 spell.since = now;
+                if (m_options.verbose)
+                    out() << "soak: on: " << spell.what << Qt::endl;
             }
             if (quiet)
                 spell.quietMs += dt;
@@ -1601,7 +1612,12 @@ bool parseOptions(const QStringList &arguments, SoakOptions *options, QString *e
                                   QStringLiteral("ms"));
     const QCommandLineOption maps(QStringLiteral("map-pages"),
                                   QStringLiteral("open map pages too (the web view plugin leaks at exit)"));
-    parser.addOptions({seed, duration, rss, verbose, slow, hang, maps});
+    const QCommandLineOption busy(
+        QStringLiteral("busy-ms"),
+        QStringLiteral(
+            "a busy indicator on this long while connected and quiet fails the run (default 30000)"),
+        QStringLiteral("ms"));
+    parser.addOptions({seed, duration, rss, verbose, slow, hang, maps, busy});
     parser.addHelpOption();
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
@@ -1631,6 +1647,7 @@ bool parseOptions(const QStringList &arguments, SoakOptions *options, QString *e
     options->rssGrowthMb = int(number(rss, 1, 1 << 20, 400));
     options->slowMs = int(number(slow, 0, 60000, 0));
     options->hangLimitMs = int(number(hang, 100, 600000, options->hangLimitMs));
+    options->busyLimitMs = int(number(busy, 100, 3600000, options->busyLimitMs));
     options->verbose = parser.isSet(verbose);
     options->mapPages = parser.isSet(maps);
     return ok;
