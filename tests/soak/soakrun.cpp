@@ -257,10 +257,13 @@ private:
     bool startSimulator(const QString &demo, QString *error)
     {
         m_sim.setProgram(QStringLiteral(SOAK_SIMSERVER));
+        // Small parts: the demo project comes in a few, so a slow download
+        // lasts long enough to be interrupted, and a drop in a transfer can
+        // fall between parts.
         m_sim.setArguments({QStringLiteral("--demo"), demo, QStringLiteral("--cert"),
                             m_certificates.serverCertificatePath(), QStringLiteral("--key"),
                             m_certificates.serverKeyPath(), QStringLiteral("--port"), QStringLiteral("0"),
-                            QStringLiteral("--part-size"), QStringLiteral("65536"),
+                            QStringLiteral("--part-size"), QStringLiteral("16384"),
                             QStringLiteral("--quiet-after-download-ms"), QStringLiteral("0"),
                             QStringLiteral("--max-runtime"), QString::number(m_options.durationS + 300)});
         m_sim.setProcessChannelMode(QProcess::MergedChannels);
