@@ -446,7 +446,7 @@ private:
         }
         if (m_leaveAt > 0 && m_clock.elapsed() >= m_leaveAt) {
             m_leaveAt = 0;
-            leave();
+            leave(pick(4));
             return;
         }
         if (m_acksLeft > 0) {
@@ -556,18 +556,30 @@ private:
     // another page, a log out, a new project version or another profile.
     void reportsThenLeave()
     {
-        if (chance(0.5))
+        if (chance(0.5)) {
             reports(pick(2));
-        else
+            m_leaveAt = m_clock.elapsed() + between(0, 1500);
+        } else {
+            // Left from inside the export, as soon as it lets events run.
+            m_leaveInExport = true;
             reportExport();
-        m_leaveAt = m_clock.elapsed() + between(0, 1500);
+        }
     }
 
-    void leave()
+    // how: 0 another page (inside a running export, which draws nothing
+    // from the schedule's generator, the alarm page), 1 log out, 2 a new
+    // project version, 3 the profiles.
+    void leave(int how, bool inExport = false)
     {
-        switch (pick(4)) {
+        switch (how) {
         case 0:
-            openPage();
+            if (inExport) {
+                record(QStringLiteral("alarm page"));
+                if (store())
+                    showTab(store()->alarmsTabIndex());
+            } else {
+                openPage();
+            }
             break;
         case 1:
             logOut();
@@ -1209,13 +1221,19 @@ private:
             const QString path = m_home.path() + QStringLiteral("/exports/export-%1").arg(++m_exports);
             record(save ? QStringLiteral("file dialog: ") + path : QStringLiteral("file dialog: cancel"));
             QDir().mkpath(m_home.path() + QStringLiteral("/exports"));
-            later([target, save, path] {
+            const bool leaveInExport = std::exchange(m_leaveInExport, false) && save;
+            const int how = pick(4);
+            if (leaveInExport)
+                record(QStringLiteral("leaves the Reports tab during the export"));
+            later([this, target, save, path, leaveInExport, how] {
                 if (!target)
                     return;
                 if (!save) {
                     target->reject();
                     return;
                 }
+                if (leaveInExport)
+                    later([this, how] { leave(how, true); });
                 target->selectFile(path);
                 static_cast<QDialog *>(target.data())->accept(); // as the Save button does
             });
@@ -1564,6 +1582,7 @@ private:
     int m_widgetCounts = 0;
     GuiStates m_guiState = GUI_LOGGED_OUT;
     qint64 m_leaveAt = 0;
+    bool m_leaveInExport = false;
     int m_acksLeft = 0;
     bool m_interruptDownload = false;
     QString m_menuWish;
