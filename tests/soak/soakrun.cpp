@@ -426,6 +426,8 @@ private:
 
     void act()
     {
+        // An export asked for at the last action opened no file dialog.
+        m_leaveInExport = false;
         if (loggedOut()) {
             if (chance(0.15))
                 fault();
@@ -1234,7 +1236,13 @@ private:
                 }
                 if (leaveInExport)
                     later([this, how] { leave(how, true); });
-                target->selectFile(path);
+                // Typed into the name line as an operator would: selectFile()
+                // leaves a focused line as it is, and the dialog then only
+                // opens the folder.
+                if (auto *name = target->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                    name->setText(path);
+                else
+                    target->selectFile(path);
                 static_cast<QDialog *>(target.data())->accept(); // as the Save button does
             });
             return;
