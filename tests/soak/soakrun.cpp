@@ -19,6 +19,8 @@
 #include "core/credentialstore.h"
 #include "core/projectsettings.h"
 #include "core/tagvaluetable.h"
+#include "pages/mappageview.h"
+#include "pages/pageitemfactory.h"
 #include "pages/pagestore.h"
 #include "pages/scadaview.h"
 #include "pages/texts/dbquerytextitem.h"
@@ -100,8 +102,8 @@ struct SoakOptions
     int orphanLimitMs = 3000;
     // Widgets alive when logged out may grow this much over the first count.
     int widgetGrowth = 400;
-    // Map pages run a browser view whose QML objects Qt's web view plugin
-    // leaves behind at exit: off unless asked for.
+    // Map pages with their browser view, whose QML objects Qt's web view
+    // plugin leaves behind at exit; else with a plain stand-in view.
     bool mapPages = false;
     bool verbose = false;
 };
@@ -156,6 +158,19 @@ void click(QWidget *widget, const QPoint &at = QPoint(), bool twice = false)
     }
 }
 
+// A map page's view without the browser engine, whose web view plugin leaves
+// the QML objects of each view behind at exit: map pages are opened, shown
+// and left by every route all the same.
+class PlainMapView : public MapPageView
+{
+public:
+    using MapPageView::MapPageView;
+    void setViewHidden(bool) override {}
+    void setMapCenterPos(const QString &) override {}
+    void loadHtml() override {}
+    void loadGeoData(const QString &) override {}
+};
+
 // The users of the demo project and their passwords.
 const char *const Users[] = {"admin", "operator", "viewer"};
 
@@ -184,6 +199,8 @@ public:
         qputenv("HOME", m_home.path().toUtf8());
         ProjectSettings::useCredentialStore(new MemoryCredentialStore);
         registerClientParts();
+        if (!m_options.mapPages)
+            registerMapPageView([](QWidget *parent) -> MapPageView * { return new PlainMapView(parent); });
         // The browser engine aborts offscreen: frames get a plain widget.
         WebFrameItem::setViewFactory([] { return new QWidget; });
         WebPage::setDefaultViewFactory([](QWidget *host) { return new QWidget(host); });
@@ -791,9 +808,7 @@ private:
     {
         QList<ScadaPageData *> pages;
         for (ScadaPageData *page : store()->getPages()) {
-            // A map page opens a browser view at once.
-            if (page->window.pageType == PageTypeTab && page->window.tabIndex >= 0 &&
-                (m_options.mapPages || !page->window.isMapPage()))
+            if (page->window.pageType == PageTypeTab && page->window.tabIndex >= 0)
                 pages << page;
         }
         return pages;
@@ -1078,9 +1093,7 @@ private:
         });
     }
 
-    // The Webview tab. Map pages stay out: Qt's web view plugin leaves QML
-    // objects of each browser view behind at exit, which the leak check
-    // reports.
+    // The Webview tab.
     void webTab()
     {
         const int index = store()->webViewTabIndex();
@@ -1640,8 +1653,9 @@ bool parseOptions(const QStringList &arguments, SoakOptions *options, QString *e
                                   QStringLiteral("GUI thread stall that fails the run (default 2000; 6000 "
                                                  "in the sanitizer build)"),
                                   QStringLiteral("ms"));
-    const QCommandLineOption maps(QStringLiteral("map-pages"),
-                                  QStringLiteral("open map pages too (the web view plugin leaks at exit)"));
+    const QCommandLineOption maps(
+        QStringLiteral("map-pages"),
+        QStringLiteral("map pages with their browser view (its plugin leaks at exit)"));
     const QCommandLineOption busy(
         QStringLiteral("busy-ms"),
         QStringLiteral(
