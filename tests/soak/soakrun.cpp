@@ -19,14 +19,18 @@
 #include "core/credentialstore.h"
 #include "core/projectsettings.h"
 #include "core/tagvaluetable.h"
+#include "pages/mappageview.h"
+#include "pages/pageitemfactory.h"
 #include "pages/pagestore.h"
 #include "pages/scadaview.h"
+#include "pages/texts/dbquerytextitem.h"
 #include "pages/texts/webframeitem.h"
 #include "pages/texts/webpage.h"
 #include "support/testcertificates.h"
 #include "ui_mainwindow.h"
 #include "widgets/kit/fancytabwidget.h"
 #include "widgets/kit/mtreeview.h"
+#include "widgets/kit/tsbackgroundanimation.h"
 
 #include "demoprojectbuilder.h"
 
@@ -49,6 +53,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -90,6 +95,16 @@ struct SoakOptions
     // Resident memory may grow this much over the figure taken once the
     // run has warmed up (every kind of action done, first downloads over).
     int rssGrowthMb = 400;
+    // A busy indicator ("Loading...", a spinning plot or view, a progress
+    // bar) may stay on this long while the session is up and quiet.
+    int busyLimitMs = 30000;
+    // A dialog or menu opened from a page may outlive the page this long.
+    int orphanLimitMs = 3000;
+    // Widgets alive when logged out may grow this much over the first count.
+    int widgetGrowth = 400;
+    // Map pages with their browser view, whose QML objects Qt's web view
+    // plugin leaves behind at exit; else with a plain stand-in view.
+    bool mapPages = false;
     bool verbose = false;
 };
 
@@ -143,6 +158,19 @@ void click(QWidget *widget, const QPoint &at = QPoint(), bool twice = false)
     }
 }
 
+// A map page's view without the browser engine, whose web view plugin leaves
+// the QML objects of each view behind at exit: map pages are opened, shown
+// and left by every route all the same.
+class PlainMapView : public MapPageView
+{
+public:
+    using MapPageView::MapPageView;
+    void setViewHidden(bool) override {}
+    void setMapCenterPos(const QString &) override {}
+    void loadHtml() override {}
+    void loadGeoData(const QString &) override {}
+};
+
 // The users of the demo project and their passwords.
 const char *const Users[] = {"admin", "operator", "viewer"};
 
@@ -171,6 +199,8 @@ public:
         qputenv("HOME", m_home.path().toUtf8());
         ProjectSettings::useCredentialStore(new MemoryCredentialStore);
         registerClientParts();
+        if (!m_options.mapPages)
+            registerMapPageView([](QWidget *parent) -> MapPageView * { return new PlainMapView(parent); });
         // The browser engine aborts offscreen: frames get a plain widget.
         WebFrameItem::setViewFactory([] { return new QWidget; });
         WebPage::setDefaultViewFactory([](QWidget *host) { return new QWidget(host); });
@@ -226,8 +256,10 @@ public:
                                                      m_options.slowMs);
         // From "loading" until the pages and tabs are built (the window
         // builds them before this hears that the project has loaded).
-        connect(CoreApp::instance(), &CoreApp::guiStateChanged, this,
-                [this](GuiStates state) { m_heartbeat->setLoading(state == GUI_LOADING_PROJECT); });
+        connect(CoreApp::instance(), &CoreApp::guiStateChanged, this, [this](GuiStates state) {
+            m_guiState = state;
+            m_heartbeat->setLoading(state == GUI_LOADING_PROJECT);
+        });
         m_tick.setSingleShot(true);
         connect(&m_tick, &QTimer::timeout, this, [this] { step(); });
         m_tick.start(500);
@@ -242,10 +274,13 @@ private:
     bool startSimulator(const QString &demo, QString *error)
     {
         m_sim.setProgram(QStringLiteral(SOAK_SIMSERVER));
+        // Small parts: the demo project comes in a few, so a slow download
+        // lasts long enough to be interrupted, and a drop in a transfer can
+        // fall between parts.
         m_sim.setArguments({QStringLiteral("--demo"), demo, QStringLiteral("--cert"),
                             m_certificates.serverCertificatePath(), QStringLiteral("--key"),
                             m_certificates.serverKeyPath(), QStringLiteral("--port"), QStringLiteral("0"),
-                            QStringLiteral("--part-size"), QStringLiteral("65536"),
+                            QStringLiteral("--part-size"), QStringLiteral("16384"),
                             QStringLiteral("--quiet-after-download-ms"), QStringLiteral("0"),
                             QStringLiteral("--max-runtime"), QString::number(m_options.durationS + 300)});
         m_sim.setProcessChannelMode(QProcess::MergedChannels);
@@ -303,6 +338,10 @@ private:
     void record(const QString &action)
     {
         SoakJournal::instance().record(action);
+        // Any other operator action after a touch on a page item: what opens
+        // next is not that item's.
+        if (!action.startsWith(QLatin1String("server:")))
+            m_touchedView = nullptr;
         if (m_options.verbose)
             out() << "step " << SoakJournal::instance().step() << " @" << m_clock.elapsed() / 1000
                   << "s: " << action << Qt::endl;
@@ -313,6 +352,11 @@ private:
         record(QStringLiteral("server: ") + command);
         m_sim.write(command.toUtf8() + '\n');
         ++m_faults;
+        // Answers asked for in a silent spell never come.
+        if (command.startsWith(QLatin1String("silent "))) {
+            ++m_silentSpells;
+            m_silentUntil = qMax(m_silentUntil, m_clock.elapsed() + command.mid(7).toInt() * 1000 + 2000);
+        }
     }
 
     // Runs an action in a frame of its own: it may open a modal dialog whose
@@ -374,7 +418,16 @@ private:
         }
     }
 
-    void undoLater(int ms, const QString &command) { m_undos.append({m_clock.elapsed() + ms, command}); }
+    void undoLater(int ms, const QString &command)
+    {
+        m_undos.append({m_clock.elapsed() + ms, command});
+        // Slowed transfers and frames hold answers back until undone (and a
+        // while after): the server is not quiet meanwhile. The rest end
+        // requests or leave them be.
+        if (command.startsWith(QLatin1String("slow-download")) ||
+            command.startsWith(QLatin1String("tiny-writes")))
+            m_scenarioUntil = qMax(m_scenarioUntil, m_clock.elapsed() + ms + 5000);
+    }
 
     bool loggedOut() const
     {
@@ -390,6 +443,8 @@ private:
 
     void act()
     {
+        // An export asked for at the last action opened no file dialog.
+        m_leaveInExport = false;
         if (loggedOut()) {
             if (chance(0.15))
                 fault();
@@ -398,18 +453,32 @@ private:
             return;
         }
         if (!running()) {
-            // Logging in, loading or recovering.
-            if (chance(0.04))
+            // Logging in, loading or recovering; a download may be running.
+            if (m_interruptDownload && downloading()) {
+                m_interruptDownload = false;
+                interruptDownload();
+            } else if (chance(0.04))
                 fault();
             else if (chance(0.02))
                 logOut();
+            return;
+        }
+        if (m_leaveAt > 0 && m_clock.elapsed() >= m_leaveAt) {
+            m_leaveAt = 0;
+            leave(pick(4));
+            return;
+        }
+        if (m_acksLeft > 0) {
+            --m_acksLeft;
+            alarmPage(true);
             return;
         }
         if (chance(0.12)) {
             fault();
             return;
         }
-        static const std::vector<double> weights{22, 28, 8, 5, 1, 8, 4, 2, 3, 5, 4, 2, 2, 2};
+        static const std::vector<double> weights{22, 28, 8, 5, 1, 8, 4, 2, 3, 5,
+                                                 4,  2,  2, 2, 3, 3, 3, 3, 2, 1};
         switch (std::discrete_distribution<int>(weights.begin(), weights.end())(m_rng)) {
         case 0:
             openPage();
@@ -459,6 +528,173 @@ private:
             sim(QStringLiteral("drop"));
             touchItem();
             break;
+        case 14:
+            trendFault();
+            break;
+        case 15:
+            reportsThenLeave();
+            break;
+        case 16:
+            duringOutage();
+            break;
+        case 17:
+            pageFlurry();
+            break;
+        case 18:
+            ackStorm();
+            break;
+        case 19:
+            reloadAndInterrupt();
+            break;
+        }
+    }
+
+    bool downloading() const
+    {
+        return m_guiState == GUI_REQUESTING_PROJECT || m_guiState == GUI_REQUESTING_PROJECT_AGAIN ||
+               m_guiState == GUI_DOWNLOAD_PROGRESS || m_guiState == GUI_LOADING_PROJECT;
+    }
+
+    // Trend answers cut in their content or by a dropped link, asked for by a
+    // page's charts or by a tag query of the Reports tab drawn as a plot.
+    void trendFault()
+    {
+        if (chance(0.5)) {
+            sim(QStringLiteral("cut-trends on"));
+            undoLater(between(3000, 20000), QStringLiteral("cut-trends off"));
+        } else {
+            sim(QStringLiteral("drop-trend"));
+        }
+        if (chance(0.5))
+            openPage();
+        else
+            reports(0);
+    }
+
+    // A query or export of the Reports tab, and the tab left before it ends:
+    // another page, a log out, a new project version or another profile.
+    void reportsThenLeave()
+    {
+        if (chance(0.5)) {
+            reports(pick(2));
+            m_leaveAt = m_clock.elapsed() + between(0, 1500);
+        } else {
+            // Left from inside the export, as soon as it lets events run.
+            m_leaveInExport = true;
+            reportExport();
+        }
+    }
+
+    // how: 0 another page (inside a running export, which draws nothing
+    // from the schedule's generator, the alarm page), 1 log out, 2 a new
+    // project version, 3 the profiles.
+    void leave(int how, bool inExport = false)
+    {
+        switch (how) {
+        case 0:
+            if (inExport) {
+                record(QStringLiteral("alarm page"));
+                if (store())
+                    showTab(store()->alarmsTabIndex());
+            } else {
+                openPage();
+            }
+            break;
+        case 1:
+            logOut();
+            break;
+        case 2:
+            sim(QStringLiteral("bump-version"));
+            break;
+        case 3:
+            record(QStringLiteral("profiles"));
+            later([this] { ui()->toolButton_profiles->click(); });
+            break;
+        }
+    }
+
+    // A write, an acknowledgement or a query while the link is down or the
+    // server silent: the request must end, not wait for ever.
+    void duringOutage()
+    {
+        if (chance(0.5)) {
+            sim(QStringLiteral("drop"));
+        } else {
+            const int seconds = chance(0.7) ? between(1, 6) : between(26, 32);
+            m_faultUntil = qMax(m_faultUntil, m_clock.elapsed() + seconds * 1000 + 3000);
+            sim(QStringLiteral("silent %1").arg(seconds));
+        }
+        // A trend or report query into the outage, too: its busy indicator
+        // must end.
+        const int what = pick(3);
+        if (what == 0)
+            touchItem();
+        else if (what == 1)
+            alarmPage(true);
+        else
+            reports(pick(3));
+    }
+
+    // Pages switched one after another faster than they build, their files
+    // sometimes slow to come.
+    void pageFlurry()
+    {
+        const QList<ScadaPageData *> pages = tabPages();
+        if (pages.size() < 2)
+            return;
+        if (chance(0.3)) {
+            sim(QStringLiteral("slow-download %1").arg(between(50, 400)));
+            undoLater(between(3000, 10000), QStringLiteral("slow-download 0"));
+        }
+        const int count = between(2, 5);
+        QString ids;
+        int delay = 0;
+        for (int i = 0; i < count; ++i) {
+            const int index = pages.at(pick(pages.size()))->window.tabIndex;
+            delay += between(0, 150);
+            ids += QStringLiteral(" %1@%2ms").arg(index).arg(delay);
+            QTimer::singleShot(delay, this, [this, index] {
+                if (store() && running())
+                    showTab(index);
+            });
+        }
+        record(QStringLiteral("page flurry:") + ids);
+    }
+
+    // Alarms acknowledged one after another while a storm raises them.
+    void ackStorm()
+    {
+        sim(QStringLiteral("storm %1").arg(between(100, 1500)));
+        undoLater(between(5000, 20000), QStringLiteral("calm"));
+        m_acksLeft = between(3, 10);
+    }
+
+    // A new project version downloading slowly, and the operator leaving or
+    // switching profiles in the middle of it.
+    void reloadAndInterrupt()
+    {
+        sim(QStringLiteral("slow-download %1").arg(between(100, 500)));
+        undoLater(between(5000, 15000), QStringLiteral("slow-download 0"));
+        sim(QStringLiteral("bump-version"));
+        m_interruptDownload = true;
+    }
+
+    void interruptDownload()
+    {
+        const int how = pick(3);
+        if (how == 0) {
+            logOut();
+        } else if (how == 1) {
+            if (ProjectSettings::instance()->profiles().size() < 2)
+                resetProfiles();
+            record(QStringLiteral("profiles mid-download"));
+            later([this] { ui()->toolButton_profiles->click(); });
+        } else {
+            record(QStringLiteral("log out and in mid-download"));
+            later([this] {
+                ui()->actionLog_out->trigger();
+                login();
+            });
         }
     }
 
@@ -572,9 +808,7 @@ private:
     {
         QList<ScadaPageData *> pages;
         for (ScadaPageData *page : store()->getPages()) {
-            // A map page opens a browser view at once.
-            if (page->window.pageType == PageTypeTab && page->window.tabIndex >= 0 &&
-                !page->window.isMapPage())
+            if (page->window.pageType == PageTypeTab && page->window.tabIndex >= 0)
                 pages << page;
         }
         return pages;
@@ -625,6 +859,7 @@ private:
                    .arg(at.y())
                    .arg(window->pageId));
         QPointer<QWidget> viewport = view->viewport();
+        m_touchedView = view;
         later([viewport, at, how] {
             if (!viewport)
                 return;
@@ -638,8 +873,9 @@ private:
     }
 
     // The alarm page: a row chosen, its context menu opened (acknowledge,
-    // change the message, go to the page, export...).
-    void alarmPage()
+    // change the message, go to the page, export...); with ack, its
+    // "Acknowledge the alarm" entry chosen.
+    void alarmPage(bool ack = false)
     {
         showTab(store()->alarmsTabIndex());
         ActiveAlarmsWidget *alarms = nullptr;
@@ -659,9 +895,14 @@ private:
         }
         const int row = pick(model->rowCount());
         const QRect rect = view->visualRect(model->index(row, 0));
-        record(QStringLiteral("alarm page: row %1 of %2, context menu").arg(row).arg(model->rowCount()));
+        record(QStringLiteral("alarm page: row %1 of %2, %3")
+                   .arg(row)
+                   .arg(model->rowCount())
+                   .arg(ack ? "acknowledge" : "context menu"));
         if (!rect.isValid() || !view->viewport()->rect().contains(rect.center()))
             return;
+        if (ack)
+            m_menuWish = QStringLiteral("Acknowledge the alarm");
         QPointer<QWidget> viewport = view->viewport();
         const QPoint at = rect.center();
         later([viewport, at] {
@@ -692,13 +933,14 @@ private:
 
     // The Reports tab: a tag query of the last interval as a chart or table,
     // or the alarm and event lists.
-    void reports()
+    void reports(int kind = -1)
     {
         if (store()->reportsTabIndex() < 0) {
             record(QStringLiteral("reports (not offered to this user)"));
             return;
         }
-        const int kind = pick(4);
+        if (kind < 0)
+            kind = pick(4);
         record(QStringLiteral("reports: %1")
                    .arg(kind == 0   ? "tag query"
                         : kind == 1 ? "tag query as table"
@@ -833,9 +1075,13 @@ private:
     {
         if (store()->reportsTabIndex() < 0)
             return;
-        static const char *const formats[] = {"csv", "xls", "xml", "html"};
-        const QString name =
-            QStringLiteral("toolButton_export_filter_alarmLogs_") + QLatin1String(formats[pick(4)]);
+        // The alarm and event logs, and the results of a tag query.
+        static const char *const names[] = {"alarmLogs_csv",  "alarmLogs_xls",  "alarmLogs_xml",
+                                            "alarmLogs_html", "eventLogs_csv",  "eventLogs_xls",
+                                            "eventLogs_xml",  "eventLogs_html", "period_csv",
+                                            "period_excell",  "period_xml",     "period_html"};
+        const QString name = QStringLiteral("toolButton_export_filter_") +
+                             QLatin1String(names[pick(int(sizeof names / sizeof *names))]);
         record(QStringLiteral("reports: export ") + name);
         later([this, name] {
             if (!store() || store()->reportsTabIndex() < 0)
@@ -847,9 +1093,7 @@ private:
         });
     }
 
-    // The Webview tab. Map pages stay out: Qt's web view plugin leaves QML
-    // objects of each browser view behind at exit, which the leak check
-    // reports.
+    // The Webview tab.
     void webTab()
     {
         const int index = store()->webViewTabIndex();
@@ -904,6 +1148,10 @@ private:
             m_modalSince = now;
             m_modalHoldMs = chance(0.3) ? between(1000, 8000) : between(100, 900);
             m_modalTries = 0;
+            // Opened by a touch on a page item: it belongs to that page.
+            m_modalPage = m_touchedView;
+            m_modalFromPage = !m_modalPage.isNull();
+            m_orphanSince = -1;
             record(
                 QStringLiteral("sees %1 \"%2\"").arg(modal->metaObject()->className(), modal->windowTitle()));
             return;
@@ -951,7 +1199,14 @@ private:
             choices << a;
         }
         QPointer<QMenu> target = menu;
-        if (choices.isEmpty() || chance(0.2)) {
+        const QString wish = std::exchange(m_menuWish, QString());
+        for (QAction *a : choices) {
+            if (!wish.isEmpty() && a->text() == wish) {
+                choices = {a};
+                break;
+            }
+        }
+        if (choices.isEmpty() || (wish.isEmpty() && chance(0.2))) {
             record(QStringLiteral("menu closed"));
             later([target] {
                 if (target)
@@ -961,6 +1216,9 @@ private:
         }
         QAction *chosen = choices.at(pick(choices.size()));
         record(QStringLiteral("menu entry \"%1\"").arg(chosen->text()));
+        // What the entry opens belongs to the menu's page.
+        if (m_modalFromPage)
+            m_touchedView = m_modalPage;
         later([target, chosen] {
             if (!target || !target->actions().contains(chosen))
                 return;
@@ -978,14 +1236,26 @@ private:
             const QString path = m_home.path() + QStringLiteral("/exports/export-%1").arg(++m_exports);
             record(save ? QStringLiteral("file dialog: ") + path : QStringLiteral("file dialog: cancel"));
             QDir().mkpath(m_home.path() + QStringLiteral("/exports"));
-            later([target, save, path] {
+            const bool leaveInExport = std::exchange(m_leaveInExport, false) && save;
+            const int how = pick(4);
+            if (leaveInExport)
+                record(QStringLiteral("leaves the Reports tab during the export"));
+            later([this, target, save, path, leaveInExport, how] {
                 if (!target)
                     return;
                 if (!save) {
                     target->reject();
                     return;
                 }
-                target->selectFile(path);
+                if (leaveInExport)
+                    later([this, how] { leave(how, true); });
+                // Typed into the name line as an operator would: selectFile()
+                // leaves a focused line as it is, and the dialog then only
+                // opens the folder.
+                if (auto *name = target->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                    name->setText(path);
+                else
+                    target->selectFile(path);
                 static_cast<QDialog *>(target.data())->accept(); // as the Save button does
             });
             return;
@@ -996,6 +1266,13 @@ private:
                 const double value =
                     spin->minimum() + (spin->maximum() - spin->minimum()) * between(0, 1000) / 1000.0;
                 spin->setValue(qBound(-1e6, value, 1e6));
+            }
+        }
+        // An empty message keeps the acknowledge dialog's OK disabled.
+        if (dialog->inherits("AckAlarmDialog")) {
+            for (QLineEdit *line : dialog->findChildren<QLineEdit *>()) {
+                if (line->isVisible() && line->text().isEmpty() && chance(0.8))
+                    line->setText(QStringLiteral("soak"));
             }
         }
         // The profile list: double-click a profile to log in with it.
@@ -1082,6 +1359,12 @@ private:
             }
         }
 
+        checkOrphans(now);
+        if (now - m_lastBusyScan >= 1000) {
+            checkBusy(now, qMin<qint64>(now - m_lastBusyScan, 1500));
+            m_lastBusyScan = now;
+            checkWidgetsWhenLoggedOut(now);
+        }
         if (now - m_lastMemorySample >= 1000) {
             m_lastMemorySample = now;
             const qint64 rss = residentBytes();
@@ -1108,6 +1391,120 @@ private:
                       << Qt::endl;
             }
         }
+    }
+
+    // Whatever shows that a request runs: the busy animation of a page view,
+    // plot or report view, a "Loading..." text, the export window, the
+    // main window's progress bar.
+    QList<QPair<QObject *, QString>> busyIndicators() const
+    {
+        QList<QPair<QObject *, QString>> busy;
+        for (QWidget *w : QApplication::allWidgets()) {
+            if (!w->window()->isVisible())
+                continue;
+            auto *animation = dynamic_cast<TsBackgroundAnimation *>(w);
+            if (animation && animation->isAnimationVisible())
+                busy.append({w, QStringLiteral("busy animation of a %1 \"%2\"")
+                                    .arg(w->metaObject()->className(), w->objectName())});
+            else if (w->inherits("ExportProgressDialog") && w->isVisible())
+                busy.append({w, QStringLiteral("export progress window")});
+            if (auto *view = qobject_cast<QGraphicsView *>(w); view && view->isVisible() && view->scene()) {
+                for (QGraphicsItem *item : view->scene()->items()) {
+                    if (item->type() != DbQueryTextItem::Type)
+                        continue;
+                    auto *text = static_cast<DbQueryTextItem *>(item);
+                    if (!text->isReady() && text->isVisible())
+                        busy.append({text, QStringLiteral("\"Loading...\" text")});
+                }
+            }
+        }
+        if (m_window && ui()->progressBar->isVisible())
+            busy.append({ui()->progressBar, QStringLiteral("main window's progress bar")});
+        return busy;
+    }
+
+    // A busy indicator stays on no longer than a bound of time in which the
+    // session was up and the server quiet. One that lived through a silent
+    // spell waits for an answer the server dropped: the client has no time
+    // limit for answers yet, so that is noted as such, not failed.
+    void checkBusy(qint64 now, qint64 dt)
+    {
+        const bool quiet = m_connected && now > m_faultUntil && now > m_scenarioUntil &&
+                           now - m_connectedSince > 5000 && running();
+        QHash<QObject *, BusySpell> seen;
+        for (const auto &entry : busyIndicators()) {
+            BusySpell spell = m_busy.value(entry.first);
+            if (!spell.object) {
+                spell.object = entry.first;
+                spell.what = entry.second;
+                spell.silentSpells = m_silentSpells - (now < m_silentUntil ? 1 : 0);
+                spell.since = now;
+                if (m_options.verbose)
+                    out() << "soak: on: " << spell.what << Qt::endl;
+            }
+            if (quiet)
+                spell.quietMs += dt;
+            if (spell.quietMs > m_options.busyLimitMs && !spell.reported) {
+                spell.reported = true;
+                const QString text = QStringLiteral("%1 on for %2 s (%3 s of it quiet, connected)")
+                                         .arg(spell.what)
+                                         .arg((now - spell.since) / 1000)
+                                         .arg(spell.quietMs / 1000);
+                if (spell.silentSpells == m_silentSpells)
+                    fail(text);
+                ++m_busyAfterSilence;
+                out() << "soak: known fault (an answer lost in a silent spell is waited for): " << text
+                      << Qt::endl;
+            }
+            seen.insert(entry.first, spell);
+        }
+        m_busy = seen;
+    }
+
+    // A dialog or menu opened from a page item closes with its page.
+    void checkOrphans(qint64 now)
+    {
+        QWidget *open = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
+                                                          : QApplication::activeModalWidget();
+        if (!open || open != m_modal || !m_modalFromPage || !m_modalPage.isNull()) {
+            m_orphanSince = -1;
+            return;
+        }
+        if (m_orphanSince < 0)
+            m_orphanSince = now;
+        if (now - m_orphanSince > m_options.orphanLimitMs)
+            fail(QStringLiteral("a %1 \"%2\" opened from a page stayed open %3 ms after the page was gone")
+                     .arg(open->metaObject()->className(), open->windowTitle())
+                     .arg(now - m_orphanSince));
+    }
+
+    // Widgets alive while logged out (a while after the log out): what the
+    // sessions before left behind. Measured from the first count after
+    // warm-up.
+    void checkWidgetsWhenLoggedOut(qint64 now)
+    {
+        if (!loggedOut() || QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
+            m_loggedOutSince = -1;
+            m_widgetsCounted = false;
+            return;
+        }
+        if (m_loggedOutSince < 0)
+            m_loggedOutSince = now;
+        if (m_widgetsCounted || now - m_loggedOutSince < 3000 || m_baselineRss == 0)
+            return;
+        m_widgetsCounted = true;
+        const int count = QApplication::allWidgets().size();
+        if (m_widgetBase < 0)
+            m_widgetBase = count;
+        m_widgetPeak = qMax(m_widgetPeak, count);
+        ++m_widgetCounts;
+        if (m_options.verbose)
+            out() << "soak: " << count << " widgets while logged out (first " << m_widgetBase << ")"
+                  << Qt::endl;
+        if (count > m_widgetBase + m_options.widgetGrowth)
+            fail(QStringLiteral("%1 widgets alive while logged out, %2 at the first count after warm-up")
+                     .arg(count)
+                     .arg(m_widgetBase));
     }
 
     void finish()
@@ -1158,7 +1555,9 @@ public:
               << " ms while a project loaded; " << m_stalls << " stalls over 2 s), longest poll wait "
               << m_longestPollWaitMs << " ms; resident memory after warm-up " << m_baselineRss / (1024 * 1024)
               << " MiB, peak " << m_peakRss / (1024 * 1024) << " MiB, at the end " << rss / (1024 * 1024)
-              << " MiB" << Qt::endl;
+              << " MiB; widgets while logged out " << m_widgetBase << " at first, at most " << m_widgetPeak
+              << " (" << m_widgetCounts << " counts); " << m_busyAfterSilence
+              << " busy indicators left on by answers lost in silent spells" << Qt::endl;
         s_runEnded = true;
     }
 
@@ -1178,6 +1577,37 @@ private:
     int m_faults = 0;
     int m_exports = 0;
     bool m_finishing = false;
+
+    struct BusySpell
+    {
+        QPointer<QObject> object;
+        QString what;
+        qint64 since = 0;
+        qint64 quietMs = 0;
+        int silentSpells = 0;
+        bool reported = false;
+    };
+    QHash<QObject *, BusySpell> m_busy;
+    qint64 m_lastBusyScan = 0;
+    qint64 m_silentUntil = 0;
+    qint64 m_scenarioUntil = 0;
+    int m_busyAfterSilence = 0;
+    QPointer<ScadaView> m_touchedView;
+    QPointer<ScadaView> m_modalPage;
+    bool m_modalFromPage = false;
+    qint64 m_orphanSince = -1;
+    qint64 m_loggedOutSince = -1;
+    bool m_widgetsCounted = false;
+    int m_widgetBase = -1;
+    int m_widgetPeak = 0;
+    int m_widgetCounts = 0;
+    GuiStates m_guiState = GUI_LOGGED_OUT;
+    qint64 m_leaveAt = 0;
+    bool m_leaveInExport = false;
+    int m_acksLeft = 0;
+    bool m_interruptDownload = false;
+    QString m_menuWish;
+    int m_silentSpells = 0;
 
     QPointer<QWidget> m_modal;
     qint64 m_modalSince = 0;
@@ -1223,7 +1653,15 @@ bool parseOptions(const QStringList &arguments, SoakOptions *options, QString *e
                                   QStringLiteral("GUI thread stall that fails the run (default 2000; 6000 "
                                                  "in the sanitizer build)"),
                                   QStringLiteral("ms"));
-    parser.addOptions({seed, duration, rss, verbose, slow, hang});
+    const QCommandLineOption maps(
+        QStringLiteral("map-pages"),
+        QStringLiteral("map pages with their browser view (its plugin leaks at exit)"));
+    const QCommandLineOption busy(
+        QStringLiteral("busy-ms"),
+        QStringLiteral(
+            "a busy indicator on this long while connected and quiet fails the run (default 30000)"),
+        QStringLiteral("ms"));
+    parser.addOptions({seed, duration, rss, verbose, slow, hang, maps, busy});
     parser.addHelpOption();
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
@@ -1253,7 +1691,9 @@ bool parseOptions(const QStringList &arguments, SoakOptions *options, QString *e
     options->rssGrowthMb = int(number(rss, 1, 1 << 20, 400));
     options->slowMs = int(number(slow, 0, 60000, 0));
     options->hangLimitMs = int(number(hang, 100, 600000, options->hangLimitMs));
+    options->busyLimitMs = int(number(busy, 100, 3600000, options->busyLimitMs));
     options->verbose = parser.isSet(verbose);
+    options->mapPages = parser.isSet(maps);
     return ok;
 }
 

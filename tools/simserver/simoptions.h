@@ -35,6 +35,8 @@ struct Scenario
     WriteAcks writeAcks = WriteAcks::Named;
     bool brokenDefinitionsOnce = false; // the next project archive's definitions file is cut in half
     bool corruptPartOnce = false;       // one part of the next project download has a broken zlib stream
+    bool cutTrends = false;             // trend answers sent whole but with their content cut in half
+    bool dropDuringTrendOnce = false;   // drop in the middle of the next trend answer
 };
 
 // Everything the simulated server is told at start.

@@ -626,6 +626,10 @@ void SimServer::queueTransfer(Session &session, int responseType, const QByteArr
         transfer.dropHalfway = true;
         mOptions.scenario.dropDuringDownload = false; // once
     }
+    if (responseType == TrendDataResponse && mOptions.scenario.dropDuringTrendOnce) {
+        transfer.dropHalfway = true;
+        mOptions.scenario.dropDuringTrendOnce = false;
+    }
     if (isProject) {
         session.projectTransferActive = true;
     }
@@ -806,8 +810,11 @@ void SimServer::handleTrendRequest(Session &session, const msg::Message &message
     const HistoryQuery history([this, readable](int tagId, qint64 t) {
         return readable.contains(tagId) ? mTags.valueAt(tagId, t) : std::numeric_limits<double>::quiet_NaN();
     });
-    queueTransfer(session, TrendDataResponse, history.trendPayload(blocks, start, end), QString(),
-                  message.getTransactionId(), false);
+    QByteArray payload = history.trendPayload(blocks, start, end);
+    if (mOptions.scenario.cutTrends) {
+        payload.truncate(payload.size() / 2);
+    }
+    queueTransfer(session, TrendDataResponse, payload, QString(), message.getTransactionId(), false);
 }
 
 void SimServer::handleReportRequest(Session &session, const msg::Message &message)
@@ -1203,6 +1210,8 @@ QString SimServer::commandHelp()
         "  junk on|off             stray bytes between frames\n"
         "  broken-files on|off     requested files and trend answers sent with part numbers\n"
         "                          beyond their count\n"
+        "  cut-trends on|off       trend answers sent with their content cut in half\n"
+        "  drop-trend              drop in the middle of the next trend answer\n"
         "  second-first on|off     greet again after the acceptance\n"
         "  refuse-logins on|off    refuse every login\n"
         "  version-zero on|off     logins get project version 0\n"
@@ -1307,6 +1316,13 @@ QString SimServer::executeCommand(const QString &line)
     }
     if (command == QLatin1String("broken-files")) {
         return onOff(s.brokenFiles, "requested files and trend answers sent broken");
+    }
+    if (command == QLatin1String("cut-trends")) {
+        return onOff(s.cutTrends, "trend answers cut in half");
+    }
+    if (command == QLatin1String("drop-trend")) {
+        s.dropDuringTrendOnce = true;
+        return QStringLiteral("the next trend answer will be cut");
     }
     if (command == QLatin1String("junk")) {
         return onOff(s.junkBetweenFrames, "junk between frames");

@@ -72,6 +72,7 @@ private slots:
     void fileRequests_data();
     void fileRequests();
     void trendAndDatabaseQueries();
+    void trendAnswersCutShort();
     void savedQueries();
     void versionBumpIsAnnounced();
     void informationMessage();
@@ -550,6 +551,46 @@ void tst_SimServer::trendAndDatabaseQueries()
     QVERIFY(client->waitFor(36, &answer));
     QCOMPARE(answer.getTransactionId(), qint64(99));
     QVERIFY(qAbs(user::DbqTextResponseMessage(answer).getResponseData() - 30.0) < 0.01);
+}
+
+// A trend answer cut in its content (the transfer itself whole), or cut by a
+// dropped connection halfway through its transfer.
+void tst_SimServer::trendAnswersCutShort()
+{
+    ReportQueryData query;
+    query.contentType = 0;
+    query.reptypedef.repTip = 28;
+    query.timeinterval.intervaltip = 2;
+    query.timeinterval.startTime = kNow - 10000;
+    query.timeinterval.endTime = kNow;
+    query.tagfilter.itemIdList = {2};
+    user::TagTrendRequestMessage trend;
+    trend.setQueryData(query);
+
+    auto client = loggedIn(QStringLiteral("operator"));
+    QVERIFY(client);
+    client->send(trend, 1);
+    const SimTestClient::Transfer whole = client->collectTransfer(TrendDataResponse, 1);
+    QVERIFY(whole.complete);
+
+    QCOMPARE(mServer->executeCommand(QStringLiteral("cut-trends on")),
+             QStringLiteral("trend answers cut in half on"));
+    client->send(trend, 2);
+    const SimTestClient::Transfer cut = client->collectTransfer(TrendDataResponse, 2);
+    QVERIFY(cut.complete);
+    QCOMPARE(cut.joined, whole.joined.left(whole.joined.size() / 2));
+    mServer->executeCommand(QStringLiteral("cut-trends off"));
+
+    mServer->executeCommand(QStringLiteral("drop-trend"));
+    client->send(trend, 3);
+    QVERIFY(client->waitDisconnected());
+    QVERIFY(!client->collectTransfer(TrendDataResponse, 3, 100).complete);
+
+    // Once: the next connection's trend answers come whole.
+    auto again = loggedIn(QStringLiteral("operator"));
+    QVERIFY(again);
+    again->send(trend, 4);
+    QVERIFY(again->collectTransfer(TrendDataResponse, 4).complete);
 }
 
 void tst_SimServer::savedQueries()
