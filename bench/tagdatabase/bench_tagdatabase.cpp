@@ -114,6 +114,7 @@ void BM_BuildModel(benchmark::State &state)
         const double t0 = threadCpuSeconds();
         auto model = std::make_unique<TagChannelItemModel>();
         model->clear();
+        model->reserve(int(p.channels.size()), int(tags.size()), int(p.alarms.size()));
         for (const pKanalDef_t &channel : p.channels)
             model->addChannel(channel);
         for (pEtiketDef_t &tag : tags)
@@ -128,8 +129,9 @@ void BM_BuildModel(benchmark::State &state)
 
 // The floor: each record appended once to a plain vector, with hashes for
 // the look-ups the tag database answers (channels and tags by id, tags by
-// name, alarms by id, alarm classes by name).
-void BM_FillVectorsAndHashes(benchmark::State &state)
+// name, alarms by id, alarm classes by name), all sized for the record
+// counts first, as the tag database is.
+void fillVectorsAndHashes(benchmark::State &state, bool sized)
 {
     const Project &p = project(int(state.range(0)));
     for (auto _ : state) {
@@ -142,6 +144,15 @@ void BM_FillVectorsAndHashes(benchmark::State &state)
         QHash<QString, int> tagByName;
         QHash<int, int> alarmById;
         QHash<QString, int> classByName;
+        if (sized) {
+            channels.reserve(p.channels.size());
+            channelById.reserve(int(p.channels.size()));
+            tags.reserve(p.tags.size());
+            tagById.reserve(int(p.tags.size()));
+            tagByName.reserve(int(p.tags.size()));
+            alarms.reserve(p.alarms.size());
+            alarmById.reserve(int(p.alarms.size()));
+        }
         for (const pKanalDef_t &channel : p.channels) {
             channelById.insert(channel.Id, int(channels.size()));
             channels.push_back(channel);
@@ -161,6 +172,16 @@ void BM_FillVectorsAndHashes(benchmark::State &state)
         benchmark::DoNotOptimize(tagByName.size());
         state.SetIterationTime(threadCpuSeconds() - t0);
     }
+}
+
+void BM_FillVectorsAndHashes(benchmark::State &state)
+{
+    fillVectorsAndHashes(state, true);
+}
+
+void BM_FillVectorsAndHashesUnsized(benchmark::State &state)
+{
+    fillVectorsAndHashes(state, false);
 }
 
 // One loaded model per size, kept for the look-up runs.
@@ -359,6 +380,14 @@ BENCHMARK(BM_FillVectorsAndHashes)
     ->Repetitions(repetitions)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillVectorsAndHashesUnsized)
+    ->Arg(1000)
+    ->Arg(64000)
+    ->UseManualTime()
+    ->MinTime(1.0)
+    ->Repetitions(repetitions)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildModel)
     ->Arg(1000)
     ->Arg(64000)
@@ -368,9 +397,17 @@ BENCHMARK(BM_BuildModel)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LookupNameById)->Arg(1000)->Arg(64000)->Repetitions(repetitions)->ReportAggregatesOnly(true);
-BENCHMARK(BM_LookupNameByIdFloor)->Arg(64000)->Repetitions(repetitions)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LookupNameByIdFloor)
+    ->Arg(1000)
+    ->Arg(64000)
+    ->Repetitions(repetitions)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_LookupIdByName)->Arg(1000)->Arg(64000)->Repetitions(repetitions)->ReportAggregatesOnly(true);
-BENCHMARK(BM_LookupIdByNameFloor)->Arg(64000)->Repetitions(repetitions)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LookupIdByNameFloor)
+    ->Arg(1000)
+    ->Arg(64000)
+    ->Repetitions(repetitions)
+    ->ReportAggregatesOnly(true);
 // The memory figures first, before the read benchmarks' heap can hide the
 // reader's passing buffers.
 BENCHMARK(BM_DefinitionsMemory)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -10,7 +10,8 @@ TagDatabaseItemModel::TagDatabaseItemModel(const TagDatabaseRowSource *topSource
     : QAbstractItemModel(parent)
     , m_top(topSource)
     , m_child(childSource)
-    , m_columns(topSource->columnCount())
+    , m_topColumns(topSource->columnCount())
+    , m_columns(m_topColumns)
 {}
 
 void TagDatabaseItemModel::growColumns(int columns)
@@ -24,7 +25,8 @@ void TagDatabaseItemModel::growColumns(int columns)
 
 int TagDatabaseItemModel::appendTopRow(quint32 record)
 {
-    growColumns(m_top->columnCount());
+    if (m_columns < m_topColumns)
+        growColumns(m_topColumns);
     const int row = m_rows.size();
     const quint32 serial = m_child ? m_nextSerial++ : 0;
     m_rows.append(TopRow{record, serial, {}, 0});
@@ -87,8 +89,10 @@ void TagDatabaseItemModel::announceAppended()
     if (count == first)
         return;
     beginInsertRows(QModelIndex(), first, count - 1);
-    for (int row = first; row < count; ++row)
-        m_rows[row].shownChildren = m_rows.at(row).children.size();
+    if (m_child) {
+        for (int row = first; row < count; ++row)
+            m_rows[row].shownChildren = m_rows.at(row).children.size();
+    }
     m_shownRows = count;
     endInsertRows();
 }

@@ -44,6 +44,8 @@ public:
     // announced later (announceAppended).
     int appendTopRow(quint32 record);
     int appendChildRow(int topRow, quint32 record);
+    // Room for this many top-level rows without growing.
+    void reserveRows(int rows) { m_rows.reserve(rows); }
     // Announces every row appended since the last announcement.
     void announceAppended();
     // Drops every row, edit and header; the column count becomes columns
@@ -91,6 +93,7 @@ private:
 
     const TagDatabaseRowSource *m_top;
     const TagDatabaseRowSource *m_child;
+    int m_topColumns; // the top source's, which never changes
     QVector<TopRow> m_rows;
     int m_shownRows = 0;         // the first top-level rows, announced
     QVector<int> m_grownParents; // announced top-level rows with children to announce

@@ -144,6 +144,8 @@ private slots:
     void lookupsFollowRemovalsAndUpdates();
     void lookupsFollowOutsideEdits();
     void lookupsInALargeProject();
+    void lookupsOfIdsAndNamesOfAnyShape();
+    void alarmNamesFoundBeforeAndAfterTheFirstLookUp();
     void clearEmptiesAllButUserAlarms();
     void modelsKeepTheItemModelRules();
     void eventPassEvery500RowsRefusesChanges();
@@ -562,6 +564,70 @@ void TestTagChannelItemModel::lookupsInALargeProject()
     QVERIFY(tags->setData(tags->index(10, TagColumn::Id), "0" + QString::number(5 << 16)));
     QCOMPARE(model.getTagNameWithID(5 << 16), QString("R0.T5"));
     QCOMPARE(text(model.getTagModelItem(5 << 16, TagColumn::Name)), QString("T5"));
+}
+
+// Ids far apart and near, negative and at the ends of the range, one far
+// ahead of the ids counted up from 0 until those reach it; names of every
+// length up to 40 characters, alike but for their last one, looked up with
+// strings of their own: each look-up gives the first row.
+void TestTagChannelItemModel::lookupsOfIdsAndNamesOfAnyShape()
+{
+    TagChannelItemModel model;
+    model.addChannel(channel(1, "Line 1", 0, true));
+    auto add = [&model](int id, const QString &name) {
+        pEtiketDef_t record = tag(id, name, 1);
+        model.addTag(record);
+    };
+    const QVector<int> apart = {5000, -7, INT_MAX, INT_MIN, 3000};
+    for (int id : apart)
+        add(id, QStringLiteral("apart %1").arg(id));
+    // Lengths 0 to 40; each name comes back every 41 * 26 ids, the empty one every 41.
+    auto nameOf = [](int id) {
+        const int length = id % 41;
+        QString name(length, QChar('n'));
+        if (length > 0)
+            name[length - 1] = QChar('a' + (id / 41) % 26);
+        return name;
+    };
+    constexpr int count = 6000;
+    for (int id = 0; id < count; ++id)
+        add(id, nameOf(id));
+
+    for (int id : apart)
+        QCOMPARE(model.getTagNameWithID(id), QStringLiteral("apart %1").arg(id));
+    for (int id = 0; id < count; ++id) {
+        if (!apart.contains(id))
+            QCOMPARE(model.getTagNameWithID(id), nameOf(id));
+        const QString name = nameOf(id);
+        const QString copy(name.constData(), name.size()); // characters of its own
+        QCOMPARE(model.getTagIDWithName(copy), name.isEmpty() ? 0 : id % (41 * 26));
+    }
+    QCOMPARE(model.getTagNameWithID(count), QString("None"));
+    QCOMPARE(model.getTagNameWithID(-8), QString("None"));
+    for (int length = 1; length <= 40; ++length)
+        QCOMPARE(model.getTagIDWithName(QString(length - 1, QChar('n')) + QChar('#')), -1);
+    QCOMPARE(model.getTagIndexWithID(5000), 0);
+    QCOMPARE(model.getTagIndexWithID(4999), 5 + 4999);
+}
+
+// The alarms' index by name is made at the first look-up by name: rows
+// added before and after it, and after a clear, are all found, first in
+// class order.
+void TestTagChannelItemModel::alarmNamesFoundBeforeAndAfterTheFirstLookUp()
+{
+    TagChannelItemModel m;
+    m.addAlarm(alarm(1, "A", "Late"), false);
+    m.addAlarm(alarm(2, "B", "Early"), false);
+    QCOMPARE(m.getAlarmIDWithName("A"), 1);
+    m.addAlarm(alarm(3, "A", "Early"), false); // Early's rows come before Late's
+    m.addAlarm(alarm(4, "C", "Late"), false);
+    QCOMPARE(m.getAlarmIDWithName("A"), 1);
+    QCOMPARE(m.getAlarmIDWithName("C"), 4);
+    QCOMPARE(m.getAlarmNameWithId(3), QString("A"));
+    m.clear();
+    QCOMPARE(m.getAlarmIDWithName("C"), -1);
+    m.addAlarm(alarm(5, "C", "Other"), false);
+    QCOMPARE(m.getAlarmIDWithName("C"), 5);
 }
 
 void TestTagChannelItemModel::clearEmptiesAllButUserAlarms()
