@@ -18,7 +18,7 @@ ModelRowIndex::ModelRowIndex(TagDatabaseItemModel *model, Level level, int idCol
 {
     connect(model, &QAbstractItemModel::rowsRemoved, this, &ModelRowIndex::markStale);
     connect(model, &QAbstractItemModel::rowsMoved, this, &ModelRowIndex::markStale);
-    connect(model, &QAbstractItemModel::columnsInserted, this, &ModelRowIndex::markStale);
+    connect(model, &QAbstractItemModel::columnsInserted, this, &ModelRowIndex::onColumnsInserted);
     connect(model, &QAbstractItemModel::columnsRemoved, this, &ModelRowIndex::markStale);
     connect(model, &QAbstractItemModel::layoutChanged, this, &ModelRowIndex::markStale);
     connect(model, &QAbstractItemModel::dataChanged, this, &ModelRowIndex::onDataChanged);
@@ -34,6 +34,16 @@ void ModelRowIndex::onDataChanged(const QModelIndex &topLeft, const QModelIndex 
         if (column >= 0 && column >= topLeft.column() && column <= bottomRight.column())
             m_stale = true;
     }
+}
+
+// A model grows its columns with its first row after a clear: with no rows
+// and for columns past the keys' there is nothing to read again.
+void ModelRowIndex::onColumnsInserted(const QModelIndex &, int first, int)
+{
+    if (m_model->topRowCount() == 0)
+        return;
+    if ((m_idColumn >= 0 && m_idColumn >= first) || (m_nameColumn >= 0 && m_nameColumn >= first))
+        m_stale = true;
 }
 
 void ModelRowIndex::clearKeys()

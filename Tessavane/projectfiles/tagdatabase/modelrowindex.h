@@ -52,6 +52,13 @@ public:
 
     // Room for this many rows' keys without growing.
     void reserve(int rows);
+    // A row named name is about to be appended: its key's place is fetched
+    // while the caller does its other work.
+    void prefetch(const QString &name) const
+    {
+        if (m_byNameKept && !m_stale)
+            m_byName.prefetch(name);
+    }
     // The owner appended this row (childRow -1 for a top-level row); its
     // cells are read for the keys.
     void rowAppended(int topRow, int childRow);
@@ -82,6 +89,7 @@ public:
 private:
     void onDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);
     void onReset();
+    void onColumnsInserted(const QModelIndex &parent, int first, int last);
     void markStale() { m_stale = true; }
     void add(int topRow, int childRow);
     void add(int topRow, int childRow, int id, bool hasId, bool exactId, const QString &name);

@@ -104,10 +104,11 @@ inline uint hashRowKey(const QString &text)
     return uint(hash >> 32);
 }
 
-// One entry per key (an int id or a name), held in the slots of an open
-// table: a look-up reads one slot, where a node-based hash reads a bucket
-// and then a node somewhere on the heap. That keeps a large project's
-// look-ups from paying a miss more than a small one's.
+// One entry per key (an int id or a name). The entries lie in an array in
+// the order their keys came; an open table of 8-byte slots (a hash and an
+// entry's place) finds them. Adding a key writes one small slot at random
+// and the next entry in order, so a large project's table of keys stays a
+// quarter of what slots holding whole entries would spread writes over.
 template <typename Key>
 class RowKeyTable
 {
@@ -119,11 +120,14 @@ public:
             return nullptr;
         const uint hash = hashOf(key);
         for (size_t at = start(hash);; at = (at + 1) & mask()) {
-            const Slot &slot = m_slots[at];
-            if (!slot.used)
+            const Slot slot = m_slots[at];
+            if (slot.hash == 0)
                 return nullptr;
-            if (slot.hash == hash && matches(slot.entry, key))
-                return &slot.entry;
+            if (slot.hash == hash) {
+                const ModelRowEntry &entry = m_entries[slot.entry];
+                if (matches(entry, key))
+                    return &entry;
+            }
         }
     }
 
@@ -132,23 +136,35 @@ public:
     // text must outlive the entry (see RowKeyText).
     ModelRowEntry &slot(const Key &key)
     {
-        if (4 * (m_count + 1) > 3 * m_slots.size())
+        if (4 * (m_entries.size() + 1) > 3 * m_slots.size())
             rehash(m_slots.empty() ? 16 : 2 * m_slots.size());
         const uint hash = hashOf(key);
         size_t at = start(hash);
         for (;; at = (at + 1) & mask()) {
-            Slot &slot = m_slots[at];
-            if (!slot.used)
+            const Slot slot = m_slots[at];
+            if (slot.hash == 0)
                 break;
-            if (slot.hash == hash && matches(slot.entry, key))
-                return slot.entry;
+            if (slot.hash == hash) {
+                ModelRowEntry &entry = m_entries[slot.entry];
+                if (matches(entry, key))
+                    return entry;
+            }
         }
-        Slot &fresh = m_slots[at];
-        fresh.used = true;
-        fresh.hash = hash;
-        setKey(fresh.entry, key);
-        ++m_count;
-        return fresh.entry;
+        m_slots[at] = Slot{hash, uint(m_entries.size())};
+        m_entries.emplace_back();
+        ModelRowEntry &fresh = m_entries.back();
+        setKey(fresh, key);
+        return fresh;
+    }
+
+    // Starts reading the slot where key's look-up begins, for a slot() call
+    // to come a little later: a large table's slot is a miss of the cache.
+    void prefetch(const Key &key) const
+    {
+        if (!m_slots.empty()) {
+            const Slot *slot = &m_slots[start(hashOf(key))];
+            asm volatile("prefetcht0 %0" : : "m"(*slot));
+        }
     }
 
     // Room for keys without growing (a load that knows its record counts).
@@ -159,45 +175,38 @@ public:
             size *= 2;
         if (size > m_slots.size())
             rehash(size);
+        m_entries.reserve(keys);
     }
 
     void clear()
     {
         std::vector<Slot>().swap(m_slots);
-        m_count = 0;
+        std::vector<ModelRowEntry>().swap(m_entries);
     }
 
-    size_t count() const { return m_count; }
+    size_t count() const { return m_entries.size(); }
 
     void swap(RowKeyTable &other)
     {
         m_slots.swap(other.m_slots);
-        std::swap(m_count, other.m_count);
+        m_entries.swap(other.m_entries);
         std::swap(m_shift, other.m_shift);
     }
 
-    template <typename Visit>
-    void forEach(Visit visit) const
-    {
-        for (const Slot &slot : m_slots) {
-            if (slot.used)
-                visit(slot.entry);
-        }
-    }
+    // The entries in the order their keys came.
+    const std::vector<ModelRowEntry> &entries() const { return m_entries; }
 
 private:
-    // Aligned so that no slot straddles two cache lines.
-    struct alignas(32) Slot
+    struct Slot
     {
-        ModelRowEntry entry;
-        uint hash = 0;
-        bool used = false;
+        uint hash; // 0: an empty slot
+        uint entry;
     };
 
     // Spread over the high bits, so ids that differ only above the table's
-    // size do not pile up in one run of slots.
-    static uint hashOf(int key) { return uint(key) * 0x9E3779B1u; }
-    static uint hashOf(const QString &key) { return hashRowKey(key); }
+    // size do not pile up in one run of slots; never 0.
+    static uint hashOf(int key) { return (uint(key) * 0x9E3779B1u) | 1u; }
+    static uint hashOf(const QString &key) { return hashRowKey(key) | 1u; }
     static bool matches(const ModelRowEntry &entry, int key) { return entry.id == key; }
     static bool matches(const ModelRowEntry &entry, const QString &key) { return entry.name.equals(key); }
     static void setKey(ModelRowEntry &entry, int key) { entry.id = key; }
@@ -208,24 +217,23 @@ private:
 
     void rehash(size_t size)
     {
-        std::vector<Slot> old;
+        std::vector<Slot> old(size, Slot{0, 0});
         old.swap(m_slots);
-        m_slots.resize(size);
         m_shift = 32;
         for (size_t s = size; s > 1; s >>= 1)
             --m_shift;
-        for (const Slot &slot : old) {
-            if (!slot.used)
+        for (const Slot slot : old) {
+            if (slot.hash == 0)
                 continue;
             size_t at = start(slot.hash);
-            while (m_slots[at].used)
+            while (m_slots[at].hash != 0)
                 at = (at + 1) & mask();
             m_slots[at] = slot;
         }
     }
 
     std::vector<Slot> m_slots; // a power of two in size, at most three quarters used
-    size_t m_count = 0;
+    std::vector<ModelRowEntry> m_entries;
     int m_shift = 32;
 };
 
@@ -295,16 +303,16 @@ private:
         RowKeyTable<int> sparse;
         sparse.swap(m_sparse);
         m_sparseLow = SIZE_MAX;
-        sparse.forEach([&](const ModelRowEntry &entry) {
+        for (const ModelRowEntry &entry : sparse.entries()) {
             if (entry.id >= 0 && size_t(entry.id) < size) {
                 m_dense[size_t(entry.id)] = entry;
                 ++m_denseCount;
-                return;
+                continue;
             }
             if (entry.id >= 0)
                 m_sparseLow = std::min(m_sparseLow, size_t(entry.id));
             m_sparse.slot(entry.id) = entry;
-        });
+        }
     }
 
     std::vector<ModelRowEntry> m_dense;

@@ -52,10 +52,8 @@ TagChannelItemModel::~TagChannelItemModel()
         delete model;
 }
 
-bool TagChannelItemModel::refusedDuringEventPass(const char *operation) const
+bool TagChannelItemModel::warnRefused(const char *operation)
 {
-    if (!m_inEventPass)
-        return false;
     qWarning() << "Tag database:" << operation
                << "refused while a project load hands control to the event loop";
     return true;
@@ -141,6 +139,7 @@ void TagChannelItemModel::addTag(pEtiketDef_t &tag)
 {
     if (refusedDuringEventPass("addTag"))
         return;
+    m_tags->prefetch(tag.Name);
     const ModelRowIndex::Entry *channelRow = m_channels->firstById(tag.Kanal_Id);
     const int channelTopRow = channelRow ? channelRow->topRow : -1;
     if (channelRow)

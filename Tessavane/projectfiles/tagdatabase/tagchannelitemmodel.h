@@ -115,7 +115,11 @@ private:
     // The row of the class named name, added when there is none.
     int addAlarmClass(bool user, const QString &name);
     void processEventsEvery500(int rowCount);
-    bool refusedDuringEventPass(const char *operation) const;
+    bool refusedDuringEventPass(const char *operation) const
+    {
+        return m_inEventPass && warnRefused(operation);
+    }
+    static bool warnRefused(const char *operation);
     int exactTagRow(int tagId) const;
     static void removeRowOf(const QModelIndex &cell);
 

@@ -66,6 +66,12 @@ bool editable(const QModelIndex &cell)
     return cell.flags() & Qt::ItemIsEditable;
 }
 
+// First and last row of a rowsInserted signal.
+QPair<int, int> spanOf(const QList<QVariant> &insert)
+{
+    return {insert.at(1).toInt(), insert.at(2).toInt()};
+}
+
 QBrush background(const QModelIndex &cell)
 {
     return cell.data(Qt::BackgroundRole).value<QBrush>();
@@ -150,6 +156,8 @@ private slots:
     void modelsKeepTheItemModelRules();
     void eventPassEvery500RowsRefusesChanges();
     void rowsAreAnnouncedInBlocks();
+    void aLoadAfterAClearKeepsItsKeysAsRowsCome();
+    void rowsAddedUnwatchedAreThereForALaterView();
 };
 
 void TestTagChannelItemModel::channelRows()
@@ -766,9 +774,6 @@ void TestTagChannelItemModel::rowsAreAnnouncedInBlocks()
     QSignalSpy tagInserts(tags, &QAbstractItemModel::rowsInserted);
     QSignalSpy channelInserts(channels, &QAbstractItemModel::rowsInserted);
     QSignalSpy classInserts(classes, &QAbstractItemModel::rowsInserted);
-    auto spanOf = [](const QList<QVariant> &insert) {
-        return QPair<int, int>(insert.at(1).toInt(), insert.at(2).toInt());
-    };
 
     m.addChannel(channel(-1, "None", 0, true));
     m.addChannel(channel(1, "Line 1", 0, true));
@@ -819,6 +824,59 @@ void TestTagChannelItemModel::rowsAreAnnouncedInBlocks()
     QCOMPARE(tags->rowCount(), 500);
     QCOMPARE(text(tags->index(499, TagColumn::Name)), QString("late"));
     QCOMPARE(m.getTagIndexWithID(900), 499);
+}
+
+// After a clear the models grow their columns again with the first row: the
+// indexes still take each row's keys from its record as it comes, so a
+// look-up by id or name reads no cell and tells no view of rows (reading
+// cells would announce them first).
+void TestTagChannelItemModel::aLoadAfterAClearKeepsItsKeysAsRowsCome()
+{
+    TagChannelItemModel m;
+    QSignalSpy tagInserts(m.getTagModel(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy channelInserts(m.getChModel(), &QAbstractItemModel::rowsInserted);
+    m.clear();
+    m.addChannel(channel(-1, "None", 0, true));
+    m.addChannel(channel(1, "Line 1", 0, true));
+    for (int id = 1; id <= 3; ++id) {
+        pEtiketDef_t t = tag(id, QString("T%1").arg(id), 1);
+        m.addTag(t);
+        QCOMPARE(t.KanalName, QString("Line 1"));
+    }
+    QCOMPARE(m.getTagIDWithName("T2"), 2);
+    QCOMPARE(m.getTagNameWithID(3), QString("T3"));
+    QCOMPARE(m.getChannelNameWithID(1), QString("Line 1"));
+    QCOMPARE(tagInserts.count(), 0);
+    QCOMPARE(channelInserts.count(), 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(tagInserts.count(), 1);
+    QCOMPARE(channelInserts.count(), 1);
+}
+
+// Rows added while nothing watches a model are told to no one; a view
+// that comes later finds them all, and is told of the rows after them.
+void TestTagChannelItemModel::rowsAddedUnwatchedAreThereForALaterView()
+{
+    TagChannelItemModel m;
+    m.addChannel(channel(1, "Line 1", 0, true));
+    for (int id = 1; id <= 3; ++id) {
+        pEtiketDef_t t = tag(id, QString("T%1").arg(id), 1);
+        m.addTag(t);
+    }
+    TagDatabaseItemModel *tags = m.getTagModel();
+    TagDatabaseItemModel *channels = m.getChModel();
+    QCOMPARE(tags->rowCount(), 3);
+    QCOMPARE(channels->rowCount(channels->index(0, 0)), 3);
+
+    QAbstractItemModelTester tester(channels, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy channelInserts(channels, &QAbstractItemModel::rowsInserted);
+    pEtiketDef_t t = tag(4, "T4", 1);
+    m.addTag(t);
+    QCoreApplication::processEvents();
+    QCOMPARE(channelInserts.count(), 1);
+    QCOMPARE(spanOf(channelInserts.at(0)), qMakePair(3, 3));
+    QCOMPARE(text(channels->index(3, TagColumn::Name, channels->index(0, 0))), QString("T4"));
+    QCOMPARE(tags->rowCount(), 4); // unwatched still
 }
 
 QTEST_MAIN(TestTagChannelItemModel)
