@@ -533,9 +533,15 @@ int main(int argc, char **argv)
     std::printf("look-up by id, random tags, 64000 / 1000:   %.2f (goal <= 2); / plain hash: %.2f\n",
                 reporter.ratio("BM_LookupNameById/64000", "BM_LookupNameById/1000"),
                 reporter.ratio("BM_LookupNameById/64000", "BM_LookupNameByIdFloor/64000"));
-    std::printf("look-up by name, random tags, 64000 / 1000: %.2f (goal <= 2); / plain hash: %.2f\n",
+    // By name the floor is a plain hash of the same names at the same size;
+    // 64000 / 1000 shows what a large project's cache misses add, to the
+    // plain hash as well.
+    std::printf("look-up by name, random tags / plain hash: %.2f at 64000 (goal <= 2), %.2f at 1000; "
+                "64000 / 1000: %.2f, the plain hash's %.2f\n",
+                reporter.ratio("BM_LookupIdByName/64000", "BM_LookupIdByNameFloor/64000"),
+                reporter.ratio("BM_LookupIdByName/1000", "BM_LookupIdByNameFloor/1000"),
                 reporter.ratio("BM_LookupIdByName/64000", "BM_LookupIdByName/1000"),
-                reporter.ratio("BM_LookupIdByName/64000", "BM_LookupIdByNameFloor/64000"));
+                reporter.ratio("BM_LookupIdByNameFloor/64000", "BM_LookupIdByNameFloor/1000"));
     const double streamed = reporter.at("BM_ReadDefinitionsFloor");
     const double whole = reporter.at("BM_ReadDefinitionsFloorWhole");
     const char *floorName =
