@@ -161,10 +161,15 @@ public:
     // to come a little later: a large table's slot is a miss of the cache.
     void prefetch(const Key &key) const
     {
-        if (!m_slots.empty()) {
-            const Slot *slot = &m_slots[start(hashOf(key))];
-            asm volatile("prefetcht0 %0" : : "m"(*slot));
-        }
+        if (m_slots.empty())
+            return;
+        const Slot *slot = &m_slots[start(hashOf(key))];
+#if defined(__x86_64__) || defined(__i386__)
+        // As an instruction of its own: GCC drops __builtin_prefetch here.
+        asm volatile("prefetcht0 %0" : : "m"(*slot));
+#else
+        __builtin_prefetch(slot);
+#endif
     }
 
     // Room for keys without growing (a load that knows its record counts).
@@ -184,7 +189,10 @@ public:
         std::vector<ModelRowEntry>().swap(m_entries);
     }
 
-    size_t count() const { return m_entries.size(); }
+    size_t count() const
+    {
+        return m_entries.size();
+    }
 
     void swap(RowKeyTable &other)
     {
@@ -194,7 +202,10 @@ public:
     }
 
     // The entries in the order their keys came.
-    const std::vector<ModelRowEntry> &entries() const { return m_entries; }
+    const std::vector<ModelRowEntry> &entries() const
+    {
+        return m_entries;
+    }
 
 private:
     struct Slot
@@ -205,15 +216,39 @@ private:
 
     // Spread over the high bits, so ids that differ only above the table's
     // size do not pile up in one run of slots; never 0.
-    static uint hashOf(int key) { return (uint(key) * 0x9E3779B1u) | 1u; }
-    static uint hashOf(const QString &key) { return hashRowKey(key) | 1u; }
-    static bool matches(const ModelRowEntry &entry, int key) { return entry.id == key; }
-    static bool matches(const ModelRowEntry &entry, const QString &key) { return entry.name.equals(key); }
-    static void setKey(ModelRowEntry &entry, int key) { entry.id = key; }
-    static void setKey(ModelRowEntry &entry, const QString &key) { entry.name = RowKeyText(key); }
+    static uint hashOf(int key)
+    {
+        return (uint(key) * 0x9E3779B1u) | 1u;
+    }
+    static uint hashOf(const QString &key)
+    {
+        return hashRowKey(key) | 1u;
+    }
+    static bool matches(const ModelRowEntry &entry, int key)
+    {
+        return entry.id == key;
+    }
+    static bool matches(const ModelRowEntry &entry, const QString &key)
+    {
+        return entry.name.equals(key);
+    }
+    static void setKey(ModelRowEntry &entry, int key)
+    {
+        entry.id = key;
+    }
+    static void setKey(ModelRowEntry &entry, const QString &key)
+    {
+        entry.name = RowKeyText(key);
+    }
 
-    size_t mask() const { return m_slots.size() - 1; }
-    size_t start(uint hash) const { return size_t(hash >> m_shift) & mask(); }
+    size_t mask() const
+    {
+        return m_slots.size() - 1;
+    }
+    size_t start(uint hash) const
+    {
+        return size_t(hash >> m_shift) & mask();
+    }
 
     void rehash(size_t size)
     {
