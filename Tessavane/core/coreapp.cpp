@@ -796,6 +796,7 @@ void CoreApp::installDefinitions(FileDataTree *tree)
     m_alarms.clear();
     if (!tree)
         return; // no definitions file: a project without tags
+    m_model->reserve(tree->channels.size(), tree->tags.size(), tree->alarms.size());
 
     // Each record goes to the tag database and leaves the tree at once, so
     // the two never hold the whole project side by side.

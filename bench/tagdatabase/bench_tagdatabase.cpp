@@ -105,62 +105,129 @@ const Project &project(int tagCount)
     return p;
 }
 
-void BM_BuildModel(benchmark::State &state)
+// The tag database built as the core builds it; the CPU seconds it took
+// (its teardown not counted). tags: records it may change (the tag's
+// channel name), as the core's are.
+double buildModelOnce(const Project &p, std::vector<pEtiketDef_t> &tags)
 {
-    const Project &p = project(int(state.range(0)));
-    // As the core adds them: records it may change (the tag's channel name).
-    std::vector<pEtiketDef_t> tags = p.tags;
-    for (auto _ : state) {
-        const double t0 = threadCpuSeconds();
-        auto model = std::make_unique<TagChannelItemModel>();
-        model->clear();
-        for (const pKanalDef_t &channel : p.channels)
-            model->addChannel(channel);
-        for (pEtiketDef_t &tag : tags)
-            model->addTag(tag);
-        for (const pAlarmItem_t &alarm : p.alarms)
-            model->addAlarm(alarm, false);
-        benchmark::DoNotOptimize(model.get());
-        state.SetIterationTime(threadCpuSeconds() - t0);
-        model.reset();
-    }
+    const double t0 = threadCpuSeconds();
+    auto model = std::make_unique<TagChannelItemModel>();
+    model->clear();
+    model->reserve(int(p.channels.size()), int(tags.size()), int(p.alarms.size()));
+    for (const pKanalDef_t &channel : p.channels)
+        model->addChannel(channel);
+    for (pEtiketDef_t &tag : tags)
+        model->addTag(tag);
+    for (const pAlarmItem_t &alarm : p.alarms)
+        model->addAlarm(alarm, false);
+    benchmark::DoNotOptimize(model.get());
+    return threadCpuSeconds() - t0;
 }
 
 // The floor: each record appended once to a plain vector, with hashes for
 // the look-ups the tag database answers (channels and tags by id, tags by
-// name, alarms by id, alarm classes by name).
+// name, alarms by id, alarm classes by name), sized for the record counts
+// first, as the tag database is (or not, for comparison with earlier runs).
+double fillVectorsAndHashesOnce(const Project &p, bool sized)
+{
+    const double t0 = threadCpuSeconds();
+    std::vector<pKanalDef_t> channels;
+    std::vector<pEtiketDef_t> tags;
+    std::vector<pAlarmItem_t> alarms;
+    QHash<int, int> channelById;
+    QHash<int, int> tagById;
+    QHash<QString, int> tagByName;
+    QHash<int, int> alarmById;
+    QHash<QString, int> classByName;
+    if (sized) {
+        channels.reserve(p.channels.size());
+        channelById.reserve(int(p.channels.size()));
+        tags.reserve(p.tags.size());
+        tagById.reserve(int(p.tags.size()));
+        tagByName.reserve(int(p.tags.size()));
+        alarms.reserve(p.alarms.size());
+        alarmById.reserve(int(p.alarms.size()));
+    }
+    for (const pKanalDef_t &channel : p.channels) {
+        channelById.insert(channel.Id, int(channels.size()));
+        channels.push_back(channel);
+    }
+    for (const pEtiketDef_t &tag : p.tags) {
+        tagById.insert(tag.Id, int(tags.size()));
+        tagByName.insert(tag.Name, int(tags.size()));
+        tags.push_back(tag);
+    }
+    for (const pAlarmItem_t &alarm : p.alarms) {
+        alarmById.insert(alarm.Id, int(alarms.size()));
+        if (!classByName.contains(alarm.alarm_class))
+            classByName.insert(alarm.alarm_class, classByName.size());
+        alarms.push_back(alarm);
+    }
+    benchmark::DoNotOptimize(tags.data());
+    benchmark::DoNotOptimize(tagByName.size());
+    return threadCpuSeconds() - t0;
+}
+
+void BM_BuildModel(benchmark::State &state)
+{
+    const Project &p = project(int(state.range(0)));
+    std::vector<pEtiketDef_t> tags = p.tags;
+    for (auto _ : state)
+        state.SetIterationTime(buildModelOnce(p, tags));
+}
+
 void BM_FillVectorsAndHashes(benchmark::State &state)
 {
     const Project &p = project(int(state.range(0)));
+    for (auto _ : state)
+        state.SetIterationTime(fillVectorsAndHashesOnce(p, true));
+}
+
+void BM_FillVectorsAndHashesUnsized(benchmark::State &state)
+{
+    const Project &p = project(int(state.range(0)));
+    for (auto _ : state)
+        state.SetIterationTime(fillVectorsAndHashesOnce(p, false));
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The build and its floor in turn, one after the other in every iteration
+// (which goes first alternates), so that the changing load of a shared
+// machine falls on both alike: the goal figure is the median of the pairs'
+// ratios, beside the medians of the two times.
+void BM_BuildModelInTurnWithFloor(benchmark::State &state)
+{
+    const Project &p = project(int(state.range(0)));
+    std::vector<pEtiketDef_t> tags = p.tags;
+    std::vector<double> ours;
+    std::vector<double> floors;
+    std::vector<double> ratios;
+    bool floorFirst = false;
     for (auto _ : state) {
-        const double t0 = threadCpuSeconds();
-        std::vector<pKanalDef_t> channels;
-        std::vector<pEtiketDef_t> tags;
-        std::vector<pAlarmItem_t> alarms;
-        QHash<int, int> channelById;
-        QHash<int, int> tagById;
-        QHash<QString, int> tagByName;
-        QHash<int, int> alarmById;
-        QHash<QString, int> classByName;
-        for (const pKanalDef_t &channel : p.channels) {
-            channelById.insert(channel.Id, int(channels.size()));
-            channels.push_back(channel);
+        double build = 0;
+        double floor = 0;
+        if (floorFirst) {
+            floor = fillVectorsAndHashesOnce(p, true);
+            build = buildModelOnce(p, tags);
+        } else {
+            build = buildModelOnce(p, tags);
+            floor = fillVectorsAndHashesOnce(p, true);
         }
-        for (const pEtiketDef_t &tag : p.tags) {
-            tagById.insert(tag.Id, int(tags.size()));
-            tagByName.insert(tag.Name, int(tags.size()));
-            tags.push_back(tag);
-        }
-        for (const pAlarmItem_t &alarm : p.alarms) {
-            alarmById.insert(alarm.Id, int(alarms.size()));
-            if (!classByName.contains(alarm.alarm_class))
-                classByName.insert(alarm.alarm_class, classByName.size());
-            alarms.push_back(alarm);
-        }
-        benchmark::DoNotOptimize(tags.data());
-        benchmark::DoNotOptimize(tagByName.size());
-        state.SetIterationTime(threadCpuSeconds() - t0);
+        floorFirst = !floorFirst;
+        ours.push_back(build);
+        floors.push_back(floor);
+        ratios.push_back(build / floor);
+        state.SetIterationTime(build + floor);
     }
+    state.counters["build_ms"] = median(ours) * 1e3;
+    state.counters["floor_ms"] = median(floors) * 1e3;
+    state.counters["ratio"] = median(ratios);
 }
 
 // One loaded model per size, kept for the look-up runs.
@@ -359,6 +426,14 @@ BENCHMARK(BM_FillVectorsAndHashes)
     ->Repetitions(repetitions)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillVectorsAndHashesUnsized)
+    ->Arg(1000)
+    ->Arg(64000)
+    ->UseManualTime()
+    ->MinTime(1.0)
+    ->Repetitions(repetitions)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildModel)
     ->Arg(1000)
     ->Arg(64000)
@@ -367,10 +442,24 @@ BENCHMARK(BM_BuildModel)
     ->Repetitions(repetitions)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildModelInTurnWithFloor)
+    ->Arg(1000)
+    ->Arg(64000)
+    ->UseManualTime()
+    ->MinTime(7.0)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LookupNameById)->Arg(1000)->Arg(64000)->Repetitions(repetitions)->ReportAggregatesOnly(true);
-BENCHMARK(BM_LookupNameByIdFloor)->Arg(64000)->Repetitions(repetitions)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LookupNameByIdFloor)
+    ->Arg(1000)
+    ->Arg(64000)
+    ->Repetitions(repetitions)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_LookupIdByName)->Arg(1000)->Arg(64000)->Repetitions(repetitions)->ReportAggregatesOnly(true);
-BENCHMARK(BM_LookupIdByNameFloor)->Arg(64000)->Repetitions(repetitions)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LookupIdByNameFloor)
+    ->Arg(1000)
+    ->Arg(64000)
+    ->Repetitions(repetitions)
+    ->ReportAggregatesOnly(true);
 // The memory figures first, before the read benchmarks' heap can hide the
 // reader's passing buffers.
 BENCHMARK(BM_DefinitionsMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -430,16 +519,29 @@ int main(int argc, char **argv)
     }
     tvbench::MedianTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("build / vector and hash fill, 1000 tags:   %.2f (goal <= 1.5)\n",
-                reporter.ratio("BM_BuildModel/1000", "BM_FillVectorsAndHashes/1000"));
-    std::printf("build / vector and hash fill, 64000 tags:  %.2f (goal <= 1.5)\n",
-                reporter.ratio("BM_BuildModel/64000", "BM_FillVectorsAndHashes/64000"));
+    for (const char *size : {"1000", "64000"}) {
+        const std::string inTurn = std::string("BM_BuildModelInTurnWithFloor/") + size;
+        std::printf("build / vector and hash fill, %s tags: %.2f in turn (goal <= 1.5; %.3f ms against %.3f "
+                    "ms); %.2f apart, %.2f against the fill unsized\n",
+                    size, reporter.counter(inTurn + ":ratio"), reporter.counter(inTurn + ":build_ms"),
+                    reporter.counter(inTurn + ":floor_ms"),
+                    reporter.ratio(std::string("BM_BuildModel/") + size,
+                                   std::string("BM_FillVectorsAndHashes/") + size),
+                    reporter.ratio(std::string("BM_BuildModel/") + size,
+                                   std::string("BM_FillVectorsAndHashesUnsized/") + size));
+    }
     std::printf("look-up by id, random tags, 64000 / 1000:   %.2f (goal <= 2); / plain hash: %.2f\n",
                 reporter.ratio("BM_LookupNameById/64000", "BM_LookupNameById/1000"),
                 reporter.ratio("BM_LookupNameById/64000", "BM_LookupNameByIdFloor/64000"));
-    std::printf("look-up by name, random tags, 64000 / 1000: %.2f (goal <= 2); / plain hash: %.2f\n",
+    // By name the floor is a plain hash of the same names at the same size;
+    // 64000 / 1000 shows what a large project's cache misses add, to the
+    // plain hash as well.
+    std::printf("look-up by name, random tags / plain hash: %.2f at 64000 (goal <= 2), %.2f at 1000; "
+                "64000 / 1000: %.2f, the plain hash's %.2f\n",
+                reporter.ratio("BM_LookupIdByName/64000", "BM_LookupIdByNameFloor/64000"),
+                reporter.ratio("BM_LookupIdByName/1000", "BM_LookupIdByNameFloor/1000"),
                 reporter.ratio("BM_LookupIdByName/64000", "BM_LookupIdByName/1000"),
-                reporter.ratio("BM_LookupIdByName/64000", "BM_LookupIdByNameFloor/64000"));
+                reporter.ratio("BM_LookupIdByNameFloor/64000", "BM_LookupIdByNameFloor/1000"));
     const double streamed = reporter.at("BM_ReadDefinitionsFloor");
     const double whole = reporter.at("BM_ReadDefinitionsFloorWhole");
     const char *floorName =

@@ -5,16 +5,20 @@
 #include <utility>
 
 ModelRowIndex::ModelRowIndex(TagDatabaseItemModel *model, Level level, int idColumn, int nameColumn,
-                             QObject *parent)
+                             Keys keys, Building building, QObject *parent)
     : QObject(parent)
     , m_model(model)
     , m_level(level)
     , m_idColumn(idColumn)
     , m_nameColumn(nameColumn)
+    , m_byIdKept(idColumn >= 0 && (keys & ById))
+    , m_byNameKept(nameColumn >= 0 && (keys & ByName))
+    , m_building(building)
+    , m_stale(building == OnFirstLookUp)
 {
     connect(model, &QAbstractItemModel::rowsRemoved, this, &ModelRowIndex::markStale);
     connect(model, &QAbstractItemModel::rowsMoved, this, &ModelRowIndex::markStale);
-    connect(model, &QAbstractItemModel::columnsInserted, this, &ModelRowIndex::markStale);
+    connect(model, &QAbstractItemModel::columnsInserted, this, &ModelRowIndex::onColumnsInserted);
     connect(model, &QAbstractItemModel::columnsRemoved, this, &ModelRowIndex::markStale);
     connect(model, &QAbstractItemModel::layoutChanged, this, &ModelRowIndex::markStale);
     connect(model, &QAbstractItemModel::dataChanged, this, &ModelRowIndex::onDataChanged);
@@ -32,17 +36,38 @@ void ModelRowIndex::onDataChanged(const QModelIndex &topLeft, const QModelIndex 
     }
 }
 
+// A model grows its columns with its first row after a clear: with no rows
+// and for columns past the keys' there is nothing to read again.
+void ModelRowIndex::onColumnsInserted(const QModelIndex &, int first, int)
+{
+    if (m_model->topRowCount() == 0)
+        return;
+    if ((m_idColumn >= 0 && m_idColumn >= first) || (m_nameColumn >= 0 && m_nameColumn >= first))
+        m_stale = true;
+}
+
 void ModelRowIndex::clearKeys()
 {
     m_byId.clear();
     m_exactBehind.clear();
     m_byName.clear();
+    std::vector<QString>().swap(m_cellTexts);
 }
 
 void ModelRowIndex::onReset()
 {
     clearKeys();
-    m_stale = false;
+    m_stale = m_building == OnFirstLookUp;
+}
+
+void ModelRowIndex::reserve(int rows)
+{
+    if (m_stale)
+        return;
+    if (m_byIdKept)
+        m_byId.reserve(size_t(rows));
+    if (m_byNameKept)
+        m_byName.reserve(size_t(rows));
 }
 
 void ModelRowIndex::rowAppended(int topRow, int childRow)
@@ -53,19 +78,8 @@ void ModelRowIndex::rowAppended(int topRow, int childRow)
 
 void ModelRowIndex::rowAppended(int topRow, int childRow, int id, const QString &name)
 {
-    if (m_stale)
-        return;
-    Entry entry;
-    entry.topRow = topRow;
-    entry.childRow = childRow;
-    if (m_idColumn >= 0) {
-        entry.id = id;
-        entry.hasId = true;
-        entry.exactId = true;
-    }
-    if (m_nameColumn >= 0)
-        entry.name = name;
-    add(std::move(entry));
+    if (!m_stale)
+        add(topRow, childRow, id, m_idColumn >= 0, m_idColumn >= 0, name);
 }
 
 namespace {
@@ -96,59 +110,70 @@ void keepFirst(ModelRowIndex::Entry &first, const ModelRowIndex::Entry &entry)
 
 } // namespace
 
-void ModelRowIndex::addById(Entry &&entry)
+void ModelRowIndex::addById(const Entry &entry)
 {
     Entry &first = m_byId.slot(entry.id);
     if (first.topRow < 0) {
-        first = std::move(entry);
+        first = entry;
         return;
     }
     if (before(entry, first)) {
-        Entry previous = std::exchange(first, std::move(entry));
+        const Entry previous = std::exchange(first, entry);
         if (first.exactId)
             m_exactBehind.remove(first.id);
         else if (previous.exactId)
-            m_exactBehind.insert(first.id, std::move(previous));
+            m_exactBehind.insert(first.id, previous);
         return;
     }
     if (!first.exactId && entry.exactId)
         keepFirst(m_exactBehind[entry.id], entry);
 }
 
-void ModelRowIndex::add(Entry &&entry)
+// name: the text of the row's name cell, held by its record or by the index.
+void ModelRowIndex::add(int topRow, int childRow, int id, bool hasId, bool exactId, const QString &name)
 {
-    if (m_nameColumn >= 0) {
-        Entry &first = m_byName.slot(entry.name);
+    Entry entry;
+    entry.topRow = topRow;
+    entry.childRow = childRow;
+    entry.id = id;
+    entry.hasId = hasId;
+    entry.exactId = exactId;
+    if (m_nameColumn >= 0)
+        entry.name = RowKeyText(name);
+    if (m_byNameKept) {
+        Entry &first = m_byName.slot(name);
         if (first.topRow < 0 || before(entry, first))
             placeRow(first, entry);
     }
-    if (entry.hasId)
-        addById(std::move(entry));
+    if (hasId && m_byIdKept)
+        addById(entry);
 }
 
 void ModelRowIndex::add(int topRow, int childRow)
 {
     // The keys are read from the cells: the row must be one the model shows.
     m_model->announceAppended();
-    Entry entry;
-    entry.topRow = topRow;
-    entry.childRow = childRow;
+    int id = 0;
+    bool hasId = false;
+    bool exactId = false;
     if (m_idColumn >= 0) {
         const QModelIndex idCell = m_model->cell(topRow, childRow, m_idColumn);
         if (idCell.isValid()) {
             const QString text = idCell.data().toString();
-            entry.id = text.toInt();
-            entry.hasId = true;
-            entry.exactId = text == QString::number(entry.id);
+            id = text.toInt();
+            hasId = true;
+            exactId = text == QString::number(id);
         }
     }
-    if (m_nameColumn >= 0) {
-        const QModelIndex nameCell = m_model->cell(topRow, childRow, m_nameColumn);
-        if (!nameCell.isValid())
-            return;
-        entry.name = nameCell.data().toString();
+    if (m_nameColumn < 0) {
+        add(topRow, childRow, id, hasId, exactId, QString());
+        return;
     }
-    add(std::move(entry));
+    const QModelIndex nameCell = m_model->cell(topRow, childRow, m_nameColumn);
+    if (!nameCell.isValid())
+        return;
+    m_cellTexts.push_back(nameCell.data().toString());
+    add(topRow, childRow, id, hasId, exactId, m_cellTexts.back());
 }
 
 void ModelRowIndex::rebuild()
@@ -166,18 +191,6 @@ void ModelRowIndex::rebuild()
     }
 }
 
-void ModelRowIndex::ensureFresh() const
-{
-    if (m_stale)
-        const_cast<ModelRowIndex *>(this)->rebuild();
-}
-
-const ModelRowIndex::Entry *ModelRowIndex::firstById(int id) const
-{
-    ensureFresh();
-    return m_byId.find(id);
-}
-
 const ModelRowIndex::Entry *ModelRowIndex::firstByIdText(int id) const
 {
     ensureFresh();
@@ -186,12 +199,6 @@ const ModelRowIndex::Entry *ModelRowIndex::firstByIdText(int id) const
         return first;
     const auto exact = m_exactBehind.constFind(id);
     return exact == m_exactBehind.constEnd() ? nullptr : &*exact;
-}
-
-const ModelRowIndex::Entry *ModelRowIndex::firstByName(const QString &name) const
-{
-    ensureFresh();
-    return m_byName.find(name);
 }
 
 QModelIndex ModelRowIndex::cell(const Entry *entry, int column) const

@@ -20,32 +20,39 @@ TagChannelItemModel::TagChannelItemModel(QObject *parent)
     , m_alarmLogModel(new TagDatabaseItemModel(&m_alarmLogRows, nullptr))
     , m_alarmsOfUserModel(new TagDatabaseItemModel(&m_userClassRows, &m_userAlarmRows))
     , m_channels(new ModelRowIndex(m_channelModel, ModelRowIndex::TopLevel, ChannelColumn::Id,
-                                   ChannelColumn::Name, this))
-    , m_channelTags(new ModelRowIndex(m_channelModel, ModelRowIndex::ChildLevel, TagColumn::Id, -1, this))
-    , m_tags(new ModelRowIndex(m_tagModel, ModelRowIndex::TopLevel, TagColumn::Id, TagColumn::Name, this))
-    , m_classes(new ModelRowIndex(m_alarmClassModel, ModelRowIndex::TopLevel, -1, 0, this))
+                                   ChannelColumn::Name, ModelRowIndex::ByIdAndName))
+    // Only the editing calls (removeTag, updateTagData) look tags up under
+    // their channels, and only the report's alarm filter looks alarms up by
+    // name: a load builds neither index.
+    , m_channelTags(new ModelRowIndex(m_channelModel, ModelRowIndex::ChildLevel, TagColumn::Id, -1,
+                                      ModelRowIndex::ById, ModelRowIndex::OnFirstLookUp))
+    , m_tags(new ModelRowIndex(m_tagModel, ModelRowIndex::TopLevel, TagColumn::Id, TagColumn::Name,
+                               ModelRowIndex::ByIdAndName))
+    , m_classes(new ModelRowIndex(m_alarmClassModel, ModelRowIndex::TopLevel, -1, 0, ModelRowIndex::ByName))
     , m_classAlarms(new ModelRowIndex(m_alarmClassModel, ModelRowIndex::ChildLevel, AlarmColumn::Id,
-                                      AlarmColumn::Name, this))
-    , m_userClasses(new ModelRowIndex(m_alarmsOfUserModel, ModelRowIndex::TopLevel, -1, 0, this))
-    , m_userAlarms(
-          new ModelRowIndex(m_alarmsOfUserModel, ModelRowIndex::ChildLevel, AlarmColumn::Id, -1, this))
+                                      AlarmColumn::Name, ModelRowIndex::ById))
+    , m_classAlarmNames(new ModelRowIndex(m_alarmClassModel, ModelRowIndex::ChildLevel, AlarmColumn::Id,
+                                          AlarmColumn::Name, ModelRowIndex::ByName,
+                                          ModelRowIndex::OnFirstLookUp))
+    , m_userClasses(
+          new ModelRowIndex(m_alarmsOfUserModel, ModelRowIndex::TopLevel, -1, 0, ModelRowIndex::ByName))
+    , m_userAlarms(new ModelRowIndex(m_alarmsOfUserModel, ModelRowIndex::ChildLevel, AlarmColumn::Id, -1,
+                                     ModelRowIndex::ById))
 {}
 
 TagChannelItemModel::~TagChannelItemModel()
 {
     // The indexes watch the models: they go first.
-    for (ModelRowIndex *index :
-         {m_channels, m_channelTags, m_tags, m_classes, m_classAlarms, m_userClasses, m_userAlarms})
+    for (ModelRowIndex *index : {m_channels, m_channelTags, m_tags, m_classes, m_classAlarms,
+                                 m_classAlarmNames, m_userClasses, m_userAlarms})
         delete index;
     for (TagDatabaseItemModel *model :
          {m_channelModel, m_tagModel, m_alarmModel, m_alarmClassModel, m_alarmLogModel, m_alarmsOfUserModel})
         delete model;
 }
 
-bool TagChannelItemModel::refusedDuringEventPass(const char *operation) const
+bool TagChannelItemModel::warnRefused(const char *operation)
 {
-    if (!m_inEventPass)
-        return false;
     qWarning() << "Tag database:" << operation
                << "refused while a project load hands control to the event loop";
     return true;
@@ -107,6 +114,16 @@ TagDatabaseItemModel *TagChannelItemModel::getAlarmsOfUserModel() const
     return m_alarmsOfUserModel;
 }
 
+void TagChannelItemModel::reserve(int channels, int tags, int alarms)
+{
+    m_channelModel->reserveRows(channels);
+    m_channels->reserve(channels);
+    m_tagModel->reserveRows(tags);
+    m_tags->reserve(tags);
+    m_alarmModel->reserveRows(alarms);
+    m_classAlarms->reserve(alarms);
+}
+
 void TagChannelItemModel::addChannel(pKanalDef_t channel)
 {
     if (refusedDuringEventPass("addChannel"))
@@ -121,10 +138,11 @@ void TagChannelItemModel::addTag(pEtiketDef_t &tag)
 {
     if (refusedDuringEventPass("addTag"))
         return;
+    m_tags->prefetch(tag.Name);
     const ModelRowIndex::Entry *channelRow = m_channels->firstById(tag.Kanal_Id);
     const int channelTopRow = channelRow ? channelRow->topRow : -1;
     if (channelRow)
-        tag.KanalName = channelRow->name;
+        tag.KanalName = channelRow->name.toString();
     m_store.tags.push_back(tag);
     pEtiketDef_t &stored = m_store.tags.back();
     m_store.shareTexts(stored);
@@ -139,19 +157,17 @@ void TagChannelItemModel::addTag(pEtiketDef_t &tag)
     eventPassEvery500(m_tagModel->topRowCount());
 }
 
-int TagChannelItemModel::addAlarmClass(bool user, QString &name)
+int TagChannelItemModel::addAlarmClass(bool user, const QString &name)
 {
     ModelRowIndex *classIndex = user ? m_userClasses : m_classes;
+    if (const ModelRowIndex::Entry *existing = classIndex->firstByName(name))
+        return existing->topRow;
     TagDatabaseItemModel *model = user ? m_alarmsOfUserModel : m_alarmClassModel;
     QVector<QString> &names = user ? m_store.userClasses : m_store.classes;
-    if (const ModelRowIndex::Entry *existing = classIndex->firstByName(name)) {
-        name = names.at(int(model->topRecord(existing->topRow)));
-        return existing->topRow;
-    }
-    m_store.share(name);
     names.append(name);
+    m_store.share(names.last());
     const int row = model->appendTopRow(quint32(names.size() - 1));
-    classIndex->rowAppended(row, -1, 0, name);
+    classIndex->rowAppended(row, -1, 0, names.last());
     return row;
 }
 
@@ -173,6 +189,7 @@ void TagChannelItemModel::addAlarm(pAlarmItem_t alarm, bool userAlarm)
     const auto record = quint32(m_store.alarms.size() - 1);
     const int childRow = m_alarmClassModel->appendChildRow(classRow, record);
     m_classAlarms->rowAppended(classRow, childRow, stored.Id, stored.alarm_name);
+    m_classAlarmNames->rowAppended(classRow, childRow, stored.Id, stored.alarm_name);
     m_alarmModel->appendTopRow(record);
     eventPassEvery500(m_alarmModel->topRowCount());
 }
@@ -189,8 +206,7 @@ void TagChannelItemModel::addUserAlarm(int alarmId)
         texts.append(getAlarmClassModelItem(alarmId, column).data().toString());
     m_store.userAlarmCopies.push_back(texts);
     const quint32 record = quint32(m_store.userAlarmCopies.size() - 1) | AlarmRowSource::copyFlag;
-    QString className = classCell.data().toString();
-    const int classRow = addAlarmClass(true, className);
+    const int classRow = addAlarmClass(true, classCell.data().toString());
     // A copied row's id text may be an edited one: its cells are read.
     m_userAlarms->rowAppended(classRow, m_alarmsOfUserModel->appendChildRow(classRow, record));
 }
@@ -295,13 +311,13 @@ QModelIndex TagChannelItemModel::getClassModelItemAlarm(int alarmId, int column)
 QString TagChannelItemModel::getTagNameWithID(int tagId) const
 {
     const ModelRowIndex::Entry *row = m_tags->firstByIdText(tagId);
-    return row ? row->name : QStringLiteral("None");
+    return row ? row->name.toString() : QStringLiteral("None");
 }
 
 QString TagChannelItemModel::getChannelNameWithID(int channelId) const
 {
     const ModelRowIndex::Entry *row = m_channels->firstByIdText(channelId);
-    return row ? row->name : QStringLiteral("None");
+    return row ? row->name.toString() : QStringLiteral("None");
 }
 
 int TagChannelItemModel::getTagIDWithName(const QString &name) const
@@ -318,14 +334,14 @@ int TagChannelItemModel::getChannelIDWithName(const QString &name) const
 
 int TagChannelItemModel::getAlarmIDWithName(const QString &name) const
 {
-    const ModelRowIndex::Entry *row = m_classAlarms->firstByName(name);
+    const ModelRowIndex::Entry *row = m_classAlarmNames->firstByName(name);
     return row && row->hasId ? row->id : -1;
 }
 
 QString TagChannelItemModel::getAlarmNameWithId(int alarmId) const
 {
     const ModelRowIndex::Entry *row = m_classAlarms->firstById(alarmId);
-    return row ? row->name : QString();
+    return row ? row->name.toString() : QString();
 }
 
 QString TagChannelItemModel::getAlarmDescWithId(int alarmId) const

@@ -38,6 +38,9 @@ public:
     explicit TagChannelItemModel(QObject *parent = nullptr);
     ~TagChannelItemModel() override;
 
+    // Room for a load of this many records, so that nothing grows while
+    // they are added (a hint: more may be added all the same).
+    void reserve(int channels, int tags, int alarms);
     void addChannel(pKanalDef_t channel);
     // Hangs the tag under its channel row and sets the record's KanalName to
     // that channel's name; a tag whose channel is not there goes to the flat
@@ -114,11 +117,14 @@ public:
     void setEventPass(std::function<void()> pass) { m_eventPass = std::move(pass); }
 
 private:
-    // The row of the class named name, added when there is none; name
-    // becomes the class row's own string.
-    int addAlarmClass(bool user, QString &name);
+    // The row of the class named name, added when there is none.
+    int addAlarmClass(bool user, const QString &name);
     void eventPassEvery500(int rowCount);
-    bool refusedDuringEventPass(const char *operation) const;
+    bool refusedDuringEventPass(const char *operation) const
+    {
+        return m_inEventPass && warnRefused(operation);
+    }
+    static bool warnRefused(const char *operation);
     int exactTagRow(int tagId) const;
     static void removeRowOf(const QModelIndex &cell);
 
@@ -138,13 +144,14 @@ private:
     TagDatabaseItemModel *m_alarmLogModel;
     TagDatabaseItemModel *m_alarmsOfUserModel;
 
-    ModelRowIndex *m_channels;    // channel rows: id, name
-    ModelRowIndex *m_channelTags; // tag rows under the channels: id
-    ModelRowIndex *m_tags;        // flat tag rows: id, name
-    ModelRowIndex *m_classes;     // alarm-class rows: name
-    ModelRowIndex *m_classAlarms; // alarm rows under the classes: id, name
-    ModelRowIndex *m_userClasses; // alarms-of-user class rows: name
-    ModelRowIndex *m_userAlarms;  // alarm rows under those: id
+    ModelRowIndex *m_channels;        // channel rows: id, name
+    ModelRowIndex *m_channelTags;     // tag rows under the channels: id
+    ModelRowIndex *m_tags;            // flat tag rows: id, name
+    ModelRowIndex *m_classes;         // alarm-class rows: name
+    ModelRowIndex *m_classAlarms;     // alarm rows under the classes, by id
+    ModelRowIndex *m_classAlarmNames; // the same rows by name
+    ModelRowIndex *m_userClasses;     // alarms-of-user class rows: name
+    ModelRowIndex *m_userAlarms;      // alarm rows under those: id
 
     bool m_inEventPass = false;
     std::function<void()> m_eventPass;

@@ -1,5 +1,6 @@
 #include "tagdatabaseitemmodel.h"
 
+#include <QMetaMethod>
 #include <QScopedValueRollback>
 #include <QTimerEvent>
 
@@ -10,7 +11,8 @@ TagDatabaseItemModel::TagDatabaseItemModel(const TagDatabaseRowSource *topSource
     : QAbstractItemModel(parent)
     , m_top(topSource)
     , m_child(childSource)
-    , m_columns(topSource->columnCount())
+    , m_topColumns(topSource->columnCount())
+    , m_columns(m_topColumns)
 {}
 
 void TagDatabaseItemModel::growColumns(int columns)
@@ -24,10 +26,11 @@ void TagDatabaseItemModel::growColumns(int columns)
 
 int TagDatabaseItemModel::appendTopRow(quint32 record)
 {
-    growColumns(m_top->columnCount());
-    const int row = m_rows.size();
+    if (m_columns < m_topColumns)
+        growColumns(m_topColumns);
+    const int row = int(m_rows.size());
     const quint32 serial = m_child ? m_nextSerial++ : 0;
-    m_rows.append(TopRow{record, serial, {}, 0});
+    m_rows.emplace_back(record, serial);
     if (m_child && !m_serialsStale)
         m_rowOfSerial.insert(serial, row);
     announceLater();
@@ -37,7 +40,7 @@ int TagDatabaseItemModel::appendTopRow(quint32 record)
 int TagDatabaseItemModel::appendChildRow(int topRow, quint32 record)
 {
     Q_ASSERT(m_child);
-    TopRow &top = m_rows[topRow];
+    TopRow &top = m_rows[size_t(topRow)];
     const int row = top.children.size();
     // A row not yet announced brings its children along.
     if (topRow < m_shownRows && row == top.shownChildren)
@@ -67,37 +70,54 @@ void TagDatabaseItemModel::timerEvent(QTimerEvent *event)
 void TagDatabaseItemModel::announceAppended()
 {
     // A view told of a block may ask for the tag database's rows again.
-    if (m_announcing || (m_grownParents.isEmpty() && m_shownRows == m_rows.size()))
+    if (m_announcing || (m_grownParents.isEmpty() && m_shownRows == topRowCount()))
         return;
     const QScopedValueRollback<bool> announcing(m_announcing, true);
+    const bool told = insertionsObserved();
     // Children first, while their parents' rows are the same for every view.
     const QVector<int> parents = std::exchange(m_grownParents, {});
     for (int topRow : parents) {
-        TopRow &top = m_rows[topRow];
+        TopRow &top = m_rows[size_t(topRow)];
         const int first = top.shownChildren;
         const int count = top.children.size();
         if (count == first)
             continue;
-        beginInsertRows(index(topRow, 0), first, count - 1);
+        if (told)
+            beginInsertRows(index(topRow, 0), first, count - 1);
         top.shownChildren = count;
-        endInsertRows();
+        if (told)
+            endInsertRows();
     }
     const int first = m_shownRows;
-    const int count = m_rows.size();
+    const int count = topRowCount();
     if (count == first)
         return;
-    beginInsertRows(QModelIndex(), first, count - 1);
-    for (int row = first; row < count; ++row)
-        m_rows[row].shownChildren = m_rows.at(row).children.size();
+    if (told)
+        beginInsertRows(QModelIndex(), first, count - 1);
+    if (m_child) {
+        for (int row = first; row < count; ++row)
+            m_rows[size_t(row)].shownChildren = m_rows[size_t(row)].children.size();
+    }
     m_shownRows = count;
-    endInsertRows();
+    if (told)
+        endInsertRows();
+}
+
+// Rows appended where no view or proxy listens (a load before any view is
+// set on the model) go untold: they simply are there for whoever asks next.
+// Rows go only after the last ones, so no persistent index moves either.
+bool TagDatabaseItemModel::insertionsObserved() const
+{
+    static const QMetaMethod aboutToInsert =
+        QMetaMethod::fromSignal(&QAbstractItemModel::rowsAboutToBeInserted);
+    static const QMetaMethod inserted = QMetaMethod::fromSignal(&QAbstractItemModel::rowsInserted);
+    return isSignalConnected(aboutToInsert) || isSignalConnected(inserted);
 }
 
 void TagDatabaseItemModel::clearRows(int columns)
 {
     beginResetModel();
-    m_rows.clear();
-    m_rows.squeeze();
+    std::vector<TopRow>().swap(m_rows);
     m_shownRows = 0;
     m_grownParents.clear();
     m_rowOfSerial.clear();
@@ -112,8 +132,8 @@ int TagDatabaseItemModel::topRowOfSerial(quint32 serial) const
 {
     if (m_serialsStale) {
         m_rowOfSerial.clear();
-        for (int row = 0; row < m_rows.size(); ++row)
-            m_rowOfSerial.insert(m_rows.at(row).serial, row);
+        for (int row = 0; row < topRowCount(); ++row)
+            m_rowOfSerial.insert(m_rows[size_t(row)].serial, row);
         m_serialsStale = false;
     }
     return m_rowOfSerial.value(serial, -1);
@@ -140,7 +160,7 @@ QModelIndex TagDatabaseItemModel::index(int row, int column, const QModelIndex &
     // Children hang under the column-0 cell of a top-level row only.
     if (!m_child || parent.internalId() != 0 || parent.column() != 0 || parent.model() != this)
         return QModelIndex();
-    const TopRow &top = m_rows.at(parent.row());
+    const TopRow &top = m_rows[size_t(parent.row())];
     if (row >= top.shownChildren || column >= m_child->columnCount())
         return QModelIndex();
     return createIndex(row, column, quintptr(top.serial));
@@ -160,7 +180,7 @@ int TagDatabaseItemModel::rowCount(const QModelIndex &parent) const
         return m_shownRows;
     if (!m_child || parent.internalId() != 0 || parent.column() != 0)
         return 0;
-    return m_rows.at(parent.row()).shownChildren;
+    return m_rows[size_t(parent.row())].shownChildren;
 }
 
 int TagDatabaseItemModel::columnCount(const QModelIndex &parent) const
@@ -178,8 +198,8 @@ bool TagDatabaseItemModel::hasChildren(const QModelIndex &parent) const
 TagDatabaseItemModel::EditKey TagDatabaseItemModel::editKey(const QModelIndex &index, int role) const
 {
     const bool child = index.internalId() != 0;
-    const quint32 record =
-        child ? m_rows.at(index.parent().row()).children.at(index.row()) : m_rows.at(index.row()).record;
+    const quint32 record = child ? m_rows[size_t(index.parent().row())].children.at(index.row())
+                                 : m_rows[size_t(index.row())].record;
     const int normalRole = role == Qt::EditRole ? int(Qt::DisplayRole) : role;
     return {(quint64(child) << 48) | (quint64(record) << 16) | quint64(index.column()), normalRole};
 }
@@ -197,12 +217,12 @@ QVariant TagDatabaseItemModel::data(const QModelIndex &index, int role) const
     if (index.internalId() == 0) {
         if (index.column() >= m_top->columnCount())
             return QVariant();
-        return m_top->cell(m_rows.at(index.row()).record, index.column(), normalRole);
+        return m_top->cell(m_rows[size_t(index.row())].record, index.column(), normalRole);
     }
     const int topRow = topRowOfSerial(quint32(index.internalId()));
     if (topRow < 0)
         return QVariant();
-    return m_child->cell(m_rows.at(topRow).children.at(index.row()), index.column(), normalRole);
+    return m_child->cell(m_rows[size_t(topRow)].children.at(index.row()), index.column(), normalRole);
 }
 
 bool TagDatabaseItemModel::setData(const QModelIndex &index, const QVariant &value, int role)
@@ -229,11 +249,11 @@ Qt::ItemFlags TagDatabaseItemModel::flags(const QModelIndex &index) const
     bool editable = true;
     if (index.internalId() == 0) {
         editable = index.column() >= m_top->columnCount() ||
-                   m_top->isEditable(m_rows.at(index.row()).record, index.column());
+                   m_top->isEditable(m_rows[size_t(index.row())].record, index.column());
     } else {
         const int topRow = topRowOfSerial(quint32(index.internalId()));
-        editable =
-            topRow < 0 || m_child->isEditable(m_rows.at(topRow).children.at(index.row()), index.column());
+        editable = topRow < 0 ||
+                   m_child->isEditable(m_rows[size_t(topRow)].children.at(index.row()), index.column());
     }
     return editable ? flags | Qt::ItemIsEditable : flags;
 }
@@ -267,11 +287,11 @@ bool TagDatabaseItemModel::removeRows(int row, int count, const QModelIndex &par
         return false;
     beginRemoveRows(parent, row, row + count - 1);
     if (parent.isValid()) {
-        TopRow &top = m_rows[parent.row()];
+        TopRow &top = m_rows[size_t(parent.row())];
         top.children.remove(row, count);
         top.shownChildren -= count;
     } else {
-        m_rows.remove(row, count);
+        m_rows.erase(m_rows.begin() + row, m_rows.begin() + row + count);
         m_shownRows -= count;
         m_serialsStale = m_child != nullptr;
     }

@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QVector>
 
+#include <vector>
+
 // Where the cells of one kind of row come from: a row is a record number in
 // the tag record store, and the source turns it into cell data and flags.
 class TagDatabaseRowSource
@@ -44,6 +46,8 @@ public:
     // announced later (announceAppended).
     int appendTopRow(quint32 record);
     int appendChildRow(int topRow, quint32 record);
+    // Room for this many top-level rows without growing.
+    void reserveRows(int rows) { m_rows.reserve(size_t(qMax(rows, 0))); }
     // Announces every row appended since the last announcement.
     void announceAppended();
     // Drops every row, edit and header; the column count becomes columns
@@ -51,10 +55,10 @@ public:
     void clearRows(int columns = 0);
 
     // Rows as appended, announced or not.
-    quint32 topRecord(int row) const { return m_rows.at(row).record; }
-    quint32 childRecord(int topRow, int row) const { return m_rows.at(topRow).children.at(row); }
-    int topRowCount() const { return m_rows.size(); }
-    int childRowCount(int topRow) const { return m_rows.at(topRow).children.size(); }
+    quint32 topRecord(int row) const { return m_rows[size_t(row)].record; }
+    quint32 childRecord(int topRow, int row) const { return m_rows[size_t(topRow)].children.at(row); }
+    int topRowCount() const { return int(m_rows.size()); }
+    int childRowCount(int topRow) const { return m_rows[size_t(topRow)].children.size(); }
     // The index of an announced cell; topRow -1 is none, childRow -1 means the top-level row itself.
     QModelIndex cell(int topRow, int childRow, int column) const;
 
@@ -77,10 +81,14 @@ protected:
 private:
     struct TopRow
     {
+        TopRow(quint32 record, quint32 serial)
+            : record(record)
+            , serial(serial)
+        {}
         quint32 record;
         quint32 serial; // stable name of the row for its children's indexes
         QVector<quint32> children;
-        int shownChildren; // the first ones, announced
+        int shownChildren = 0; // the first ones, announced
     };
     using EditKey = QPair<quint64, int>;
 
@@ -88,10 +96,12 @@ private:
     EditKey editKey(const QModelIndex &index, int role) const;
     void growColumns(int columns);
     void announceLater();
+    bool insertionsObserved() const;
 
     const TagDatabaseRowSource *m_top;
     const TagDatabaseRowSource *m_child;
-    QVector<TopRow> m_rows;
+    int m_topColumns; // the top source's, which never changes
+    std::vector<TopRow> m_rows;
     int m_shownRows = 0;         // the first top-level rows, announced
     QVector<int> m_grownParents; // announced top-level rows with children to announce
     QBasicTimer m_announceTimer;

@@ -1,6 +1,6 @@
 #include "tagrecordstore.h"
 
-void TagRecordStore::share(QString &text)
+void TagRecordStore::sharePresent(QString &text)
 {
     if (text.isEmpty()) {
         if (!text.isNull())

@@ -33,9 +33,15 @@ struct TagRecordStore
     // strings of earlier tags.
     void shareTexts(pEtiketDef_t &tag);
     // Makes text the pool's string equal to it; an empty text becomes null.
-    void share(QString &text);
+    void share(QString &text)
+    {
+        if (!text.isNull())
+            sharePresent(text);
+    }
     void clearSharedTexts() { m_texts.clear(); }
 
 private:
+    void sharePresent(QString &text);
+
     QSet<QString> m_texts;
 };

@@ -66,6 +66,12 @@ bool editable(const QModelIndex &cell)
     return cell.flags() & Qt::ItemIsEditable;
 }
 
+// First and last row of a rowsInserted signal.
+QPair<int, int> spanOf(const QList<QVariant> &insert)
+{
+    return {insert.at(1).toInt(), insert.at(2).toInt()};
+}
+
 QBrush background(const QModelIndex &cell)
 {
     return cell.data(Qt::BackgroundRole).value<QBrush>();
@@ -144,10 +150,14 @@ private slots:
     void lookupsFollowRemovalsAndUpdates();
     void lookupsFollowOutsideEdits();
     void lookupsInALargeProject();
+    void lookupsOfIdsAndNamesOfAnyShape();
+    void alarmNamesFoundBeforeAndAfterTheFirstLookUp();
     void clearEmptiesAllButUserAlarms();
     void modelsKeepTheItemModelRules();
     void eventPassEvery500RowsRefusesChanges();
     void rowsAreAnnouncedInBlocks();
+    void aLoadAfterAClearKeepsItsKeysAsRowsCome();
+    void rowsAddedUnwatchedAreThereForALaterView();
 };
 
 void TestTagChannelItemModel::channelRows()
@@ -564,6 +574,70 @@ void TestTagChannelItemModel::lookupsInALargeProject()
     QCOMPARE(text(model.getTagModelItem(5 << 16, TagColumn::Name)), QString("T5"));
 }
 
+// Ids far apart and near, negative and at the ends of the range, one far
+// ahead of the ids counted up from 0 until those reach it; names of every
+// length up to 40 characters, alike but for their last one, looked up with
+// strings of their own: each look-up gives the first row.
+void TestTagChannelItemModel::lookupsOfIdsAndNamesOfAnyShape()
+{
+    TagChannelItemModel model;
+    model.addChannel(channel(1, "Line 1", 0, true));
+    auto add = [&model](int id, const QString &name) {
+        pEtiketDef_t record = tag(id, name, 1);
+        model.addTag(record);
+    };
+    const QVector<int> apart = {5000, -7, INT_MAX, INT_MIN, 3000};
+    for (int id : apart)
+        add(id, QStringLiteral("apart %1").arg(id));
+    // Lengths 0 to 40; each name comes back every 41 * 26 ids, the empty one every 41.
+    auto nameOf = [](int id) {
+        const int length = id % 41;
+        QString name(length, QChar('n'));
+        if (length > 0)
+            name[length - 1] = QChar('a' + (id / 41) % 26);
+        return name;
+    };
+    constexpr int count = 6000;
+    for (int id = 0; id < count; ++id)
+        add(id, nameOf(id));
+
+    for (int id : apart)
+        QCOMPARE(model.getTagNameWithID(id), QStringLiteral("apart %1").arg(id));
+    for (int id = 0; id < count; ++id) {
+        if (!apart.contains(id))
+            QCOMPARE(model.getTagNameWithID(id), nameOf(id));
+        const QString name = nameOf(id);
+        const QString copy(name.constData(), name.size()); // characters of its own
+        QCOMPARE(model.getTagIDWithName(copy), name.isEmpty() ? 0 : id % (41 * 26));
+    }
+    QCOMPARE(model.getTagNameWithID(count), QString("None"));
+    QCOMPARE(model.getTagNameWithID(-8), QString("None"));
+    for (int length = 1; length <= 40; ++length)
+        QCOMPARE(model.getTagIDWithName(QString(length - 1, QChar('n')) + QChar('#')), -1);
+    QCOMPARE(model.getTagIndexWithID(5000), 0);
+    QCOMPARE(model.getTagIndexWithID(4999), 5 + 4999);
+}
+
+// The alarms' index by name is made at the first look-up by name: rows
+// added before and after it, and after a clear, are all found, first in
+// class order.
+void TestTagChannelItemModel::alarmNamesFoundBeforeAndAfterTheFirstLookUp()
+{
+    TagChannelItemModel m;
+    m.addAlarm(alarm(1, "A", "Late"), false);
+    m.addAlarm(alarm(2, "B", "Early"), false);
+    QCOMPARE(m.getAlarmIDWithName("A"), 1);
+    m.addAlarm(alarm(3, "A", "Early"), false); // Early's rows come before Late's
+    m.addAlarm(alarm(4, "C", "Late"), false);
+    QCOMPARE(m.getAlarmIDWithName("A"), 1);
+    QCOMPARE(m.getAlarmIDWithName("C"), 4);
+    QCOMPARE(m.getAlarmNameWithId(3), QString("A"));
+    m.clear();
+    QCOMPARE(m.getAlarmIDWithName("C"), -1);
+    m.addAlarm(alarm(5, "C", "Other"), false);
+    QCOMPARE(m.getAlarmIDWithName("C"), 5);
+}
+
 void TestTagChannelItemModel::clearEmptiesAllButUserAlarms()
 {
     Fixture f;
@@ -703,9 +777,6 @@ void TestTagChannelItemModel::rowsAreAnnouncedInBlocks()
     QSignalSpy tagInserts(tags, &QAbstractItemModel::rowsInserted);
     QSignalSpy channelInserts(channels, &QAbstractItemModel::rowsInserted);
     QSignalSpy classInserts(classes, &QAbstractItemModel::rowsInserted);
-    auto spanOf = [](const QList<QVariant> &insert) {
-        return QPair<int, int>(insert.at(1).toInt(), insert.at(2).toInt());
-    };
 
     m.addChannel(channel(-1, "None", 0, true));
     m.addChannel(channel(1, "Line 1", 0, true));
@@ -756,6 +827,59 @@ void TestTagChannelItemModel::rowsAreAnnouncedInBlocks()
     QCOMPARE(tags->rowCount(), 500);
     QCOMPARE(text(tags->index(499, TagColumn::Name)), QString("late"));
     QCOMPARE(m.getTagIndexWithID(900), 499);
+}
+
+// After a clear the models grow their columns again with the first row: the
+// indexes still take each row's keys from its record as it comes, so a
+// look-up by id or name reads no cell and tells no view of rows (reading
+// cells would announce them first).
+void TestTagChannelItemModel::aLoadAfterAClearKeepsItsKeysAsRowsCome()
+{
+    TagChannelItemModel m;
+    QSignalSpy tagInserts(m.getTagModel(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy channelInserts(m.getChModel(), &QAbstractItemModel::rowsInserted);
+    m.clear();
+    m.addChannel(channel(-1, "None", 0, true));
+    m.addChannel(channel(1, "Line 1", 0, true));
+    for (int id = 1; id <= 3; ++id) {
+        pEtiketDef_t t = tag(id, QString("T%1").arg(id), 1);
+        m.addTag(t);
+        QCOMPARE(t.KanalName, QString("Line 1"));
+    }
+    QCOMPARE(m.getTagIDWithName("T2"), 2);
+    QCOMPARE(m.getTagNameWithID(3), QString("T3"));
+    QCOMPARE(m.getChannelNameWithID(1), QString("Line 1"));
+    QCOMPARE(tagInserts.count(), 0);
+    QCOMPARE(channelInserts.count(), 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(tagInserts.count(), 1);
+    QCOMPARE(channelInserts.count(), 1);
+}
+
+// Rows added while nothing watches a model are told to no one; a view
+// that comes later finds them all, and is told of the rows after them.
+void TestTagChannelItemModel::rowsAddedUnwatchedAreThereForALaterView()
+{
+    TagChannelItemModel m;
+    m.addChannel(channel(1, "Line 1", 0, true));
+    for (int id = 1; id <= 3; ++id) {
+        pEtiketDef_t t = tag(id, QString("T%1").arg(id), 1);
+        m.addTag(t);
+    }
+    TagDatabaseItemModel *tags = m.getTagModel();
+    TagDatabaseItemModel *channels = m.getChModel();
+    QCOMPARE(tags->rowCount(), 3);
+    QCOMPARE(channels->rowCount(channels->index(0, 0)), 3);
+
+    QAbstractItemModelTester tester(channels, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy channelInserts(channels, &QAbstractItemModel::rowsInserted);
+    pEtiketDef_t t = tag(4, "T4", 1);
+    m.addTag(t);
+    QCoreApplication::processEvents();
+    QCOMPARE(channelInserts.count(), 1);
+    QCOMPARE(spanOf(channelInserts.at(0)), qMakePair(3, 3));
+    QCOMPARE(text(channels->index(3, TagColumn::Name, channels->index(0, 0))), QString("T4"));
+    QCOMPARE(tags->rowCount(), 4); // unwatched still
 }
 
 QTEST_MAIN(TestTagChannelItemModel)
