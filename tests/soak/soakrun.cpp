@@ -221,6 +221,9 @@ public:
                              QStringLiteral("SentrovaClient"));
             client.setValue(QStringLiteral("Remote/CaCertificates"), m_certificates.caCertificatePath());
             client.setValue(QStringLiteral("Remote/Remember"), false);
+            // Answers lost to a fault end well inside the busy bound.
+            client.setValue(QStringLiteral("Remote/QueryTimeout"), 15);
+            client.setValue(QStringLiteral("Remote/TransferTimeout"), 15);
         }
         resetProfiles();
         m_window = std::make_unique<MainWindow>(nullptr, QStringList{QStringLiteral("tessavane")});
@@ -352,11 +355,6 @@ private:
         record(QStringLiteral("server: ") + command);
         m_sim.write(command.toUtf8() + '\n');
         ++m_faults;
-        // Answers asked for in a silent spell never come.
-        if (command.startsWith(QLatin1String("silent "))) {
-            ++m_silentSpells;
-            m_silentUntil = qMax(m_silentUntil, m_clock.elapsed() + command.mid(7).toInt() * 1000 + 2000);
-        }
     }
 
     // Runs an action in a frame of its own: it may open a modal dialog whose
@@ -1424,9 +1422,8 @@ private:
     }
 
     // A busy indicator stays on no longer than a bound of time in which the
-    // session was up and the server quiet. One that lived through a silent
-    // spell waits for an answer the server dropped: the client has no time
-    // limit for answers yet, so that is noted as such, not failed.
+    // session was up and the server quiet: even an answer the server dropped
+    // ends at the client's time limit, which the run sets below the bound.
     void checkBusy(qint64 now, qint64 dt)
     {
         const bool quiet = m_connected && now > m_faultUntil && now > m_scenarioUntil &&
@@ -1437,7 +1434,6 @@ private:
             if (!spell.object) {
                 spell.object = entry.first;
                 spell.what = entry.second;
-                spell.silentSpells = m_silentSpells - (now < m_silentUntil ? 1 : 0);
                 spell.since = now;
                 if (m_options.verbose)
                     out() << "soak: on: " << spell.what << Qt::endl;
@@ -1450,11 +1446,7 @@ private:
                                          .arg(spell.what)
                                          .arg((now - spell.since) / 1000)
                                          .arg(spell.quietMs / 1000);
-                if (spell.silentSpells == m_silentSpells)
-                    fail(text);
-                ++m_busyAfterSilence;
-                out() << "soak: known fault (an answer lost in a silent spell is waited for): " << text
-                      << Qt::endl;
+                fail(text);
             }
             seen.insert(entry.first, spell);
         }
@@ -1556,8 +1548,7 @@ public:
               << m_longestPollWaitMs << " ms; resident memory after warm-up " << m_baselineRss / (1024 * 1024)
               << " MiB, peak " << m_peakRss / (1024 * 1024) << " MiB, at the end " << rss / (1024 * 1024)
               << " MiB; widgets while logged out " << m_widgetBase << " at first, at most " << m_widgetPeak
-              << " (" << m_widgetCounts << " counts); " << m_busyAfterSilence
-              << " busy indicators left on by answers lost in silent spells" << Qt::endl;
+              << " (" << m_widgetCounts << " counts)" << Qt::endl;
         s_runEnded = true;
     }
 
@@ -1584,14 +1575,11 @@ private:
         QString what;
         qint64 since = 0;
         qint64 quietMs = 0;
-        int silentSpells = 0;
         bool reported = false;
     };
     QHash<QObject *, BusySpell> m_busy;
     qint64 m_lastBusyScan = 0;
-    qint64 m_silentUntil = 0;
     qint64 m_scenarioUntil = 0;
-    int m_busyAfterSilence = 0;
     QPointer<ScadaView> m_touchedView;
     QPointer<ScadaView> m_modalPage;
     bool m_modalFromPage = false;
@@ -1607,7 +1595,6 @@ private:
     int m_acksLeft = 0;
     bool m_interruptDownload = false;
     QString m_menuWish;
-    int m_silentSpells = 0;
 
     QPointer<QWidget> m_modal;
     qint64 m_modalSince = 0;
