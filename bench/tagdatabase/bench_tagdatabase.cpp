@@ -418,83 +418,47 @@ void BM_DefinitionsMemoryFromCopy(benchmark::State &state)
 
 // Repetitions at both sizes, medians compared.
 constexpr int repetitions = 7;
-BENCHMARK(BM_FillVectorsAndHashes)
-    ->Arg(1000)
-    ->Arg(64000)
-    ->UseManualTime()
-    ->MinTime(1.0)
-    ->Repetitions(repetitions)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FillVectorsAndHashesUnsized)
-    ->Arg(1000)
-    ->Arg(64000)
-    ->UseManualTime()
-    ->MinTime(1.0)
-    ->Repetitions(repetitions)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BuildModel)
-    ->Arg(1000)
-    ->Arg(64000)
-    ->UseManualTime()
-    ->MinTime(1.0)
-    ->Repetitions(repetitions)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond);
+void bothSizes(benchmark::internal::Benchmark *b)
+{
+    b->Arg(1000)->Arg(64000);
+}
+void bothSizesRepeated(benchmark::internal::Benchmark *b)
+{
+    bothSizes(b);
+    b->Repetitions(repetitions)->ReportAggregatesOnly(true);
+}
+void buildRepeated(benchmark::internal::Benchmark *b)
+{
+    bothSizesRepeated(b);
+    b->UseManualTime()->MinTime(1.0)->Unit(benchmark::kMillisecond);
+}
+// One pass over the plant's file per repetition.
+void readRepeated(benchmark::internal::Benchmark *b)
+{
+    b->UseManualTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(
+        benchmark::kMillisecond);
+}
+BENCHMARK(BM_FillVectorsAndHashes)->Apply(buildRepeated);
+BENCHMARK(BM_FillVectorsAndHashesUnsized)->Apply(buildRepeated);
+BENCHMARK(BM_BuildModel)->Apply(buildRepeated);
 BENCHMARK(BM_BuildModelInTurnWithFloor)
-    ->Arg(1000)
-    ->Arg(64000)
+    ->Apply(bothSizes)
     ->UseManualTime()
     ->MinTime(7.0)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LookupNameById)->Arg(1000)->Arg(64000)->Repetitions(repetitions)->ReportAggregatesOnly(true);
-BENCHMARK(BM_LookupNameByIdFloor)
-    ->Arg(1000)
-    ->Arg(64000)
-    ->Repetitions(repetitions)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_LookupIdByName)->Arg(1000)->Arg(64000)->Repetitions(repetitions)->ReportAggregatesOnly(true);
-BENCHMARK(BM_LookupIdByNameFloor)
-    ->Arg(1000)
-    ->Arg(64000)
-    ->Repetitions(repetitions)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_LookupNameById)->Apply(bothSizesRepeated);
+BENCHMARK(BM_LookupNameByIdFloor)->Apply(bothSizesRepeated);
+BENCHMARK(BM_LookupIdByName)->Apply(bothSizesRepeated);
+BENCHMARK(BM_LookupIdByNameFloor)->Apply(bothSizesRepeated);
 // The memory figures first, before the read benchmarks' heap can hide the
 // reader's passing buffers.
 BENCHMARK(BM_DefinitionsMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DefinitionsMemoryFromCopy)->Iterations(1)->Unit(benchmark::kMillisecond);
-constexpr int readRepetitions = 5;
-BENCHMARK(BM_ReadDefinitionsFloor)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(readRepetitions)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadDefinitionsFloorWhole)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(readRepetitions)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadDefinitions)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(readRepetitions)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadDefinitionsAndWriteCopy)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(readRepetitions)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadDefinitionsFromCopy)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(readRepetitions)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadDefinitionsFloor)->Apply(readRepeated);
+BENCHMARK(BM_ReadDefinitionsFloorWhole)->Apply(readRepeated);
+BENCHMARK(BM_ReadDefinitions)->Apply(readRepeated);
+BENCHMARK(BM_ReadDefinitionsAndWriteCopy)->Apply(readRepeated);
+BENCHMARK(BM_ReadDefinitionsFromCopy)->Apply(readRepeated);
 
 // Remembers each benchmark's median time and its counters so the ratios can be printed.
 

@@ -26,6 +26,7 @@
 #include "pages/texts/dbquerytextitem.h"
 #include "pages/texts/webframeitem.h"
 #include "pages/texts/webpage.h"
+#include "support/plainmapview.h"
 #include "support/testcertificates.h"
 #include "ui_mainwindow.h"
 #include "widgets/kit/fancytabwidget.h"
@@ -158,19 +159,6 @@ void click(QWidget *widget, const QPoint &at = QPoint(), bool twice = false)
     }
 }
 
-// A map page's view without the browser engine, whose web view plugin leaves
-// the QML objects of each view behind at exit: map pages are opened, shown
-// and left by every route all the same.
-class PlainMapView : public MapPageView
-{
-public:
-    using MapPageView::MapPageView;
-    void setViewHidden(bool) override {}
-    void setMapCenterPos(const QString &) override {}
-    void loadHtml() override {}
-    void loadGeoData(const QString &) override {}
-};
-
 // The users of the demo project and their passwords.
 const char *const Users[] = {"admin", "operator", "viewer"};
 
@@ -199,6 +187,8 @@ public:
         qputenv("HOME", m_home.path().toUtf8());
         ProjectSettings::useCredentialStore(new MemoryCredentialStore);
         registerClientParts();
+        // The browser's web view plugin leaves the QML objects of each view
+        // behind at exit: map pages are still opened, shown and left by every route.
         if (!m_options.mapPages)
             registerMapPageView([](QWidget *parent) -> MapPageView * { return new PlainMapView(parent); });
         // The browser engine aborts offscreen: frames get a plain widget.

@@ -48,6 +48,21 @@ QList<AlarmLog> alarmsIn(const msg::Message &m)
     return user::ActiveAlarmsMessage(m).getAlarmData();
 }
 
+// A request for the last ten seconds of the tags' logged values.
+user::TagTrendRequestMessage lastTenSecondsOf(const QList<int> &tags)
+{
+    ReportQueryData query;
+    query.contentType = 0;
+    query.reptypedef.repTip = 28;
+    query.timeinterval.intervaltip = 2;
+    query.timeinterval.startTime = kNow - 10000;
+    query.timeinterval.endTime = kNow;
+    query.tagfilter.itemIdList = tags;
+    user::TagTrendRequestMessage trend;
+    trend.setQueryData(query);
+    return trend;
+}
+
 } // namespace
 
 class tst_SimServer : public QObject
@@ -498,15 +513,7 @@ void tst_SimServer::trendAndDatabaseQueries()
 {
     auto client = loggedIn(QStringLiteral("operator"));
     QVERIFY(client);
-    ReportQueryData query;
-    query.contentType = 0;
-    query.reptypedef.repTip = 28;
-    query.timeinterval.intervaltip = 2;
-    query.timeinterval.startTime = kNow - 10000;
-    query.timeinterval.endTime = kNow;
-    query.tagfilter.itemIdList = {2, 40, 777};
-    user::TagTrendRequestMessage trend;
-    trend.setQueryData(query);
+    user::TagTrendRequestMessage trend = lastTenSecondsOf({2, 40, 777});
     client->send(trend, 4242);
     const SimTestClient::Transfer t = client->collectTransfer(TrendDataResponse, 4242);
     QVERIFY(t.complete);
@@ -557,15 +564,7 @@ void tst_SimServer::trendAndDatabaseQueries()
 // dropped connection halfway through its transfer.
 void tst_SimServer::trendAnswersCutShort()
 {
-    ReportQueryData query;
-    query.contentType = 0;
-    query.reptypedef.repTip = 28;
-    query.timeinterval.intervaltip = 2;
-    query.timeinterval.startTime = kNow - 10000;
-    query.timeinterval.endTime = kNow;
-    query.tagfilter.itemIdList = {2};
-    user::TagTrendRequestMessage trend;
-    trend.setQueryData(query);
+    user::TagTrendRequestMessage trend = lastTenSecondsOf({2});
 
     auto client = loggedIn(QStringLiteral("operator"));
     QVERIFY(client);

@@ -5,6 +5,7 @@
 #include "pages/pageitemfactory.h"
 #include "pages/scadaengine.h"
 #include "pages/scadascene.h"
+#include "support/plainmapview.h"
 
 #include "Tessavane/core/coretestenv.h"
 #include "core/coreapp.h"
@@ -48,16 +49,6 @@ void registerFake(PlugInItemKind kind, ScadaScene **sceneSeen = nullptr)
             return true;
         });
 }
-
-class FakeMapView : public MapPageView
-{
-public:
-    using MapPageView::MapPageView;
-    void setViewHidden(bool) override {}
-    void setMapCenterPos(const QString &) override {}
-    void loadHtml() override {}
-    void loadGeoData(const QString &) override {}
-};
 
 const PlugInItemKind AllKinds[] = {PlugInItemKind::RealTimeChart, PlugInItemKind::QtChart,
                                    PlugInItemKind::Table, PlugInItemKind::Gauge};
@@ -157,9 +148,9 @@ void TstPageItemFactory::mapViewOnlyWhenRegistered()
 {
     QWidget parent;
     QVERIFY(!createMapPageView(&parent));
-    registerMapPageView([](QWidget *p) -> MapPageView * { return new FakeMapView(p); });
+    registerMapPageView([](QWidget *p) -> MapPageView * { return new PlainMapView(p); });
     MapPageView *view = createMapPageView(&parent);
-    QVERIFY(dynamic_cast<FakeMapView *>(view));
+    QVERIFY(dynamic_cast<PlainMapView *>(view));
     QCOMPARE(view->parentWidget(), &parent);
 }
 
