@@ -128,6 +128,10 @@ MainWindow::MainWindow(QWidget *parent, const QStringList &arguments)
     ui->label_info->setWordWrap(true);
     // A resized page area refits a page that fits itself to its window.
     m_tabWidget->installEventFilter(this);
+    // The login page's needs are the window's floor, set once: pages, the report
+    // window and tab captions that come later never resize the window (without a
+    // window manager nothing would give the space back); they fit into what it has.
+    setMinimumSize(minimumSizeHint());
 
     readSettings();
 

@@ -74,6 +74,8 @@ private slots:
     void exitQuestion_data();
     void exitQuestion();
     void autologinClosesWithoutAsking();
+    void contentNeverGrowsTheWindow_data();
+    void contentNeverGrowsTheWindow();
 
 private:
     std::unique_ptr<MainWindowTestEnv> m_env;
@@ -427,6 +429,40 @@ void TstMainWindow::autologinClosesWithoutAsking()
     m_window->show();
     QVERIFY(m_window->close()); // no dialog: a modal one would block here
     QVERIFY(!QFile::exists(m_env->clientSettingsPath()));
+}
+
+void TstMainWindow::contentNeverGrowsTheWindow_data()
+{
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("large page shown") << true;
+    QTest::newRow("large page built behind another tab") << false;
+}
+
+// Pages, the report window and tab captions come and go under the window: what
+// they would like to have never resizes it (without a window manager nothing
+// would ever give the space back).
+void TstMainWindow::contentNeverGrowsTheWindow()
+{
+    QFETCH(bool, shown);
+    m_window = std::make_unique<MainWindow>(nullptr, NoArguments);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    const QSize size(m_window->minimumSizeHint().expandedTo(QSize(700, 560)));
+    m_window->resize(size);
+    QApplication::processEvents();
+    QCOMPARE(m_window->size(), size);
+
+    ui()->stackedWidget->setCurrentWidget(ui()->page_scada);
+    FancyTabWidget *tabs = m_window->tabWidget();
+    tabs->insertTab(0, new QWidget, QIcon(), QStringLiteral("Small"));
+    auto *page = new QWidget;
+    page->setMinimumSize(size * 2);
+    tabs->insertTab(1, page, QIcon(), QStringLiteral("Large"));
+    tabs->setCurrentIndex(shown ? 1 : 0);
+    // Each pass lets one more level of the widget tree take in its child's new hint.
+    for (int pass = 0; pass < 16; ++pass)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCOMPARE(m_window->size(), size);
 }
 
 QTEST_MAIN(TstMainWindow)
