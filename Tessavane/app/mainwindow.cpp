@@ -474,6 +474,10 @@ void MainWindow::updateGui(GuiStates state, const QString &text)
         break;
     case GUI_CONNECTION_LOST:
         message = text;
+        // The status line too: an earlier "Secure Connection Established" or
+        // "Authenticated ..." must not stand while the link is down. The reason
+        // under the message is the band's: the status line stays one line.
+        setStatus(STYLE_WARN, message.section(QLatin1Char('\n'), 0, 0));
         m_disableOverlay->setText(message);
         m_disableOverlay->show();
         m_disableOverlay->raise();

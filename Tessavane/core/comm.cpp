@@ -256,6 +256,9 @@ QString Comm::dropReasonText() const
             .arg(msg::MessageParser::MaxFrameLength);
     case amb::Ambassador::DropReason::ReceiveStoreFull:
         return tr("The server sent more data than the client can hold.");
+    case amb::Ambassador::DropReason::UntrustedServer:
+        return tr("The server's certificate could not be verified: %1")
+            .arg(m_connection->lastCertificateErrors());
     case amb::Ambassador::DropReason::None:
         break;
     }

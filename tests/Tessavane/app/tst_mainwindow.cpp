@@ -289,8 +289,9 @@ void TstMainWindow::guiStates_data()
     QTest::newRow("1 no answer") << 1 << ""
                                  << "The server does not response !"
                                  << "warn.png" << true << false;
-    QTest::newRow("2 connection lost")
-        << 2 << "Connection lost. Trying to connect server h on port 1 " << start << "" << false << true;
+    // No earlier "Secure Connection Established" or "Authenticated" outlives the link.
+    const QString lost = QStringLiteral("Connection lost. Trying to connect server h on port 1 ");
+    QTest::newRow("2 connection lost") << 2 << lost << lost << "warn.png" << false << true;
     QTest::newRow("3 connecting") << 3 << "Connecting server h on port 1" << start << "" << false << false;
     QTest::newRow("4 secure") << 4 << ""
                               << "Secure Connection Established"
