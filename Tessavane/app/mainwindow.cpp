@@ -337,6 +337,12 @@ void MainWindow::buildMenus()
     m_languageMenu = new QMenu(tr("Language"));
     m_languageMenu->addActions({ui->actionTurkish, ui->actionEnglish});
     dress(m_languageMenu);
+    // The toolbar menus exist only while open: the window itself carries every
+    // action with a shortcut, so the shortcut works with the menus closed.
+    for (QAction *action : findChildren<QAction *>()) {
+        if (!action->shortcut().isEmpty())
+            addAction(action);
+    }
 }
 
 QProgressBar *MainWindow::progressBar() const

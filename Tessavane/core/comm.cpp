@@ -516,7 +516,7 @@ void Comm::handleTagStates(msg::Message &message)
     for (const pEtiketItem_t &item : items) {
         QVariant value;
         bus_read_etiket_value(&value, item.tagId);
-        lines << QStringLiteral("TagID: %1 , Data: %2").arg(item.tagId).arg(value.toString());
+        lines << QStringLiteral("TagID: %1 , Data: %2").arg(item.tagId).arg(TagValueTable::valueText(value));
     }
     m_owner->debugWinMessage(lines);
 }

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <memory>
@@ -74,6 +75,7 @@ private slots:
     void exitQuestion_data();
     void exitQuestion();
     void autologinClosesWithoutAsking();
+    void shortcutsWorkWithTheirMenusClosed();
     void contentNeverGrowsTheWindow_data();
     void contentNeverGrowsTheWindow();
 
@@ -430,6 +432,26 @@ void TstMainWindow::autologinClosesWithoutAsking()
     m_window->show();
     QVERIFY(m_window->close()); // no dialog: a modal one would block here
     QVERIFY(!QFile::exists(m_env->clientSettingsPath()));
+}
+
+// The toolbar menus are built only while open: the shortcuts of their entries
+// (zoom, debug window) must work all the same.
+void TstMainWindow::shortcutsWorkWithTheirMenusClosed()
+{
+    m_window = std::make_unique<MainWindow>(nullptr, NoArguments);
+    m_window->show();
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    int withShortcut = 0;
+    for (QAction *action : m_window->findChildren<QAction *>()) {
+        if (action->shortcut().isEmpty())
+            continue;
+        ++withShortcut;
+        QSignalSpy triggered(action, &QAction::triggered);
+        QTest::keySequence(m_window.get(), action->shortcut());
+        QVERIFY2(triggered.count() == 1, qPrintable(action->objectName()));
+    }
+    QVERIFY(withShortcut > 0);
 }
 
 void TstMainWindow::contentNeverGrowsTheWindow_data()
