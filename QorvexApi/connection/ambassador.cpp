@@ -87,6 +87,7 @@ bool Ambassador::connectToHost(const QString &host, int port)
         mPrivate->endConnection();
     mDropReason = DropReason::None;
     mRefusedFrameLength = 0;
+    mCertificateErrors.clear();
     mPrivate->applyTrust(mTrustedCaCertificates);
     socket->connectToHostEncrypted(host, static_cast<quint16>(port), QIODevice::ReadWrite,
                                    QAbstractSocket::AnyIPProtocol);
@@ -180,10 +181,12 @@ void Ambassador::sslError(const QList<QSslError> &errors)
 {
     // Not ignored: verification stands, the handshake fails and the socket
     // reports it as an error.
-    QString text = QStringLiteral("SSL Errors ");
+    QStringList texts;
     for (const QSslError &error : errors)
-        text += error.errorString() + QLatin1Char('\n');
-    qDebug().noquote() << text;
+        texts << error.errorString();
+    qDebug().noquote() << QStringLiteral("SSL Errors ") + texts.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    mDropReason = DropReason::UntrustedServer;
+    mCertificateErrors = texts.join(QLatin1Char('\n'));
 }
 
 void Ambassador::handleConnected()

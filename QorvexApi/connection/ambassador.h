@@ -79,11 +79,14 @@ public:
     {
         None,
         ReceiveStoreFull,
-        FrameTooLarge
+        FrameTooLarge,
+        UntrustedServer // the server's certificate did not verify
     };
     DropReason lastDropReason() const { return mDropReason; }
     // The length announced by the frame refused for FrameTooLarge.
     int lastRefusedFrameLength() const { return mRefusedFrameLength; }
+    // The TLS library's texts of the errors behind UntrustedServer, one a line.
+    QString lastCertificateErrors() const { return mCertificateErrors; }
 
     bool initialize();
     void finalize();
@@ -123,6 +126,7 @@ private:
     QString mErrorString;
     DropReason mDropReason = DropReason::None;
     int mRefusedFrameLength = 0;
+    QString mCertificateErrors;
     QList<QSslCertificate> mTrustedCaCertificates;
     msg::MessageParser *mParser = nullptr;
     AmbassadorPrivate *mPrivate = nullptr;

@@ -213,9 +213,13 @@ void ActiveAlarmsWidget::watchColumnFit()
                     m_dirtyColumns.insert(column);
             });
     // Rows that come, go or move at or above the last row in sight shift the rows in sight.
+    // Every such change asks for a fit itself: a filter or a sort changes the rows shown
+    // with no word from the server, whose next change may be long in coming.
     auto shifts = [this](const QModelIndex &, int first) {
-        if (m_fitTop < 0 || first <= m_fitBottom + 1)
+        if (m_fitTop < 0 || first <= m_fitBottom + 1) {
             m_allColumnsDirty = true;
+            onModelChanged();
+        }
     };
     connect(m_sorter, &QAbstractItemModel::rowsInserted, this, shifts);
     connect(m_sorter, &QAbstractItemModel::rowsRemoved, this, shifts);
@@ -228,11 +232,14 @@ void ActiveAlarmsWidget::watchColumnFit()
                 const int high = std::max(last, to - 1);
                 const bool inSight = low >= m_sightTop && high <= m_fitBottom;
                 const bool apart = high < m_fitTop || low > m_fitBottom;
-                if (m_fitTop < 0 || !(inSight || apart))
+                if (m_fitTop < 0 || !(inSight || apart)) {
                     m_allColumnsDirty = true;
+                    onModelChanged();
+                }
             });
     auto all = [this] {
         m_allColumnsDirty = true;
+        onModelChanged();
     };
     connect(m_sorter, &QAbstractItemModel::layoutChanged, this, all);
     connect(m_sorter, &QAbstractItemModel::modelReset, this, all);

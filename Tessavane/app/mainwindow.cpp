@@ -128,6 +128,10 @@ MainWindow::MainWindow(QWidget *parent, const QStringList &arguments)
     ui->label_info->setWordWrap(true);
     // A resized page area refits a page that fits itself to its window.
     m_tabWidget->installEventFilter(this);
+    // The login page's needs are the window's floor, set once: pages, the report
+    // window and tab captions that come later never resize the window (without a
+    // window manager nothing would give the space back); they fit into what it has.
+    setMinimumSize(minimumSizeHint());
 
     readSettings();
 
@@ -333,6 +337,12 @@ void MainWindow::buildMenus()
     m_languageMenu = new QMenu(tr("Language"));
     m_languageMenu->addActions({ui->actionTurkish, ui->actionEnglish});
     dress(m_languageMenu);
+    // The toolbar menus exist only while open: the window itself carries every
+    // action with a shortcut, so the shortcut works with the menus closed.
+    for (QAction *action : findChildren<QAction *>()) {
+        if (!action->shortcut().isEmpty())
+            addAction(action);
+    }
 }
 
 QProgressBar *MainWindow::progressBar() const
@@ -470,6 +480,10 @@ void MainWindow::updateGui(GuiStates state, const QString &text)
         break;
     case GUI_CONNECTION_LOST:
         message = text;
+        // The status line too: an earlier "Secure Connection Established" or
+        // "Authenticated ..." must not stand while the link is down. The reason
+        // under the message is the band's: the status line stays one line.
+        setStatus(STYLE_WARN, message.section(QLatin1Char('\n'), 0, 0));
         m_disableOverlay->setText(message);
         m_disableOverlay->show();
         m_disableOverlay->raise();

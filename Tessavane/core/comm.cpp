@@ -256,6 +256,9 @@ QString Comm::dropReasonText() const
             .arg(msg::MessageParser::MaxFrameLength);
     case amb::Ambassador::DropReason::ReceiveStoreFull:
         return tr("The server sent more data than the client can hold.");
+    case amb::Ambassador::DropReason::UntrustedServer:
+        return tr("The server's certificate could not be verified: %1")
+            .arg(m_connection->lastCertificateErrors());
     case amb::Ambassador::DropReason::None:
         break;
     }
@@ -513,7 +516,7 @@ void Comm::handleTagStates(msg::Message &message)
     for (const pEtiketItem_t &item : items) {
         QVariant value;
         bus_read_etiket_value(&value, item.tagId);
-        lines << QStringLiteral("TagID: %1 , Data: %2").arg(item.tagId).arg(value.toString());
+        lines << QStringLiteral("TagID: %1 , Data: %2").arg(item.tagId).arg(TagValueTable::valueText(value));
     }
     m_owner->debugWinMessage(lines);
 }

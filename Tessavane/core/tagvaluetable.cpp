@@ -8,6 +8,19 @@ TagValueTable::TagValueTable()
         m_slots[i].status = NoValueStatus;
 }
 
+QString TagValueTable::valueText(const QVariant &value)
+{
+    switch (static_cast<QMetaType::Type>(value.userType())) {
+    case QMetaType::UChar:
+        return QString::number(value.value<uchar>());
+    case QMetaType::Char:
+    case QMetaType::SChar:
+        return QString::number(value.value<signed char>());
+    default:
+        return value.toString();
+    }
+}
+
 int TagValueTable::read(QVariant *value, unsigned long id)
 {
     if (!isTagId(id))

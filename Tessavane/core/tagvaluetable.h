@@ -25,6 +25,9 @@ public:
     TagValueTable &operator=(const TagValueTable &) = delete;
 
     static bool isTagId(unsigned long id) { return id < static_cast<unsigned long>(TagCount); }
+    // The text of a value read(): the one-byte kind is a number, not the
+    // character QVariant would make of it.
+    static QString valueText(const QVariant &value);
 
     // Queues the id and decodes its value; returns the slot's status, or 0
     // (variant untouched, nothing queued) for an id that has no slot.

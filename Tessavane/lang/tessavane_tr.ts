@@ -730,6 +730,10 @@ Do you want to download it now?</source>
         <source>The connection ended before the answer came.</source>
         <translation>Yanıt gelmeden bağlantı sona erdi.</translation>
     </message>
+    <message>
+        <source>The server&apos;s certificate could not be verified: %1</source>
+        <translation>Sunucunun sertifikası doğrulanamadı: %1</translation>
+    </message>
 </context>
 <context>
     <name>ConnectionLostDialog</name>

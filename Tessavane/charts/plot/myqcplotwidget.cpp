@@ -111,8 +111,14 @@ void MyQCPlotWidget::wheelEvent(QWheelEvent *event)
 
 bool MyQCPlotWidget::event(QEvent *event)
 {
-    if (event->type() == QEvent::MouseMove)
+    if (event->type() == QEvent::MouseMove) {
         showValueAt(static_cast<QMouseEvent *>(event)->pos());
+    } else if (event->type() == QEvent::Leave && m_cursorLine->visible()) {
+        // It marks the sample under the pointer: with the pointer gone it would
+        // stand there as if it were data.
+        m_cursorLine->setVisible(false);
+        replot(QCustomPlot::rpQueuedReplot);
+    }
     return QCustomPlot::event(event);
 }
 
@@ -172,6 +178,7 @@ bool MyQCPlotWidget::showValueAt(const QPoint &pos)
     QToolTip::showText(mapToGlobal(pos), valueTooltip(g->name(), timeText, value), this);
     QToolTip::setPalette(QPalette(Qt::black));
 
+    m_cursorLine->setVisible(true);
     m_cursorLine->setPen(g->pen());
     const bool inside = std::abs(value) <= 1e7;
     m_cursorLine->start->setCoords(key, inside ? -1e7 : -1.5 * value);

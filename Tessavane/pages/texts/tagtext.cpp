@@ -121,7 +121,7 @@ QString TagText::getTagValueString(int tagId)
     const pEtiketItem_t *slot = comm->tagTable().peek(static_cast<unsigned long>(tagId));
     if (slot && static_cast<qint32>(slot->typeCode) < 0)
         return QCoreApplication::translate("TagText", "Disconnected");
-    return value.toString();
+    return TagValueTable::valueText(value);
 }
 
 QList<int> TagText::tagIdsOf(const QString &text)

@@ -1,5 +1,6 @@
 #include "widgets/kit/lazypage.h"
 
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -18,8 +19,15 @@ QWidget *LazyPage::content()
         m_built = true;
         const Builder build = std::exchange(m_build, {});
         m_content = build ? build(this) : nullptr;
-        if (m_content)
-            layout()->addWidget(m_content);
+        if (m_content) {
+            // Content that needs more room than the tab gives (a small screen)
+            // scrolls: neither squeezed nor cut off.
+            auto *scroll = new QScrollArea(this);
+            scroll->setFrameShape(QFrame::NoFrame);
+            scroll->setWidgetResizable(true);
+            scroll->setWidget(m_content);
+            layout()->addWidget(scroll);
+        }
     }
     return m_content;
 }

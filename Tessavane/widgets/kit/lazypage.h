@@ -7,7 +7,8 @@
 // A page of a tab widget whose content is built on first need: when the page
 // is first shown, when content() is asked for, or at the latest after a wait
 // given to buildLater(). A heavy page the operator may never open then costs
-// nothing while the first pages of a start are built.
+// nothing while the first pages of a start are built. Content that needs more
+// room than the tab gives scrolls.
 class LazyPage : public QWidget
 {
     Q_OBJECT

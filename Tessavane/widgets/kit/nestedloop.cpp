@@ -1,10 +1,13 @@
 #include "nestedloop.h"
 
-#include <QCoreApplication>
+#include "screenfit.h"
+
+#include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QList>
 #include <QMenu>
+#include <QScreen>
 
 #include <utility>
 
@@ -156,10 +159,33 @@ bool wait(const QObject *owner, QEventLoop &loop, QEventLoop::ProcessEventsFlags
     return runUnended(owner, [&loop, flags] { loop.exec(flags); });
 }
 
+namespace {
+
+// Qt centres a dialog without a parent on the screen, which may lie beside the
+// window the operator works in: it opens over that window instead, on screen.
+void placeOverActiveWindow(QDialog *dialog)
+{
+    if (dialog->parentWidget() || dialog->testAttribute(Qt::WA_Moved))
+        return;
+    QWidget *window = QApplication::activeWindow();
+    if (!window || window == dialog)
+        return;
+    dialog->adjustSize();
+    // Not shown yet, the dialog has no frame: it gets one like the window's.
+    QRect frame(QPoint(), dialog->size() + window->frameGeometry().size() - window->size());
+    frame.moveCenter(window->frameGeometry().center());
+    if (QScreen *screen = window->screen())
+        frame = fittedToScreen(frame, screen->availableGeometry());
+    dialog->move(frame.topLeft());
+}
+
+} // namespace
+
 std::optional<int> exec(const QObject *owner, QDialog *dialog)
 {
     if (!dialog)
         return std::nullopt;
+    placeOverActiveWindow(dialog);
     return run(owner, dialog, [dialog] { return dialog->exec(); });
 }
 

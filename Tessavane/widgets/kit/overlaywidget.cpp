@@ -1,6 +1,7 @@
 #include "widgets/kit/overlaywidget.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QResizeEvent>
 
@@ -56,12 +57,13 @@ QFont OverlayWidget::bandFont(int pointSize)
 
 void OverlayWidget::paintBand(const QString &text, int pointSize, const QColor &textColor)
 {
-    QPainter painter(this);
-    const QRect band(0, 0, width(), 50);
-    painter.fillRect(band, QColor(50, 50, 50, 128));
-    painter.setPen(textColor);
-    painter.setFont(bandFont(pointSize));
-    painter.drawText(band, Qt::AlignCenter, text);
+    // One line fits the 50-pixel band; a longer text (a reason under the
+    // message) wraps within it, and the band grows to hold every line.
+    const QFontMetrics metrics(bandFont(pointSize));
+    const int margin = metrics.height() / 2;
+    const QRect lines = metrics.boundingRect(QRect(0, 0, qMax(1, width() - 2 * margin), height()),
+                                             Qt::AlignCenter | Qt::TextWordWrap, text);
+    paintBand(text, pointSize, textColor, QRect(0, 0, width(), qMax(50, lines.height() + margin)), margin);
 }
 
 void OverlayWidget::paintBand(const QString &text, int pointSize, const QColor &textColor, const QRect &band,

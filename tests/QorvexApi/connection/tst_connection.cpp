@@ -417,6 +417,9 @@ void TestConnection::certificateThatDoesNotVerify()
                                   "disconnected"};
     QCOMPARE(client.recorder.events, expected);
     QVERIFY(!client.ambassador->isAccepted());
+    // Why, for the operator: the drop is the certificate's, with the library's words.
+    QCOMPARE(client.ambassador->lastDropReason(), amb::Ambassador::DropReason::UntrustedServer);
+    QVERIFY(!client.ambassador->lastCertificateErrors().isEmpty());
     // The server never got a process for it, let alone a message.
     QTest::qWait(50);
     QVERIFY(server.processes.isEmpty());

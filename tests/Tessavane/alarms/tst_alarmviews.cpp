@@ -59,6 +59,7 @@ private slots:
     void alarmPageBack();
     void exportWritesShownRows();
     void columnFitMatchesAFullFit();
+    void columnsFitTheFilteredRows();
 
     void filterModelColumns_data();
     void filterModelColumns();
@@ -505,6 +506,33 @@ void TstAlarmViews::exportWritesShownRows()
     }
     ids.sort();
     QCOMPARE(ids, (QStringList{"100", "101"}));
+}
+
+// A filter takes rows away and brings them back while the server's list stays as it
+// is: the columns fit the rows shown then, not at the server's next change.
+void TstAlarmViews::columnsFitTheFilteredRows()
+{
+    ActiveAlarmsWidget view;
+    view.resize(900, 400);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    MTreeView *tree = view.treeView();
+    auto widths = [tree] {
+        QList<int> all;
+        for (int column = 0; column < tree->header()->count(); ++column) {
+            if (column != AAC_AckMessage) // keeps the width it is given
+                all << tree->header()->sectionSize(column);
+        }
+        return all;
+    };
+    auto *filter = view.findChild<QLineEdit *>("lineEdit_filter");
+    for (const QString &text : {QStringLiteral("no such alarm"), QString()}) {
+        filter->setText(text);
+        QTest::qWait(20);
+        const QList<int> shown = widths();
+        tree->arrangeColumnWidths();
+        QCOMPARE(shown, widths());
+    }
 }
 
 void TstAlarmViews::filterModelColumns_data()

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <memory>
@@ -74,6 +75,9 @@ private slots:
     void exitQuestion_data();
     void exitQuestion();
     void autologinClosesWithoutAsking();
+    void shortcutsWorkWithTheirMenusClosed();
+    void contentNeverGrowsTheWindow_data();
+    void contentNeverGrowsTheWindow();
 
 private:
     std::unique_ptr<MainWindowTestEnv> m_env;
@@ -287,8 +291,9 @@ void TstMainWindow::guiStates_data()
     QTest::newRow("1 no answer") << 1 << ""
                                  << "The server does not response !"
                                  << "warn.png" << true << false;
-    QTest::newRow("2 connection lost")
-        << 2 << "Connection lost. Trying to connect server h on port 1 " << start << "" << false << true;
+    // No earlier "Secure Connection Established" or "Authenticated" outlives the link.
+    const QString lost = QStringLiteral("Connection lost. Trying to connect server h on port 1 ");
+    QTest::newRow("2 connection lost") << 2 << lost << lost << "warn.png" << false << true;
     QTest::newRow("3 connecting") << 3 << "Connecting server h on port 1" << start << "" << false << false;
     QTest::newRow("4 secure") << 4 << ""
                               << "Secure Connection Established"
@@ -427,6 +432,60 @@ void TstMainWindow::autologinClosesWithoutAsking()
     m_window->show();
     QVERIFY(m_window->close()); // no dialog: a modal one would block here
     QVERIFY(!QFile::exists(m_env->clientSettingsPath()));
+}
+
+// The toolbar menus are built only while open: the shortcuts of their entries
+// (zoom, debug window) must work all the same.
+void TstMainWindow::shortcutsWorkWithTheirMenusClosed()
+{
+    m_window = std::make_unique<MainWindow>(nullptr, NoArguments);
+    m_window->show();
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    int withShortcut = 0;
+    for (QAction *action : m_window->findChildren<QAction *>()) {
+        if (action->shortcut().isEmpty())
+            continue;
+        ++withShortcut;
+        QSignalSpy triggered(action, &QAction::triggered);
+        QTest::keySequence(m_window.get(), action->shortcut());
+        QVERIFY2(triggered.count() == 1, qPrintable(action->objectName()));
+    }
+    QVERIFY(withShortcut > 0);
+}
+
+void TstMainWindow::contentNeverGrowsTheWindow_data()
+{
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("large page shown") << true;
+    QTest::newRow("large page built behind another tab") << false;
+}
+
+// Pages, the report window and tab captions come and go under the window: what
+// they would like to have never resizes it (without a window manager nothing
+// would ever give the space back).
+void TstMainWindow::contentNeverGrowsTheWindow()
+{
+    QFETCH(bool, shown);
+    m_window = std::make_unique<MainWindow>(nullptr, NoArguments);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    const QSize size(m_window->minimumSizeHint().expandedTo(QSize(700, 560)));
+    m_window->resize(size);
+    QApplication::processEvents();
+    QCOMPARE(m_window->size(), size);
+
+    ui()->stackedWidget->setCurrentWidget(ui()->page_scada);
+    FancyTabWidget *tabs = m_window->tabWidget();
+    tabs->insertTab(0, new QWidget, QIcon(), QStringLiteral("Small"));
+    auto *page = new QWidget;
+    page->setMinimumSize(size * 2);
+    tabs->insertTab(1, page, QIcon(), QStringLiteral("Large"));
+    tabs->setCurrentIndex(shown ? 1 : 0);
+    // Each pass lets one more level of the widget tree take in its child's new hint.
+    for (int pass = 0; pass < 16; ++pass)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCOMPARE(m_window->size(), size);
 }
 
 QTEST_MAIN(TstMainWindow)

@@ -117,6 +117,7 @@ private slots:
     void valueText_data();
     void valueText();
     void tooltipFollowsSelectedGraph();
+    void cursorLineLeavesWithThePointer();
     void selectionIsKeptConsistent();
     void settingsPopup();
     void lineStyleRows();
@@ -647,6 +648,25 @@ void TstPlotterWidget::tooltipFollowsSelectedGraph()
     QVERIFY(tip.contains(QStringLiteral(">Level</span>")));
     QVERIFY(tip.contains(QStringLiteral(">then</span>")));
     QVERIFY(tip.contains(QStringLiteral("font-weight: bold;\">3</span>")));
+}
+
+// The cursor line marks the sample under the pointer: it goes when the pointer
+// leaves the plot instead of standing there as if it were data.
+void TstPlotterWidget::cursorLineLeavesWithThePointer()
+{
+    MyQCPlotWidget plot;
+    plot.resize(400, 300);
+    plot.addGraph()->setData({10, 20, 30}, {1, 2, 3});
+    plot.xAxis->setRange(0, 40);
+    plot.replot();
+    const QPoint over(int(plot.xAxis->coordToPixel(15)), 100);
+    QVERIFY(plot.showValueAt(over));
+    QVERIFY(plot.cursorLine()->visible());
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&plot, &leave);
+    QVERIFY(!plot.cursorLine()->visible());
+    QVERIFY(plot.showValueAt(over));
+    QVERIFY(plot.cursorLine()->visible());
 }
 
 void TstPlotterWidget::selectionIsKeptConsistent()

@@ -59,6 +59,8 @@ void TstTagText::valueTexts_data()
     QTest::addColumn<quint32>("typeCode");
     QTest::addColumn<QString>("expected");
     QTest::newRow("value") << 9 << 0 << 7u << "1.5";
+    // The byte kind reads byte 0 of the raw value (0x3F of 1.5): a number, not a character.
+    QTest::newRow("one-byte value") << 9 << 0 << 16u << "63";
     QTest::newRow("no value yet") << 9 << TagValueTable::NoValueStatus << 7u << "Loading..";
     QTest::newRow("not allowed") << 9 << -1 << 7u << "Not Allowed";
     QTest::newRow("device lost") << 9 << 0 << 0xFFFFFFFFu << "Disconnected";

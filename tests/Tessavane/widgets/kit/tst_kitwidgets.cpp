@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
@@ -88,6 +89,7 @@ private slots:
     void sortingStartsWhenTheViewIsShown();
     void lazyPageBuildsOnceAtFirstNeed_data();
     void lazyPageBuildsOnceAtFirstNeed();
+    void lazyPageScrollsWhatItCannotHold();
 };
 
 void TstKitWidgets::columnChooserHidesAndRemembers()
@@ -409,13 +411,42 @@ void TstKitWidgets::lazyPageBuildsOnceAtFirstNeed()
     QTRY_COMPARE(builds, 1);
     auto *label = qobject_cast<QLabel *>(page.content());
     QVERIFY(label);
-    QCOMPARE(label->parentWidget(), &page);
+    QVERIFY(page.isAncestorOf(label));
     QCOMPARE(label->text(), QStringLiteral("heavy"));
     page.show();
     page.hide();
     page.show();
     QTest::qWait(20);
     QCOMPARE(builds, 1);
+}
+
+// A page that needs more room than its tab gives (the report window's query
+// bar on a small screen) scrolls rather than being squeezed.
+void TstKitWidgets::lazyPageScrollsWhatItCannotHold()
+{
+    QWidget tab;
+    tab.resize(300, 200);
+    QWidget *content = nullptr;
+    auto *page = new LazyPage(
+        [&content](QWidget *parent) -> QWidget * {
+            content = new QWidget(parent);
+            content->setMinimumSize(600, 100);
+            return content;
+        },
+        &tab);
+    page->setGeometry(0, 0, 300, 200);
+    tab.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tab));
+    QVERIFY(content);
+    for (int pass = 0; pass < 8; ++pass)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCOMPARE(page->size(), QSize(300, 200));
+    QCOMPARE(content->width(), 600); // not squeezed
+    // ... and not cut off: its far end can be scrolled into view.
+    auto *scroll = page->findChild<QScrollArea *>();
+    QVERIFY(scroll);
+    scroll->ensureVisible(599, 50, 0, 0);
+    QTRY_VERIFY(content->visibleRegion().contains(QPoint(599, 50)));
 }
 
 QTEST_MAIN(TstKitWidgets)

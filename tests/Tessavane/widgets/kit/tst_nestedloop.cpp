@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QMenu>
 #include <QPointer>
+#include <QScreen>
 #include <QtTest>
 
 #include <functional>
@@ -24,6 +25,8 @@ private slots:
     void noLoopStartsWhileTeardownWaits();
     void processEventsGuardsItsOwner();
     void waitSeesItsJobThroughAndHoldsTeardowns();
+    void dialogOpensOverTheActiveWindow_data();
+    void dialogOpensOverTheActiveWindow();
 };
 
 namespace {
@@ -236,6 +239,52 @@ void TstNestedLoop::waitSeesItsJobThroughAndHoldsTeardowns()
     QVERIFY(jobEnded);
     QVERIFY(!tornDown);
     QTRY_VERIFY(tornDown);
+}
+
+void TstNestedLoop::dialogOpensOverTheActiveWindow_data()
+{
+    QTest::addColumn<QSize>("dialogSize");
+    QTest::addColumn<QPoint>("placedAt"); // by the dialog's own code; null for none
+    QTest::addColumn<bool>("centred");    // else its frame's top left is expected
+    QTest::addColumn<QPoint>("topLeft");
+    // The window is 300 x 200 at (20, 20) of the 800 x 600 screen.
+    QTest::newRow("centred on the window") << QSize(200, 100) << QPoint() << true << QPoint();
+    QTest::newRow("kept on the screen") << QSize(400, 300) << QPoint() << false << QPoint(0, 0);
+    QTest::newRow("placed by its own code")
+        << QSize(200, 100) << QPoint(500, 400) << false << QPoint(500, 400);
+}
+
+// A dialog without a parent (message, value entry, acknowledgement) opens over
+// the window the operator works in, not at the middle of the screen.
+void TstNestedLoop::dialogOpensOverTheActiveWindow()
+{
+    QFETCH(QSize, dialogSize);
+    QFETCH(QPoint, placedAt);
+    QFETCH(bool, centred);
+    QFETCH(QPoint, topLeft);
+    if (QGuiApplication::primaryScreen()->availableGeometry() != QRect(0, 0, 800, 600))
+        QSKIP("needs the offscreen platform's screen");
+    QWidget window;
+    window.setGeometry(20, 20, 300, 200);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    QDialog dialog;
+    dialog.setFixedSize(dialogSize);
+    if (!placedAt.isNull())
+        dialog.move(placedAt);
+    QRect shownAt;
+    whileLoopRuns([&shownAt](QWidget *loop) {
+        shownAt = loop->frameGeometry();
+        answer(loop);
+    });
+    QCOMPARE(NestedLoop::exec(&window, &dialog), std::optional<int>(QDialog::Accepted));
+    if (centred)
+        QVERIFY2((shownAt.center() - window.frameGeometry().center()).manhattanLength() <= 1,
+                 qPrintable(QStringLiteral("dialog at %1,%2").arg(shownAt.x()).arg(shownAt.y())));
+    else
+        QCOMPARE(shownAt.topLeft(), topLeft);
 }
 
 QTEST_MAIN(TstNestedLoop)

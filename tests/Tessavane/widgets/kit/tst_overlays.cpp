@@ -28,6 +28,7 @@ private slots:
     void disableOverlayFollowsParentSize();
     void followsNewParentOnly();
     void bandIsPaintedTranslucentRestTransparent();
+    void bandHoldsALongText();
     void messageBandPlacementAndTimeout();
     void messageBandStaysCentredOnResize();
     void messageBandHoldsItsText_data();
@@ -90,6 +91,35 @@ void TstOverlays::bandIsPaintedTranslucentRestTransparent()
         brightest = qMax(brightest, image.pixelColor(x, 25).lightness());
     }
     QVERIFY(brightest > band.lightness() + 50);
+}
+
+// A message with its reason under it (an untrusted server's certificate errors)
+// wraps within the band, which grows to hold it: no line is cut or left on the page.
+void TstOverlays::bandHoldsALongText()
+{
+    DisableOverlay overlay;
+    overlay.resize(300, 400);
+    overlay.setText(QStringLiteral("Connection lost. Trying to connect server plant.example on port 3344\n"
+                                   "The server's certificate could not be verified: no certificates could "
+                                   "be verified"));
+    QImage image(overlay.size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    overlay.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    const int bandLightness = image.pixelColor(1, 1).lightness();
+    int lastTextRow = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.alpha() > 200 && pixel.lightness() > bandLightness + 50) {
+                lastTextRow = y;
+                QVERIFY2(x > 0 && x < image.width() - 1,
+                         qPrintable(QStringLiteral("text at the edge, row %1").arg(y)));
+                break;
+            }
+        }
+    }
+    QVERIFY(lastTextRow > 50); // more than one line
+    QVERIFY2(image.pixelColor(1, lastTextRow).alpha() > 100, "text below the band");
 }
 
 void TstOverlays::messageBandPlacementAndTimeout()
