@@ -20,6 +20,7 @@
 #include "QorvexApi/message/messageparser.h"
 #include "QorvexApi/user/activealarmsmessage.h"
 #include "alarms/activealarmmodelmanager.h"
+#include "alarms/activealarmmodelrunner.h"
 #include "alarms/activealarmswidget.h"
 #include "alarms/alarmhandler.h"
 #include "alarms/alarmplayer.h"
@@ -38,12 +39,14 @@
 #include <QDateTime>
 #include <QHeaderView>
 #include <QPaintEvent>
+#include <QSemaphore>
 #include <QSettings>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTreeView>
 
+#include <atomic>
 #include <cstring>
 #include <ctime>
 #include <limits>
@@ -199,6 +202,8 @@ struct Client
     msg::MessageParser parser; // the connection's receive store
     double guiSeconds = 0;     // of the lists delivered, on this thread
     double otherSeconds = 0;   // ... on the other threads: the worker's and the sound's
+    QSemaphore compared;       // one per list the worker has compared
+    std::atomic<int> findings{0};
 
     // The changed row in sight in both lists: the last alarm, acknowledged, is the bottom row
     // of a list sorted by state; triggered, the last of the triggered rows, ten rows above.
@@ -219,8 +224,17 @@ struct Client
         hub->setModel(&plant().db);
         hub->init(Comm::instance());
         hub->setAlarmDefinitions(&plant().definitions);
-        hub->setSoundDisabled(true);
+        // As the client core does: the sound follows the setting (on), so every list asks for it.
+        hub->setSoundDisabled(!ProjectSettings::instance()->alarmSoundEnabled());
         hub->startModelProcess(true);
+        // Told on the worker's thread, as it finishes a list.
+        QObject::connect(
+            hub->modelManager()->runner(), &ActiveAlarmModelRunner::listTaken, hub->modelManager()->runner(),
+            [this](int found) {
+                findings.store(found);
+                compared.release();
+            },
+            Qt::DirectConnection);
         for (int i = 0; i < Views; ++i) {
             lists.push_back(std::make_unique<ActiveAlarmsWidget>());
             lists.back()->resize(ViewSize);
@@ -233,8 +247,11 @@ struct Client
     // Hands a frame's bytes in as the connection does: in the pieces it reads from the socket,
     // each appended to its receive store and every complete frame taken out into a message
     // and handed to the protocol client. Returns the process's CPU time from the first piece
-    // until the worker has compared the list and the table, both lists and their repaints are
-    // done.
+    // until the worker has compared the list and, when it changed, the table, both lists and
+    // their repaints are done. A list equal to the last leaves this thread out of it: it is
+    // done when the worker has compared it, and the benchmark's own wake-up after that is
+    // not counted (what the worker and the sound's thread spend is, whenever they spend it:
+    // their time is taken as the process's less this thread's).
     double deliver(const QByteArray &frame)
     {
         ActiveAlarmModelManager *manager = AlarmHandler::instance()->modelManager();
@@ -249,15 +266,22 @@ struct Client
             while (parser.parseNextMessage(message))
                 Comm::instance()->onMessageReceived(message);
         }
+        const double fed = tvbench::threadCpuSeconds();
         // The worker compares on its own thread; this thread sleeps meanwhile.
-        while (!applied)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        settle();
-        const CpuSpent spent = CpuSpent::since(start);
-        guiSeconds += spent.process - spent.others;
-        otherSeconds += spent.others;
+        compared.acquire();
+        double gui = fed - start.thread;
+        if (findings.load() > 0) {
+            while (!applied)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            settle();
+            gui = tvbench::threadCpuSeconds() - start.thread;
+        }
+        const CpuMark end;
+        const double others = (end.process - end.thread) - (start.process - start.thread);
+        guiSeconds += gui;
+        otherSeconds += others;
         QObject::disconnect(done);
-        return spent.process;
+        return gui + others;
     }
 
     void restartMeters()
@@ -380,9 +404,15 @@ const ListViewSettings &clientViewSettings(int count)
     Client &c = client();
     const ChangeLists lists(count);
     c.clear();
-    c.deliver(Plant::frame(lists.triggered));
-    c.deliver(Plant::frame(lists.acknowledged));
+    const QByteArray triggered = Plant::frame(lists.triggered);
+    const QByteArray acknowledged = Plant::frame(lists.acknowledged);
+    c.deliver(triggered);
+    c.deliver(acknowledged);
     c.showBottom();
+    // The lists fit their columns to the rows in sight when a list changes them, not when
+    // scrolled: the changes there fit them as they are while the figure is taken.
+    c.deliver(triggered);
+    c.deliver(acknowledged);
     const MTreeView *view = c.lists.front()->treeView();
     ListViewSettings settings;
     settings.viewSize = view->size();
