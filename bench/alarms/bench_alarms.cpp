@@ -39,7 +39,6 @@
 #include <QDateTime>
 #include <QHeaderView>
 #include <QPaintEvent>
-#include <QSemaphore>
 #include <QSettings>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
@@ -47,11 +46,13 @@
 #include <QTreeView>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <limits>
 #include <map>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -202,8 +203,7 @@ struct Client
     msg::MessageParser parser; // the connection's receive store
     double guiSeconds = 0;     // of the lists delivered, on this thread
     double otherSeconds = 0;   // ... on the other threads: the worker's and the sound's
-    QSemaphore compared;       // one per list the worker has compared
-    std::atomic<int> findings{0};
+    std::atomic<int> taken{0}; // lists the worker has compared
 
     // The changed row in sight in both lists: the last alarm, acknowledged, is the bottom row
     // of a list sorted by state; triggered, the last of the triggered rows, ten rows above.
@@ -230,11 +230,7 @@ struct Client
         // Told on the worker's thread, as it finishes a list.
         QObject::connect(
             hub->modelManager()->runner(), &ActiveAlarmModelRunner::listTaken, hub->modelManager()->runner(),
-            [this](int found) {
-                findings.store(found);
-                compared.release();
-            },
-            Qt::DirectConnection);
+            [this] { ++taken; }, Qt::DirectConnection);
         for (int i = 0; i < Views; ++i) {
             lists.push_back(std::make_unique<ActiveAlarmsWidget>());
             lists.back()->resize(ViewSize);
@@ -247,17 +243,24 @@ struct Client
     // Hands a frame's bytes in as the connection does: in the pieces it reads from the socket,
     // each appended to its receive store and every complete frame taken out into a message
     // and handed to the protocol client. Returns the process's CPU time from the first piece
-    // until the worker has compared the list and, when it changed, the table, both lists and
-    // their repaints are done. A list equal to the last leaves this thread out of it: it is
-    // done when the worker has compared it, and the benchmark's own wake-up after that is
-    // not counted (what the worker and the sound's thread spend is, whenever they spend it:
-    // their time is taken as the process's less this thread's).
-    double deliver(const QByteArray &frame)
+    // until the worker has compared the list and the table, both lists and their repaints are
+    // done. A list equal to the last leaves this thread out of it: it is done when the worker
+    // has compared it, which this thread learns by looking now and then, uncounted, so that
+    // the worker need not wake it (the client's worker wakes nobody for such a list). The
+    // worker's and the sound thread's time counts whenever it falls: it is taken as the
+    // process's less this thread's.
+    enum class Expect
+    {
+        Changes,
+        Equal
+    };
+    double deliver(const QByteArray &frame, Expect expect = Expect::Changes)
     {
         ActiveAlarmModelManager *manager = AlarmHandler::instance()->modelManager();
         bool applied = false;
         const QMetaObject::Connection done = QObject::connect(
             manager, &ActiveAlarmModelManager::activeAlarmListApplied, [&applied] { applied = true; });
+        const int takenBefore = taken.load();
         const CpuMark start;
         for (int at = 0; at < frame.size(); at += vorn::core::socket::ReadChunkSize) {
             parser.appendBinaryData(frame.constData() + at,
@@ -266,11 +269,13 @@ struct Client
             while (parser.parseNextMessage(message))
                 Comm::instance()->onMessageReceived(message);
         }
-        const double fed = tvbench::threadCpuSeconds();
-        // The worker compares on its own thread; this thread sleeps meanwhile.
-        compared.acquire();
-        double gui = fed - start.thread;
-        if (findings.load() > 0) {
+        double gui = 0;
+        if (expect == Expect::Equal) {
+            gui = tvbench::threadCpuSeconds() - start.thread;
+            while (taken.load() == takenBefore)
+                std::this_thread::sleep_for(std::chrono::microseconds(20));
+        } else {
+            // The worker compares on its own thread; this thread sleeps meanwhile.
             while (!applied)
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             settle();
@@ -551,7 +556,7 @@ void BM_StormEqualList(benchmark::State &state)
     c.deliver(frame);
     c.restartMeters();
     for (auto _ : state)
-        state.SetIterationTime(c.deliver(frame)); // each time a frame of its own, as received
+        state.SetIterationTime(c.deliver(frame, Client::Expect::Equal)); // a frame of its own each time
     countThreads(state, c.guiSeconds, c.otherSeconds);
     state.SetItemsProcessed(state.iterations());
     c.clear();
