@@ -60,9 +60,15 @@ int ActiveAlarmModelRunner::comparedCount() const
     return m_compared;
 }
 
+bool ActiveAlarmModelRunner::isSettled() const
+{
+    QMutexLocker lock(&m_mutex);
+    return !m_hasWaiting && !m_comparing && !m_unapplied && m_resetsRequested == 0 && !m_scheduled;
+}
+
 void ActiveAlarmModelRunner::scheduleLocked()
 {
-    if (m_scheduled || !(m_resetsRequested > 0 || (m_hasWaiting && !m_unapplied)))
+    if (m_scheduled || !(m_resetsRequested > 0 || (m_hasWaiting && !m_unapplied && !m_comparing)))
         return;
     m_scheduled = true;
     QMetaObject::invokeMethod(this, "work", Qt::QueuedConnection);
@@ -89,10 +95,23 @@ void ActiveAlarmModelRunner::work()
             return;
         std::swap(frame, m_waiting);
         m_hasWaiting = false;
-        m_unapplied = true;
+        m_comparing = true;
         ++m_compared;
     }
-    emit listCompared(compare(frame));
+    const ActiveAlarmChanges changes = compare(frame);
+    const bool found = !changes.isEmpty();
+    {
+        QMutexLocker lock(&m_mutex);
+        m_comparing = false;
+        // A list equal to the last has nothing for the GUI thread: it is not woken, and
+        // the next list may be compared at once.
+        m_unapplied = found;
+        if (!found)
+            scheduleLocked();
+    }
+    if (found)
+        emit listCompared(changes);
+    emit listTaken(changes.size());
 }
 
 void ActiveAlarmModelRunner::updateActiveAlarmsModel(QList<AlarmLog> alarms)

@@ -45,6 +45,9 @@ public:
     // Lists taken in and lists compared since the start (for tests and diagnostics).
     int offeredCount() const;
     int comparedCount() const;
+    // Thread-safe: true when no list waits, none is being compared and the findings sent
+    // have been applied; a list equal to the last is settled once it is compared.
+    bool isSettled() const;
 
 public slots:
     // Compares at once, on the calling thread.
@@ -58,10 +61,13 @@ signals:
     void removeAlog(AlarmLog alarm);
     void playAlarmSound(bool play);
     void aaStateChanged(QList<AlarmLog> alarms);
-    // The findings of one offered list (empty when it equals the previous one); emitted
-    // once per compared offered list, after `playAlarmSound`. The next waiting list is
-    // compared after `findingsApplied()`.
+    // The findings of one offered list, emitted after `playAlarmSound` when it differs from
+    // the previous one; the next waiting list is compared after `findingsApplied()`. A list
+    // equal to the previous one has no findings and leaves the receiver asleep.
     void listCompared(ActiveAlarmChanges changes);
+    // Emitted on the worker's thread when an offered list has been compared, with the
+    // number of its findings (0: it equals the previous one), after `listCompared`.
+    void listTaken(int findings);
     // Emitted when a reset has been reached, after every signal of the
     // comparisons queued before it.
     void resetDone();
@@ -83,6 +89,7 @@ private:
     bool m_hasWaiting = false;
     bool m_scheduled = false; // a compareWaiting is queued
     bool m_unapplied = false; // findings sent and not yet applied
+    bool m_comparing = false; // a list is taken and not yet compared
     int m_resetsRequested = 0;
     int m_offered = 0;
     int m_compared = 0;

@@ -10,8 +10,9 @@
 //   change: one alarm among N (10 000 and 100 000) is acknowledged (state, acknowledger,
 //           message); the lists are sorted by state, so the acknowledged row moves. The
 //           floor is the same cells set in a plain QStandardItemModel under a dynamically
-//           sorting QSortFilterProxyModel per view, in plain QTreeViews with uniform row
-//           heights, as our lists have
+//           sorting QSortFilterProxyModel per view, in plain QTreeViews with the view settings
+//           of our lists (uniform row heights, the column widths they end up with, font,
+//           alternating rows, selection mode, viewport size)
 //   equal:  the server sends the list again unchanged, against one change among as many
 //   memcmp: a second floor, what every list costs whatever is done with it: one comparison of
 //           the frame's bytes with the last frame's, as a bare memcmp
@@ -19,6 +20,7 @@
 #include "QorvexApi/message/messageparser.h"
 #include "QorvexApi/user/activealarmsmessage.h"
 #include "alarms/activealarmmodelmanager.h"
+#include "alarms/activealarmmodelrunner.h"
 #include "alarms/activealarmswidget.h"
 #include "alarms/alarmhandler.h"
 #include "alarms/alarmplayer.h"
@@ -35,6 +37,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QHeaderView>
 #include <QPaintEvent>
 #include <QSettings>
 #include <QSortFilterProxyModel>
@@ -42,9 +45,14 @@
 #include <QTemporaryDir>
 #include <QTreeView>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <ctime>
+#include <limits>
+#include <map>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -143,6 +151,26 @@ std::unique_ptr<msg::Message> arrived(const QByteArray &frame)
     return message;
 }
 
+// CPU time of the process and of this thread together, so that a timed region tells what
+// the other threads of the process spent in it: the worker's and the sound thread's share
+// in ours, nothing at all in a floor (anything there would be noise, not work of the path).
+struct CpuMark
+{
+    double process = processCpuSeconds();
+    double thread = tvbench::threadCpuSeconds();
+};
+
+struct CpuSpent
+{
+    double process = 0;
+    double others = 0; // by threads other than this one
+    static CpuSpent since(const CpuMark &mark)
+    {
+        const CpuMark now;
+        return {now.process - mark.process, (now.process - mark.process) - (now.thread - mark.thread)};
+    }
+};
+
 // Counts the repaints of the lists' viewports: every timed list must have painted both.
 class PaintCounter : public QObject
 {
@@ -174,6 +202,8 @@ struct Client
     PaintCounter painted;
     msg::MessageParser parser; // the connection's receive store
     double guiSeconds = 0;     // of the lists delivered, on this thread
+    double otherSeconds = 0;   // ... on the other threads: the worker's and the sound's
+    std::atomic<int> taken{0}; // lists the worker has compared
 
     // The changed row in sight in both lists: the last alarm, acknowledged, is the bottom row
     // of a list sorted by state; triggered, the last of the triggered rows, ten rows above.
@@ -187,12 +217,20 @@ struct Client
     Client()
     {
         CoreApp::instance()->setStepInterval(3600 * 1000);
+        // No server sends the clock messages of a session here: the watchdog would end the
+        // session it never had and leave a recovery running beside the figures.
+        Comm::instance()->setWatchdogInterval(std::numeric_limits<int>::max());
         AlarmHandler *hub = AlarmHandler::instance();
         hub->setModel(&plant().db);
         hub->init(Comm::instance());
         hub->setAlarmDefinitions(&plant().definitions);
-        hub->setSoundDisabled(true);
+        // As the client core does: the sound follows the setting (on), so every list asks for it.
+        hub->setSoundDisabled(!ProjectSettings::instance()->alarmSoundEnabled());
         hub->startModelProcess(true);
+        // Told on the worker's thread, as it finishes a list.
+        QObject::connect(
+            hub->modelManager()->runner(), &ActiveAlarmModelRunner::listTaken, hub->modelManager()->runner(),
+            [this] { ++taken; }, Qt::DirectConnection);
         for (int i = 0; i < Views; ++i) {
             lists.push_back(std::make_unique<ActiveAlarmsWidget>());
             lists.back()->resize(ViewSize);
@@ -206,15 +244,24 @@ struct Client
     // each appended to its receive store and every complete frame taken out into a message
     // and handed to the protocol client. Returns the process's CPU time from the first piece
     // until the worker has compared the list and the table, both lists and their repaints are
-    // done.
-    double deliver(const QByteArray &frame)
+    // done. A list equal to the last leaves this thread out of it: it is done when the worker
+    // has compared it, which this thread learns by looking now and then, uncounted, so that
+    // the worker need not wake it (the client's worker wakes nobody for such a list). The
+    // worker's and the sound thread's time counts whenever it falls: it is taken as the
+    // process's less this thread's.
+    enum class Expect
+    {
+        Changes,
+        Equal
+    };
+    double deliver(const QByteArray &frame, Expect expect = Expect::Changes)
     {
         ActiveAlarmModelManager *manager = AlarmHandler::instance()->modelManager();
         bool applied = false;
         const QMetaObject::Connection done = QObject::connect(
             manager, &ActiveAlarmModelManager::activeAlarmListApplied, [&applied] { applied = true; });
-        const double start = processCpuSeconds();
-        const double guiStart = tvbench::threadCpuSeconds();
+        const int takenBefore = taken.load();
+        const CpuMark start;
         for (int at = 0; at < frame.size(); at += vorn::core::socket::ReadChunkSize) {
             parser.appendBinaryData(frame.constData() + at,
                                     std::min(frame.size() - at, vorn::core::socket::ReadChunkSize));
@@ -222,14 +269,30 @@ struct Client
             while (parser.parseNextMessage(message))
                 Comm::instance()->onMessageReceived(message);
         }
-        // The worker compares on its own thread; this thread sleeps meanwhile.
-        while (!applied)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        settle();
-        const double spent = processCpuSeconds() - start;
-        guiSeconds += tvbench::threadCpuSeconds() - guiStart;
+        double gui = 0;
+        if (expect == Expect::Equal) {
+            gui = tvbench::threadCpuSeconds() - start.thread;
+            while (taken.load() == takenBefore)
+                std::this_thread::sleep_for(std::chrono::microseconds(20));
+        } else {
+            // The worker compares on its own thread; this thread sleeps meanwhile.
+            while (!applied)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            settle();
+            gui = tvbench::threadCpuSeconds() - start.thread;
+        }
+        const CpuMark end;
+        const double others = (end.process - end.thread) - (start.process - start.thread);
+        guiSeconds += gui;
+        otherSeconds += others;
         QObject::disconnect(done);
-        return spent;
+        return gui + others;
+    }
+
+    void restartMeters()
+    {
+        guiSeconds = 0;
+        otherSeconds = 0;
     }
 
     void clear()
@@ -295,8 +358,82 @@ PlainClient &plainClient()
     return *gPlainClient;
 }
 
+// The two lists of the change figures: the last alarm triggered, then acknowledged. Sorted by
+// state, the changed row keeps its place between the triggered and the acknowledged rows.
+struct ChangeLists
+{
+    QList<AlarmLog> triggered;
+    QList<AlarmLog> acknowledged;
+    int changed;
+
+    explicit ChangeLists(int count)
+        : triggered(Plant::list(count))
+        , acknowledged(triggered)
+        , changed(count - 1)
+    {
+        acknowledged[changed] = Plant::log(changed, AlarmAcknowledged);
+    }
+};
+
+// What the client's alarm lists show the change with: the same settings make the floor's
+// views, so that the floor paints what ours paints (the same cells at the same widths in a
+// viewport of the same size) and only the way there differs.
+struct ListViewSettings
+{
+    QSize viewSize;     // the tree view's, frame included
+    QSize viewportSize; // what that leaves for the rows
+    QFont font;
+    bool alternatingRowColors = false;
+    QAbstractItemView::SelectionMode selectionMode = QAbstractItemView::SingleSelection;
+    QVector<int> columnWidths; // as fitted by the client at the changed row
+
+    void applyTo(QTreeView *view) const
+    {
+        view->setFont(font);
+        view->setAlternatingRowColors(alternatingRowColors);
+        view->setSelectionMode(selectionMode);
+        view->resize(viewSize);
+        for (int column = 0; column < columnWidths.size(); ++column)
+            view->header()->resizeSection(column, columnWidths.at(column));
+    }
+};
+
+// The settings of the client's lists as they end up for N alarms: filled with the changed
+// list, at the bottom where the changed row is, their columns fitted. Taken once per N.
+const ListViewSettings &clientViewSettings(int count)
+{
+    static std::map<int, ListViewSettings> taken;
+    const auto found = taken.find(count);
+    if (found != taken.end())
+        return found->second;
+    Client &c = client();
+    const ChangeLists lists(count);
+    c.clear();
+    const QByteArray triggered = Plant::frame(lists.triggered);
+    const QByteArray acknowledged = Plant::frame(lists.acknowledged);
+    c.deliver(triggered);
+    c.deliver(acknowledged);
+    c.showBottom();
+    // The lists fit their columns to the rows in sight when a list changes them, not when
+    // scrolled: the changes there fit them as they are while the figure is taken.
+    c.deliver(triggered);
+    c.deliver(acknowledged);
+    const MTreeView *view = c.lists.front()->treeView();
+    ListViewSettings settings;
+    settings.viewSize = view->size();
+    settings.viewportSize = view->viewport()->size();
+    settings.font = view->font();
+    settings.alternatingRowColors = view->alternatingRowColors();
+    settings.selectionMode = view->selectionMode();
+    for (int column = 0; column < view->header()->count(); ++column)
+        settings.columnWidths.append(view->header()->sectionSize(column));
+    c.clear();
+    return taken.emplace(count, settings).first->second;
+}
+
 // The floor of a change: a plain model under a dynamically sorting proxy per view, in plain
-// tree views with uniform row heights, sorted by state as our lists are.
+// tree views with uniform row heights and the client's view settings, sorted by state as our
+// lists are.
 struct PlainSortedClient
 {
     QStandardItemModel model{0, AAC_ColumnCount};
@@ -304,7 +441,7 @@ struct PlainSortedClient
     std::vector<std::unique_ptr<QTreeView>> views;
     PaintCounter painted;
 
-    explicit PlainSortedClient(const QList<AlarmLog> &alarms)
+    PlainSortedClient(const QList<AlarmLog> &alarms, const ListViewSettings &settings)
     {
         model.setHorizontalHeaderLabels(ActiveAlarmModelManager::headerLabels());
         for (const AlarmLog &a : alarms)
@@ -318,11 +455,25 @@ struct PlainSortedClient
             views.back()->setModel(proxies.back().get());
             views.back()->setSortingEnabled(true);
             views.back()->sortByColumn(AAC_State, Qt::DescendingOrder);
-            views.back()->resize(ViewSize);
+            settings.applyTo(views.back().get());
             views.back()->show();
             painted.watch(views.back()->viewport());
         }
         settle();
+    }
+
+    // True when every view lays its rows out as the client's lists do.
+    bool matches(const ListViewSettings &settings) const
+    {
+        for (const auto &view : views) {
+            if (view->viewport()->size() != settings.viewportSize)
+                return false;
+            for (int column = 0; column < settings.columnWidths.size() - 1; ++column) {
+                if (view->header()->sectionSize(column) != settings.columnWidths.at(column))
+                    return false;
+            }
+        }
+        return true;
     }
 };
 
@@ -331,6 +482,13 @@ void countPaints(benchmark::State &state, int paints, qint64 area = 0)
 {
     state.counters["area"] = benchmark::Counter(double(area), benchmark::Counter::kAvgIterations);
     state.counters["paints"] = benchmark::Counter(paints, benchmark::Counter::kAvgIterations);
+}
+
+// CPU time per list on this thread and on the process's other threads, as counters.
+void countThreads(benchmark::State &state, double guiSeconds, double otherSeconds)
+{
+    state.counters["gui_us"] = benchmark::Counter(guiSeconds * 1e6, benchmark::Counter::kAvgIterations);
+    state.counters["others_us"] = benchmark::Counter(otherSeconds * 1e6, benchmark::Counter::kAvgIterations);
 }
 
 void BM_StormFill(benchmark::State &state)
@@ -367,12 +525,9 @@ void BM_PlainFill(benchmark::State &state)
 void BM_StormOneChange(benchmark::State &state)
 {
     Client &c = client();
-    const int count = int(state.range(0));
-    QList<AlarmLog> alarms = Plant::list(count);
-    const QByteArray triggered = Plant::frame(alarms);
-    const int changed = count - 1;
-    alarms[changed] = Plant::log(changed, AlarmAcknowledged);
-    const QByteArray acknowledged = Plant::frame(alarms);
+    const ChangeLists lists(int(state.range(0)));
+    const QByteArray triggered = Plant::frame(lists.triggered);
+    const QByteArray acknowledged = Plant::frame(lists.acknowledged);
     c.clear();
     c.deliver(triggered);
     c.deliver(acknowledged);
@@ -380,13 +535,13 @@ void BM_StormOneChange(benchmark::State &state)
     bool acked = true;
     const int paintsBefore = c.painted.paints;
     const qint64 areaBefore = c.painted.area;
-    c.guiSeconds = 0;
+    c.restartMeters();
     for (auto _ : state) {
         acked = !acked;
         state.SetIterationTime(c.deliver(acked ? acknowledged : triggered));
     }
     countPaints(state, c.painted.paints - paintsBefore, c.painted.area - areaBefore);
-    state.counters["gui_us"] = benchmark::Counter(c.guiSeconds * 1e6, benchmark::Counter::kAvgIterations);
+    countThreads(state, c.guiSeconds, c.otherSeconds);
     state.SetItemsProcessed(state.iterations());
     c.clear();
 }
@@ -399,29 +554,32 @@ void BM_StormEqualList(benchmark::State &state)
     const QByteArray frame = Plant::frame(Plant::list(count));
     c.clear();
     c.deliver(frame);
-    c.guiSeconds = 0;
+    c.restartMeters();
     for (auto _ : state)
-        state.SetIterationTime(c.deliver(frame)); // each time a frame of its own, as received
-    state.counters["gui_us"] = benchmark::Counter(c.guiSeconds * 1e6, benchmark::Counter::kAvgIterations);
+        state.SetIterationTime(c.deliver(frame, Client::Expect::Equal)); // a frame of its own each time
+    countThreads(state, c.guiSeconds, c.otherSeconds);
     state.SetItemsProcessed(state.iterations());
     c.clear();
 }
 
 void BM_PlainOneChange(benchmark::State &state)
 {
-    const int count = int(state.range(0));
-    const QList<AlarmLog> alarms = Plant::list(count);
-    PlainSortedClient c(alarms);
-    const int changed = count - 1;
+    const ChangeLists lists(int(state.range(0)));
+    const ListViewSettings &settings = clientViewSettings(int(state.range(0)));
+    PlainSortedClient c(lists.triggered, settings);
+    if (!c.matches(settings)) {
+        state.SkipWithError("the plain views do not lay out as the client's lists");
+        return;
+    }
     bool acked = false;
     // As for ours: the changed row in sight, at the bottom of both lists.
-    auto change = [&c, changed](bool ack) {
-        const AlarmLog a = Plant::log(changed, ack ? AlarmAcknowledged : AlarmTriggered);
-        QStandardItem *stateItem = c.model.item(changed, AAC_State);
+    auto change = [&c, &lists](bool ack) {
+        const AlarmLog &a = ack ? lists.acknowledged.at(lists.changed) : lists.triggered.at(lists.changed);
+        QStandardItem *stateItem = c.model.item(lists.changed, AAC_State);
         stateItem->setBackground(ActiveAlarmModelManager::stateToColor(a.state));
         stateItem->setText(ActiveAlarmModelManager::stateToString(a.state));
-        c.model.item(changed, AAC_Acknowledger)->setText(a.acknowledger);
-        c.model.item(changed, AAC_AckMessage)->setText(a.ackMessage);
+        c.model.item(lists.changed, AAC_Acknowledger)->setText(a.acknowledger);
+        c.model.item(lists.changed, AAC_AckMessage)->setText(a.ackMessage);
     };
     change(true);
     settle();
@@ -431,34 +589,48 @@ void BM_PlainOneChange(benchmark::State &state)
     acked = true;
     const int paintsBefore = c.painted.paints;
     const qint64 areaBefore = c.painted.area;
+    double guiSeconds = 0;
+    double otherSeconds = 0;
     for (auto _ : state) {
         acked = !acked;
-        const double start = processCpuSeconds();
+        const CpuMark start;
         change(acked);
         settle();
-        state.SetIterationTime(processCpuSeconds() - start);
+        const CpuSpent spent = CpuSpent::since(start);
+        guiSeconds += spent.process - spent.others;
+        otherSeconds += spent.others;
+        state.SetIterationTime(spent.process);
     }
     countPaints(state, c.painted.paints - paintsBefore, c.painted.area - areaBefore);
+    countThreads(state, guiSeconds, otherSeconds);
     state.SetItemsProcessed(state.iterations());
 }
 
 // The second floor: every byte of a list must be looked at to know whether it changed. One
 // memcmp of the frame just taken in with the last one, in the same state of the caches.
+// (Google Benchmark's CPU column of this figure counts this thread over the whole iteration,
+// the frame's untimed copy into its message included; the timed memcmp is the time column.)
 void BM_FrameMemcmp(benchmark::State &state)
 {
     const int count = int(state.range(0));
     const QByteArray frame = Plant::frame(Plant::list(count));
     const std::unique_ptr<msg::Message> last = arrived(frame);
     int differ = 0;
+    double guiSeconds = 0;
+    double otherSeconds = 0;
     for (auto _ : state) {
         const std::unique_ptr<msg::Message> message = arrived(frame);
-        const double start = processCpuSeconds();
+        const CpuMark start;
         differ += std::memcmp(message->getBuffer() + msg::Message::ParameterOffset,
                               last->getBuffer() + msg::Message::ParameterOffset,
                               size_t(message->getBufferSize() - msg::Message::SizeOfAllFrame)) != 0;
-        state.SetIterationTime(processCpuSeconds() - start);
+        const CpuSpent spent = CpuSpent::since(start);
+        guiSeconds += spent.process - spent.others;
+        otherSeconds += spent.others;
+        state.SetIterationTime(spent.process);
     }
     benchmark::DoNotOptimize(differ);
+    countThreads(state, guiSeconds, otherSeconds);
     state.SetItemsProcessed(state.iterations());
     state.SetBytesProcessed(state.iterations() * qint64(frame.size()));
 }

@@ -1,4 +1,5 @@
 #include "alarms/activealarmmodelmanager.h"
+#include "alarms/activealarmmodelrunner.h"
 #include "alarms/alarmhandler.h"
 #include "alarms/alarmplayer.h"
 #include "alarmtestdb.h"
@@ -58,13 +59,15 @@ void TstAlarmHandler::initTestCase()
     hub->setAlarmDefinitions(&m_db->alarms);
 }
 
-// As the protocol client delivers a list; waits until its changes are applied.
+// As the protocol client delivers a list; waits until it is compared and its changes applied.
 void TstAlarmHandler::deliver(const QList<AlarmLog> &alarms)
 {
-    QSignalSpy applied(AlarmHandler::instance()->modelManager(),
-                       &ActiveAlarmModelManager::activeAlarmListApplied);
+    ActiveAlarmModelRunner *runner = AlarmHandler::instance()->modelManager()->runner();
+    const int offered = runner->offeredCount();
     receiveActiveAlarms(m_comm, alarms);
-    QVERIFY(applied.wait(5000));
+    QCOMPARE(runner->offeredCount(), offered + 1);
+    // A list equal to the last is done once compared; any other once applied.
+    QTRY_VERIFY_WITH_TIMEOUT(runner->isSettled(), 5000);
 }
 
 void TstAlarmHandler::listsDroppedUntilStarted()

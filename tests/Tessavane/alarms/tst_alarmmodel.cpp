@@ -33,6 +33,7 @@ private slots:
     void tagLookups();
     void duplicateAlarmIds();
     void floodAppliesOnlyTheNewest();
+    void equalListLeavesTheGuiThreadAlone();
     void resultsOfListsBeforeResetAreDropped();
     void blocksKeepSortedFilteredViewsRight();
     void longListIsAppliedInSlicesPerEventPass();
@@ -69,9 +70,9 @@ void TstAlarmModel::cleanup()
 
 void TstAlarmModel::feed(const QList<AlarmLog> &alarms)
 {
-    QSignalSpy applied(m_manager.get(), &ActiveAlarmModelManager::activeAlarmListApplied);
     m_manager->updateActiveAlarmsModel(alarms);
-    QVERIFY(applied.wait(5000));
+    // A list equal to the last is done once compared; any other once applied.
+    QTRY_VERIFY_WITH_TIMEOUT(m_manager->runner()->isSettled(), 5000);
 }
 
 QString TstAlarmModel::cell(int row, int column, int role) const
@@ -334,6 +335,34 @@ void TstAlarmModel::duplicateAlarmIds()
         feed({});
         QCOMPARE(m_manager->getActiveAlarmsModel()->rowCount(), 0);
     }
+}
+
+// The server sends its whole list again and again, mostly unchanged: such a list is done on
+// the worker, with no findings posted to the GUI thread, and the lists after it go on as
+// before.
+void TstAlarmModel::equalListLeavesTheGuiThreadAlone()
+{
+    const QList<AlarmLog> list{alarmLog(100, AlarmTriggered), alarmLog(102, AlarmIdle)};
+    feed(list);
+    QSignalSpy sound(m_manager.get(), &ActiveAlarmModelManager::playAlarmSound);
+    QSignalSpy compared(m_manager->runner(), &ActiveAlarmModelRunner::listCompared);
+    QSignalSpy taken(m_manager->runner(), &ActiveAlarmModelRunner::listTaken);
+    QSignalSpy applied(m_manager.get(), &ActiveAlarmModelManager::activeAlarmListApplied);
+    QSignalSpy updated(m_manager.get(), &ActiveAlarmModelManager::modelUpdated);
+    for (int i = 0; i < 3; ++i)
+        feed(list);
+    QTRY_COMPARE(taken.count(), 3);
+    QCoreApplication::processEvents();
+    QCOMPARE(compared.count(), 0);
+    QCOMPARE(applied.count(), 0);
+    QCOMPARE(updated.count(), 0);
+    QCOMPARE(sound.count(), 3); // the sound is still asked for with every list
+    QCOMPARE(taken.first().first().toInt(), 0);
+
+    feed({alarmLog(100, AlarmAcknowledged, -1, QStringLiteral("ann"), QStringLiteral("seen")),
+          alarmLog(102, AlarmIdle)});
+    QCOMPARE(applied.count(), 1);
+    QCOMPARE(cell(0, AAC_State), QStringLiteral("[ACK] ALARM ACKNOWLEDGED"));
 }
 
 // Lists that come faster than they are compared and applied wait in one place, where the
