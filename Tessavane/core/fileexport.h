@@ -20,7 +20,8 @@ using Writer = std::function<bool(const QString &fileName)>;
 // without running the writer, when owner goes.
 bool saveAs(const QObject *owner, QWidget *parent, const QString &filter, const Writer &write);
 
-// Runs the writer into fileName and tells a failure; returns what the writer returned.
+// Runs the writer into fileName and tells a failure, over the window of parent (else of
+// owner) without waiting for the answer; returns what the writer returned.
 bool writeAndTell(const QObject *owner, QWidget *parent, const QString &fileName, const Writer &write);
 
 } // namespace FileExport

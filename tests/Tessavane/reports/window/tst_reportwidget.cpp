@@ -447,23 +447,28 @@ void TestReportWidget::exportWritesOrSaysWhyNot()
     QTemporaryDir dir;
     const QString path = dir.filePath(writable ? QStringLiteral("export") : QStringLiteral("gone/export"));
     QString told;
-    // The file dialog gets the path, a message is read and closed.
-    QTimer answer;
-    connect(&answer, &QTimer::timeout, this, [&] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (auto *files = qobject_cast<QFileDialog *>(modal)) {
+    // The file dialog gets the path; a message, whether it waits for its answer or
+    // not, is read and closed.
+    const auto answer = [&] {
+        if (auto *files = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
             files->selectFile(path);
             static_cast<QDialog *>(files)->accept();
-        } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-            told = box->text();
-            box->accept();
         }
-    });
-    answer.start(10);
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) {
+                told = box->text();
+                box->done(QMessageBox::Ok);
+            }
+        }
+    };
+    QTimer answering;
+    connect(&answering, &QTimer::timeout, this, answer);
+    answering.start(10);
     auto *widget = m_window->findChild<QAbstractButton *>(button);
     QVERIFY(widget);
     widget->click();
-    answer.stop();
+    answering.stop();
+    answer();
     const bool written = QFileInfo(path).size() > 0;
     // One or the other, never both, never neither.
     QVERIFY2(written == told.isEmpty(),
