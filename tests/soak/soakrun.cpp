@@ -13,6 +13,8 @@
 #include "QorvexApi/connection/systemcacertificates.h"
 #include "QorvexApi/user/tagrequestmessage.h"
 #include "alarms/activealarmswidget.h"
+#include "alarms/activealarmtable.h"
+#include "alarms/alarmhandler.h"
 #include "app/mainwindow.h"
 #include "app/startup.h"
 #include "core/comm.h"
@@ -302,6 +304,7 @@ private:
         connect(&m_sim, &QProcess::readyRead, this, [this] {
             const QStringList lines = QString::fromUtf8(m_sim.readAll()).split(QLatin1Char('\n'));
             for (const QString &line : lines) {
+                noteAlarmsSeen(line);
                 if (!line.trimmed().isEmpty() && m_options.verbose)
                     out() << "  sim> " << line << Qt::endl;
             }
@@ -347,6 +350,7 @@ private:
 
     void sim(const QString &command)
     {
+        m_lastServerCommandAt = m_clock.elapsed();
         record(QStringLiteral("server: ") + command);
         m_sim.write(command.toUtf8() + '\n');
         ++m_faults;
@@ -440,6 +444,9 @@ private:
         m_leaveInExport = false;
         m_armedExport = ArmedExport();
         if (loggedOut()) {
+            // A break between shifts: what the session left behind is counted.
+            if (m_clock.elapsed() < m_stayOutUntil)
+                return;
             if (chance(0.15))
                 fault();
             else if (chance(0.6))
@@ -467,12 +474,19 @@ private:
             alarmPage(true);
             return;
         }
+        if (m_clock.elapsed() < m_quietUntil) {
+            if (chance(0.5))
+                openPage();
+            else
+                zoomAndPan();
+            return;
+        }
         if (chance(0.12)) {
             fault();
             return;
         }
-        static const std::vector<double> weights{22, 28, 8, 5, 1, 8, 4, 2, 3, 5, 4,
-                                                 4,  2,  2, 3, 3, 3, 3, 2, 1, 6, 3};
+        static const std::vector<double> weights{22, 28, 8, 5, 1, 8, 4, 2, 3, 5, 4, 4,
+                                                 2,  2,  3, 3, 3, 3, 2, 1, 6, 3, 2};
         switch (std::discrete_distribution<int>(weights.begin(), weights.end())(m_rng)) {
         case 0:
             openPage();
@@ -545,6 +559,9 @@ private:
             break;
         case 21:
             windowCommand();
+            break;
+        case 22:
+            quietSpell();
             break;
         }
     }
@@ -711,6 +728,8 @@ private:
 
     void logOut()
     {
+        if (chance(0.3))
+            m_stayOutUntil = m_clock.elapsed() + between(4000, 6000);
         record(QStringLiteral("log out"));
         later([this] { ui()->actionLog_out->trigger(); });
     }
@@ -1411,6 +1430,19 @@ private:
         later([button] { QTest::mousePress(button, Qt::LeftButton); });
     }
 
+    // A quiet spell: every fault undone at once, then a while of plain
+    // operator work with no server command, in which the alarm list must come
+    // to hold what the server lists.
+    void quietSpell()
+    {
+        for (const auto &undo : qAsConst(m_undos))
+            sim(undo.second);
+        m_undos.clear();
+        sim(QStringLiteral("calm"));
+        m_quietUntil = m_clock.elapsed() + between(20000, 35000);
+        record(QStringLiteral("quiet spell"));
+    }
+
     // The main window as an operator handles it over a shift: resized,
     // maximised and back, full screen, the page keys, and closed with the
     // exit question answered Cancel.
@@ -1510,7 +1542,7 @@ private:
             return;
         }
         if (now - m_modalSince < m_modalHoldMs) {
-            if (chance(0.05)) {
+            if (chance(0.05) && now >= m_quietUntil) {
                 // The classic: the project changes under an open dialog.
                 const int f = pick(3);
                 sim(f == 0   ? QStringLiteral("bump-version")
@@ -1721,6 +1753,7 @@ private:
 
         checkOrphans(now);
         checkExports(now);
+        askAlarmsSeen(now);
         if (now - m_lastBusyScan >= 1000) {
             checkBusy(now, qMin<qint64>(now - m_lastBusyScan, 1500));
             m_lastBusyScan = now;
@@ -1752,6 +1785,62 @@ private:
                       << Qt::endl;
             }
         }
+    }
+
+    // The alarm list holds what the server lists for the user once things
+    // are quiet: connected a while, no server command for a while and none
+    // waiting to be undone (a storm held, churn), no fault in force. The
+    // simulator says how many active alarms the session's rights let it see.
+    bool alarmsQuiet(qint64 now) const
+    {
+        return m_connected && running() && m_undos.isEmpty() && now > m_faultUntil && now > m_scenarioUntil &&
+               now - m_connectedSince > 10000 && now - m_lastServerCommandAt > 10000;
+    }
+
+    void askAlarmsSeen(qint64 now)
+    {
+        if (!alarmsQuiet(now)) {
+            m_alarmsMismatchSince = -1;
+            return;
+        }
+        if (now - m_alarmsAskedAt < 2000)
+            return;
+        m_alarmsAskedAt = now;
+        m_sim.write("alarms-seen\n");
+    }
+
+    void noteAlarmsSeen(const QString &line)
+    {
+        static const QRegularExpression seen(QStringLiteral("alarms seen: (\\S+) (\\d+)$"));
+        const QRegularExpressionMatch m = seen.match(line.trimmed());
+        const qint64 now = m_clock.elapsed();
+        // One session (the client's own), or the answer says nothing sure.
+        if (!m.hasMatch() || line.contains(QLatin1Char(',')) || !alarmsQuiet(now))
+            return;
+        const int server = m.captured(2).toInt();
+        ActiveAlarmTable *table =
+            AlarmHandler::instance() ? AlarmHandler::instance()->getActiveAlarmsModel() : nullptr;
+        if (!table)
+            return;
+        const int client = table->rowCount();
+        ++m_alarmComparisons;
+        if (client == server) {
+            m_alarmsMismatchSince = -1;
+            return;
+        }
+        if (m_alarmsMismatchSince < 0)
+            m_alarmsMismatchSince = now;
+        if (m_options.verbose)
+            out() << "soak: alarm list " << client << " rows, the server lists " << server << " for "
+                  << m.captured(1) << Qt::endl;
+        if (now - m_alarmsMismatchSince > AlarmsMismatchMs)
+            fail(QStringLiteral(
+                     "the alarm list has shown %1 rows for %2 s of quiet; the server lists %3 active "
+                     "alarms for %4")
+                     .arg(client)
+                     .arg((now - m_alarmsMismatchSince) / 1000)
+                     .arg(server)
+                     .arg(m.captured(1)));
     }
 
     // Whatever shows that a request runs: the busy animation of a page view,
@@ -1949,7 +2038,8 @@ public:
               << " MiB; widgets while logged out " << m_widgetBase << " at first, at most " << m_widgetPeak
               << " (" << m_widgetCounts << " counts), open files " << m_filesBase << " at first, at most "
               << m_filesPeak << ", threads " << m_threadsBase << " at first, at most " << m_threadsPeak
-              << "; exports checked " << m_exportsChecked << " (" << m_exportsWritten << " files)"
+              << "; exports checked " << m_exportsChecked << " (" << m_exportsWritten
+              << " files); alarm list compared with the server's " << m_alarmComparisons << " times"
               << Qt::endl;
         s_runEnded = true;
     }
@@ -2006,6 +2096,14 @@ private:
     bool m_interruptDownload = false;
     QString m_menuWish;
     bool m_exitQuestion = false;
+    qint64 m_stayOutUntil = 0;
+    qint64 m_quietUntil = 0;
+    // Alarms pushed by the server reach the list within a few polls.
+    static constexpr qint64 AlarmsMismatchMs = 15000;
+    qint64 m_lastServerCommandAt = 0;
+    qint64 m_alarmsAskedAt = 0;
+    qint64 m_alarmsMismatchSince = -1;
+    int m_alarmComparisons = 0;
     ArmedExport m_armedExport;
     QList<PendingExport> m_pendingExports;
     int m_exportsChecked = 0;
