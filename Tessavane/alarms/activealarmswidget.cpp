@@ -11,6 +11,7 @@
 #include "alarmsortmodel.h"
 #include "ui_activealarmswidget.h"
 
+#include "core/fileexport.h"
 #include "core/modelexporter.h"
 #include "core/projectsettings.h"
 #include "widgets/kit/mtreeview.h"
@@ -401,20 +402,13 @@ void ActiveAlarmsWidget::on_pushButton_back_clicked()
 }
 
 // Exports the rows the view shows (its filter model, in its sort order) without the
-// columns hidden in it. A failed or cancelled export is told: the operator would
-// otherwise take the file for written.
+// columns hidden in it; a failed or cancelled export is told.
 void ActiveAlarmsWidget::exportView(int format, const QString &fileFilter)
 {
-    const QString fileName =
-        NestedLoop::saveFileName(this, this, tr("Save File"), QDir::homePath(), fileFilter);
-    if (fileName.isEmpty())
-        return;
-    if (!ModelExporter::exportModelTo(static_cast<ModelExporter::Format>(format),
-                                      ui->treeView_alarmBanner->model(), fileName, getHiddenColumns())) {
-        NestedLoop::message(this, QMessageBox::Warning, this, tr("Export"),
-                            tr("The export to %1 was cancelled or could not be written.")
-                                .arg(QDir::toNativeSeparators(fileName)));
-    }
+    FileExport::saveAs(this, this, fileFilter, [this, format](const QString &fileName) {
+        return ModelExporter::exportModelTo(static_cast<ModelExporter::Format>(format),
+                                            ui->treeView_alarmBanner->model(), fileName, getHiddenColumns());
+    });
 }
 
 void ActiveAlarmsWidget::on_toolButton_export_filter_period_csv_clicked()

@@ -257,18 +257,6 @@ QToolButton:pressed{background-color: qlineargradient(spread:pad, x1:0, y1:0, x2
         <translation>Olay Zamanı</translation>
     </message>
     <message>
-        <source>Save File</source>
-        <translation>Dosyayı Kaydet</translation>
-    </message>
-    <message>
-        <source>Export</source>
-        <translation>Dışa Aktar</translation>
-    </message>
-    <message>
-        <source>The export to %1 was cancelled or could not be written.</source>
-        <translation>%1 dosyasına dışa aktarma iptal edildi ya da yazılamadı.</translation>
-    </message>
-    <message>
         <source>CSV File (*.csv)</source>
         <translation>CSV Dosyası (*.csv)</translation>
     </message>
@@ -555,10 +543,6 @@ QToolButton:pressed{background-color: qlineargradient(spread:pad, x1:0, y1:0, x2
     <message>
         <source>Export to CSV</source>
         <translation>CSV Olarak Dışa Aktar</translation>
-    </message>
-    <message>
-        <source>Save File</source>
-        <translation>Dosyayı Kaydet</translation>
     </message>
     <message>
         <source>HTML File (*.html)</source>
@@ -962,6 +946,21 @@ ARALIK DIŞINDA</translation>
     <message>
         <source>Cancel</source>
         <translation>İptal</translation>
+    </message>
+</context>
+<context>
+    <name>FileExport</name>
+    <message>
+        <source>Save File</source>
+        <translation>Dosyayı Kaydet</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>Dışa Aktar</translation>
+    </message>
+    <message>
+        <source>The export to %1 was cancelled or could not be written.</source>
+        <translation>%1 dosyasına dışa aktarma iptal edildi ya da yazılamadı.</translation>
     </message>
 </context>
 <context>
@@ -2070,10 +2069,6 @@ color:black;
     <message>
         <source>Query Timed Out! No reply from server...</source>
         <translation>Sorgu zaman aşımına uğradı! Sunucudan yanıt yok...</translation>
-    </message>
-    <message>
-        <source>Save File</source>
-        <translation>Dosyayı Kaydet</translation>
     </message>
     <message>
         <source>Table

@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QDateTime>
 #include <QFile>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QSaveFile>
 #include <QVector>
@@ -32,6 +33,11 @@ const QString kXmlRoot = QStringLiteral("ExportXML");
 
 // One run of a device writer: the visible columns, the texts of the model, buffered
 // writes that remember a failure, the progress window and the end of the device.
+//
+// With the window shown, events run between rows and the model may change under the
+// export (the alarm list in a storm): the rows are followed by identity, so each row
+// that was there at the start goes out once, wherever it has moved, rows that left are
+// left out, and a model replaced as a whole (reset, columns changed) fails the export.
 class ExportRun
 {
 public:
@@ -51,8 +57,18 @@ public:
         if (showProgress && qobject_cast<QApplication *>(QCoreApplication::instance())) {
             m_dialog.reset(new ExportProgressDialog);
             m_dialog->show();
+            followRows(columnCount);
         }
     }
+
+    ~ExportRun()
+    {
+        for (const QMetaObject::Connection &watch : qAsConst(m_watches))
+            QObject::disconnect(watch);
+    }
+
+    ExportRun(const ExportRun &) = delete;
+    ExportRun &operator=(const ExportRun &) = delete;
 
     bool open()
     {
@@ -70,11 +86,15 @@ public:
         return m_model ? m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString() : QString();
     }
 
+    // The row left the model since the export started: it is not written.
+    bool rowGone(int row) const { return !m_rowIndexes.isEmpty() && !m_rowIndexes.at(row).isValid(); }
+
     QString cell(int row, int column) const
     {
         if (!m_model)
             return QString();
-        const QVariant value = m_model->index(row, column).data(Qt::DisplayRole);
+        const int now = m_rowIndexes.isEmpty() ? row : m_rowIndexes.at(row).row();
+        const QVariant value = m_model->index(now, column).data(Qt::DisplayRole);
         return value.isNull() ? QString() : value.toString();
     }
 
@@ -97,7 +117,7 @@ public:
         // Counted as a nested loop: a teardown asked for meanwhile ends the export as
         // cancelled and runs once it has returned, not under it.
         const bool ran = NestedLoop::processEvents(m_model.data());
-        return ran && !m_dialog->isCancelled() && !m_model.isNull();
+        return ran && !m_dialog->isCancelled() && !m_model.isNull() && !m_replaced;
     }
 
     // Ends a complete run: commits a save file, else flushes and closes.
@@ -130,8 +150,27 @@ public:
     }
 
 private:
+    void followRows(int columnCount)
+    {
+        if (columnCount > 0) {
+            m_rowIndexes.reserve(m_rows);
+            for (int r = 0; r < m_rows; ++r)
+                m_rowIndexes.append(QPersistentModelIndex(m_model->index(r, 0)));
+        }
+        const auto replaced = [this] {
+            m_replaced = true;
+        };
+        QAbstractItemModel *model = m_model.data();
+        m_watches << QObject::connect(model, &QAbstractItemModel::modelAboutToBeReset, replaced)
+                  << QObject::connect(model, &QAbstractItemModel::columnsAboutToBeInserted, replaced)
+                  << QObject::connect(model, &QAbstractItemModel::columnsAboutToBeRemoved, replaced);
+    }
+
     QIODevice *m_device;
     QPointer<QAbstractItemModel> m_model;
+    QVector<QPersistentModelIndex> m_rowIndexes;
+    QList<QMetaObject::Connection> m_watches;
+    bool m_replaced = false;
     QVector<int> m_columns;
     int m_rows;
     int m_lastColumn = -1;
@@ -206,6 +245,8 @@ bool ReportEngine::writeCVSToDevice(QIODevice *device, QAbstractItemModel *model
     run.write(buffer);
 
     for (int r = 0; r < run.rows(); ++r) {
+        if (run.rowGone(r))
+            continue;
         for (int c : run.columns()) {
             buffer += ExportText::csvField(run.cell(r, c));
             if (!run.isLastColumn(c))
@@ -246,6 +287,8 @@ bool ReportEngine::writeHtmlToDevice(QIODevice *device, QAbstractItemModel *mode
     buffer += QLatin1String("</tr> \n");
 
     for (int r = 0; r < run.rows(); ++r) {
+        if (run.rowGone(r))
+            continue;
         buffer += QLatin1String("  <tr> \n");
         for (int c : run.columns()) {
             const QString text = ExportText::htmlEscaped(run.cell(r, c));
@@ -283,6 +326,8 @@ bool ReportEngine::writeXmlToDevice(QIODevice *device, QAbstractItemModel *model
     QString buffer =
         QLatin1String("<?xml version=\"1.0\" encoding=\"UTF-8\"?> \n<") + kXmlRoot + QLatin1String("> \n");
     for (int r = 0; r < run.rows(); ++r) {
+        if (run.rowGone(r))
+            continue;
         buffer += QLatin1String("  <Row ");
         for (int i = 0; i < run.columns().size(); ++i) {
             buffer += names.at(i) + QLatin1String(" = \"") +

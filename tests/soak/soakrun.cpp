@@ -7,11 +7,14 @@
 //
 //   soakrun --seed N --duration S [--rss-growth-mb M] [--verbose]
 
+#include "exportcheck.h"
 #include "soakwatch.h"
 
 #include "QorvexApi/connection/systemcacertificates.h"
 #include "QorvexApi/user/tagrequestmessage.h"
 #include "alarms/activealarmswidget.h"
+#include "alarms/activealarmtable.h"
+#include "alarms/alarmhandler.h"
 #include "app/mainwindow.h"
 #include "app/startup.h"
 #include "core/comm.h"
@@ -42,13 +45,16 @@
 #include <QComboBox>
 #include <QCommandLineParser>
 #include <QContextMenuEvent>
+#include <QDateTime>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGraphicsItem>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
 #include <QMenu>
@@ -298,6 +304,7 @@ private:
         connect(&m_sim, &QProcess::readyRead, this, [this] {
             const QStringList lines = QString::fromUtf8(m_sim.readAll()).split(QLatin1Char('\n'));
             for (const QString &line : lines) {
+                noteAlarmsSeen(line);
                 if (!line.trimmed().isEmpty() && m_options.verbose)
                     out() << "  sim> " << line << Qt::endl;
             }
@@ -335,6 +342,7 @@ private:
         // next is not that item's.
         if (!action.startsWith(QLatin1String("server:")))
             m_touchedView = nullptr;
+        noteLeaveDuringExports(action);
         if (m_options.verbose)
             out() << "step " << SoakJournal::instance().step() << " @" << m_clock.elapsed() / 1000
                   << "s: " << action << Qt::endl;
@@ -342,6 +350,7 @@ private:
 
     void sim(const QString &command)
     {
+        m_lastServerCommandAt = m_clock.elapsed();
         record(QStringLiteral("server: ") + command);
         m_sim.write(command.toUtf8() + '\n');
         ++m_faults;
@@ -433,7 +442,11 @@ private:
     {
         // An export asked for at the last action opened no file dialog.
         m_leaveInExport = false;
+        m_armedExport = ArmedExport();
         if (loggedOut()) {
+            // A break between shifts: what the session left behind is counted.
+            if (m_clock.elapsed() < m_stayOutUntil)
+                return;
             if (chance(0.15))
                 fault();
             else if (chance(0.6))
@@ -461,12 +474,19 @@ private:
             alarmPage(true);
             return;
         }
+        if (m_clock.elapsed() < m_quietUntil) {
+            if (chance(0.5))
+                openPage();
+            else
+                zoomAndPan();
+            return;
+        }
         if (chance(0.12)) {
             fault();
             return;
         }
-        static const std::vector<double> weights{22, 28, 8, 5, 1, 8, 4, 2, 3, 5,
-                                                 4,  2,  2, 2, 3, 3, 3, 3, 2, 1};
+        static const std::vector<double> weights{22, 28, 8, 5, 1, 8, 4, 2, 3, 5, 4, 4,
+                                                 2,  2,  3, 3, 3, 3, 2, 1, 6, 3, 2};
         switch (std::discrete_distribution<int>(weights.begin(), weights.end())(m_rng)) {
         case 0:
             openPage();
@@ -533,6 +553,15 @@ private:
             break;
         case 19:
             reloadAndInterrupt();
+            break;
+        case 20:
+            exportUnderFault();
+            break;
+        case 21:
+            windowCommand();
+            break;
+        case 22:
+            quietSpell();
             break;
         }
     }
@@ -699,6 +728,8 @@ private:
 
     void logOut()
     {
+        if (chance(0.3))
+            m_stayOutUntil = m_clock.elapsed() + between(4000, 6000);
         record(QStringLiteral("log out"));
         later([this] { ui()->actionLog_out->trigger(); });
     }
@@ -1045,17 +1076,42 @@ private:
                 }
             });
         } else {
-            static const char *const formats[] = {"csv", "excell", "xml", "html"};
-            const QString name =
-                QStringLiteral("toolButton_export_filter_period_") + QLatin1String(formats[pick(4)]);
-            record(QStringLiteral("alarm list: export ") + name);
-            later([target, name] {
-                if (!target)
-                    return;
-                if (auto *button = target->findChild<QAbstractButton *>(name); button && button->isEnabled())
-                    button->click();
-            });
+            alarmListExport(alarms);
         }
+    }
+
+    void alarmListExport(ActiveAlarmsWidget *alarms)
+    {
+        static const char *const formats[] = {"csv", "excell", "xml", "html"};
+        const QString name =
+            QStringLiteral("toolButton_export_filter_period_") + QLatin1String(formats[pick(4)]);
+        record(QStringLiteral("alarm list: export ") + name);
+        armExport(name, alarms->treeView());
+        QPointer<ActiveAlarmsWidget> target = alarms;
+        later([target, name] {
+            if (!target)
+                return;
+            if (auto *button = target->findChild<QAbstractButton *>(name); button && button->isEnabled())
+                button->click();
+        });
+    }
+
+    // An export of the alarm list or of a Reports tab log, half the time with
+    // a server fault in force: a storm or flood churning the list, a drop, a
+    // silent spell, or a query into the fault just before.
+    void exportUnderFault()
+    {
+        if (chance(0.5))
+            fault();
+        if (chance(0.5)) {
+            showTab(store()->alarmsTabIndex());
+            if (ActiveAlarmsWidget *alarms = shownAlarmList())
+                alarmListExport(alarms);
+            return;
+        }
+        if (chance(0.3))
+            reports(pick(4));
+        reportExport();
     }
 
     // The alarm and event logs of the Reports tab, exported.
@@ -1071,14 +1127,261 @@ private:
         const QString name = QStringLiteral("toolButton_export_filter_") +
                              QLatin1String(names[pick(int(sizeof names / sizeof *names))]);
         record(QStringLiteral("reports: export ") + name);
-        later([this, name] {
-            if (!store() || store()->reportsTabIndex() < 0)
+        // The button sits on its log's page: unless it is shown, that page is
+        // opened first (a tag query run), and the export asked for once it
+        // has slid in, whether its answer has come or not.
+        int delay = 0;
+        const auto *shown = reportChild<QAbstractButton>(qPrintable(name));
+        if (!shown || !shown->isVisible() ||
+            m_window->tabWidget()->currentIndex() != store()->reportsTabIndex()) {
+            reports(name.contains(QLatin1String("eventLogs"))   ? 3
+                    : name.contains(QLatin1String("alarmLogs")) ? 2
+                                                                : pick(2));
+            delay = between(600, 2500);
+        }
+        QTimer::singleShot(delay, this, [this, name] {
+            if (!store() || store()->reportsTabIndex() < 0 || !running() ||
+                QApplication::activeModalWidget() || QApplication::activePopupWidget())
                 return;
             showTab(store()->reportsTabIndex());
             if (auto *button = reportChild<QAbstractButton>(qPrintable(name));
-                button && button->isVisible() && button->isEnabled())
+                button && button->isVisible() && button->isEnabled()) {
+                armExport(name, reportResultView(name));
                 button->click();
+            }
         });
+    }
+
+    // Exports, checked: every file the client says it wrote is there, whole
+    // and well formed for its format, with the rows the list showed; an export
+    // that wrote nothing said so.
+
+    // The export a button asks for, until its file dialog is answered.
+    struct ArmedExport
+    {
+        bool armed = false;
+        ExportCheck::Format format = ExportCheck::Format::Csv;
+        QString source;
+        QPointer<QAbstractItemView> view;
+    };
+
+    struct PendingExport
+    {
+        ArmedExport what;
+        QString path;
+        // The export runs once its file dialog has returned, which a nested loop
+        // opened meanwhile (a page being built) holds back.
+        QPointer<QFileDialog> dialog;
+        qint64 chosenAt = 0;
+        qint64 dialogGoneAt = -1;
+        int rowsShown = -1;
+        bool modelChanged = false;
+        bool left = false;
+        bool cancelWish = false;
+        bool cancelled = false;
+        bool told = false;
+        std::shared_ptr<bool> changed;
+        QList<QMetaObject::Connection> watches;
+    };
+
+    static ExportCheck::Format exportFormatOf(const QString &button)
+    {
+        if (button.endsWith(QLatin1String("csv")))
+            return ExportCheck::Format::Csv;
+        if (button.endsWith(QLatin1String("xml")))
+            return ExportCheck::Format::Xml;
+        if (button.endsWith(QLatin1String("html")))
+            return ExportCheck::Format::Html;
+        return ExportCheck::Format::Xlsx;
+    }
+
+    // The list of the Reports tab whose rows an export button writes.
+    QAbstractItemView *reportResultView(const QString &button) const
+    {
+        const char *view = button.contains(QLatin1String("eventLogs"))   ? "treeView_eventLogs"
+                           : button.contains(QLatin1String("alarmLogs")) ? "treeView_alarmHistory"
+                                                                         : "tableView_tagPeriodFilter";
+        return reportChild<QAbstractItemView>(view);
+    }
+
+    void armExport(const QString &button, QAbstractItemView *view)
+    {
+        m_armedExport.armed = true;
+        m_armedExport.format = exportFormatOf(button);
+        m_armedExport.source = button;
+        m_armedExport.view = view;
+    }
+
+    void exportFileChosen(const ArmedExport &armed, QFileDialog *dialog, const QString &path, bool left,
+                          bool cancel)
+    {
+        if (!armed.armed)
+            return;
+        PendingExport pending;
+        pending.what = armed;
+        pending.path = path;
+        pending.dialog = dialog;
+        pending.chosenAt = m_clock.elapsed();
+        pending.left = left;
+        pending.cancelWish = cancel;
+        pending.changed = std::make_shared<bool>(false);
+        if (QAbstractItemModel *model = armed.view ? armed.view->model() : nullptr) {
+            pending.rowsShown = model->rowCount();
+            const std::shared_ptr<bool> changed = pending.changed;
+            const auto mark = [changed] {
+                *changed = true;
+            };
+            pending.watches << connect(model, &QAbstractItemModel::rowsInserted, this, mark)
+                            << connect(model, &QAbstractItemModel::rowsRemoved, this, mark)
+                            << connect(model, &QAbstractItemModel::modelReset, this, mark)
+                            << connect(model, &QAbstractItemModel::layoutChanged, this, mark)
+                            << connect(model, &QObject::destroyed, this, mark);
+            // The view showing another list meanwhile changes what it showed too.
+            if (armed.view)
+                pending.watches << connect(armed.view, &QObject::destroyed, this, mark);
+        }
+        m_pendingExports.append(pending);
+    }
+
+    // A log out, another profile or a new project version tears down the
+    // lists an export may still be writing: it then ends as cancelled.
+    void noteLeaveDuringExports(const QString &action)
+    {
+        if (!exportWindowShown())
+            return;
+        static const char *const leaves[] = {"log out", "profile", "server: bump-version"};
+        for (const char *leave : leaves) {
+            if (action.startsWith(QLatin1String(leave))) {
+                for (PendingExport &pending : m_pendingExports)
+                    pending.left = true;
+            }
+        }
+    }
+
+    static bool exportWindowShown()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->inherits("ExportProgressDialog") && w->isVisible())
+                return true;
+        }
+        return false;
+    }
+
+    static QString dialogText(QWidget *dialog)
+    {
+        if (auto *box = qobject_cast<QMessageBox *>(dialog))
+            return box->text();
+        QStringList texts;
+        for (QLabel *label : dialog->findChildren<QLabel *>())
+            texts << label->text();
+        return texts.join(QLatin1Char(' '));
+    }
+
+    // A dialog that opens while exports are pending tells their outcome; one
+    // that names a file it saved is held to that file.
+    void noteExportMessage(QWidget *modal)
+    {
+        if (qobject_cast<QFileDialog *>(modal) || qobject_cast<QMenu *>(modal))
+            return;
+        for (PendingExport &pending : m_pendingExports) {
+            if (!pending.dialog)
+                pending.told = true;
+        }
+        static const QRegularExpression savedInto(QStringLiteral("saved into (\\S+\\.xlsx)"));
+        const QRegularExpressionMatch m = savedInto.match(dialogText(modal));
+        if (!m.hasMatch())
+            return;
+        const QString path = m.captured(1);
+        if (path == std::exchange(m_lastSavedInto, path))
+            return;
+        const ExportCheck::Verdict verdict = ExportCheck::checkFile(path, ExportCheck::Format::Xlsx);
+        ++m_exportsChecked;
+        if (!verdict.ok)
+            fail(QStringLiteral("the client says it saved %1, but the file %2").arg(path, verdict.why));
+    }
+
+    // Judges each export once it has ended: no export window left, its
+    // message (if any) up.
+    void checkExports(qint64 now)
+    {
+        if (m_pendingExports.isEmpty())
+            return;
+        bool running = false;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->inherits("ExportProgressDialog") && w->isVisible()) {
+                running = true;
+                for (PendingExport &pending : m_pendingExports) {
+                    if (!pending.cancelWish || pending.cancelled)
+                        continue;
+                    if (auto *cancel = w->findChild<QAbstractButton *>(QStringLiteral("pushButton_cancel"))) {
+                        record(QStringLiteral("export: Cancel"));
+                        pending.cancelled = true;
+                        cancel->click();
+                    }
+                }
+            }
+        }
+        if (running)
+            return;
+        if (QWidget *modal = QApplication::activeModalWidget())
+            noteExportMessage(modal);
+        for (int i = 0; i < m_pendingExports.size();) {
+            PendingExport &pending = m_pendingExports[i];
+            if (pending.dialog) {
+                ++i;
+                continue;
+            }
+            // The export has run by the next pass: it writes in one go, or
+            // shows its progress window, or its message waits for an answer.
+            if (pending.dialogGoneAt < 0)
+                pending.dialogGoneAt = now;
+            if (now - pending.dialogGoneAt < 200) {
+                ++i;
+                continue;
+            }
+            for (const QMetaObject::Connection &c : qAsConst(pending.watches))
+                disconnect(c);
+            judgeExport(pending);
+            m_pendingExports.removeAt(i);
+        }
+    }
+
+    void judgeExport(const PendingExport &pending)
+    {
+        const QString what =
+            QStringLiteral("%1 export (%2) to %3")
+                .arg(ExportCheck::formatName(pending.what.format), pending.what.source, pending.path);
+        ++m_exportsChecked;
+        if (!QFileInfo::exists(pending.path)) {
+            // Cancelled by the operator, or the tab left under it: nothing to
+            // tell. Else a failure must say so.
+            // The list whose export it was gone (a log out, a new project) ends
+            // it unwritten, with no one left to tell.
+            if (pending.told || pending.cancelled || pending.left || !pending.what.view) {
+                if (m_options.verbose)
+                    out() << "soak: " << what << ": no file, "
+                          << (pending.told ? "told" : "cancelled or left") << Qt::endl;
+                return;
+            }
+            fail(what + QStringLiteral(": no file written and no message"));
+        }
+        const ExportCheck::Verdict verdict = ExportCheck::checkFile(pending.path, pending.what.format);
+        if (!verdict.ok)
+            fail(what + QStringLiteral(": broken file: ") + verdict.why);
+        ++m_exportsWritten;
+        const bool changed = *pending.changed;
+        if (verdict.blankRows > 0)
+            fail(what +
+                 QStringLiteral(": %1 of its %2 rows are blank%3")
+                     .arg(verdict.blankRows)
+                     .arg(verdict.dataRows)
+                     .arg(changed ? QStringLiteral(" (the list changed during the export)") : QString()));
+        if (!changed && pending.rowsShown >= 0 && verdict.dataRows != pending.rowsShown)
+            fail(what + QStringLiteral(": %1 rows written, the list showed %2")
+                            .arg(verdict.dataRows)
+                            .arg(pending.rowsShown));
+        if (m_options.verbose)
+            out() << "soak: " << what << ": " << verdict.dataRows << " rows, well formed" << Qt::endl;
     }
 
     // The Webview tab.
@@ -1127,6 +1430,99 @@ private:
         later([button] { QTest::mousePress(button, Qt::LeftButton); });
     }
 
+    // A quiet spell: every fault undone at once, then a while of plain
+    // operator work with no server command, in which the alarm list must come
+    // to hold what the server lists.
+    void quietSpell()
+    {
+        for (const auto &undo : qAsConst(m_undos))
+            sim(undo.second);
+        m_undos.clear();
+        sim(QStringLiteral("calm"));
+        m_quietUntil = m_clock.elapsed() + between(20000, 35000);
+        record(QStringLiteral("quiet spell"));
+    }
+
+    // The main window as an operator handles it over a shift: resized,
+    // maximised and back, full screen, the page keys, and closed with the
+    // exit question answered Cancel.
+    void windowCommand()
+    {
+        QPointer<MainWindow> window = m_window.get();
+        switch (pick(6)) {
+        case 0: {
+            const QSize size(between(480, 1600), between(360, 1200));
+            record(QStringLiteral("window resized to %1x%2").arg(size.width()).arg(size.height()));
+            later([window, size] {
+                if (window && !window->isFullScreen())
+                    window->resize(size);
+            });
+            break;
+        }
+        case 1:
+            record(QStringLiteral("window maximised"));
+            later([window] {
+                if (window && !window->isFullScreen())
+                    window->showMaximized();
+            });
+            break;
+        case 2:
+            record(QStringLiteral("window back to normal"));
+            later([window] {
+                if (window && !window->isFullScreen())
+                    window->showNormal();
+            });
+            break;
+        case 3:
+            record(QStringLiteral("full screen toggled"));
+            later([this] { ui()->actionFullscreen->toggle(); });
+            break;
+        case 4: {
+            static const QKeySequence keys[] = {QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Minus),
+                                                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D)};
+            const QKeySequence key = keys[pick(3)];
+            record(QStringLiteral("key %1").arg(key.toString()));
+            later([window, key] {
+                if (!window)
+                    return;
+                QWidget *focus = QApplication::focusWidget();
+                QWidget *target = focus && focus->window() == window ? focus : window.data();
+                const int code = key[0];
+                QTest::keyClick(target, Qt::Key(code & ~Qt::KeyboardModifierMask),
+                                Qt::KeyboardModifiers(code & Qt::KeyboardModifierMask));
+            });
+            break;
+        }
+        case 5:
+            record(QStringLiteral("close the main window"));
+            m_exitQuestion = true;
+            later([this, window] {
+                if (!window)
+                    return;
+                window->close();
+                // Cancel keeps the window and its session.
+                if (!m_finishing && !window->isVisible())
+                    fail(QStringLiteral("the main window closed though the exit question was cancelled"));
+            });
+            break;
+        }
+    }
+
+    // The exit question is answered Cancel: Exit would end the run.
+    bool answerExitQuestion(QWidget *dialog)
+    {
+        if (!m_exitQuestion || !dialog->inherits("StatusMesageDialog"))
+            return false;
+        m_exitQuestion = false;
+        record(QStringLiteral("exit question: Cancel"));
+        QPointer<QDialog> target = static_cast<QDialog *>(dialog);
+        later([target] {
+            if (target)
+                target->reject();
+        });
+        return true;
+    }
+
     // Modal dialogs and popup menus: kept open a while (faults may strike
     // meanwhile), then answered as an operator would.
     void handleModal(QWidget *modal, qint64 now)
@@ -1142,10 +1538,11 @@ private:
             m_orphanSince = -1;
             record(
                 QStringLiteral("sees %1 \"%2\"").arg(modal->metaObject()->className(), modal->windowTitle()));
+            noteExportMessage(modal);
             return;
         }
         if (now - m_modalSince < m_modalHoldMs) {
-            if (chance(0.05)) {
+            if (chance(0.05) && now >= m_quietUntil) {
                 // The classic: the project changes under an open dialog.
                 const int f = pick(3);
                 sim(f == 0   ? QStringLiteral("bump-version")
@@ -1217,6 +1614,8 @@ private:
 
     void answerDialog(QWidget *dialog)
     {
+        if (answerExitQuestion(dialog))
+            return;
         // A file dialog (an export): a file in the run's folder, or cancelled.
         if (auto *files = qobject_cast<QFileDialog *>(dialog)) {
             QPointer<QFileDialog> target = files;
@@ -1228,13 +1627,18 @@ private:
             const int how = pick(4);
             if (leaveInExport)
                 record(QStringLiteral("leaves the Reports tab during the export"));
-            later([this, target, save, path, leaveInExport, how] {
-                if (!target)
+            const ArmedExport armed = std::exchange(m_armedExport, ArmedExport());
+            // Now and then the operator cancels the export's progress window.
+            const bool cancel = save && armed.armed && chance(0.15);
+            later([this, target, save, path, leaveInExport, how, armed, cancel] {
+                // Closed meanwhile (a teardown ends it): nothing left to answer.
+                if (!target || !target->isVisible())
                     return;
                 if (!save) {
                     target->reject();
                     return;
                 }
+                exportFileChosen(armed, target, path, leaveInExport, cancel);
                 if (leaveInExport)
                     later([this, how] { leave(how, true); });
                 // Typed into the name line as an operator would: selectFile()
@@ -1348,6 +1752,8 @@ private:
         }
 
         checkOrphans(now);
+        checkExports(now);
+        askAlarmsSeen(now);
         if (now - m_lastBusyScan >= 1000) {
             checkBusy(now, qMin<qint64>(now - m_lastBusyScan, 1500));
             m_lastBusyScan = now;
@@ -1379,6 +1785,62 @@ private:
                       << Qt::endl;
             }
         }
+    }
+
+    // The alarm list holds what the server lists for the user once things
+    // are quiet: connected a while, no server command for a while and none
+    // waiting to be undone (a storm held, churn), no fault in force. The
+    // simulator says how many active alarms the session's rights let it see.
+    bool alarmsQuiet(qint64 now) const
+    {
+        return m_connected && running() && m_undos.isEmpty() && now > m_faultUntil && now > m_scenarioUntil &&
+               now - m_connectedSince > 10000 && now - m_lastServerCommandAt > 10000;
+    }
+
+    void askAlarmsSeen(qint64 now)
+    {
+        if (!alarmsQuiet(now)) {
+            m_alarmsMismatchSince = -1;
+            return;
+        }
+        if (now - m_alarmsAskedAt < 2000)
+            return;
+        m_alarmsAskedAt = now;
+        m_sim.write("alarms-seen\n");
+    }
+
+    void noteAlarmsSeen(const QString &line)
+    {
+        static const QRegularExpression seen(QStringLiteral("alarms seen: (\\S+) (\\d+)$"));
+        const QRegularExpressionMatch m = seen.match(line.trimmed());
+        const qint64 now = m_clock.elapsed();
+        // One session (the client's own), or the answer says nothing sure.
+        if (!m.hasMatch() || line.contains(QLatin1Char(',')) || !alarmsQuiet(now))
+            return;
+        const int server = m.captured(2).toInt();
+        ActiveAlarmTable *table =
+            AlarmHandler::instance() ? AlarmHandler::instance()->getActiveAlarmsModel() : nullptr;
+        if (!table)
+            return;
+        const int client = table->rowCount();
+        ++m_alarmComparisons;
+        if (client == server) {
+            m_alarmsMismatchSince = -1;
+            return;
+        }
+        if (m_alarmsMismatchSince < 0)
+            m_alarmsMismatchSince = now;
+        if (m_options.verbose)
+            out() << "soak: alarm list " << client << " rows, the server lists " << server << " for "
+                  << m.captured(1) << Qt::endl;
+        if (now - m_alarmsMismatchSince > AlarmsMismatchMs)
+            fail(QStringLiteral(
+                     "the alarm list has shown %1 rows for %2 s of quiet; the server lists %3 active "
+                     "alarms for %4")
+                     .arg(client)
+                     .arg((now - m_alarmsMismatchSince) / 1000)
+                     .arg(server)
+                     .arg(m.captured(1)));
     }
 
     // Whatever shows that a request runs: the busy animation of a page view,
@@ -1487,6 +1949,42 @@ private:
             fail(QStringLiteral("%1 widgets alive while logged out, %2 at the first count after warm-up")
                      .arg(count)
                      .arg(m_widgetBase));
+        checkHandlesWhenLoggedOut();
+    }
+
+    // Open files and threads while logged out: what the sessions before left
+    // open. Measured, like the widgets, from the first count after warm-up.
+    void checkHandlesWhenLoggedOut()
+    {
+        const int files = entriesIn(QStringLiteral("/proc/self/fd"));
+        const int threads = entriesIn(QStringLiteral("/proc/self/task"));
+        if (files < 0 || threads < 0)
+            return;
+        if (m_filesBase < 0) {
+            m_filesBase = files;
+            m_threadsBase = threads;
+        }
+        m_filesPeak = qMax(m_filesPeak, files);
+        m_threadsPeak = qMax(m_threadsPeak, threads);
+        if (m_options.verbose)
+            out() << "soak: " << files << " open files, " << threads << " threads while logged out"
+                  << Qt::endl;
+        if (files > m_filesBase + FileGrowth)
+            fail(QStringLiteral("%1 files open while logged out, %2 at the first count after warm-up")
+                     .arg(files)
+                     .arg(m_filesBase));
+        if (threads > m_threadsBase + ThreadGrowth)
+            fail(QStringLiteral("%1 threads alive while logged out, %2 at the first count after warm-up")
+                     .arg(threads)
+                     .arg(m_threadsBase));
+    }
+
+    static int entriesIn(const QString &folder)
+    {
+        const QDir dir(folder);
+        return dir.exists()
+                   ? int(dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size())
+                   : -1;
     }
 
     void finish()
@@ -1538,7 +2036,11 @@ public:
               << m_longestPollWaitMs << " ms; resident memory after warm-up " << m_baselineRss / (1024 * 1024)
               << " MiB, peak " << m_peakRss / (1024 * 1024) << " MiB, at the end " << rss / (1024 * 1024)
               << " MiB; widgets while logged out " << m_widgetBase << " at first, at most " << m_widgetPeak
-              << " (" << m_widgetCounts << " counts)" << Qt::endl;
+              << " (" << m_widgetCounts << " counts), open files " << m_filesBase << " at first, at most "
+              << m_filesPeak << ", threads " << m_threadsBase << " at first, at most " << m_threadsPeak
+              << "; exports checked " << m_exportsChecked << " (" << m_exportsWritten
+              << " files); alarm list compared with the server's " << m_alarmComparisons << " times"
+              << Qt::endl;
         s_runEnded = true;
     }
 
@@ -1579,12 +2081,34 @@ private:
     int m_widgetBase = -1;
     int m_widgetPeak = 0;
     int m_widgetCounts = 0;
+    // One file or thread left per session adds up over a run of many; pools
+    // that keep idle threads a while, and the log file's rotation, stay below.
+    static constexpr int FileGrowth = 40;
+    static constexpr int ThreadGrowth = 24;
+    int m_filesBase = -1;
+    int m_filesPeak = 0;
+    int m_threadsBase = -1;
+    int m_threadsPeak = 0;
     GuiStates m_guiState = GUI_LOGGED_OUT;
     qint64 m_leaveAt = 0;
     bool m_leaveInExport = false;
     int m_acksLeft = 0;
     bool m_interruptDownload = false;
     QString m_menuWish;
+    bool m_exitQuestion = false;
+    qint64 m_stayOutUntil = 0;
+    qint64 m_quietUntil = 0;
+    // Alarms pushed by the server reach the list within a few polls.
+    static constexpr qint64 AlarmsMismatchMs = 15000;
+    qint64 m_lastServerCommandAt = 0;
+    qint64 m_alarmsAskedAt = 0;
+    qint64 m_alarmsMismatchSince = -1;
+    int m_alarmComparisons = 0;
+    ArmedExport m_armedExport;
+    QList<PendingExport> m_pendingExports;
+    int m_exportsChecked = 0;
+    QString m_lastSavedInto;
+    int m_exportsWritten = 0;
 
     QPointer<QWidget> m_modal;
     qint64 m_modalSince = 0;

@@ -556,18 +556,36 @@ void SimServer::sendClock(Session &session)
     send(session, clock);
 }
 
-void SimServer::sendAlarms(Session &session)
+QList<AlarmLog> SimServer::visibleAlarms(const Session &session, int *level) const
 {
-    user::ActiveAlarmsMessage message;
     QList<AlarmLog> visible;
-    int level = 0;
     for (const AlarmLog &log : mAlarms.activeAlarms()) {
         const pAlarmItem_t *d = mAlarms.definition(log.alarmId);
         if (d && session.user.allows(d->readRight1, d->readRight2)) {
             visible.append(log);
-            level = qMax(level, int(d->alarm_level));
+            if (level)
+                *level = qMax(*level, int(d->alarm_level));
         }
     }
+    return visible;
+}
+
+QString SimServer::alarmsSeen() const
+{
+    QStringList seen;
+    for (const Session *session : mSessions) {
+        if (session->loggedIn)
+            seen << QStringLiteral("%1 %2").arg(session->user.name).arg(visibleAlarms(*session).size());
+    }
+    seen.sort();
+    return QStringLiteral("alarms seen: ") + seen.join(QStringLiteral(", "));
+}
+
+void SimServer::sendAlarms(Session &session)
+{
+    user::ActiveAlarmsMessage message;
+    int level = 0;
+    QList<AlarmLog> visible = visibleAlarms(session, &level);
     QList<AlarmLog *> pointers;
     for (AlarmLog &log : visible) {
         pointers.append(&log);
@@ -1191,6 +1209,8 @@ QString SimServer::commandHelp()
         "commands:\n"
         "  status                  connections, logins, project version, active alarms, and\n"
         "                          what was sent in the last second\n"
+        "  alarms-seen             per logged-in session, the user and how many active alarms\n"
+        "                          its rights let it see\n"
         "  storm N                 raise N alarms at once and hold them raised\n"
         "  flood N                 raise N log entries at once over the alarms in turn (several\n"
         "                          entries per alarm when N exceeds them) and hold them\n"
@@ -1262,6 +1282,9 @@ QString SimServer::executeCommand(const QString &line)
             .arg(mAlarms.activeAlarms().size())
             .arg(silent() ? QStringLiteral(", silent") : QString())
             .arg(mMeter.describe(wallNow()));
+    }
+    if (command == QLatin1String("alarms-seen")) {
+        return alarmsSeen();
     }
     if (command == QLatin1String("storm")) {
         return storm(argument);

@@ -121,6 +121,10 @@ private:
     // (`drop-answers`): the request is taken and never answered.
     bool answerDropped(const QString &kind);
     QString calmStorm();
+    // The active alarms the session's rights let it see; level: the highest of their levels.
+    QList<AlarmLog> visibleAlarms(const Session &session, int *level = nullptr) const;
+    // "alarms seen: USER N, ..." over the logged-in sessions.
+    QString alarmsSeen() const;
     QString flood(const QString &argument);
     void onAlarmPushTimer();
 

@@ -2,6 +2,7 @@
 
 #include "alarms/alarmfiltermodel.h"
 #include "core/comm.h"
+#include "core/fileexport.h"
 #include "reports/engine/reportdataengine.h"
 #include "reports/engine/resultcolumns.h"
 #include "reports/pickers/pickeditemlist.h"
@@ -279,11 +280,8 @@ QList<int> AlarmReporting::hiddenResultColumns() const
 
 void AlarmReporting::exportAlarmLogs(int format, const QString &fileFilter)
 {
-    const QString fileName =
-        NestedLoop::saveFileName(this, nullptr, tr("Save File"), QDir::homePath(), fileFilter);
-    if (fileName.isEmpty())
-        return;
-    writeAlarmLogs(format, fileName);
+    FileExport::saveAs(this, nullptr, fileFilter,
+                       [this, format](const QString &fileName) { return writeAlarmLogs(format, fileName); });
 }
 
 bool AlarmReporting::writeAlarmLogs(int format, const QString &fileName) const

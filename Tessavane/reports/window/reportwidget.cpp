@@ -4,6 +4,7 @@
 #include "charts/plot/myqcplotwidget.h"
 #include "charts/plot/plotterwidget.h"
 #include "core/comm.h"
+#include "core/fileexport.h"
 #include "projectfiles/tagdatabase/tagchannelitemmodel.h"
 #include "reports/alarmreport/alarmreporting.h"
 #include "reports/engine/addnewchartdialog.h"
@@ -814,21 +815,19 @@ void ReportWidget::displayReportData(const QByteArray &answer)
     stopBusyAnimations();
 }
 
-// Exports: each writes the engine's last parsed result of its kind.
+// Exports: each writes the engine's last parsed result of its kind; one with no result
+// to write, or that fails, says so.
 
-QString ReportWidget::askExportFile(const QString &filter)
+void ReportWidget::exportResult(const QString &filter, const std::function<bool(const QString &)> &write)
 {
-    if (!m_engine)
-        return QString();
-    return NestedLoop::saveFileName(this, this, tr("Save File"), QDir::homePath(), filter);
+    FileExport::saveAs(this, this, filter,
+                       [this, write](const QString &file) { return m_engine && write(file); });
 }
 
 #define TV_EXPORT_SLOT(button, filter, call)                                                                 \
     void ReportWidget::on_##button##_clicked()                                                               \
     {                                                                                                        \
-        const QString file = askExportFile(QStringLiteral(filter));                                          \
-        if (!file.isEmpty())                                                                                 \
-            m_engine->call;                                                                                  \
+        exportResult(QStringLiteral(filter), [this](const QString &file) { return m_engine->call; });        \
     }
 
 TV_EXPORT_SLOT(toolButton_export_filter_period_excell, "Excell File (*.xlsx)",

@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
+
 #include "reports/window/reportwidgetform.h"
 
 class AlarmFilterModel;
@@ -183,7 +185,8 @@ private:
     bool readGuiSettingsIntoQuery();
     void stopBusyAnimations();
     // Asks a file name with the save dialog; empty when cancelled.
-    QString askExportFile(const QString &filter);
+    // Asks for the file and runs the writer; a failure is told.
+    void exportResult(const QString &filter, const std::function<bool(const QString &)> &write);
 
     Ui::ReportWidget *ui;
     TagChannelItemModel *m_tagDatabase = nullptr;

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -88,6 +90,8 @@ private slots:
     void writeFailureIsReported();
     void cancelKeepsTheOldFile();
     void teardownWaitsForTheExport();
+    void listChangingDuringExport_data();
+    void listChangingDuringExport();
 
 private:
     QTemporaryDir m_dir;
@@ -410,6 +414,68 @@ void TestModelExports::teardownWaitsForTheExport()
     QVERIFY(!ranDuringExport);
     QVERIFY(model.isNull());
     QCOMPARE(readFile(path), QByteArray("old"));
+}
+
+// The export lets events run between rows, and a live list (the alarm list in a storm)
+// changes meanwhile: each row still goes out once, whole, wherever it moved, rows that
+// left the list are left out, and a list replaced as a whole ends the export as failed.
+void TestModelExports::listChangingDuringExport_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("change");
+    for (const Format format : {ReportEngine::ExportCsv, ReportEngine::ExportHtml, ReportEngine::ExportXml}) {
+        for (const char *change : {"remove", "sort", "insert", "reset"}) {
+            QTest::addRow("%s %d", change, int(format)) << int(format) << QString::fromLatin1(change);
+        }
+    }
+}
+
+void TestModelExports::listChangingDuringExport()
+{
+    QFETCH(int, format);
+    QFETCH(QString, change);
+    constexpr int Rows = 200;
+    QStandardItemModel model(0, 2);
+    model.setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Value")});
+    QSet<QString> names;
+    for (int r = 0; r < Rows; ++r) {
+        const QString name = QStringLiteral("row %1").arg(r, 3, 10, QLatin1Char('0'));
+        names.insert(name);
+        model.appendRow({new QStandardItem(name), new QStandardItem(QString::number(r))});
+    }
+    // At the first progress point, after row 0 went out.
+    QTimer::singleShot(0, this, [&model, change] {
+        if (change == QLatin1String("remove"))
+            model.removeRows(10, 60);
+        else if (change == QLatin1String("sort"))
+            model.sort(0, Qt::DescendingOrder);
+        else if (change == QLatin1String("insert"))
+            model.insertRows(0, 30);
+        else
+            model.clear();
+    });
+    const QString path = m_dir.filePath(QStringLiteral("live-%1-%2").arg(change).arg(format));
+    const bool written = ReportEngine::exportModelTo(Format(format), &model, path, QList<int>());
+    if (change == QLatin1String("reset")) {
+        QVERIFY(!written);
+        QVERIFY(!QFile::exists(path));
+        return;
+    }
+    QVERIFY(written);
+    // The first column of every data row, as the format writes it.
+    const QString text = QString::fromUtf8(readFile(path));
+    static const QRegularExpression firstCells[] = {
+        QRegularExpression(QStringLiteral("^(.*?) ; .* \\n"), QRegularExpression::MultilineOption),
+        QRegularExpression(QStringLiteral("<td><strong>(.*?)</strong></td>")),
+        QRegularExpression(QStringLiteral("<Row c0.Name = \"(.*?)\"")),
+    };
+    QStringList rows;
+    for (auto it = firstCells[format].globalMatch(text); it.hasNext();)
+        rows << it.next().captured(1);
+    QSet<QString> unique(rows.begin(), rows.end());
+    QCOMPARE(unique.size(), rows.size()); // no row twice
+    QVERIFY2(unique.subtract(names).isEmpty(), "only rows of the list, none blank");
+    QCOMPARE(rows.size(), change == QLatin1String("remove") ? Rows - 60 : Rows);
 }
 
 QTEST_MAIN(TestModelExports)

@@ -12,14 +12,19 @@
 #include "reporttestdb.h"
 
 #include <QDateTimeEdit>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QStandardItemModel>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -48,6 +53,8 @@ private slots:
     void tagIdsSortAsNumbers();
     void buttonFonts_data();
     void buttonFonts();
+    void exportWritesOrSaysWhyNot_data();
+    void exportWritesOrSaysWhyNot();
 
 private:
     CoreTestEnv m_env;
@@ -410,6 +417,63 @@ void TestReportWidget::buttonFonts()
     QVERIFY(widget);
     QCOMPARE(widget->font().pointSize(), points);
     QCOMPARE(widget->font().bold(), bold);
+}
+
+// Every export button ends in a written file or a message saying it wrote none: with no
+// result to write yet, and with a result but a folder that does not exist.
+void TestReportWidget::exportWritesOrSaysWhyNot_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("withResult");
+    QTest::addColumn<bool>("writable");
+    for (const char *kind : {"period_csv", "period_excell", "period_html", "period_xml", "eventLogs_csv",
+                             "eventLogs_xls", "eventLogs_html", "eventLogs_xml", "alarmLogs_csv",
+                             "alarmLogs_xls", "alarmLogs_html", "alarmLogs_xml"}) {
+        const QString button = QStringLiteral("toolButton_export_filter_") + QLatin1String(kind);
+        QTest::newRow(kind) << button << false << true;
+    }
+    QTest::newRow("tag result, no such folder") << "toolButton_export_filter_period_csv" << true << false;
+    QTest::newRow("tag result, no such folder, xlsx")
+        << "toolButton_export_filter_period_excell" << true << false;
+}
+
+void TestReportWidget::exportWritesOrSaysWhyNot()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, withResult);
+    QFETCH(bool, writable);
+    if (withResult)
+        m_window->displayReportData(qCompress("<Report><Row c0.Time=\"10:00\" c1.Value=\"1.5\"/></Report>"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(writable ? QStringLiteral("export") : QStringLiteral("gone/export"));
+    QString told;
+    // The file dialog gets the path; a message, whether it waits for its answer or
+    // not, is read and closed.
+    const auto answer = [&] {
+        if (auto *files = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+            files->selectFile(path);
+            static_cast<QDialog *>(files)->accept();
+        }
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) {
+                told = box->text();
+                box->done(QMessageBox::Ok);
+            }
+        }
+    };
+    QTimer answering;
+    connect(&answering, &QTimer::timeout, this, answer);
+    answering.start(10);
+    auto *widget = m_window->findChild<QAbstractButton *>(button);
+    QVERIFY(widget);
+    widget->click();
+    answering.stop();
+    answer();
+    const bool written = QFileInfo(path).size() > 0;
+    // One or the other, never both, never neither.
+    QVERIFY2(written == told.isEmpty(),
+             qPrintable(QStringLiteral("written: %1, told: \"%2\"").arg(written).arg(told)));
+    QVERIFY2(written || told.contains(QDir::toNativeSeparators(path)), qPrintable(told));
 }
 
 QTEST_MAIN(TestReportWidget)
