@@ -434,7 +434,10 @@ void timeIdle(benchmark::State &state, QWidget *viewport, QWidget *strip, const 
     tvbench::PaintCounter painted(viewport);
     QWidget stripless;
     tvbench::PaintCounter stripPainted(strip ? strip : &stripless);
-    runEventLoop(1000); // the first passes and animations settle
+    // The first passes and animations settle: a chart's busy indicator turns
+    // until its first history requests end, two of its one-second looks here,
+    // where no server answers them.
+    runEventLoop(2500);
     qint64 pixels = 0;
     for (auto _ : state) {
         const int paints0 = painted.paints;

@@ -239,8 +239,11 @@ bool ScrollText::backdropKey(BackdropKey *key) const
     // then. The margin is what the view adds to an item for its antialiasing.
     const QRect onViewport =
         QRect(view->viewport()->mapFrom(view, geometry().topLeft()), size()).adjusted(-2, -2, 2, 2);
+    const QRectF onPage = view->mapToScene(onViewport).boundingRect();
     if (!view->rubberBandRect().isNull() ||
-        !view->items(onViewport, Qt::IntersectsItemBoundingRect).isEmpty())
+        !view->scene()
+             ->items(onPage, Qt::IntersectsItemBoundingRect, Qt::AscendingOrder, view->viewportTransform())
+             .isEmpty())
         return false;
     const auto *page = qobject_cast<const ScadaView *>(view);
     if (page && page->isAnimationVisible())
