@@ -189,15 +189,22 @@ void ScrollText::paintEvent(QPaintEvent *)
         m_buffer = QImage(size(), QImage::Format_ARGB32_Premultiplied);
     if (m_buffer.isNull())
         return;
-    m_buffer.fill(Qt::transparent);
-    QPainter bp(&m_buffer);
-    bp.fillRect(m_buffer.rect(), QColor(10, 10, 255, 200));
-    bp.setPen(Qt::white);
-    bp.setFont(font());
+    // The band with the copies of the text a period apart, laid as tiles of
+    // one period each, every tile the band with one copy drawn into it.
     const int step = qMax(1, m_period.width());
-    const int y = (height() - m_period.height()) / 2 + 2;
-    for (int x = qMin(-m_scrollPos, 0) + m_leftMargin; x < width(); x += step)
-        bp.drawStaticText(QPointF(x + 2, y), m_staticText);
+    const QImage &tile = textTile(step);
+    QPainter bp(&m_buffer);
+    bp.setCompositionMode(QPainter::CompositionMode_Source);
+    const int first = qMin(-m_scrollPos, 0) + m_leftMargin;
+    int covered = qMax(0, first - TileLead);
+    bp.fillRect(0, 0, covered, height(), bandColour());
+    for (int x = first; x < width(); x += step) {
+        bp.drawImage(x - TileLead, 0, tile);
+        covered = x - TileLead + step;
+    }
+    if (covered < width())
+        bp.fillRect(covered, 0, width() - covered, height(), bandColour());
+    bp.setCompositionMode(QPainter::CompositionMode_SourceOver);
 
     if (!m_alphaChannel.isNull()) {
         bp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
@@ -220,6 +227,24 @@ void ScrollText::paintEvent(QPaintEvent *)
                                          [](const ScrollingText &entry) { return entry.tagId != -1; });
     if (showsValues && StaleLook::active())
         StaleLook::paintOver(&p, rect());
+}
+
+const QImage &ScrollText::textTile(int step)
+{
+    const QString key = m_staticText.text() + QLatin1Char('\n') + font().key();
+    if (m_tile.width() == step && m_tile.height() == height() && key == m_tileKey)
+        return m_tile;
+    m_tileKey = key;
+    m_tile = QImage(step, height(), QImage::Format_ARGB32_Premultiplied);
+    if (m_tile.isNull())
+        return m_tile;
+    m_tile.fill(Qt::transparent);
+    QPainter p(&m_tile);
+    p.fillRect(m_tile.rect(), bandColour());
+    p.setPen(Qt::white);
+    p.setFont(font());
+    p.drawStaticText(QPointF(TileLead + 2, (height() - m_period.height()) / 2 + 2), m_staticText);
+    return m_tile;
 }
 
 bool ScrollText::BackdropKey::operator==(const BackdropKey &other) const

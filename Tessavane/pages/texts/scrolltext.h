@@ -3,6 +3,7 @@
 #include "projectfiles/scafiledata.h"
 
 #include <QBrush>
+#include <QColor>
 #include <QImage>
 #include <QList>
 #include <QPointer>
@@ -77,8 +78,16 @@ private:
         bool operator==(const BackdropKey &other) const;
     };
 
+    // A glyph may reach a little left of the place it is drawn at: a tile
+    // begins this far before its copy of the text, whose separator leaves
+    // room at its end.
+    static constexpr int TileLead = 8;
+    static QColor bandColour() { return QColor(10, 10, 255, 200); }
+
     void restartScrolling();
     void makeFadeMask();
+    // One period of the band with one copy of the text.
+    const QImage &textTile(int step);
     void watchParent(QWidget *parent);
     // The page beneath the strip, as its parent and the widgets below the
     // strip draw it there.
@@ -94,6 +103,8 @@ private:
     int m_scrollPos = StartPosition;
     QImage m_alphaChannel;
     QImage m_buffer;
+    QImage m_tile;
+    QString m_tileKey;
     QImage m_backdrop;
     BackdropKey m_backdropKey;
     bool m_backdropKept = false;

@@ -28,6 +28,7 @@
 #include <QQmlError>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStaticText>
 #include <QStyleOptionGraphicsItem>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -117,6 +118,7 @@ private slots:
     void scrollFadeMask();
     void scrollPlacement();
     void scrollStripShowsThePageBeneath();
+    void scrollStripPicture();
     void idlePageRepaintsOnlyWhatChanged();
     void manyChangedTextsCostNoExposedParts();
 
@@ -851,6 +853,52 @@ bool shows(QWidget *window, const QPoint &at, const QColor &expected)
 }
 
 } // namespace
+
+void TstTextItems::scrollStripPicture()
+{
+    // At any scroll position the strip shows its band with the copies of its
+    // text a period apart, faded at both ends, over what lies beneath it.
+    ScrollText strip;
+    strip.setText(QStringLiteral("jolly Level 3.3 m    Pump 1 running"));
+    strip.resize(700, strip.height());
+    strip.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&strip));
+    strip.scrollTimer()->stop(); // the test steps it
+    strip.dataTimer()->stop();
+    const int period = strip.period().width();
+    for (int steps : {0, 1, 31, 32, 33, 40, period / 2 + 7, period / 2 + 40}) {
+        while (steps-- > 0)
+            strip.timer_timeout();
+        QImage band(strip.size(), QImage::Format_ARGB32_Premultiplied);
+        band.fill(Qt::transparent);
+        QPainter p(&band);
+        p.fillRect(band.rect(), QColor(10, 10, 255, 200));
+        p.setPen(Qt::white);
+        p.setFont(strip.font());
+        QStaticText text(strip.staticText());
+        text.setTextFormat(Qt::PlainText);
+        text.prepare(QTransform(), strip.font());
+        const int y = (strip.height() - strip.period().height()) / 2 + 2;
+        for (int x = qMin(-strip.scrollPosition(), 0) + strip.leftMargin(); x < strip.width(); x += period)
+            p.drawStaticText(QPointF(x + 2, y), text);
+        p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        p.setClipRect(strip.width() - ScrollText::FadeWidth, 0, ScrollText::FadeWidth, strip.height());
+        p.drawImage(0, 0, strip.fadeMask());
+        p.setClipRect(0, 0, ScrollText::FadeWidth, strip.height());
+        if (strip.scrollPosition() < 0)
+            p.setOpacity((qMax(-8, strip.scrollPosition()) + 8) / 8.0);
+        p.drawImage(0, 0, strip.fadeMask());
+        p.end();
+        QImage expected(strip.size(), QImage::Format_ARGB32_Premultiplied);
+        expected.fill(strip.palette().color(QPalette::Window));
+        QPainter over(&expected);
+        over.drawImage(0, 0, band);
+        over.end();
+        const QImage shown = strip.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QCOMPARE(shown.size(), expected.size());
+        QVERIFY2(shown == expected, qPrintable(QStringLiteral("at position %1").arg(strip.scrollPosition())));
+    }
+}
 
 void TstTextItems::scrollStripShowsThePageBeneath()
 {
