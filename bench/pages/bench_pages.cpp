@@ -188,7 +188,7 @@ std::unique_ptr<tvbench::PlainPage> plainFloorPage(benchmark::State &state,
     data->deleteAllItemRecords();
     return floor;
 }
-// Viewport pixels painted per second by the last run of each variant.
+// Pixels of the view and its strip painted per second by the last run of each variant.
 std::map<std::string, double> idlePixelsPerSecond;
 
 // Refresh of the plant-size "Areas/Live values" page (2,000 values with the
@@ -425,29 +425,37 @@ struct Poller
     }
 };
 
-// Times the idle runs of a shown page; every run must have painted at each
-// strip step and each poll (paints of a step and a pass in one go count once).
-void timeIdle(benchmark::State &state, QWidget *viewport, const Poller &poller, const int &steps,
-              const std::string &name)
+// Times the idle runs of a shown page; every run must have painted its strip
+// (when it has one) at each strip step and its view at each poll (paints of
+// a step or a pass in one go with another count once).
+void timeIdle(benchmark::State &state, QWidget *viewport, QWidget *strip, const Poller &poller,
+              const int &steps, const std::string &name)
 {
     tvbench::PaintCounter painted(viewport);
-    runEventLoop(1000); // the first passes and animations settle
+    QWidget stripless;
+    tvbench::PaintCounter stripPainted(strip ? strip : &stripless);
+    // The first passes and animations settle: a chart's busy indicator turns
+    // until its first history requests end, two of its one-second looks here,
+    // where no server answers them.
+    runEventLoop(2500);
     qint64 pixels = 0;
     for (auto _ : state) {
         const int paints0 = painted.paints;
+        const int stripPaints0 = stripPainted.paints;
         const int steps0 = steps;
         const int polls0 = poller.polls;
-        const qint64 pixels0 = painted.pixels;
+        const qint64 pixels0 = painted.pixels + stripPainted.pixels;
         const double t0 = tvbench::processCpuSeconds();
         runEventLoop(IdleMs);
         state.SetIterationTime(tvbench::processCpuSeconds() - t0);
-        const int cycles = qMax(steps - steps0, poller.polls - polls0);
-        if (painted.paints - paints0 < cycles * 9 / 10) {
-            state.SkipWithError("the view did not paint every cycle");
+        if (painted.paints - paints0 < (poller.polls - polls0) * 9 / 10 ||
+            stripPainted.paints - stripPaints0 < (steps - steps0) * 9 / 10) {
+            state.SkipWithError("the view or strip did not paint every cycle");
             return;
         }
-        pixels += painted.pixels - pixels0;
-        state.counters["paints_per_s"] = (painted.paints - paints0) * 1000.0 / IdleMs;
+        pixels += painted.pixels + stripPainted.pixels - pixels0;
+        state.counters["view_paints_per_s"] = (painted.paints - paints0) * 1000.0 / IdleMs;
+        state.counters["strip_paints_per_s"] = (stripPainted.paints - stripPaints0) * 1000.0 / IdleMs;
     }
     idlePixelsPerSecond[name] = double(pixels) / double(state.iterations()) / (IdleMs / 1000.0);
 }
@@ -473,7 +481,7 @@ void BM_IdlePage(benchmark::State &state)
     Poller poller([project, ids](qint64 now) { tvbench::deliver(project->answers(ids, now)); });
     shownPages[int(state.range(0))] = ShownPage{page.view()->transform(), page.view()->sceneRect(),
                                                 page.strip() ? page.strip()->height() : 0};
-    timeIdle(state, page.view()->viewport(), poller, steps, large ? "page/1" : "page/0");
+    timeIdle(state, page.view()->viewport(), page.strip(), poller, steps, large ? "page/1" : "page/0");
     page.engine()->pause();
     page.view()->hide();
     page.engine()->clearAllObjects();
@@ -507,7 +515,7 @@ void BM_IdleFloor(benchmark::State &state)
     Poller poller([&floor, project](qint64 now) {
         floor->apply([project, now](int id) { return project->tags().valueAt(id, now); });
     });
-    timeIdle(state, floor->view()->viewport(), poller, steps, large ? "floor/1" : "floor/0");
+    timeIdle(state, floor->view()->viewport(), strip, poller, steps, large ? "floor/1" : "floor/0");
 }
 
 // Resident memory each expression text adds: 200 texts, each expanded once
@@ -692,8 +700,8 @@ int main(int argc, char **argv)
     for (int page : {0, 1}) {
         const std::string ours = "IdlePage/" + std::to_string(page);
         const std::string plain = "IdleFloor/" + std::to_string(page);
-        std::printf("idle %s: %.2fx the floor (goal <= 2), %.1f%% of a core against %.1f%%; viewport pixels "
-                    "painted per second %.0f, floor %.0f\n",
+        std::printf("idle %s: %.2fx the floor (goal <= 2), %.1f%% of a core against %.1f%%; pixels painted "
+                    "per second (view and strip) %.0f, floor %.0f\n",
                     idleNames[page], reporter.ratio(ours, plain), reporter.at(ours) / (IdleMs / 1000.0) * 100,
                     reporter.at(plain) / (IdleMs / 1000.0) * 100,
                     idlePixelsPerSecond["page/" + std::to_string(page)],

@@ -115,14 +115,41 @@ void QMeter::setValueWithSpringEffect(double target)
     m_animation.setStartValue(m_value);
     m_animation.setEndValue(target);
     m_animation.setEasingCurve(QEasingCurve::OutBack);
-    if (m_animation.state() != QAbstractAnimation::Running)
-        m_animation.start();
+    if (m_animation.state() != QAbstractAnimation::Running) {
+        // An animation that shows nothing would still step some 60 times a
+        // second for its whole second: the value goes to its end at once.
+        if (animationShowsNothing(m_value, target))
+            setValue(target);
+        else
+            m_animation.start();
+    }
     m_bigDisplay->setValue(target);
     m_numeric->setValue(target);
     if (!m_animationConnected) {
         connect(&m_animation, &QVariantAnimation::valueChanged, this, &QMeter::rotateNeedle);
         m_animationConnected = true;
     }
+}
+
+bool QMeter::animationShowsNothing(double from, double to) const
+{
+    // The ring bar follows every value; the needle turns in whole degrees.
+    if (m_record->GaugeStyle != 0 && m_record->GaugeStyle != 1)
+        return false;
+    // OutBack overshoots the end by at most a tenth of the way (0.0999).
+    const double overshoot = to + (to - from) * 0.1;
+    const double low = qMin(from, overshoot);
+    const double high = qMax(from, overshoot);
+    if (!(low >= m_record->MinValue && high <= m_record->MaxValue))
+        return false; // leaving the scale is signalled at every step
+    if (m_record->ThresholdEnabled) {
+        const bool above = low > m_record->Threshold && m_thresholdState;
+        const bool below = high < m_record->Threshold && !m_thresholdState;
+        if (!above && !below)
+            return false;
+    }
+    // The needle's angle only grows or only shrinks with the value.
+    return needleRotationFor(low) == needleRotationFor(high);
 }
 
 void QMeter::setValue(double value)

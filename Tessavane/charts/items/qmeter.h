@@ -114,6 +114,9 @@ private:
     void drawCrown(QPainter *painter);
     // Fraction of the scale the value stands at; 0 for an empty scale.
     double scaleFraction(double value) const;
+    // Whether an animation from one value to another would leave the needle
+    // where it is, signal nothing and keep to the scale all the way.
+    bool animationShowsNothing(double from, double to) const;
 
     QNeedle *m_needle = nullptr;
     NeedleHat *m_hat = nullptr;

@@ -143,6 +143,7 @@ void TableItem::readTagValues()
     const int columns = m_table->columnCount();
     if (m_shown.size() != rows * columns)
         m_shown = QVector<QString>(rows * columns);
+    QRegion changed;
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
             QTableWidgetItem *item = m_table->item(r, c);
@@ -155,10 +156,15 @@ void TableItem::readTagValues()
             QString &last = m_shown[r * columns + c];
             if (shown != last) {
                 last = shown;
-                m_table->viewport()->update(m_table->visualItemRect(item));
+                changed += m_table->visualItemRect(item);
             }
         }
     }
+    // Repainted at once rather than updated: the proxy hands the table's
+    // repaint to the page now, so the cells are painted with the rest of the
+    // pass instead of in a paint of their own an event-loop turn later.
+    if (!changed.isEmpty())
+        m_table->viewport()->repaint(changed);
 }
 
 int TableItem::rowCount() const

@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <limits>
 #include <memory>
@@ -172,6 +173,173 @@ private:
     bool m_fired = false;
     bool m_stop = false;
     std::thread m_thread;
+};
+
+} // namespace
+
+namespace {
+
+// Evaluates a source made only of decimal numbers, operand references, the
+// operators + - * / %, unary signs and parentheses the way the script engine
+// does (the same double arithmetic), without the engine: most page
+// expressions are such sums and products of tag values, evaluated on every
+// pass. Anything else (names, other literal forms, other operators, "++" or
+// "--", a syntax error) is left to the engine, and so is any zero result or
+// divisor: the engine computes whole numbers as integers, whose zero has no
+// sign, so only it knows whether its zero (or a quotient by it) is negative.
+class PlainArithmetic
+{
+public:
+    PlainArithmetic(const QString &source, const QList<double> &operands)
+        : m_s(source)
+        , m_operands(operands)
+    {}
+
+    bool evaluate(double *value)
+    {
+        if (m_s.contains(QLatin1String("++")) || m_s.contains(QLatin1String("--")))
+            return false;
+        if (!sum(value))
+            return false;
+        skipSpace();
+        return m_i == m_s.size() && *value != 0;
+    }
+
+private:
+    void skipSpace()
+    {
+        while (m_i < m_s.size()) {
+            const ushort c = m_s.at(m_i).unicode();
+            if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
+                return;
+            ++m_i;
+        }
+    }
+
+    bool take(char c)
+    {
+        skipSpace();
+        if (m_i < m_s.size() && m_s.at(m_i) == QLatin1Char(c)) {
+            ++m_i;
+            return true;
+        }
+        return false;
+    }
+
+    bool sum(double *value)
+    {
+        if (!product(value))
+            return false;
+        for (;;) {
+            const bool plus = take('+');
+            if (!plus && !take('-'))
+                return true;
+            double right = 0;
+            if (!product(&right))
+                return false;
+            *value = plus ? *value + right : *value - right;
+        }
+    }
+
+    bool product(double *value)
+    {
+        if (!unary(value))
+            return false;
+        for (;;) {
+            skipSpace();
+            if (m_i >= m_s.size())
+                return true;
+            const QChar op = m_s.at(m_i);
+            if (op != QLatin1Char('*') && op != QLatin1Char('/') && op != QLatin1Char('%'))
+                return true;
+            ++m_i;
+            if (m_i < m_s.size() && (m_s.at(m_i) == QLatin1Char('*') || m_s.at(m_i) == QLatin1Char('=')))
+                return false; // "**", "*=", "/=", "%=": the engine's
+            double right = 0;
+            if (!unary(&right) || (op != QLatin1Char('*') && right == 0))
+                return false;
+            if (op == QLatin1Char('*'))
+                *value *= right;
+            else if (op == QLatin1Char('/'))
+                *value /= right;
+            else
+                *value = std::fmod(*value, right);
+        }
+    }
+
+    bool unary(double *value)
+    {
+        if (++m_depth > MaxDepth)
+            return false;
+        bool ok;
+        if (take('-')) {
+            ok = unary(value);
+            *value = -*value;
+        } else if (take('+')) {
+            ok = unary(value);
+        } else {
+            ok = primary(value);
+        }
+        --m_depth;
+        return ok;
+    }
+
+    bool primary(double *value)
+    {
+        skipSpace();
+        if (take('(')) {
+            if (!sum(value))
+                return false;
+            return take(')');
+        }
+        const QString operands = ArithmeticScript::operandArrayName();
+        if (m_s.midRef(m_i, operands.size()) == operands) {
+            int j = m_i + operands.size();
+            if (j >= m_s.size() || m_s.at(j) != QLatin1Char('['))
+                return false;
+            const int digits = ++j;
+            while (j < m_s.size() && isAsciiDigit(m_s.at(j)))
+                ++j;
+            if (j == digits || j >= m_s.size() || m_s.at(j) != QLatin1Char(']'))
+                return false;
+            bool ok = false;
+            const int index = m_s.midRef(digits, j - digits).toInt(&ok);
+            if (!ok || index >= m_operands.size())
+                return false;
+            *value = m_operands.at(index);
+            m_i = j + 1;
+            return true;
+        }
+        return number(value);
+    }
+
+    bool number(double *value)
+    {
+        const int start = m_i;
+        if (start >= m_s.size())
+            return false;
+        const QChar first = m_s.at(start);
+        const bool leadingDot = first == QLatin1Char('.');
+        if (!isAsciiDigit(first) && !leadingDot)
+            return false;
+        // "0x1f" and "017" mean other things to the engine.
+        if (first == QLatin1Char('0') && start + 1 < m_s.size() &&
+            (m_s.at(start + 1).isLetterOrNumber() || m_s.at(start + 1) == QLatin1Char('_')))
+            return false;
+        const int end = skipNumber(m_s, start);
+        if (end < 0 || (leadingDot && end == start + 1))
+            return false;
+        bool ok = false;
+        *value = m_s.midRef(start, end - start).toDouble(&ok);
+        m_i = end;
+        return ok;
+    }
+
+    static constexpr int MaxDepth = 200;
+    const QString &m_s;
+    const QList<double> &m_operands;
+    int m_i = 0;
+    int m_depth = 0;
 };
 
 } // namespace
@@ -366,6 +534,12 @@ double ArithmeticScript::evaluate(const QString &source, const QList<double> &op
     }
     // What this expression assigns becomes a global the later ones may read.
     m_userNames += names;
+    double plain = 0;
+    if ((names.isEmpty() || (names.size() == 1 && names.contains(operandArrayName()))) &&
+        PlainArithmetic(source, operands).evaluate(&plain)) {
+        m_error.clear();
+        return plain;
+    }
     return evaluateUnchecked(source, operands);
 }
 

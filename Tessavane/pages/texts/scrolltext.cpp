@@ -23,6 +23,10 @@ ScrollText::ScrollText(QWidget *parent)
 {
     watchParent(parent);
 
+    // The strip draws what lies beneath it itself, from a kept picture, so a
+    // scroll step repaints the strip alone and never the view under it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+
     QFont f = font();
     f.setPointSize(16);
     setFont(f);
@@ -121,7 +125,9 @@ void ScrollText::updateData()
     m_staticText.setText(m_text + m_separator);
     m_staticText.prepare(QTransform(), font());
     m_period.setWidth(int(m_staticText.size().width()) + QFontMetrics(font()).horizontalAdvance(m_separator));
-    update();
+    // A scrolling strip shows the new text with its next step.
+    if (!m_scrollTimer.isActive())
+        update();
 }
 
 void ScrollText::setText(const QString &text)
@@ -183,15 +189,22 @@ void ScrollText::paintEvent(QPaintEvent *)
         m_buffer = QImage(size(), QImage::Format_ARGB32_Premultiplied);
     if (m_buffer.isNull())
         return;
-    m_buffer.fill(Qt::transparent);
-    QPainter bp(&m_buffer);
-    bp.fillRect(m_buffer.rect(), QColor(10, 10, 255, 200));
-    bp.setPen(Qt::white);
-    bp.setFont(font());
+    // The band with the copies of the text a period apart, laid as tiles of
+    // one period each, every tile the band with one copy drawn into it.
     const int step = qMax(1, m_period.width());
-    const int y = (height() - m_period.height()) / 2 + 2;
-    for (int x = qMin(-m_scrollPos, 0) + m_leftMargin; x < width(); x += step)
-        bp.drawStaticText(QPointF(x + 2, y), m_staticText);
+    const QImage &tile = textTile(step);
+    QPainter bp(&m_buffer);
+    bp.setCompositionMode(QPainter::CompositionMode_Source);
+    const int first = qMin(-m_scrollPos, 0) + m_leftMargin;
+    int covered = qMax(0, first - TileLead);
+    bp.fillRect(0, 0, covered, height(), bandColour());
+    for (int x = first; x < width(); x += step) {
+        bp.drawImage(x - TileLead, 0, tile);
+        covered = x - TileLead + step;
+    }
+    if (covered < width())
+        bp.fillRect(covered, 0, width() - covered, height(), bandColour());
+    bp.setCompositionMode(QPainter::CompositionMode_SourceOver);
 
     if (!m_alphaChannel.isNull()) {
         bp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
@@ -205,12 +218,110 @@ void ScrollText::paintEvent(QPaintEvent *)
     bp.end();
 
     QPainter p(this);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(0, 0, backdrop());
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     p.drawImage(0, 0, m_buffer);
     // Only a band with tag values goes stale.
     const bool showsValues = std::any_of(m_entries.cbegin(), m_entries.cend(),
                                          [](const ScrollingText &entry) { return entry.tagId != -1; });
     if (showsValues && StaleLook::active())
         StaleLook::paintOver(&p, rect());
+}
+
+const QImage &ScrollText::textTile(int step)
+{
+    const QString key = m_staticText.text() + QLatin1Char('\n') + font().key();
+    if (m_tile.width() == step && m_tile.height() == height() && key == m_tileKey)
+        return m_tile;
+    m_tileKey = key;
+    m_tile = QImage(step, height(), QImage::Format_ARGB32_Premultiplied);
+    if (m_tile.isNull())
+        return m_tile;
+    m_tile.fill(Qt::transparent);
+    QPainter p(&m_tile);
+    p.fillRect(m_tile.rect(), bandColour());
+    p.setPen(Qt::white);
+    p.setFont(font());
+    p.drawStaticText(QPointF(TileLead + 2, (height() - m_period.height()) / 2 + 2), m_staticText);
+    return m_tile;
+}
+
+bool ScrollText::BackdropKey::operator==(const BackdropKey &other) const
+{
+    return geometry == other.geometry && parentSize == other.parentSize && transform == other.transform &&
+           scroll == other.scroll && sceneRect == other.sceneRect && background == other.background &&
+           pictureKey == other.pictureKey;
+}
+
+bool ScrollText::backdropKey(BackdropKey *key) const
+{
+    auto *view = qobject_cast<QGraphicsView *>(parentWidget());
+    if (!view || !view->scene())
+        return false;
+    // A page item, a rubber band or the view's busy indicator beneath the
+    // strip may change at any time: the picture is drawn anew for every paint
+    // then. The margin is what the view adds to an item for its antialiasing.
+    const QRect onViewport =
+        QRect(view->viewport()->mapFrom(view, geometry().topLeft()), size()).adjusted(-2, -2, 2, 2);
+    const QRectF onPage = view->mapToScene(onViewport).boundingRect();
+    if (!view->rubberBandRect().isNull() ||
+        !view->scene()
+             ->items(onPage, Qt::IntersectsItemBoundingRect, Qt::AscendingOrder, view->viewportTransform())
+             .isEmpty())
+        return false;
+    const auto *page = qobject_cast<const ScadaView *>(view);
+    if (page && page->isAnimationVisible())
+        return false;
+    key->geometry = geometry();
+    key->parentSize = view->size();
+    key->transform = view->transform();
+    key->scroll = QPoint(view->horizontalScrollBar()->value(), view->verticalScrollBar()->value());
+    key->sceneRect = view->sceneRect();
+    key->background = view->scene()->backgroundBrush();
+    key->pictureKey = page ? page->bgim().cacheKey() : 0;
+    return true;
+}
+
+const QImage &ScrollText::backdrop()
+{
+    BackdropKey key;
+    const bool keepable = backdropKey(&key);
+    if (!keepable || !m_backdropKept || !(key == m_backdropKey) || m_backdrop.size() != size()) {
+        renderBackdrop();
+        m_backdropKept = keepable;
+        m_backdropKey = key;
+    }
+    return m_backdrop;
+}
+
+void ScrollText::renderBackdrop()
+{
+    if (m_backdrop.size() != size())
+        m_backdrop = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+    if (m_backdrop.isNull())
+        return;
+    QWidget *p = parentWidget();
+    m_backdrop.fill((p ? p : this)->palette().color(QPalette::Window));
+    if (!p)
+        return;
+    const QRect area = geometry();
+    QPainter painter(&m_backdrop);
+    p->render(&painter, QPoint(), QRegion(area), QWidget::DrawWindowBackground);
+    // The parent's children below the strip, in their stacking order.
+    for (QObject *child : p->children()) {
+        if (child == this)
+            break;
+        auto *below = qobject_cast<QWidget *>(child);
+        if (!below || below->isWindow() || !below->isVisible())
+            continue;
+        const QRect overlap = below->geometry() & area;
+        if (overlap.isEmpty())
+            continue;
+        below->render(&painter, overlap.topLeft() - area.topLeft(),
+                      QRegion(overlap.translated(-below->pos())),
+                      QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    }
 }
 
 void ScrollText::makeFadeMask()

@@ -2,12 +2,16 @@
 
 #include "projectfiles/scafiledata.h"
 
+#include <QBrush>
+#include <QColor>
 #include <QImage>
 #include <QList>
 #include <QPointer>
+#include <QRectF>
 #include <QSize>
 #include <QStaticText>
 #include <QTimer>
+#include <QTransform>
 #include <QWidget>
 
 // The scrolling text line along the bottom of a page's view: the page's
@@ -60,9 +64,36 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    // What lies beneath the strip and decides the backdrop: a page view's
+    // background and scale, with no page item under the strip.
+    struct BackdropKey
+    {
+        QRect geometry;
+        QSize parentSize;
+        QTransform transform;
+        QPoint scroll;
+        QRectF sceneRect;
+        QBrush background;
+        qint64 pictureKey = 0;
+        bool operator==(const BackdropKey &other) const;
+    };
+
+    // A glyph may reach a little left of the place it is drawn at: a tile
+    // begins this far before its copy of the text, whose separator leaves
+    // room at its end.
+    static constexpr int TileLead = 8;
+    static QColor bandColour() { return QColor(10, 10, 255, 200); }
+
     void restartScrolling();
     void makeFadeMask();
+    // One period of the band with one copy of the text.
+    const QImage &textTile(int step);
     void watchParent(QWidget *parent);
+    // The page beneath the strip, as its parent and the widgets below the
+    // strip draw it there.
+    const QImage &backdrop();
+    bool backdropKey(BackdropKey *key) const;
+    void renderBackdrop();
 
     QString m_text;
     QString m_separator;
@@ -72,6 +103,11 @@ private:
     int m_scrollPos = StartPosition;
     QImage m_alphaChannel;
     QImage m_buffer;
+    QImage m_tile;
+    QString m_tileKey;
+    QImage m_backdrop;
+    BackdropKey m_backdropKey;
+    bool m_backdropKept = false;
     QTimer m_scrollTimer;
     QTimer m_dataTimer;
     QList<ScrollingText> m_entries;

@@ -138,6 +138,8 @@ private slots:
     void valueBeyondScaleAnimatesOnce_data();
     void valueBeyondScaleAnimatesOnce();
     void secondChangeRetargetsRunningAnimation();
+    void changeTooSmallToShowRunsNoAnimation_data();
+    void changeTooSmallToShowRunsNoAnimation();
     void valuesAreClampedAndThresholdSignalled();
     void refusedSettings();
     void stylesShowTheirParts();
@@ -303,6 +305,62 @@ void TstQMeter::secondChangeRetargetsRunningAnimation()
     QCOMPARE(animation->endValue().toDouble(), 60.0);
     animation->setCurrentTime(1000);
     QCOMPARE(gauge.value(), 60.0);
+}
+
+void TstQMeter::changeTooSmallToShowRunsNoAnimation_data()
+{
+    // The scale turns 2.7 degrees per unit; the needle turns in whole degrees.
+    QTest::addColumn<int>("style");
+    QTest::addColumn<double>("threshold");
+    QTest::addColumn<double>("from");
+    QTest::addColumn<double>("to");
+    QTest::addColumn<bool>("animates");
+    QTest::newRow("within one degree") << 0 << 70.0 << 50.1 << 50.15 << false;
+    QTest::newRow("within one degree, down") << 1 << 70.0 << 50.15 << 50.1 << false;
+    QTest::newRow("the needle turns") << 0 << 70.0 << 50.1 << 50.6 << true;
+    QTest::newRow("only the overshoot turns it") << 0 << 70.0 << 50.1 << 50.36 << true;
+    QTest::newRow("threshold crossed within a degree") << 0 << 70.1 << 70.05 << 70.15 << true;
+    QTest::newRow("beyond the scale") << 0 << 70.0 << 99.95 << 100.5 << true;
+    QTest::newRow("ring bar") << 2 << 70.0 << 50.1 << 50.15 << true;
+}
+
+void TstQMeter::changeTooSmallToShowRunsNoAnimation()
+{
+    // An animation that cannot turn the needle by a degree, cross the
+    // threshold or leave the scale would show nothing for a second: the
+    // value is set at once instead, to what the animation would end at.
+    QFETCH(int, style);
+    QFETCH(double, threshold);
+    QFETCH(double, from);
+    QFETCH(double, to);
+    QFETCH(bool, animates);
+    PageGauge page(style);
+    page.record.Threshold = threshold;
+    QMeter gauge(m_scene.get(), &page.record);
+    gauge.setValue(from);
+    gauge.rotateNeedle();
+    QSignalSpy alarms(&gauge, &QMeter::thresholdAlarm);
+    QSignalSpy errors(&gauge, &QMeter::errorSignal);
+    gauge.setValueWithSpringEffect(to);
+    QPropertyAnimation *animation = gauge.valueAnimation();
+    QCOMPARE(animation->state() == QAbstractAnimation::Running, animates);
+    QCOMPARE(animation->endValue().toDouble(), to);
+    QCOMPARE(gauge.numericIndicator()->value(), to);
+    if (animates) {
+        animation->setCurrentTime(animation->duration());
+    } else {
+        QCOMPARE(gauge.value(), to);
+        QCOMPARE(alarms.count(), 0);
+        QCOMPARE(errors.count(), 0);
+    }
+    QCOMPARE(gauge.needle()->rotation(), gauge.needleRotationFor(qBound(0.0, to, 100.0)));
+
+    // A change while the needle moves joins the running animation.
+    gauge.setValueWithSpringEffect(20);
+    animation->setCurrentTime(100);
+    gauge.setValueWithSpringEffect(20.01);
+    QCOMPARE(animation->state(), QAbstractAnimation::Running);
+    QCOMPARE(animation->currentTime(), 100);
 }
 
 void TstQMeter::valuesAreClampedAndThresholdSignalled()

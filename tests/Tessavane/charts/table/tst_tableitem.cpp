@@ -179,6 +179,18 @@ void TstTableItem::refreshRepaintsOnlyChangedCells()
     QVERIFY2(
         painted.area <= cells,
         qPrintable(QStringLiteral("%1 px rendered for cells within %2 px").arg(painted.area).arg(cells)));
+
+    // The changed cells are painted with whatever else the pass changed on
+    // the page, in one paint of the view.
+    auto *other = scene.addRect(0, 130, 20, 20, Qt::NoPen, Qt::red);
+    settle();
+    PaintedArea page(view.viewport());
+    TableTestEnv::setDouble(32, 3);
+    item->scadaobj_update();
+    other->setBrush(Qt::blue);
+    settle();
+    QCOMPARE(table.shown(0, 0), QStringLiteral("3"));
+    QCOMPARE(page.paints, 1);
 }
 
 void TstTableItem::copyText()

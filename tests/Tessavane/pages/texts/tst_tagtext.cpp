@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -29,6 +30,8 @@ private slots:
     void hostileExpressions_data();
     void hostileExpressions();
     void runawayScriptIsStopped();
+    void arithmeticAsTheEngineComputesIt_data();
+    void arithmeticAsTheEngineComputesIt();
     void refreshedTextKeepsItsEngineAndVariables();
     void textsShareOneEngineButNotVariables();
 
@@ -231,6 +234,91 @@ void TstTagText::runawayScriptIsStopped()
     QVERIFY(clock.elapsed() < 5000);
     // The engine serves the next expression after being stopped.
     QCOMPARE(script.evaluate(QStringLiteral("2*3")), 6.0);
+}
+
+void TstTagText::arithmeticAsTheEngineComputesIt_data()
+{
+    // Plain sums and products of numbers and tag values give what the script
+    // engine gives, to the bit; whatever is not plain arithmetic, the engine's.
+    QTest::addColumn<QString>("source");
+    const QStringList sources{"1+2*3",
+                              "(1+2)*3",
+                              "-2*3",
+                              "5 - -2",
+                              "- -2",
+                              "+4",
+                              "7 % -3",
+                              "-7 % 3",
+                              "5.5 % 2",
+                              "1/0",
+                              "-1/0",
+                              "0/0",
+                              "-0",
+                              "0 * -1",
+                              "0.1+0.2",
+                              ".5*4",
+                              "1.",
+                              "1e3/7",
+                              "2.5e-3*4",
+                              "1E+2-1",
+                              "1e400",
+                              "017",
+                              "0x10",
+                              "08",
+                              "1/3*3",
+                              "((((1))))",
+                              "10-2-3",
+                              "2*3%4",
+                              "4//2\n+1",
+                              "4/*x*/2",
+                              "2**3",
+                              "5--2",
+                              "2++3",
+                              "3 4",
+                              "1+",
+                              "",
+                              "(1",
+                              "1)",
+                              "x=2",
+                              "Math.PI*2",
+                              "\t1 +\n 2 ",
+                              "1;2",
+                              "1,2",
+                              "6 /= 2",
+                              "1<2",
+                              " __tagOperands[0] *2",
+                              "__tagOperands[1]-__tagOperands[0]/3",
+                              "__tagOperands[2]",
+                              "__tagOperands [0]",
+                              "-__tagOperands[1]",
+                              "1/(0*-1)",
+                              "-6 % 3",
+                              "__tagOperands[1]*0"};
+    for (const QString &source : sources)
+        QTest::newRow(qPrintable(source.isEmpty()
+                                     ? QStringLiteral("empty")
+                                     : QString(source).replace(QLatin1Char('\n'), QLatin1String("\\n"))))
+            << source;
+}
+
+void TstTagText::arithmeticAsTheEngineComputesIt()
+{
+    QFETCH(QString, source);
+    const QList<double> operands{60.5, -1.25};
+    ArithmeticScript fast;
+    ArithmeticScript engine;
+    const double got = fast.evaluate(source, operands);
+    // The engine's answer to the same source, once it passed the same check.
+    const double expected = ArithmeticScript::checkSource(source).isEmpty()
+                                ? engine.evaluateUnchecked(source, operands)
+                                : std::numeric_limits<double>::quiet_NaN();
+    if (std::isnan(expected)) {
+        QVERIFY2(std::isnan(got), qPrintable(QString::number(got)));
+    } else {
+        QCOMPARE(got, expected);
+        QCOMPARE(std::signbit(got), std::signbit(expected));
+        QVERIFY(fast.errorString().isEmpty());
+    }
 }
 
 void TstTagText::refreshedTextKeepsItsEngineAndVariables()

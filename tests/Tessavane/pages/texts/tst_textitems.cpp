@@ -26,7 +26,9 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QQmlError>
+#include <QScreen>
 #include <QScrollBar>
+#include <QStaticText>
 #include <QStyleOptionGraphicsItem>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -115,6 +117,8 @@ private slots:
     void scrollFadeMask_data();
     void scrollFadeMask();
     void scrollPlacement();
+    void scrollStripShowsThePageBeneath();
+    void scrollStripPicture();
     void idlePageRepaintsOnlyWhatChanged();
     void manyChangedTextsCostNoExposedParts();
 
@@ -831,7 +835,120 @@ qint64 areaOf(const QRect &r)
     return qint64(r.width()) * r.height();
 }
 
+// The strip's band, blue at alpha 200, over a colour of the page.
+QColor bandOver(const QColor &page)
+{
+    const auto over = [](int band, int under) {
+        return (band * 200 + under * 55 + 127) / 255;
+    };
+    return QColor(over(10, page.red()), over(10, page.green()), over(255, page.blue()));
+}
+
+// Whether a pixel on screen is that colour, give or take rounding.
+bool shows(QWidget *window, const QPoint &at, const QColor &expected)
+{
+    const QColor seen = window->screen()->grabWindow(window->winId()).toImage().pixelColor(at);
+    return qAbs(seen.red() - expected.red()) <= 2 && qAbs(seen.green() - expected.green()) <= 2 &&
+           qAbs(seen.blue() - expected.blue()) <= 2;
+}
+
 } // namespace
+
+void TstTextItems::scrollStripPicture()
+{
+    // At any scroll position the strip shows its band with the copies of its
+    // text a period apart, faded at both ends, over what lies beneath it.
+    ScrollText strip;
+    strip.setText(QStringLiteral("jolly Level 3.3 m    Pump 1 running"));
+    strip.resize(700, strip.height());
+    strip.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&strip));
+    strip.scrollTimer()->stop(); // the test steps it
+    strip.dataTimer()->stop();
+    const int period = strip.period().width();
+    for (int steps : {0, 1, 31, 32, 33, 40, period / 2 + 7, period / 2 + 40}) {
+        while (steps-- > 0)
+            strip.timer_timeout();
+        QImage band(strip.size(), QImage::Format_ARGB32_Premultiplied);
+        band.fill(Qt::transparent);
+        QPainter p(&band);
+        p.fillRect(band.rect(), QColor(10, 10, 255, 200));
+        p.setPen(Qt::white);
+        p.setFont(strip.font());
+        QStaticText text(strip.staticText());
+        text.setTextFormat(Qt::PlainText);
+        text.prepare(QTransform(), strip.font());
+        const int y = (strip.height() - strip.period().height()) / 2 + 2;
+        for (int x = qMin(-strip.scrollPosition(), 0) + strip.leftMargin(); x < strip.width(); x += period)
+            p.drawStaticText(QPointF(x + 2, y), text);
+        p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        p.setClipRect(strip.width() - ScrollText::FadeWidth, 0, ScrollText::FadeWidth, strip.height());
+        p.drawImage(0, 0, strip.fadeMask());
+        p.setClipRect(0, 0, ScrollText::FadeWidth, strip.height());
+        if (strip.scrollPosition() < 0)
+            p.setOpacity((qMax(-8, strip.scrollPosition()) + 8) / 8.0);
+        p.drawImage(0, 0, strip.fadeMask());
+        p.end();
+        QImage expected(strip.size(), QImage::Format_ARGB32_Premultiplied);
+        expected.fill(strip.palette().color(QPalette::Window));
+        QPainter over(&expected);
+        over.drawImage(0, 0, band);
+        over.end();
+        const QImage shown = strip.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QCOMPARE(shown.size(), expected.size());
+        QVERIFY2(shown == expected, qPrintable(QStringLiteral("at position %1").arg(strip.scrollPosition())));
+    }
+}
+
+void TstTextItems::scrollStripShowsThePageBeneath()
+{
+    // The strip draws the page beneath it itself: its scroll steps repaint
+    // nothing of the page, and what it shows through its band follows the
+    // page, an item that comes, changes or leaves under it included.
+    ScadaView view;
+    view.setScadaScene(m_scene.get());
+    m_scene->setSceneRect(0, 0, 600, 400);
+    const QColor page(0, 128, 0);
+    m_scene->setBackgroundBrush(page);
+    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.resize(620, 420);
+    auto *strip = new ScrollText(&view);
+    strip->setText(QString());
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    strip->show();
+    strip->scrollTimer()->stop(); // the test steps it
+    strip->dataTimer()->stop();
+    const auto step = [strip] {
+        strip->timer_timeout();
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    };
+    step();
+    // The strip's top row, in its middle: clear of its text and its fades.
+    const QPoint probe = strip->geometry().topLeft() + QPoint(strip->width() / 2, 0);
+    QVERIFY(shows(&view, probe, bandOver(page)));
+
+    PaintedArea pagePainted(view.viewport());
+    PaintedArea stripPainted(strip);
+    for (int i = 0; i < 5; ++i)
+        step();
+    QCOMPARE(pagePainted.paints, 0);
+    QCOMPARE(stripPainted.paints, 5);
+
+    const QPointF probeOnPage = view.mapToScene(view.viewport()->mapFrom(&view, probe));
+    auto *item = m_scene->addRect(QRectF(probeOnPage - QPointF(20, 20), QSizeF(40, 40)), Qt::NoPen, Qt::red);
+    step();
+    QVERIFY(shows(&view, probe, bandOver(Qt::red)));
+    item->setBrush(Qt::yellow);
+    step();
+    QVERIFY(shows(&view, probe, bandOver(Qt::yellow)));
+    item->setPos(-200, -200);
+    step();
+    QVERIFY(shows(&view, probe, bandOver(page)));
+    delete item;
+}
 
 void TstTextItems::idlePageRepaintsOnlyWhatChanged()
 {
@@ -894,18 +1011,13 @@ void TstTextItems::idlePageRepaintsOnlyWhatChanged()
         qPrintable(
             QStringLiteral("%1 px painted for a text of %2 px").arg(painted.area).arg(areaOf(textOnScreen))));
 
-    // A scroll step repaints the strip's band of the page at most.
+    // A scroll step repaints none of the page.
     painted.area = 0;
-    const QRect band = QRect(view.viewport()->mapFrom(&view, strip->geometry().topLeft()), strip->size())
-                           .intersected(view.viewport()->rect());
     for (int i = 0; i < 5; ++i) {
         strip->timer_timeout();
         QCoreApplication::processEvents();
     }
-    QVERIFY2(
-        painted.area <= 5 * areaOf(band),
-        qPrintable(
-            QStringLiteral("%1 px painted for 5 steps of a %2 px band").arg(painted.area).arg(areaOf(band))));
+    QCOMPARE(painted.area, 0);
 }
 
 void TstTextItems::manyChangedTextsCostNoExposedParts()
