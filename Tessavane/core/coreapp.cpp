@@ -412,6 +412,7 @@ ProjectLoad *CoreApp::beginLoad()
     m_load = new ProjectLoad(m_loadSerial, this);
     // Queued: the attempt may be dropped by the slot, never inside its own signal.
     connect(m_load, &ProjectLoad::definitionsRead, this, &CoreApp::onDefinitionsRead, Qt::QueuedConnection);
+    connect(m_load, &ProjectLoad::unpacked, this, &CoreApp::onProjectUnpacked, Qt::QueuedConnection);
     connect(m_load, &ProjectLoad::progress, this, &CoreApp::progressValue);
     return m_load;
 }
@@ -419,6 +420,7 @@ ProjectLoad *CoreApp::beginLoad()
 void CoreApp::dropLoad()
 {
     ++m_loadSerial;
+    m_unpacking = false;
     delete m_load; // its parts, staging folder and read go with it
     m_load = nullptr;
 }
@@ -901,9 +903,16 @@ void CoreApp::getProjectDataPart(const QByteArray &data, int partNo, int totalCo
     transfer.releaseData();
     // Unpacked beside the cached project, which is replaced only once the
     // new project has loaded completely.
+    m_unpacking = true;
+    m_load->unpack(archive, projectFolder());
+}
+
+void CoreApp::onProjectUnpacked(quint64 serial, bool unpacked)
+{
+    m_unpacking = false;
+    if (!m_load || serial != m_load->serial())
+        return; // an attempt dropped meanwhile
     ProjectLoad *load = m_load;
-    const bool unpacked = load->unpack(archive, projectFolder());
-    archive.clear();
     qDebug().noquote() << "Prodir decompressed: " << (unpacked ? "true" : "false");
     if (!unpacked) {
         loadFailed(load->error());
