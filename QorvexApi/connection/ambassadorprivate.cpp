@@ -37,7 +37,8 @@ AmbassadorPrivate::AmbassadorPrivate(Ambassador *ambassador)
     , mAmbassador(ambassador)
     , mSocket(new QSslSocket(this))
     , mTimer(this)
-    , mReceive(new core::WorkSlicer("received frame", [this] { return receiveStep(); }, this))
+    , mReceive(new core::WorkSlicer(
+          "received frame", [this] { return receiveStep(); }, this))
 {
     SystemCaCertificates::prefetch();
     attachSocketSignals();

@@ -9,8 +9,7 @@ namespace core {
 
 TurnBudget::TurnBudget()
     : m_poster(new QObject)
-{
-}
+{}
 
 TurnBudget &TurnBudget::current()
 {
@@ -48,8 +47,7 @@ WorkSlicer::WorkSlicer(const char *name, Step step, QObject *parent)
     : QObject(parent)
     , m_name(name)
     , m_step(std::move(step))
-{
-}
+{}
 
 double WorkSlicer::threadCpuMs()
 {

@@ -93,7 +93,7 @@ private:
     Step m_step;
     bool m_pending = false;
     bool m_running = false;
-    bool m_rerun = false; // run() asked from inside a step
+    bool m_rerun = false;     // run() asked from inside a step
     quint64 m_generation = 0; // a cancel leaves the posted rest stale
 };
 

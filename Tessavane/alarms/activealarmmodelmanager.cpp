@@ -22,7 +22,8 @@ QString textOf(const QModelIndex &cell)
 ActiveAlarmModelManager::ActiveAlarmModelManager(QObject *parent)
     : QObject(parent)
     , m_table(new ActiveAlarmTable)
-    , m_slicer(new vorn::core::WorkSlicer("active-alarm list", [this] { return applyNextStep(); }, this))
+    , m_slicer(new vorn::core::WorkSlicer(
+          "active-alarm list", [this] { return applyNextStep(); }, this))
 {
     initModel();
     // Made here, on the GUI thread, before the worker reads its flag.

@@ -4,9 +4,9 @@
 #include "activealarmcolumns.h"
 #include "activealarmtable.h"
 
+#include "QorvexApi/slicing/workslicer.h"
 #include "QorvexApi/user/alarmlog.h"
 #include "QorvexApi/user/alarmlogframe.h"
-#include "QorvexApi/slicing/workslicer.h"
 
 #include <QColor>
 #include <QList>
@@ -107,6 +107,6 @@ private:
     int m_listApplied = 0;            // how many of them are applied
     int m_stepChanges = 64;           // changes the next step takes
     vorn::core::WorkSlicer *m_slicer;
-    quint64 m_resets = 0;             // resets asked for so far
-    quint64 m_listResets = 0;         // ... when the list's findings came
+    quint64 m_resets = 0;     // resets asked for so far
+    quint64 m_listResets = 0; // ... when the list's findings came
 };

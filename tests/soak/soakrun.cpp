@@ -10,6 +10,7 @@
 #include "soakwatch.h"
 
 #include "QorvexApi/connection/systemcacertificates.h"
+#include "QorvexApi/slicing/workslicer.h"
 #include "QorvexApi/user/tagrequestmessage.h"
 #include "alarms/activealarmswidget.h"
 #include "app/mainwindow.h"
@@ -90,6 +91,12 @@ struct SoakOptions
     int hangLimitMs = 2000;
 #endif
     int loadHangLimitMs = 10000;
+    // One step of sliced GUI-thread work may take this much thread CPU time.
+#ifdef SOAK_ASAN
+    int stepLimitMs = 150;
+#else
+    int stepLimitMs = 50;
+#endif
     int pollGapLimitMs = 5000;
     // GUI thread stalls longer than this print its stack without failing.
     int slowMs = 0;
@@ -1315,6 +1322,13 @@ private:
         // that time.
         const qint64 excess = m_lastMonitorTick > 0 ? now - m_lastMonitorTick - 500 : 0;
         m_lastMonitorTick = now;
+        const vorn::core::TurnBudget::LongestStep step = vorn::core::TurnBudget::current().longestStep();
+        if (step.cpuMs > m_options.stepLimitMs)
+            fail(
+                QStringLiteral("one step of sliced GUI-thread work (%1) took %2 ms of CPU time (limit %3 ms)")
+                    .arg(QLatin1String(step.name))
+                    .arg(step.cpuMs, 0, 'f', 1)
+                    .arg(m_options.stepLimitMs));
         if (excess > 0) {
             for (qint64 *since : {&m_pollSentAt, &m_pendingSince})
                 if (*since >= 0)
@@ -1531,6 +1545,9 @@ public:
         m_sim.write("quit\n");
         m_sim.waitForFinished(10000);
         SoakJournal::setChildPid(0);
+        const vorn::core::TurnBudget::LongestStep step = vorn::core::TurnBudget::current().longestStep();
+        out() << "soak: longest step of sliced GUI-thread work " << QString::number(step.cpuMs, 'f', 1)
+              << " ms of CPU time (" << step.name << ")" << Qt::endl;
         out() << "soak: passed: " << SoakJournal::instance().step() << " steps (" << m_faults
               << " server faults) in " << m_clock.elapsed() / 1000 << " s; longest GUI gap " << m_longestGapMs
               << " ms (" << m_longestHeldMs << " ms not waiting for a CPU; " << m_longestLoadHeldMs
@@ -1630,6 +1647,11 @@ bool parseOptions(const QStringList &arguments, SoakOptions *options, QString *e
                                   QStringLiteral("GUI thread stall that fails the run (default 2000; 6000 "
                                                  "in the sanitizer build)"),
                                   QStringLiteral("ms"));
+    const QCommandLineOption stepMs(
+        QStringLiteral("step-ms"),
+        QStringLiteral("CPU time one step of sliced GUI-thread work may take (default 50; 150 in the "
+                       "sanitizer build)"),
+        QStringLiteral("ms"));
     const QCommandLineOption maps(
         QStringLiteral("map-pages"),
         QStringLiteral("map pages with their browser view (its plugin leaks at exit)"));
@@ -1638,7 +1660,7 @@ bool parseOptions(const QStringList &arguments, SoakOptions *options, QString *e
         QStringLiteral(
             "a busy indicator on this long while connected and quiet fails the run (default 30000)"),
         QStringLiteral("ms"));
-    parser.addOptions({seed, duration, rss, verbose, slow, hang, maps, busy});
+    parser.addOptions({seed, duration, rss, verbose, slow, hang, maps, busy, stepMs});
     parser.addHelpOption();
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
@@ -1669,6 +1691,7 @@ bool parseOptions(const QStringList &arguments, SoakOptions *options, QString *e
     options->slowMs = int(number(slow, 0, 60000, 0));
     options->hangLimitMs = int(number(hang, 100, 600000, options->hangLimitMs));
     options->busyLimitMs = int(number(busy, 100, 3600000, options->busyLimitMs));
+    options->stepLimitMs = int(number(stepMs, 1, 600000, options->stepLimitMs));
     options->verbose = parser.isSet(verbose);
     options->mapPages = parser.isSet(maps);
     return ok;

@@ -10,10 +10,10 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFileInfo>
-#include <QTimer>
 #include <QHash>
 #include <QMetaEnum>
 #include <QThread>
+#include <QTimer>
 #include <QVector>
 
 #include <algorithm>

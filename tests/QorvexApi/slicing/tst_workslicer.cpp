@@ -16,8 +16,7 @@ struct Pieces
 {
     explicit Pieces(int count)
         : count(count)
-    {
-    }
+    {}
     bool step()
     {
         done << next++;
