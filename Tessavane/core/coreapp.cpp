@@ -19,6 +19,8 @@
 #include "widgets/kit/nestedloop.h"
 #include "widgets/kit/statusmesagedialog.h"
 
+#include "QorvexApi/slicing/workslicer.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -823,8 +825,9 @@ void CoreApp::installDefinitions(FileDataTree *tree)
         if (i % 100 == 0)
             emit progressValue(i);
         // A plant's tens of thousands of tags: the window stays answered and
-        // the progress painted meanwhile; a log off there ends the install.
-        if (i % 4096 == 4095) {
+        // the progress painted whenever the turn's time is spent; a log off
+        // there ends the install.
+        if (!vorn::core::TurnBudget::current().hasTime()) {
             NestedLoop::yield(this);
             if (serial != m_loadSerial)
                 return;
