@@ -77,9 +77,10 @@ void WorkSlicer::cancel()
 
 void WorkSlicer::finish()
 {
-    cancel();
+    // Asked from inside a step, the slice under way goes on as it would.
     if (m_running)
         return;
+    cancel();
     const QPointer<WorkSlicer> self(this);
     m_running = true;
     for (;;) {

@@ -77,7 +77,7 @@ public:
     // Drops what is left (a step under way finishes).
     void cancel();
     // Takes every step left now, whatever the budget: for whoever needs
-    // the result at once.
+    // the result at once (asked from inside a step, the slice goes on).
     void finish();
     // The rest of the work is posted.
     bool isPending() const { return m_pending; }
