@@ -6,6 +6,8 @@
 // its parent's) and event type, and the table is printed at exit, longest
 // first. Used by hand to find what holds the GUI thread; no test relies on it.
 
+#include "QorvexApi/slicing/workslicer.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -18,7 +20,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 
 class ProbedApplication : public QApplication
 {
@@ -52,14 +53,14 @@ public:
         if (m_loopChild.size() <= depth)
             m_loopChild.resize(depth + 1);
         m_loopChild[depth] = 0;
-        const double start = cpuMs();
+        const double start = vorn::core::WorkSlicer::threadCpuMs();
         QElapsedTimer wall;
         wall.start();
         const bool result = QApplication::notify(receiver, event);
         --m_depth;
         // What nested event loops ran inside is not this delivery's own hold
         // on the thread: the thread turned meanwhile.
-        const double all = cpuMs() - start;
+        const double all = vorn::core::WorkSlicer::threadCpuMs() - start;
         const double cpu = all - m_loopChild[depth];
         if (depth > 0 && fromLoop(type))
             m_loopChild[depth - 1] += all;
@@ -84,12 +85,6 @@ private:
         double maxWall = 0;
         double total = 0;
     };
-    static double cpuMs()
-    {
-        timespec t;
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-    }
     static bool fromLoop(int type)
     {
         switch (type) {
