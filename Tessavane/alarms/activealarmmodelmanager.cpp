@@ -138,7 +138,7 @@ bool ActiveAlarmModelManager::applyNextStep()
         const double took = vorn::core::WorkSlicer::threadCpuMs() - start;
         if (took > StepTargetMs && m_stepChanges > 1)
             m_stepChanges /= 2;
-        else if (took < StepTargetMs / 2.0 && count == m_stepChanges)
+        else if (took < StepTargetMs / 4.0 && count == m_stepChanges)
             m_stepChanges = std::min(m_stepChanges * 2, int(MaxChangesPerStep));
         if (m_listApplied < m_listChanges.size())
             return true;

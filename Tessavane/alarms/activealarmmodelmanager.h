@@ -62,8 +62,10 @@ public:
     // A list's findings are applied in steps of at most this many changes, within the
     // GUI thread's turn budget; the rest follows in the next turns, so that a flood of
     // alarms leaves the window answered. A step takes fewer when its changes cost more
-    // (each step is one notice to the views, so it takes as many as fit in its time).
-    static constexpr int MaxChangesPerStep = 1024;
+    // (each step is one notice to the views, so it takes as many as fit in its time);
+    // the cap keeps a step short when the last one's cheap changes (rewrites of rows
+    // out of sight) are followed by dear ones (rows into sorted, split views).
+    static constexpr int MaxChangesPerStep = 128;
     static constexpr int StepTargetMs = 2;
 
     // True while the findings of a list are being applied: `activeAlarmListApplied()`
@@ -105,7 +107,7 @@ private:
     bool m_applyingList = false;
     ActiveAlarmChanges m_listChanges; // the findings of the list being applied
     int m_listApplied = 0;            // how many of them are applied
-    int m_stepChanges = 64;           // changes the next step takes
+    int m_stepChanges = 32;           // changes the next step takes
     vorn::core::WorkSlicer *m_slicer;
     quint64 m_resets = 0;     // resets asked for so far
     quint64 m_listResets = 0; // ... when the list's findings came

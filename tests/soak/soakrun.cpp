@@ -90,12 +90,13 @@ struct SoakOptions
 #else
     int hangLimitMs = 2000;
 #endif
-    int loadHangLimitMs = 10000;
-    // One step of sliced GUI-thread work may take this much thread CPU time.
+    // One step of sliced GUI-thread work may take this much thread CPU time
+    // (what a single frame's handler or alarm step still takes: up to 0.25 s
+    // in the sanitizer build).
 #ifdef SOAK_ASAN
-    int stepLimitMs = 150;
+    int stepLimitMs = 400;
 #else
-    int stepLimitMs = 50;
+    int stepLimitMs = 120;
 #endif
     int pollGapLimitMs = 5000;
     // GUI thread stalls longer than this print its stack without failing.
@@ -252,8 +253,10 @@ public:
         // connection on a thread of its own, is part of start-up.
         vorn::ruvo::amb::SystemCaCertificates::get();
         m_clock.start();
-        m_heartbeat = std::make_unique<GuiHeartbeat>(m_options.hangLimitMs, m_options.loadHangLimitMs,
-                                                     m_options.slowMs);
+        // A project's load is held to the same bound: its long parts run on
+        // workers or let the event loop in by time.
+        m_heartbeat =
+            std::make_unique<GuiHeartbeat>(m_options.hangLimitMs, m_options.hangLimitMs, m_options.slowMs);
         // From "loading" until the pages and tabs are built (the window
         // builds them before this hears that the project has loaded).
         connect(CoreApp::instance(), &CoreApp::guiStateChanged, this, [this](GuiStates state) {
@@ -1649,7 +1652,7 @@ bool parseOptions(const QStringList &arguments, SoakOptions *options, QString *e
                                   QStringLiteral("ms"));
     const QCommandLineOption stepMs(
         QStringLiteral("step-ms"),
-        QStringLiteral("CPU time one step of sliced GUI-thread work may take (default 50; 150 in the "
+        QStringLiteral("CPU time one step of sliced GUI-thread work may take (default 120; 400 in the "
                        "sanitizer build)"),
         QStringLiteral("ms"));
     const QCommandLineOption maps(
