@@ -83,6 +83,7 @@ bool Ambassador::connectToHost(const QString &host, int port)
     // Bytes of a frame left from an earlier connection must not stand in
     // front of this connection's bytes, nor be handed on as it closes.
     mParser->clear();
+    mPrivate->dropReceived();
     if (socket->state() != QAbstractSocket::UnconnectedState)
         mPrivate->endConnection();
     mDropReason = DropReason::None;
@@ -102,6 +103,7 @@ void Ambassador::disconnectFromHost()
     logConnectionEvent(QStringLiteral("< disconnectFromHost > "));
     // Frames not handed on yet belong to the connection we end.
     mParser->clear();
+    mPrivate->dropReceived();
     mPrivate->endConnection(true);
 }
 

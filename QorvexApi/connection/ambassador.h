@@ -45,12 +45,9 @@ public:
     void setTrustedCaCertificates(const QList<QSslCertificate> &certificates);
     QList<QSslCertificate> trustedCaCertificates() const { return mTrustedCaCertificates; }
 
-    // The received frames are handed to the listeners in slices: at most
-    // MaxFramesPerPass frames and about PassBudgetMs of their handling in
-    // one event pass; the rest follows in the next pass, so the thread's
-    // input, painting and timers go on under a flood.
-    static constexpr int MaxFramesPerPass = 256;
-    static constexpr int PassBudgetMs = 8;
+    // The received frames are handed to the listeners in slices within the
+    // thread's turn budget (core::TurnBudget); the rest follows in the next
+    // turns, so the thread's input, painting and timers go on under a flood.
 
     // False, and nothing done, for a port outside 1..65535.
     bool connectToHost(const QString &host, int port);

@@ -37,6 +37,8 @@ AmbassadorPrivate::AmbassadorPrivate(Ambassador *ambassador)
     , mAmbassador(ambassador)
     , mSocket(new QSslSocket(this))
     , mTimer(this)
+    , mReceive(new core::WorkSlicer(
+          "received frame", [this] { return receiveStep(); }, this))
 {
     SystemCaCertificates::prefetch();
     attachSocketSignals();
@@ -72,6 +74,23 @@ void AmbassadorPrivate::applyTrust(const QList<QSslCertificate> &extraCaCertific
     mSocket->setSslConfiguration(configuration);
 }
 
+void AmbassadorPrivate::detach()
+{
+    mAmbassador = nullptr;
+    mReceive->cancel();
+    mCloseDue = false;
+}
+
+void AmbassadorPrivate::dropReceived()
+{
+    mReceive->cancel();
+    mScratch.clear();
+    if (std::exchange(mCloseDue, false) && mAmbassador) {
+        DispatchScope scope(this);
+        mAmbassador->handleDisconnected();
+    }
+}
+
 void AmbassadorPrivate::endConnection(bool flushFirst)
 {
     const bool wasEnding = std::exchange(mEnding, true);
@@ -91,10 +110,16 @@ void AmbassadorPrivate::onSocketConnected()
 
 void AmbassadorPrivate::onSocketDisconnected()
 {
-    DispatchScope scope(this);
-    // What the peer sent before it closed is heard before the close.
-    while (!mEnding && mAmbassador && handOn() != Step::Nothing) {
+    if (!mEnding && mAmbassador) {
+        // What the peer sent before it closed is heard before the close, in
+        // slices like any other frames.
+        mCloseDue = true;
+        mReceive->run();
+        return;
     }
+    // Ended from this side: what is left belongs to the connection we end.
+    DispatchScope scope(this);
+    mReceive->cancel();
     mScratch.clear();
     if (mAmbassador)
         mAmbassador->handleDisconnected();
@@ -137,48 +162,19 @@ void AmbassadorPrivate::onSocketError(QAbstractSocket::SocketError error)
 void AmbassadorPrivate::readAvailable()
 {
     // The socket may signal again and again within one event pass (once per
-    // record it decrypts): a turn whose budget is spent waits for the next.
-    if (mBudgetSpent || mWorking)
-        return;
+    // record it decrypts): work already posted keeps its place.
+    mReceive->run();
+}
+
+bool AmbassadorPrivate::receiveStep()
+{
     DispatchScope scope(this);
-    work();
-}
-
-void AmbassadorPrivate::nextTurn()
-{
-    // Back in the event loop: the turn is over. What is left waits behind
-    // the events posted during the turn, so they run first.
-    mTurnPosted = false;
-    if (std::exchange(mBudgetSpent, false))
-        QMetaObject::invokeMethod(this, &AmbassadorPrivate::readAvailable, Qt::QueuedConnection);
-}
-
-void AmbassadorPrivate::work()
-{
-    mWorking = true;
-    // A bounded slice of the work per event pass, whatever the server sends:
-    // input, painting and timers run between the slices.
-    while (mAmbassador) {
-        if (mTurnPosted && (mTurnFrames >= Ambassador::MaxFramesPerPass ||
-                            mTurnClock.elapsed() >= Ambassador::PassBudgetMs)) {
-            mBudgetSpent = true;
-            break;
-        }
-        const Step step = handOn();
-        if (step == Step::Nothing)
-            break;
-        if (!mTurnPosted) {
-            // The turn ends when control is back in the event loop.
-            mTurnPosted = true;
-            mTurnFrames = 0;
-            mTurnClock.start();
-            QMetaObject::invokeMethod(this, &AmbassadorPrivate::nextTurn, Qt::QueuedConnection);
-        }
-        if (step == Step::Frame)
-            ++mTurnFrames;
-    }
+    if (mAmbassador && handOn() != Step::Nothing)
+        return true;
     mScratch.clear();
-    mWorking = false;
+    if (std::exchange(mCloseDue, false) && mAmbassador)
+        mAmbassador->handleDisconnected();
+    return false;
 }
 
 void AmbassadorPrivate::logState(QAbstractSocket::SocketState state)

@@ -2,9 +2,9 @@
 #define VORN_RUVO_AMB_AMBASSADORPRIVATE_H
 
 #include "QorvexApi/connection/socketlisteners.h"
+#include "QorvexApi/slicing/workslicer.h"
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QObject>
 #include <QSslCertificate>
 #include <QTimer>
@@ -36,7 +36,11 @@ public:
     // After this no socket signal reaches the private part or the Ambassador.
     void cutSocketSignals();
     // The Ambassador is going away: forget it.
-    void detach() { mAmbassador = nullptr; }
+    void detach();
+    // The connection is ended or started anew from this side: what it
+    // received and did not hand on yet is dropped; a close the peer made
+    // before is heard now.
+    void dropReceived();
     // Whether a socket signal is being handled right now (the socket must not be deleted).
     bool isDispatching() const { return mDispatchDepth > 0; }
     void applyTrust(const QList<QSslCertificate> &extraCaCertificates);
@@ -64,23 +68,19 @@ private:
     };
     // One step of the receive work.
     Step handOn();
-    // Receive work until nothing is left or the turn's budget is spent.
-    void work();
-    void nextTurn();
+    // One frame (or piece of bytes) handed on; false when nothing is left,
+    // and then a close of the peer's that waited behind it is heard.
+    bool receiveStep();
 
     Ambassador *mAmbassador;
     QSslSocket *mSocket;
     QTimer mTimer;
     QByteArray mScratch;
     int mDispatchDepth = 0;
-    // The receive work of one turn of the event loop: frames handed on and
-    // time taken since it began; nextTurn() is posted at its first step.
-    bool mTurnPosted = false;
-    bool mBudgetSpent = false; // the rest waits for nextTurn()
-    bool mWorking = false;
-    bool mEnding = false; // inside endConnection()
-    int mTurnFrames = 0;
-    QElapsedTimer mTurnClock;
+    // Received frames are handed on within the thread's turn budget.
+    core::WorkSlicer *mReceive;
+    bool mEnding = false;   // inside endConnection()
+    bool mCloseDue = false; // the peer closed: heard once what it sent before is
 };
 
 } // namespace amb

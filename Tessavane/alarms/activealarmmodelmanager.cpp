@@ -22,6 +22,8 @@ QString textOf(const QModelIndex &cell)
 ActiveAlarmModelManager::ActiveAlarmModelManager(QObject *parent)
     : QObject(parent)
     , m_table(new ActiveAlarmTable)
+    , m_slicer(new vorn::core::WorkSlicer(
+          "active-alarm list", [this] { return applyNextStep(); }, this))
 {
     initModel();
     // Made here, on the GUI thread, before the worker reads its flag.
@@ -120,22 +122,26 @@ void ActiveAlarmModelManager::onListCompared(const ActiveAlarmChanges &changes)
     m_listApplied = 0;
     m_listResets = m_resets;
     m_applyingList = true;
-    applyNextSlice();
+    m_slicer->run();
 }
 
-void ActiveAlarmModelManager::applyNextSlice()
+bool ActiveAlarmModelManager::applyNextStep()
 {
     // A reset meanwhile emptied the table: the rest belongs to its past.
     const bool whole = m_resets == m_listResets;
     if (whole) {
-        const int count = std::min<int>(MaxChangesPerPass, m_listChanges.size() - m_listApplied);
+        const int count = std::min<int>(m_stepChanges, m_listChanges.size() - m_listApplied);
+        const double start = vorn::core::WorkSlicer::threadCpuMs();
         applyChanges(m_listChanges.mid(m_listApplied, count));
         m_listApplied += count;
-        if (m_listApplied < m_listChanges.size()) {
-            // Behind the events posted meanwhile: input and painting go first.
-            QMetaObject::invokeMethod(this, &ActiveAlarmModelManager::applyNextSlice, Qt::QueuedConnection);
-            return;
-        }
+        // The next step takes as many changes as fit in its time, going by this one's.
+        const double took = vorn::core::WorkSlicer::threadCpuMs() - start;
+        if (took > StepTargetMs && m_stepChanges > 1)
+            m_stepChanges /= 2;
+        else if (took < StepTargetMs / 4.0 && count == m_stepChanges)
+            m_stepChanges = std::min(m_stepChanges * 2, int(MaxChangesPerStep));
+        if (m_listApplied < m_listChanges.size())
+            return true;
     }
     m_listChanges.clear();
     m_listApplied = 0;
@@ -143,6 +149,7 @@ void ActiveAlarmModelManager::applyNextSlice()
     if (whole)
         emit activeAlarmListApplied();
     m_runner->findingsApplied();
+    return false;
 }
 
 QString ActiveAlarmModelManager::stateToString(int state)

@@ -4,6 +4,7 @@
 #include "activealarmcolumns.h"
 #include "activealarmtable.h"
 
+#include "QorvexApi/slicing/workslicer.h"
 #include "QorvexApi/user/alarmlog.h"
 #include "QorvexApi/user/alarmlogframe.h"
 
@@ -58,10 +59,14 @@ public:
     // so that a sorted view re-sorts once instead of moving each row.
     static constexpr int RowsAnnouncedOneByOne = 16;
 
-    // A list's findings are applied at most this many changes in one event pass; the
-    // rest follows in the next passes, so that a flood of alarms leaves the window
-    // answered.
-    static constexpr int MaxChangesPerPass = 1024;
+    // A list's findings are applied in steps of at most this many changes, within the
+    // GUI thread's turn budget; the rest follows in the next turns, so that a flood of
+    // alarms leaves the window answered. A step takes fewer when its changes cost more
+    // (each step is one notice to the views, so it takes as many as fit in its time);
+    // the cap keeps a step short when the last one's cheap changes (rewrites of rows
+    // out of sight) are followed by dear ones (rows into sorted, split views).
+    static constexpr int MaxChangesPerStep = 128;
+    static constexpr int StepTargetMs = 2;
 
     // True while the findings of a list are being applied: `activeAlarmListApplied()`
     // follows when they are done.
@@ -83,10 +88,10 @@ signals:
 private slots:
     void onWorkerResetDone();
     void onListCompared(const ActiveAlarmChanges &changes);
-    // Applies the next slice of the list's findings and posts the rest.
-    void applyNextSlice();
 
 private:
+    // Applies the next step of the list's findings; false when the list is done.
+    bool applyNextStep();
     // The row of an alarm, or false when the tag database lacks a part of it.
     bool makeRow(const AlarmLog &alarm, ActiveAlarmTable::NewRow *row) const;
     void applyUpdates(const ActiveAlarmChanges &changes);
@@ -102,6 +107,8 @@ private:
     bool m_applyingList = false;
     ActiveAlarmChanges m_listChanges; // the findings of the list being applied
     int m_listApplied = 0;            // how many of them are applied
-    quint64 m_resets = 0;             // resets asked for so far
-    quint64 m_listResets = 0;         // ... when the list's findings came
+    int m_stepChanges = 32;           // changes the next step takes
+    vorn::core::WorkSlicer *m_slicer;
+    quint64 m_resets = 0;     // resets asked for so far
+    quint64 m_listResets = 0; // ... when the list's findings came
 };

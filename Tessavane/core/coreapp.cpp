@@ -19,6 +19,8 @@
 #include "widgets/kit/nestedloop.h"
 #include "widgets/kit/statusmesagedialog.h"
 
+#include "QorvexApi/slicing/workslicer.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -412,6 +414,7 @@ ProjectLoad *CoreApp::beginLoad()
     m_load = new ProjectLoad(m_loadSerial, this);
     // Queued: the attempt may be dropped by the slot, never inside its own signal.
     connect(m_load, &ProjectLoad::definitionsRead, this, &CoreApp::onDefinitionsRead, Qt::QueuedConnection);
+    connect(m_load, &ProjectLoad::unpacked, this, &CoreApp::onProjectUnpacked, Qt::QueuedConnection);
     connect(m_load, &ProjectLoad::progress, this, &CoreApp::progressValue);
     return m_load;
 }
@@ -419,6 +422,7 @@ ProjectLoad *CoreApp::beginLoad()
 void CoreApp::dropLoad()
 {
     ++m_loadSerial;
+    m_unpacking = false;
     delete m_load; // its parts, staging folder and read go with it
     m_load = nullptr;
 }
@@ -821,8 +825,9 @@ void CoreApp::installDefinitions(FileDataTree *tree)
         if (i % 100 == 0)
             emit progressValue(i);
         // A plant's tens of thousands of tags: the window stays answered and
-        // the progress painted meanwhile; a log off there ends the install.
-        if (i % 4096 == 4095) {
+        // the progress painted whenever the turn's time is spent; a log off
+        // there ends the install.
+        if (!vorn::core::TurnBudget::current().hasTime()) {
             NestedLoop::yield(this);
             if (serial != m_loadSerial)
                 return;
@@ -901,9 +906,16 @@ void CoreApp::getProjectDataPart(const QByteArray &data, int partNo, int totalCo
     transfer.releaseData();
     // Unpacked beside the cached project, which is replaced only once the
     // new project has loaded completely.
+    m_unpacking = true;
+    m_load->unpack(archive, projectFolder());
+}
+
+void CoreApp::onProjectUnpacked(quint64 serial, bool unpacked)
+{
+    m_unpacking = false;
+    if (!m_load || serial != m_load->serial())
+        return; // an attempt dropped meanwhile
     ProjectLoad *load = m_load;
-    const bool unpacked = load->unpack(archive, projectFolder());
-    archive.clear();
     qDebug().noquote() << "Prodir decompressed: " << (unpacked ? "true" : "false");
     if (!unpacked) {
         loadFailed(load->error());

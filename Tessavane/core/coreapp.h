@@ -109,6 +109,8 @@ public:
     int recoverStepLimit() const { return m_tryCountRecover; }
     bool isRecovering() const { return m_isRecovering; }
     bool isStateTimerActive() const { return m_stateTimer.isActive(); }
+    // A downloaded archive is being unpacked on a worker; the load goes on when it is done.
+    bool isUnpackingProject() const { return m_unpacking; }
     bool isProjectLoaded() const { return m_projectLoaded; }
     void setStepInterval(int ms) { m_stateTimer.setInterval(ms); }
     // An unattended (auto-login) station retries a refused login or a
@@ -181,6 +183,8 @@ private:
     void dropLoad();
     void readDefinitions(ProjectLoad *load);
     void onDefinitionsRead(quint64 serial);
+    // The downloaded archive is unpacked (or refused): the load goes on.
+    void onProjectUnpacked(quint64 serial, bool unpacked);
     void loadFailed(const QString &reason);
     void installDefinitions(FileDataTree *tree);
     void retryFailedVersion();
@@ -224,6 +228,7 @@ private:
     ProjectReadAhead *m_readAhead = nullptr;
     QString m_projectName;       // as the server named it at the last accepted connection
     quint64 m_loadSerial = 0;    // bumped by every new attempt, log off and recovery
+    bool m_unpacking = false;    // the download is unpacked on a worker
     quint64 m_projectSerial = 0; // serial of the attempt whose project runs
     QString m_pendingFailure;    // a refused download, handled by the next step
     // A new version that failed while a project runs is asked for again

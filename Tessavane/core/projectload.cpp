@@ -9,8 +9,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -37,28 +39,47 @@ ProjectLoad::~ProjectLoad()
         m_reader->dismiss();
 }
 
-bool ProjectLoad::unpack(const QByteArray &archive, const QString &projectFolder)
+void ProjectLoad::unpack(const QByteArray &archive, const QString &projectFolder)
 {
     const QString target = withoutSeparator(projectFolder);
     const QFileInfo info(target);
+    const auto fail = [this](const QString &why) {
+        m_error = why;
+        // Told as a worker's result is, never inside the caller.
+        QMetaObject::invokeMethod(
+            this, [this] { emit unpacked(m_serial, false); }, Qt::QueuedConnection);
+    };
     if (!ProjectFolder::isInsideRoot(target) || !QDir().mkpath(info.absolutePath())) {
-        m_error = tr("The project folder %1 cannot be used.").arg(projectFolder);
-        return false;
+        fail(tr("The project folder %1 cannot be used.").arg(projectFolder));
+        return;
     }
-    m_staging = std::make_unique<QTemporaryDir>(info.absolutePath() + QLatin1String("/.") + info.fileName() +
+    m_staging = std::make_shared<QTemporaryDir>(info.absolutePath() + QLatin1String("/.") + info.fileName() +
                                                 QLatin1String("-staging-XXXXXX"));
     if (!m_staging->isValid()) {
-        m_error = tr("No staging folder could be made beside %1.").arg(projectFolder);
-        return false;
+        fail(tr("No staging folder could be made beside %1.").arg(projectFolder));
+        return;
     }
-    FolderCompressor unpacker;
-    unpacker.setLimits(TransferLimits::ProjectFileBytes,
-                       TransferLimits::projectUnpackedBytes(archive.size()));
-    if (!unpacker.decompressBinary(archive, m_staging->path())) {
-        m_error = tr("The project archive could not be unpacked: %1").arg(unpacker.errorString());
-        return false;
-    }
-    return true;
+    m_unpacking = true;
+    const std::shared_ptr<QTemporaryDir> staging = m_staging;
+    const qint64 unpackedLimit = TransferLimits::projectUnpackedBytes(archive.size());
+    auto *watcher = new QFutureWatcher<QString>(this);
+    connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher] {
+        const QString refusal = watcher->result();
+        watcher->deleteLater();
+        m_unpacking = false;
+        if (!refusal.isEmpty())
+            m_error = tr("The project archive could not be unpacked: %1").arg(refusal);
+        emit unpacked(m_serial, refusal.isEmpty());
+    });
+    // Writing a plant's files takes a good part of a second.
+    watcher->setFuture(QtConcurrent::run([archive, staging, unpackedLimit]() -> QString {
+        FolderCompressor unpacker;
+        unpacker.setLimits(TransferLimits::ProjectFileBytes, unpackedLimit);
+        if (unpacker.decompressBinary(archive, staging->path()))
+            return QString();
+        const QString why = unpacker.errorString();
+        return why.isEmpty() ? QStringLiteral("?") : why;
+    }));
 }
 
 QString ProjectLoad::folder(const QString &projectFolder) const

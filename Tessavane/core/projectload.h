@@ -36,8 +36,12 @@ public:
     BinaryData &transfer() { return m_transfer; }
 
     // Unpacks the archive into a fresh staging folder beside projectFolder
-    // (ends with a separator); false with error() when any record is refused.
-    bool unpack(const QByteArray &archive, const QString &projectFolder);
+    // (ends with a separator) on a worker, so the GUI thread goes on meanwhile;
+    // unpacked(serial, ok) follows on this thread, with error() when the folder
+    // could not be made or any record is refused. Dropped meanwhile, the
+    // attempt hears nothing, and its folder goes once the worker is done.
+    void unpack(const QByteArray &archive, const QString &projectFolder);
+    bool isUnpacking() const { return m_unpacking; }
     // The folder the project is read from: the staging folder of a download,
     // else projectFolder. Ends with a separator.
     QString folder(const QString &projectFolder) const;
@@ -66,6 +70,7 @@ public:
 signals:
     void progress(int percent);
     void definitionsRead(quint64 serial);
+    void unpacked(quint64 serial, bool ok);
 
 private:
     void startRead();
@@ -74,7 +79,9 @@ private:
     const quint64 m_serial;
     quint64 m_version = 0;
     BinaryData m_transfer;
-    std::unique_ptr<QTemporaryDir> m_staging;
+    // Shared with the worker that fills it: removed once neither needs it.
+    std::shared_ptr<QTemporaryDir> m_staging;
+    bool m_unpacking = false;
     ProjectInformation m_info;
     QString m_projectFolder; // where the project is kept; its definitions cache lies beside it
     DefinitionsReader *m_reader = nullptr;

@@ -16,6 +16,8 @@
 #include "texts/webframeitem.h"
 #include "widgets/kit/nestedloop.h"
 
+#include "QorvexApi/slicing/workslicer.h"
+
 #include <QDebug>
 #include <QGraphicsView>
 #include <QPointer>
@@ -103,9 +105,12 @@ void ScadaEngine::place(QGraphicsItem *item, int x, int y)
 
 bool ScadaEngine::afterCreated(ScadaEngine *engine, quint64 serial)
 {
-    // Let the window breathe while a large page is built. What runs here may
-    // clear the items, leave or reopen the page, or unload every page.
-    if (++engine->m_created % engine->m_cadence != 0)
+    // Let the window breathe while a large page is built: at the page's own
+    // cadence, and whenever the turn's time is spent, so no stretch of the
+    // build holds the thread long however costly its items. What runs here
+    // may clear the items, leave or reopen the page, or unload every page.
+    const bool cadence = ++engine->m_created % engine->m_cadence == 0;
+    if (!cadence && vorn::core::TurnBudget::current().hasTime())
         return true;
     QPointer<ScadaEngine> alive(engine);
     if (!NestedLoop::yield(engine))

@@ -11,6 +11,7 @@
 #include "soakwatch.h"
 
 #include "QorvexApi/connection/systemcacertificates.h"
+#include "QorvexApi/slicing/workslicer.h"
 #include "QorvexApi/user/tagrequestmessage.h"
 #include "alarms/activealarmswidget.h"
 #include "alarms/activealarmtable.h"
@@ -95,7 +96,14 @@ struct SoakOptions
 #else
     int hangLimitMs = 2000;
 #endif
-    int loadHangLimitMs = 10000;
+    // One step of sliced GUI-thread work may take this much thread CPU time
+    // (what a single frame's handler or alarm step still takes: up to 0.25 s
+    // in the sanitizer build).
+#ifdef SOAK_ASAN
+    int stepLimitMs = 400;
+#else
+    int stepLimitMs = 120;
+#endif
     int pollGapLimitMs = 5000;
     // GUI thread stalls longer than this print its stack without failing.
     int slowMs = 0;
@@ -251,8 +259,10 @@ public:
         // connection on a thread of its own, is part of start-up.
         vorn::ruvo::amb::SystemCaCertificates::get();
         m_clock.start();
-        m_heartbeat = std::make_unique<GuiHeartbeat>(m_options.hangLimitMs, m_options.loadHangLimitMs,
-                                                     m_options.slowMs);
+        // A project's load is held to the same bound: its long parts run on
+        // workers or let the event loop in by time.
+        m_heartbeat =
+            std::make_unique<GuiHeartbeat>(m_options.hangLimitMs, m_options.hangLimitMs, m_options.slowMs);
         // From "loading" until the pages and tabs are built (the window
         // builds them before this hears that the project has loaded).
         connect(CoreApp::instance(), &CoreApp::guiStateChanged, this, [this](GuiStates state) {
@@ -1719,6 +1729,13 @@ private:
         // that time.
         const qint64 excess = m_lastMonitorTick > 0 ? now - m_lastMonitorTick - 500 : 0;
         m_lastMonitorTick = now;
+        const vorn::core::TurnBudget::LongestStep step = vorn::core::TurnBudget::current().longestStep();
+        if (step.cpuMs > m_options.stepLimitMs)
+            fail(
+                QStringLiteral("one step of sliced GUI-thread work (%1) took %2 ms of CPU time (limit %3 ms)")
+                    .arg(QLatin1String(step.name))
+                    .arg(step.cpuMs, 0, 'f', 1)
+                    .arg(m_options.stepLimitMs));
         if (excess > 0) {
             for (qint64 *since : {&m_pollSentAt, &m_pendingSince})
                 if (*since >= 0)
@@ -2029,6 +2046,9 @@ public:
         m_sim.write("quit\n");
         m_sim.waitForFinished(10000);
         SoakJournal::setChildPid(0);
+        const vorn::core::TurnBudget::LongestStep step = vorn::core::TurnBudget::current().longestStep();
+        out() << "soak: longest step of sliced GUI-thread work " << QString::number(step.cpuMs, 'f', 1)
+              << " ms of CPU time (" << step.name << ")" << Qt::endl;
         out() << "soak: passed: " << SoakJournal::instance().step() << " steps (" << m_faults
               << " server faults) in " << m_clock.elapsed() / 1000 << " s; longest GUI gap " << m_longestGapMs
               << " ms (" << m_longestHeldMs << " ms not waiting for a CPU; " << m_longestLoadHeldMs
@@ -2154,6 +2174,11 @@ bool parseOptions(const QStringList &arguments, SoakOptions *options, QString *e
                                   QStringLiteral("GUI thread stall that fails the run (default 2000; 6000 "
                                                  "in the sanitizer build)"),
                                   QStringLiteral("ms"));
+    const QCommandLineOption stepMs(
+        QStringLiteral("step-ms"),
+        QStringLiteral("CPU time one step of sliced GUI-thread work may take (default 120; 400 in the "
+                       "sanitizer build)"),
+        QStringLiteral("ms"));
     const QCommandLineOption maps(
         QStringLiteral("map-pages"),
         QStringLiteral("map pages with their browser view (its plugin leaks at exit)"));
@@ -2162,7 +2187,7 @@ bool parseOptions(const QStringList &arguments, SoakOptions *options, QString *e
         QStringLiteral(
             "a busy indicator on this long while connected and quiet fails the run (default 30000)"),
         QStringLiteral("ms"));
-    parser.addOptions({seed, duration, rss, verbose, slow, hang, maps, busy});
+    parser.addOptions({seed, duration, rss, verbose, slow, hang, maps, busy, stepMs});
     parser.addHelpOption();
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
@@ -2193,6 +2218,7 @@ bool parseOptions(const QStringList &arguments, SoakOptions *options, QString *e
     options->slowMs = int(number(slow, 0, 60000, 0));
     options->hangLimitMs = int(number(hang, 100, 600000, options->hangLimitMs));
     options->busyLimitMs = int(number(busy, 100, 3600000, options->busyLimitMs));
+    options->stepLimitMs = int(number(stepMs, 1, 600000, options->stepLimitMs));
     options->verbose = parser.isSet(verbose);
     options->mapPages = parser.isSet(maps);
     return ok;

@@ -15,6 +15,7 @@
 #include "QorvexApi/user/connectionrequestmessage.h"
 #include "QorvexApi/user/firstmessage.h"
 #include "QorvexApi/user/userauthrequestmessage.h"
+#include "support/onestepperturn.h"
 #include "support/testcertificates.h"
 
 #include <QPointer>
@@ -675,8 +676,9 @@ void TestConnection::floodIsHandedOnInSlicesPerEventPass()
     QVERIFY(client.connectTo(server));
     QTRY_VERIFY_WITH_TIMEOUT(client.ambassador->isAccepted(), Wait);
 
-    // Far more frames than one event pass may take, sent at once.
-    const int flood = 8 * amb::Ambassador::MaxFramesPerPass;
+    // Every turn takes one frame; many frames sent at once.
+    const OneStepPerTurn oneStep;
+    const int flood = 512;
     QByteArray burst;
     for (int i = 0; i < flood; ++i)
         burst += clockFrame(i);
@@ -699,9 +701,9 @@ void TestConnection::floodIsHandedOnInSlicesPerEventPass()
         server.processes.first()->disconnectFromHost();
     QTRY_COMPARE_WITH_TIMEOUT(heard.size(), flood, Wait);
     QTRY_VERIFY_WITH_TIMEOUT(heardWhenProbeRan >= 0, Wait);
-    // The waiting work ran after the first slice, not after the whole flood.
-    QVERIFY2(heardWhenProbeRan >= 1 && heardWhenProbeRan <= amb::Ambassador::MaxFramesPerPass,
-             qPrintable(QString::number(heardWhenProbeRan)));
+    // The waiting work ran right after the frame that posted it, not after
+    // the whole flood (nor, when the server closed, after everything left).
+    QCOMPARE(heardWhenProbeRan, 1);
     for (int i = 0; i < flood; ++i)
         QCOMPARE(heard.at(i), i);
     if (closeAfter) {

@@ -6,6 +6,7 @@
 #include "core/projectsettings.h"
 
 #include "alarms/activealarmtable.h"
+#include "support/onestepperturn.h"
 #include <QAbstractItemModelTester>
 #include <QDateTime>
 
@@ -464,7 +465,8 @@ void TstAlarmModel::blocksKeepSortedFilteredViewsRight()
 void TstAlarmModel::longListIsAppliedInSlicesPerEventPass()
 {
     // A flood: one alarm raised again and again, each a log entry of its own.
-    const int count = 4 * ActiveAlarmModelManager::MaxChangesPerPass;
+    const OneStepPerTurn oneStep;
+    const int count = 4 * ActiveAlarmModelManager::MaxChangesPerStep;
     QList<AlarmLog> list;
     for (int i = 0; i < count; ++i) {
         AlarmLog entry = alarmLog(100, AlarmTriggered);
@@ -485,7 +487,7 @@ void TstAlarmModel::longListIsAppliedInSlicesPerEventPass()
     feed(list);
     QCOMPARE(table->rowCount(), count);
     QTRY_VERIFY(rowsWhenProbeRan >= 0);
-    QVERIFY2(rowsWhenProbeRan <= ActiveAlarmModelManager::MaxChangesPerPass,
+    QVERIFY2(rowsWhenProbeRan <= ActiveAlarmModelManager::MaxChangesPerStep,
              qPrintable(QString::number(rowsWhenProbeRan)));
     QCOMPARE(cell(count - 1, AAC_Id), QStringLiteral("100"));
 
@@ -502,7 +504,7 @@ void TstAlarmModel::longListIsAppliedInSlicesPerEventPass()
     m_manager->updateActiveAlarmsModel(list);
     QTRY_VERIFY(!m_manager->isApplyingList() && table->rowCount() < count);
     QTest::qWait(20);
-    QVERIFY2(table->rowCount() <= ActiveAlarmModelManager::MaxChangesPerPass,
+    QVERIFY2(table->rowCount() <= ActiveAlarmModelManager::MaxChangesPerStep,
              qPrintable(QString::number(table->rowCount())));
     feed(list.mid(0, 3));
     QCOMPARE(table->rowCount(), 3);

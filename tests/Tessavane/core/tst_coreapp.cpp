@@ -255,6 +255,8 @@ void TstCoreApp::completeDownload(const QByteArray &archive, int parts)
         part.setTotalPartCount(parts);
         feed(m_comm, part);
     }
+    // A whole archive is unpacked on a worker; the load goes on after it.
+    QTRY_VERIFY(!m_core->isUnpackingProject());
 }
 
 void TstCoreApp::downloadProject(quint64 version)

@@ -9,6 +9,7 @@
 #include "pages/items/scadaobject.h"
 #include "pages/texts/textitem.h"
 #include "projectfiles/scafileprocessor.h"
+#include "support/onestepperturn.h"
 #include "widgets/kit/nestedloop.h"
 
 #include "QorvexApi/user/messages.h"
@@ -31,6 +32,7 @@ private slots:
     void cleanup();
     void noPageDataBuildsNothing();
     void teardownWaitsForThePageBuild();
+    void buildLetsWaitingWorkRunByTime();
     void rebuildCreatesEachItemOnce();
     void retiredEngineNeverRunsAgain();
     void onePageRequestPerPass();
@@ -200,6 +202,28 @@ void TstPageEngine::teardownWaitsForThePageBuild()
     QVERIFY(built);
     QVERIFY(!ranUnderTheBuild);
     QTRY_VERIFY(ran);
+    engine.clearAllObjects();
+    data->deleteAllItemRecords();
+}
+
+void TstPageEngine::buildLetsWaitingWorkRunByTime()
+{
+    // Every turn's time spent at once: however few items a page has, work
+    // waiting in the event loop runs between any two of them.
+    const OneStepPerTurn oneStep;
+    ScadaScene scene(nullptr, nullptr, nullptr);
+    ScadaEngine engine(&scene);
+    QByteArray bytes = pageBytes(0, 30);
+    std::unique_ptr<ScaFileData> data(engine.scadaengine_readFile(&bytes));
+    QVERIFY(data);
+    int builtWhenProbeRan = -1;
+    QObject probe;
+    QMetaObject::invokeMethod(
+        &probe, [&] { builtWhenProbeRan = engine.textItems().size(); }, Qt::QueuedConnection);
+    QVERIFY(engine.scadaengine_createObjects());
+    QCOMPARE(engine.textItems().size(), 30);
+    QVERIFY2(builtWhenProbeRan >= 0 && builtWhenProbeRan <= 2,
+             qPrintable(QString::number(builtWhenProbeRan)));
     engine.clearAllObjects();
     data->deleteAllItemRecords();
 }

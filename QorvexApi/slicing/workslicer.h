@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+
+#include <functional>
+#include <memory>
+
+namespace vorn {
+namespace core {
+
+// The time one turn of a thread's event loop may spend on long work. All the
+// sliced work of a turn shares it: once it is spent, what is left of each
+// piece of work waits behind the events posted meanwhile, so input, painting
+// and timers go on however much there is to do. A turn begins with the first
+// step of sliced work and ends when control is back in the event loop.
+class TurnBudget
+{
+public:
+    static constexpr int DefaultBudgetMs = 8;
+
+    // The budget of the calling thread.
+    static TurnBudget &current();
+
+    // True while the current turn has time left; begins a turn when none runs.
+    bool hasTime();
+    // Turns ended on this thread so far.
+    quint64 turnsEnded() const { return m_turnsEnded; }
+
+    // 0 makes every turn take a single step: what tests count passes by.
+    void setBudgetMs(int ms) { m_budgetMs = ms; }
+    int budgetMs() const { return m_budgetMs; }
+
+    // The longest single step of sliced work on this thread, in thread CPU
+    // time (a busy machine does not lengthen it), and whose it was: no
+    // slicing can cut a step, so this is what holds the thread longest.
+    struct LongestStep
+    {
+        double cpuMs = 0;
+        const char *name = "";
+    };
+    LongestStep longestStep() const { return m_longest; }
+    void resetLongestStep() { m_longest = LongestStep(); }
+    void recordStep(double cpuMs, const char *name);
+
+private:
+    TurnBudget();
+    void endTurn();
+
+    std::unique_ptr<QObject> m_poster; // lives on the thread; takes the turn's end
+    QElapsedTimer m_clock;
+    bool m_inTurn = false;
+    int m_budgetMs = DefaultBudgetMs;
+    quint64 m_turnsEnded = 0;
+    LongestStep m_longest;
+};
+
+// Runs one long piece of work in slices within the thread's turn budget.
+// The work is given as a step: it does one small piece and says whether
+// anything is left. Steps run in order, each once; a slice that runs out of
+// time posts the rest, which at its turn takes at least one step, so the
+// work always goes on.
+class WorkSlicer : public QObject
+{
+    Q_OBJECT
+public:
+    // Does one small piece of the work; false when nothing is left.
+    using Step = std::function<bool()>;
+
+    // `name` (a literal) names the work in the longest-step record.
+    WorkSlicer(const char *name, Step step, QObject *parent = nullptr);
+
+    // Takes steps now while the turn has time and posts the rest. Nothing
+    // now when the rest is posted already: the work keeps its place. Asked
+    // from inside a step, the slice goes on after it.
+    void run();
+    // Drops what is left (a step under way finishes).
+    void cancel();
+    // Takes every step left now, whatever the budget: for whoever needs
+    // the result at once (asked from inside a step, the slice goes on).
+    void finish();
+    // The rest of the work is posted.
+    bool isPending() const { return m_pending; }
+
+    // Thread CPU time in ms, as steps are timed.
+    static double threadCpuMs();
+
+private:
+    void slice(bool continued);
+    void post();
+
+    const char *m_name;
+    Step m_step;
+    bool m_pending = false;
+    bool m_running = false;
+    bool m_rerun = false;     // run() asked from inside a step
+    quint64 m_generation = 0; // a cancel leaves the posted rest stale
+};
+
+} // namespace core
+} // namespace vorn
