@@ -719,7 +719,7 @@ void MainWindow::refitShownPage()
         m_pageStore->scaleView(window, ScaleOwn);
 }
 
-void MainWindow::writeSettings()
+bool MainWindow::writeSettings()
 {
     ProjectSettings *settings = ProjectSettings::instance();
     settings->setIsFullScreen(isFullScreen());
@@ -734,7 +734,7 @@ void MainWindow::writeSettings()
     settings->setHiddenPagesForAlarmMonitor(monitor->aalarmsWidget()->getHiddenColumns());
     if (!settings->rememberUser())
         settings->setUserPwd(QString());
-    settings->writeSettings();
+    return settings->writeSettings();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

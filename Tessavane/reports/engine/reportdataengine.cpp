@@ -1,4 +1,5 @@
 #include "reportdataengine.h"
+#include "projectfiles/safefilewriter.h"
 
 #include "QorvexApi/buffer/packeddata.h"
 #include "charts/plot/trenddata.h"
@@ -7,7 +8,6 @@
 
 #include <QDateTime>
 #include <QDebug>
-#include <QSaveFile>
 #include <QStandardItemModel>
 #include <QTime>
 #include <QXmlStreamReader>
@@ -301,69 +301,65 @@ bool ReportDataEngine::isDecodingTrend() const
     return m_decoder->isBusy();
 }
 
-void ReportDataEngine::writeTagLogsCSVOutput(const QString &fileName)
+bool ReportDataEngine::writeTagLogsCSVOutput(const QString &fileName)
 {
-    exportModelTo(ExportCsv, m_reportModel, fileName, {});
+    return exportModelTo(ExportCsv, m_reportModel, fileName, {});
 }
 
-void ReportDataEngine::writeTagLogsHtmlOutput(const QString &fileName)
+bool ReportDataEngine::writeTagLogsHtmlOutput(const QString &fileName)
 {
-    exportModelTo(ExportHtml, m_reportModel, fileName, {});
+    return exportModelTo(ExportHtml, m_reportModel, fileName, {});
 }
 
-void ReportDataEngine::writeTagLogsXmlOutput(const QString &fileName)
+bool ReportDataEngine::writeTagLogsXmlOutput(const QString &fileName)
 {
-    exportModelTo(ExportXml, m_reportModel, fileName, {});
+    return exportModelTo(ExportXml, m_reportModel, fileName, {});
 }
 
-void ReportDataEngine::writeTagLogsExcellOutput(const QString &fileName, const QList<int> &hidden)
+bool ReportDataEngine::writeTagLogsExcellOutput(const QString &fileName, const QList<int> &hidden)
 {
-    writeXlsxToFile(m_reportModel, fileName, hidden);
+    return writeXlsxToFile(m_reportModel, fileName, hidden);
 }
 
-void ReportDataEngine::writeEventLogsCSVOutput(const QString &fileName)
+bool ReportDataEngine::writeEventLogsCSVOutput(const QString &fileName)
 {
-    if (m_eventLogsModel)
-        exportModelTo(ExportCsv, m_eventLogsModel, fileName, {});
+    return m_eventLogsModel && exportModelTo(ExportCsv, m_eventLogsModel, fileName, {});
 }
 
-void ReportDataEngine::writeEventLogsHtmlOutput(const QString &fileName)
+bool ReportDataEngine::writeEventLogsHtmlOutput(const QString &fileName)
 {
-    if (m_eventLogsModel)
-        exportModelTo(ExportHtml, m_eventLogsModel, fileName, {});
+    return m_eventLogsModel && exportModelTo(ExportHtml, m_eventLogsModel, fileName, {});
 }
 
-void ReportDataEngine::writeEventLogsXmlOutput(const QString &fileName)
+bool ReportDataEngine::writeEventLogsXmlOutput(const QString &fileName)
 {
-    if (m_eventLogsModel)
-        exportModelTo(ExportXml, m_eventLogsModel, fileName, {});
+    return m_eventLogsModel && exportModelTo(ExportXml, m_eventLogsModel, fileName, {});
 }
 
-void ReportDataEngine::writeEventLogsExcellOutput(const QString &fileName, const QList<int> &hidden)
+bool ReportDataEngine::writeEventLogsExcellOutput(const QString &fileName, const QList<int> &hidden)
 {
-    if (m_eventLogsModel)
-        writeXlsxToFile(m_eventLogsModel, fileName, hidden);
+    return m_eventLogsModel && writeXlsxToFile(m_eventLogsModel, fileName, hidden);
 }
 
-void ReportDataEngine::writeAlarmLogsCSVOutput(const QString &fileName)
+bool ReportDataEngine::writeAlarmLogsCSVOutput(const QString &fileName)
 {
-    if (m_alarmLogsModel)
-        exportModelTo(ExportCsv, m_alarmLogsModel, fileName, {});
+    return m_alarmLogsModel && exportModelTo(ExportCsv, m_alarmLogsModel, fileName, {});
 }
 
-void ReportDataEngine::writeAlarmLogsExcellOutput(const QString &fileName, const QList<int> &hidden)
+bool ReportDataEngine::writeAlarmLogsExcellOutput(const QString &fileName, const QList<int> &hidden)
 {
-    if (m_alarmLogsModel)
-        writeXlsxToFile(m_alarmLogsModel, fileName, hidden);
+    return m_alarmLogsModel && writeXlsxToFile(m_alarmLogsModel, fileName, hidden);
 }
 
 bool ReportDataEngine::writeWhole(const QString &fileName, const QByteArray &bytes)
 {
     // A failed write leaves any earlier file of that name as it was.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    QString error;
+    if (!SafeFileWriter::writeFile(fileName, bytes, &error)) {
+        qWarning().noquote() << error;
         return false;
-    return file.write(bytes) == bytes.size() && file.commit();
+    }
+    return true;
 }
 
 bool ReportDataEngine::writeAlarmLogsHtmlOutput(const QString &fileName, const QList<int> &hidden)

@@ -70,17 +70,19 @@ public:
     QList<qint64> pendingTransactions() const { return m_pending; }
 
     // Engine exports: each writes one of the engine's result models; a model
-    // that is gone writes nothing. The Excel writers leave out `hidden`.
-    void writeTagLogsCSVOutput(const QString &fileName);
-    void writeTagLogsHtmlOutput(const QString &fileName);
-    void writeTagLogsXmlOutput(const QString &fileName);
-    void writeTagLogsExcellOutput(const QString &fileName, const QList<int> &hidden = {});
-    void writeEventLogsCSVOutput(const QString &fileName);
-    void writeEventLogsHtmlOutput(const QString &fileName);
-    void writeEventLogsXmlOutput(const QString &fileName);
-    void writeEventLogsExcellOutput(const QString &fileName, const QList<int> &hidden = {});
-    void writeAlarmLogsCSVOutput(const QString &fileName);
-    void writeAlarmLogsExcellOutput(const QString &fileName, const QList<int> &hidden = {});
+    // that is gone writes nothing. The Excel writers leave out `hidden`. False when
+    // nothing was written (no model, a failed write, the export cancelled), so the
+    // window can say so.
+    bool writeTagLogsCSVOutput(const QString &fileName);
+    bool writeTagLogsHtmlOutput(const QString &fileName);
+    bool writeTagLogsXmlOutput(const QString &fileName);
+    bool writeTagLogsExcellOutput(const QString &fileName, const QList<int> &hidden = {});
+    bool writeEventLogsCSVOutput(const QString &fileName);
+    bool writeEventLogsHtmlOutput(const QString &fileName);
+    bool writeEventLogsXmlOutput(const QString &fileName);
+    bool writeEventLogsExcellOutput(const QString &fileName, const QList<int> &hidden = {});
+    bool writeAlarmLogsCSVOutput(const QString &fileName);
+    bool writeAlarmLogsExcellOutput(const QString &fileName, const QList<int> &hidden = {});
     // The alarm-log model as HTML or XML without the hidden columns, built in memory and
     // then written whole; "Report Generation Failure" while no alarm answer is at hand.
     // False when the file cannot be written.

@@ -1,4 +1,5 @@
 #include "reports/window/reportwidget.h"
+#include "projectfiles/settingvalue.h"
 
 #include "alarms/alarmfiltermodel.h"
 #include "charts/plot/myqcplotwidget.h"
@@ -217,8 +218,11 @@ void ReportWidget::applyReportLocale()
 {
     QSettings reporter(QStringLiteral("reporter.ini"), QSettings::IniFormat);
     const QLocale system = QLocale::system();
-    const int language = reporter.value(QStringLiteral("LocaleLang"), int(system.language())).toInt();
-    const int country = reporter.value(QStringLiteral("LocaleCountry"), int(system.country())).toInt();
+    const int language = SettingValue::integer(reporter, QStringLiteral("LocaleLang"), int(system.language()),
+                                               QLocale::AnyLanguage, QLocale::LastLanguage);
+    const int country =
+        SettingValue::integer(reporter, QStringLiteral("LocaleCountry"), int(system.country()),
+                              QLocale::AnyCountry, QLocale::LastCountry);
     QLocale::setDefault(QLocale(QLocale::Language(language), QLocale::Country(country)));
 }
 
@@ -823,12 +827,18 @@ QString ReportWidget::askExportFile(const QString &filter)
     return NestedLoop::saveFileName(this, this, tr("Save File"), QDir::homePath(), filter);
 }
 
+void ReportWidget::reportExportNotWritten(const QString &file)
+{
+    NestedLoop::message(this, QMessageBox::Warning, this, tr("Save File"),
+                        tr("The export was not saved to %1.").arg(QDir::toNativeSeparators(file)));
+}
+
 #define TV_EXPORT_SLOT(button, filter, call)                                                                 \
     void ReportWidget::on_##button##_clicked()                                                               \
     {                                                                                                        \
         const QString file = askExportFile(QStringLiteral(filter));                                          \
-        if (!file.isEmpty())                                                                                 \
-            m_engine->call;                                                                                  \
+        if (!file.isEmpty() && !m_engine->call)                                                              \
+            reportExportNotWritten(file);                                                                    \
     }
 
 TV_EXPORT_SLOT(toolButton_export_filter_period_excell, "Excell File (*.xlsx)",

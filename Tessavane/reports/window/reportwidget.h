@@ -184,6 +184,8 @@ private:
     void stopBusyAnimations();
     // Asks a file name with the save dialog; empty when cancelled.
     QString askExportFile(const QString &filter);
+    // Tells the operator an export left no file (failed or cancelled).
+    void reportExportNotWritten(const QString &file);
 
     Ui::ReportWidget *ui;
     TagChannelItemModel *m_tagDatabase = nullptr;
