@@ -23,27 +23,16 @@ RAW+='|QMessageBox::(question|warning|information|critical|about|aboutQt)[[:spac
 RAW+='|Q(Input|File|Color|Font)Dialog::get[A-Za-z]*[[:space:]]*\('
 RAW+='|QProgressDialog'
 
+source scripts/lib/sources.sh
 files=()
-while IFS= read -r -d '' file; do
-    skip=0
-    for allowed in "${ALLOWED[@]}"; do
-        [ "$file" = "$allowed" ] && skip=1
-    done
-    [ $skip = 1 ] || files+=("$file")
-done < <(find "$src" -type f \( -name '*.cpp' -o -name '*.h' \) -print0 | sort -z)
+while IFS= read -r file; do
+    files+=("$file")
+done < <(checked_sources "$src" "${ALLOWED[@]}")
 
 found=0
-[ ${#files[@]} -gt 0 ] && awk -v raw="$RAW" '
-    FNR == 1 { inBlock = 0 }
+[ ${#files[@]} -gt 0 ] && awk -v raw="$RAW" "$(cat scripts/lib/code.awk)"'
     {
-        line = $0
-        if (inBlock) {
-            if (!sub(/.*\*\//, "", line)) next
-            inBlock = 0
-        }
-        gsub(/\/\*([^*]|\*[^\/])*\*\//, "", line)
-        if (sub(/\/\*.*/, "", line)) inBlock = 1
-        sub(/\/\/.*/, "", line)
+        line = code($0, 0)
         gsub(/NestedLoop::[A-Za-z_]+/, "", line)
         if (line ~ raw) { printf "%s:%d: %s\n", FILENAME, FNR, $0; hits = 1 }
     }

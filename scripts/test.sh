@@ -22,6 +22,10 @@ echo "== translation check"
 echo "== nested loops"
 ./scripts/check-nested-loops.sh
 
+echo "== file writes and settings reads"
+./scripts/check-file-writes.sh
+./scripts/check-settings-reads.sh
+
 t1=$(date +%s)
 echo "== configure and build ($BUILD)"
 cmake -S . -B "$BUILD" -G Ninja \

@@ -69,6 +69,24 @@ bool PackedData::unpack(const QByteArray &packed, QByteArray &out, qint64 maxSiz
     return true;
 }
 
+namespace {
+
+// A short write (a disk that just filled) is tried again, so the device records
+// why it failed instead of the payload seeming cut.
+bool writeAll(QIODevice &file, const char *data, qint64 size)
+{
+    while (size > 0) {
+        const qint64 written = file.write(data, size);
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+} // namespace
+
 bool PackedData::inflateStream(QIODevice &in, qint64 compressedLength, quint32 announced, QIODevice *file,
                                QByteArray *bytes)
 {
@@ -119,7 +137,7 @@ bool PackedData::inflateStream(QIODevice &in, qint64 compressedLength, quint32 a
         const qint64 made = offered - zs.avail_out;
         if (outputLeft == 0 && made > 0)
             return false;
-        if (file && made > 0 && file->write(chunk.constData(), made) != made)
+        if (file && made > 0 && !writeAll(*file, chunk.constData(), made))
             return false;
         outputLeft -= made;
         if (result == Z_STREAM_END)

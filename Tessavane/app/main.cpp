@@ -25,8 +25,7 @@ int main(int argc, char *argv[])
         const std::unique_ptr<QSettings> settings(FileLogger::openLoggingSettings());
         auto *logger = new FileLogger(settings.get(), 0, app.get());
         logger->installMsgHandler();
-        if (settings->value(QStringLiteral("bufferSize")).toInt() > 0 &&
-            settings->value(QStringLiteral("minLevel")).toInt() > 0)
+        if (logger->isBuffering() && logger->minimumLevel() > 0)
             qDebug("You see these debug messages because the logging buffer is enabled");
     }
 

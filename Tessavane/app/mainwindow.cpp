@@ -733,7 +733,7 @@ void MainWindow::refitShownPage()
         m_pageStore->scaleView(window, ScaleOwn);
 }
 
-void MainWindow::writeSettings()
+bool MainWindow::writeSettings()
 {
     ProjectSettings *settings = ProjectSettings::instance();
     settings->setIsFullScreen(isFullScreen());
@@ -748,7 +748,7 @@ void MainWindow::writeSettings()
     settings->setHiddenPagesForAlarmMonitor(monitor->aalarmsWidget()->getHiddenColumns());
     if (!settings->rememberUser())
         settings->setUserPwd(QString());
-    settings->writeSettings();
+    return settings->writeSettings();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

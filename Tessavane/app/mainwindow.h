@@ -64,7 +64,8 @@ public:
     void on_pushButton_showHide_clicked(bool on);
 
     void readSettings();
-    void writeSettings();
+    // False when a settings file could not be written (logged).
+    bool writeSettings();
     void removeSplits();
     void setLanguage(const QString &code);
     void displayDebugTime(const QString &text);

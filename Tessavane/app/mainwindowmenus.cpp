@@ -138,7 +138,8 @@ void MainWindow::on_actionSaveCurrentProfile_triggered()
     if (!NestedLoop::accepted(this, &dialog))
         return;
     ProjectSettings::instance()->profiles().append(dialog.profile());
-    writeSettings();
+    if (!writeSettings())
+        ProfileListDialog::reportUnsaved(this);
 }
 
 void MainWindow::on_toolButton_profiles_clicked()

@@ -102,6 +102,21 @@ void ProfileListDialog::onCustomContextMenu(const QPoint &pos)
     NestedLoop::exec(this, m_menu, ui->listView->viewport()->mapToGlobal(pos));
 }
 
+bool ProfileListDialog::saveProfiles(QWidget *parent)
+{
+    if (ProjectSettings::instance()->writeSettings())
+        return true;
+    reportUnsaved(parent);
+    return false;
+}
+
+void ProfileListDialog::reportUnsaved(QWidget *parent)
+{
+    NestedLoop::message(parent, QMessageBox::Warning, nullptr, tr("Sentrova Client"),
+                        tr("The profiles could not be saved; they are kept until the client ends.\n%1")
+                            .arg(ProjectSettings::instance()->writeError()));
+}
+
 void ProfileListDialog::onEditProfile()
 {
     ProfileEditDialog dialog;
@@ -109,7 +124,7 @@ void ProfileListDialog::onEditProfile()
     QList<UserProfile> &profiles = ProjectSettings::instance()->profiles();
     if (NestedLoop::accepted(this, &dialog) && m_contextRow >= 0 && m_contextRow < profiles.size()) {
         profiles[m_contextRow] = dialog.profile();
-        ProjectSettings::instance()->writeSettings();
+        saveProfiles(this);
     }
     loadProfiles();
 }
@@ -126,7 +141,7 @@ void ProfileListDialog::onRemoveProfile()
         return;
     profiles.removeAt(m_contextRow);
     m_contextRow = -1;
-    ProjectSettings::instance()->writeSettings();
+    saveProfiles(this);
     loadProfiles();
 }
 
@@ -135,7 +150,7 @@ void ProfileListDialog::on_pushButton_newProfile_clicked()
     ProfileEditDialog dialog;
     if (NestedLoop::accepted(this, &dialog)) {
         ProjectSettings::instance()->profiles().append(dialog.profile());
-        ProjectSettings::instance()->writeSettings();
+        saveProfiles(this);
     }
     loadProfiles();
 }

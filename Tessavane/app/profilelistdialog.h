@@ -30,6 +30,11 @@ public:
     static QImage randomColored(QImage image, int hue);
     // Hue of the icon of profile number index, counted from 0.
     static int hueOf(int index) { return (30 * (index + 1)) % 360; }
+    // Writes the settings with the changed profiles; tells the operator, over parent,
+    // when they could not be written (the change would be gone at the next start).
+    static bool saveProfiles(QWidget *parent);
+    // Tells the operator the profiles could not be written.
+    static void reportUnsaved(QWidget *parent);
 
     QStandardItemModel *model() const { return m_model; }
     QMenu *contextMenu() const { return m_menu; }

@@ -1,4 +1,5 @@
 #include "startup.h"
+#include "projectfiles/settingvalue.h"
 
 #include "charts/chartpageitems.h"
 #include "core/filelogger.h"
@@ -52,7 +53,7 @@ QString storedLanguage()
     QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TOLVARIN"),
                        QStringLiteral("LocaleSettings"));
     settings.beginReadArray(QStringLiteral("Other"));
-    const QString code = settings.value(QStringLiteral("Language"), QStringLiteral("en")).toString();
+    const QString code = SettingValue::text(settings, QStringLiteral("Language"), QStringLiteral("en"));
     settings.endArray();
     return code;
 }

@@ -13,6 +13,7 @@
 #include "projectfiles/components/componentfileprocessor.h"
 #include "projectfiles/components/componentloader.h"
 #include "projectfiles/foldercompressor.h"
+#include "projectfiles/safefilewriter.h"
 #include "projectfiles/tagdatabase/projectfolderpath.h"
 #include "projectfiles/tagdatabase/tagchannelitemmodel.h"
 #include "projectfiles/tagdatabase/tgchfileprocessor.h"
@@ -24,7 +25,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSettings>
 #include <QUuid>
 
@@ -858,10 +858,9 @@ bool CoreApp::saveFile(const QString &relativePath, const QByteArray &content)
         qWarning().noquote() << "File name leads outside the project folder, not saved:" << relativePath;
         return false;
     }
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit()) {
-        qWarning().noquote() << "Could not save" << path << ":" << file.errorString();
+    QString error;
+    if (!SafeFileWriter::writeFile(path, content, &error, SafeFileWriter::MakeFolder)) {
+        qWarning().noquote() << error;
         return false;
     }
     return true;

@@ -2,6 +2,8 @@
 
 #include "logmessage.h"
 
+#include "projectfiles/settingvalue.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +11,7 @@
 #include <QTimerEvent>
 
 #include <cstdio>
+#include <limits>
 
 FileLogger::FileLogger(QSettings *settings, int refreshInterval, QObject *parent)
     : Logger(parent)
@@ -51,20 +54,24 @@ void FileLogger::refreshSettings()
     QMutexLocker locker(&mutex);
     const QString oldFileName = m_fileName;
     m_settings->sync();
-    m_fileName = m_settings->value(QStringLiteral("fileName")).toString();
+    m_fileName = SettingValue::text(*m_settings, QStringLiteral("fileName"));
     if (!m_fileName.isEmpty() && QDir::isRelativePath(m_fileName)) {
         const QFileInfo settingsFile(m_settings->fileName());
         m_fileName = QFileInfo(settingsFile.absoluteDir(), m_fileName).absoluteFilePath();
     }
-    m_maxSize = m_settings->value(QStringLiteral("maxSize"), 0).toLongLong();
-    m_maxBackups = m_settings->value(QStringLiteral("maxBackups"), 0).toInt();
+    const QSettings &s = *m_settings;
+    m_maxSize = SettingValue::integer64(s, QStringLiteral("maxSize"), 0, 0, qint64(1) << 40);
+    m_maxBackups = SettingValue::integer(s, QStringLiteral("maxBackups"), 0, 0, MaxBackups);
     msgFormat =
-        m_settings->value(QStringLiteral("msgFormat"), QStringLiteral("{timestamp} {type} {msg}")).toString();
+        SettingValue::text(s, QStringLiteral("msgFormat"), QStringLiteral("{timestamp} {type} {msg}"));
     timestampFormat =
-        m_settings->value(QStringLiteral("timestampFormat"), QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"))
-            .toString();
-    minLevel = static_cast<QtMsgType>(m_settings->value(QStringLiteral("minLevel"), 0).toInt());
-    bufferSize = m_settings->value(QStringLiteral("bufferSize"), 0).toInt();
+        SettingValue::text(s, QStringLiteral("timestampFormat"), QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+    // Qt's message types run from QtDebugMsg (0) to QtInfoMsg (4).
+    minLevel = static_cast<QtMsgType>(SettingValue::integer(s, QStringLiteral("minLevel"), 0, 0, QtInfoMsg));
+    // Messages wait per thread until one of the minimum level comes; a bound keeps
+    // a typo from holding the whole session's messages in memory.
+    bufferSize = SettingValue::integer(s, QStringLiteral("bufferSize"), 0, std::numeric_limits<int>::min(),
+                                       MaxBufferedMessages);
 
     if (m_fileName != oldFileName) {
         fprintf(stderr, "Logging to %s\n", qPrintable(m_fileName));

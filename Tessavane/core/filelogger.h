@@ -16,6 +16,10 @@ public:
     // settings: positioned in the group "logging"; not owned, kept alive by
     // the caller while refreshes can happen (refreshInterval > 0).
     FileLogger(QSettings *settings, int refreshInterval = 10000, QObject *parent = nullptr);
+
+    // Bounds of the numbers read from the logging settings.
+    static constexpr int MaxBackups = 100000;
+    static constexpr int MaxBufferedMessages = 1000000;
     ~FileLogger() override;
 
     // The logging settings of a "-debug" run, positioned in the group

@@ -32,6 +32,9 @@ public:
                      const QString &function = QString(), int line = 0);
     virtual void clear(bool buffer = true, bool variables = true);
 
+    bool isBuffering() const { return bufferSize > 0; }
+    int minimumLevel() const { return int(minLevel); }
+
 protected:
     virtual void write(const LogMessage *logMessage);
 

@@ -5,6 +5,7 @@
 
 #include "pages/settingsfile/projectsettingsfile.h"
 #include "projectfiles/foldercompressor.h"
+#include "projectfiles/safefilewriter.h"
 #include "projectfiles/tagdatabase/definitionscache.h"
 
 #include <QDir>
@@ -171,9 +172,21 @@ bool ProjectLoad::swapInto(const QString &projectFolder)
     const QStringList userFiles =
         old.entryList({QStringLiteral("user__*.ini")}, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
     for (const QString &name : userFiles) {
+        // The operator's file wins over anything the archive put under its name; when
+        // it cannot be carried over, the old project stays rather than lose it.
         const QString copy = m_staging->filePath(name);
-        QFile::remove(copy);
-        QFile::copy(old.filePath(name), copy);
+        const QFileInfo staged(copy);
+        if (staged.isDir() && !staged.isSymLink())
+            QDir(copy).removeRecursively();
+        else
+            QFile::remove(copy);
+        QString error;
+        if (!SafeFileWriter::copyFile(old.filePath(name), copy, &error)) {
+            m_error = tr("The new project was not put in place, since the settings file %1 could not be "
+                         "carried over: %2")
+                          .arg(name, error);
+            return false;
+        }
     }
     if (!FolderCompressor::replaceFolder(m_staging->path(), target)) {
         m_error = tr("The cached project %1 could not be replaced by the new one.").arg(projectFolder);

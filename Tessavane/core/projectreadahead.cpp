@@ -1,4 +1,5 @@
 #include "projectreadahead.h"
+#include "projectfiles/settingvalue.h"
 
 #include "definitionsfileread.h"
 #include "projectfolder.h"
@@ -42,13 +43,14 @@ void ProjectReadAhead::remember(const QString &userName, const QString &server, 
 {
     const QString key = loginKey(userName, server);
     QSettings record(recordPath(), QSettings::IniFormat);
-    if (record.value(key).toString() != projectName)
+    if (SettingValue::text(record, key) != projectName)
         record.setValue(key, projectName);
 }
 
 QString ProjectReadAhead::remembered(const QString &userName, const QString &server)
 {
-    return QSettings(recordPath(), QSettings::IniFormat).value(loginKey(userName, server)).toString();
+    const QSettings record(recordPath(), QSettings::IniFormat);
+    return SettingValue::text(record, loginKey(userName, server));
 }
 
 void ProjectReadAhead::start(const QString &userName, const QString &server)
@@ -65,10 +67,9 @@ void ProjectReadAhead::start(const QString &userName, const QString &server)
     ProjectInformation info;
     if (!QFileInfo::exists(cachePath) || !ProjectSettingsFile::readInformation(folder, &info))
         return;
-    const quint64 version =
-        QSettings(ProjectFolder::userSettingsPath(userName, projectName), QSettings::IniFormat)
-            .value(QStringLiteral("ProjectVersion"), 0)
-            .toULongLong();
+    const QSettings userSettings(ProjectFolder::userSettingsPath(userName, projectName),
+                                 QSettings::IniFormat);
+    const quint64 version = SettingValue::unsigned64(userSettings, QStringLiteral("ProjectVersion"), 0);
     if (version == 0)
         return; // never loaded completely
     m_login = login;

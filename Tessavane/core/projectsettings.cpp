@@ -4,8 +4,10 @@
 #include "projectfolder.h"
 
 #include "projectfiles/scafiledata.h"
+#include "projectfiles/settingvalue.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QRegularExpression>
 #include <QSettings>
 
@@ -23,17 +25,6 @@ QSettings *newLanguageSettings()
 {
     return new QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TOLVARIN"),
                          QStringLiteral("LocaleSettings"));
-}
-
-// Lists are read as string lists: an INI file stores a one-element list as a
-// plain value, which comes back as a string and would be lost as a list.
-QList<int> toIntList(const QVariant &value)
-{
-    QList<int> out;
-    const QStringList list = value.toStringList();
-    for (const QString &v : list)
-        out.append(v.toInt());
-    return out;
 }
 
 QVariantList fromIntList(const QList<int> &list)
@@ -72,14 +63,22 @@ CredentialStore *s_storeForInstance = nullptr;
 // A wait in seconds: a setting that is no number from 1 to an hour keeps the default.
 int secondsSetting(const QSettings &s, const QString &key, int fallback)
 {
-    bool ok = false;
-    const int seconds = s.value(key, fallback).toInt(&ok);
-    if (!ok || seconds < 1 || seconds > 3600) {
-        qWarning().noquote() << "Setting Remote/" + key << "is no number of seconds from 1 to 3600; using"
-                             << fallback;
-        return fallback;
-    }
-    return seconds;
+    return SettingValue::integer(s, key, fallback, 1, 3600);
+}
+
+// Page ids and column numbers kept in lists.
+constexpr int MaxListedNumber = 1 << 24;
+
+// Whether the settings file took what was written; says why when not.
+bool synced(QSettings &s, QString *error)
+{
+    s.sync();
+    if (s.status() == QSettings::NoError)
+        return true;
+    *error = ProjectSettings::tr("The settings file %1 could not be written.")
+                 .arg(QDir::toNativeSeparators(s.fileName()));
+    qWarning().noquote() << *error;
+    return false;
 }
 
 } // namespace
@@ -167,25 +166,31 @@ void ProjectSettings::readSettings()
     const std::unique_ptr<QSettings> client(newClientSettings());
     QSettings &s = *client;
     s.beginReadArray(QStringLiteral("MainWindow"));
-    m_windowGeometry = s.value(QStringLiteral("WindowGeometry")).toByteArray();
+    m_windowGeometry = SettingValue::bytes(s, QStringLiteral("WindowGeometry"));
+    note(s, QStringLiteral("WindowGeometry"), m_windowGeometry);
     s.endArray();
 
-    m_drawConnectFailOverlay = s.value(QStringLiteral("DrawCFO"), true).toBool();
-    m_showPageSelector = s.value(QStringLiteral("ShowPageSelector"), true).toBool();
-    m_isFullScreen = s.value(QStringLiteral("FullScreen"), false).toBool();
-    m_hiddenColumns = toIntList(s.value(QStringLiteral("HiddenColumnsForAlarmMonitor")));
+    m_drawConnectFailOverlay = SettingValue::flag(s, QStringLiteral("DrawCFO"), true);
+    m_showPageSelector = SettingValue::flag(s, QStringLiteral("ShowPageSelector"), true);
+    m_isFullScreen = SettingValue::flag(s, QStringLiteral("FullScreen"), false);
+    m_hiddenColumns =
+        SettingValue::integers(s, QStringLiteral("HiddenColumnsForAlarmMonitor"), 0, MaxListedNumber);
+    note(s, QStringLiteral("DrawCFO"), m_drawConnectFailOverlay);
+    note(s, QStringLiteral("ShowPageSelector"), m_showPageSelector);
+    note(s, QStringLiteral("FullScreen"), m_isFullScreen);
+    note(s, QStringLiteral("HiddenColumnsForAlarmMonitor"), fromIntList(m_hiddenColumns));
 
     bool rewriteProfiles = false;
     s.beginGroup(QStringLiteral("Remote"));
-    m_serverPort = s.value(QStringLiteral("Port"), 3344).toInt();
-    m_serverIp = s.value(QStringLiteral("Ip"), QStringLiteral("127.0.0.1")).toString();
-    m_userName = s.value(QStringLiteral("Name")).toString();
-    m_rememberUser = s.value(QStringLiteral("Remember"), true).toBool();
-    m_caCertificatesFile = s.value(QStringLiteral("CaCertificates")).toString();
+    m_serverPort = SettingValue::integer(s, QStringLiteral("Port"), 3344, 1, 65535);
+    m_serverIp = SettingValue::text(s, QStringLiteral("Ip"), QStringLiteral("127.0.0.1"));
+    m_userName = SettingValue::text(s, QStringLiteral("Name"));
+    m_rememberUser = SettingValue::flag(s, QStringLiteral("Remember"), true);
+    m_caCertificatesFile = SettingValue::text(s, QStringLiteral("CaCertificates"));
     m_queryTimeoutSeconds = secondsSetting(s, QStringLiteral("QueryTimeout"), DefaultQueryTimeoutSeconds);
     m_transferTimeoutSeconds =
         secondsSetting(s, QStringLiteral("TransferTimeout"), DefaultTransferTimeoutSeconds);
-    const QString filePassword = s.value(QStringLiteral("Pssw")).toString();
+    const QString filePassword = SettingValue::text(s, QStringLiteral("Pssw"));
     const QString rememberedEntry = CredentialStore::rememberedLoginEntry(m_serverIp, m_userName);
     if (!filePassword.isEmpty()) {
         // A password left in the file by an older client moves to the store.
@@ -208,7 +213,7 @@ void ProjectSettings::readSettings()
         s.remove(QStringLiteral("Pssw"));
 
     m_profiles.clear();
-    const QStringList stored = s.value(QStringLiteral("Profiles")).toStringList();
+    const QStringList stored = SettingValue::texts(s, QStringLiteral("Profiles"));
     for (const QString &v : stored) {
         const QStringList parts = v.split(ProfileSeparator, Qt::KeepEmptyParts, Qt::CaseSensitive);
         if (parts.size() != 4)
@@ -227,6 +232,11 @@ void ProjectSettings::readSettings()
     }
     if (rewriteProfiles)
         s.setValue(QStringLiteral("Profiles"), storedProfiles(m_profiles));
+    note(s, QStringLiteral("Port"), m_serverPort);
+    note(s, QStringLiteral("Ip"), m_serverIp);
+    note(s, QStringLiteral("Name"), m_userName);
+    note(s, QStringLiteral("Remember"), m_rememberUser);
+    note(s, QStringLiteral("Profiles"), storedProfiles(m_profiles));
     s.endGroup();
 
     m_storedEntries = passwordEntries().keys();
@@ -234,37 +244,62 @@ void ProjectSettings::readSettings()
     // The address a web frame loads when its page names none: a deployment choice.
     s.beginGroup(QStringLiteral("Web"));
     setDefaultWebLink(
-        s.value(QStringLiteral("DefaultWebLink"), QStringLiteral("about:blank")).toString().trimmed());
-    m_webHomePage = s.value(QStringLiteral("HomePage"), defaultWebLink()).toString().trimmed();
+        SettingValue::text(s, QStringLiteral("DefaultWebLink"), QStringLiteral("about:blank")).trimmed());
+    m_webHomePage = SettingValue::text(s, QStringLiteral("HomePage"), defaultWebLink()).trimmed();
     s.endGroup();
 
     const std::unique_ptr<QSettings> lang(newLanguageSettings());
     lang->beginReadArray(QStringLiteral("Other"));
-    const QString code = lang->value(QStringLiteral("Language"), QStringLiteral("en")).toString();
-    lang->endArray();
+    const QString code = SettingValue::text(*lang, QStringLiteral("Language"), QStringLiteral("en"));
     m_locale = isLanguageCode(code) ? code : QStringLiteral("en");
+    note(*lang, QStringLiteral("Language"), m_locale);
+    lang->endArray();
 }
 
-void ProjectSettings::writeSettings()
+QString ProjectSettings::knownKey(const QSettings &s, const QString &key)
 {
+    return s.fileName() + QLatin1Char('|') + s.group() + QLatin1Char('/') + key;
+}
+
+void ProjectSettings::note(const QSettings &s, const QString &key, const QVariant &value)
+{
+    m_known.insert(knownKey(s, key), KnownValue{value, s.contains(key)});
+}
+
+void ProjectSettings::writeChanged(QSettings &s, const QString &key, const QVariant &value)
+{
+    const QString known = knownKey(s, key);
+    const auto it = m_known.constFind(known);
+    // Unchanged here: the file keeps what it holds, ours or another client's; a key
+    // missing from the file gets this object's default.
+    if (it != m_known.cend() && it->value == value && (it->inFile || s.contains(key)))
+        return;
+    s.setValue(key, value);
+    m_known.insert(known, KnownValue{value, true});
+}
+
+bool ProjectSettings::writeSettings()
+{
+    m_writeError.clear();
+    bool written = true;
     {
         const std::unique_ptr<QSettings> client(newClientSettings());
         QSettings &s = *client;
         s.beginWriteArray(QStringLiteral("MainWindow"));
-        s.setValue(QStringLiteral("WindowGeometry"), m_windowGeometry);
+        writeChanged(s, QStringLiteral("WindowGeometry"), m_windowGeometry);
         s.endArray();
 
-        s.setValue(QStringLiteral("DrawCFO"), m_drawConnectFailOverlay);
-        s.setValue(QStringLiteral("ShowPageSelector"), m_showPageSelector);
-        s.setValue(QStringLiteral("FullScreen"), m_isFullScreen);
+        writeChanged(s, QStringLiteral("DrawCFO"), m_drawConnectFailOverlay);
+        writeChanged(s, QStringLiteral("ShowPageSelector"), m_showPageSelector);
+        writeChanged(s, QStringLiteral("FullScreen"), m_isFullScreen);
 
         s.beginGroup(QStringLiteral("Remote"));
-        s.setValue(QStringLiteral("Port"), m_serverPort);
-        s.setValue(QStringLiteral("Ip"), m_serverIp);
-        s.setValue(QStringLiteral("Name"), m_userName);
-        s.setValue(QStringLiteral("Remember"), m_rememberUser);
+        writeChanged(s, QStringLiteral("Port"), m_serverPort);
+        writeChanged(s, QStringLiteral("Ip"), m_serverIp);
+        writeChanged(s, QStringLiteral("Name"), m_userName);
+        writeChanged(s, QStringLiteral("Remember"), m_rememberUser);
         s.remove(QStringLiteral("Pssw"));
-        s.setValue(QStringLiteral("Profiles"), storedProfiles(m_profiles));
+        writeChanged(s, QStringLiteral("Profiles"), storedProfiles(m_profiles));
         s.endGroup();
 
         // Entries of removed, renamed or re-addressed profiles and of an
@@ -278,39 +313,47 @@ void ProjectSettings::writeSettings()
             m_store->writePassword(it.key(), it.value());
         m_storedEntries = wanted.keys();
 
-        s.setValue(QStringLiteral("HiddenColumnsForAlarmMonitor"), fromIntList(m_hiddenColumns));
+        writeChanged(s, QStringLiteral("HiddenColumnsForAlarmMonitor"), fromIntList(m_hiddenColumns));
+        written = synced(s, &m_writeError);
     }
 
     const std::unique_ptr<QSettings> lang(newLanguageSettings());
     lang->beginWriteArray(QStringLiteral("Other"));
-    lang->setValue(QStringLiteral("Language"), m_locale);
+    writeChanged(*lang, QStringLiteral("Language"), m_locale);
     lang->endArray();
-    lang->sync();
+    written = synced(*lang, &m_writeError) && written;
 
-    writeProSpecSettings();
+    return writeProSpecSettings() && written;
 }
 
 void ProjectSettings::readProSpecSettings(const QString &projectName, const QString &userName)
 {
     m_proSpecPath = ProjectFolder::userSettingsPath(userName, projectName);
     QSettings s(m_proSpecPath, QSettings::IniFormat);
-    m_projectVersion = s.value(QStringLiteral("ProjectVersion"), 0).toULongLong();
-    m_loadLatestVisitedPage = s.value(QStringLiteral("LoadLatestVisitedPage"), true).toBool();
-    m_latestVisitedPageId = s.value(QStringLiteral("LatestVisitedPageId"), -1).toInt();
-    m_alarmSoundEnabled.store(s.value(QStringLiteral("AlarmSoundEnabled"), true).toBool());
-    m_cachePages = toIntList(s.value(QStringLiteral("CachePages")));
+    m_projectVersion = SettingValue::unsigned64(s, QStringLiteral("ProjectVersion"), 0);
+    m_loadLatestVisitedPage = SettingValue::flag(s, QStringLiteral("LoadLatestVisitedPage"), true);
+    m_latestVisitedPageId =
+        SettingValue::integer(s, QStringLiteral("LatestVisitedPageId"), -1, -1, MaxListedNumber);
+    m_alarmSoundEnabled.store(SettingValue::flag(s, QStringLiteral("AlarmSoundEnabled"), true));
+    m_cachePages = SettingValue::integers(s, QStringLiteral("CachePages"), 0, MaxListedNumber);
+    note(s, QStringLiteral("ProjectVersion"), m_projectVersion);
+    note(s, QStringLiteral("LoadLatestVisitedPage"), m_loadLatestVisitedPage);
+    note(s, QStringLiteral("LatestVisitedPageId"), m_latestVisitedPageId);
+    note(s, QStringLiteral("AlarmSoundEnabled"), m_alarmSoundEnabled.load());
+    note(s, QStringLiteral("CachePages"), fromIntList(m_cachePages));
 }
 
-void ProjectSettings::writeProSpecSettings()
+bool ProjectSettings::writeProSpecSettings()
 {
     if (m_proSpecPath.isEmpty())
-        return;
+        return true;
     QSettings s(m_proSpecPath, QSettings::IniFormat);
-    s.setValue(QStringLiteral("ProjectVersion"), m_projectVersion);
-    s.setValue(QStringLiteral("LoadLatestVisitedPage"), m_loadLatestVisitedPage);
-    s.setValue(QStringLiteral("LatestVisitedPageId"), m_latestVisitedPageId);
-    s.setValue(QStringLiteral("AlarmSoundEnabled"), m_alarmSoundEnabled.load());
-    s.setValue(QStringLiteral("CachePages"), fromIntList(m_cachePages));
+    writeChanged(s, QStringLiteral("ProjectVersion"), m_projectVersion);
+    writeChanged(s, QStringLiteral("LoadLatestVisitedPage"), m_loadLatestVisitedPage);
+    writeChanged(s, QStringLiteral("LatestVisitedPageId"), m_latestVisitedPageId);
+    writeChanged(s, QStringLiteral("AlarmSoundEnabled"), m_alarmSoundEnabled.load());
+    writeChanged(s, QStringLiteral("CachePages"), fromIntList(m_cachePages));
+    return synced(s, &m_writeError);
 }
 
 void ProjectSettings::writePageSettings(int pageId, const QString &key, const QVariant &value)
@@ -330,7 +373,7 @@ void ProjectSettings::readPageSettings(int pageId, const QString &key, QVariant 
     QSettings &s = *client;
     s.beginGroup(QStringLiteral("PageSettings"));
     s.beginGroup(QStringLiteral("PageID_%1").arg(pageId));
-    value = s.value(key);
+    value = SettingValue::variant(s, key);
     s.endGroup();
     s.endGroup();
 }

@@ -13,6 +13,7 @@
 #include <memory>
 
 class CredentialStore;
+class QSettings;
 
 // Settings that outlive a run: the client settings, the language settings and
 // the per-user settings inside the downloaded project. Passwords are kept in
@@ -89,9 +90,14 @@ public:
     QList<UserProfile> &profiles() { return m_profiles; }
 
     void readSettings();
-    void writeSettings();
+    // Each write puts in only the keys whose value this object changed since it read
+    // or last wrote them, so that two clients run by the same user keep what the other
+    // changed (a profile one of them added, say). False, with a warning logged and
+    // writeError() saying why, when a settings file could not be written.
+    bool writeSettings();
     void readProSpecSettings(const QString &projectName, const QString &userName);
-    void writeProSpecSettings();
+    bool writeProSpecSettings();
+    QString writeError() const { return m_writeError; }
     QString proSpecSettingsPath() const { return m_proSpecPath; }
 
     void writePageSettings(int pageId, const QString &key, const QVariant &value);
@@ -100,6 +106,11 @@ public:
 private:
     // Credential-store entry and password of every owner that has one.
     QHash<QString, QString> passwordEntries() const;
+    static QString knownKey(const QSettings &s, const QString &key);
+    // Records a key's value as read (none when the file lacks the key).
+    void note(const QSettings &s, const QString &key, const QVariant &value);
+    // Writes the key when its value differs from the one recorded.
+    void writeChanged(QSettings &s, const QString &key, const QVariant &value);
 
     std::unique_ptr<CredentialStore> m_store;
     bool m_drawConnectFailOverlay = true;
@@ -126,4 +137,13 @@ private:
     QString m_caCertificatesFile;
     int m_queryTimeoutSeconds = DefaultQueryTimeoutSeconds;
     int m_transferTimeoutSeconds = DefaultTransferTimeoutSeconds;
+    // What each key of each settings file held when this object last read or wrote it
+    // (the default it took when the file lacked the key).
+    struct KnownValue
+    {
+        QVariant value;
+        bool inFile = false;
+    };
+    QHash<QString, KnownValue> m_known;
+    QString m_writeError;
 };

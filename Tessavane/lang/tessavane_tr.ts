@@ -1049,10 +1049,6 @@ ARALIK DIŞINDA</translation>
         <translation>Arşiv, açıldığı klasörün dışına çıkan &quot;%1&quot; dosyasını içeriyor.</translation>
     </message>
     <message>
-        <source>The file %1 could not be written: %2</source>
-        <translation>%1 dosyası yazılamadı: %2</translation>
-    </message>
-    <message>
         <source>%1 bytes</source>
         <translation>%1 bayt</translation>
     </message>
@@ -1612,6 +1608,16 @@ Bu program olduğu gibi, hiçbir garanti verilmeden sunulmaktadır.</translation
         <source>Images (*.png *.jpg *.bmp *.pdf)</source>
         <translation>Resimler (*.png *.jpg *.bmp *.pdf)</translation>
     </message>
+    <message>
+        <source>The chart could not be saved.
+%1</source>
+        <translation>Grafik kaydedilemedi.
+%1</translation>
+    </message>
+    <message>
+        <source>The chart could not be drawn into a picture.</source>
+        <translation>Grafik bir resme çizilemedi.</translation>
+    </message>
 </context>
 <context>
     <name>ProfileEditDialog</name>
@@ -1684,6 +1690,12 @@ Do you want to proceed?</source>
         <translation>Profil kaldırılacak
 Devam etmek istiyor musunuz?</translation>
     </message>
+    <message>
+        <source>The profiles could not be saved; they are kept until the client ends.
+%1</source>
+        <translation>Profiller kaydedilemedi; istemci kapanana kadar saklanırlar.
+%1</translation>
+    </message>
 </context>
 <context>
     <name>ProjectLoad</name>
@@ -1710,6 +1722,17 @@ Devam etmek istiyor musunuz?</translation>
     <message>
         <source>The cached project %1 could not be replaced by the new one.</source>
         <translation>Önbellekteki %1 projesi yenisiyle değiştirilemedi.</translation>
+    </message>
+    <message>
+        <source>The new project was not put in place, since the settings file %1 could not be carried over: %2</source>
+        <translation>%1 ayar dosyası taşınamadığı için yeni proje yerine konmadı: %2</translation>
+    </message>
+</context>
+<context>
+    <name>ProjectSettings</name>
+    <message>
+        <source>The settings file %1 could not be written.</source>
+        <translation>%1 ayar dosyası yazılamadı.</translation>
     </message>
 </context>
 <context>
@@ -2544,6 +2567,37 @@ Kaydet</translation>
     <message>
         <source>Dialog</source>
         <translation>İletişim Kutusu</translation>
+    </message>
+</context>
+<context>
+    <name>SafeFileWriter</name>
+    <message>
+        <source>The file %1 could not be written: %2</source>
+        <translation>%1 dosyası yazılamadı: %2</translation>
+    </message>
+    <message>
+        <source>no file name</source>
+        <translation>dosya adı yok</translation>
+    </message>
+    <message>
+        <source>a folder of that name is in the way</source>
+        <translation>bu adda bir klasör var</translation>
+    </message>
+    <message>
+        <source>its folder %1 could not be made</source>
+        <translation>%1 klasörü oluşturulamadı</translation>
+    </message>
+    <message>
+        <source>the file is not open</source>
+        <translation>dosya açık değil</translation>
+    </message>
+    <message>
+        <source>The file %1 could not be read: %2</source>
+        <translation>%1 dosyası okunamadı: %2</translation>
+    </message>
+    <message>
+        <source>its folder %1 is missing</source>
+        <translation>%1 klasörü yok</translation>
     </message>
 </context>
 <context>

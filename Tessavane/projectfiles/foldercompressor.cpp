@@ -1,4 +1,5 @@
 #include "projectfiles/foldercompressor.h"
+#include "safefilewriter.h"
 
 #include "projectfiles/projectpath.h"
 
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUuid>
 #include <QtEndian>
 
@@ -132,18 +132,16 @@ bool FolderCompressor::compressFolder(const QString &sourceFolder, const QString
 {
     if (!QFileInfo(sourceFolder).isDir())
         return false;
-    QSaveFile file(destinationFile);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    m_output = &file;
+    SafeFileWriter file(destinationFile);
+    if (!file.open())
+        return fail(file.errorString());
+    m_output = file.device();
     m_foldersInProgress.clear();
     const bool written = compress(sourceFolder, QString());
     m_output = nullptr;
-    if (!written || file.error() != QFileDevice::NoError) {
-        file.cancelWriting();
+    if (!written)
         return false;
-    }
-    return file.commit();
+    return file.commit() || fail(file.errorString());
 }
 
 bool FolderCompressor::compress(const QString &folder, const QString &prefix)
@@ -229,17 +227,14 @@ bool FolderCompressor::extract(QIODevice &archive, const QString &destinationFol
         const QString folder = QFileInfo(target).path();
         if (folder != root && !QDir().mkpath(folder))
             return fail(tr("The folder %1 could not be made.").arg(folder));
-        QFile out(target);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return fail(tr("The file %1 could not be written: %2").arg(target, out.errorString()));
-        if (!inflatePayload(archive, path, payloadLength, total, &out, nullptr)) {
-            // A half-written file must not pass for the real one.
-            out.remove();
-            return false;
-        }
-        out.close();
-        if (out.error() != QFileDevice::NoError)
-            return fail(tr("The file %1 could not be written: %2").arg(target, out.errorString()));
+        // A half-written file must not pass for the real one.
+        SafeFileWriter out(target);
+        if (!out.open())
+            return fail(out.errorString());
+        if (!inflatePayload(archive, path, payloadLength, total, out.device(), nullptr))
+            return out.writeFailed() ? fail(out.errorString()) : false;
+        if (!out.commit())
+            return fail(out.errorString());
     }
 }
 

@@ -1,9 +1,9 @@
 // The page file writer of ScaFileProcessor: streams the page in one pass.
 
 #include "projectfiles/pagefileformat.h"
+#include "projectfiles/safefilewriter.h"
 #include "projectfiles/scafileprocessor.h"
 
-#include <QSaveFile>
 #include <QStringList>
 
 using namespace PageFileFormat;
@@ -193,13 +193,13 @@ bool ScaFileProcessor::saveFileData(ScaFileData *data, QString fileName)
 {
     if (!data)
         return false;
-    // Written beside the target and moved over it only when complete, so a
-    // failed write leaves the old file as it was.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    SafeFileWriter file(fileName);
+    if (!file.open()) {
+        qWarning().noquote() << file.errorString();
         return false;
+    }
 
-    QXmlStreamWriter xml(&file);
+    QXmlStreamWriter xml(file.device());
     xml.setAutoFormatting(true);
     xml.setAutoFormattingIndent(4);
     xml.writeStartDocument();
@@ -220,9 +220,11 @@ bool ScaFileProcessor::saveFileData(ScaFileData *data, QString fileName)
     writePageProperties(xml, *data, fileName);
     xml.writeEndDocument();
 
-    if (xml.hasError()) {
-        file.cancelWriting();
+    if (xml.hasError())
+        return false;
+    if (!file.commit()) {
+        qWarning().noquote() << file.errorString();
         return false;
     }
-    return file.commit();
+    return true;
 }

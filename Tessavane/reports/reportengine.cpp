@@ -1,4 +1,5 @@
 #include "reportengine.h"
+#include "projectfiles/safefilewriter.h"
 
 #include "exportprogressdialog.h"
 #include "exporttext.h"
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QPersistentModelIndex>
 #include <QPointer>
-#include <QSaveFile>
 #include <QVector>
 
 #include <memory>
@@ -123,12 +123,12 @@ public:
     // Ends a complete run: commits a save file, else flushes and closes.
     bool finish()
     {
-        if (auto *saveFile = qobject_cast<QSaveFile *>(m_device)) {
+        if (SafeFileWriter::isSafeDevice(m_device)) {
             if (m_failed) {
-                saveFile->cancelWriting();
+                SafeFileWriter::cancelDevice(m_device);
                 return false;
             }
-            return saveFile->commit();
+            return SafeFileWriter::commitDevice(m_device);
         }
         if (auto *file = qobject_cast<QFileDevice *>(m_device)) {
             if (!file->flush())
@@ -141,9 +141,9 @@ public:
     // Ends a cancelled run: a save file leaves the target as it was.
     bool abandon()
     {
-        if (auto *saveFile = qobject_cast<QSaveFile *>(m_device)) {
-            saveFile->cancelWriting();
-            return false; // closed by its destructor without replacing the target
+        if (SafeFileWriter::isSafeDevice(m_device)) {
+            SafeFileWriter::cancelDevice(m_device);
+            return false; // the target stays as it was
         }
         m_device->close();
         return false;
@@ -189,14 +189,14 @@ bool ReportEngine::exportModelTo(ExportFormat format, QAbstractItemModel *model,
     if (format == ExportXlsx)
         return writeXlsxToFile(model, fileName, hiddenColumns);
     // The named file is replaced only when the writer commits a complete export.
-    QSaveFile file(fileName);
+    SafeFileWriter file(fileName);
     switch (format) {
     case ExportCsv:
-        return writeCVSToDevice(&file, model, true, hiddenColumns);
+        return writeCVSToDevice(file.device(), model, true, hiddenColumns);
     case ExportHtml:
-        return writeHtmlToDevice(&file, model, true, hiddenColumns);
+        return writeHtmlToDevice(file.device(), model, true, hiddenColumns);
     case ExportXml:
-        return writeXmlToDevice(&file, model, true, hiddenColumns);
+        return writeXmlToDevice(file.device(), model, true, hiddenColumns);
     default:
         return false;
     }

@@ -46,7 +46,7 @@ public:
                                     const QList<int> &hiddenColumns);
 
     // Device writers: they open the device (write-only, truncating) and close it, or
-    // commit it when it is a QSaveFile. False for a null model, a device that does not
+    // commit it when it came from a SafeFileWriter. False for a null model, a device that does not
     // open, a write error or Cancel.
     static bool writeCVSToDevice(QIODevice *device, QAbstractItemModel *model, bool showProgress,
                                  const QList<int> &hiddenColumns);

@@ -1,12 +1,13 @@
 // The XLSX writer of ReportEngine, on libxlsxwriter.
+#include "projectfiles/safefilewriter.h"
 #include "reportengine.h"
 
 #include "widgets/kit/numericsort.h"
 
 #include <QAbstractItemModel>
 #include <QDateTime>
+#include <QDebug>
 #include <QFile>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QVector>
 
@@ -133,9 +134,6 @@ bool ReportEngine::writeXlsxToFile(QAbstractItemModel *model, const QString &fil
     if (model->rowCount() + 1 > LXW_ROW_MAX || columns.size() > LXW_COL_MAX)
         return false;
 
-    QSaveFile target(fileName);
-    if (!target.open(QIODevice::WriteOnly))
-        return false;
     // The library writes to a path of its own; the finished workbook is then copied
     // into place, so a failed export never leaves a broken file under the name.
     QTemporaryDir work;
@@ -145,13 +143,10 @@ bool ReportEngine::writeXlsxToFile(QAbstractItemModel *model, const QString &fil
     if (!buildWorkbook(model, columns, QFile::encodeName(built)))
         return false;
 
-    QFile source(built);
-    if (!source.open(QIODevice::ReadOnly))
+    QString error;
+    if (!SafeFileWriter::copyFile(built, fileName, &error)) {
+        qWarning().noquote() << error;
         return false;
-    while (!source.atEnd()) {
-        const QByteArray chunk = source.read(1 << 16);
-        if (chunk.isEmpty() || target.write(chunk) != chunk.size())
-            return false;
     }
-    return target.commit();
+    return true;
 }

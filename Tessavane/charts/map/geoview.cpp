@@ -1,4 +1,5 @@
 #include "geoview.h"
+#include "projectfiles/safefilewriter.h"
 
 #include "mapbridge.h"
 #include "mappagetemplate.h"
@@ -10,6 +11,7 @@
 #include "pages/scadapagedata.h"
 #include "pages/texts/tagtext.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
@@ -166,11 +168,9 @@ QString GeoView::loadFileData(const QString &path) const
 QString GeoView::saveFile(const QString &text, const QString &fileName) const
 {
     const QString path = m_webFolder + fileName;
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(text.toUtf8());
-    else
-        qWarning().noquote() << "Map page: cannot write" << path;
+    QString error;
+    if (!SafeFileWriter::writeFile(path, text.toUtf8(), &error))
+        qWarning().noquote() << "Map page:" << error;
     return path;
 }
 
@@ -193,8 +193,10 @@ void GeoView::loadHtml()
     m_loading = true;
     for (const char *name : {"map-marker.png", "map-marker-remove.png"}) {
         const QString target = m_webFolder + QLatin1String(name);
-        if (!QFileInfo::exists(target))
-            QFile::copy(QStringLiteral(":/images/") + QLatin1String(name), target);
+        QString error;
+        if (!QFileInfo::exists(target) &&
+            !SafeFileWriter::copyFile(QStringLiteral(":/images/") + QLatin1String(name), target, &error))
+            qWarning().noquote() << "Map page:" << error;
     }
     deleteGeneratedPage();
     MapPageValues values;
@@ -418,7 +420,16 @@ QString GeoView::pixmapWithWarn(const QString &path) const
     QPainter painter(&image);
     painter.drawImage(0, 0, QImage(QStringLiteral(":/images/warnicon.png")));
     painter.end();
-    image.save(warned);
+    // Kept for the next time only when whole: a cut file would stand for the icon for good.
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    QString error;
+    if (!buffer.open(QIODevice::WriteOnly) ||
+        !image.save(&buffer, QFileInfo(warned).suffix().toLatin1().constData()) ||
+        !SafeFileWriter::writeFile(warned, encoded, &error)) {
+        qWarning().noquote() << "Map page: the warning icon" << warned << "was not kept" << error;
+        return QString();
+    }
     return QFileInfo(warned).fileName();
 }
 

@@ -6,6 +6,7 @@
 #include "plottermenu.h"
 #include "ui_plotterwidget.h"
 
+#include "projectfiles/safefilewriter.h"
 #include "projectfiles/tagdatabase/tagchannelitemmodel.h"
 #include "widgets/kit/datetimetyping.h"
 #include "widgets/kit/nestedloop.h"
@@ -20,6 +21,7 @@
 #include <QRandomGenerator>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QTemporaryDir>
 #include <QTime>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -686,20 +688,38 @@ void PlotterWidget::printPlot()
                                                   tr("Images (*.png *.jpg *.bmp *.pdf)"));
     if (name.isEmpty())
         return;
-    savePlotTo(name);
+    QString error;
+    if (!savePlotTo(name, &error))
+        NestedLoop::message(this, QMessageBox::Warning, this, tr("Save Chart"),
+                            tr("The chart could not be saved.\n%1").arg(error));
 }
 
-bool PlotterWidget::savePlotTo(const QString &fileName)
+bool PlotterWidget::savePlotTo(const QString &fileName, QString *error)
 {
     QCustomPlot *p = plot();
     const QString suffix = QFileInfo(fileName).suffix().toLower();
-    if (suffix == QLatin1String("jpg"))
-        return p->saveJpg(fileName, p->width(), p->height(), 1.0, -1, 96);
-    if (suffix == QLatin1String("bmp"))
-        return p->saveBmp(fileName, p->width(), p->height(), 1.0, 96);
-    if (suffix == QLatin1String("pdf"))
-        return p->savePdf(fileName, p->width(), p->height(), QCP::epAllowCosmetic, QString(), QString());
-    return p->savePng(fileName, p->width(), p->height(), 1.0, -1, 96);
+    // The plotting library writes to a path of its own; the finished picture is then
+    // put in place whole, so a failed save never leaves a cut file under the name.
+    QTemporaryDir work;
+    const QString built =
+        work.filePath(QStringLiteral("chart.") + (suffix.isEmpty() ? QStringLiteral("png") : suffix));
+    bool drawn = false;
+    if (!work.isValid())
+        drawn = false;
+    else if (suffix == QLatin1String("jpg"))
+        drawn = p->saveJpg(built, p->width(), p->height(), 1.0, -1, 96);
+    else if (suffix == QLatin1String("bmp"))
+        drawn = p->saveBmp(built, p->width(), p->height(), 1.0, 96);
+    else if (suffix == QLatin1String("pdf"))
+        drawn = p->savePdf(built, p->width(), p->height(), QCP::epAllowCosmetic, QString(), QString());
+    else
+        drawn = p->savePng(built, p->width(), p->height(), 1.0, -1, 96);
+    if (!drawn) {
+        if (error)
+            *error = tr("The chart could not be drawn into a picture.");
+        return false;
+    }
+    return SafeFileWriter::copyFile(built, fileName, error);
 }
 
 void PlotterWidget::printd(const QString &text) const

@@ -120,7 +120,7 @@ public:
     void clearPlots();
     // Writes the plot as an image or PDF, the format by the name's suffix
     // (png, jpg, bmp, pdf; anything else as PNG).
-    bool savePlotTo(const QString &fileName);
+    bool savePlotTo(const QString &fileName, QString *error = nullptr);
 
     bool hasTransaction() const { return m_hasTransaction; }
     qint64 lastTransaction() const { return m_lastTransaction; }

@@ -1,4 +1,5 @@
 #include "projectsettingsfile.h"
+#include "projectfiles/settingvalue.h"
 
 #include "projectfiles/tagdatabase/projectinformation.h"
 
@@ -46,9 +47,9 @@ QList<PageRecord> ProjectSettingsFile::readPageRecords(const QString &projectFol
     for (int i = 0; i < count; ++i) {
         settings.setArrayIndex(i);
         PageRecord record;
-        PageHeader::deserialize(settings.value(QStringLiteral("ScaData")).toByteArray(), &record.header);
-        record.tagIdsInUse = intList(settings.value(QStringLiteral("TagIdsInUse")));
-        record.linkedPageIds = intList(settings.value(QStringLiteral("LinkedPageIds")));
+        PageHeader::deserialize(SettingValue::bytes(settings, QStringLiteral("ScaData")), &record.header);
+        record.tagIdsInUse = intList(SettingValue::variant(settings, QStringLiteral("TagIdsInUse")));
+        record.linkedPageIds = intList(SettingValue::variant(settings, QStringLiteral("LinkedPageIds")));
         records.append(record);
     }
     settings.endArray();

@@ -1,4 +1,5 @@
 #include "projectfiles/components/componentfileprocessor.h"
+#include "projectfiles/safefilewriter.h"
 
 #include "projectfiles/components/scadacomponentdata.h"
 #include "projectfiles/xmlnestingguard.h"
@@ -7,7 +8,6 @@
 #include <QDebug>
 #include <QDomDocument>
 #include <QFile>
-#include <QSaveFile>
 #include <QXmlStreamWriter>
 
 ComponentFileProcessor::ComponentFileProcessor(QObject *parent)
@@ -66,8 +66,8 @@ ScadaComponentData *ComponentFileProcessor::loadFileData(QFile &file)
 
 bool ComponentFileProcessor::saveFileData(ScadaComponentData *component, const QString &path, bool newUid)
 {
-    QSaveFile file(path);
-    if (!component || !file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+    SafeFileWriter file(path);
+    if (!component || !file.open()) {
         qDebug() << "dosya acilamadi";
         return false;
     }
@@ -75,7 +75,7 @@ bool ComponentFileProcessor::saveFileData(ScadaComponentData *component, const Q
         newUid ? QString::number(QDateTime::currentMSecsSinceEpoch()) + QLatin1Char('_') + component->name()
                : component->uid();
 
-    QXmlStreamWriter xml(&file);
+    QXmlStreamWriter xml(file.device());
     xml.setAutoFormatting(true);
     xml.writeStartDocument();
     xml.writeStartElement(QStringLiteral("Component"));
@@ -96,11 +96,13 @@ bool ComponentFileProcessor::saveFileData(ScadaComponentData *component, const Q
     xml.writeEndElement();
     xml.writeEndElement();
     xml.writeEndDocument();
-    if (xml.hasError()) {
-        file.cancelWriting();
+    if (xml.hasError())
+        return false;
+    if (!file.commit()) {
+        qWarning().noquote() << file.errorString();
         return false;
     }
-    return file.commit();
+    return true;
 }
 
 bool ComponentFileProcessor::isPackageFileName(const QString &name)

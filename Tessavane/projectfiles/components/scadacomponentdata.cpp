@@ -1,12 +1,13 @@
 #include "projectfiles/components/scadacomponentdata.h"
+#include "projectfiles/safefilewriter.h"
 
 #include "projectfiles/components/componentfileprocessor.h"
 #include "projectfiles/imageguard.h"
 
+#include <QDebug>
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -92,11 +93,13 @@ QPixmap ScadaComponentData::getThumbForFile(QFile &file)
 {
     const QString cachePath = thumbnailPathFor(file.fileName());
     QFile cache(cachePath);
-    if (cache.exists()) {
-        QPixmap cached;
-        if (cache.open(QIODevice::ReadOnly))
-            cached = ImageGuard::pixmap(cache.readAll());
-        return cached;
+    if (cache.open(QIODevice::ReadOnly)) {
+        // An empty cache stands for a package without a picture; one that does not
+        // decode (cut short) is made again below.
+        const QByteArray bytes = cache.readAll();
+        const QPixmap cached = bytes.isEmpty() ? QPixmap() : ImageGuard::pixmap(bytes);
+        if (bytes.isEmpty() || !cached.isNull())
+            return cached;
     }
 
     QPixmap thumb;
@@ -112,11 +115,10 @@ QPixmap ScadaComponentData::getThumbForFile(QFile &file)
 
     // A package without a picture still gets its (empty) cache file, so it is
     // not opened again for nothing.
-    QSaveFile out(cachePath);
-    if (out.open(QIODevice::WriteOnly)) {
-        if (!thumb.isNull())
-            thumb.save(&out, "PNG");
-        out.commit();
-    }
+    // A thumbnail that cannot be encoded or written is left out: the package is
+    // opened again next time, which costs time but shows the right picture.
+    SafeFileWriter out(cachePath);
+    if (!out.open() || (!thumb.isNull() && !thumb.save(out.device(), "PNG")) || !out.commit())
+        qDebug().noquote() << "Thumbnail not kept:" << out.errorString();
     return thumb;
 }

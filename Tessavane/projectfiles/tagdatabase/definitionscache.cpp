@@ -1,10 +1,10 @@
 #include "definitionscache.h"
+#include "projectfiles/safefilewriter.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cstring>
 #include <memory>
@@ -391,9 +391,8 @@ bool DefinitionsCache::write(const QString &cachePath, const Key &key, const Fil
                              QString *error)
 {
     const Serialized s = serialize(key, tree);
-    QSaveFile file(cachePath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(s.header) != s.header.size() ||
-        file.write(s.body) != s.body.size() || !file.commit()) {
+    SafeFileWriter file(cachePath);
+    if (!file.open() || !file.write(s.header) || !file.write(s.body) || !file.commit()) {
         if (error)
             *error = file.errorString();
         return false;

@@ -1,4 +1,5 @@
 #include "projectinformation.h"
+#include "projectfiles/settingvalue.h"
 
 #include "projectfiles/tagdatabase/projectfolderpath.h"
 
@@ -6,15 +7,19 @@
 #include <QLoggingCategory>
 #include <QSettings>
 
+#include <limits>
+
 namespace {
 
 // INI values holding a comma come back as lists: join them again.
 QString textValue(const QSettings &settings, const QString &key, const QString &fallback = QString())
 {
-    const QVariant value = settings.value(key, fallback);
+    const QVariant value = SettingValue::variant(settings, key);
+    if (!value.isValid())
+        return fallback;
     if (value.type() == QVariant::StringList)
         return value.toStringList().join(QLatin1Char(','));
-    return value.toString();
+    return SettingValue::text(settings, key, fallback);
 }
 
 } // namespace
@@ -41,10 +46,12 @@ ProjectInformation ProjectInformation::fromSettingsFile(const QString &projectFo
     QSettings settings(info.ProjectFolder + QStringLiteral("TolvarinScada.ini"), QSettings::IniFormat);
 
     settings.beginGroup(QStringLiteral("EkranSize"));
-    info.SizeH = settings.value(QStringLiteral("SizeH"), 1024).toInt();
-    info.SizeW = settings.value(QStringLiteral("SizeW"), 768).toInt();
-    info.FullScreen = settings.value(QStringLiteral("FullScreen"), 0).toInt();
-    info.Debug = settings.value(QStringLiteral("Debug"), 0).toInt();
+    constexpr int Low = std::numeric_limits<int>::min();
+    constexpr int High = std::numeric_limits<int>::max();
+    info.SizeH = SettingValue::integer(settings, QStringLiteral("SizeH"), 1024, Low, High);
+    info.SizeW = SettingValue::integer(settings, QStringLiteral("SizeW"), 768, Low, High);
+    info.FullScreen = SettingValue::integer(settings, QStringLiteral("FullScreen"), 0, Low, High);
+    info.Debug = SettingValue::integer(settings, QStringLiteral("Debug"), 0, Low, High);
     settings.endGroup();
 
     settings.beginGroup(QStringLiteral("Proje"));

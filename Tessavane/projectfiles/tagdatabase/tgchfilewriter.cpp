@@ -1,4 +1,5 @@
 // Writing the definitions file, from records and from the item models.
+#include "projectfiles/safefilewriter.h"
 #include "tgchfileprocessor.h"
 
 #include "projectfiles/tagdatabase/openedfile.h"
@@ -7,7 +8,6 @@
 #include <QAbstractItemModel>
 #include <QDomDocument>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <QXmlStreamWriter>
 
 namespace {
@@ -290,10 +290,19 @@ bool appendRows(QDomDocument &document, QDomElement &list, const char *recordNam
     return true;
 }
 
-bool commit(QSaveFile &file, const QString &path)
+bool commit(SafeFileWriter &file)
 {
     if (!file.commit()) {
-        qWarning() << "Could not write definitions file" << path << ":" << file.errorString();
+        qWarning().noquote() << file.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool open(SafeFileWriter &file)
+{
+    if (!file.open()) {
+        qWarning().noquote() << file.errorString();
         return false;
     }
     return true;
@@ -305,13 +314,11 @@ bool TgchFileProcessor::writeToFile(FileDataTree *tree, QString path)
 {
     if (!tree)
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        qWarning() << "Could not open definitions file for writing" << path << ":" << file.errorString();
+    SafeFileWriter file(path);
+    if (!open(file))
         return false;
-    }
 
-    QXmlStreamWriter xml(&file);
+    QXmlStreamWriter xml(file.device());
     xml.setAutoFormatting(true);
     xml.setAutoFormattingIndent(4);
     xml.writeStartDocument();
@@ -326,12 +333,11 @@ bool TgchFileProcessor::writeToFile(FileDataTree *tree, QString path)
     if (!w.badElement().isEmpty()) {
         qWarning() << "Definitions file not written: a" << w.badElement()
                    << "value holds a character that XML cannot carry";
-        file.cancelWriting();
         return false;
     }
     if (xml.hasError())
-        file.cancelWriting();
-    return commit(file, path);
+        return false;
+    return commit(file);
 }
 
 bool TgchFileProcessor::writeToFile(QAbstractItemModel *channelModel, QAbstractItemModel *tagModel,
@@ -355,13 +361,8 @@ bool TgchFileProcessor::writeToFile(QAbstractItemModel *channelModel, QAbstractI
         return false;
     }
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        qWarning() << "Could not open definitions file for writing" << path << ":" << file.errorString();
-        return false;
-    }
-    file.write(document.toByteArray(1));
-    return commit(file, path);
+    SafeFileWriter file(path);
+    return open(file) && file.write(document.toByteArray(1)) && commit(file);
 }
 
 bool TgchFileProcessor::writeToFile(OpenedFile *file)

@@ -1,4 +1,5 @@
 #include "alarmreporting.h"
+#include "projectfiles/safefilewriter.h"
 
 #include "alarms/alarmfiltermodel.h"
 #include "core/comm.h"
@@ -13,10 +14,10 @@
 #include "widgets/kit/sortwhenshown.h"
 
 #include <QDateTime>
+#include <QDebug>
 #include <QDir>
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QSaveFile>
 #include <QStandardItemModel>
 
 namespace {
@@ -293,11 +294,12 @@ bool AlarmReporting::writeAlarmLogs(int format, const QString &fileName) const
                    ? m_reportEngine->writeAlarmLogsXmlOutput(fileName, hiddenResultColumns())
                    : m_reportEngine->writeAlarmLogsHtmlOutput(fileName, hiddenResultColumns());
     }
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    QString error;
+    if (!SafeFileWriter::writeFile(fileName, NoAnswerText, &error)) {
+        qWarning().noquote() << error;
         return false;
-    file.write(NoAnswerText);
-    return file.commit();
+    }
+    return true;
 }
 
 void AlarmReporting::on_radioButton_dt_interval_alarms_clicked(bool)

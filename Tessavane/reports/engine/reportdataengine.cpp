@@ -1,4 +1,5 @@
 #include "reportdataengine.h"
+#include "projectfiles/safefilewriter.h"
 
 #include "QorvexApi/buffer/packeddata.h"
 #include "charts/plot/trenddata.h"
@@ -7,7 +8,6 @@
 
 #include <QDateTime>
 #include <QDebug>
-#include <QSaveFile>
 #include <QStandardItemModel>
 #include <QTime>
 #include <QXmlStreamReader>
@@ -354,10 +354,12 @@ bool ReportDataEngine::writeAlarmLogsExcellOutput(const QString &fileName, const
 bool ReportDataEngine::writeWhole(const QString &fileName, const QByteArray &bytes)
 {
     // A failed write leaves any earlier file of that name as it was.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    QString error;
+    if (!SafeFileWriter::writeFile(fileName, bytes, &error)) {
+        qWarning().noquote() << error;
         return false;
-    return file.write(bytes) == bytes.size() && file.commit();
+    }
+    return true;
 }
 
 bool ReportDataEngine::writeAlarmLogsHtmlOutput(const QString &fileName, const QList<int> &hidden)

@@ -1,4 +1,5 @@
 #include "savedqueries.h"
+#include "projectfiles/safefilewriter.h"
 
 #include "reportqueries.h"
 
@@ -72,18 +73,18 @@ bool SavedQueries::saveFilterSettings(const QList<ReportQueryData> &queries, con
         qWarning("Couldn't open save file.");
         return false;
     }
-    QDir().mkpath(folder);
     for (const ReportQueryData &query : queries) {
         if (!isPlainFileName(query.queryname))
             continue;
-        QFile file(QStringLiteral("%1/%2.json").arg(folder, query.queryname));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            qWarning("Couldn't open save file.");
-            return false;
-        }
         QJsonObject object;
         query.writeToJson(object);
-        file.write(QJsonDocument(object).toJson(QJsonDocument::Indented));
+        QString error;
+        if (!SafeFileWriter::writeFile(QStringLiteral("%1/%2.json").arg(folder, query.queryname),
+                                       QJsonDocument(object).toJson(QJsonDocument::Indented), &error,
+                                       SafeFileWriter::MakeFolder)) {
+            qWarning().noquote() << error;
+            return false;
+        }
     }
     return true;
 }

@@ -1,4 +1,5 @@
 #include "reports/window/reportwidget.h"
+#include "projectfiles/settingvalue.h"
 
 #include "alarms/alarmfiltermodel.h"
 #include "charts/plot/myqcplotwidget.h"
@@ -218,8 +219,11 @@ void ReportWidget::applyReportLocale()
 {
     QSettings reporter(QStringLiteral("reporter.ini"), QSettings::IniFormat);
     const QLocale system = QLocale::system();
-    const int language = reporter.value(QStringLiteral("LocaleLang"), int(system.language())).toInt();
-    const int country = reporter.value(QStringLiteral("LocaleCountry"), int(system.country())).toInt();
+    const int language = SettingValue::integer(reporter, QStringLiteral("LocaleLang"), int(system.language()),
+                                               QLocale::AnyLanguage, QLocale::LastLanguage);
+    const int country =
+        SettingValue::integer(reporter, QStringLiteral("LocaleCountry"), int(system.country()),
+                              QLocale::AnyCountry, QLocale::LastCountry);
     QLocale::setDefault(QLocale(QLocale::Language(language), QLocale::Country(country)));
 }
 

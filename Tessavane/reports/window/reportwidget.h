@@ -184,7 +184,6 @@ private:
     void printSubItems(QStandardItem *item, int depth);
     bool readGuiSettingsIntoQuery();
     void stopBusyAnimations();
-    // Asks a file name with the save dialog; empty when cancelled.
     // Asks for the file and runs the writer; a failure is told.
     void exportResult(const QString &filter, const std::function<bool(const QString &)> &write);
 

@@ -316,7 +316,7 @@ void ManhattanStyle::transitionStep(const QStyleOption *option, const QWidget *w
     }
     transition->setEndImage(endImage);
     transition->setDuration((oldState & State_MouseOver) ? 150 : 75);
-    transition->setStartTime(QTime::currentTime());
+    transition->startClock();
 }
 
 void ManhattanStyle::drawPanelButtonTool(const QStyleOption *option, QPainter *painter,

@@ -54,12 +54,9 @@ void Transition::paint(QPainter *painter, const QStyleOption *option)
 {
     float alpha = 1.0f;
     if (m_duration > 0) {
-        const QTime current = QTime::currentTime();
-        // The clock passed midnight: restart the timing from now.
-        if (m_startTime > current) {
-            m_startTime = current;
-        }
-        const int timeDiff = m_startTime.msecsTo(current);
+        if (!m_clock.isValid())
+            m_clock.start();
+        const qint64 timeDiff = m_clock.elapsed();
         alpha = timeDiff / float(m_duration);
         if (timeDiff > m_duration) {
             m_running = false;

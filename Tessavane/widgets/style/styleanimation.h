@@ -1,12 +1,12 @@
 #pragma once
 
 #include <QBasicTimer>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QStyle>
-#include <QTime>
 #include <QWidget>
 
 class QPainter;
@@ -27,12 +27,13 @@ public:
 
     QWidget *widget() const { return m_widget; }
     bool running() const { return m_running; }
-    const QTime &startTime() const { return m_startTime; }
     void setRunning(bool running) { m_running = running; }
     void setWidget(QWidget *widget) { m_widget = widget; }
     void setStartImage(const QImage &image) { m_primaryImage = image; }
     void setEndImage(const QImage &image) { m_secondaryImage = image; }
-    void setStartTime(const QTime &startTime) { m_startTime = startTime; }
+    // Starts the animation's time now, on the monotonic clock: a change of the
+    // system's time neither ends nor stretches it.
+    void startClock() { m_clock.start(); }
     void setDuration(int duration) { m_duration = duration; }
     int duration() const { return m_duration; }
 
@@ -40,7 +41,7 @@ public:
     void drawBlendedImage(QPainter *painter, QRect rect, float alpha);
 
 protected:
-    QTime m_startTime;
+    QElapsedTimer m_clock;
     QPointer<QWidget> m_widget;
     QImage m_primaryImage;
     QImage m_secondaryImage;

@@ -841,7 +841,7 @@ void TstCoreApp::failedWriteIsAnnouncedAsFailed()
     p.setFileData("data");
     p.setCurrentPartNo(1);
     p.setTotalPartCount(1);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("Could not save")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("could not be written")));
     QTest::ignoreMessage(QtWarningMsg,
                          "The file pages/p1.sca from the server could not be saved in the project folder.");
     feed(m_comm, p);

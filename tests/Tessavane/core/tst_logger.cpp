@@ -18,6 +18,9 @@ private slots:
     void rotation_data();
     void rotation();
     void emptyFileNameWritesNoFile();
+    // Before the test that installs the logger as Qt's message handler.
+    void wrongSettingsGiveDefaults_data();
+    void wrongSettingsGiveDefaults();
     void handlerRoutesQtMessages();
     void defaultsOnlyWithoutFileName_data();
     void defaultsOnlyWithoutFileName();
@@ -204,6 +207,37 @@ void TstLogger::defaultsOnlyWithoutFileName()
     for (auto it = expected.cbegin(); it != expected.cend(); ++it)
         QCOMPARE(m_settings->value(it.key()).toString(), it.value().toString());
     m_settings->endGroup();
+}
+
+void TstLogger::wrongSettingsGiveDefaults_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("value");
+    // Each would have silenced the log or kept every message in memory.
+    QTest::newRow("minimum level beyond every message") << "minLevel" << QVariant(99);
+    QTest::newRow("minimum level no number") << "minLevel" << QVariant("warning");
+    QTest::newRow("buffer of a billion messages") << "bufferSize" << QVariant(1000000000);
+    QTest::newRow("negative size") << "maxSize" << QVariant(-5);
+    QTest::newRow("backups no number") << "maxBackups" << QVariant("all");
+}
+
+// A logging setting of the wrong type or range is taken as its default with a
+// warning: every message still reaches the file.
+void TstLogger::wrongSettingsGiveDefaults()
+{
+    QFETCH(QString, key);
+    QFETCH(QVariant, value);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Setting logging/") + key));
+    auto logger = makeLogger({{QStringLiteral("msgFormat"), QStringLiteral("{msg}")},
+                              {QStringLiteral("minLevel"), 1},
+                              {key, value}});
+    logger->log(QtDebugMsg, QStringLiteral("d"));
+    logger->log(QtWarningMsg, QStringLiteral("w"));
+    logger->log(QtCriticalMsg, QStringLiteral("c"));
+    logger.reset();
+    const QStringList expected =
+        key == QLatin1String("minLevel") ? QStringList{"d", "w", "c"} : QStringList{"w", "c"};
+    QCOMPARE(lines(), expected);
 }
 
 QTEST_GUILESS_MAIN(TstLogger)

@@ -2,12 +2,16 @@
 #include "core/projectload.h"
 #include "projectfiles/foldercompressor.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QThreadPool>
 #include <QtTest>
 
 // The downloaded archive is unpacked on a worker: the GUI thread's events go
-// on meanwhile, and an attempt dropped meanwhile leaves nothing behind.
+// on meanwhile, and an attempt dropped meanwhile leaves nothing behind. A
+// download replaces the cached project only whole, and the operator's own
+// settings files in the cached folder come through the swap.
 class TstProjectLoad : public QObject
 {
     Q_OBJECT
@@ -16,8 +20,22 @@ private slots:
     void unpacksBesideTheGuiThread_data();
     void unpacksBesideTheGuiThread();
     void droppedWhileUnpackingLeavesNothing();
+    void userSettingsSurviveTheSwap_data();
+    void userSettingsSurviveTheSwap();
 
 private:
+    static void put(const QString &path, const QByteArray &bytes)
+    {
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    static QByteArray contents(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+    }
     QStringList stagingFolders() const;
     QTemporaryDir m_dir;
     QByteArray m_archive;
@@ -99,6 +117,44 @@ void TstProjectLoad::droppedWhileUnpackingLeavesNothing()
     QThreadPool::globalInstance()->waitForDone();
     QTest::qWait(1);
     QVERIFY2(stagingFolders().isEmpty(), qPrintable(stagingFolders().join(QLatin1Char(' '))));
+}
+
+void TstProjectLoad::userSettingsSurviveTheSwap_data()
+{
+    QTest::addColumn<QString>("archiveEntry"); // what the archive puts under the operator's file name
+    QTest::newRow("nothing") << QString();
+    QTest::newRow("a file") << QStringLiteral("user__eng.ini");
+    QTest::newRow("a folder") << QStringLiteral("user__eng.ini/inside.txt");
+}
+
+void TstProjectLoad::userSettingsSurviveTheSwap()
+{
+    QFETCH(QString, archiveEntry);
+    const QString tag =
+        QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
+    const QString project = ProjectFolder::projectPath(QStringLiteral("eng"), QStringLiteral("Plant-") + tag);
+    put(project + QStringLiteral("user__eng.ini"), "[General]\nLatestVisitedPageId=7\n");
+    put(project + QStringLiteral("old.sca"), "old page");
+
+    const QString source = m_dir.filePath(QStringLiteral("source-") + tag);
+    put(source + QStringLiteral("/new.sca"), "new page");
+    if (!archiveEntry.isEmpty())
+        put(source + QLatin1Char('/') + archiveEntry, "from the archive");
+    const QString archivePath = m_dir.filePath(QStringLiteral("project-%1.arc").arg(tag));
+    FolderCompressor compressor;
+    QVERIFY(compressor.compressFolder(source, archivePath));
+
+    ProjectLoad load(1, nullptr);
+    QSignalSpy unpacked(&load, &ProjectLoad::unpacked);
+    load.unpack(contents(archivePath), project);
+    QVERIFY(unpacked.wait(20000));
+    QVERIFY2(unpacked.first().at(1).toBool(), qPrintable(load.error()));
+    const bool swapped = load.swapInto(project);
+    QVERIFY2(swapped, qPrintable(load.error()));
+    QCOMPARE(contents(project + QStringLiteral("user__eng.ini")),
+             QByteArray("[General]\nLatestVisitedPageId=7\n"));
+    QCOMPARE(contents(project + QStringLiteral("new.sca")), QByteArray("new page"));
+    QVERIFY(!QFile::exists(project + QStringLiteral("old.sca")));
 }
 
 QTEST_GUILESS_MAIN(TstProjectLoad)

@@ -34,6 +34,11 @@ private slots:
     void passwordOwnersKeepTheirOwn_data();
     void passwordOwnersKeepTheirOwn();
     void sharedEntryCarriedToRememberedLogin();
+    void wrongValuesGiveDefaults_data();
+    void wrongValuesGiveDefaults();
+    void twoClientsKeepEachOthersChanges();
+    void failedWriteIsReported_data();
+    void failedWriteIsReported();
 
 private:
     QString clientFile() const { return m_dir->path() + QStringLiteral("/TOLVARIN/SentrovaClient.ini"); }
@@ -440,6 +445,112 @@ void TstProjectSettings::sharedEntryCarriedToRememberedLogin()
              QStringLiteral("shared-pw"));
     ProjectSettings again(new SharedStore(&store));
     QCOMPARE(again.userPwd(), QStringLiteral("shared-pw"));
+}
+
+void TstProjectSettings::wrongValuesGiveDefaults_data()
+{
+    QTest::addColumn<QByteArray>("clientText");
+    QTest::addColumn<QByteArray>("perUserText");
+    QTest::addColumn<int>("warnings");
+    QTest::newRow("port beyond 16 bits") << QByteArray("[Remote]\nPort=70000\n") << QByteArray() << 1;
+    QTest::newRow("port no number") << QByteArray("[Remote]\nPort=north\n") << QByteArray() << 1;
+    QTest::newRow("port empty") << QByteArray("[Remote]\nPort=\n") << QByteArray() << 1;
+    QTest::newRow("flags no flags") << QByteArray("[General]\nFullScreen=yes\nDrawCFO=\n") << QByteArray()
+                                    << 2;
+    QTest::newRow("hidden columns negative")
+        << QByteArray("[General]\nHiddenColumnsForAlarmMonitor=-3, x\n") << QByteArray() << 2;
+    QTest::newRow("profiles a point") << QByteArray("[Remote]\nProfiles=@Point(1 2)\n") << QByteArray() << 1;
+    QTest::newRow("per-user values") << QByteArray()
+                                     << QByteArray("[General]\nProjectVersion=-2\nLatestVisitedPageId=abc\n"
+                                                   "CachePages=1, 2x\nAlarmSoundEnabled=maybe\n")
+                                     << 4;
+}
+
+// A value of the wrong type or range is read as the default, with a warning: never
+// as whatever Qt's conversion makes of it (a port that wraps, "yes" as full screen).
+void TstProjectSettings::wrongValuesGiveDefaults()
+{
+    QFETCH(QByteArray, clientText);
+    QFETCH(QByteArray, perUserText);
+    QFETCH(int, warnings);
+    const QString perUserPath =
+        ProjectFolder::userSettingsPath(QStringLiteral("eng"), QStringLiteral("proj"));
+    for (const auto &[path, text] :
+         {std::make_pair(clientFile(), clientText), std::make_pair(perUserPath, perUserText)}) {
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    for (int i = 0; i < warnings; ++i)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Setting ")));
+    ProjectSettings s(new MemoryCredentialStore);
+    s.readProSpecSettings(QStringLiteral("proj"), QStringLiteral("eng"));
+    QCOMPARE(s.serverPort(), 3344);
+    QVERIFY(!s.isFullScreen());
+    QVERIFY(s.drawConnectFailOverlay());
+    QVERIFY(s.hiddenPagesForAlarmMonitor().isEmpty());
+    QVERIFY(s.profiles().isEmpty());
+    QCOMPARE(s.projectVersion(), quint64(0));
+    QCOMPARE(s.latestVisitedPageId(), -1);
+    QCOMPARE(s.cachePages(), perUserText.isEmpty() ? QList<int>{} : QList<int>{1});
+    QVERIFY(s.alarmSoundEnabled());
+}
+
+// Two clients of the same user on the same files: each one's write keeps what the
+// other changed meanwhile.
+void TstProjectSettings::twoClientsKeepEachOthersChanges()
+{
+    ProjectSettings first(new MemoryCredentialStore);
+    ProjectSettings second(new MemoryCredentialStore);
+    first.readProSpecSettings(QStringLiteral("proj"), QStringLiteral("eng"));
+    second.readProSpecSettings(QStringLiteral("proj"), QStringLiteral("eng"));
+
+    first.profiles().append(
+        UserProfile{QStringLiteral("North"), QStringLiteral("eng"), QString(), QStringLiteral("srv")});
+    QVERIFY(first.writeSettings());
+    first.setProjectVersion(8); // the first downloaded a new version
+
+    second.setWindowGeometry("second window");
+    second.setServerPort(4810);
+    second.setLatestVisitedPageId(5);
+    QVERIFY(second.writeSettings()); // the second closes later
+
+    ProjectSettings next(new MemoryCredentialStore);
+    next.readProSpecSettings(QStringLiteral("proj"), QStringLiteral("eng"));
+    QCOMPARE(next.profiles().size(), 1);
+    QCOMPARE(next.profiles().at(0).profileName, QStringLiteral("North"));
+    QCOMPARE(next.windowGeometry(), QByteArray("second window"));
+    QCOMPARE(next.serverPort(), 4810);
+    QCOMPARE(next.projectVersion(), quint64(8));
+    QCOMPARE(next.latestVisitedPageId(), 5);
+}
+
+void TstProjectSettings::failedWriteIsReported_data()
+{
+    QTest::addColumn<QString>("blocked");
+    QTest::newRow("client settings") << QStringLiteral("TOLVARIN/SentrovaClient.ini");
+    QTest::newRow("language settings") << QStringLiteral("TOLVARIN/LocaleSettings.ini");
+    QTest::newRow("per-user settings") << QStringLiteral("per-user");
+}
+
+// A settings file that cannot be written (here a folder stands in its place, which
+// fails for any user) is reported, not taken as written.
+void TstProjectSettings::failedWriteIsReported()
+{
+    QFETCH(QString, blocked);
+    ProjectSettings s(new MemoryCredentialStore);
+    s.readProSpecSettings(QStringLiteral("proj"), QStringLiteral("eng"));
+    const QString path = blocked == QLatin1String("per-user")
+                             ? ProjectFolder::userSettingsPath(QStringLiteral("eng"), QStringLiteral("proj"))
+                             : m_dir->filePath(blocked);
+    QVERIFY(QDir().mkpath(path + QStringLiteral("/inside")));
+    s.profiles().append(
+        UserProfile{QStringLiteral("North"), QStringLiteral("eng"), QString(), QStringLiteral("srv")});
+    s.setLocale(QStringLiteral("tr"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("could not be written")));
+    QVERIFY(!s.writeSettings());
+    QVERIFY(s.writeError().contains(QDir::toNativeSeparators(path)));
 }
 
 QTEST_GUILESS_MAIN(TstProjectSettings)

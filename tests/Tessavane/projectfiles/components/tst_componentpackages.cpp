@@ -42,6 +42,7 @@ private slots:
     void thumbnailIsCachedBesidePackage_data();
     void thumbnailIsCachedBesidePackage();
     void thumbnailOfPackageWithoutImages();
+    void cutThumbnailCacheIsMadeAgain();
     void packageFileNames_data();
     void packageFileNames();
 };
@@ -238,6 +239,28 @@ void TestComponentPackages::thumbnailOfPackageWithoutImages()
     QFile file(dir.path() + "/bare.comx");
     QVERIFY(component.getThumbForFile(file).isNull());
     QCOMPARE(QFileInfo(dir.path() + "/bare.thm").size(), 0);
+}
+
+// A cache file cut short (a full disk, an older client stopped half way) is made again
+// from the package, not taken as "no picture" for good.
+void TestComponentPackages::cutThumbnailCacheIsMadeAgain()
+{
+    QTemporaryDir dir;
+    const QString packagePath = dir.path() + "/pump.comx";
+    QVERIFY(writeFile(packagePath, componenttest::package("P", "u", threePictures())));
+    QFile file(packagePath);
+    const QPixmap whole = ScadaComponentData().getThumbForFile(file);
+    QVERIFY(!whole.isNull());
+    QFile cache(dir.path() + "/pump.thm");
+    QVERIFY(cache.open(QIODevice::ReadWrite));
+    QVERIFY(cache.resize(cache.size() / 2));
+    cache.close();
+
+    ScadaComponentData again;
+    QCOMPARE(again.getThumbForFile(file).toImage(), whole.toImage());
+    ScadaComponentData fromCache;
+    QVERIFY(QFile::remove(packagePath));
+    QCOMPARE(fromCache.getThumbForFile(file).toImage(), whole.toImage());
 }
 
 void TestComponentPackages::packageFileNames_data()

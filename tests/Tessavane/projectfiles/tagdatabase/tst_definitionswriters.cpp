@@ -200,9 +200,9 @@ void TestDefinitionsWriters::writersReportFailure()
     QStandardItemModel channels;
     QStandardItemModel tags;
     const QString unwritable = dir.filePath("no/such/folder/defs.xml");
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Could not"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("could not be written"));
     QVERIFY(!TgchFileProcessor::writeToFile(tree.data(), unwritable));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Could not"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("could not be written"));
     QVERIFY(!TgchFileProcessor::writeToFile(&channels, &tags, unwritable));
     QVERIFY(!TgchFileProcessor::writeToFile(static_cast<OpenedFile *>(nullptr)));
     QVERIFY(!TgchFileProcessor::writeToFile(static_cast<FileDataTree *>(nullptr), dir.filePath("x.xml")));

@@ -86,6 +86,8 @@ private slots:
     void resultsSortByValue_data();
     void resultsSortByValue();
     void alarmLogExportsThroughTheEngine();
+    void failedExportIsReported_data();
+    void failedExportIsReported();
 };
 
 void TestReportDataEngine::answerToModel_data()
@@ -468,6 +470,50 @@ void TestReportDataEngine::alarmLogExportsThroughTheEngine()
     QVERIFY(!written.contains("c2.User"));
     QVERIFY(engine.generateReportHtmlOutput().contains("High"));
     QVERIFY(!engine.writeAlarmLogsHtmlOutput(dir.filePath("no/such/folder/a.html"), {}));
+}
+
+void TestReportDataEngine::failedExportIsReported_data()
+{
+    QTest::addColumn<int>("kind");
+    const char *const names[] = {"tag CSV",   "tag HTML",  "tag XML",   "tag XLSX",
+                                 "event CSV", "alarm CSV", "alarm XLSX"};
+    for (int i = 0; i < 7; ++i)
+        QTest::newRow(names[i]) << i;
+}
+
+// The window's exports say whether a file was written: one that could not be (here a
+// folder stands where the file goes) is reported, and what stood there is kept.
+void TestReportDataEngine::failedExportIsReported()
+{
+    QFETCH(int, kind);
+    ReportDataEngine engine;
+    engine.parseDataToModel(packed(R"(<R><Row c0.Time="05.03.2024 10:00:00" c1.Value="7"/></R>)"));
+    engine.setEventLogsModel(engine.reportModel());
+    engine.setAlarmLogsModel(engine.reportModel());
+    const auto run = [&](const QString &file) {
+        switch (kind) {
+        case 0:
+            return engine.writeTagLogsCSVOutput(file);
+        case 1:
+            return engine.writeTagLogsHtmlOutput(file);
+        case 2:
+            return engine.writeTagLogsXmlOutput(file);
+        case 3:
+            return engine.writeTagLogsExcellOutput(file);
+        case 4:
+            return engine.writeEventLogsCSVOutput(file);
+        case 5:
+            return engine.writeAlarmLogsCSVOutput(file);
+        default:
+            return engine.writeAlarmLogsExcellOutput(file);
+        }
+    };
+    QTemporaryDir dir;
+    QVERIFY(run(dir.filePath("good.out")));
+    QVERIFY(QFileInfo(dir.filePath("good.out")).size() > 0);
+    QVERIFY(QDir(dir.path()).mkpath("taken.out/inside"));
+    QVERIFY(!run(dir.filePath("taken.out")));
+    QVERIFY(QFileInfo(dir.filePath("taken.out/inside")).isDir());
 }
 
 QTEST_MAIN(TestReportDataEngine)

@@ -318,7 +318,7 @@ void TstManhattanStyle::hiddenWidgetLosesAnimationAtNextTick()
     auto *transition = new Transition;
     transition->setWidget(button);
     transition->setDuration(100000);
-    transition->setStartTime(QTime::currentTime());
+    transition->startClock();
     animator->startAnimation(transition);
     QVERIFY(animator->timerActive());
     button->hide();
