@@ -375,7 +375,6 @@ void TstAlarmViews::alarmPageBack()
     QCOMPARE(back.count(), 1);
 }
 
-// The export holds the rows that pass the view's filter and leaves out its hidden columns.
 // The list refits only the columns a change can widen or narrow; after each change the
 // widths must be those a fit of every column gives.
 void TstAlarmViews::columnFitMatchesAFullFit()
@@ -465,6 +464,7 @@ void TstAlarmViews::columnFitMatchesAFullFit()
     sendAndCompare(original);
 }
 
+// The export holds the rows that pass the view's filter and leaves out its hidden columns.
 void TstAlarmViews::exportWritesShownRows()
 {
     QTemporaryDir dir;
