@@ -2,10 +2,47 @@
 
 #include <QPointer>
 
+#include <algorithm>
+#include <chrono>
 #include <ctime>
 
 namespace vorn {
 namespace core {
+
+namespace {
+
+// Times the steps of one slice for the longest-step record. The thread's CPU
+// clock is a system call (about 2 us here), too dear to read around every
+// received frame; the monotonic clock is not. A step's CPU time is at most its
+// wall time, so a short step is recorded by the wall clock, and only a step
+// that ran long reads the CPU clock: what the thread spent since the last read,
+// an upper bound that holds at most the short steps before it.
+class StepClock
+{
+public:
+    StepClock()
+        : m_cpuBase(WorkSlicer::threadCpuMs())
+    {}
+    void start() { m_start = std::chrono::steady_clock::now(); }
+    double stepMs()
+    {
+        const double wall =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_start).count();
+        if (wall < kExactFromMs)
+            return wall;
+        const double cpu = WorkSlicer::threadCpuMs();
+        const double spent = cpu - m_cpuBase;
+        m_cpuBase = cpu;
+        return std::min(wall, spent);
+    }
+
+private:
+    static constexpr double kExactFromMs = 1.0;
+    double m_cpuBase;
+    std::chrono::steady_clock::time_point m_start;
+};
+
+} // namespace
 
 TurnBudget::TurnBudget()
     : m_poster(new QObject)
@@ -82,14 +119,15 @@ void WorkSlicer::finish()
         return;
     cancel();
     const QPointer<WorkSlicer> self(this);
+    StepClock clock;
     m_running = true;
     for (;;) {
         m_rerun = false;
-        const double start = threadCpuMs();
+        clock.start();
         const bool more = m_step();
         if (!self)
             return;
-        TurnBudget::current().recordStep(threadCpuMs() - start, m_name);
+        TurnBudget::current().recordStep(clock.stepMs(), m_name);
         if (!more && !m_rerun)
             break;
     }
@@ -118,6 +156,7 @@ void WorkSlicer::slice(bool continued)
     // when other work spends every turn's time first.
     bool oneStepDue = continued;
     const QPointer<WorkSlicer> self(this);
+    StepClock clock;
     m_running = true;
     for (;;) {
         if (!budget.hasTime() && !oneStepDue) {
@@ -127,12 +166,12 @@ void WorkSlicer::slice(bool continued)
         oneStepDue = false;
         m_rerun = false;
         const quint64 generation = m_generation;
-        const double start = threadCpuMs();
+        clock.start();
         const bool more = m_step();
         // A step may end the work's owner, and this with it.
         if (!self)
             return;
-        budget.recordStep(threadCpuMs() - start, m_name);
+        budget.recordStep(clock.stepMs(), m_name);
         // Work asked for again from inside the step goes on, even after a cancel.
         if ((!more || generation != m_generation) && !m_rerun)
             break;

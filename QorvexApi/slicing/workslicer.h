@@ -32,7 +32,8 @@ public:
     int budgetMs() const { return m_budgetMs; }
 
     // The longest single step of sliced work on this thread, in thread CPU
-    // time (a busy machine does not lengthen it), and whose it was: no
+    // time to within a millisecond (a busy machine does not lengthen a long
+    // step), and whose it was: no
     // slicing can cut a step, so this is what holds the thread longest.
     struct LongestStep
     {
