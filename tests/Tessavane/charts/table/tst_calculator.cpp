@@ -200,7 +200,7 @@ void TstCalculator::longChainsAndDeepNestingEnd()
 void TstCalculator::tagReferences()
 {
     TableTestEnv::setNoValue(12);
-    TableFixture table({{"=${12}*2", "Flow ${12,%.1f} m3/h"}});
+    TableFixture table(QList<QStringList>{{"=${12}*2", "Flow ${12,%.1f} m3/h"}});
     table.build();
     QCOMPARE(table.shown(0, 0), at("Syntax error", 2)); // "Loading.." is no number
     TableTestEnv::setDouble(12, 21);

@@ -114,7 +114,7 @@ void TstTableItem::unevenRows()
 void TstTableItem::refreshFollowsTags()
 {
     TableTestEnv::setDouble(31, 4);
-    TableFixture table({{"=${31}*2", "${31}"}});
+    TableFixture table(QList<QStringList>{{"=${31}*2", "${31}"}});
     TableItem *item = table.build();
     item->scadaobj_update();
     QCOMPARE(item->tableWidget()->item(0, 0)->data(Cell::ValueRole).toInt(), 8);
@@ -214,7 +214,7 @@ void TstTableItem::exportFiles()
     QVERIFY(first.endsWith(".xlsx"));
     QVERIFY(first != second);
 
-    TableFixture table({{"a", "=2*21"}});
+    TableFixture table(QList<QStringList>{{"a", "=2*21"}});
     TableItem *item = table.build();
     QVERIFY(item->exportTableData(first));
     QVERIFY(QFileInfo(first).size() > 0);
@@ -223,7 +223,7 @@ void TstTableItem::exportFiles()
 
 void TstTableItem::cellRoles()
 {
-    TableFixture table({{"=2*3", "/=1+1"}});
+    TableFixture table(QList<QStringList>{{"=2*3", "/=1+1"}});
     TableItem *item = table.build();
     QTableWidgetItem *cell = item->tableWidget()->item(0, 0);
     QCOMPARE(cell->data(Qt::EditRole).toString(), QStringLiteral("=2*3"));
