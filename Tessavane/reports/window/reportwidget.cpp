@@ -252,6 +252,17 @@ void ReportWidget::initProjectDbModels()
     ui->treeView_selectedTags->setDeleteEnabled(true);
     ui->widget_alarmReporting->setSelectedAlarmModel(m_chosenAlarms);
 
+    // Header texts go in before the views take the models: a text changed under a
+    // view that sizes its columns to their contents lays out every row again (all
+    // of a plant's tags), even while the view is hidden.
+    if (m_channelModel) {
+        m_channelModel->setHeaderData(1, Qt::Horizontal, tr("Channel Name"));
+        m_channelModel->setHeaderData(18, Qt::Horizontal, tr("Station Name"));
+        m_channelModel->setHeaderData(21, Qt::Horizontal, tr("Description"));
+    }
+    m_tagFilter->setHeaderData(0, Qt::Horizontal, tr("Tag ID"));
+    m_tagFilter->setHeaderData(1, Qt::Horizontal, tr("Tag Name"));
+
     ui->treeView_channels->setModel(m_channelFilter);
     connect(ui->treeView_channels->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &ReportWidget::itemSelected);
@@ -275,15 +286,6 @@ void ReportWidget::initClassFinal()
         comm->requestGetReports();
     m_tagSavedPanel->setSavedQueries(RC_TAGLOGS, &m_savedQueries);
     m_eventSavedPanel->setSavedQueries(RC_EVENTLOGS, &m_savedQueries);
-    if (m_channelModel) {
-        m_channelModel->setHeaderData(1, Qt::Horizontal, tr("Channel Name"));
-        m_channelModel->setHeaderData(18, Qt::Horizontal, tr("Station Name"));
-        m_channelModel->setHeaderData(21, Qt::Horizontal, tr("Description"));
-    }
-    if (m_tagFilter) {
-        m_tagFilter->setHeaderData(0, Qt::Horizontal, tr("Tag ID"));
-        m_tagFilter->setHeaderData(1, Qt::Horizontal, tr("Tag Name"));
-    }
     ui->splitter->setStretchFactor(0, 100);
     ui->splitter->setStretchFactor(1, 0);
     ui->widget_plot->setMinimumHeight(MinimumPlotHeight);

@@ -154,8 +154,11 @@ void Ui_ReportWidget::setupUi(QWidget *form)
     widget_pholder->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     gridLayout_savedFilters->addWidget(widget_pholder, 0, 1);
 
+    // Every page is made inside its stack, never parentless and added after:
+    // moving a built page under the form's style sheets restyles its whole tree
+    // again, once for each stack it is moved into.
     // Page 0: home tiles.
-    page_0 = make<QWidget>(nullptr, "page_0");
+    page_0 = make<QWidget>(stackedWidget, "page_0");
     page_0->setStyleSheet(QStringLiteral("background: rgb(243, 243, 243);"));
     gridLayout_6 = grid(page_0, "gridLayout_6");
     widget_headerMain = make<QWidget>(page_0, "widget_headerMain");
@@ -208,7 +211,7 @@ void Ui_ReportWidget::setupUi(QWidget *form)
     stackedWidget->addWidget(page_0);
 
     // Page 1: tag logs.
-    page_tag_logs = make<QWidget>(nullptr, "page_tag_logs");
+    page_tag_logs = make<QWidget>(stackedWidget, "page_tag_logs");
     auto *gridLayout_2 = grid(page_tag_logs, "gridLayout_2");
     auto *header = make<QWidget>(page_tag_logs, "widget_header");
     header->setMinimumWidth(100);
@@ -222,7 +225,7 @@ void Ui_ReportWidget::setupUi(QWidget *form)
     gridLayout_2->addWidget(stackedWidget_tagReport, 1, 0);
 
     // Report kind.
-    auto *page__0 = make<QWidget>(nullptr, "page__0");
+    auto *page__0 = make<QWidget>(stackedWidget_tagReport, "page__0");
     auto *g0 = grid(page__0, "gridLayout_9");
     pushButton_backToMain = backButton(page__0, "pushButton_backToMain");
     pushButton_stations = make<QPushButton>(page__0, "pushButton_stations");
@@ -242,7 +245,7 @@ void Ui_ReportWidget::setupUi(QWidget *form)
     stackedWidget_tagReport->addWidget(page__0);
 
     // Channels.
-    auto *page__1 = make<QWidget>(nullptr, "page__1");
+    auto *page__1 = make<QWidget>(stackedWidget_tagReport, "page__1");
     auto *g1 = grid(page__1, "gridLayout_10");
     pushButton_backToReportselection = backButton(page__1, "pushButton_backToReportselection");
     g1->addWidget(pushButton_backToReportselection, 0, 0);
@@ -261,7 +264,7 @@ void Ui_ReportWidget::setupUi(QWidget *form)
     stackedWidget_tagReport->addWidget(page__1);
 
     // Tags.
-    auto *page__2 = make<QWidget>(nullptr, "page__2");
+    auto *page__2 = make<QWidget>(stackedWidget_tagReport, "page__2");
     auto *g2 = grid(page__2, "gridLayout_22");
     pushButton_backToChannels = backButton(page__2, "pushButton_backToChannels");
     g2->addWidget(pushButton_backToChannels, 0, 0);
@@ -311,7 +314,7 @@ void Ui_ReportWidget::setupUi(QWidget *form)
     stackedWidget_tagReport->addWidget(page__2);
 
     // Results.
-    auto *page__3 = make<QWidget>(nullptr, "page__3");
+    auto *page__3 = make<QWidget>(stackedWidget_tagReport, "page__3");
     auto *g27 = grid(page__3, "gridLayout_27");
     auto *backBox = make<QWidget>(page__3, "widget_9");
     pushButton_backToTagSelection = backButton(backBox, "pushButton_backToTagSelection", 9);
@@ -374,7 +377,7 @@ void Ui_ReportWidget::setupUi(QWidget *form)
     g33->addWidget(kindBox, 1, 0);
 
     stackedWidget_datetime = make<QStackedWidget>(widget_timeAxis, "stackedWidget_datetime");
-    auto *page_5 = make<QWidget>(nullptr, "page_5");
+    auto *page_5 = make<QWidget>(stackedWidget_datetime, "page_5");
     auto *g5 = new QGridLayout(page_5);
     label_7 = make<QLabel>(page_5, "label_7");
     label_9 = make<QLabel>(page_5, "label_9");
@@ -387,7 +390,7 @@ void Ui_ReportWidget::setupUi(QWidget *form)
     g5->addWidget(label_9, 1, 2);
     g5->addWidget(dateTimeEdit_end, 2, 2);
     stackedWidget_datetime->addWidget(page_5);
-    auto *page_6 = make<QWidget>(nullptr, "page_6");
+    auto *page_6 = make<QWidget>(stackedWidget_datetime, "page_6");
     auto *g6 = new QGridLayout(page_6);
     spinBox_lastval = plainSpin(page_6, "spinBox_lastval", 1, 10000);
     comboBox_lastunit = make<QComboBox>(page_6, "comboBox_lastunit");
@@ -395,7 +398,7 @@ void Ui_ReportWidget::setupUi(QWidget *form)
     g6->addWidget(spinBox_lastval, 0, 0);
     g6->addWidget(comboBox_lastunit, 0, 1);
     stackedWidget_datetime->addWidget(page_6);
-    auto *page_9 = make<QWidget>(nullptr, "page_9");
+    auto *page_9 = make<QWidget>(stackedWidget_datetime, "page_9");
     auto *g9 = new QGridLayout(page_9);
     auto *thisBox = make<QWidget>(page_9, "widget_6");
     thisBox->setMinimumHeight(20);
@@ -471,7 +474,7 @@ void Ui_ReportWidget::setupUi(QWidget *form)
     g24->addWidget(stackedWidget_dataView, 1, 0);
     g4->addWidget(below, 2, 0, 1, 3);
 
-    auto *page_plotView = make<QWidget>(nullptr, "page_plotView");
+    auto *page_plotView = make<QWidget>(stackedWidget_dataView, "page_plotView");
     scrollArea = make<QScrollArea>(page_plotView, "scrollArea");
     scrollArea->setWidgetResizable(true);
     auto *plotsContent = make<QWidget>(nullptr, "scrollAreaWidgetContents");
@@ -483,7 +486,7 @@ void Ui_ReportWidget::setupUi(QWidget *form)
     grid(page_plotView, "gridLayout_29")->addWidget(scrollArea, 0, 0);
     stackedWidget_dataView->addWidget(page_plotView);
 
-    auto *page_tableView = make<QWidget>(nullptr, "page_tableView");
+    auto *page_tableView = make<QWidget>(stackedWidget_dataView, "page_tableView");
     auto *tagMain = make<QWidget>(page_tableView, "widget_tagMain");
     tagMain->setMinimumWidth(100);
     auto *g21 = grid(tagMain, "gridLayout_21");
@@ -529,13 +532,13 @@ void Ui_ReportWidget::setupUi(QWidget *form)
     stackedWidget->addWidget(page_tag_logs);
 
     // Page 2: alarm logs.
-    page_alarmLogs = make<QWidget>(nullptr, "page_alarmLogs");
+    page_alarmLogs = make<QWidget>(stackedWidget, "page_alarmLogs");
     widget_alarmReporting = make<AlarmReporting>(page_alarmLogs, "widget_alarmReporting");
     grid(page_alarmLogs, "gridLayout_13")->addWidget(widget_alarmReporting, 0, 0);
     stackedWidget->addWidget(page_alarmLogs);
 
     // Page 3: event logs.
-    page_eventLogs = make<QWidget>(nullptr, "page_eventLogs");
+    page_eventLogs = make<QWidget>(stackedWidget, "page_eventLogs");
     auto *g15 = grid(page_eventLogs, "gridLayout_15");
     auto *header3 = make<QWidget>(page_eventLogs, "widget_header3");
     header3->setMinimumWidth(100);

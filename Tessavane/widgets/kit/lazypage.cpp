@@ -18,15 +18,18 @@ QWidget *LazyPage::content()
     if (!m_built) {
         m_built = true;
         const Builder build = std::exchange(m_build, {});
-        m_content = build ? build(this) : nullptr;
+        // Content that needs more room than the tab gives (a small screen)
+        // scrolls: neither squeezed nor cut off. It is built inside the scroll
+        // area: moved there afterwards, its whole tree would be restyled again.
+        auto *scroll = new QScrollArea(this);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        m_content = build ? build(scroll->viewport()) : nullptr;
         if (m_content) {
-            // Content that needs more room than the tab gives (a small screen)
-            // scrolls: neither squeezed nor cut off.
-            auto *scroll = new QScrollArea(this);
-            scroll->setFrameShape(QFrame::NoFrame);
-            scroll->setWidgetResizable(true);
             scroll->setWidget(m_content);
             layout()->addWidget(scroll);
+        } else {
+            delete scroll;
         }
     }
     return m_content;

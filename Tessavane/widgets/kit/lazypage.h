@@ -13,7 +13,7 @@ class LazyPage : public QWidget
 {
     Q_OBJECT
 public:
-    // Builds the content with this page as its parent; called at most once.
+    // Builds the content under the given parent (inside this page); called at most once.
     using Builder = std::function<QWidget *(QWidget *parent)>;
 
     explicit LazyPage(Builder build, QWidget *parent = nullptr);

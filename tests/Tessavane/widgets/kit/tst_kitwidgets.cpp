@@ -427,8 +427,10 @@ void TstKitWidgets::lazyPageScrollsWhatItCannotHold()
     QWidget tab;
     tab.resize(300, 200);
     QWidget *content = nullptr;
+    QWidget *builtIn = nullptr;
     auto *page = new LazyPage(
-        [&content](QWidget *parent) -> QWidget * {
+        [&content, &builtIn](QWidget *parent) -> QWidget * {
+            builtIn = parent;
             content = new QWidget(parent);
             content->setMinimumSize(600, 100);
             return content;
@@ -438,6 +440,8 @@ void TstKitWidgets::lazyPageScrollsWhatItCannotHold()
     tab.show();
     QVERIFY(QTest::qWaitForWindowExposed(&tab));
     QVERIFY(content);
+    // Built where it stays: a built tree moved under another parent is restyled whole.
+    QCOMPARE(content->parentWidget(), builtIn);
     for (int pass = 0; pass < 8; ++pass)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QCOMPARE(page->size(), QSize(300, 200));
