@@ -1,5 +1,6 @@
 #include "QorvexApi/slicing/workslicer.h"
 
+#include <QDebug>
 #include <QPointer>
 
 #include <algorithm>
@@ -76,6 +77,9 @@ void TurnBudget::endTurn()
 
 void TurnBudget::recordStep(double cpuMs, const char *name)
 {
+    // Named in the debug log: what held the thread is found from a plain run.
+    if (cpuMs >= LongStepLogMs)
+        qDebug("Long step of sliced work: %s, %.1f ms", name, cpuMs);
     if (cpuMs > m_longest.cpuMs)
         m_longest = LongestStep{cpuMs, name};
 }

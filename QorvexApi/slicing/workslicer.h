@@ -18,6 +18,8 @@ class TurnBudget
 {
 public:
     static constexpr int DefaultBudgetMs = 8;
+    // A step at least this long is written to the debug log.
+    static constexpr double LongStepLogMs = 50;
 
     // The budget of the calling thread.
     static TurnBudget &current();
