@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/sources.sh
-CODE_AWK=$(cat scripts/lib/code.awk)
+source scripts/lib/settingscalls.sh
 src=${1:-Tessavane}
 
 ALLOWED=(
@@ -18,18 +18,7 @@ ALLOWED=(
 )
 
 found=0
-while IFS= read -r file; do
-    grep -q 'QSettings' "$file" || continue
-    awk -v names="$(declared_names "$file" QSettings)" "$CODE_AWK"'
-        {
-            line = code($0, 1)
-            bad = 0
-            if (line ~ /QSettings[[:space:]]*\(.*\)[[:space:]]*\.[[:space:]]*value[[:space:]]*\(/) bad = 1
-            if (names != "" && line ~ ("(^|[^A-Za-z0-9_.>])\\**(" names ")\\)?[[:space:]]*(\\.|->)[[:space:]]*value[[:space:]]*\\(")) bad = 1
-            if (bad) { printf "%s:%d: %s\n", FILENAME, FNR, $0; hits = 1 }
-        }
-        END { exit hits ? 1 : 0 }' "$file" || found=1
-done < <(checked_sources "$src" "${ALLOWED[@]}")
+settings_calls value "$src" "${ALLOWED[@]}" || found=1
 
 if [ $found = 1 ]; then
     echo "Settings must be read through SettingValue (Tessavane/projectfiles/settingvalue.h) so that a" >&2

@@ -21,10 +21,15 @@ echo "== translation check"
 
 echo "== nested loops"
 ./scripts/check-nested-loops.sh
+./scripts/check-dialog-owners.sh
 
 echo "== file writes and settings reads"
 ./scripts/check-file-writes.sh
 ./scripts/check-settings-reads.sh
+./scripts/check-settings-writes.sh
+
+echo "== fuzz targets"
+./scripts/check-fuzz-targets.sh
 
 t1=$(date +%s)
 echo "== configure and build ($BUILD)"

@@ -1,6 +1,7 @@
 #include "comm.h"
 
 #include "clientinfomessagedata.h"
+#include "clientmessageids.h"
 #include "coreapp.h"
 #include "projectsettings.h"
 #include "transferlimits.h"
@@ -21,33 +22,11 @@
 #include <QSslCertificate>
 
 using namespace vorn::ruvo;
+using namespace ClientMessageIds;
 
 namespace {
 
 Comm *s_comm = nullptr;
-
-enum MessageId
-{
-    ClockUpdateId = 2,
-    ConnectionAcceptedId = 4,
-    TagStateId = 15,
-    UserAuthAcceptId = 18,
-    ActiveAlarmsId = 20,
-    DataWriteAckId = 22,
-    ReportResponseId = 31,
-    FileTransferId = 34,
-    DbqTextResponseId = 36,
-    JsonDataId = 100,
-};
-
-enum JsonSubId
-{
-    SaveReportQuery = 101,
-    GetReportQueries = 102,
-    ReportQueries = 103,
-    RemoveReportQuery = 104,
-    InformationMessage = 105,
-};
 
 QString timeStamp()
 {
@@ -347,18 +326,29 @@ void Comm::onMessageReceived(msg::Message &message)
         m_pendingWrites.confirm(ack.getTransactionId());
         break;
     }
-    case ReportResponseId:
-        // Report answers name no request: one answers the query sent last,
-        // and a late one is still shown, as the report window always has.
+    case ReportResponseId: {
+        // One query is waited for at a time. The answer to one superseded, timed out
+        // or cut off would stand in the table of the query asked since: dropped.
+        const user::ReportResponseMessage answer(message);
+        if (!m_reportAnswers.take(answer.getTransactionId())) {
+            qWarning().noquote() << QStringLiteral("A report answer came after its query had ended; dropped");
+            break;
+        }
         m_requests.take(PendingRequests::ReportQuery, 0);
         if (m_owner)
-            m_owner->displayReportData(user::ReportResponseMessage(message).getReportData());
+            m_owner->displayReportData(answer.getReportData());
         break;
+    }
     case FileTransferId:
         handleFileTransfer(message);
         break;
     case DbqTextResponseId: {
         const user::DbqTextResponseMessage answer(message);
+        // A cut answer holds no value; its request ends by its time as unanswered.
+        if (!answer.isWhole()) {
+            ignoreOutOfState(message, "cut short");
+            break;
+        }
         const double value = answer.getResponseData();
         // A query text asks under one number all its life: a late answer is
         // still its value, newer than the one it shows.
@@ -487,6 +477,12 @@ void Comm::handleAuthAnswer(const msg::Message &message)
 void Comm::handleClock(const msg::Message &message)
 {
     const user::ClockUpdateMessage clock(message);
+    // A version read past a cut frame is no version: taken, it would unload the pages
+    // and download the project again.
+    if (!clock.isWhole()) {
+        ignoreOutOfState(message, "cut short");
+        return;
+    }
     m_remoteProjectVersion = static_cast<qint64>(clock.projectVersion());
     const quint64 loaded = m_owner ? m_owner->getProjectVersion() : 0;
     if (static_cast<quint64>(m_remoteProjectVersion) != loaded) {
@@ -581,6 +577,11 @@ void Comm::handleFileTransfer(const msg::Message &message)
 void Comm::handleJson(const msg::Message &message)
 {
     const user::JsonDataMessage json(message);
+    // A cut text is not what the server meant: half a saved-query list or message.
+    if (!json.isWhole()) {
+        ignoreOutOfState(message, "cut short");
+        return;
+    }
     const QString text = QString::fromStdString(json.jsonData());
     switch (json.jsonMsgId()) {
     case ReportQueries:
@@ -710,8 +711,10 @@ void Comm::requestReport(const ReportQueryData &query)
     }
     user::ReportRequestMessage request;
     request.setQueryData(query);
-    request.setTransactionId(pseudoRandomTransaction());
+    const qint64 number = pseudoRandomTransaction();
+    request.setTransactionId(number);
     send(request);
+    m_reportAnswers.sent(number);
     m_requests.restart(PendingRequests::ReportQuery, 0);
 }
 
@@ -881,6 +884,7 @@ void Comm::endRequestsOfLostConnection()
     const QString why = tr("The connection ended before the answer came.");
     for (qint64 number : m_requests.takeAll(PendingRequests::QueryValue))
         emit widgetValueFailed(number, why);
+    m_reportAnswers.endWaiting();
     if (!m_requests.takeAll(PendingRequests::ReportQuery).isEmpty())
         emit reportQueryUnanswered(true);
 }
@@ -932,6 +936,7 @@ void Comm::onRequestExpired(const PendingRequests::Request &request)
         break;
     }
     case PendingRequests::ReportQuery:
+        m_reportAnswers.endWaiting();
         qWarning().noquote() << (request.sent
                                      ? QStringLiteral("The report query got no answer in time")
                                      : QStringLiteral("The report query was not sent: not logged in"));

@@ -4,6 +4,7 @@
 #include "connectionstate.h"
 #include "pendingrequests.h"
 #include "pendingwrites.h"
+#include "reportanswermatch.h"
 #include "tagvaluetable.h"
 #include "transferslots.h"
 
@@ -292,6 +293,7 @@ private:
     QList<CommandQueueItem *> m_commands;
     PendingRequests m_requests;
     PendingWrites m_pendingWrites{&m_requests};
+    ReportAnswerMatch m_reportAnswers;
     // Parameter bytes of the last active-alarm list passed on.
     std::function<bool()> m_newerClientPrompt;
     bool m_newerClientAsked = false; // the question is open or on its way

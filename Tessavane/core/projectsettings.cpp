@@ -4,6 +4,7 @@
 #include "projectfolder.h"
 
 #include "projectfiles/scafiledata.h"
+#include "projectfiles/settinglist.h"
 #include "projectfiles/settingvalue.h"
 
 #include <QDebug>
@@ -35,13 +36,47 @@ QVariantList fromIntList(const QList<int> &list)
     return out;
 }
 
+QList<int> toIntList(const QStringList &texts)
+{
+    QList<int> out;
+    for (const QString &text : texts)
+        out.append(text.toInt());
+    return out;
+}
+
+QStringList textsOf(const QList<int> &list)
+{
+    QStringList out;
+    for (int v : list)
+        out.append(QString::number(v));
+    return out;
+}
+
+// Profiles as the settings file keeps them; an entry that is not four fields is skipped.
+QList<UserProfile> parsedProfiles(const QStringList &stored)
+{
+    QList<UserProfile> profiles;
+    for (const QString &v : stored) {
+        const QStringList parts = v.split(ProfileSeparator, Qt::KeepEmptyParts, Qt::CaseSensitive);
+        if (parts.size() != 4)
+            continue;
+        profiles.append(UserProfile{parts.at(0), parts.at(1), parts.at(2), parts.at(3)});
+    }
+    return profiles;
+}
+
 // The settings file's form of the profiles: the password field stays empty,
 // passwords live in the credential store.
+QString storedProfile(const UserProfile &p)
+{
+    return QStringList{p.profileName, p.userName, QString(), p.serverAddress}.join(ProfileSeparator);
+}
+
 QStringList storedProfiles(const QList<UserProfile> &profiles)
 {
     QStringList stored;
     for (const UserProfile &p : profiles)
-        stored << QStringList{p.profileName, p.userName, QString(), p.serverAddress}.join(ProfileSeparator);
+        stored << storedProfile(p);
     return stored;
 }
 
@@ -212,14 +247,7 @@ void ProjectSettings::readSettings()
     if (s.contains(QStringLiteral("Pssw")))
         s.remove(QStringLiteral("Pssw"));
 
-    m_profiles.clear();
-    const QStringList stored = SettingValue::texts(s, QStringLiteral("Profiles"));
-    for (const QString &v : stored) {
-        const QStringList parts = v.split(ProfileSeparator, Qt::KeepEmptyParts, Qt::CaseSensitive);
-        if (parts.size() != 4)
-            continue;
-        m_profiles.append(UserProfile{parts.at(0), parts.at(1), parts.at(2), parts.at(3)});
-    }
+    m_profiles = parsedProfiles(SettingValue::texts(s, QStringLiteral("Profiles")));
     const QStringList profileEntries = profileEntryNames(m_profiles);
     for (int i = 0; i < m_profiles.size(); ++i) {
         UserProfile &p = m_profiles[i];
@@ -278,6 +306,38 @@ void ProjectSettings::writeChanged(QSettings &s, const QString &key, const QVari
     m_known.insert(known, KnownValue{value, true});
 }
 
+QStringList ProjectSettings::mergedList(const QSettings &s, const QString &key, const QStringList &ours,
+                                        const QStringList &theirs) const
+{
+    const auto it = m_known.constFind(knownKey(s, key));
+    // A key never read is the file's as it stands: this object adds and removes nothing.
+    const QStringList base = it != m_known.cend() ? it->value.toStringList() : theirs;
+    return SettingList::merged(base, ours, theirs);
+}
+
+void ProjectSettings::mergeProfiles(const QSettings &s)
+{
+    const QStringList merged =
+        mergedList(s, QStringLiteral("Profiles"), storedProfiles(m_profiles),
+                   storedProfiles(parsedProfiles(SettingValue::texts(s, QStringLiteral("Profiles")))));
+    // Profiles this object has keep their passwords; those another client added
+    // bring theirs from the credential store.
+    QList<UserProfile> own = m_profiles;
+    QList<UserProfile> profiles = parsedProfiles(merged);
+    const QStringList entries = profileEntryNames(profiles);
+    QStringList ownStored = storedProfiles(own);
+    for (int i = 0; i < profiles.size(); ++i) {
+        const int match = ownStored.indexOf(storedProfile(profiles.at(i)));
+        if (match < 0) {
+            profiles[i].password = m_store->readPassword(entries.at(i));
+            continue;
+        }
+        profiles[i].password = own.takeAt(match).password;
+        ownStored.removeAt(match);
+    }
+    m_profiles = profiles;
+}
+
 bool ProjectSettings::writeSettings()
 {
     m_writeError.clear();
@@ -285,6 +345,7 @@ bool ProjectSettings::writeSettings()
     {
         const std::unique_ptr<QSettings> client(newClientSettings());
         QSettings &s = *client;
+        const SettingList::WriteLock lock(s);
         s.beginWriteArray(QStringLiteral("MainWindow"));
         writeChanged(s, QStringLiteral("WindowGeometry"), m_windowGeometry);
         s.endArray();
@@ -299,6 +360,7 @@ bool ProjectSettings::writeSettings()
         writeChanged(s, QStringLiteral("Name"), m_userName);
         writeChanged(s, QStringLiteral("Remember"), m_rememberUser);
         s.remove(QStringLiteral("Pssw"));
+        mergeProfiles(s);
         writeChanged(s, QStringLiteral("Profiles"), storedProfiles(m_profiles));
         s.endGroup();
 
@@ -313,6 +375,10 @@ bool ProjectSettings::writeSettings()
             m_store->writePassword(it.key(), it.value());
         m_storedEntries = wanted.keys();
 
+        m_hiddenColumns = toIntList(
+            mergedList(s, QStringLiteral("HiddenColumnsForAlarmMonitor"), textsOf(m_hiddenColumns),
+                       textsOf(SettingValue::integers(s, QStringLiteral("HiddenColumnsForAlarmMonitor"), 0,
+                                                      MaxListedNumber))));
         writeChanged(s, QStringLiteral("HiddenColumnsForAlarmMonitor"), fromIntList(m_hiddenColumns));
         written = synced(s, &m_writeError);
     }
@@ -348,10 +414,14 @@ bool ProjectSettings::writeProSpecSettings()
     if (m_proSpecPath.isEmpty())
         return true;
     QSettings s(m_proSpecPath, QSettings::IniFormat);
+    const SettingList::WriteLock lock(s);
     writeChanged(s, QStringLiteral("ProjectVersion"), m_projectVersion);
     writeChanged(s, QStringLiteral("LoadLatestVisitedPage"), m_loadLatestVisitedPage);
     writeChanged(s, QStringLiteral("LatestVisitedPageId"), m_latestVisitedPageId);
     writeChanged(s, QStringLiteral("AlarmSoundEnabled"), m_alarmSoundEnabled.load());
+    m_cachePages = toIntList(
+        mergedList(s, QStringLiteral("CachePages"), textsOf(m_cachePages),
+                   textsOf(SettingValue::integers(s, QStringLiteral("CachePages"), 0, MaxListedNumber))));
     writeChanged(s, QStringLiteral("CachePages"), fromIntList(m_cachePages));
     return synced(s, &m_writeError);
 }

@@ -111,6 +111,11 @@ private:
     void note(const QSettings &s, const QString &key, const QVariant &value);
     // Writes the key when its value differs from the one recorded.
     void writeChanged(QSettings &s, const QString &key, const QVariant &value);
+    // A list key's value to write: what this object changed since it last read or wrote
+    // the key, applied to what the file holds now (another client's changes kept).
+    QStringList mergedList(const QSettings &s, const QString &key, const QStringList &ours,
+                           const QStringList &theirs) const;
+    void mergeProfiles(const QSettings &s);
 
     std::unique_ptr<CredentialStore> m_store;
     bool m_drawConnectFailOverlay = true;

@@ -1,6 +1,7 @@
 // Hostile frames into the client core's dispatch: the first byte picks one of
 // the message ids the core handles, the rest become that message's
 // parameters. Nothing may crash, hang or write outside the project folder.
+#include "core/clientmessageids.h"
 #include "core/comm.h"
 #include "core/coreapp.h"
 #include "core/credentialstore.h"
@@ -20,7 +21,13 @@ using namespace vorn::ruvo;
 
 namespace {
 
-const int kIds[] = {1, 2, 4, 15, 18, 20, 22, 31, 34, 36, 100};
+// One the dispatch does not handle (the greeting, 1), then every id it handles.
+int idAt(int pick)
+{
+    constexpr int Count = int(sizeof(ClientMessageIds::Received) / sizeof(ClientMessageIds::Received[0]));
+    pick %= Count + 1;
+    return pick == 0 ? 1 : ClientMessageIds::Received[pick - 1];
+}
 
 struct Client
 {
@@ -60,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size < 1 || size > 1 << 16)
         return 0;
     Client *c = client();
-    const int id = kIds[data[0] % (sizeof(kIds) / sizeof(kIds[0]))];
+    const int id = idAt(data[0]);
 
     // A frame with a real header of that id and the fuzz bytes as parameters.
     user::ClockUpdateMessage header;

@@ -47,6 +47,10 @@ DetachDialog *DetachDialog::openFor(const QGraphicsItem *source, const RealTimeC
     const QGraphicsScene *scene = source->scene();
     QWidget *owner = scene && !scene->views().isEmpty() ? scene->views().constFirst()->window() : nullptr;
     auto *window = new DetachDialog(owner);
+    // The replica reads the tags of the project its page came from: once that page is
+    // gone (a new project version, another login), its numbers may name other tags.
+    if (scene)
+        QObject::connect(scene, &QObject::destroyed, window, &QWidget::close);
     if (!line && !qtChart) {
         deleteChartRecord(copy); // no chart of this kind to show it: the window stays empty
     } else if (line) {

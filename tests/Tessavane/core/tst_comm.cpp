@@ -77,6 +77,10 @@ private slots:
     void clockVersion();
     void activeAlarmsAndDbqAndReport();
     void activeAlarmListsGoOnAsFrames();
+    void reportAnswersReachOnlyTheirQuery_data();
+    void cutAnswersChangeNothing_data();
+    void cutAnswersChangeNothing();
+    void reportAnswersReachOnlyTheirQuery();
     void jsonSubIds();
     void informationMessageShownWithoutBlocking();
     void pollingOnlyAfterLogin();
@@ -410,6 +414,123 @@ void TstComm::activeAlarmsAndDbqAndReport()
     m_comm->onMessageReceived(r);
     QCOMPARE(report.size(), 1);
     QCOMPARE(report.first().first().toByteArray(), QByteArray("<Row/>"));
+}
+
+void TstComm::reportAnswersReachOnlyTheirQuery_data()
+{
+    QTest::addColumn<QString>("firstQueryEnd");
+    QTest::addColumn<bool>("echoed"); // the server answers under the query's number
+    QTest::addColumn<QList<QByteArray>>("shown");
+    const QList<QByteArray> both{"first", "second"};
+    const QList<QByteArray> secondOnly{"second"};
+    QTest::newRow("answered in time") << "answered" << true << both;
+    QTest::newRow("answered in time, no number echoed") << "answered" << false << both;
+    QTest::newRow("superseded by a new query") << "superseded" << true << secondOnly;
+    QTest::newRow("timed out") << "timed out" << true << secondOnly;
+    QTest::newRow("connection lost") << "lost" << true << secondOnly;
+}
+
+// A report answer that comes after its query ended (a newer query, no answer in time,
+// the connection lost) is not shown as the answer to the query asked since.
+void TstComm::reportAnswersReachOnlyTheirQuery()
+{
+    QFETCH(QString, firstQueryEnd);
+    QFETCH(bool, echoed);
+    QFETCH(QList<QByteArray>, shown);
+    m_comm->setConState(E_CLINETSTATE_AUTH_ACCEPTED);
+    QSignalSpy report(m_core, &CoreApp::reportDataReceived);
+    const auto ask = [this] {
+        m_comm->requestReport(ReportQueryData());
+        msg::Message frame;
+        frame.setBuffer(m_sent.last().second.constData(), m_sent.last().second.size());
+        return user::ReportRequestMessage(frame).getTransactionId();
+    };
+    const auto answer = [&](qint64 number, const QByteArray &data) {
+        user::ReportResponseMessage out;
+        out.setTransactionId(echoed ? number : 0);
+        out.setReportData(data);
+        msg::Message in = received(out);
+        m_comm->onMessageReceived(in);
+    };
+
+    const qint64 first = ask();
+    if (firstQueryEnd == QLatin1String("answered")) {
+        answer(first, "first");
+    } else if (firstQueryEnd == QLatin1String("timed out")) {
+        m_comm->pendingRequests()->setTimeout(PendingRequests::ReportQuery, 0);
+        m_comm->pendingRequests()->expire();
+        m_comm->pendingRequests()->setTimeout(PendingRequests::ReportQuery, 60000);
+    } else if (firstQueryEnd == QLatin1String("lost")) {
+        m_comm->endRequestsOfLostConnection(); // and logged in again
+    }
+    const qint64 second = ask();
+    QVERIFY(second != first);
+    if (firstQueryEnd != QLatin1String("answered"))
+        answer(first, "first"); // late
+    answer(second, "second");
+
+    QList<QByteArray> got;
+    for (const QList<QVariant> &args : qAsConst(report))
+        got << args.first().toByteArray();
+    QCOMPARE(got, shown);
+    QVERIFY(!m_comm->pendingRequests()->isPending(PendingRequests::ReportQuery, 0));
+}
+
+void TstComm::cutAnswersChangeNothing_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<bool>("whole");
+    for (int id : {user::ClockUpdateMessage::MessageId, user::DbqTextResponseMessage::MessageId,
+                   user::JsonDataMessage::MessageId + 103, user::JsonDataMessage::MessageId + 105}) {
+        const QByteArray name = QByteArray::number(id);
+        QTest::newRow(name + " whole") << id << true;
+        QTest::newRow(name + " cut short") << id << false;
+    }
+}
+
+// A frame cut short reads sentinels where its fields end: nothing may act on them (a
+// project version that is none unloads the pages, a value that is none shows).
+void TstComm::cutAnswersChangeNothing()
+{
+    QFETCH(int, id);
+    QFETCH(bool, whole);
+    m_comm->setConState(E_CLINETSTATE_AUTH_ACCEPTED);
+    // Only what reaches the window matters here, not the dialog it opens.
+    QObject::disconnect(m_comm, &Comm::informationMessageReceived, m_core, nullptr);
+    QSignalSpy reload(m_comm, &Comm::serverProjectUpdated);
+    QSignalSpy value(m_comm, &Comm::widgetValueUpdate);
+    QSignalSpy queries(m_comm, &Comm::savedReportQueriesReceived);
+    QSignalSpy info(m_comm, &Comm::informationMessageReceived);
+    // Each frame keeps its first field and part of the next, or of its only one.
+    const auto deliver = [&](auto &out, int keep) {
+        msg::Message in = whole ? received(out) : cut(out, keep);
+        if (!whole)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("cut short")));
+        m_comm->onMessageReceived(in);
+    };
+    QSignalSpy *told = nullptr;
+    if (id == user::ClockUpdateMessage::MessageId) {
+        user::ClockUpdateMessage clock;
+        clock.setProjectVersion(0x0101010101010101ULL);
+        deliver(clock, 3);
+        told = &reload;
+    } else if (id == user::DbqTextResponseMessage::MessageId) {
+        user::DbqTextResponseMessage answer;
+        answer.setTransactionId(55);
+        answer.setResponseData(2.5);
+        deliver(answer, 5);
+        told = &value;
+    } else {
+        user::JsonDataMessage json;
+        const int subId = id - user::JsonDataMessage::MessageId;
+        json.setJsonMsgId(subId);
+        json.setJsonData(subId == 105 ? R"({"messageTitle":"Shift","messageContent":"Change at six"})"
+                                      : R"({"queryname":"a"}:::::{"queryname":"b"})");
+        deliver(json, 12);
+        told = subId == 105 ? &info : &queries;
+    }
+    QCOMPARE(told->size(), whole ? 1 : 0);
+    QCOMPARE(reload.size() + value.size() + queries.size() + info.size(), whole ? 1 : 0);
 }
 
 // The server pushes its whole list every cycle: each list goes on as the frame it came in,

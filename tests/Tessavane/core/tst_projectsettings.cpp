@@ -3,6 +3,7 @@
 #include "core/projectsettings.h"
 
 #include "projectfiles/scafiledata.h"
+#include "projectfiles/settinglist.h"
 
 #include <QtTest>
 
@@ -37,6 +38,10 @@ private slots:
     void wrongValuesGiveDefaults_data();
     void wrongValuesGiveDefaults();
     void twoClientsKeepEachOthersChanges();
+    void listChangesOfTwoClientsMerge_data();
+    void listChangesOfTwoClientsMerge();
+    void listMerge_data();
+    void listMerge();
     void failedWriteIsReported_data();
     void failedWriteIsReported();
 
@@ -524,6 +529,143 @@ void TstProjectSettings::twoClientsKeepEachOthersChanges()
     QCOMPARE(next.serverPort(), 4810);
     QCOMPARE(next.projectVersion(), quint64(8));
     QCOMPARE(next.latestVisitedPageId(), 5);
+}
+
+// A list-valued setting both clients change, named by its key; entries are profile
+// names or numbers.
+namespace {
+const QString ProfilesKey = QStringLiteral("Profiles");
+const QString HiddenColumnsKey = QStringLiteral("HiddenColumns");
+const QString CachePagesKey = QStringLiteral("CachePages");
+
+void setList(ProjectSettings &s, const QString &key, const QStringList &entries)
+{
+    QList<int> numbers;
+    for (const QString &entry : entries)
+        numbers << entry.toInt();
+    if (key == ProfilesKey) {
+        s.profiles().clear();
+        for (const QString &name : entries)
+            s.profiles().append(UserProfile{name, QStringLiteral("eng"), QStringLiteral("pw-") + name,
+                                            QStringLiteral("srv")});
+    } else if (key == HiddenColumnsKey) {
+        s.setHiddenPagesForAlarmMonitor(numbers);
+    } else {
+        s.setCachePages(numbers);
+    }
+}
+
+QStringList listOf(ProjectSettings &s, const QString &key)
+{
+    QStringList entries;
+    if (key == ProfilesKey) {
+        for (const UserProfile &p : s.profiles())
+            entries << p.profileName;
+        return entries;
+    }
+    for (int n : key == HiddenColumnsKey ? s.hiddenPagesForAlarmMonitor() : s.cachePages())
+        entries << QString::number(n);
+    return entries;
+}
+
+bool writeList(ProjectSettings &s, const QString &key)
+{
+    return key == CachePagesKey ? s.writeProSpecSettings() : s.writeSettings();
+}
+} // namespace
+
+void TstProjectSettings::listChangesOfTwoClientsMerge_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QStringList>("initial");
+    QTest::addColumn<QStringList>("first");
+    QTest::addColumn<QStringList>("second");
+    QTest::addColumn<QStringList>("expected");
+    const QStringList none;
+    for (const QString &key : {ProfilesKey, HiddenColumnsKey, CachePagesKey}) {
+        const QString a = key == ProfilesKey ? QStringLiteral("North") : QStringLiteral("3");
+        const QString b = key == ProfilesKey ? QStringLiteral("South") : QStringLiteral("5");
+        const QString c = key == ProfilesKey ? QStringLiteral("East") : QStringLiteral("8");
+        const QByteArray k = key.toUtf8();
+        QTest::newRow(k + ": both add")
+            << key << none << QStringList{a} << QStringList{b} << QStringList{a, b};
+        QTest::newRow(k + ": one adds, one removes")
+            << key << QStringList{a} << QStringList{a, b} << none << QStringList{b};
+        QTest::newRow(k + ": one replaces, one adds")
+            << key << QStringList{a} << QStringList{c} << QStringList{a, b} << QStringList{c, b};
+        QTest::newRow(k + ": both add the same")
+            << key << none << QStringList{a} << QStringList{a} << QStringList{a};
+        QTest::newRow(k + ": both remove the same")
+            << key << QStringList{a, b} << QStringList{b} << QStringList{b} << QStringList{b};
+    }
+}
+
+// Two clients of the same user change one list at the same time: each change survives
+// the other's write, for every list-valued setting.
+void TstProjectSettings::listChangesOfTwoClientsMerge()
+{
+    QFETCH(QString, key);
+    QFETCH(QStringList, initial);
+    QFETCH(QStringList, first);
+    QFETCH(QStringList, second);
+    QFETCH(QStringList, expected);
+    const auto readProject = [](ProjectSettings &s) {
+        s.readProSpecSettings(QStringLiteral("proj"), QStringLiteral("eng"));
+    };
+    {
+        ProjectSettings before(new MemoryCredentialStore);
+        readProject(before);
+        setList(before, key, initial);
+        QVERIFY(writeList(before, key));
+    }
+    ProjectSettings one(new MemoryCredentialStore);
+    ProjectSettings two(new MemoryCredentialStore);
+    readProject(one);
+    readProject(two);
+    QCOMPARE(listOf(two, key), initial);
+
+    setList(one, key, first);
+    QVERIFY(writeList(one, key));
+    setList(two, key, second);
+    QVERIFY(writeList(two, key));
+    // The later writer sees the merged list at once.
+    QCOMPARE(listOf(two, key), expected);
+
+    ProjectSettings next(new MemoryCredentialStore);
+    readProject(next);
+    QCOMPARE(listOf(next, key), expected);
+    QVERIFY(!QFile::exists(SettingList::WriteLock::lockPath(clientFile())));
+}
+
+void TstProjectSettings::listMerge_data()
+{
+    QTest::addColumn<QStringList>("base");
+    QTest::addColumn<QStringList>("ours");
+    QTest::addColumn<QStringList>("theirs");
+    QTest::addColumn<QStringList>("expected");
+    const QStringList none;
+    QTest::newRow("file unchanged: ours as is, order too")
+        << QStringList{"a", "b", "c"} << QStringList{"c", "x", "a"} << QStringList{"a", "b", "c"}
+        << QStringList{"c", "x", "a"};
+    QTest::newRow("ours unchanged: the file's")
+        << QStringList{"a"} << QStringList{"a"} << QStringList{"b"} << QStringList{"b"};
+    QTest::newRow("removed by both, added by us")
+        << QStringList{"a", "b"} << QStringList{"b", "c"} << QStringList{"b"} << QStringList{"b", "c"};
+    QTest::newRow("a duplicate we added")
+        << QStringList{"a"} << QStringList{"a", "a"} << QStringList{"a", "z"} << QStringList{"a", "z", "a"};
+    QTest::newRow("one of two duplicates removed")
+        << QStringList{"a", "a"} << QStringList{"a"} << QStringList{"a", "a", "z"} << QStringList{"a", "z"};
+    QTest::newRow("all emptied, the other's addition kept")
+        << QStringList{"a", "b"} << none << QStringList{"a", "b", "z"} << QStringList{"z"};
+}
+
+void TstProjectSettings::listMerge()
+{
+    QFETCH(QStringList, base);
+    QFETCH(QStringList, ours);
+    QFETCH(QStringList, theirs);
+    QFETCH(QStringList, expected);
+    QCOMPARE(SettingList::merged(base, ours, theirs), expected);
 }
 
 void TstProjectSettings::failedWriteIsReported_data()

@@ -88,6 +88,7 @@ private slots:
     void legendShownOnOneSide_data();
     void legendShownOnOneSide();
     void previewOpensDetachedReplica();
+    void detachedWindowGoesWithItsPage();
     void placeholderDrawsPicture();
 
 private:
@@ -488,6 +489,25 @@ void TstQtChartItem::previewOpensDetachedReplica()
     QVERIFY(!owned);
     m_scene->removeItem(&item);
     QCOMPARE(page.record.lines.size(), 3);
+}
+
+// A detached window shows tags of the project its page came from: it closes when that
+// page's scene goes (the project unloaded), while its replica and record go with it.
+void TstQtChartItem::detachedWindowGoesWithItsPage()
+{
+    PageChart page(1, 0, {1, 2}, 2);
+    auto *scene = new ScadaScene(nullptr, nullptr, nullptr);
+    auto *item = new QtChartItem(scene, &page.record);
+    scene->addItem(item);
+    QPointer<QWidget> opened;
+    connect(item, &QtChartItem::detached, this, [&opened](QWidget *w) { opened = w; });
+    item->detachChart();
+    QVERIFY(opened);
+    QVERIFY(opened->isVisible());
+    delete scene;
+    QVERIFY(!opened || !opened->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!opened);
 }
 
 void TstQtChartItem::placeholderDrawsPicture()

@@ -1,0 +1,53 @@
+#!/bin/bash
+# Fails on a dialog or message box made on the heap at a place not listed below with
+# what owns it and closes it. A dialog run as a nested loop (NestedLoop::exec, on the
+# stack) is ended by the teardown of what it was opened from
+# (scripts/check-nested-loops.sh keeps those in line); one shown without a loop
+# outlives its opener unless something owns it, and a page unloaded or a session
+# ended under it must not leave it acting on what went. Prints each offending line.
+# Usage: scripts/check-dialog-owners.sh [source folder, default Tessavane]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/lib/sources.sh
+CODE_AWK=$(cat scripts/lib/code.awk)
+src=${1:-Tessavane}
+
+# file|class, and what owns the dialog and closes it.
+OWNED=(
+    "Tessavane/app/mainwindow.cpp|ConnectionLostDialog"        # a child of the main window
+    "Tessavane/reports/reportengine.cpp|ExportProgressDialog"  # the export run's, for its length
+    "Tessavane/core/fileexport.cpp|QMessageBox"                # a child of the export's window, gone when closed
+    "Tessavane/core/coreapp.cpp|StatusMesageDialog"            # server information: acts on nothing, closes itself
+    "Tessavane/pages/items/writerefusalnotice.cpp|StatusMesageDialog" # acts on nothing, closes itself
+    "Tessavane/pages/pagestore.cpp|SDialog"                    # a popup page, deleted with its page record
+    "Tessavane/charts/items/detachdialog.cpp|DetachDialog"     # the main window's; closes when its page's scene goes
+)
+
+found=0
+while IFS= read -r file; do
+    allowed=""
+    for entry in "${OWNED[@]}"; do
+        [ "${entry%%|*}" = "$file" ] && allowed+="${allowed:+|}${entry#*|}"
+    done
+    awk -v allowed="$allowed" "$CODE_AWK"'
+        {
+            line = code($0, 1)
+            bad = 0
+            while (match(line, /new[[:space:]]+[A-Za-z_][A-Za-z0-9_]*(Dialog|MessageBox)([^A-Za-z0-9_]|$)/)) {
+                made = substr(line, RSTART, RLENGTH)
+                sub(/^new[[:space:]]+/, "", made)
+                sub(/[^A-Za-z0-9_]$/, "", made)
+                line = substr(line, RSTART + RLENGTH)
+                if (allowed == "" || made !~ ("^(" allowed ")$")) bad = 1
+            }
+            if (bad) { printf "%s:%d: %s\n", FILENAME, FNR, $0; hits = 1 }
+        }
+        END { exit hits ? 1 : 0 }' "$file" || found=1
+done < <(checked_sources "$src")
+
+if [ $found = 1 ]; then
+    echo "A dialog shown without NestedLoop needs an owner that closes it with what it belongs to;" >&2
+    echo "list it in scripts/check-dialog-owners.sh with that owner, or run it through NestedLoop." >&2
+    exit 1
+fi
+echo "Every dialog shown without a nested loop has its owner."
