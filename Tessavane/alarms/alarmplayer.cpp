@@ -25,9 +25,16 @@ AlarmPlayer::AlarmPlayer(QObject *parent)
 
 void AlarmPlayer::request(bool play)
 {
-    if (m_gate.admits(play))
-        QMetaObject::invokeMethod(
-            this, [this, play] { playAlarmSound(play); }, Qt::QueuedConnection);
+    if (!m_gate.admits(play))
+        return;
+    m_gate.sent();
+    QMetaObject::invokeMethod(
+        this,
+        [this, play] {
+            playAlarmSound(play);
+            m_gate.taken();
+        },
+        Qt::QueuedConnection);
 }
 
 QSound *AlarmPlayer::sound()

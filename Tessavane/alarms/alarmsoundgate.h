@@ -19,8 +19,17 @@ public:
         : m_soundMs(soundMs)
     {}
 
-    // Any thread: whether the request should reach the player.
-    bool admits(bool play) const { return play ? !isPlaying() : m_sounding.load(std::memory_order_acquire); }
+    // Any thread: whether the request should reach the player. While a request is on its
+    // way, what the player will do is not known yet: every request goes.
+    bool admits(bool play) const
+    {
+        if (m_inFlight.load(std::memory_order_acquire) > 0)
+            return true;
+        return play ? !isPlaying() : m_sounding.load(std::memory_order_acquire);
+    }
+    // A request has been sent to the player's thread / the player has taken it.
+    void sent() { m_inFlight.fetch_add(1, std::memory_order_acq_rel); }
+    void taken() { m_inFlight.fetch_sub(1, std::memory_order_acq_rel); }
     // Whether the last sound started still plays by its length.
     bool isPlaying() const { return now() < m_playingUntil.load(std::memory_order_acquire); }
 
@@ -42,5 +51,6 @@ private:
     const qint64 m_soundMs;
     std::atomic<qint64> m_playingUntil{0};
     std::atomic<bool> m_sounding{false}; // started and not stopped since
+    std::atomic<int> m_inFlight{0};
     static std::atomic<Clock> s_clock;
 };

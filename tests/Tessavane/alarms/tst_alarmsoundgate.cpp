@@ -63,6 +63,15 @@ void TstAlarmSoundGate::requests()
     gate.stopped();
     QVERIFY(gate.admits(true));
     QVERIFY(!gate.admits(false));
+    // A stop on its way to a playing sound: a play after it must not be lost.
+    gate.started();
+    gate.sent();
+    QVERIFY(gate.admits(true));
+    QVERIFY(gate.admits(false));
+    gate.stopped();
+    gate.taken();
+    QVERIFY(gate.admits(true));
+    QVERIFY(!gate.admits(false));
 }
 
 void TstAlarmSoundGate::unknownLengthLetsEveryPlayThrough()
