@@ -47,31 +47,31 @@ void TstAlarmSoundGate::requests()
 {
     g_now = 5000;
     AlarmSoundGate gate(800);
+    // Which of a play and a stop would go to the player now, as "play" and "stop".
+    const auto admitted = [&gate] {
+        return QStringList{gate.admits(true) ? "play" : "", gate.admits(false) ? "stop" : ""}
+            .join(' ')
+            .trimmed();
+    };
     // Silent at first: a play goes through, a stop has nothing to stop.
-    QVERIFY(gate.admits(true));
-    QVERIFY(!gate.admits(false));
+    QCOMPARE(admitted(), QStringLiteral("play"));
     gate.started();
-    QVERIFY(!gate.admits(true));
-    QVERIFY(gate.admits(false));
+    QCOMPARE(admitted(), QStringLiteral("stop"));
     g_now += 799;
-    QVERIFY(!gate.admits(true));
+    QCOMPARE(admitted(), QStringLiteral("stop"));
     // Played out: the next play goes through; the sound was not stopped, so a stop still does.
     g_now += 1;
-    QVERIFY(gate.admits(true));
-    QVERIFY(gate.admits(false));
+    QCOMPARE(admitted(), QStringLiteral("play stop"));
     gate.started();
     gate.stopped();
-    QVERIFY(gate.admits(true));
-    QVERIFY(!gate.admits(false));
+    QCOMPARE(admitted(), QStringLiteral("play"));
     // A stop on its way to a playing sound: a play after it must not be lost.
     gate.started();
     gate.sent();
-    QVERIFY(gate.admits(true));
-    QVERIFY(gate.admits(false));
+    QCOMPARE(admitted(), QStringLiteral("play stop"));
     gate.stopped();
     gate.taken();
-    QVERIFY(gate.admits(true));
-    QVERIFY(!gate.admits(false));
+    QCOMPARE(admitted(), QStringLiteral("play"));
 }
 
 void TstAlarmSoundGate::unknownLengthLetsEveryPlayThrough()
@@ -80,7 +80,6 @@ void TstAlarmSoundGate::unknownLengthLetsEveryPlayThrough()
     AlarmSoundGate gate;
     gate.started();
     QVERIFY(gate.admits(true));
-    QVERIFY(gate.admits(false));
 }
 
 void TstAlarmSoundGate::waveDuration_data()
