@@ -7,6 +7,8 @@
 
 #include <QtEndian>
 
+#include <cstring>
+
 namespace vorn::ruvo::user {
 
 namespace {
@@ -43,6 +45,14 @@ AlarmLogFrame AlarmLogFrame::fromList(const QList<AlarmLog> &alarms)
         records.append(const_cast<AlarmLog *>(&alarm)); // copied, not changed
     message.setAlarmData(records);
     return take(message);
+}
+
+bool AlarmLogFrame::hasSameBytes(const AlarmLogFrame &other) const
+{
+    if (m_size != other.m_size)
+        return false;
+    return m_bytes == other.m_bytes || m_size == 0 ||
+           std::memcmp(m_bytes, other.m_bytes, size_t(m_size)) == 0;
 }
 
 int AlarmLogFrame::announcedCount() const

@@ -38,6 +38,8 @@ public:
     // The parameter bytes: the count, the records and what follows them.
     const char *bytes() const { return m_bytes; }
     int size() const { return m_size; }
+    // Whether both hold the same parameter bytes (copies of one frame at once).
+    bool hasSameBytes(const AlarmLogFrame &other) const;
     // The count as announced, or 0 when the frame is too short to hold one.
     int announcedCount() const;
     // Where the records begin.

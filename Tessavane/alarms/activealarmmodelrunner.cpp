@@ -22,13 +22,53 @@ void ActiveAlarmModelRunner::offer(const QList<AlarmLog> &alarms)
 
 void ActiveAlarmModelRunner::offer(const vorn::ruvo::user::AlarmLogFrame &frame)
 {
+    if (takeRepeat(frame))
+        return;
     vorn::ruvo::user::AlarmLogFrame replaced; // freed after the lock is let go
+    vorn::ruvo::user::AlarmLogFrame lastOffered = frame;
     QMutexLocker lock(&m_mutex);
     std::swap(replaced, m_waiting);
+    std::swap(lastOffered, m_lastOffered);
+    m_hasLastOffered = true;
+    ++m_offerSerial;
     m_waiting = frame;
     m_hasWaiting = true;
     ++m_offered;
     scheduleLocked();
+}
+
+bool ActiveAlarmModelRunner::takeRepeat(const vorn::ruvo::user::AlarmLogFrame &frame)
+{
+    // Whoever hears every list's state must get this one too: it goes the whole way.
+    if (isSignalConnected(QMetaMethod::fromSignal(&ActiveAlarmModelRunner::aaStateChanged)))
+        return false;
+    vorn::ruvo::user::AlarmLogFrame last;
+    quint64 serial = 0;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!m_hasLastOffered)
+            return false;
+        last = m_lastOffered;
+        serial = m_offerSerial;
+    }
+    // Compared outside the lock: the bytes of a frame never change.
+    if (!last.hasSameBytes(frame))
+        return false;
+    bool pending = false;
+    {
+        QMutexLocker lock(&m_mutex);
+        // A reset or another list meanwhile: this one is not known to be a repeat any more.
+        if (m_offerSerial != serial)
+            return false;
+        ++m_offered;
+        ++m_repeated;
+        pending = m_hasWaiting || m_comparing || m_unapplied || m_scheduled || m_resetsRequested > 0;
+    }
+    // The list pending asks for the same sound when it is compared.
+    if (!pending && m_settings->alarmSoundEnabled())
+        emit playAlarmSound(m_lastTriggered.load());
+    emit listTaken(0);
+    return true;
 }
 
 void ActiveAlarmModelRunner::findingsApplied()
@@ -41,8 +81,12 @@ void ActiveAlarmModelRunner::findingsApplied()
 void ActiveAlarmModelRunner::requestReset()
 {
     vorn::ruvo::user::AlarmLogFrame dropped;
+    vorn::ruvo::user::AlarmLogFrame lastOffered;
     QMutexLocker lock(&m_mutex);
     std::swap(dropped, m_waiting);
+    std::swap(lastOffered, m_lastOffered);
+    m_hasLastOffered = false;
+    ++m_offerSerial;
     m_hasWaiting = false;
     ++m_resetsRequested;
     scheduleLocked();
@@ -58,6 +102,12 @@ int ActiveAlarmModelRunner::comparedCount() const
 {
     QMutexLocker lock(&m_mutex);
     return m_compared;
+}
+
+int ActiveAlarmModelRunner::repeatedCount() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_repeated;
 }
 
 bool ActiveAlarmModelRunner::isSettled() const
@@ -116,12 +166,19 @@ void ActiveAlarmModelRunner::work()
 
 void ActiveAlarmModelRunner::updateActiveAlarmsModel(QList<AlarmLog> alarms)
 {
+    {
+        // The previous list is no longer the last offered one.
+        QMutexLocker lock(&m_mutex);
+        m_hasLastOffered = false;
+        ++m_offerSerial;
+    }
     compare(vorn::ruvo::user::AlarmLogFrame::fromList(alarms));
 }
 
 ActiveAlarmChanges ActiveAlarmModelRunner::compare(const vorn::ruvo::user::AlarmLogFrame &frame)
 {
     const ActiveAlarmChanges changes = m_previous.next(frame);
+    m_lastTriggered.store(m_previous.anyTriggered());
     announce(changes);
     // Read here, on this thread, once per list: the setting is an atomic flag.
     if (m_settings->alarmSoundEnabled())
@@ -161,5 +218,6 @@ void ActiveAlarmModelRunner::announce(const ActiveAlarmChanges &changes)
 void ActiveAlarmModelRunner::resetData()
 {
     m_previous.clear();
+    m_lastTriggered.store(false);
     emit resetDone();
 }

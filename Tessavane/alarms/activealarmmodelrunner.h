@@ -10,6 +10,8 @@
 #include <QMutex>
 #include <QObject>
 
+#include <atomic>
+
 class ProjectSettings;
 
 // Compares each new active-alarm list with the previous one, on a thread of its own, and
@@ -20,7 +22,9 @@ class ProjectSettings;
 //
 // Lists offered while one is being compared or applied wait in one place, where a newer
 // list replaces an older one: however fast lists arrive, only the newest is compared, and
-// the GUI thread has at most one list's findings queued.
+// the GUI thread has at most one list's findings queued. A list whose bytes equal the last
+// one offered is recognised where it is offered and wakes no thread: the list before it was
+// or will be compared, and this one would find nothing more.
 class ActiveAlarmModelRunner : public QObject
 {
     Q_OBJECT
@@ -33,7 +37,9 @@ public:
     // whose alarmId is -1.
     AlarmLog activeAlarmFromList(int alarmId) const;
 
-    // Thread-safe, from any thread: hands in a list; it replaces one still waiting.
+    // Thread-safe, from any thread: hands in a list; it replaces one still waiting. A list
+    // equal to the last offered one ends here, on the calling thread: when no list is
+    // pending it asks for the sound as the last comparison did, else the pending one will.
     void offer(const vorn::ruvo::user::AlarmLogFrame &frame);
     void offer(const QList<AlarmLog> &alarms);
     // Thread-safe: the findings last sent have been applied; the next list may go.
@@ -42,9 +48,11 @@ public:
     // any list offered after this call is compared; `resetDone` follows.
     void requestReset();
 
-    // Lists taken in and lists compared since the start (for tests and diagnostics).
+    // Lists taken in, lists compared, and lists that ended where they were offered, equal to
+    // the last, since the start (for tests and diagnostics).
     int offeredCount() const;
     int comparedCount() const;
+    int repeatedCount() const;
     // Thread-safe: true when no list waits, none is being compared and the findings sent
     // have been applied; a list equal to the last is settled once it is compared.
     bool isSettled() const;
@@ -66,7 +74,8 @@ signals:
     // equal to the previous one has no findings and leaves the receiver asleep.
     void listCompared(ActiveAlarmChanges changes);
     // Emitted on the worker's thread when an offered list has been compared, with the
-    // number of its findings (0: it equals the previous one), after `listCompared`.
+    // number of its findings (0: it equals the previous one), after `listCompared`; for a
+    // list equal to the last offered one, on the offering thread as it is offered, with 0.
     void listTaken(int findings);
     // Emitted when a reset has been reached, after every signal of the
     // comparisons queued before it.
@@ -79,6 +88,8 @@ private:
     ActiveAlarmChanges compare(const vorn::ruvo::user::AlarmLogFrame &frame);
     void announce(const ActiveAlarmChanges &changes);
     void scheduleLocked();
+    // Ends a list equal to the last offered one; false when it must be compared.
+    bool takeRepeat(const vorn::ruvo::user::AlarmLogFrame &frame);
 
     ProjectSettings *m_settings;
     ActiveAlarmListDiff m_previous;
@@ -86,6 +97,10 @@ private:
 
     mutable QMutex m_mutex;
     vorn::ruvo::user::AlarmLogFrame m_waiting;
+    vorn::ruvo::user::AlarmLogFrame m_lastOffered;
+    bool m_hasLastOffered = false;            // none after a reset
+    quint64 m_offerSerial = 0;                // counts changes of the last offered list
+    std::atomic<bool> m_lastTriggered{false}; // of the last list compared
     bool m_hasWaiting = false;
     bool m_scheduled = false; // a compareWaiting is queued
     bool m_unapplied = false; // findings sent and not yet applied
@@ -93,4 +108,5 @@ private:
     int m_resetsRequested = 0;
     int m_offered = 0;
     int m_compared = 0;
+    int m_repeated = 0;
 };

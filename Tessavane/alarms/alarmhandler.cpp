@@ -44,7 +44,10 @@ void AlarmHandler::init(Comm *comm)
     m_player->moveToThread(m_playerThread);
     connect(m_playerThread, &QThread::finished, m_playerThread, &QObject::deleteLater);
     m_playerThread->start(QThread::InheritPriority);
-    connect(m_manager, &ActiveAlarmModelManager::playAlarmSound, m_player, &AlarmPlayer::playAlarmSound);
+    // Sent on the sender's thread through the player's gate: a request that would change
+    // nothing (a play while the sound plays, a stop while it is silent) wakes no thread.
+    connect(m_manager, &ActiveAlarmModelManager::playAlarmSound, m_player, &AlarmPlayer::request,
+            Qt::DirectConnection);
     // The threads run as long as the program; they are stopped when the
     // application object goes so that none outlives the event system.
     qAddPostRoutine(&AlarmHandler::stopPlayerThread);

@@ -2,14 +2,39 @@
 
 #include "alarmresources.h"
 
+#include <QFile>
 #include <QSound>
+
+namespace {
+
+qint64 soundLengthMs()
+{
+    initAlarmResources();
+    QFile wave(QString::fromLatin1(AlarmPlayer::SoundFile));
+    return wave.open(QIODevice::ReadOnly) ? AlarmSoundGate::waveDurationMs(wave.readAll()) : 0;
+}
+
+} // namespace
 
 std::atomic<bool> AlarmPlayer::s_outputEnabled{true};
 
 AlarmPlayer::AlarmPlayer(QObject *parent)
     : QObject(parent)
+    , m_gate(soundLengthMs())
+{}
+
+void AlarmPlayer::request(bool play)
 {
-    initAlarmResources();
+    if (!m_gate.admits(play))
+        return;
+    m_gate.sent();
+    QMetaObject::invokeMethod(
+        this,
+        [this, play] {
+            playAlarmSound(play);
+            m_gate.taken();
+        },
+        Qt::QueuedConnection);
 }
 
 QSound *AlarmPlayer::sound()
@@ -28,12 +53,17 @@ void AlarmPlayer::playAlarmSound(bool play)
         ++m_playRequests;
     else
         ++m_stopRequests;
-    if (!outputEnabled())
+    if (!play) {
+        if (m_sound)
+            m_sound->stop();
+        m_gate.stopped();
         return;
-    if (play) {
-        if (sound()->isFinished())
-            sound()->play();
-    } else if (m_sound) {
-        m_sound->stop();
     }
+    // Without an output the sound is timed as if it played, so requests pass as they would.
+    const bool finished = outputEnabled() ? sound()->isFinished() : !m_gate.isPlaying();
+    if (!finished)
+        return;
+    if (outputEnabled())
+        sound()->play();
+    m_gate.started();
 }

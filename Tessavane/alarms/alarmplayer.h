@@ -1,5 +1,7 @@
 #pragma once
 
+#include "alarmsoundgate.h"
+
 #include <QObject>
 
 #include <atomic>
@@ -7,7 +9,8 @@
 class QSound;
 
 // Plays the alarm sound on a thread of its own, once per request, never
-// restarting a sound that is still playing.
+// restarting a sound that is still playing. Senders on other threads go through
+// `request`, which passes on only the requests that would change what it does.
 class AlarmPlayer : public QObject
 {
     Q_OBJECT
@@ -20,7 +23,12 @@ public:
     static bool outputEnabled() { return s_outputEnabled.load(); }
     static constexpr const char *SoundFile = ":/sounds/alarm.wav";
 
-    // Requests to play and to stop seen so far (for diagnostics and tests).
+    // Any thread: queues the request to the player's thread unless it would change
+    // nothing (a play while the sound plays, a stop while it is silent).
+    void request(bool play);
+    const AlarmSoundGate &gate() const { return m_gate; }
+
+    // Requests to play and to stop that reached the player (for diagnostics and tests).
     int playRequests() const { return m_playRequests.load(); }
     int stopRequests() const { return m_stopRequests.load(); }
 
@@ -31,6 +39,7 @@ private:
     QSound *sound();
 
     QSound *m_sound = nullptr; // made on the player's thread at first use
+    AlarmSoundGate m_gate;
     std::atomic<int> m_playRequests{0};
     std::atomic<int> m_stopRequests{0};
     static std::atomic<bool> s_outputEnabled;

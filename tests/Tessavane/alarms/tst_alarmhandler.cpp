@@ -183,38 +183,74 @@ void TstAlarmHandler::acknowledgementGoesThroughComm()
              QStringLiteral("[TRG] ALARM TRIGGERED"));
 }
 
+namespace {
+
+std::atomic<qint64> g_now{1000000};
+qint64 testClock()
+{
+    return g_now.load();
+}
+
+} // namespace
+
+// Every list asks for its sound; a request that would change nothing (a play while the sound
+// plays, a stop while it is silent) reaches no player. The clock stands still unless moved.
 void TstAlarmHandler::soundFollowsSetting()
 {
     AlarmPlayer *player = AlarmHandler::instance()->player();
+    QVERIFY(player->gate().soundMs() > 0);
+    AlarmSoundGate::setClock(&testClock);
     // Lets the player's thread take every request sent to it so far.
     const auto settle = [player] {
         QMetaObject::invokeMethod(
             player, [] {}, Qt::BlockingQueuedConnection);
     };
+    const auto afterTheSound = [player] {
+        g_now += player->gate().soundMs();
+    };
+    settle();
+    ProjectSettings::instance()->setAlarmSoundEnabled(true);
+    deliver({alarmLog(100, AlarmAcknowledged)});
     settle();
     const int plays = player->playRequests();
     const int stops = player->stopRequests();
-    ProjectSettings::instance()->setAlarmSoundEnabled(true);
+
     deliver({alarmLog(100, AlarmTriggered)});
-    deliver({alarmLog(100, AlarmAcknowledged)});
     settle();
     QCOMPARE(player->playRequests(), plays + 1);
-    QCOMPARE(player->stopRequests(), stops + 1);
-    // A list equal to the last changes nothing in the table, but asks for its sound as before.
-    deliver({alarmLog(100, AlarmTriggered)});
-    deliver({alarmLog(100, AlarmTriggered)});
-    QTRY_COMPARE(player->playRequests(), plays + 3);
-    deliver({alarmLog(100, AlarmAcknowledged)});
-    deliver({alarmLog(100, AlarmAcknowledged)});
-    QTRY_COMPARE(player->stopRequests(), stops + 3);
+    // Still playing: neither a changed list nor an equal one restarts it.
+    deliver({alarmLog(100, AlarmTriggered), alarmLog(101, AlarmTriggered)});
+    deliver({alarmLog(100, AlarmTriggered), alarmLog(101, AlarmTriggered)});
+    settle();
+    QCOMPARE(player->playRequests(), plays + 1);
+    // Played out: an equal list sounds again, as it did when the worker compared it.
+    afterTheSound();
+    deliver({alarmLog(100, AlarmTriggered), alarmLog(101, AlarmTriggered)});
+    settle();
+    QCOMPARE(player->playRequests(), plays + 2);
 
-    ProjectSettings::instance()->setAlarmSoundEnabled(false);
     deliver({alarmLog(100, AlarmAcknowledged)});
-    deliver({alarmLog(100, AlarmTriggered)});
+    settle();
+    QCOMPARE(player->stopRequests(), stops + 1);
+    // Silent: further stops, equal lists or not, stay here.
+    deliver({alarmLog(100, AlarmAcknowledged)});
     deliver({alarmLog(100, AlarmIdle)});
     settle();
+    QCOMPARE(player->stopRequests(), stops + 1);
+    // A stop ends the sound at once: the next triggered list plays without waiting.
+    deliver({alarmLog(100, AlarmTriggered)});
+    settle();
     QCOMPARE(player->playRequests(), plays + 3);
-    QCOMPARE(player->stopRequests(), stops + 3);
+
+    ProjectSettings::instance()->setAlarmSoundEnabled(false);
+    afterTheSound();
+    deliver({alarmLog(100, AlarmAcknowledged)});
+    deliver({alarmLog(100, AlarmTriggered)});
+    deliver({alarmLog(100, AlarmTriggered)});
+    settle();
+    QCOMPARE(player->playRequests(), plays + 3);
+    QCOMPARE(player->stopRequests(), stops + 1);
+    AlarmSoundGate::setClock(nullptr);
 }
 
 QTEST_MAIN(TstAlarmHandler)

@@ -35,6 +35,7 @@ private slots:
     void duplicateAlarmIds();
     void floodAppliesOnlyTheNewest();
     void equalListLeavesTheGuiThreadAlone();
+    void equalListWhileOneIsPending();
     void resultsOfListsBeforeResetAreDropped();
     void blocksKeepSortedFilteredViewsRight();
     void longListIsAppliedInSlicesPerEventPass();
@@ -338,9 +339,9 @@ void TstAlarmModel::duplicateAlarmIds()
     }
 }
 
-// The server sends its whole list again and again, mostly unchanged: such a list is done on
-// the worker, with no findings posted to the GUI thread, and the lists after it go on as
-// before.
+// The server sends its whole list again and again, mostly unchanged: such a list ends where it
+// is offered, with nothing posted to the worker or back to the GUI thread, and the lists
+// after it go on as before.
 void TstAlarmModel::equalListLeavesTheGuiThreadAlone()
 {
     const QList<AlarmLog> list{alarmLog(100, AlarmTriggered), alarmLog(102, AlarmIdle)};
@@ -350,10 +351,13 @@ void TstAlarmModel::equalListLeavesTheGuiThreadAlone()
     QSignalSpy taken(m_manager->runner(), &ActiveAlarmModelRunner::listTaken);
     QSignalSpy applied(m_manager.get(), &ActiveAlarmModelManager::activeAlarmListApplied);
     QSignalSpy updated(m_manager.get(), &ActiveAlarmModelManager::modelUpdated);
+    const int comparedBefore = m_manager->runner()->comparedCount();
     for (int i = 0; i < 3; ++i)
         feed(list);
     QTRY_COMPARE(taken.count(), 3);
     QCoreApplication::processEvents();
+    QCOMPARE(m_manager->runner()->comparedCount(), comparedBefore);
+    QCOMPARE(m_manager->runner()->repeatedCount(), 3);
     QCOMPARE(compared.count(), 0);
     QCOMPARE(applied.count(), 0);
     QCOMPARE(updated.count(), 0);
@@ -364,6 +368,43 @@ void TstAlarmModel::equalListLeavesTheGuiThreadAlone()
           alarmLog(102, AlarmIdle)});
     QCOMPARE(applied.count(), 1);
     QCOMPARE(cell(0, AAC_State), QStringLiteral("[ACK] ALARM ACKNOWLEDGED"));
+    QCOMPARE(sound.count(), 4);
+    QCOMPARE(sound.last().first().toBool(), false);
+    // The sound of an equal list follows the last list compared: no alarm triggered now.
+    feed({alarmLog(100, AlarmAcknowledged, -1, QStringLiteral("ann"), QStringLiteral("seen")),
+          alarmLog(102, AlarmIdle)});
+    QCOMPARE(m_manager->runner()->repeatedCount(), 4);
+    QCOMPARE(sound.count(), 5);
+    QCOMPARE(sound.last().first().toBool(), false);
+
+    // After a reset the same list is new again: every alarm is inserted.
+    m_manager->resetData();
+    m_manager->initModel();
+    feed({alarmLog(100, AlarmAcknowledged, -1, QStringLiteral("ann"), QStringLiteral("seen")),
+          alarmLog(102, AlarmIdle)});
+    QCOMPARE(m_manager->runner()->repeatedCount(), 4);
+    QCOMPARE(m_manager->getActiveAlarmsModel()->rowCount(), 2);
+}
+
+// A list equal to one still on its way through the worker ends at once: the pending list's
+// comparison applies it and asks for its sound, once.
+void TstAlarmModel::equalListWhileOneIsPending()
+{
+    const QList<AlarmLog> first{alarmLog(100, AlarmAcknowledged), alarmLog(102, AlarmIdle)};
+    const QList<AlarmLog> next{alarmLog(100, AlarmTriggered), alarmLog(102, AlarmIdle)};
+    feed(first);
+    QSignalSpy sound(m_manager.get(), &ActiveAlarmModelManager::playAlarmSound);
+    QSignalSpy applied(m_manager.get(), &ActiveAlarmModelManager::activeAlarmListApplied);
+    // No turn of the event loop in between: the first one's findings wait for this thread.
+    m_manager->updateActiveAlarmsModel(next);
+    m_manager->updateActiveAlarmsModel(next);
+    m_manager->updateActiveAlarmsModel(next);
+    QCOMPARE(m_manager->runner()->repeatedCount(), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(m_manager->runner()->isSettled(), 5000);
+    QCOMPARE(applied.count(), 1);
+    QCOMPARE(cell(0, AAC_State), QStringLiteral("[TRG] ALARM TRIGGERED"));
+    QCOMPARE(sound.count(), 1);
+    QCOMPARE(sound.first().first().toBool(), true);
 }
 
 // Lists that come faster than they are compared and applied wait in one place, where the
