@@ -124,8 +124,12 @@ MainWindow::MainWindow(QWidget *parent, const QStringList &arguments)
     // style draws behind the text.
     ui->label_welcome->setAttribute(Qt::WA_TranslucentBackground);
     ui->label_welcome->setText(tr("Tolvarin SCADA Server"));
-    // Long reasons (a project that could not be loaded) wrap rather than cut.
+    // Long reasons (a project that could not be loaded) wrap rather than cut,
+    // inside the width the box has without them: a wrapping label would ask
+    // for more width (or, squeezed for height, for less) with each text.
     ui->label_info->setWordWrap(true);
+    ui->widget_loginBox->ensurePolished();
+    ui->widget_loginBox->setFixedWidth(ui->widget_loginBox->sizeHint().width());
     // A resized page area refits a page that fits itself to its window.
     m_tabWidget->installEventFilter(this);
     // The login page's needs are the window's floor, set once: pages, the report

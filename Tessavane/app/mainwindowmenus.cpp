@@ -338,7 +338,14 @@ void MainWindow::splitAlarms(Qt::Orientation orientation)
     splitter->setOpaqueResize(false);
     splitter->setHandleWidth(10);
     splitter->addWidget(ui->widget_tabContainer);
-    splitter->addWidget(new ActiveAlarmsWidget(splitter));
+    auto *alarms = new ActiveAlarmsWidget(splitter);
+    // The list's own minimum (its tool bar's width) would outweigh its tenth
+    // in a small window; across the split it takes the share it is given.
+    if (orientation == Qt::Horizontal)
+        alarms->setMinimumWidth(1);
+    else
+        alarms->setMinimumHeight(1);
+    splitter->addWidget(alarms);
     ui->gridLayout_main->addWidget(splitter, 0, 0, 1, 1);
     // Nine tenths for the pages, one tenth for the alarm list.
     splitter->setSizes({static_cast<int>(height() / 0.1), static_cast<int>(height() / 0.9)});

@@ -2702,10 +2702,6 @@ Kaydet</translation>
         <translation>&apos; %2 &apos; numaralı &apos;%1&apos; etiketi %3</translation>
     </message>
     <message>
-        <source>Your login may not write values. Write refused..</source>
-        <translation>Oturumunuz değer yazamaz. Yazma reddedildi..</translation>
-    </message>
-    <message>
         <source>Not connected to the server. Write failed..</source>
         <translation>Sunucuya bağlı değil. Yazma başarısız..</translation>
     </message>

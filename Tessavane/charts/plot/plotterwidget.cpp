@@ -789,6 +789,10 @@ void PlotterWidget::placeLegend()
     if (legend->visible() && !inLayout) {
         layout->addElement(layout->rowCount(), 0, legend);
         layout->setRowStretchFactor(layout->rowCount() - 1, 0.001);
+        // The layout squeezes every row alike once the heights run short; the
+        // plot area's fixed minimum would take the legend's text height.
+        if (QCPAxisRect *rect = p->axisRect())
+            rect->setMinimumSize(rect->minimumSize().width(), 0);
     } else if (!legend->visible() && inLayout) {
         layout->take(legend);
         layout->simplify();
@@ -800,5 +804,16 @@ void PlotterWidget::placeLegend()
         m_legendShape = shape;
         legend->setWrap(shape.first);
         legend->setFillOrder(QCPLayoutGrid::foColumnsFirst, true);
+    }
+    // Entries come without room above and below, so their text would touch
+    // the legend's frame; graphs made anew bring new entries.
+    for (int i = 0; i < legend->itemCount(); ++i) {
+        QCPAbstractLegendItem *entry = legend->item(i);
+        if (entry && entry->margins().top() != LegendEntryPadding) {
+            QMargins margins = entry->margins();
+            margins.setTop(LegendEntryPadding);
+            margins.setBottom(LegendEntryPadding);
+            entry->setMargins(margins);
+        }
     }
 }

@@ -34,6 +34,7 @@ class PlotterWidget : public QWidget
     Q_OBJECT
 public:
     static constexpr int HideDrawerMs = 3000;
+    static constexpr int LegendEntryPadding = 2; // pixels above and below each legend entry
     static constexpr double TrackerStart = 3e12;
     static const char *const Palette[10];
 

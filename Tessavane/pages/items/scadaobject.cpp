@@ -752,11 +752,10 @@ void ScadaObject::scadaobj_event_Clicked()
     }
     qDebug() << "scadaobj_event_Clicked";
     const int action = m_data->eventAction;
-    if (action != 6 && action != 7 && !WriteAccess::rolesAllowWrites(m_roles)) {
-        if (action >= 0 && action <= 2)
-            showWriteRefusal(tr("Your login may not write values. Write refused.."));
+    // A login without write rights only looks: its clicks change pages and open
+    // links, and write nothing.
+    if (action != 6 && action != 7 && !WriteAccess::rolesAllowWrites(m_roles))
         return;
-    }
     switch (action) {
     case 0:
         writeStep(1.0f);

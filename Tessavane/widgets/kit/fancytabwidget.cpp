@@ -346,6 +346,10 @@ void FancyTabBar::clearTabs()
 {
     qDeleteAll(m_tabs);
     m_tabs.clear();
+    // Tabs inserted later (the next login's) start unselected: an old index
+    // would mark whichever of them lands at that place as the page shown.
+    m_currentIndex = -1;
+    m_hoverIndex = -1;
     captionsChanged();
 }
 

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QScrollArea>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QtTest>
 
 #include <memory>
@@ -78,12 +79,35 @@ private slots:
     void shortcutsWorkWithTheirMenusClosed();
     void contentNeverGrowsTheWindow_data();
     void contentNeverGrowsTheWindow();
+    void loginBoxKeepsItsWidth_data();
+    void loginBoxKeepsItsWidth();
+    void alarmSplitGivesTheListATenth_data();
+    void alarmSplitGivesTheListATenth();
 
 private:
     std::unique_ptr<MainWindowTestEnv> m_env;
     std::unique_ptr<MainWindow> m_window;
     Ui::MainWindow *ui() const { return m_window->form(); }
+    bool showWindow();
 };
+
+// A window on its login page, shown.
+bool TstMainWindow::showWindow()
+{
+    m_window = std::make_unique<MainWindow>(nullptr, NoArguments);
+    m_window->show();
+    return QTest::qWaitForWindowExposed(m_window.get());
+}
+
+namespace {
+// Each pass lets one more level of the widget tree take in its child's new hint
+// (QEvent::None: every posted event, a layout's posted showing of a new child too).
+void settle(QEvent::Type type = QEvent::LayoutRequest)
+{
+    for (int pass = 0; pass < 16; ++pass)
+        QCoreApplication::sendPostedEvents(nullptr, type);
+}
+} // namespace
 
 void TstMainWindow::initTestCase()
 {
@@ -467,9 +491,7 @@ void TstMainWindow::contentNeverGrowsTheWindow_data()
 void TstMainWindow::contentNeverGrowsTheWindow()
 {
     QFETCH(bool, shown);
-    m_window = std::make_unique<MainWindow>(nullptr, NoArguments);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(showWindow());
     const QSize size(m_window->minimumSizeHint().expandedTo(QSize(700, 560)));
     m_window->resize(size);
     QApplication::processEvents();
@@ -482,10 +504,70 @@ void TstMainWindow::contentNeverGrowsTheWindow()
     page->setMinimumSize(size * 2);
     tabs->insertTab(1, page, QIcon(), QStringLiteral("Large"));
     tabs->setCurrentIndex(shown ? 1 : 0);
-    // Each pass lets one more level of the widget tree take in its child's new hint.
-    for (int pass = 0; pass < 16; ++pass)
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    settle();
     QCOMPARE(m_window->size(), size);
+}
+
+void TstMainWindow::loginBoxKeepsItsWidth_data()
+{
+    QTest::addColumn<bool>("error");
+    QTest::newRow("status line") << false;
+    QTest::newRow("error text") << true;
+}
+
+// A long status or error text wraps inside the login box; the box stays as wide
+// as before.
+void TstMainWindow::loginBoxKeepsItsWidth()
+{
+    QFETCH(bool, error);
+    QVERIFY(showWindow());
+    m_window->resize(1024, 700);
+    QLabel *label = error ? ui()->label_error : ui()->label_info;
+    if (error)
+        ui()->widget_userInput->setCurrentWidget(ui()->page_error);
+    label->setText(QStringLiteral("short"));
+    settle();
+    QWidget *box = m_window->findChild<QWidget *>(QStringLiteral("widget_loginBox"));
+    QVERIFY(box);
+    const int width = box->width();
+    label->setText(QStringLiteral("The project could not be loaded: ").repeated(12));
+    settle();
+    QCOMPARE(box->width(), width);
+    QVERIFY2(label->height() > label->fontMetrics().height() * 2, "the long text wraps");
+}
+
+void TstMainWindow::alarmSplitGivesTheListATenth_data()
+{
+    QTest::addColumn<bool>("sideBySide");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("side by side, small window") << true << QSize(1024, 700);
+    QTest::newRow("side by side, large window") << true << QSize(1600, 1000);
+    QTest::newRow("upside down, small window") << false << QSize(1024, 700);
+}
+
+// Nine tenths for the pages, one for the alarm list, whatever the list's tool
+// bar would like to have.
+void TstMainWindow::alarmSplitGivesTheListATenth()
+{
+    QFETCH(bool, sideBySide);
+    QFETCH(QSize, size);
+    QVERIFY(showWindow());
+    m_window->resize(size);
+    ui()->stackedWidget->setCurrentWidget(ui()->page_scada);
+    (sideBySide ? ui()->actionSplitAlarmsSS : ui()->actionSplitAlarmsUD)->trigger();
+    settle(QEvent::None);
+    QSplitter *splitter = m_window->alarmSplitter();
+    QVERIFY(splitter);
+    QCOMPARE(splitter->orientation(), sideBySide ? Qt::Horizontal : Qt::Vertical);
+    const QList<int> sizes = splitter->sizes();
+    QCOMPARE(sizes.size(), 2);
+    const int whole = sizes.at(0) + sizes.at(1);
+    // The split spans the page area (less the handle).
+    const QSize area = ui()->page_scada->size();
+    QVERIFY2(whole > (sideBySide ? area.width() : area.height()) * 9 / 10,
+             qPrintable(QString::number(whole)));
+    QVERIFY2(qAbs(sizes.at(1) * 10 - whole) <= 10,
+             qPrintable(QStringLiteral("pages %1, alarms %2").arg(sizes.at(0)).arg(sizes.at(1))));
 }
 
 QTEST_MAIN(TstMainWindow)

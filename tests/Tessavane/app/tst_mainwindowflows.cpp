@@ -885,8 +885,8 @@ void TstMainWindowFlows::unloadWhileLoopRuns_data()
     QTest::addColumn<QString>("loop");
     QTest::addColumn<QString>("trigger");
     QTest::addColumn<bool>("ok");
-    const QStringList loops = {"schedule dialog",   "set value dialog",      "object menu",
-                               "write refusal box", "alarm list ack dialog", "report window dialog"};
+    const QStringList loops = {"schedule dialog", "set value dialog", "object menu", "alarm list ack dialog",
+                               "report window dialog"};
     // A running project is never given up (a broken new version leaves it running), so
     // no give-up can come while a page's loop runs.
     const QStringList triggers = {"reload", "refused login in recovery", "log out"};
@@ -909,8 +909,7 @@ void TstMainWindowFlows::unloadWhileLoopRuns()
     QFETCH(QString, loop);
     QFETCH(QString, trigger);
     QFETCH(bool, ok);
-    // A viewer's click is refused with a message; the others may write.
-    const QString user = loop == "write refusal box" ? "viewer" : "operator";
+    const QString user = QStringLiteral("operator");
     login(user, user);
     QVERIFY(waitPages());
     ScadaPageData *overview = nullptr;
@@ -925,17 +924,12 @@ void TstMainWindowFlows::unloadWhileLoopRuns()
     ScadaObject *setpoint =
         findObject(scene, [](ScadaObject *o) { return o->bLoadData()->eventAction == 3; });
     ScadaObject *schedule = findObject(scene, [](ScadaObject *o) { return dynamic_cast<ScheduleItem *>(o); });
-    ScadaObject *toggle = findObject(scene, [](ScadaObject *o) { return o->bLoadData()->eventAction == 2; });
-    QVERIFY(setpoint && schedule && toggle);
+    QVERIFY(setpoint && schedule);
 
     std::function<void()> open;
     if (loop == "schedule dialog") {
         open = [&] {
             QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, viewPointOf(view, schedule));
-        };
-    } else if (loop == "write refusal box") {
-        open = [&] {
-            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, viewPointOf(view, toggle));
         };
     } else if (loop == "object menu" || loop == "set value dialog") {
         open = [&] {

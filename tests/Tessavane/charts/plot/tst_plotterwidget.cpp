@@ -98,6 +98,8 @@ private slots:
     void outagesBreakTheLine_data();
     void outagesBreakTheLine();
     void legendOfManyPensLeavesThePlotAreaFree();
+    void legendTextKeepsItsHeight_data();
+    void legendTextKeepsItsHeight();
     void queryWindow_data();
     void queryWindow();
     void movedRange_data();
@@ -289,6 +291,41 @@ void TstPlotterWidget::legendOfManyPensLeavesThePlotAreaFree()
     plot->legend->setVisible(false);
     plot->replot();
     QVERIFY(plot->axisRect()->rect().height() > area.height());
+}
+
+void TstPlotterWidget::legendTextKeepsItsHeight_data()
+{
+    QTest::addColumn<int>("fontPixels");
+    QTest::addColumn<int>("height");
+    QTest::newRow("page chart") << 10 << 240;
+    QTest::newRow("large font") << 20 << 240;
+    QTest::newRow("short chart") << 10 << 120;
+    QTest::newRow("short chart, large font") << 20 << 120;
+}
+
+// Each entry's text has its whole line height inside the entry, clear of the
+// legend's frame, however the plot area's height runs short.
+void TstPlotterWidget::legendTextKeepsItsHeight()
+{
+    QFETCH(int, fontPixels);
+    QFETCH(int, height);
+    Answered p({1, 2}, 0, 10000000);
+    p.widget.setLegendFontSize(fontPixels);
+    p.widget.resize(540, height);
+    p.widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&p.widget));
+    p.answer({sample(1, 1, 1000000), sample(2, 2, 1000000)});
+    QCustomPlot *plot = p.widget.plot();
+    plot->replot();
+    QCPLegend *legend = plot->legend;
+    QCOMPARE(legend->itemCount(), 2);
+    for (int i = 0; i < legend->itemCount(); ++i) {
+        QCPAbstractLegendItem *entry = legend->item(i);
+        const QRect text = entry->rect();
+        QVERIFY2(text.height() >= QFontMetrics(entry->font()).height(), "the text line fits");
+        QVERIFY2(text.top() > legend->rect().top(), "clear of the top of the frame");
+        QVERIFY2(text.bottom() < legend->rect().bottom(), "clear of the bottom of the frame");
+    }
 }
 
 void TstPlotterWidget::queryWindow_data()

@@ -773,13 +773,23 @@ void TstScadaObject::noWritesRole()
     login(4);
     setTag(40, 0);
     f->data.tagID_eventTarget = 40;
+    f->data.tagID_image = 40;
+    f->withImages(3);
     ScadaObject *o = f->make();
     o->scadaobj_update();
-    QString told;
-    closeNextDialog(&told);
+    // A viewer's click on a pump writes nothing and asks nothing.
+    bool dialogShown = false;
+    QTimer::singleShot(0, this, [&dialogShown] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            dialogShown = true;
+            dialog->reject();
+        }
+    });
     f->press();
+    QCoreApplication::processEvents();
     QVERIFY(m_sent.isEmpty());
-    QVERIFY(told.contains(QStringLiteral("may not write")));
+    QVERIFY(!dialogShown);
+    QCOMPARE(o->getImageIndex(), 0);
 
     ObjectFixture dialogObject;
     dialogObject.data.tagID_eventTarget = 40;
@@ -852,7 +862,6 @@ void TstScadaObject::refusedWriteIsToldNotShown_data()
     QTest::addColumn<QString>("told"); // empty: the write goes out, nothing told
     QTest::newRow("written") << QString() << QString();
     QTest::newRow("not logged in") << QStringLiteral("offline") << QStringLiteral("Not connected");
-    QTest::newRow("no-writes role") << QStringLiteral("viewer") << QStringLiteral("may not write");
     QTest::newRow("device lost") << QStringLiteral("device") << QStringLiteral("Device connection error");
     QTest::newRow("object without a tag") << QStringLiteral("notag") << QStringLiteral("no tag");
     // The admin's role reaches the server; only the server refuses.
@@ -868,8 +877,6 @@ void TstScadaObject::refusedWriteIsToldNotShown()
     f->data.tagID_eventTarget = refusal == QLatin1String("notag") ? 64000 : 40;
     f->data.tagID_image = 41;
     f->withImages(3);
-    if (refusal == QLatin1String("viewer"))
-        login(4);
     if (refusal == QLatin1String("admin"))
         login(2);
     ScadaObject *o = f->make();

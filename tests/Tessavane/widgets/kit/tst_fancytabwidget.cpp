@@ -50,7 +50,7 @@ private slots:
     void paintingPartsDrawsTheWholeBar();
     void tabsShrinkAlikeInLowBar();
     void manyTabsScrollReadably();
-    void clearTabsKeepsPagesAndWarnsOnStaleIndex();
+    void clearTabsKeepsPagesAndForgetsTheSelection();
 };
 
 void TstFancyTabWidget::initTestCase()
@@ -308,25 +308,23 @@ void TstFancyTabWidget::manyTabsScrollReadably()
     QTRY_VERIFY(area->width() < wide);
 }
 
-void TstFancyTabWidget::clearTabsKeepsPagesAndWarnsOnStaleIndex()
+void TstFancyTabWidget::clearTabsKeepsPagesAndForgetsTheSelection()
 {
     TabFixture f;
-    f.widget.setCurrentIndex(0);
+    f.widget.setCurrentIndex(2);
     f.widget.clearTabs();
     QCOMPARE(f.bar()->count(), 0);
+    QCOMPARE(f.bar()->currentIndex(), -1);
     for (QWidget *page : qAsConst(f.pages)) {
         QCOMPARE(page->parentWidget(), &f.widget);
         QVERIFY(page->isHidden());
     }
-    // The pages can be inserted again.
-    f.widget.insertTab(0, f.pages[1], QIcon(), QStringLiteral("again"));
-    QCOMPARE(f.widget.currentIndex(), 0);
-    f.widget.clearTabs();
-
-    // The old selection names no tab now: painting skips it with a warning.
-    QCOMPARE(f.bar()->currentIndex(), 0);
-    QTest::ignoreMessage(QtWarningMsg, "invalid index: 0");
-    f.bar()->repaint();
+    // The pages can be inserted again; none of the new tabs is marked as
+    // shown until one is chosen (logging in again after leaving from the
+    // third tab).
+    for (int i = 0; i < f.pages.size(); ++i)
+        f.widget.insertTab(i, f.pages[i], QIcon(), QStringLiteral("again %1").arg(i));
+    QCOMPARE(f.bar()->currentIndex(), -1);
 }
 
 QTEST_MAIN(TstFancyTabWidget)
