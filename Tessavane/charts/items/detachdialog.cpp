@@ -9,6 +9,7 @@
 #include "charts/realtime/realtimechartitem.h"
 #include "pages/items/stalelook.h"
 #include "pages/scadascene.h"
+#include "widgets/kit/pagewindows.h"
 
 #include <QGraphicsView>
 #include <QGridLayout>
@@ -47,6 +48,8 @@ DetachDialog *DetachDialog::openFor(const QGraphicsItem *source, const RealTimeC
     const QGraphicsScene *scene = source->scene();
     QWidget *owner = scene && !scene->views().isEmpty() ? scene->views().constFirst()->window() : nullptr;
     auto *window = new DetachDialog(owner);
+    // It shows the page's chart: it goes when the pages are unloaded.
+    PageWindows::adopt(window);
     if (!line && !qtChart) {
         deleteChartRecord(copy); // no chart of this kind to show it: the window stays empty
     } else if (line) {
