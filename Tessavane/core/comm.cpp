@@ -1,4 +1,5 @@
 #include "comm.h"
+#include "serverclock.h"
 
 #include "clientinfomessagedata.h"
 #include "clientmessageids.h"
@@ -117,6 +118,7 @@ void Comm::connectToHost(int port, const QString &host)
 {
     m_port = port;
     m_host = host;
+    ServerClock::instance().reset(); // another server may keep another time
     // Extra CA certificates (for instance a plant's own CA) are trusted
     // besides the system's; verification and host-name check stay on.
     // Added once per file: every reconnection of a recovery comes here, and
@@ -305,6 +307,7 @@ void Comm::ignoreOutOfState(const msg::Message &message, const char *why)
 void Comm::onMessageReceived(msg::Message &message)
 {
     m_watchdog.start();
+    ServerClock::instance().note(message.getTime(), QDateTime::currentMSecsSinceEpoch());
     switch (message.getMsgId()) {
     case ClockUpdateId:
         handleClock(message);
@@ -651,7 +654,8 @@ Comm::WriteResult Comm::writeTagValue(const QVariant &value, unsigned long tagId
 
 bool Comm::check_etiket_disconnected(unsigned long tagId) const
 {
-    const auto now = static_cast<quint32>(QDateTime::currentSecsSinceEpoch());
+    // Update times are the server's: compared with the server's now.
+    const auto now = static_cast<quint32>(ServerClock::instance().nowMs() / 1000);
     return m_tags.isStale(tagId, now, m_cfaultTimeout);
 }
 

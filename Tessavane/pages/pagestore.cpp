@@ -24,6 +24,7 @@
 #include "widgets/kit/lazypage.h"
 #include "widgets/kit/nestedloop.h"
 #include "widgets/kit/overlays.h"
+#include "widgets/kit/pagewindows.h"
 #include "widgets/kit/screenfit.h"
 
 #include <QDataStream>
@@ -323,6 +324,8 @@ void PageStore::clearTabs()
     // The pages leave the store at once, so a new project loads beside them;
     // their objects go once no dialog or menu opened from them still runs.
     const QList<ScadaPageData *> retired = std::exchange(m_pages, {});
+    // Windows the pages opened beside the main window go with them.
+    PageWindows::closeAll();
     for (ScadaPageData *page : retired) {
         forgetRequestsFor(page);
         retirePage(page);

@@ -8,6 +8,7 @@
 //   soakrun --seed N --duration S [--rss-growth-mb M] [--verbose]
 
 #include "exportcheck.h"
+#include "pagecheck.h"
 #include "soakwatch.h"
 
 #include "QorvexApi/connection/systemcacertificates.h"
@@ -28,6 +29,7 @@
 #include "pages/pagestore.h"
 #include "pages/scadaview.h"
 #include "pages/texts/dbquerytextitem.h"
+#include "pages/texts/textitem.h"
 #include "pages/texts/webframeitem.h"
 #include "pages/texts/webpage.h"
 #include "support/plainmapview.h"
@@ -291,7 +293,8 @@ private:
                             m_certificates.serverKeyPath(), QStringLiteral("--port"), QStringLiteral("0"),
                             QStringLiteral("--part-size"), QStringLiteral("16384"),
                             QStringLiteral("--quiet-after-download-ms"), QStringLiteral("0"),
-                            QStringLiteral("--max-runtime"), QString::number(m_options.durationS + 300)});
+                            QStringLiteral("--max-runtime"), QString::number(m_options.durationS + 300),
+                            QStringLiteral("--clock-offset"), QString::number(clockOffsetSeconds())});
         m_sim.setProcessChannelMode(QProcess::MergedChannels);
         m_sim.start();
         if (!m_sim.waitForStarted(10000)) {
@@ -315,6 +318,7 @@ private:
             const QStringList lines = QString::fromUtf8(m_sim.readAll()).split(QLatin1Char('\n'));
             for (const QString &line : lines) {
                 noteAlarmsSeen(line);
+                noteTagValues(line);
                 if (!line.trimmed().isEmpty() && m_options.verbose)
                     out() << "  sim> " << line << Qt::endl;
             }
@@ -325,6 +329,15 @@ private:
                         fail(QStringLiteral("the simulator ended by itself (exit code %1)").arg(code));
                 });
         return true;
+    }
+
+    // The server's clock against this machine's: the same for most seeds,
+    // hours or a minute apart for others (a plant's server in another zone
+    // set in local time, or a clock gone wrong).
+    int clockOffsetSeconds() const
+    {
+        static const int offsets[] = {0, -5400, 3600, -70};
+        return offsets[m_options.seed % 4];
     }
 
     void resetProfiles()
@@ -1769,8 +1782,11 @@ private:
         }
 
         checkOrphans(now);
+        checkOutliving(now);
         checkExports(now);
         askAlarmsSeen(now);
+        askTagValues(now);
+        checkCharts(now);
         if (now - m_lastBusyScan >= 1000) {
             checkBusy(now, qMin<qint64>(now - m_lastBusyScan, 1500));
             m_lastBusyScan = now;
@@ -1858,6 +1874,153 @@ private:
                      .arg((now - m_alarmsMismatchSince) / 1000)
                      .arg(server)
                      .arg(m.captured(1)));
+    }
+
+    // The scene of the page shown, while the page view is on screen.
+    QGraphicsScene *shownPageScene() const
+    {
+        pWindowListItem_t *window = store() ? store()->currentTabWindow() : nullptr;
+        ScadaView *view = window ? window->view : nullptr;
+        return view && view->isVisible() ? view->scene() : nullptr;
+    }
+
+    // The shown page's texts against the server's values, while quiet: the
+    // simulator says what it answers for their tags and how long each value
+    // has held.
+    void askTagValues(qint64 now)
+    {
+        if (!alarmsQuiet(now)) {
+            m_textMismatchSince.clear();
+            m_probes.clear();
+            return;
+        }
+        if (now - m_tagValuesAskedAt < 2000)
+            return;
+        m_tagValuesAskedAt = now;
+        m_probes = PageCheck::textProbes(shownPageScene());
+        QStringList ids;
+        for (const PageCheck::TextProbe &probe : qAsConst(m_probes)) {
+            for (int id : probe.tagIds) {
+                if (!ids.contains(QString::number(id)))
+                    ids << QString::number(id);
+            }
+        }
+        if (!ids.isEmpty())
+            m_sim.write("tag-values " + ids.join(QLatin1Char(' ')).toUtf8() + '\n');
+    }
+
+    void noteTagValues(const QString &line)
+    {
+        QString user;
+        QHash<int, PageCheck::ServerTag> tags;
+        const qint64 now = m_clock.elapsed();
+        if (!PageCheck::parseTagValues(line, &user, &tags) || !alarmsQuiet(now))
+            return;
+        QGraphicsScene *scene = shownPageScene();
+        for (const PageCheck::TextProbe &probe : qAsConst(m_probes)) {
+            TextItem *item = probe.item;
+            if (!item || item->scene() != scene || !item->isVisible())
+                continue;
+            QString expected;
+            // A value that moved starts the count again.
+            if (!PageCheck::expectedText(probe, tags, TextSteadyMs, &expected)) {
+                m_textMismatchSince.remove(item);
+                continue;
+            }
+            ++m_textComparisons;
+            const QString shown = item->noteText();
+            if (shown == expected) {
+                m_textMismatchSince.remove(item);
+                continue;
+            }
+            const qint64 since = m_textMismatchSince.value(item, now);
+            m_textMismatchSince.insert(item, since);
+            if (m_options.verbose)
+                out() << "soak: page text \"" << shown << "\", with the server's values \"" << expected
+                      << "\"" << Qt::endl;
+            if (now - since > TextMismatchMs)
+                fail(QStringLiteral(
+                         "a page text has shown \"%1\" for %2 s of quiet; with the values the server "
+                         "answers %3 it reads \"%4\"")
+                         .arg(shown)
+                         .arg((now - since) / 1000)
+                         .arg(user, expected));
+        }
+    }
+
+    // Live charts keep their newest points in view whatever the server's
+    // clock says.
+    void checkCharts(qint64 now)
+    {
+        if (!alarmsQuiet(now) || now - m_chartsCheckedAt < 1000) {
+            if (!alarmsQuiet(now))
+                m_chartsOffSince = -1;
+            return;
+        }
+        m_chartsCheckedAt = now;
+        const QStringList off = PageCheck::chartsOffTheirWindow(shownPageScene(), 5.0);
+        ++m_chartComparisons;
+        if (off.isEmpty()) {
+            m_chartsOffSince = -1;
+            return;
+        }
+        if (m_chartsOffSince < 0)
+            m_chartsOffSince = now;
+        if (now - m_chartsOffSince > ChartOffMs)
+            fail(QStringLiteral("%1 (for %2 s of quiet; the server's clock is %3 s off this machine's)")
+                     .arg(off.first())
+                     .arg((now - m_chartsOffSince) / 1000)
+                     .arg(clockOffsetSeconds()));
+    }
+
+    // Windows of a session or page outliving it: the dialogs open when the
+    // operator logs out or a new project version unloads the pages, and a
+    // dialog a page's item opened when another page is shown, must be gone a
+    // few seconds later. (After a dropped connection the pages stay, and so
+    // may their dialogs.)
+    void checkOutliving(qint64 now)
+    {
+        const bool out = loggedOut();
+        const bool reloading = CoreApp::instance()->appState() == A_RELOAD_PROJECT;
+        pWindowListItem_t *page = store() ? store()->currentTabWindow() : nullptr;
+        QString event;
+        if (out && !m_wasLoggedOut)
+            event = QStringLiteral("log out");
+        else if (reloading && !m_wasReloading)
+            event = QStringLiteral("project reload");
+        m_wasLoggedOut = out;
+        m_wasReloading = reloading;
+        // Only what was open before the event: a message it brings is new.
+        QList<QPointer<QWidget>> open;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w != m_window.get() && w->isVisible() && w->inherits("QDialog"))
+                open << w;
+        }
+        if (!event.isEmpty()) {
+            for (const QPointer<QWidget> &w : qAsConst(m_openDialogs)) {
+                if (w && w->isVisible())
+                    m_outliving.append({w, event, now, w->metaObject()->className(), w->windowTitle()});
+            }
+        }
+        m_openDialogs = open;
+        if (page != m_lastPage && m_modal && m_modalFromPage && m_modalPage &&
+            (!page || page->view != m_modalPage))
+            m_outliving.append({m_modal, QStringLiteral("page switch"), now,
+                                m_modal->metaObject()->className(), m_modal->windowTitle()});
+        m_lastPage = page;
+        for (int i = 0; i < m_outliving.size();) {
+            const Outliving &o = m_outliving.at(i);
+            if (!o.widget || !o.widget->isVisible()) {
+                m_outliving.removeAt(i);
+                continue;
+            }
+            if (now - o.since > OutlivingMs)
+                fail(QStringLiteral("a %1 \"%2\" stayed open %3 ms after a %4")
+                         .arg(o.className, o.title)
+                         .arg(now - o.since)
+                         .arg(o.event));
+            ++i;
+        }
     }
 
     // Whatever shows that a request runs: the busy animation of a page view,
@@ -2059,8 +2222,10 @@ public:
               << " (" << m_widgetCounts << " counts), open files " << m_filesBase << " at first, at most "
               << m_filesPeak << ", threads " << m_threadsBase << " at first, at most " << m_threadsPeak
               << "; exports checked " << m_exportsChecked << " (" << m_exportsWritten
-              << " files); alarm list compared with the server's " << m_alarmComparisons << " times"
-              << Qt::endl;
+              << " files); alarm list compared with the server's " << m_alarmComparisons
+              << " times; page texts with the server's values " << m_textComparisons
+              << " times; live charts against their windows " << m_chartComparisons << " times (server clock "
+              << clockOffsetSeconds() << " s off)" << Qt::endl;
         s_runEnded = true;
     }
 
@@ -2124,6 +2289,33 @@ private:
     qint64 m_alarmsAskedAt = 0;
     qint64 m_alarmsMismatchSince = -1;
     int m_alarmComparisons = 0;
+    // Values change on the server every few seconds; a text is judged only
+    // when every value it reads has held this long, and fails when it
+    // differs for longer than the next bound.
+    static constexpr qint64 TextSteadyMs = 6000;
+    static constexpr qint64 TextMismatchMs = 10000;
+    static constexpr qint64 ChartOffMs = 10000;
+    static constexpr qint64 OutlivingMs = 3000;
+    QList<PageCheck::TextProbe> m_probes;
+    QHash<QObject *, qint64> m_textMismatchSince;
+    qint64 m_tagValuesAskedAt = 0;
+    int m_textComparisons = 0;
+    qint64 m_chartsCheckedAt = 0;
+    qint64 m_chartsOffSince = -1;
+    int m_chartComparisons = 0;
+    struct Outliving
+    {
+        QPointer<QWidget> widget;
+        QString event;
+        qint64 since = 0;
+        QString className;
+        QString title;
+    };
+    QList<Outliving> m_outliving;
+    bool m_wasLoggedOut = true;
+    bool m_wasReloading = false;
+    pWindowListItem_t *m_lastPage = nullptr;
+    QList<QPointer<QWidget>> m_openDialogs; // at the last look
     ArmedExport m_armedExport;
     QList<PendingExport> m_pendingExports;
     int m_exportsChecked = 0;

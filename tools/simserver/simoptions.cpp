@@ -81,6 +81,8 @@ bool SimOptions::parse(const QStringList &arguments, SimOptions *out, QString *e
         {"max-runtime", "seconds after which the server ends by itself", &o.maxRuntimeSeconds, 1, 7 * 86400},
         {"password-iterations", "key stretching rounds of a users file written on first start",
          &o.passwordIterations, 1, 10000000},
+        {"clock-offset", "seconds the server's clock runs ahead of the machine's (negative: behind)",
+         &o.clockOffsetSeconds, -400 * 86400, 400 * 86400},
         {"api-version", "announced API version (client expects 105)", &o.scenario.apiVersion, -32768, 32767},
         {"server-version", "announced server version (above 9141 the client offers an update)",
          &o.scenario.serverVersion, -32768, 32767},
@@ -209,7 +211,7 @@ QString SimOptions::usage()
         "           --second-first-message --drop-after N --drop-during-download --slow-download-ms N\n"
         "           --missing-ini --pad-project-kib N] [timing: --part-size N --alarm-push-ms N\n"
         "           --alarm-evaluate-ms N --quiet-after-download-ms N --zombie-timeout-ms N\n"
-        "           --write-hold-ms N --max-runtime S]\n");
+        "           --write-hold-ms N --max-runtime S --clock-offset S]\n");
 }
 
 } // namespace simserver

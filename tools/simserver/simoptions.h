@@ -65,6 +65,7 @@ struct SimOptions
     qint64 writeHoldMs = 0;           // a written value stays this long (0: until the next write)
     int maxRuntimeSeconds = 8 * 3600; // every run ends by itself
     int passwordIterations = 20000;   // for a users file written on first start
+    int clockOffsetSeconds = 0;       // the server's clock this far ahead of the machine's (< 0: behind)
 
     Scenario scenario;
 

@@ -122,7 +122,9 @@ SimServer::SimServer(const SimOptions &options, QObject *parent)
     : QObject(parent)
     , mOptions(options)
     , mHistory([this](int tagId, qint64 timeMs) { return mTags.valueAt(tagId, timeMs); })
-    , mTimeSource([] { return QDateTime::currentMSecsSinceEpoch(); })
+    , mTimeSource([offsetMs = qint64(options.clockOffsetSeconds) * 1000] {
+        return QDateTime::currentMSecsSinceEpoch() + offsetMs;
+    })
 {
     // The settings file holds "QList<int>" values; reading it needs their stream operators.
     qRegisterMetaTypeStreamOperators<QList<int>>("QList<int>");
@@ -1203,6 +1205,47 @@ void SimServer::dropAll()
     }
 }
 
+QString SimServer::tagValues(const QString &argument) const
+{
+    const Session *only = nullptr;
+    int loggedIn = 0;
+    for (const Session *s : mSessions) {
+        if (s->loggedIn && !s->closing) {
+            only = s;
+            ++loggedIn;
+        }
+    }
+    if (loggedIn != 1) {
+        return QStringLiteral("tag values need one logged-in session; there are %1").arg(loggedIn);
+    }
+    constexpr qint64 stepMs = 100;
+    constexpr qint64 longestMs = 10000;
+    const qint64 t = now();
+    QStringList entries;
+    const QStringList ids = argument.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString &text : ids) {
+        bool ok = false;
+        const int id = text.toInt(&ok);
+        pEtiketItem_t item;
+        if (!ok || !mTags.stateFor(id, only->user, t, &item)) {
+            entries << QStringLiteral("%1:none").arg(text);
+            continue;
+        }
+        const double value = mTags.valueAt(id, t);
+        qint64 steady = 0;
+        while (steady < longestMs && mTags.valueAt(id, t - steady - stepMs) == value) {
+            steady += stepMs;
+        }
+        entries << QStringLiteral("%1:%2:%3:%4:%5")
+                       .arg(id)
+                       .arg(item.status)
+                       .arg(qint32(item.typeCode))
+                       .arg(QString::number(value, 'g', 17))
+                       .arg(steady);
+    }
+    return QStringLiteral("tag values for %1: %2").arg(only->user.name, entries.join(QLatin1Char(' ')));
+}
+
 QString SimServer::commandHelp()
 {
     return QStringLiteral(
@@ -1211,6 +1254,8 @@ QString SimServer::commandHelp()
         "                          what was sent in the last second\n"
         "  alarms-seen             per logged-in session, the user and how many active alarms\n"
         "                          its rights let it see\n"
+        "  tag-values ID...        what the one logged-in session is answered for the tags now:\n"
+        "                          id:status:type:value:ms the value has been steady (up to 10000)\n"
         "  storm N                 raise N alarms at once and hold them raised\n"
         "  flood N                 raise N log entries at once over the alarms in turn (several\n"
         "                          entries per alarm when N exceeds them) and hold them\n"
@@ -1285,6 +1330,9 @@ QString SimServer::executeCommand(const QString &line)
     }
     if (command == QLatin1String("alarms-seen")) {
         return alarmsSeen();
+    }
+    if (command == QLatin1String("tag-values")) {
+        return tagValues(argument);
     }
     if (command == QLatin1String("storm")) {
         return storm(argument);

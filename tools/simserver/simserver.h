@@ -125,6 +125,9 @@ private:
     QList<AlarmLog> visibleAlarms(const Session &session, int *level = nullptr) const;
     // "alarms seen: USER N, ..." over the logged-in sessions.
     QString alarmsSeen() const;
+    // "tag values for USER: id:status:type:value:steadyMs ..." as the one
+    // logged-in session is answered now.
+    QString tagValues(const QString &argument) const;
     QString flood(const QString &argument);
     void onAlarmPushTimer();
 

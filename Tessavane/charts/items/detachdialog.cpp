@@ -9,6 +9,7 @@
 #include "charts/realtime/realtimechartitem.h"
 #include "pages/items/stalelook.h"
 #include "pages/scadascene.h"
+#include "widgets/kit/pagewindows.h"
 
 #include <QGraphicsView>
 #include <QGridLayout>
@@ -47,10 +48,8 @@ DetachDialog *DetachDialog::openFor(const QGraphicsItem *source, const RealTimeC
     const QGraphicsScene *scene = source->scene();
     QWidget *owner = scene && !scene->views().isEmpty() ? scene->views().constFirst()->window() : nullptr;
     auto *window = new DetachDialog(owner);
-    // The replica reads the tags of the project its page came from: once that page is
-    // gone (a new project version, another login), its numbers may name other tags.
-    if (scene)
-        QObject::connect(scene, &QObject::destroyed, window, &QWidget::close);
+    // It shows the page's chart: it goes when the pages are unloaded.
+    PageWindows::adopt(window);
     if (!line && !qtChart) {
         deleteChartRecord(copy); // no chart of this kind to show it: the window stays empty
     } else if (line) {

@@ -11,6 +11,7 @@
 #include "charts/realtime/chartrecord.h"
 #include "core/comm.h"
 #include "core/coreapp.h"
+#include "core/serverclock.h"
 #include "pages/items/stalelook.h"
 #include "pages/scadascene.h"
 #include "projectfiles/tagdatabase/tagchannelitemmodel.h"
@@ -393,7 +394,8 @@ void QtChartItem::createLineChartWidget()
         colourAxis(axis, colour);
         axis->setLabelsFont(withPixelSize(axis->labelsFont(), m_record->AxisFontSize));
     }
-    const QDateTime now = QDateTime::currentDateTime();
+    // Logged samples carry the server's time.
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(ServerClock::instance().nowMs());
     m_timeAxis->setRange(now.addSecs(-3600), now);
     update();
 
@@ -522,7 +524,7 @@ QPair<QVector<double>, QVector<double>> QtChartItem::logsToXY(const QList<TagLog
         y.append(log.value);
     }
     if (x.isEmpty()) {
-        x.append(double(QDateTime::currentMSecsSinceEpoch()));
+        x.append(double(ServerClock::instance().nowMs()));
         y.append(0);
     }
     return {x, y};

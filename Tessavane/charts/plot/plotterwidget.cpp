@@ -1,6 +1,7 @@
 #include "plotterwidget.h"
 
 #include "autodrawer.h"
+#include "core/serverclock.h"
 #include "myqcplotwidget.h"
 #include "plotresources.h"
 #include "plottermenu.h"
@@ -37,9 +38,10 @@ namespace {
 constexpr int DescriptionColumn = 21;
 constexpr qint64 OlderThanSpanMs = 30000000000LL;
 
+// Samples carry the server's time.
 double nowSeconds()
 {
-    return double(QDateTime::currentMSecsSinceEpoch() / 1000);
+    return double(ServerClock::instance().nowMs() / 1000);
 }
 
 QToolButton *iconButton(const QString &icon, QWidget *parent)
@@ -333,7 +335,8 @@ void PlotterWidget::plotActiveQuery()
 {
     clearPlots();
     TimeIntervalDef &interval = m_activeQuery.timeinterval;
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    // "The last ..." of the server's log: by the server's clock.
+    const qint64 now = ServerClock::instance().nowMs();
     if (interval.intervaltip == 0) {
         interval.endTime = now;
         interval.startTime = now - interval.timeValue;

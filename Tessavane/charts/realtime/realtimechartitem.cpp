@@ -12,6 +12,7 @@
 
 #include "core/comm.h"
 #include "core/coreapp.h"
+#include "core/serverclock.h"
 #include "pages/layermanager.h"
 #include "pages/scadascene.h"
 #include "projectfiles/numberrange.h"
@@ -31,7 +32,10 @@ RealTimeChartItem::RealTimeChartItem(ScadaScene *scene, RealTimeChartItemLoadDat
     , RootItem()
     , m_record(record)
     , m_scene(scene)
-    , m_nowMs([] { return QDateTime::currentMSecsSinceEpoch(); })
+    // Tag update times and logged samples carry the server's time: the live
+    // window follows that clock, or a server whose clock differs from this
+    // machine's would plot its points outside the window.
+    , m_nowMs([] { return ServerClock::instance().nowMs(); })
 {
     // A record without geometry keeps the default geometry of RootItem.
     if (m_record->rootData)

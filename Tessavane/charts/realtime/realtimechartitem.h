@@ -84,8 +84,8 @@ public:
     QList<QCPGraph *> plottedGraphs() const { return m_graphs; }
     const QHash<int, QList<TagLog>> &decodedTrend() const { return m_trend; }
     QList<int> lineTags() const { return m_lineTags; }
-    // The clock of live steps and requests (milliseconds since 1970); tests
-    // replace it to step time.
+    // The clock of live steps and requests (milliseconds since 1970, by
+    // default the server's); tests replace it to step time.
     void setClock(std::function<qint64()> nowMs) { m_nowMs = std::move(nowMs); }
 
 public slots:

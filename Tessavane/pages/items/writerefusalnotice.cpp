@@ -3,6 +3,7 @@
 #include "core/comm.h"
 #include "core/coreapp.h"
 #include "projectfiles/tagdatabase/tagchannelitemmodel.h"
+#include "widgets/kit/pagewindows.h"
 #include "widgets/kit/statusmesagedialog.h"
 
 WriteRefusalNotice::WriteRefusalNotice(Comm *comm, QObject *parent)
@@ -37,5 +38,7 @@ void WriteRefusalNotice::onWriteUnconfirmed(int tagId)
     connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
     dialog->setTimered(AutoCloseSeconds);
     dialog->showDialog(text(tagId), tr("Sentrova Client"), IconWarning, QMessageBox::Ok);
+    // About a write from a page: it goes when the pages are unloaded.
+    PageWindows::adopt(dialog);
     m_dialog = dialog;
 }

@@ -3,6 +3,7 @@
 #include "arithmeticscript.h"
 #include "printfformat.h"
 
+#include "QorvexApi/user/tagvaluecodec.h"
 #include "core/comm.h"
 
 #include <QCoreApplication>
@@ -113,14 +114,21 @@ QString TagText::getTagValueString(int tagId)
         return QString();
     Comm *comm = Comm::instance();
     QVariant value;
-    const int status = comm->bus_read_etiket_value(&value, static_cast<unsigned long>(tagId));
-    if (status == TagValueTable::NotAllowedStatus)
-        return QCoreApplication::translate("TagText", "Not Allowed");
-    if (status == TagValueTable::NoValueStatus)
-        return QCoreApplication::translate("TagText", "Loading..");
+    comm->bus_read_etiket_value(&value, static_cast<unsigned long>(tagId)); // keeps the tag polled
     const pEtiketItem_t *slot = comm->tagTable().peek(static_cast<unsigned long>(tagId));
-    if (slot && static_cast<qint32>(slot->typeCode) < 0)
+    return slot ? stateText(*slot) : QString();
+}
+
+QString TagText::stateText(const pEtiketItem_t &state)
+{
+    if (state.status == TagValueTable::NotAllowedStatus)
+        return QCoreApplication::translate("TagText", "Not Allowed");
+    if (state.status == TagValueTable::NoValueStatus)
+        return QCoreApplication::translate("TagText", "Loading..");
+    if (static_cast<qint32>(state.typeCode) < 0)
         return QCoreApplication::translate("TagText", "Disconnected");
+    QVariant value;
+    TagValueCodec::decode(&value, state.typeCode, state.rawValue);
     return TagValueTable::valueText(value);
 }
 

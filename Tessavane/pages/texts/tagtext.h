@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QorvexApi/user/petiketitem.h"
+
 #include <QList>
 #include <QString>
 
@@ -17,6 +19,8 @@ public:
     // The value text of one tag, the text of its read code, or an empty text
     // for an id outside 0..63999. Reading keeps the tag polled.
     static QString getTagValueString(int tagId);
+    // The same text for a tag state as the server reports it.
+    static QString stateText(const pEtiketItem_t &state);
     // The text with its placeholders and expressions expanded.
     static QString getResultString(const QString &text);
 

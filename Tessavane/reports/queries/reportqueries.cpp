@@ -1,5 +1,6 @@
 #include "reportqueries.h"
 
+#include "core/serverclock.h"
 #include "messagehandler.h"
 
 #include <QAbstractItemModel>
@@ -113,7 +114,8 @@ bool ReportQueries::updateValidity(ReportQueryData &query, bool quiet)
 
 void ReportQueries::convertTimeDefToTimeInterval(TimeIntervalDef &def)
 {
-    convertTimeDefToTimeInterval(def, QDateTime::currentMSecsSinceEpoch());
+    // Relative intervals are of the server's log: by the server's clock.
+    convertTimeDefToTimeInterval(def, ServerClock::instance().nowMs());
 }
 
 void ReportQueries::convertTimeDefToTimeInterval(TimeIntervalDef &def, qint64 nowMs)

@@ -1,5 +1,6 @@
 #include "taglogqueryform.h"
 
+#include "core/serverclock.h"
 #include "reportqueries.h"
 
 #include <QComboBox>
@@ -111,7 +112,8 @@ void TagLogQueryForm::onDateTypeChanged(int index)
 
 bool TagLogQueryForm::readGuiSettingsIntoQuery(ReportQueryData &query, int currentPage)
 {
-    return readGuiSettingsIntoQuery(query, currentPage, QDateTime::currentMSecsSinceEpoch());
+    // Relative intervals are of the server's log: by the server's clock.
+    return readGuiSettingsIntoQuery(query, currentPage, ServerClock::instance().nowMs());
 }
 
 bool TagLogQueryForm::readGuiSettingsIntoQuery(ReportQueryData &query, int currentPage, qint64 nowMs)

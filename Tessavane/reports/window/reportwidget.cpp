@@ -6,6 +6,7 @@
 #include "charts/plot/plotterwidget.h"
 #include "core/comm.h"
 #include "core/fileexport.h"
+#include "core/serverclock.h"
 #include "projectfiles/tagdatabase/tagchannelitemmodel.h"
 #include "reports/alarmreport/alarmreporting.h"
 #include "reports/engine/addnewchartdialog.h"
@@ -648,8 +649,7 @@ void ReportWidget::queryResultOnTable(ReportQueryData *query)
     m_latestTagQuery = *query;
     if (m_engine)
         m_engine->setQueryData(m_latestTagQuery);
-    m_pageWindow =
-        ReportQueries::fixedWindow(m_latestTagQuery.timeinterval, QDateTime::currentMSecsSinceEpoch());
+    m_pageWindow = ReportQueries::fixedWindow(m_latestTagQuery.timeinterval, ServerClock::instance().nowMs());
     m_pageCounter = 0;
     m_endOfData = false;
     updateRecords(FirstPage);

@@ -81,6 +81,7 @@ private slots:
     void shuffledPartsStillJoin();
     void brokenFilesAreRefusable();
     void pollEveryTagType();
+    void tagValuesTellWhatTheSessionIsAnswered();
     void writeAndReadBack_data();
     void writeAndReadBack();
     void acknowledgeAlarm();
@@ -301,6 +302,43 @@ void tst_SimServer::brokenFilesAreRefusable()
     client->send(project);
     QVERIFY(client->collectTransfer(ProjectDataResponse, -1).complete);
     mServer->executeCommand(QStringLiteral("broken-files off"));
+}
+
+// The control console's view of the tags is the one logged-in session's:
+// its rights, the device links, the tags never answered, and how long each
+// value has held.
+void tst_SimServer::tagValuesTellWhatTheSessionIsAnswered()
+{
+    auto client = loggedIn(QStringLiteral("operator"));
+    QVERIFY(client);
+    const QString answer = mServer->executeCommand(QStringLiteral("tag-values 2 9 40 41 42"));
+    QVERIFY2(answer.startsWith(QStringLiteral("tag values for operator: ")), qPrintable(answer));
+    const QStringList entries = answer.section(QStringLiteral(": "), 1).split(QLatin1Char(' '));
+    QCOMPARE(entries.size(), 5);
+    const QList<pEtiketItem_t> polled = poll(*client, {2, 9});
+    QCOMPARE(polled.size(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const QStringList f = entries.at(i).split(QLatin1Char(':'));
+        QCOMPARE(f.size(), 5);
+        const pEtiketItem_t &s = polled.at(i);
+        QCOMPARE(f.at(0).toUInt(), s.tagId);
+        QCOMPARE(f.at(1).toInt(), s.status);
+        QCOMPARE(f.at(2).toUInt(), s.typeCode);
+        QCOMPARE(f.at(3).toDouble(),
+                 TagValueCodec::decodeNumber(QByteArray(reinterpret_cast<const char *>(s.rawValue), 8),
+                                             int(s.typeCode)));
+    }
+    QCOMPARE(entries.at(1).section(QLatin1Char(':'), 4), QStringLiteral("10000")); // a constant
+    QVERIFY(entries.at(0).section(QLatin1Char(':'), 4).toInt() < 10000);           // a sine
+    QCOMPARE(entries.at(2).section(QLatin1Char(':'), 1, 1),
+             QStringLiteral("-1")); // not the operator's to read
+    QCOMPARE(entries.at(3).section(QLatin1Char(':'), 2, 2), QStringLiteral("-1")); // device link lost
+    QCOMPARE(entries.at(4), QStringLiteral("42:none"));
+
+    auto admin = loggedIn(QStringLiteral("admin"));
+    QVERIFY(admin);
+    QCOMPARE(mServer->executeCommand(QStringLiteral("tag-values 9")),
+             QStringLiteral("tag values need one logged-in session; there are 2"));
 }
 
 void tst_SimServer::pollEveryTagType()

@@ -4,6 +4,7 @@
 #include "charts/items/drilldownslice.h"
 #include "charts/items/qtchartitem.h"
 #include "pages/scadascene.h"
+#include "widgets/kit/pagewindows.h"
 
 #include <QApplication>
 #include <QDataStream>
@@ -504,10 +505,13 @@ void TstQtChartItem::detachedWindowGoesWithItsPage()
     item->detachChart();
     QVERIFY(opened);
     QVERIFY(opened->isVisible());
-    delete scene;
+    // Unloading the pages (log out, another project version) closes it: its tag numbers
+    // may name other tags now.
+    PageWindows::closeAll();
     QVERIFY(!opened || !opened->isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!opened);
+    delete scene;
 }
 
 void TstQtChartItem::placeholderDrawsPicture()

@@ -7,8 +7,11 @@
 #include "charts/realtime/realtimechartitem.h"
 #include "core/comm.h"
 #include "core/coreapp.h"
+#include "core/serverclock.h"
+#include "pages/pagestore.h"
 #include "pages/scadascene.h"
 
+#include "QorvexApi/user/tagstatemessage.h"
 #include "QorvexApi/user/tagtrendrequestmessage.h"
 
 #include <QMouseEvent>
@@ -84,11 +87,14 @@ private slots:
     void answerTakesOnlyTheChartsPens();
     void outagesShowAsGaps();
     void timeAxisShowsTheWindowBeforeTheAnswer();
+    void liveWindowFollowsTheServersClock_data();
+    void liveWindowFollowsTheServersClock();
     void linesWithoutColoursStayApart_data();
     void linesWithoutColoursStayApart();
     void placeholders();
     void detachOpensReplicas();
     void detachWindowFitsAndGoesWhenClosed();
+    void detachWindowsGoWithThePages();
 
 private:
     QList<ReportQueryData> m_requests;
@@ -96,6 +102,8 @@ private:
     std::unique_ptr<ScadaScene> m_scene;
 
     static void setTag(int tag, double value, quint32 time);
+    // Messages stamped by a server whose clock is this far from ours.
+    void serverClockAhead(qint64 offsetMs);
     void answer(qint64 transaction, const QByteArray &bytes);
     void answerLast(const QByteArray &bytes)
     {
@@ -117,6 +125,7 @@ void TstRealTimeChartItem::initTestCase()
 
 void TstRealTimeChartItem::init()
 {
+    serverClockAhead(0);
     m_requests.clear();
     m_comm->trendReceiveBuffer().clear();
     m_scene.reset(new ScadaScene(nullptr, nullptr, nullptr));
@@ -630,6 +639,53 @@ void TstRealTimeChartItem::timeAxisShowsTheWindowBeforeTheAnswer()
     QCOMPARE(range.size(), 600.0);
 }
 
+void TstRealTimeChartItem::serverClockAhead(qint64 offsetMs)
+{
+    for (int i = 0; i < ServerClock::Samples; ++i) {
+        user::TagStateMessage states;
+        states.setTime(QDateTime::currentMSecsSinceEpoch() + offsetMs);
+        msg::Message in;
+        in.setBuffer(states.getBuffer(), states.getBufferSize());
+        m_comm->onMessageReceived(in);
+    }
+}
+
+// Update times and logged samples are the server's: a server whose clock
+// differs from this machine's still gets its live points inside the window.
+void TstRealTimeChartItem::liveWindowFollowsTheServersClock_data()
+{
+    QTest::addColumn<qint64>("offsetS");
+    QTest::newRow("server behind") << qint64(-3600);
+    QTest::newRow("same clock") << qint64(0);
+    QTest::newRow("server ahead") << qint64(5400);
+}
+
+void TstRealTimeChartItem::liveWindowFollowsTheServersClock()
+{
+    QFETCH(qint64, offsetS);
+    serverClockAhead(offsetS * 1000);
+    const qint64 server = QDateTime::currentSecsSinceEpoch() + offsetS;
+    Record record(0, 0, {5});
+    std::unique_ptr<RealTimeChartItem> item(new RealTimeChartItem(m_scene.get(), &record.data));
+
+    // History is asked for up to the server's now.
+    QCOMPARE(m_requests.size(), 1);
+    QVERIFY(qAbs(m_requests.first().timeinterval.endTime / 1000 - server) < 60);
+    answerLast(payload(0, {block(5, {sample(5, 10.0, (server - 100) * 1000)})}));
+    QVERIFY(pollAndWait(*item));
+
+    setTag(5, 30.0, quint32(server - 1));
+    item->addNewGraphData();
+    QCPGraph *graph = item->plottedGraphs().first();
+    const double newest = graph->data()->at(graph->dataCount() - 1)->key;
+    QCOMPARE(newest, double(server - 1));
+    const QCPRange shown = item->getWidget_plot()->plot()->xAxis->range();
+    QVERIFY2(shown.contains(newest), qPrintable(QStringLiteral("%1 outside %2..%3")
+                                                    .arg(newest, 0, 'f', 0)
+                                                    .arg(shown.lower, 0, 'f', 0)
+                                                    .arg(shown.upper, 0, 'f', 0)));
+}
+
 void TstRealTimeChartItem::linesWithoutColoursStayApart_data()
 {
     QTest::addColumn<QStringList>("stored");
@@ -777,6 +833,30 @@ void TstRealTimeChartItem::detachWindowFitsAndGoesWhenClosed()
     QVERIFY(!replica);
     QCOMPARE(m_comm->trendReceiveBuffer().size(), 1);
     QCOMPARE(m_comm->trendReceiveBuffer().first().transactionNo, item->transaction());
+}
+
+// A detached chart shows the session's page and reads its tags: unloading the
+// pages (a log out, another project version) closes it with its replica.
+void TstRealTimeChartItem::detachWindowsGoWithThePages()
+{
+    Record line(0, 0, {5});
+    Record bars(1, 1, {5});
+    auto item = makeItem(line);
+    auto placeholder = makeItem(bars);
+    item->detachChart();
+    placeholder->detachChart();
+    QList<QPointer<DetachDialog>> windows;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *d = qobject_cast<DetachDialog *>(w); d && d->isVisible())
+            windows << d;
+    }
+    QCOMPARE(windows.size(), 2);
+
+    PageStore::instance(nullptr, nullptr)->clearTabs();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (const QPointer<DetachDialog> &window : qAsConst(windows))
+        QVERIFY(!window);
+    QCOMPARE(m_comm->trendReceiveBuffer().size(), 1); // the page item's own request only
 }
 
 QTEST_MAIN(TstRealTimeChartItem)
