@@ -20,7 +20,7 @@ OWNED=(
     "Tessavane/core/coreapp.cpp|StatusMesageDialog"            # server information: acts on nothing, closes itself
     "Tessavane/pages/items/writerefusalnotice.cpp|StatusMesageDialog" # acts on nothing, closes itself
     "Tessavane/pages/pagestore.cpp|SDialog"                    # a popup page, deleted with its page record
-    "Tessavane/charts/items/detachdialog.cpp|DetachDialog"     # the main window's; closes when its page's scene goes
+    "Tessavane/charts/items/detachdialog.cpp|DetachDialog"     # the main window's; PageWindows closes it when the pages unload
 )
 
 found=0

@@ -492,8 +492,8 @@ void TstQtChartItem::previewOpensDetachedReplica()
     QCOMPARE(page.record.lines.size(), 3);
 }
 
-// A detached window shows tags of the project its page came from: it closes when that
-// page's scene goes (the project unloaded), while its replica and record go with it.
+// A detached window shows tags of the project its page came from: it closes when the
+// pages unload (log out, another project version), its replica and record with it.
 void TstQtChartItem::detachedWindowGoesWithItsPage()
 {
     PageChart page(1, 0, {1, 2}, 2);
