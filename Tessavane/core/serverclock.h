@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QtGlobal>
 
 #include <array>
@@ -33,6 +34,8 @@ public:
     qint64 nowMs(qint64 localMs) const { return localMs + offsetMs(); }
     // The server's time now, in milliseconds since 1970.
     qint64 nowMs() const;
+    // The same as a local date and time: what a time picker starts from.
+    QDateTime now() const { return QDateTime::fromMSecsSinceEpoch(nowMs()); }
 
 private:
     std::array<qint64, Samples> m_offsets{};

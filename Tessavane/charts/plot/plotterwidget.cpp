@@ -145,7 +145,7 @@ void PlotterWidget::buildInteractivePlot()
     top->setContentsMargins(leftMargin, 0, 29, 0);
     QToolButton *settings = iconButton(QStringLiteral(":/images/downArrow.png"), m_topDrawer);
     m_maximise = iconButton(QStringLiteral(":/images/fullScreen.png"), m_topDrawer);
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = ServerClock::instance().now(); // the server's hour, as its history
     m_startEdit = new QDateTimeEdit(now.addSecs(-3600), m_topDrawer);
     m_endEdit = new QDateTimeEdit(now, m_topDrawer);
     for (QDateTimeEdit *edit : {m_startEdit, m_endEdit}) {

@@ -1,9 +1,11 @@
 #include "alarmreporting.h"
+
 #include "projectfiles/safefilewriter.h"
 
 #include "alarms/alarmfiltermodel.h"
 #include "core/comm.h"
 #include "core/fileexport.h"
+#include "core/serverclock.h"
 #include "reports/engine/reportdataengine.h"
 #include "reports/engine/resultcolumns.h"
 #include "reports/pickers/pickeditemlist.h"
@@ -38,7 +40,7 @@ AlarmReporting::AlarmReporting(QWidget *parent)
     ui->treeView_alarmHistory->setSortingEnabled(true);
     ui->pushButton_olderAlarms->setEnabled(false);
 
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = ServerClock::instance().now(); // the server's hour, as its history
     ui->dateEdit_multi_alarms->setDateTime(now);
     ui->dateTimeEdit_end_alarms->setDateTime(now);
     ui->dateTimeEdit_start_alarms->setDateTime(now.addSecs(-3600));

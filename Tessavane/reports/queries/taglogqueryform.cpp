@@ -213,7 +213,7 @@ void TagLogQueryForm::updateGuiForFilter(const ReportQueryData *query)
 
 void TagLogQueryForm::initFilterView()
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = ServerClock::instance().now(); // the server's hour, as its history
     c.dateTimeEdit_start->setDateTime(now.addMSecs(-3600000));
     c.dateTimeEdit_end->setDateTime(now);
     showTimePage(0);

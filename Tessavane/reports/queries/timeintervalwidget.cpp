@@ -1,5 +1,7 @@
 #include "timeintervalwidget.h"
 
+#include "core/serverclock.h"
+
 #include "reportqueries.h"
 #include "ui_timeintervalwidget.h"
 #include "widgets/kit/datetimetyping.h"
@@ -16,7 +18,7 @@ TimeIntervalWidget::TimeIntervalWidget(QWidget *parent)
     DateTimeTyping::installAll(this);
     enableRows(false, false, true);
     m_def.intervaltip = 2;
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = ServerClock::instance().now(); // the server's hour, as its history
     ui->dateTimeEdit_start->setDateTime(now.addSecs(-3600));
     ui->dateTimeEdit_end->setDateTime(now);
 }

@@ -198,7 +198,7 @@ void ReportWidget::initClass()
     switchToChartView(true);
     ui->comboBox_statsPeriod->setEnabled(false);
     ui->comboBox_statsType->setEnabled(false);
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = ServerClock::instance().now(); // the server's hour, as its history
     ui->dateEdit_multi->setDateTime(now);
     ui->dateTimeEdit_end->setDateTime(now);
     ui->dateTimeEdit_start->setDateTime(now.addSecs(-3600));

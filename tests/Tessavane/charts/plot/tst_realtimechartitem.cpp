@@ -14,6 +14,7 @@
 #include "QorvexApi/user/tagstatemessage.h"
 #include "QorvexApi/user/tagtrendrequestmessage.h"
 
+#include <QDateTimeEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -671,6 +672,11 @@ void TstRealTimeChartItem::liveWindowFollowsTheServersClock()
     // History is asked for up to the server's now.
     QCOMPARE(m_requests.size(), 1);
     QVERIFY(qAbs(m_requests.first().timeinterval.endTime / 1000 - server) < 60);
+    // The history pickers start from the server's hour too, not this machine's.
+    qint64 latestPicked = 0;
+    for (const QDateTimeEdit *picker : item->getWidget_plot()->findChildren<QDateTimeEdit *>())
+        latestPicked = std::max(latestPicked, picker->dateTime().toSecsSinceEpoch());
+    QVERIFY2(qAbs(latestPicked - server) < 60, qPrintable(QString::number(latestPicked - server)));
     answerLast(payload(0, {block(5, {sample(5, 10.0, (server - 100) * 1000)})}));
     QVERIFY(pollAndWait(*item));
 
