@@ -36,16 +36,20 @@ function(tv_add_module target)
     set_target_properties(${target} PROPERTIES AUTOUIC_SEARCH_PATHS "${CMAKE_CURRENT_SOURCE_DIR}")
 endfunction()
 
-# tv_add_qtest(<name> SOURCES <file>... LIBS <target>... [TIMEOUT <s>] [LABELS <label>...])
+# tv_add_qtest(<name> SOURCES <file>... LIBS <target>... [TIMEOUT <s>] [LABELS <label>...] [TREE_PATHS])
 # A Qt Test program registered with CTest; runs in the fixed test environment
-# (cmake/TessavaneTestEnvironment.cmake).
+# (cmake/TessavaneTestEnvironment.cmake). TREE_PATHS gives the program TV_SOURCE_DIR and
+# TV_BINARY_DIR; only the tests that read files by path ask for them, so the other test
+# objects stay the same in every checkout and the compiler cache can share them.
 function(tv_add_qtest name)
-    cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "TREE_PATHS" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt5::Test)
     target_include_directories(${name} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}/tests")
-    target_compile_definitions(${name} PRIVATE
-        TV_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TV_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    if(ARG_TREE_PATHS)
+        target_compile_definitions(${name} PRIVATE
+            TV_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TV_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    endif()
     add_test(NAME ${name} COMMAND ${name})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
