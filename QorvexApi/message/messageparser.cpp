@@ -4,6 +4,7 @@
 #include "QorvexApi/buffer/bufferfactory.h"
 #include "QorvexApi/message/message.h"
 
+#include <QtEndian>
 #include <QtGlobal>
 
 #include <cstring>
@@ -33,6 +34,10 @@ bool MessageParser::appendBinaryData(const char *data, int size)
         qDebug("assert( readableBytes() + length <= MaxStoreSize )");
         return false;
     }
+    // A large frame that begins right here, with no bytes before it waiting, goes into a
+    // buffer of its own from its first piece on instead of through the store.
+    if (!mFrame && mStore->readableBytes() == 0)
+        startFrameAt(data, size);
     if (mFrame) {
         const int taken = std::min(size, mFrameSize - mFrame->getWriterIndex());
         if (taken > 0 && !mFrame->writeBytes(data, taken))
@@ -147,18 +152,37 @@ int MessageParser::checkNextMessage()
     }
 }
 
-void MessageParser::collectFrame(int size)
+bool MessageParser::startFrame(int size)
 {
     // Sized by doubling, as the message's own buffer would grow, and not cleared: storage is
     // taken as the bytes arrive, not for what a length field announces.
     std::unique_ptr<core::buffer::AbstractDataBuffer> frame(
         BufferFactory::newBuffer(Message::MinMessageSize));
     if (!frame->ensureWritableBytes(size))
-        return; // the store keeps collecting it instead
-    frame->writeBytes(*mStore);
-    mStore->clear();
+        return false; // the store keeps collecting it instead
     mFrame = std::move(frame);
     mFrameSize = size;
+    return true;
+}
+
+void MessageParser::collectFrame(int size)
+{
+    if (!startFrame(size))
+        return;
+    mFrame->writeBytes(*mStore);
+    mStore->clear();
+}
+
+void MessageParser::startFrameAt(const char *data, int size)
+{
+    // As the store would find it: a start byte and a length that a frame may have.
+    if (size < Message::HeaderOffset || static_cast<unsigned char>(data[0]) != Message::StartOfMessageCell)
+        return;
+    const int length = qFromLittleEndian<qint32>(data + Message::LengthOffset);
+    if (length < Message::SizeOfMsgDataFrame || length > MaxFrameLength ||
+        length + Message::SizeOfMsgFrame < OwnBufferFrameSize)
+        return;
+    startFrame(length + Message::SizeOfMsgFrame);
 }
 
 bool MessageParser::parseNextMessage(Message &out)

@@ -61,6 +61,10 @@ private:
     void returnFrameBytes();
     // Starts collecting the frame of `size` bytes that begins at the store's reader index.
     void collectFrame(int size);
+    // Makes the buffer of a large frame of `size` bytes; false when it cannot be had.
+    bool startFrame(int size);
+    // Starts collecting a large frame that begins at `data`, when one does.
+    void startFrameAt(const char *data, int size);
 
     core::buffer::AbstractDataBuffer *mStore = nullptr;
     int mDirtyByteCount = 0;

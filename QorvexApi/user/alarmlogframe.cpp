@@ -7,6 +7,7 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 
 namespace vorn::ruvo::user {
@@ -47,12 +48,22 @@ AlarmLogFrame AlarmLogFrame::fromList(const QList<AlarmLog> &alarms)
     return take(message);
 }
 
-bool AlarmLogFrame::hasSameBytes(const AlarmLogFrame &other) const
+int AlarmLogFrame::equalLead(const char *a, const char *b, int length, int known)
 {
-    if (m_size != other.m_size)
-        return false;
-    return m_bytes == other.m_bytes || m_size == 0 ||
-           std::memcmp(m_bytes, other.m_bytes, size_t(m_size)) == 0;
+    int at = std::min(std::max(known, 0), length);
+    for (int block : {4096, 64}) {
+        while (at + block <= length && std::memcmp(a + at, b + at, size_t(block)) == 0)
+            at += block;
+    }
+    while (at < length && a[at] == b[at])
+        ++at;
+    return at;
+}
+
+int AlarmLogFrame::commonLead(const AlarmLogFrame &other) const
+{
+    const int length = std::min(m_size, other.m_size);
+    return m_bytes == other.m_bytes ? length : equalLead(m_bytes, other.m_bytes, length);
 }
 
 int AlarmLogFrame::announcedCount() const

@@ -38,8 +38,16 @@ public:
     // The parameter bytes: the count, the records and what follows them.
     const char *bytes() const { return m_bytes; }
     int size() const { return m_size; }
-    // Whether both hold the same parameter bytes (copies of one frame at once).
-    bool hasSameBytes(const AlarmLogFrame &other) const;
+    // How many parameter bytes both begin with alike (the shorter one's size at most).
+    int commonLead(const AlarmLogFrame &other) const;
+    // Whether both are copies of one frame (the same bytes in the same place).
+    bool isSameFrame(const AlarmLogFrame &other) const
+    {
+        return m_bytes == other.m_bytes && m_size == other.m_size;
+    }
+    // How many bytes from the start of both are equal, at most `length`, the first `known`
+    // of them known to be: large blocks first, as plain comparisons of memory.
+    static int equalLead(const char *a, const char *b, int length, int known = 0);
     // The count as announced, or 0 when the frame is too short to hold one.
     int announcedCount() const;
     // Where the records begin.

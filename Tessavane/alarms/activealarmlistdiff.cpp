@@ -24,20 +24,6 @@ int changedColumns(const AlarmLog &next, const AlarmLog &previous)
     return columns;
 }
 
-// How many bytes from the start of both are equal, at most `length`, the first `known` of
-// them known to be: large blocks first, as plain comparisons of memory.
-int commonPrefix(const char *a, const char *b, int length, int known = 0)
-{
-    int at = std::min(std::max(known, 0), length);
-    for (int block : {4096, 64}) {
-        while (at + block <= length && std::memcmp(a + at, b + at, size_t(block)) == 0)
-            at += block;
-    }
-    while (at < length && a[at] == b[at])
-        ++at;
-    return at;
-}
-
 // How many bytes before both ends are equal, at most `length`.
 int commonSuffix(const char *aEnd, const char *bEnd, int length)
 {
@@ -111,13 +97,16 @@ void ActiveAlarmListDiff::compareRecords(const Frame &frame, int newOffset, int 
     changes->append({ActiveAlarmChange::Update, next, changedColumns(next, previous)});
 }
 
-ActiveAlarmChanges ActiveAlarmListDiff::next(const Frame &frame)
+ActiveAlarmChanges ActiveAlarmListDiff::next(const Frame &frame, const KnownLead &known)
 {
     ActiveAlarmChanges changes;
-    // The bytes both lists begin with, compared once: the side-by-side pass below starts
-    // after them instead of comparing them again.
-    const int lead =
-        m_have ? commonPrefix(frame.bytes(), m_frame.bytes(), std::min(frame.size(), m_frame.size())) : 0;
+    // The bytes both lists begin with, compared once (and not at all when that was done as
+    // the list was offered): the side-by-side pass below starts after them instead of
+    // comparing them again.
+    const int knownBytes = m_have && known.against.isSameFrame(m_frame) ? known.bytes : 0;
+    const int lead = m_have ? Frame::equalLead(frame.bytes(), m_frame.bytes(),
+                                               std::min(frame.size(), m_frame.size()), knownBytes)
+                            : 0;
     if (m_have && frame.size() == m_frame.size() && lead == frame.size())
         return changes; // the same list again: nothing to keep anew
     if (!m_have || m_duplicates) {
@@ -130,9 +119,18 @@ ActiveAlarmChanges ActiveAlarmListDiff::next(const Frame &frame)
     const int oldCount = recordCount();
     const char *newBytes = frame.bytes();
     const char *oldBytes = m_frame.bytes();
+    // The new offsets equal the kept ones until a record lies elsewhere (one before it
+    // changed its length, or the lists go out of step): only from then on are they copied.
     std::vector<int> &offsets = m_spare;
-    offsets.clear();
-    offsets.reserve(m_offsets.size() + 16);
+    bool copied = false;
+    auto copyKeptOffsets = [&](int records) {
+        if (copied)
+            return;
+        copied = true;
+        offsets.clear();
+        offsets.reserve(m_offsets.size() + 16);
+        offsets.insert(offsets.end(), m_offsets.begin(), m_offsets.begin() + records);
+    };
     int triggeredCount = m_triggered;
     QVector<int> removedLogs;
     QVector<int> insertedLogs;
@@ -143,16 +141,17 @@ ActiveAlarmChanges ActiveAlarmListDiff::next(const Frame &frame)
     while (k < announced && j < oldCount) {
         // The old records that lie wholly within the equal bytes are the new records there.
         const int equal =
-            commonPrefix(newBytes + x, oldBytes + y, std::min(frame.size() - x, m_offsets.back() - y),
-                         x == y ? lead - x : 0);
+            Frame::equalLead(newBytes + x, oldBytes + y, std::min(frame.size() - x, m_offsets.back() - y),
+                             x == y ? lead - x : 0);
         const auto end = std::upper_bound(m_offsets.begin() + j, m_offsets.end(), y + equal);
         const int same = std::min(int(end - m_offsets.begin()) - 1 - j, announced - k);
         const int shift = x - y;
-        // Copied as a block, not zero-filled first: at plant size these are most of the
-        // list's offsets, and most often nothing before them changed length.
-        const size_t filled = offsets.size();
-        offsets.insert(offsets.end(), m_offsets.begin() + j, m_offsets.begin() + j + same);
-        if (shift != 0) {
+        if (shift != 0)
+            copyKeptOffsets(j);
+        if (copied) {
+            // Copied as a block, not zero-filled first.
+            const size_t filled = offsets.size();
+            offsets.insert(offsets.end(), m_offsets.begin() + j, m_offsets.begin() + j + same);
             for (auto at = offsets.begin() + std::ptrdiff_t(filled); at != offsets.end(); ++at)
                 *at += shift;
         }
@@ -167,13 +166,15 @@ ActiveAlarmChanges ActiveAlarmListDiff::next(const Frame &frame)
         if (span == 0 || frame.logIdAt(x) != m_frame.logIdAt(y))
             break;
         compareRecords(frame, x, span, j, &changes, &triggeredCount);
-        offsets.push_back(x);
+        if (copied)
+            offsets.push_back(x);
         x += span;
         ++k;
         ++j;
         y = m_offsets[size_t(j)];
     }
     if (k < announced || j < oldCount) {
+        copyKeptOffsets(j);
         if (!compareRegion(frame, j, k, x, &changes, &offsets, &triggeredCount, &removedLogs,
                            &insertedLogs)) {
             changes.clear();
@@ -181,10 +182,14 @@ ActiveAlarmChanges ActiveAlarmListDiff::next(const Frame &frame)
             return changes;
         }
     } else {
-        offsets.push_back(x);
+        if (x != m_offsets[size_t(j)])
+            copyKeptOffsets(j);
+        if (copied)
+            offsets.push_back(x);
     }
     m_frame = frame;
-    m_offsets.swap(offsets);
+    if (copied)
+        m_offsets.swap(offsets);
     m_triggered = triggeredCount;
     for (int logId : qAsConst(removedLogs))
         m_logIds.remove(logId);

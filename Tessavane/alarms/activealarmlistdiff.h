@@ -9,6 +9,14 @@
 
 #include <vector>
 
+// How many bytes a frame begins with alike with another frame, found before (as the frame
+// was offered): when the other is the kept one, they are not compared again.
+struct ActiveAlarmKnownLead
+{
+    vorn::ruvo::user::AlarmLogFrame against;
+    int bytes = 0;
+};
+
 // Compares each active-alarm list with the one before it where both lie, in the frames they
 // came in, and keeps the newer. The server sends its whole list every time and keeps its
 // order, so most records are where they were with the same bytes: runs of equal bytes are
@@ -20,9 +28,11 @@ class ActiveAlarmListDiff
 public:
     using Frame = vorn::ruvo::user::AlarmLogFrame;
 
+    using KnownLead = ActiveAlarmKnownLead;
+
     // The findings for the next list: inserts and updates in its order, then removals in
     // the order of the list before. The next list becomes the kept one.
-    ActiveAlarmChanges next(const Frame &frame);
+    ActiveAlarmChanges next(const Frame &frame, const KnownLead &known = KnownLead());
     // Forgets the kept list: the next one is all inserts.
     void clear();
 
@@ -52,7 +62,9 @@ private:
     bool m_have = false;
     // Byte offset of each record of the kept frame, and where the last one ends.
     std::vector<int> m_offsets;
-    std::vector<int> m_spare;  // the next list's offsets are built here, keeping its memory
+    // The next list's offsets are built here, keeping its memory, once a record of it lies
+    // elsewhere than in the kept list; while none does, the kept offsets stay as they are.
+    std::vector<int> m_spare;
     QSet<int> m_logIds;        // the kept list's log ids
     bool m_duplicates = false; // some log id is listed more than once
     int m_triggered = 0;       // records in the triggered state

@@ -122,6 +122,11 @@ void ActiveAlarmModelManager::onListCompared(const ActiveAlarmChanges &changes)
     m_listApplied = 0;
     m_listResets = m_resets;
     m_applyingList = true;
+    if (changes.size() <= ChangesAppliedAtOnce) {
+        applyChanges(m_listChanges);
+        finishList(true);
+        return;
+    }
     m_slicer->run();
 }
 
@@ -143,13 +148,18 @@ bool ActiveAlarmModelManager::applyNextStep()
         if (m_listApplied < m_listChanges.size())
             return true;
     }
+    finishList(whole);
+    return false;
+}
+
+void ActiveAlarmModelManager::finishList(bool whole)
+{
     m_listChanges.clear();
     m_listApplied = 0;
     m_applyingList = false;
     if (whole)
         emit activeAlarmListApplied();
     m_runner->findingsApplied();
-    return false;
 }
 
 QString ActiveAlarmModelManager::stateToString(int state)

@@ -67,6 +67,9 @@ public:
     // out of sight) are followed by dear ones (rows into sorted, split views).
     static constexpr int MaxChangesPerStep = 128;
     static constexpr int StepTargetMs = 2;
+    // A list of at most this many changes (an acknowledgement, say) is applied at once, in
+    // less time than the clocks of a sliced step would take to read.
+    static constexpr int ChangesAppliedAtOnce = 4;
 
     // True while the findings of a list are being applied: `activeAlarmListApplied()`
     // follows when they are done.
@@ -92,6 +95,7 @@ private slots:
 private:
     // Applies the next step of the list's findings; false when the list is done.
     bool applyNextStep();
+    void finishList(bool whole);
     // The row of an alarm, or false when the tag database lacks a part of it.
     bool makeRow(const AlarmLog &alarm, ActiveAlarmTable::NewRow *row) const;
     void applyUpdates(const ActiveAlarmChanges &changes);

@@ -22,13 +22,17 @@ void ActiveAlarmModelRunner::offer(const QList<AlarmLog> &alarms)
 
 void ActiveAlarmModelRunner::offer(const vorn::ruvo::user::AlarmLogFrame &frame)
 {
-    if (takeRepeat(frame))
+    ActiveAlarmListDiff::KnownLead lead;
+    if (takeRepeat(frame, &lead))
         return;
     vorn::ruvo::user::AlarmLogFrame replaced; // freed after the lock is let go
     vorn::ruvo::user::AlarmLogFrame lastOffered = frame;
     QMutexLocker lock(&m_mutex);
     std::swap(replaced, m_waiting);
     std::swap(lastOffered, m_lastOffered);
+    // The bytes found alike are worth something only while the list compared against is
+    // the one the worker keeps: the one offered before, when no list is replaced here.
+    std::swap(lead, m_waitingLead);
     m_hasLastOffered = true;
     ++m_offerSerial;
     m_waiting = frame;
@@ -37,7 +41,8 @@ void ActiveAlarmModelRunner::offer(const vorn::ruvo::user::AlarmLogFrame &frame)
     scheduleLocked();
 }
 
-bool ActiveAlarmModelRunner::takeRepeat(const vorn::ruvo::user::AlarmLogFrame &frame)
+bool ActiveAlarmModelRunner::takeRepeat(const vorn::ruvo::user::AlarmLogFrame &frame,
+                                        ActiveAlarmListDiff::KnownLead *lead)
 {
     // Whoever hears every list's state must get this one too: it goes the whole way.
     if (isSignalConnected(QMetaMethod::fromSignal(&ActiveAlarmModelRunner::aaStateChanged)))
@@ -51,9 +56,13 @@ bool ActiveAlarmModelRunner::takeRepeat(const vorn::ruvo::user::AlarmLogFrame &f
         last = m_lastOffered;
         serial = m_offerSerial;
     }
-    // Compared outside the lock: the bytes of a frame never change.
-    if (!last.hasSameBytes(frame))
+    // Compared outside the lock: the bytes of a frame never change. How far they are alike
+    // goes with a changed list to the worker, which need not compare those bytes again.
+    const int alike = last.commonLead(frame);
+    if (alike != frame.size() || last.size() != frame.size()) {
+        *lead = ActiveAlarmListDiff::KnownLead{last, alike};
         return false;
+    }
     bool pending = false;
     {
         QMutexLocker lock(&m_mutex);
@@ -83,7 +92,9 @@ void ActiveAlarmModelRunner::requestReset()
     vorn::ruvo::user::AlarmLogFrame dropped;
     vorn::ruvo::user::AlarmLogFrame lastOffered;
     QMutexLocker lock(&m_mutex);
+    ActiveAlarmListDiff::KnownLead droppedLead;
     std::swap(dropped, m_waiting);
+    std::swap(droppedLead, m_waitingLead);
     std::swap(lastOffered, m_lastOffered);
     m_hasLastOffered = false;
     ++m_offerSerial;
@@ -121,12 +132,13 @@ void ActiveAlarmModelRunner::scheduleLocked()
     if (m_scheduled || !(m_resetsRequested > 0 || (m_hasWaiting && !m_unapplied && !m_comparing)))
         return;
     m_scheduled = true;
-    QMetaObject::invokeMethod(this, "work", Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &ActiveAlarmModelRunner::work, Qt::QueuedConnection);
 }
 
 void ActiveAlarmModelRunner::work()
 {
     vorn::ruvo::user::AlarmLogFrame frame;
+    ActiveAlarmListDiff::KnownLead lead;
     int resets = 0;
     {
         QMutexLocker lock(&m_mutex);
@@ -144,11 +156,12 @@ void ActiveAlarmModelRunner::work()
         if (!m_hasWaiting || m_unapplied || m_scheduled)
             return;
         std::swap(frame, m_waiting);
+        std::swap(lead, m_waitingLead);
         m_hasWaiting = false;
         m_comparing = true;
         ++m_compared;
     }
-    const ActiveAlarmChanges changes = compare(frame);
+    const ActiveAlarmChanges changes = compare(frame, lead);
     const bool found = !changes.isEmpty();
     {
         QMutexLocker lock(&m_mutex);
@@ -175,9 +188,10 @@ void ActiveAlarmModelRunner::updateActiveAlarmsModel(QList<AlarmLog> alarms)
     compare(vorn::ruvo::user::AlarmLogFrame::fromList(alarms));
 }
 
-ActiveAlarmChanges ActiveAlarmModelRunner::compare(const vorn::ruvo::user::AlarmLogFrame &frame)
+ActiveAlarmChanges ActiveAlarmModelRunner::compare(const vorn::ruvo::user::AlarmLogFrame &frame,
+                                                   const ActiveAlarmListDiff::KnownLead &lead)
 {
-    const ActiveAlarmChanges changes = m_previous.next(frame);
+    const ActiveAlarmChanges changes = m_previous.next(frame, lead);
     m_lastTriggered.store(m_previous.anyTriggered());
     announce(changes);
     // Read here, on this thread, once per list: the setting is an atomic flag.

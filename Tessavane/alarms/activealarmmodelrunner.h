@@ -85,11 +85,13 @@ private slots:
     void work();
 
 private:
-    ActiveAlarmChanges compare(const vorn::ruvo::user::AlarmLogFrame &frame);
+    ActiveAlarmChanges compare(const vorn::ruvo::user::AlarmLogFrame &frame,
+                               const ActiveAlarmListDiff::KnownLead &lead = ActiveAlarmListDiff::KnownLead());
     void announce(const ActiveAlarmChanges &changes);
     void scheduleLocked();
-    // Ends a list equal to the last offered one; false when it must be compared.
-    bool takeRepeat(const vorn::ruvo::user::AlarmLogFrame &frame);
+    // Ends a list equal to the last offered one; false when it must be compared, with what
+    // the look found in `lead`: how far it equals the last offered one.
+    bool takeRepeat(const vorn::ruvo::user::AlarmLogFrame &frame, ActiveAlarmListDiff::KnownLead *lead);
 
     ProjectSettings *m_settings;
     ActiveAlarmListDiff m_previous;
@@ -97,6 +99,7 @@ private:
 
     mutable QMutex m_mutex;
     vorn::ruvo::user::AlarmLogFrame m_waiting;
+    ActiveAlarmListDiff::KnownLead m_waitingLead; // how far the waiting list equals the one before it
     vorn::ruvo::user::AlarmLogFrame m_lastOffered;
     bool m_hasLastOffered = false;            // none after a reset
     quint64 m_offerSerial = 0;                // counts changes of the last offered list

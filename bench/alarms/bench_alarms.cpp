@@ -653,17 +653,16 @@ BENCHMARK(BM_PlainFill)
 BENCHMARK(BM_StormFill)->Arg(MaxAlarms)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
 BENCHMARK(BM_PlainFill)->Arg(MaxAlarms)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
 // Per-list figures: five repetitions each, compared by their medians; under a profiler
-// (ALARM_PROFILE set) one long run each, so that the set-up of each repetition stays small.
+// (ALARM_PROFILE set) one long run each of a fixed number of lists, so that the profile holds
+// one set-up (a fill of the whole list) and not one per round of finding the iterations.
 void perList(benchmark::internal::Benchmark *b)
 {
     const bool profiled = qEnvironmentVariableIsSet("ALARM_PROFILE");
-    b->Arg(TenThousand)
-        ->Arg(MaxAlarms)
-        ->UseManualTime()
-        ->Unit(benchmark::kMicrosecond)
-        ->MinTime(profiled ? 6.0 : 0.3)
-        ->Repetitions(profiled ? 1 : 5)
-        ->ReportAggregatesOnly(true);
+    b->Arg(TenThousand)->Arg(MaxAlarms)->UseManualTime()->Unit(benchmark::kMicrosecond);
+    if (profiled)
+        b->Iterations(10000);
+    else
+        b->MinTime(0.3)->Repetitions(5)->ReportAggregatesOnly(true);
 }
 BENCHMARK(BM_StormOneChange)->Apply(perList);
 BENCHMARK(BM_StormEqualList)->Apply(perList);

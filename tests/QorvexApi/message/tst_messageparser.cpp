@@ -113,8 +113,19 @@ void TestMessageParser::frames_data()
     QTest::newRow("large frame and a frame in one piece")
         << Pieces{large.left(70000), large.mid(70000) + a + b.left(9)} << Counts{0, 2} << QList<short>{3, 1}
         << 0 << 9;
+    // Collected from the piece that begins it, whole or not, and whatever follows it there.
+    QTest::newRow("large frame whole in one piece with a frame after it")
+        << Pieces{large + a + b.left(9)} << Counts{2} << QList<short>{3, 1} << 0 << 9;
+    QTest::newRow("large frame after a frame's rest")
+        << Pieces{b.left(40), b.mid(40) + large.left(5000), large.mid(5000)} << Counts{0, 1, 1}
+        << QList<short>{2, 3} << 0 << 0;
+    QTest::newRow("large frame, a piece shorter than its header first")
+        << Pieces{large.left(3), large.mid(3, 70000), large.mid(70003)} << Counts{0, 0, 1} << QList<short>{3}
+        << 0 << 0;
     QByteArray noEnd = large;
     noEnd[noEnd.size() - 1] = 'x';
+    QTest::newRow("large false start whole in one piece")
+        << Pieces{noEnd + a} << Counts{1} << QList<short>{1} << noEnd.size() << 0;
     QTest::newRow("large false start: no end byte") << Pieces{noEnd.left(70000), noEnd.mid(70000) + a}
                                                     << Counts{0, 1} << QList<short>{1} << noEnd.size() << 0;
     // The bytes of a false start are searched again: a frame inside them is found.

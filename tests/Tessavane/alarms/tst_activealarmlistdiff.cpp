@@ -260,7 +260,9 @@ void TstActiveAlarmListDiff::findings()
 // Long runs of lists, each a few edits away from the last (changed records, inserts,
 // removals, moves, log ids listed twice, frames cut short or with another count): the
 // findings are those of the plain comparison of the decoded lists, and what is kept is the
-// decoded list.
+// decoded list. Lists come with what was found as they were offered: the bytes they begin
+// with alike with the last one, or (wrongly, for a copy of the last one elsewhere) the whole
+// list, which must not be believed.
 void TstActiveAlarmListDiff::randomListsAgainstPlainComparison()
 {
     QRandomGenerator random(27);
@@ -268,6 +270,8 @@ void TstActiveAlarmListDiff::randomListsAgainstPlainComparison()
         ActiveAlarmListDiff diff;
         QList<AlarmLog> list;
         QList<AlarmLog> kept; // as decoded from the last frame
+        user::AlarmLogFrame keptFrame;
+        msg::Message keptCopy; // the last list's bytes again, elsewhere
         int nextLogId = 1;
         for (int step = 0; step < 60; ++step) {
             const int edits = int(random.bounded(4));
@@ -304,12 +308,22 @@ void TstActiveAlarmListDiff::randomListsAgainstPlainComparison()
             else if (odd == 1)
                 count = int(random.bounded(list.size() + 3));
             msg::Message in = received(list, keep, count);
+            msg::Message copy = received(list, keep, count);
             const QList<AlarmLog> decoded = user::ActiveAlarmsMessage(in).getAlarmData();
+            const user::AlarmLogFrame frame = user::AlarmLogFrame::take(in);
+            ActiveAlarmListDiff::KnownLead lead;
+            const int known = int(random.bounded(3));
+            if (known == 1)
+                lead = {keptFrame, keptFrame.commonLead(frame)};
+            else if (known == 2)
+                lead = {user::AlarmLogFrame::take(keptCopy), frame.size()};
             QStringList seen;
-            for (const ActiveAlarmChange &change : diff.next(user::AlarmLogFrame::take(in)))
+            for (const ActiveAlarmChange &change : diff.next(frame, lead))
                 seen << describe(change);
             QCOMPARE(seen, reference(kept, decoded));
             kept = decoded;
+            keptFrame = frame;
+            keptCopy = std::move(copy);
             QCOMPARE(diff.entries(), firsts(decoded));
             const bool anyTriggered = std::any_of(
                 decoded.begin(), decoded.end(), [](const AlarmLog &a) { return a.state == AlarmTriggered; });
