@@ -39,6 +39,7 @@ private slots:
     void resultsOfListsBeforeResetAreDropped();
     void blocksKeepSortedFilteredViewsRight();
     void longListIsAppliedInSlicesPerEventPass();
+    void stepEndsOnceItsTimeIsSpent();
 
 private:
     // Hands the list to the worker and waits until its findings are applied.
@@ -549,6 +550,61 @@ void TstAlarmModel::longListIsAppliedInSlicesPerEventPass()
              qPrintable(QString::number(table->rowCount())));
     feed(list.mid(0, 3));
     QCOMPARE(table->rowCount(), 3);
+}
+
+// A flood's list: many new entries, cheap to show (they go in as blocks), then a few
+// entries that change their state, each of which moves a row in a large sorted list
+// (dear). The cheap steps must not let the next step take as many dear changes: by this
+// test's clock every rewritten row costs 1 ms, and no step may run on past its time by
+// more than the row that spent it.
+void TstAlarmModel::stepEndsOnceItsTimeIsSpent()
+{
+    const OneStepPerTurn oneStep;
+    const int held = ActiveAlarmModelManager::MaxChangesPerStep;
+    QList<AlarmLog> list;
+    for (int i = 0; i < held; ++i) {
+        AlarmLog entry = alarmLog(100, AlarmTriggered);
+        entry.logId = 1000 + i;
+        list << entry;
+    }
+    feed(list);
+    ActiveAlarmTable *table = m_manager->getActiveAlarmsModel();
+    QCOMPARE(table->rowCount(), held);
+
+    double now = 0;
+    m_manager->setStepClock([&now] { return now; });
+    QObject context;
+    connect(table, &QAbstractItemModel::dataChanged, &context, [&now] { now += 1; });
+    for (int i = 0; i < held; i += 8)
+        list[i].state = AlarmAcknowledged;
+    QList<AlarmLog> flood;
+    for (int i = 0; i < 3 * held; ++i) {
+        AlarmLog entry = alarmLog(101, AlarmTriggered);
+        entry.logId = 5000 + i;
+        flood << entry;
+    }
+    list = flood + list;
+
+    // Between two runs of a probe that posts itself again, one step runs.
+    double last = 0;
+    double longest = 0;
+    bool probing = true;
+    std::function<void()> probe = [&] {
+        longest = std::max(longest, now - last);
+        last = now;
+        if (probing)
+            QMetaObject::invokeMethod(&context, probe, Qt::QueuedConnection);
+    };
+    QSignalSpy applied(m_manager.get(), &ActiveAlarmModelManager::activeAlarmListApplied);
+    QMetaObject::invokeMethod(&context, probe, Qt::QueuedConnection);
+    m_manager->updateActiveAlarmsModel(list);
+    QTRY_COMPARE_WITH_TIMEOUT(applied.count(), 1, 5000);
+    probing = false;
+    QCOMPARE(table->rowCount(), list.size());
+    QCOMPARE(now, double(held / 8));
+    QVERIFY2(longest <= ActiveAlarmModelManager::StepTargetMs + 1, qPrintable(QString::number(longest)));
+    QCOMPARE(cell(0, AAC_State), QStringLiteral("[ACK] ALARM ACKNOWLEDGED"));
+    QCOMPARE(cell(1, AAC_State), QStringLiteral("[TRG] ALARM TRIGGERED"));
 }
 
 QTEST_GUILESS_MAIN(TstAlarmModel)
