@@ -135,7 +135,7 @@ bool ActiveAlarmModelManager::applyNextStep()
         const ActiveAlarmChanges batch = m_listChanges.mid(m_listApplied, count);
         const double start = m_stepClock();
         int applied = count;
-        if (shownUpdates(batch) > RowsAnnouncedOneByOne)
+        if (shownUpdates(batch) > RowsAnnouncedOneByOne && rowsSpanned(batch) <= MaxRowsSpanned)
             applyChanges(batch); // one notice spanning the rows
         else
             applied = applyWhileTimeLeft(batch, start);
@@ -166,6 +166,22 @@ int ActiveAlarmModelManager::shownUpdates(const ActiveAlarmChanges &changes)
             ++shown;
     }
     return shown;
+}
+
+int ActiveAlarmModelManager::rowsSpanned(const ActiveAlarmChanges &changes) const
+{
+    int low = -1;
+    int high = -1;
+    for (const ActiveAlarmChange &change : changes) {
+        if (change.kind != ActiveAlarmChange::Update || !change.columns)
+            continue;
+        const int row = m_table->rowOfLog(change.alarm.logId);
+        if (row < 0)
+            continue;
+        low = low < 0 ? row : std::min(low, row);
+        high = std::max(high, row);
+    }
+    return low < 0 ? 0 : high - low + 1;
 }
 
 int ActiveAlarmModelManager::applyWhileTimeLeft(const ActiveAlarmChanges &changes, double start)

@@ -69,6 +69,10 @@ public:
     // out of sight) are followed by dear ones (rows into sorted, split views).
     static constexpr int MaxChangesPerStep = 128;
     static constexpr int StepTargetMs = 2;
+    // A notice spanning rows costs the views every row it spans, changed or not (each is
+    // filtered and its sort key read again): changed rows scattered wider than this over a
+    // plant's list go one by one instead, within the step's time.
+    static constexpr int MaxRowsSpanned = 1024;
 
     // What steps are timed by (thread CPU time in ms); a test sets a clock of its own.
     using StepClock = std::function<double()>;
@@ -102,6 +106,8 @@ private:
     // (from `start`) is spent; returns how many went.
     int applyWhileTimeLeft(const ActiveAlarmChanges &changes, double start);
     static int shownUpdates(const ActiveAlarmChanges &changes);
+    // Rows from the first to the last shown row the changes rewrite, in table order.
+    int rowsSpanned(const ActiveAlarmChanges &changes) const;
     // The row of an alarm, or false when the tag database lacks a part of it.
     bool makeRow(const AlarmLog &alarm, ActiveAlarmTable::NewRow *row) const;
     void applyUpdates(const ActiveAlarmChanges &changes);

@@ -39,6 +39,7 @@ private slots:
     void resultsOfListsBeforeResetAreDropped();
     void blocksKeepSortedFilteredViewsRight();
     void longListIsAppliedInSlicesPerEventPass();
+    void stepEndsOnceItsTimeIsSpent_data();
     void stepEndsOnceItsTimeIsSpent();
 
 private:
@@ -552,15 +553,29 @@ void TstAlarmModel::longListIsAppliedInSlicesPerEventPass()
     QCOMPARE(table->rowCount(), 3);
 }
 
-// A flood's list: many new entries, cheap to show (they go in as blocks), then a few
-// entries that change their state, each of which moves a row in a large sorted list
-// (dear). The cheap steps must not let the next step take as many dear changes: by this
-// test's clock every rewritten row costs 1 ms, and no step may run on past its time by
-// more than the row that spent it.
+// By this test's clock a notice of the table costs the views 1 ms, and 0.01 ms more for
+// every further row it spans (each is filtered and sorted again): no step of a list may
+// run on past its time by more than the notice that spent it.
+void TstAlarmModel::stepEndsOnceItsTimeIsSpent_data()
+{
+    QTest::addColumn<int>("held");  // entries listed before
+    QTest::addColumn<int>("fresh"); // new entries at the head of the next list
+    QTest::addColumn<int>("every"); // every so many held entries change their state
+    // Cheap steps of new rows (they go in as blocks) must not let the next step take as
+    // many rows that each move in a sorted list.
+    QTest::newRow("new rows, then rows that move")
+        << ActiveAlarmModelManager::MaxChangesPerStep << 3 * ActiveAlarmModelManager::MaxChangesPerStep << 8;
+    // Changed rows scattered over a plant's list: one notice spanning them all costs
+    // every row between them.
+    QTest::newRow("changes scattered over a long list") << 2048 << 0 << 64;
+}
+
 void TstAlarmModel::stepEndsOnceItsTimeIsSpent()
 {
+    QFETCH(int, held);
+    QFETCH(int, fresh);
+    QFETCH(int, every);
     const OneStepPerTurn oneStep;
-    const int held = ActiveAlarmModelManager::MaxChangesPerStep;
     QList<AlarmLog> list;
     for (int i = 0; i < held; ++i) {
         AlarmLog entry = alarmLog(100, AlarmTriggered);
@@ -574,16 +589,19 @@ void TstAlarmModel::stepEndsOnceItsTimeIsSpent()
     double now = 0;
     m_manager->setStepClock([&now] { return now; });
     QObject context;
-    connect(table, &QAbstractItemModel::dataChanged, &context, [&now] { now += 1; });
-    for (int i = 0; i < held; i += 8)
+    connect(table, &QAbstractItemModel::dataChanged, &context,
+            [&now](const QModelIndex &top, const QModelIndex &bottom) {
+                now += 1 + 0.01 * (bottom.row() - top.row());
+            });
+    for (int i = 0; i < held; i += every)
         list[i].state = AlarmAcknowledged;
-    QList<AlarmLog> flood;
-    for (int i = 0; i < 3 * held; ++i) {
+    QList<AlarmLog> head;
+    for (int i = 0; i < fresh; ++i) {
         AlarmLog entry = alarmLog(101, AlarmTriggered);
-        entry.logId = 5000 + i;
-        flood << entry;
+        entry.logId = 100000 + i;
+        head << entry;
     }
-    list = flood + list;
+    list = head + list;
 
     // Between two runs of a probe that posts itself again, one step runs.
     double last = 0;
@@ -601,10 +619,10 @@ void TstAlarmModel::stepEndsOnceItsTimeIsSpent()
     QTRY_COMPARE_WITH_TIMEOUT(applied.count(), 1, 5000);
     probing = false;
     QCOMPARE(table->rowCount(), list.size());
-    QCOMPARE(now, double(held / 8));
     QVERIFY2(longest <= ActiveAlarmModelManager::StepTargetMs + 1, qPrintable(QString::number(longest)));
     QCOMPARE(cell(0, AAC_State), QStringLiteral("[ACK] ALARM ACKNOWLEDGED"));
     QCOMPARE(cell(1, AAC_State), QStringLiteral("[TRG] ALARM TRIGGERED"));
+    QCOMPARE(cell(held - 1, AAC_State), QStringLiteral("[TRG] ALARM TRIGGERED"));
 }
 
 QTEST_GUILESS_MAIN(TstAlarmModel)
