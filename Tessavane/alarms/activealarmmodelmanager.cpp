@@ -24,6 +24,7 @@ ActiveAlarmModelManager::ActiveAlarmModelManager(QObject *parent)
     , m_table(new ActiveAlarmTable)
     , m_slicer(new vorn::core::WorkSlicer(
           "active-alarm list", [this] { return applyNextStep(); }, this))
+    , m_stepClock(&vorn::core::WorkSlicer::threadCpuMs)
 {
     initModel();
     // Made here, on the GUI thread, before the worker reads its flag.
@@ -136,14 +137,19 @@ bool ActiveAlarmModelManager::applyNextStep()
     const bool whole = m_resets == m_listResets;
     if (whole) {
         const int count = std::min<int>(m_stepChanges, m_listChanges.size() - m_listApplied);
-        const double start = vorn::core::WorkSlicer::threadCpuMs();
-        applyChanges(m_listChanges.mid(m_listApplied, count));
-        m_listApplied += count;
+        const ActiveAlarmChanges batch = m_listChanges.mid(m_listApplied, count);
+        const double start = m_stepClock();
+        int applied = count;
+        if (shownUpdates(batch) > RowsAnnouncedOneByOne && rowsSpanned(batch) <= MaxRowsSpanned)
+            applyChanges(batch); // one notice spanning the rows
+        else
+            applied = applyWhileTimeLeft(batch, start);
+        m_listApplied += applied;
         // The next step takes as many changes as fit in its time, going by this one's.
-        const double took = vorn::core::WorkSlicer::threadCpuMs() - start;
+        const double took = m_stepClock() - start;
         if (took > StepTargetMs && m_stepChanges > 1)
             m_stepChanges /= 2;
-        else if (took < StepTargetMs / 4.0 && count == m_stepChanges)
+        else if (took < StepTargetMs / 4.0 && applied == m_stepChanges)
             m_stepChanges = std::min(m_stepChanges * 2, int(MaxChangesPerStep));
         if (m_listApplied < m_listChanges.size())
             return true;
@@ -160,6 +166,53 @@ void ActiveAlarmModelManager::finishList(bool whole)
     if (whole)
         emit activeAlarmListApplied();
     m_runner->findingsApplied();
+}
+
+int ActiveAlarmModelManager::shownUpdates(const ActiveAlarmChanges &changes)
+{
+    int shown = 0;
+    for (const ActiveAlarmChange &change : changes) {
+        if (change.kind == ActiveAlarmChange::Update && change.columns)
+            ++shown;
+    }
+    return shown;
+}
+
+int ActiveAlarmModelManager::rowsSpanned(const ActiveAlarmChanges &changes) const
+{
+    int low = -1;
+    int high = -1;
+    for (const ActiveAlarmChange &change : changes) {
+        if (change.kind != ActiveAlarmChange::Update || !change.columns)
+            continue;
+        const int row = m_table->rowOfLog(change.alarm.logId);
+        if (row < 0)
+            continue;
+        low = low < 0 ? row : std::min(low, row);
+        high = std::max(high, row);
+    }
+    return low < 0 ? 0 : high - low + 1;
+}
+
+int ActiveAlarmModelManager::applyWhileTimeLeft(const ActiveAlarmChanges &changes, double start)
+{
+    // Each shown row is a notice of its own here, and in a large sorted list one that moves
+    // a row costs the views far more than the rows rewritten unseen around it: so a step of
+    // cheap changes is no guide to the next. The step ends once its time is spent, after
+    // the notice that spent it; inserts and removals next to each other still go as a block.
+    int done = 0;
+    while (done < changes.size()) {
+        int end = done + 1;
+        if (changes.at(done).kind != ActiveAlarmChange::Update) {
+            while (end < changes.size() && changes.at(end).kind == changes.at(done).kind)
+                ++end;
+        }
+        applyChanges(changes.mid(done, end - done));
+        done = end;
+        if (m_stepClock() - start >= StepTargetMs)
+            break;
+    }
+    return done;
 }
 
 QString ActiveAlarmModelManager::stateToString(int state)
@@ -245,11 +298,7 @@ bool ActiveAlarmModelManager::makeRow(const AlarmLog &alarm, ActiveAlarmTable::N
 
 void ActiveAlarmModelManager::applyUpdates(const ActiveAlarmChanges &changes)
 {
-    int shown = 0;
-    for (const ActiveAlarmChange &change : changes) {
-        if (change.kind == ActiveAlarmChange::Update && change.columns)
-            ++shown;
-    }
+    const int shown = shownUpdates(changes);
     // Few changed rows are announced one by one (a sorted view moves each); many as one
     // notice spanning them, so that the views re-sort and repaint once.
     const bool oneByOne = shown <= RowsAnnouncedOneByOne;

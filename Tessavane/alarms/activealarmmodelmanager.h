@@ -12,6 +12,8 @@
 #include <QList>
 #include <QObject>
 
+#include <functional>
+
 class ActiveAlarmModelRunner;
 class ActiveAlarmTable;
 class QThread;
@@ -71,6 +73,15 @@ public:
     // less time than the clocks of a sliced step would take to read.
     static constexpr int ChangesAppliedAtOnce = 4;
 
+    // A notice spanning rows costs the views every row it spans, changed or not (each is
+    // filtered and its sort key read again): changed rows scattered wider than this over a
+    // plant's list go one by one instead, within the step's time.
+    static constexpr int MaxRowsSpanned = 1024;
+
+    // What steps are timed by (thread CPU time in ms); a test sets a clock of its own.
+    using StepClock = std::function<double()>;
+    void setStepClock(StepClock clock) { m_stepClock = std::move(clock); }
+
     // True while the findings of a list are being applied: `activeAlarmListApplied()`
     // follows when they are done.
     bool isApplyingList() const { return m_applyingList; }
@@ -96,6 +107,12 @@ private:
     // Applies the next step of the list's findings; false when the list is done.
     bool applyNextStep();
     void finishList(bool whole);
+    // Applies the changes in list order, each shown row on its own, until the step's time
+    // (from `start`) is spent; returns how many went.
+    int applyWhileTimeLeft(const ActiveAlarmChanges &changes, double start);
+    static int shownUpdates(const ActiveAlarmChanges &changes);
+    // Rows from the first to the last shown row the changes rewrite, in table order.
+    int rowsSpanned(const ActiveAlarmChanges &changes) const;
     // The row of an alarm, or false when the tag database lacks a part of it.
     bool makeRow(const AlarmLog &alarm, ActiveAlarmTable::NewRow *row) const;
     void applyUpdates(const ActiveAlarmChanges &changes);
@@ -113,6 +130,7 @@ private:
     int m_listApplied = 0;            // how many of them are applied
     int m_stepChanges = 32;           // changes the next step takes
     vorn::core::WorkSlicer *m_slicer;
+    StepClock m_stepClock;
     quint64 m_resets = 0;     // resets asked for so far
     quint64 m_listResets = 0; // ... when the list's findings came
 };

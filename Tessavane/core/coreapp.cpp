@@ -805,12 +805,23 @@ void CoreApp::installDefinitions(FileDataTree *tree)
     // Each record goes to the tag database and leaves the tree at once, so
     // the two never hold the whole project side by side.
     const quint64 serial = m_loadSerial;
+    // A plant's tens of thousands of tags and alarms: the window stays
+    // answered and the progress painted whenever the turn's time is spent;
+    // false when a log off there ended the install.
+    auto breathe = [this, serial] {
+        if (vorn::core::TurnBudget::current().hasTime())
+            return true;
+        NestedLoop::yield(this);
+        return serial == m_loadSerial;
+    };
     emit progressRange(0, tree->channels.size());
     for (int i = 0; i < tree->channels.size(); ++i) {
         if (pKanalDef_t *channel = tree->channels.at(i))
             m_model->addChannel(*channel);
         if (i % 10 == 0)
             emit progressValue(i);
+        if (!breathe())
+            return;
     }
 
     emit progressRange(0, tree->tags.size());
@@ -824,14 +835,8 @@ void CoreApp::installDefinitions(FileDataTree *tree)
         m_model->addTag(*tag);
         if (i % 100 == 0)
             emit progressValue(i);
-        // A plant's tens of thousands of tags: the window stays answered and
-        // the progress painted whenever the turn's time is spent; a log off
-        // there ends the install.
-        if (!vorn::core::TurnBudget::current().hasTime()) {
-            NestedLoop::yield(this);
-            if (serial != m_loadSerial)
-                return;
-        }
+        if (!breathe())
+            return;
     }
 
     emit progressRange(0, tree->alarms.size());
@@ -842,6 +847,8 @@ void CoreApp::installDefinitions(FileDataTree *tree)
         }
         if (i % 100 == 0)
             emit progressValue(i);
+        if (!breathe())
+            return;
     }
     m_model->announceRows();
 }

@@ -39,6 +39,8 @@ private slots:
     void resultsOfListsBeforeResetAreDropped();
     void blocksKeepSortedFilteredViewsRight();
     void longListIsAppliedInSlicesPerEventPass();
+    void stepEndsOnceItsTimeIsSpent_data();
+    void stepEndsOnceItsTimeIsSpent();
 
 private:
     // Hands the list to the worker and waits until its findings are applied.
@@ -549,6 +551,78 @@ void TstAlarmModel::longListIsAppliedInSlicesPerEventPass()
              qPrintable(QString::number(table->rowCount())));
     feed(list.mid(0, 3));
     QCOMPARE(table->rowCount(), 3);
+}
+
+// By this test's clock a notice of the table costs the views 1 ms, and 0.01 ms more for
+// every further row it spans (each is filtered and sorted again): no step of a list may
+// run on past its time by more than the notice that spent it.
+void TstAlarmModel::stepEndsOnceItsTimeIsSpent_data()
+{
+    QTest::addColumn<int>("held");  // entries listed before
+    QTest::addColumn<int>("fresh"); // new entries at the head of the next list
+    QTest::addColumn<int>("every"); // every so many held entries change their state
+    // Cheap steps of new rows (they go in as blocks) must not let the next step take as
+    // many rows that each move in a sorted list.
+    QTest::newRow("new rows, then rows that move")
+        << ActiveAlarmModelManager::MaxChangesPerStep << 3 * ActiveAlarmModelManager::MaxChangesPerStep << 8;
+    // Changed rows scattered over a plant's list: one notice spanning them all costs
+    // every row between them.
+    QTest::newRow("changes scattered over a long list") << 2048 << 0 << 64;
+}
+
+void TstAlarmModel::stepEndsOnceItsTimeIsSpent()
+{
+    QFETCH(int, held);
+    QFETCH(int, fresh);
+    QFETCH(int, every);
+    const OneStepPerTurn oneStep;
+    QList<AlarmLog> list;
+    for (int i = 0; i < held; ++i) {
+        AlarmLog entry = alarmLog(100, AlarmTriggered);
+        entry.logId = 1000 + i;
+        list << entry;
+    }
+    feed(list);
+    ActiveAlarmTable *table = m_manager->getActiveAlarmsModel();
+    QCOMPARE(table->rowCount(), held);
+
+    double now = 0;
+    m_manager->setStepClock([&now] { return now; });
+    QObject context;
+    connect(table, &QAbstractItemModel::dataChanged, &context,
+            [&now](const QModelIndex &top, const QModelIndex &bottom) {
+                now += 1 + 0.01 * (bottom.row() - top.row());
+            });
+    for (int i = 0; i < held; i += every)
+        list[i].state = AlarmAcknowledged;
+    QList<AlarmLog> head;
+    for (int i = 0; i < fresh; ++i) {
+        AlarmLog entry = alarmLog(101, AlarmTriggered);
+        entry.logId = 100000 + i;
+        head << entry;
+    }
+    list = head + list;
+
+    // Between two runs of a probe that posts itself again, one step runs.
+    double last = 0;
+    double longest = 0;
+    bool probing = true;
+    std::function<void()> probe = [&] {
+        longest = std::max(longest, now - last);
+        last = now;
+        if (probing)
+            QMetaObject::invokeMethod(&context, probe, Qt::QueuedConnection);
+    };
+    QSignalSpy applied(m_manager.get(), &ActiveAlarmModelManager::activeAlarmListApplied);
+    QMetaObject::invokeMethod(&context, probe, Qt::QueuedConnection);
+    m_manager->updateActiveAlarmsModel(list);
+    QTRY_COMPARE_WITH_TIMEOUT(applied.count(), 1, 5000);
+    probing = false;
+    QCOMPARE(table->rowCount(), list.size());
+    QVERIFY2(longest <= ActiveAlarmModelManager::StepTargetMs + 1, qPrintable(QString::number(longest)));
+    QCOMPARE(cell(0, AAC_State), QStringLiteral("[ACK] ALARM ACKNOWLEDGED"));
+    QCOMPARE(cell(1, AAC_State), QStringLiteral("[TRG] ALARM TRIGGERED"));
+    QCOMPARE(cell(held - 1, AAC_State), QStringLiteral("[TRG] ALARM TRIGGERED"));
 }
 
 QTEST_GUILESS_MAIN(TstAlarmModel)

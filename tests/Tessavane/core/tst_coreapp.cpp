@@ -4,6 +4,7 @@
 #include "core/instantsettings.h"
 #include "core/projectfolder.h"
 #include "coretestenv.h"
+#include "support/onestepperturn.h"
 
 #include "QorvexApi/user/messages.h"
 #include "projectfiles/components/componentloader.h"
@@ -39,7 +40,7 @@ enum class Definitions
 // A project archive as the server sends it: settings file, definitions file
 // with one channel, one float tag (id 100) and one alarm, and a page file.
 QByteArray makeArchive(bool withSettingsFile, Definitions definitions = Definitions::Good,
-                       const QString &tagName = QStringLiteral("Level"))
+                       const QString &tagName = QStringLiteral("Level"), int alarms = 1)
 {
     QTemporaryDir dir;
     if (withSettingsFile) {
@@ -58,11 +59,13 @@ QByteArray makeArchive(bool withSettingsFile, Definitions definitions = Definiti
     tag->Kanal_Id = 1;
     tag->VariableType = 6;
     tree.tags.append(tag);
-    auto *alarm = new pAlarmItem_t;
-    alarm->Id = 1;
-    alarm->alarm_name = QStringLiteral("Level high");
-    alarm->tagID = 100;
-    tree.alarms.append(alarm);
+    for (int id = 1; id <= alarms; ++id) {
+        auto *alarm = new pAlarmItem_t;
+        alarm->Id = id;
+        alarm->alarm_name = id == 1 ? QStringLiteral("Level high") : QStringLiteral("Level high %1").arg(id);
+        alarm->tagID = 100;
+        tree.alarms.append(alarm);
+    }
     if (!TgchFileProcessor::writeToFile(&tree, dir.filePath(QStringLiteral("defs.xml"))))
         qFatal("fixture definitions not written");
     if (definitions != Definitions::Good) {
@@ -127,6 +130,7 @@ private slots:
     void silentConnectionTriedAgainOnSchedule_data();
     void silentConnectionTriedAgainOnSchedule();
     void downloadLoadAndReuseCache();
+    void installOfManyAlarmsLetsTheLoopRun();
     void refusedLogin();
     void versionErrorClosesConnection_data();
     void versionErrorClosesConnection();
@@ -439,6 +443,30 @@ void TstCoreApp::downloadLoadAndReuseCache()
     QCOMPARE(m_core->tags().size(), 1);
     QCOMPARE(m_core->alarms().size(), 1);
     QCOMPARE(m_comm->tagTable().peek(100)->typeCode, 6u);
+}
+
+// A plant's alarm definitions go in with the event loop running whenever the turn's time
+// is spent, as its tags do: with every turn a single step, a probe posting itself again
+// runs while some of them are in and others not yet.
+void TstCoreApp::installOfManyAlarmsLetsTheLoopRun()
+{
+    constexpr int Alarms = 50;
+    m_archive = makeArchive(true, Definitions::Good, QStringLiteral("Level"), Alarms);
+    const OneStepPerTurn oneStep;
+    QObject context;
+    QList<int> seen;
+    bool probing = true;
+    std::function<void()> probe = [&] {
+        seen << m_core->alarms().size();
+        if (probing)
+            QMetaObject::invokeMethod(&context, probe, Qt::QueuedConnection);
+    };
+    QMetaObject::invokeMethod(&context, probe, Qt::QueuedConnection);
+    downloadProject(7);
+    probing = false;
+    QCOMPARE(m_core->alarms().size(), Alarms);
+    QVERIFY(std::any_of(seen.cbegin(), seen.cend(), [](int n) { return n > 0 && n < Alarms; }));
+    m_archive = makeArchive(true);
 }
 
 void TstCoreApp::refusedLogin()
