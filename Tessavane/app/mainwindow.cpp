@@ -18,6 +18,7 @@
 #include "reports/reportengine.h"
 #include "reports/window/reportwidget.h"
 #include "widgets/kit/connectionlostdialog.h"
+#include "widgets/kit/dialoghost.h"
 #include "widgets/kit/fancytabwidget.h"
 #include "widgets/kit/lazypage.h"
 #include "widgets/kit/nestedloop.h"
@@ -89,6 +90,8 @@ MainWindow::MainWindow(QWidget *parent, const QStringList &arguments)
     : QMainWindow(parent)
     , ui(new Ui::MainWindow)
 {
+    // What the client opens without a window of its own goes over this one.
+    DialogHost::setMainWindow(this);
     initMainWindowResources();
     init(arguments.isEmpty() ? QCoreApplication::arguments() : arguments);
     ui->setupUi(this);
@@ -764,7 +767,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
-    StatusMesageDialog dialog(StatusMessage);
+    StatusMesageDialog dialog(StatusMessage, this);
     dialog.showDialog(tr("Would you like to exit client?"), tr("Sentrova Client"), IconExit,
                       QMessageBox::Ok | QMessageBox::Cancel);
     // A teardown that ends the question leaves the window open, like Cancel.

@@ -418,7 +418,7 @@ void MainWindow::onReportPageChanged(int)
 
 void MainWindow::on_actionAbout_triggered()
 {
-    StatusMesageDialog dialog(StatusMessage);
+    StatusMesageDialog dialog(StatusMessage, this);
     dialog.showDialog(tr("Tolvarin SentrovaClient %1\nOperator client for Tolvarin SCADA servers.")
                           .arg(QLatin1String(VersionText)),
                       tr("About Sentrova Client"), IconInformation, QMessageBox::Ok);
