@@ -181,11 +181,15 @@ void TstMainWindow::rememberedLoginStartsAtOnce()
 void TstMainWindow::reportPagesKeepThePageSelector_data()
 {
     QTest::addColumn<bool>("autologin");
+    QTest::addColumn<bool>("loggedIn");
     QTest::addColumn<int>("page");
     QTest::addColumn<bool>("visible");
-    QTest::newRow("chart page: the Alarms tab stays reachable") << false << 4 << true;
-    QTest::newRow("home page") << false << 0 << true;
-    QTest::newRow("auto-login home page stays without selector") << true << 0 << false;
+    QTest::newRow("chart page: the Alarms tab stays reachable") << false << false << 4 << true;
+    QTest::newRow("home page") << false << false << 0 << true;
+    QTest::newRow("auto-login home page stays without selector") << true << false << 0 << false;
+    // The login shows the selector; the check mark of its action stays cleared.
+    QTest::newRow("auto-login, logged in: the tag logs keep it") << true << true << 1 << true;
+    QTest::newRow("logged in: the tag logs keep it") << false << true << 1 << true;
 }
 
 // Report pages never hide or show the page selector: it carries the Alarms tab and is the
@@ -193,6 +197,7 @@ void TstMainWindow::reportPagesKeepThePageSelector_data()
 void TstMainWindow::reportPagesKeepThePageSelector()
 {
     QFETCH(bool, autologin);
+    QFETCH(bool, loggedIn);
     QFETCH(int, page);
     QFETCH(bool, visible);
     const QStringList arguments =
@@ -200,6 +205,8 @@ void TstMainWindow::reportPagesKeepThePageSelector()
                                 "-server",   "127.0.0.1", "-port",    "3344"}
                   : NoArguments;
     m_window = std::make_unique<MainWindow>(nullptr, arguments);
+    if (loggedIn)
+        m_window->authenticationEvent(true);
     m_window->onReportPageChanged(page);
     // The page area is shown only after a login: ask the selector itself.
     FancyTabWidget *tabs = m_window->tabWidget();
