@@ -131,8 +131,11 @@ MainWindow::MainWindow(QWidget *parent, const QStringList &arguments)
     // inside the width the box has without them: a wrapping label would ask
     // for more width (or, squeezed for height, for less) with each text.
     ui->label_info->setWordWrap(true);
+    // It shares its columns with the logo above it: as wide as the logo too, so it
+    // lies right under it rather than at the left of it.
     ui->widget_loginBox->ensurePolished();
-    ui->widget_loginBox->setFixedWidth(ui->widget_loginBox->sizeHint().width());
+    ui->widget_loginBox->setFixedWidth(
+        qMax(ui->widget_loginBox->sizeHint().width(), ui->label_tolvarin->sizeHint().width()));
     // A resized page area refits a page that fits itself to its window.
     m_tabWidget->installEventFilter(this);
     // The login page's needs are the window's floor, set once: pages, the report

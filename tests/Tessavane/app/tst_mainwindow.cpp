@@ -81,6 +81,7 @@ private slots:
     void contentNeverGrowsTheWindow();
     void loginBoxKeepsItsWidth_data();
     void loginBoxKeepsItsWidth();
+    void loginBoxLiesUnderTheLogo();
     void alarmSplitGivesTheListATenth_data();
     void alarmSplitGivesTheListATenth();
 
@@ -520,6 +521,21 @@ void TstMainWindow::loginBoxKeepsItsWidth_data()
     QTest::addColumn<bool>("error");
     QTest::newRow("status line") << false;
     QTest::newRow("error text") << true;
+}
+
+// The logo and the login box share their columns: the box lies right under the
+// logo, edge to edge, not at the left of a wider logo.
+void TstMainWindow::loginBoxLiesUnderTheLogo()
+{
+    QVERIFY(showWindow());
+    m_window->resize(1024, 700);
+    settle();
+    QWidget *box = m_window->findChild<QWidget *>(QStringLiteral("widget_loginBox"));
+    QVERIFY(box);
+    const QRect logo = ui()->label_tolvarin->geometry();
+    QCOMPARE(box->parentWidget(), ui()->label_tolvarin->parentWidget());
+    QCOMPARE(box->geometry().left(), logo.left());
+    QCOMPARE(box->geometry().right(), logo.right());
 }
 
 // A long status or error text wraps inside the login box; the box stays as wide
