@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QList>
 #include <QMenu>
+#include <QRegularExpression>
 
 #include <utility>
 
@@ -203,6 +204,15 @@ QString saveFileName(const QObject *owner, QWidget *parent, const QString &capti
     QFileDialog dialog(DialogHost::parentFor(parent, owner), caption, folder, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
+    // A name typed without an extension gets the chosen type's (its first
+    // pattern's): "report" saved as an Excel file becomes report.xlsx.
+    const auto takeSuffix = [&dialog](const QString &chosen) {
+        const QRegularExpressionMatch match =
+            QRegularExpression(QStringLiteral("\\*\\.([A-Za-z0-9]+)")).match(chosen);
+        dialog.setDefaultSuffix(match.hasMatch() ? match.captured(1) : QString());
+    };
+    takeSuffix(dialog.selectedNameFilter());
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, takeSuffix);
     if (!accepted(owner, &dialog))
         return QString();
     return dialog.selectedFiles().value(0);

@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
 #include <QGraphicsView>
@@ -10,6 +12,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <functional>
@@ -31,6 +34,8 @@ private slots:
     void waitSeesItsJobThroughAndHoldsTeardowns();
     void dialogOpensOverItsOwnersWindow_data();
     void dialogOpensOverItsOwnersWindow();
+    void savedNameGetsTheTypesExtension_data();
+    void savedNameGetsTheTypesExtension();
 };
 
 namespace {
@@ -326,6 +331,45 @@ void TstNestedLoop::dialogOpensOverItsOwnersWindow()
         QVERIFY2(screen.contains(shownAt) && shownAt.intersects(window.frameGeometry()), qPrintable(where));
     else
         QCOMPARE(shownAt.topLeft(), placedAt);
+}
+
+void TstNestedLoop::savedNameGetsTheTypesExtension_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("no extension typed") << "Excel File (*.xlsx)"
+                                        << "report"
+                                        << "report.xlsx";
+    QTest::newRow("its own extension") << "CSV File (*.csv)"
+                                       << "report.csv"
+                                       << "report.csv";
+    QTest::newRow("another extension kept") << "Images (*.png *.jpg *.bmp *.pdf)"
+                                            << "chart.pdf"
+                                            << "chart.pdf";
+    QTest::newRow("several types: the first") << "Images (*.png *.jpg *.bmp *.pdf)"
+                                              << "chart"
+                                              << "chart.png";
+}
+
+// The operator types a name and picks the type; the file gets its extension.
+void TstNestedLoop::savedNameGetsTheTypesExtension()
+{
+    QFETCH(QString, filter);
+    QFETCH(QString, typed);
+    QFETCH(QString, saved);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QObject owner;
+    whileLoopRuns([&](QWidget *loop) {
+        auto *dialog = qobject_cast<QFileDialog *>(loop);
+        QVERIFY(dialog);
+        dialog->selectFile(typed);
+        static_cast<QDialog *>(dialog)->accept(); // as the Save button does
+    });
+    const QString name =
+        NestedLoop::saveFileName(&owner, nullptr, QStringLiteral("Save File"), folder.path(), filter);
+    QCOMPARE(QFileInfo(name).fileName(), saved);
 }
 
 QTEST_MAIN(TstNestedLoop)
