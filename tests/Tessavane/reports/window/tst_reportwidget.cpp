@@ -507,7 +507,10 @@ void TestReportWidget::exportWritesOrSaysWhyNot()
     widget->click();
     answering.stop();
     answer();
-    const bool written = QFileInfo(path).size() > 0;
+    // Typed without an extension, the name gets the chosen type's.
+    const QFileInfoList made =
+        QFileInfo(path).dir().entryInfoList({QFileInfo(path).fileName() + ".*"}, QDir::Files);
+    const bool written = made.size() == 1 && made.constFirst().size() > 0;
     // One or the other, never both, never neither.
     QVERIFY2(written == told.isEmpty(),
              qPrintable(QStringLiteral("written: %1, told: \"%2\"").arg(written).arg(told)));
