@@ -1,6 +1,11 @@
 #!/bin/bash
 # Fails on a dialog or message box made on the heap at a place not listed below with
-# what owns it and closes it. A dialog run as a nested loop (NestedLoop::exec, on the
+# what owns it and closes it, and on one made without the window it belongs to:
+# a heap dialog made without arguments, or the client's message dialog made
+# without a parent (it shows itself at once, before NestedLoop could give it the
+# owner's window; DialogHost::windowFor gives it one). Every other dialog without
+# a parent gets its owner's window from NestedLoop, and one shown without any is
+# placed over the main window by DialogHost's watch, with a warning in the log. A dialog run as a nested loop (NestedLoop::exec, on the
 # stack) is ended by the teardown of what it was opened from
 # (scripts/check-nested-loops.sh keeps those in line); one shown without a loop
 # outlives its opener unless something owns it, and a page unloaded or a session
@@ -40,6 +45,10 @@ while IFS= read -r file; do
                 line = substr(line, RSTART + RLENGTH)
                 if (allowed == "" || made !~ ("^(" allowed ")$")) bad = 1
             }
+            orphan = code($0, 1)
+            if (orphan ~ /new[[:space:]]+[A-Za-z_][A-Za-z0-9_]*(Dialog|MessageBox)[[:space:]]*(;|\([[:space:]]*\))/ ||
+                orphan ~ /StatusMesageDialog([[:space:]]+[A-Za-z_][A-Za-z0-9_]*|\*?[[:space:]]*\()?[[:space:]]*\([[:space:]]*Status(Message|ValueInput)[[:space:]]*\)/)
+                bad = 1
             if (bad) { printf "%s:%d: %s\n", FILENAME, FNR, $0; hits = 1 }
         }
         END { exit hits ? 1 : 0 }' "$file" || found=1
@@ -48,6 +57,7 @@ done < <(checked_sources "$src")
 if [ $found = 1 ]; then
     echo "A dialog shown without NestedLoop needs an owner that closes it with what it belongs to;" >&2
     echo "list it in scripts/check-dialog-owners.sh with that owner, or run it through NestedLoop." >&2
+    echo "A dialog made without its window gets it from DialogHost::windowFor(opener)." >&2
     exit 1
 fi
 echo "Every dialog shown without a nested loop has its owner."

@@ -18,6 +18,7 @@
 #include "reports/reportengine.h"
 #include "reports/window/reportwidget.h"
 #include "widgets/kit/connectionlostdialog.h"
+#include "widgets/kit/dialoghost.h"
 #include "widgets/kit/fancytabwidget.h"
 #include "widgets/kit/lazypage.h"
 #include "widgets/kit/nestedloop.h"
@@ -89,6 +90,8 @@ MainWindow::MainWindow(QWidget *parent, const QStringList &arguments)
     : QMainWindow(parent)
     , ui(new Ui::MainWindow)
 {
+    // What the client opens without a window of its own goes over this one.
+    DialogHost::setMainWindow(this);
     initMainWindowResources();
     init(arguments.isEmpty() ? QCoreApplication::arguments() : arguments);
     ui->setupUi(this);
@@ -128,8 +131,11 @@ MainWindow::MainWindow(QWidget *parent, const QStringList &arguments)
     // inside the width the box has without them: a wrapping label would ask
     // for more width (or, squeezed for height, for less) with each text.
     ui->label_info->setWordWrap(true);
+    // It shares its columns with the logo above it: as wide as the logo too, so it
+    // lies right under it rather than at the left of it.
     ui->widget_loginBox->ensurePolished();
-    ui->widget_loginBox->setFixedWidth(ui->widget_loginBox->sizeHint().width());
+    ui->widget_loginBox->setFixedWidth(
+        qMax(ui->widget_loginBox->sizeHint().width(), ui->label_tolvarin->sizeHint().width()));
     // A resized page area refits a page that fits itself to its window.
     m_tabWidget->installEventFilter(this);
     // The login page's needs are the window's floor, set once: pages, the report
@@ -764,7 +770,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
-    StatusMesageDialog dialog(StatusMessage);
+    StatusMesageDialog dialog(StatusMessage, this);
     dialog.showDialog(tr("Would you like to exit client?"), tr("Sentrova Client"), IconExit,
                       QMessageBox::Ok | QMessageBox::Cancel);
     // A teardown that ends the question leaves the window open, like Cancel.

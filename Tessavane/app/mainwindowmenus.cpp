@@ -407,18 +407,17 @@ void MainWindow::onTabIndexChanged(int pageId)
 
 void MainWindow::onReportPageChanged(int)
 {
-    // The report window's pages leave the page selector as the operator (or the command
-    // line) set it: it carries the Alarms tab, and any of its tabs leaves the report
-    // window in one click, from whatever report page.
-    const QAction *toggle = ui->actionTogglePageSelectorAction;
-    m_tabWidget->setSelectionWidgetVisible(toggle->isEnabled() && toggle->isChecked());
+    // The report window's pages leave the page selector as it is: it carries the Alarms
+    // tab, and any of its tabs leaves the report window in one click, from whatever
+    // report page. (Its action's check mark is no guide: an auto-login clears it, and
+    // the login then shows the selector.)
 }
 
 // Help menu, keys.
 
 void MainWindow::on_actionAbout_triggered()
 {
-    StatusMesageDialog dialog(StatusMessage);
+    StatusMesageDialog dialog(StatusMessage, this);
     dialog.showDialog(tr("Tolvarin SentrovaClient %1\nOperator client for Tolvarin SCADA servers.")
                           .arg(QLatin1String(VersionText)),
                       tr("About Sentrova Client"), IconInformation, QMessageBox::Ok);

@@ -21,6 +21,7 @@
 #include "widgets/kit/statusmesagedialog.h"
 
 #include "QorvexApi/slicing/workslicer.h"
+#include "widgets/kit/dialoghost.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -750,7 +751,7 @@ void CoreApp::showInformationMessage(const QString &title, const QString &conten
         m_infoDialog->addMessage(content, caption);
         return;
     }
-    auto *dialog = new StatusMesageDialog(StatusMessage);
+    auto *dialog = new StatusMesageDialog(StatusMessage, DialogHost::windowFor(this));
     m_infoDialog = dialog;
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setTimered(10);

@@ -1,5 +1,6 @@
 #include "fileexport.h"
 
+#include "widgets/kit/dialoghost.h"
 #include "widgets/kit/nestedloop.h"
 
 #include <QCoreApplication>
@@ -8,17 +9,6 @@
 #include <QPointer>
 
 namespace FileExport {
-
-namespace {
-
-// The window the message goes over: the one of the dialog's parent, else the owner's.
-QWidget *messageWindow(const QObject *owner, QWidget *parent)
-{
-    QWidget *widget = parent ? parent : qobject_cast<QWidget *>(const_cast<QObject *>(owner));
-    return widget ? widget->window() : nullptr;
-}
-
-} // namespace
 
 bool saveAs(const QObject *owner, QWidget *parent, const QString &filter, const Writer &write)
 {
@@ -32,7 +22,8 @@ bool saveAs(const QObject *owner, QWidget *parent, const QString &filter, const 
 bool writeAndTell(const QObject *owner, QWidget *parent, const QString &fileName, const Writer &write)
 {
     // The writer lets events run: what it was asked from may go meanwhile.
-    const QPointer<QWidget> window = messageWindow(owner, parent);
+    // The window the message goes over: the one of the dialog's parent, else the owner's.
+    const QPointer<QWidget> window = DialogHost::windowFor(parent ? parent : owner);
     if (write(fileName))
         return true;
     const QString title = QCoreApplication::translate("FileExport", "Export");

@@ -3,6 +3,7 @@
 
 #include "exportprogressdialog.h"
 #include "exporttext.h"
+#include "widgets/kit/dialoghost.h"
 #include "widgets/kit/nestedloop.h"
 
 #include <QAbstractItemModel>
@@ -55,7 +56,7 @@ public:
         m_step = qMax(1, m_rows / 100);
         // The window needs a widget application; without one the export simply runs.
         if (showProgress && qobject_cast<QApplication *>(QCoreApplication::instance())) {
-            m_dialog.reset(new ExportProgressDialog);
+            m_dialog.reset(new ExportProgressDialog(DialogHost::mainWindow()));
             m_dialog->show();
             followRows(columnCount);
         }

@@ -1661,9 +1661,6 @@ private:
                     target->reject();
                     return;
                 }
-                exportFileChosen(armed, target, path, leaveInExport, cancel);
-                if (leaveInExport)
-                    later([this, how] { leave(how, true); });
                 // Typed into the name line as an operator would: selectFile()
                 // leaves a focused line as it is, and the dialog then only
                 // opens the folder.
@@ -1671,6 +1668,12 @@ private:
                     name->setText(path);
                 else
                     target->selectFile(path);
+                // The name as the dialog gives it: typed without an extension,
+                // it gets the chosen type's.
+                const QString chosen = target->selectedFiles().value(0, path);
+                exportFileChosen(armed, target, chosen, leaveInExport, cancel);
+                if (leaveInExport)
+                    later([this, how] { leave(how, true); });
                 static_cast<QDialog *>(target.data())->accept(); // as the Save button does
             });
             return;

@@ -9,6 +9,7 @@
 #include "charts/realtime/realtimechartitem.h"
 #include "pages/items/stalelook.h"
 #include "pages/scadascene.h"
+#include "widgets/kit/dialoghost.h"
 #include "widgets/kit/pagewindows.h"
 
 #include <QGraphicsView>
@@ -45,9 +46,7 @@ DetachDialog *DetachDialog::openFor(const QGraphicsItem *source, const RealTimeC
     const bool qtChart = copy->ChartType == CHART_BAR || copy->ChartType == CHART_PIE ||
                          dynamic_cast<const QtChartItem *>(source);
     // Owned by the window showing the page, so it goes with it.
-    const QGraphicsScene *scene = source->scene();
-    QWidget *owner = scene && !scene->views().isEmpty() ? scene->views().constFirst()->window() : nullptr;
-    auto *window = new DetachDialog(owner);
+    auto *window = new DetachDialog(DialogHost::windowShowing(source));
     // It shows the page's chart: it goes when the pages are unloaded.
     PageWindows::adopt(window);
     if (!line && !qtChart) {

@@ -44,6 +44,7 @@
 #include <QTextTable>
 
 #include "projectfiles/numberrange.h"
+#include "widgets/kit/dialoghost.h"
 
 #include <cmath>
 #include <cstring>
@@ -833,7 +834,7 @@ void ScadaObject::setRegisterValue()
         return;
     if (!WriteAccess::rolesAllowWrites(m_roles))
         return;
-    StatusMesageDialog dialog(StatusValueInput);
+    StatusMesageDialog dialog(StatusValueInput, DialogHost::windowFor(this));
     if (m_data->limitsActive)
         dialog.setLimits(m_data->lowLimit, m_data->highLimit);
     dialog.setInitialValue(static_cast<float>(m_values.i[SlotEventTarget]));
@@ -869,7 +870,7 @@ void ScadaObject::connectWarning()
 
 void ScadaObject::showWriteRefusal(const QString &text)
 {
-    StatusMesageDialog dialog(StatusMessage);
+    StatusMesageDialog dialog(StatusMessage, DialogHost::windowFor(this));
     dialog.showDialog(text, tr("Sentrova Client"), IconWarning, QMessageBox::Ok);
     NestedLoop::exec(this, &dialog);
 }

@@ -3,6 +3,7 @@
 #include "core/comm.h"
 #include "core/coreapp.h"
 #include "projectfiles/tagdatabase/tagchannelitemmodel.h"
+#include "widgets/kit/dialoghost.h"
 #include "widgets/kit/pagewindows.h"
 #include "widgets/kit/statusmesagedialog.h"
 
@@ -32,7 +33,7 @@ void WriteRefusalNotice::onWriteUnconfirmed(int tagId)
     }
     // Not run modally: the refusal arrives seconds after the click, while the
     // operator may be doing something else.
-    auto *dialog = new StatusMesageDialog(StatusMessage);
+    auto *dialog = new StatusMesageDialog(StatusMessage, DialogHost::windowFor(this));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setModal(false);
     connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);

@@ -24,6 +24,7 @@
 #include "reports/queries/timeintervalwidget.h"
 #include "reports/window/navbar.h"
 #include "widgets/kit/animatedtreeview.h"
+#include "widgets/kit/currentpagesize.h"
 #include "widgets/kit/datetimetyping.h"
 #include "widgets/kit/mtreeview.h"
 #include "widgets/kit/nestedloop.h"
@@ -214,6 +215,9 @@ void ReportWidget::initClass()
     });
     connect(ui->widget_alarmReporting, &AlarmReporting::saveQueryRequested, this,
             &ReportWidget::saveLatestQuery);
+    // The window scrolls on a small screen: each page asks for its own room
+    // only, so the home tiles do not scroll for the width of a query form.
+    CurrentPageSize::followAll(this);
 }
 
 void ReportWidget::applyReportLocale()

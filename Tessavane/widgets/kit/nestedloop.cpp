@@ -1,13 +1,13 @@
 #include "nestedloop.h"
 
-#include "screenfit.h"
+#include "dialoghost.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QList>
 #include <QMenu>
-#include <QScreen>
+#include <QRegularExpression>
 
 #include <utility>
 
@@ -159,33 +159,12 @@ bool wait(const QObject *owner, QEventLoop &loop, QEventLoop::ProcessEventsFlags
     return runUnended(owner, [&loop, flags] { loop.exec(flags); });
 }
 
-namespace {
-
-// Qt centres a dialog without a parent on the screen, which may lie beside the
-// window the operator works in: it opens over that window instead, on screen.
-void placeOverActiveWindow(QDialog *dialog)
-{
-    if (dialog->parentWidget() || dialog->testAttribute(Qt::WA_Moved))
-        return;
-    QWidget *window = QApplication::activeWindow();
-    if (!window || window == dialog)
-        return;
-    dialog->adjustSize();
-    // Not shown yet, the dialog has no frame: it gets one like the window's.
-    QRect frame(QPoint(), dialog->size() + window->frameGeometry().size() - window->size());
-    frame.moveCenter(window->frameGeometry().center());
-    if (QScreen *screen = window->screen())
-        frame = fittedToScreen(frame, screen->availableGeometry());
-    dialog->move(frame.topLeft());
-}
-
-} // namespace
-
 std::optional<int> exec(const QObject *owner, QDialog *dialog)
 {
     if (!dialog)
         return std::nullopt;
-    placeOverActiveWindow(dialog);
+    // Without a parent Qt would centre it on the screen, beside the window it is about.
+    DialogHost::adopt(dialog, owner);
     return run(owner, dialog, [dialog] { return dialog->exec(); });
 }
 
@@ -211,7 +190,7 @@ std::optional<QMessageBox::StandardButton> message(const QObject *owner, QMessag
                                                    QMessageBox::StandardButtons buttons,
                                                    QMessageBox::StandardButton defaultButton)
 {
-    QMessageBox box(icon, title, text, buttons, parent);
+    QMessageBox box(icon, title, text, buttons, DialogHost::parentFor(parent, owner));
     box.setDefaultButton(defaultButton);
     const std::optional<int> result = exec(owner, &box);
     if (!result)
@@ -222,9 +201,18 @@ std::optional<QMessageBox::StandardButton> message(const QObject *owner, QMessag
 QString saveFileName(const QObject *owner, QWidget *parent, const QString &caption, const QString &folder,
                      const QString &filter)
 {
-    QFileDialog dialog(parent, caption, folder, filter);
+    QFileDialog dialog(DialogHost::parentFor(parent, owner), caption, folder, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
+    // A name typed without an extension gets the chosen type's (its first
+    // pattern's): "report" saved as an Excel file becomes report.xlsx.
+    const auto takeSuffix = [&dialog](const QString &chosen) {
+        const QRegularExpressionMatch match =
+            QRegularExpression(QStringLiteral("\\*\\.([A-Za-z0-9]+)")).match(chosen);
+        dialog.setDefaultSuffix(match.hasMatch() ? match.captured(1) : QString());
+    };
+    takeSuffix(dialog.selectedNameFilter());
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, takeSuffix);
     if (!accepted(owner, &dialog))
         return QString();
     return dialog.selectedFiles().value(0);

@@ -72,7 +72,8 @@ bool yield(const QObject *owner);
 bool wait(const QObject *owner, QEventLoop &loop,
           QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents);
 // QDialog::exec() for a handler of the owner: the dialog's result, or nothing
-// when the owner is gone or a teardown ended the dialog.
+// when the owner is gone or a teardown ended the dialog. A dialog without a
+// parent is given the window the owner belongs to (DialogHost).
 std::optional<int> exec(const QObject *owner, QDialog *dialog);
 // True only when the dialog was accepted and its owner still exists.
 bool accepted(const QObject *owner, QDialog *dialog);
@@ -80,6 +81,8 @@ bool accepted(const QObject *owner, QDialog *dialog);
 // was chosen, the owner is gone or a teardown closed the menu.
 QAction *exec(const QObject *owner, QMenu *menu, const QPoint &globalPos);
 // A message box with the given buttons: the button pressed, or nothing as above.
+// Without a parent it goes over the window the owner belongs to, as does the
+// save-file dialog below.
 std::optional<QMessageBox::StandardButton>
 message(const QObject *owner, QMessageBox::Icon icon, QWidget *parent, const QString &title,
         const QString &text, QMessageBox::StandardButtons buttons = QMessageBox::Ok,

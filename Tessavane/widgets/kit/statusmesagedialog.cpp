@@ -91,7 +91,8 @@ StatusMesageDialog::StatusMesageDialog(StatusDialogType type, QWidget *parent)
     m_autoCloseTimer->setSingleShot(true);
     connect(m_autoCloseTimer, &QTimer::timeout, this, &StatusMesageDialog::closeAway);
     setModal(true);
-    setWindowFlags(Qt::CustomizeWindowHint);
+    // A window of its own (its own title band, no system frame), also with a parent.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint);
     ui->progressBar->setValue(0);
     ui->progressBar->hide();
     if (m_type == StatusMessage) {

@@ -81,6 +81,7 @@ private slots:
     void contentNeverGrowsTheWindow();
     void loginBoxKeepsItsWidth_data();
     void loginBoxKeepsItsWidth();
+    void loginBoxLiesUnderTheLogo();
     void alarmSplitGivesTheListATenth_data();
     void alarmSplitGivesTheListATenth();
 
@@ -181,11 +182,15 @@ void TstMainWindow::rememberedLoginStartsAtOnce()
 void TstMainWindow::reportPagesKeepThePageSelector_data()
 {
     QTest::addColumn<bool>("autologin");
+    QTest::addColumn<bool>("loggedIn");
     QTest::addColumn<int>("page");
     QTest::addColumn<bool>("visible");
-    QTest::newRow("chart page: the Alarms tab stays reachable") << false << 4 << true;
-    QTest::newRow("home page") << false << 0 << true;
-    QTest::newRow("auto-login home page stays without selector") << true << 0 << false;
+    QTest::newRow("chart page: the Alarms tab stays reachable") << false << false << 4 << true;
+    QTest::newRow("home page") << false << false << 0 << true;
+    QTest::newRow("auto-login home page stays without selector") << true << false << 0 << false;
+    // The login shows the selector; the check mark of its action stays cleared.
+    QTest::newRow("auto-login, logged in: the tag logs keep it") << true << true << 1 << true;
+    QTest::newRow("logged in: the tag logs keep it") << false << true << 1 << true;
 }
 
 // Report pages never hide or show the page selector: it carries the Alarms tab and is the
@@ -193,6 +198,7 @@ void TstMainWindow::reportPagesKeepThePageSelector_data()
 void TstMainWindow::reportPagesKeepThePageSelector()
 {
     QFETCH(bool, autologin);
+    QFETCH(bool, loggedIn);
     QFETCH(int, page);
     QFETCH(bool, visible);
     const QStringList arguments =
@@ -200,6 +206,8 @@ void TstMainWindow::reportPagesKeepThePageSelector()
                                 "-server",   "127.0.0.1", "-port",    "3344"}
                   : NoArguments;
     m_window = std::make_unique<MainWindow>(nullptr, arguments);
+    if (loggedIn)
+        m_window->authenticationEvent(true);
     m_window->onReportPageChanged(page);
     // The page area is shown only after a login: ask the selector itself.
     FancyTabWidget *tabs = m_window->tabWidget();
@@ -513,6 +521,21 @@ void TstMainWindow::loginBoxKeepsItsWidth_data()
     QTest::addColumn<bool>("error");
     QTest::newRow("status line") << false;
     QTest::newRow("error text") << true;
+}
+
+// The logo and the login box share their columns: the box lies right under the
+// logo, edge to edge, not at the left of a wider logo.
+void TstMainWindow::loginBoxLiesUnderTheLogo()
+{
+    QVERIFY(showWindow());
+    m_window->resize(1024, 700);
+    settle();
+    QWidget *box = m_window->findChild<QWidget *>(QStringLiteral("widget_loginBox"));
+    QVERIFY(box);
+    const QRect logo = ui()->label_tolvarin->geometry();
+    QCOMPARE(box->parentWidget(), ui()->label_tolvarin->parentWidget());
+    QCOMPARE(box->geometry().left(), logo.left());
+    QCOMPARE(box->geometry().right(), logo.right());
 }
 
 // A long status or error text wraps inside the login box; the box stays as wide

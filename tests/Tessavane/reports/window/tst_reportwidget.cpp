@@ -3,6 +3,7 @@
 #include "projectfiles/tagdatabase/tagchannelitemmodel.h"
 #include "reports/window/reportwidget.h"
 #include "widgets/kit/animatedtreeview.h"
+#include "widgets/kit/lazypage.h"
 #include "widgets/kit/mtreeview.h"
 
 #include "reports/engine/slidingstackedwidget.h"
@@ -19,6 +20,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QStandardItemModel>
@@ -29,6 +32,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 class TestReportWidget : public QObject
 {
@@ -38,6 +42,7 @@ private slots:
     void init();
     void cleanup();
     void startsOnHome();
+    void scrollsOnlyForTheShownPage();
     void navigation_data();
     void navigation();
     void answerShownInTable();
@@ -80,6 +85,39 @@ void TestReportWidget::startsOnHome()
     QCOMPARE(m_window->pageHistory(), QList<int>{0});
     QCOMPARE(m_window->form()->stackedWidget->currentIndex(), 0);
     QVERIFY(!m_window->form()->toolButton_reportTemplates->isVisibleTo(m_window));
+}
+
+// The Reports tab scrolls where the window is narrower than its page needs:
+// the home tiles need far less than a result's chart and table, and must not
+// scroll for them while they are shown.
+void TestReportWidget::scrollsOnlyForTheShownPage()
+{
+    delete std::exchange(m_window, nullptr); // this one goes with the tab
+    ReportWidget *window = nullptr;
+    LazyPage tab(
+        [this, &window](QWidget *holder) { return window = new ReportWidget(&m_db->model, holder); });
+    tab.content();
+    auto *scroll = tab.findChild<QScrollArea *>();
+    QVERIFY(scroll);
+    Ui::ReportWidget *form = window->form();
+    QWidget *wide = form->stackedWidget_tagReport->widget(3); // the result's chart and table
+    const int homeNeeds =
+        form->page_0->minimumSizeHint().width() + form->widget_savedContainer->sizeHint().width();
+    QVERIFY2(homeNeeds + 100 < wide->minimumSizeHint().width(), "the fixture needs a wide page");
+    // As wide as the home page needs, with room to spare, not as the result page.
+    tab.resize(homeNeeds + 100, 2000);
+    tab.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tab));
+    QTRY_COMPARE(window->width(), scroll->viewport()->width());
+    QVERIFY(!scroll->horizontalScrollBar()->isVisible());
+
+    // The result page does scroll, and the home page no longer once back on it.
+    window->navigateTo(ReportWidget::PageChart);
+    QTRY_COMPARE(form->stackedWidget_tagReport->currentWidget(), wide);
+    QTRY_VERIFY(scroll->horizontalScrollBar()->isVisible());
+    window->navigateTo(ReportWidget::PageHome);
+    QTRY_COMPARE(form->stackedWidget->currentIndex(), 0);
+    QTRY_VERIFY(!scroll->horizontalScrollBar()->isVisible());
 }
 
 // Buttons by object name; "back" is any of the window's back buttons.
@@ -469,7 +507,10 @@ void TestReportWidget::exportWritesOrSaysWhyNot()
     widget->click();
     answering.stop();
     answer();
-    const bool written = QFileInfo(path).size() > 0;
+    // Typed without an extension, the name gets the chosen type's.
+    const QFileInfoList made =
+        QFileInfo(path).dir().entryInfoList({QFileInfo(path).fileName() + ".*"}, QDir::Files);
+    const bool written = made.size() == 1 && made.constFirst().size() > 0;
     // One or the other, never both, never neither.
     QVERIFY2(written == told.isEmpty(),
              qPrintable(QStringLiteral("written: %1, told: \"%2\"").arg(written).arg(told)));

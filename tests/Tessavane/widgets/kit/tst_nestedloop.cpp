@@ -3,9 +3,16 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QGraphicsView>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <functional>
@@ -25,8 +32,10 @@ private slots:
     void noLoopStartsWhileTeardownWaits();
     void processEventsGuardsItsOwner();
     void waitSeesItsJobThroughAndHoldsTeardowns();
-    void dialogOpensOverTheActiveWindow_data();
-    void dialogOpensOverTheActiveWindow();
+    void dialogOpensOverItsOwnersWindow_data();
+    void dialogOpensOverItsOwnersWindow();
+    void savedNameGetsTheTypesExtension_data();
+    void savedNameGetsTheTypesExtension();
 };
 
 namespace {
@@ -241,50 +250,126 @@ void TstNestedLoop::waitSeesItsJobThroughAndHoldsTeardowns()
     QTRY_VERIFY(tornDown);
 }
 
-void TstNestedLoop::dialogOpensOverTheActiveWindow_data()
+void TstNestedLoop::dialogOpensOverItsOwnersWindow_data()
 {
-    QTest::addColumn<QSize>("dialogSize");
-    QTest::addColumn<QPoint>("placedAt"); // by the dialog's own code; null for none
-    QTest::addColumn<bool>("centred");    // else its frame's top left is expected
-    QTest::addColumn<QPoint>("topLeft");
-    // The window is 300 x 200 at (20, 20) of the 800 x 600 screen.
-    QTest::newRow("centred on the window") << QSize(200, 100) << QPoint() << true << QPoint();
-    QTest::newRow("kept on the screen") << QSize(400, 300) << QPoint() << false << QPoint(0, 0);
-    QTest::newRow("placed by its own code")
-        << QSize(200, 100) << QPoint(500, 400) << false << QPoint(500, 400);
+    QTest::addColumn<QString>("kind");      // "dialog" or "message box"
+    QTest::addColumn<QString>("owner");     // "window" or "page item" (in the window's page)
+    QTest::addColumn<QSize>("dialogSize");  // for a dialog
+    QTest::addColumn<QPoint>("placedAt");   // by the dialog's own code; null for none
+    QTest::addColumn<QString>("placement"); // "centred", "on screen" or "kept"
+    // The owner's window is 400 x 300 at (100, 100) of the 800 x 600 screen;
+    // another window, the active one, lies at its bottom right.
+    QTest::newRow("centred on the window") << "dialog"
+                                           << "window" << QSize(200, 100) << QPoint() << "centred";
+    QTest::newRow("kept on the screen") << "dialog"
+                                        << "window" << QSize(700, 300) << QPoint() << "on screen";
+    QTest::newRow("placed by its own code") << "dialog"
+                                            << "window" << QSize(200, 100) << QPoint(500, 400) << "kept";
+    QTest::newRow("opened by a page item") << "dialog"
+                                           << "page item" << QSize(200, 100) << QPoint() << "centred";
+    QTest::newRow("message box") << "message box"
+                                 << "window" << QSize() << QPoint() << "centred";
+    QTest::newRow("message box of a page item") << "message box"
+                                                << "page item" << QSize() << QPoint() << "centred";
 }
 
-// A dialog without a parent (message, value entry, acknowledgement) opens over
-// the window the operator works in, not at the middle of the screen.
-void TstNestedLoop::dialogOpensOverTheActiveWindow()
+// A dialog made without a parent (message, value entry, acknowledgement)
+// opens over the window its owner lies in, not at the middle of the screen nor
+// over whichever window is active, and belongs to that window.
+void TstNestedLoop::dialogOpensOverItsOwnersWindow()
 {
+    QFETCH(QString, kind);
+    QFETCH(QString, owner);
     QFETCH(QSize, dialogSize);
     QFETCH(QPoint, placedAt);
-    QFETCH(bool, centred);
-    QFETCH(QPoint, topLeft);
-    if (QGuiApplication::primaryScreen()->availableGeometry() != QRect(0, 0, 800, 600))
+    QFETCH(QString, placement);
+    const QRect screen(0, 0, 800, 600);
+    if (QGuiApplication::primaryScreen()->availableGeometry() != screen)
         QSKIP("needs the offscreen platform's screen");
     QWidget window;
-    window.setGeometry(20, 20, 300, 200);
+    window.setGeometry(100, 100, 400, 300);
+    QGraphicsScene scene;
+    auto *item = scene.addText(QStringLiteral("page"));
+    auto *view = new QGraphicsView(&scene, &window);
+    view->resize(window.size());
     window.show();
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QWidget active;
+    active.setGeometry(520, 420, 200, 100);
+    active.show();
+    active.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&active));
+    const QObject *opener = owner == QLatin1String("page item") ? static_cast<QObject *>(item) : &window;
 
-    QDialog dialog;
-    dialog.setFixedSize(dialogSize);
-    if (!placedAt.isNull())
-        dialog.move(placedAt);
     QRect shownAt;
-    whileLoopRuns([&shownAt](QWidget *loop) {
+    QWidget *shownParent = nullptr;
+    whileLoopRuns([&](QWidget *loop) {
         shownAt = loop->frameGeometry();
-        answer(loop);
+        shownParent = loop->parentWidget();
+        QVERIFY(loop->isWindow());
+        if (auto *box = qobject_cast<QMessageBox *>(loop))
+            box->button(QMessageBox::Ok)->click();
+        else
+            answer(loop);
     });
-    QCOMPARE(NestedLoop::exec(&window, &dialog), std::optional<int>(QDialog::Accepted));
-    if (centred)
+    if (kind == QLatin1String("dialog")) {
+        QDialog dialog;
+        dialog.setFixedSize(dialogSize);
+        if (!placedAt.isNull())
+            dialog.move(placedAt);
+        QCOMPARE(NestedLoop::exec(opener, &dialog), std::optional<int>(QDialog::Accepted));
+    } else {
+        QCOMPARE(NestedLoop::message(opener, QMessageBox::Information, nullptr, QStringLiteral("Note"),
+                                     QStringLiteral("Done.")),
+                 std::optional<QMessageBox::StandardButton>(QMessageBox::Ok));
+    }
+    QCOMPARE(shownParent, &window);
+    const QString where = QStringLiteral("shown at %1,%2").arg(shownAt.x()).arg(shownAt.y());
+    if (placement == QLatin1String("centred"))
         QVERIFY2((shownAt.center() - window.frameGeometry().center()).manhattanLength() <= 1,
-                 qPrintable(QStringLiteral("dialog at %1,%2").arg(shownAt.x()).arg(shownAt.y())));
+                 qPrintable(where));
+    else if (placement == QLatin1String("on screen"))
+        QVERIFY2(screen.contains(shownAt) && shownAt.intersects(window.frameGeometry()), qPrintable(where));
     else
-        QCOMPARE(shownAt.topLeft(), topLeft);
+        QCOMPARE(shownAt.topLeft(), placedAt);
+}
+
+void TstNestedLoop::savedNameGetsTheTypesExtension_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("no extension typed") << "Excel File (*.xlsx)"
+                                        << "report"
+                                        << "report.xlsx";
+    QTest::newRow("its own extension") << "CSV File (*.csv)"
+                                       << "report.csv"
+                                       << "report.csv";
+    QTest::newRow("another extension kept") << "Images (*.png *.jpg *.bmp *.pdf)"
+                                            << "chart.pdf"
+                                            << "chart.pdf";
+    QTest::newRow("several types: the first") << "Images (*.png *.jpg *.bmp *.pdf)"
+                                              << "chart"
+                                              << "chart.png";
+}
+
+// The operator types a name and picks the type; the file gets its extension.
+void TstNestedLoop::savedNameGetsTheTypesExtension()
+{
+    QFETCH(QString, filter);
+    QFETCH(QString, typed);
+    QFETCH(QString, saved);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QObject owner;
+    whileLoopRuns([&](QWidget *loop) {
+        auto *dialog = qobject_cast<QFileDialog *>(loop);
+        QVERIFY(dialog);
+        dialog->selectFile(typed);
+        static_cast<QDialog *>(dialog)->accept(); // as the Save button does
+    });
+    const QString name =
+        NestedLoop::saveFileName(&owner, nullptr, QStringLiteral("Save File"), folder.path(), filter);
+    QCOMPARE(QFileInfo(name).fileName(), saved);
 }
 
 QTEST_MAIN(TstNestedLoop)
