@@ -146,8 +146,6 @@ void TstAlarmStorm::floodOfChangingEntries()
              QStringLiteral("state changes of held alarms at every push on"));
     QTRY_COMPARE_WITH_TIMEOUT(table()->rowCount(), before + Flood, 30000);
 
-    ActiveAlarmModelRunner *runner = AlarmHandler::instance()->modelManager()->runner();
-    const int offered = runner->offeredCount();
     auto oneState = [this, newestBefore] {
         QSet<QString> states;
         for (int r = 0; r < table()->rowCount(); ++r) {
@@ -156,13 +154,22 @@ void TstAlarmStorm::floodOfChangingEntries()
         }
         return states.size() == 1;
     };
-    // Several lists, each changing every entry: the table always shows one list whole.
-    for (int seen = 0; seen < 6;) {
-        QVERIFY(QTest::qWaitFor([&] { return runner->offeredCount() > offered + seen; }, 30000));
-        seen = runner->offeredCount() - offered;
-        QCOMPARE(table()->rowCount(), before + Flood);
-        QVERIFY(oneState());
-    }
+    // Several lists, each changing every entry: whenever a list has been taken over, the
+    // table shows that one list whole. (While a list goes in, in steps, the rows not yet
+    // reached still show the one before.)
+    ActiveAlarmModelManager *manager = AlarmHandler::instance()->modelManager();
+    int applied = 0;
+    int torn = 0;
+    const QMetaObject::Connection watch =
+        connect(manager, &ActiveAlarmModelManager::activeAlarmListApplied, this, [&] {
+            ++applied;
+            if (table()->rowCount() != before + Flood || !oneState())
+                ++torn;
+        });
+    const bool enough = QTest::qWaitFor([&] { return applied >= 6 || torn > 0; }, 60000);
+    disconnect(watch);
+    QCOMPARE(torn, 0);
+    QVERIFY(enough);
     QCOMPARE(CoreApp::instance()->appState(), A_RUNNING);
 
     m_sim->server()->executeCommand(QStringLiteral("churn off"));
