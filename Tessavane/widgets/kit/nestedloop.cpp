@@ -2,6 +2,8 @@
 
 #include "screenfit.h"
 
+#include "QorvexApi/slicing/workslicer.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
@@ -151,6 +153,12 @@ bool runUnended(const QObject *owner, const std::function<void()> &loop)
 
 bool yield(const QObject *owner)
 {
+    // A step of sliced work (a received frame's handling) never lets the
+    // loop in: all it would run would count as that step and wait for it.
+    // The job goes on in one piece; long jobs start after the step instead
+    // (TurnBudget::outsideSteps).
+    if (vorn::core::TurnBudget::current().inStep())
+        return true;
     return runUnended(owner, [] { QCoreApplication::processEvents(); });
 }
 
