@@ -27,7 +27,7 @@ private slots:
     void noLoopStartsWhileTeardownWaits();
     void processEventsGuardsItsOwner();
     void waitSeesItsJobThroughAndHoldsTeardowns();
-    void yieldInsideAStepRunsNoLoop();
+    void passesInsideAStepRunNothing();
     void dialogOpensOverTheActiveWindow_data();
     void dialogOpensOverTheActiveWindow();
 };
@@ -219,9 +219,9 @@ void TstNestedLoop::processEventsGuardsItsOwner()
     QTRY_VERIFY(tornDown);
 }
 
-// A job that yields, run from a step of sliced work (a received frame's
-// handling), lets nothing in: what would run would count as that step.
-void TstNestedLoop::yieldInsideAStepRunsNoLoop()
+// A job that lets events in, run from a step of sliced work (a received
+// frame's handling), lets nothing in: what would run would count as that step.
+void TstNestedLoop::passesInsideAStepRunNothing()
 {
     vorn::core::TurnBudget &budget = vorn::core::TurnBudget::current();
     const quint64 loopsBefore = budget.loopInStep().count;
@@ -231,8 +231,9 @@ void TstNestedLoop::yieldInsideAStepRunsNoLoop()
     vorn::core::WorkSlicer frame("received frame", [&] {
         QTimer::singleShot(0, &owner, [&] { posted = true; });
         const bool yielded = NestedLoop::yield(&owner);
+        const bool passed = NestedLoop::processEvents(&owner);
         postedRanInStep = posted;
-        return !yielded;
+        return !yielded || !passed;
     });
     frame.finish();
     QVERIFY(!postedRanInStep);
