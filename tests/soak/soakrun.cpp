@@ -504,6 +504,12 @@ private:
             alarmPage(true);
             return;
         }
+        // Quiet spells come on a schedule too, so every run compares its
+        // lists and texts with the server's many times.
+        if (m_clock.elapsed() >= m_nextQuietAt) {
+            quietSpell();
+            return;
+        }
         if (m_clock.elapsed() < m_quietUntil) {
             if (chance(0.5))
                 openPage();
@@ -1543,7 +1549,8 @@ private:
         sim(QStringLiteral("calm"));
         sim(QStringLiteral("hold on"));
         m_holding = true;
-        m_quietUntil = m_clock.elapsed() + between(20000, 35000);
+        m_quietUntil = m_clock.elapsed() + between(25000, 40000);
+        m_nextQuietAt = m_quietUntil + between(30000, 60000);
         record(QStringLiteral("quiet spell"));
     }
 
@@ -2373,6 +2380,7 @@ private:
     qint64 m_stayOutUntil = 0;
     qint64 m_quietUntil = 0;
     bool m_holding = false; // the simulator's tags hold their values
+    qint64 m_nextQuietAt = 30000;
     // Alarms pushed by the server reach the list within a few polls.
     static constexpr qint64 AlarmsMismatchMs = 15000;
     qint64 m_lastServerCommandAt = 0;
