@@ -2089,7 +2089,10 @@ private:
         // Only what was open before the event: a message it brings is new.
         QList<QPointer<QWidget>> open;
         for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (w != m_window.get() && w->isVisible() && w->inherits("QDialog"))
+            // The login profiles' dialogs act on the saved profiles alone, which
+            // outlive sessions and projects.
+            const bool ofProfiles = w->inherits("ProfileListDialog") || w->inherits("ProfileEditDialog");
+            if (w != m_window.get() && w->isVisible() && w->inherits("QDialog") && !ofProfiles)
                 open << w;
         }
         if (!event.isEmpty()) {
