@@ -80,6 +80,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <set>
 #include <unistd.h>
 
 #ifdef SOAK_ASAN
@@ -511,10 +512,16 @@ private:
             return;
         }
         if (m_clock.elapsed() < m_quietUntil) {
-            if (chance(0.5))
+            // Mostly pages whose texts read tags, where the texts are compared.
+            if (!m_textTabs.empty() && chance(0.4)) {
+                const int index = *std::next(m_textTabs.begin(), pick(int(m_textTabs.size())));
+                record(QStringLiteral("open page with tag texts, tab %1").arg(index));
+                later([this, index] { showTab(index); });
+            } else if (chance(0.3)) {
                 openPage();
-            else
+            } else {
                 zoomAndPan();
+            }
             return;
         }
         if (chance(0.12)) {
@@ -1994,6 +2001,8 @@ private:
             return;
         m_tagValuesAskedAt = now;
         m_probes = PageCheck::textProbes(shownPageScene());
+        if (!m_probes.isEmpty())
+            m_textTabs.insert(store()->currentTabWindow()->tabIndex);
         QStringList ids;
         for (const PageCheck::TextProbe &probe : qAsConst(m_probes)) {
             for (int id : probe.tagIds) {
@@ -2384,6 +2393,7 @@ private:
     qint64 m_quietUntil = 0;
     bool m_holding = false; // the simulator's tags hold their values
     qint64 m_nextQuietAt = 30000;
+    std::set<int> m_textTabs; // tabs whose pages have texts that read tags (ordered: replays the same)
     // Alarms pushed by the server reach the list within a few polls.
     static constexpr qint64 AlarmsMismatchMs = 15000;
     qint64 m_lastServerCommandAt = 0;
