@@ -918,6 +918,8 @@ void PageStore::onFileReady(qint64 transactionNo)
     case CMD_TAB_PAGE_FILE:
         if (!m_currentWindow || m_currentWindow->tabIndex == command->tabIndex)
             openCurrentTabPage();
+        else
+            endHiddenWait(command);
         break;
     case CMD_DIALOG_PAGE_FILE:
         if (command->page)
@@ -960,7 +962,20 @@ void PageStore::onFileFailed(qint64 transactionNo, const QString &reason)
             m_fileNotice = new MessageOverlay(view);
         m_fileNotice->show(reason, FileNoticeSeconds);
     }
+    endHiddenWait(command);
     endRequest(command);
+}
+
+void PageStore::endHiddenWait(const CommandQueueItem *command)
+{
+    // A tab page left while its file was on its way: its view stops the busy
+    // indicator it would run unseen. Shown again, the page builds from the
+    // saved file or asks again.
+    if (command->type != CMD_TAB_PAGE_FILE ||
+        (m_currentWindow && m_currentWindow->tabIndex == command->tabIndex))
+        return;
+    if (pWindowListItem_t *w = getTabAtIndex(command->tabIndex); w && w->view)
+        w->view->stopAndHideAnimation();
 }
 
 CommandQueueItem *PageStore::requestOf(qint64 transactionNo) const

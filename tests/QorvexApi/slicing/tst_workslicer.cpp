@@ -187,7 +187,7 @@ void TstWorkSlicer::eachStepIsMeasuredAlone()
         inner.finish();
         return false;
     });
-    outer.run();
+    outer.finish();
     QCOMPARE(budget.longestStep().name, "inner");
     QVERIFY(budget.longestStep().cpuMs < 40);
 
@@ -216,12 +216,12 @@ void TstWorkSlicer::eventLoopInsideAStepIsSeen()
         loop.exec();
         return false;
     });
-    plain.run();
+    plain.finish();
     QCoreApplication::sendPostedEvents();
     QCOMPARE(budget.loopInStep().count, before);
     QTest::ignoreMessage(QtWarningMsg, "The event loop ran inside a step of sliced work: looping");
-    looping.run();
-    plain.run();
+    looping.finish();
+    plain.finish();
     QCoreApplication::sendPostedEvents();
     QCOMPARE(budget.loopInStep().count, before + 1);
     QCOMPARE(budget.loopInStep().name, "looping");
