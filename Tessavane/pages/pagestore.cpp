@@ -490,6 +490,10 @@ void PageStore::leaveCurrentPage()
         return;
     if (auto *map = qobject_cast<MapPageView *>(w->mapView))
         map->setViewHidden(true);
+    // Whatever the page waited for (its file, its build), it waits unseen no
+    // more: shown again, it builds from the saved file or asks again.
+    if (w->view)
+        w->view->stopAndHideAnimation();
     if ((w->pageType == PageTypeTab || w->pageType == PageTypeLinked) && w->scene && w->view) {
         double level = 1.0;
         QPointF center;
@@ -918,8 +922,6 @@ void PageStore::onFileReady(qint64 transactionNo)
     case CMD_TAB_PAGE_FILE:
         if (!m_currentWindow || m_currentWindow->tabIndex == command->tabIndex)
             openCurrentTabPage();
-        else
-            endHiddenWait(command);
         break;
     case CMD_DIALOG_PAGE_FILE:
         if (command->page)
@@ -962,20 +964,7 @@ void PageStore::onFileFailed(qint64 transactionNo, const QString &reason)
             m_fileNotice = new MessageOverlay(view);
         m_fileNotice->show(reason, FileNoticeSeconds);
     }
-    endHiddenWait(command);
     endRequest(command);
-}
-
-void PageStore::endHiddenWait(const CommandQueueItem *command)
-{
-    // A tab page left while its file was on its way: its view stops the busy
-    // indicator it would run unseen. Shown again, the page builds from the
-    // saved file or asks again.
-    if (command->type != CMD_TAB_PAGE_FILE ||
-        (m_currentWindow && m_currentWindow->tabIndex == command->tabIndex))
-        return;
-    if (pWindowListItem_t *w = getTabAtIndex(command->tabIndex); w && w->view)
-        w->view->stopAndHideAnimation();
 }
 
 CommandQueueItem *PageStore::requestOf(qint64 transactionNo) const

@@ -132,7 +132,6 @@ private:
     QIcon tabIcon(const QString &iconName, const QString &builtIn, int tabIndex);
     void sendFileRequest(CommandQueueItem *item, const QString &fileName);
     CommandQueueItem *requestOf(qint64 transactionNo) const;
-    void endHiddenWait(const CommandQueueItem *command);
     void endRequest(CommandQueueItem *command);
     void leaveCurrentPage();
     void evictPage(pWindowListItem_t *window);

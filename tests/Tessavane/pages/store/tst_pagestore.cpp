@@ -470,9 +470,9 @@ void TstPageStore::pageLeftWhileItsFileComesStopsWaiting_data()
     QTest::newRow("file refused") << false;
 }
 
-// The operator leaves a page whose file is on its way: when the request ends,
-// the hidden page's view stops its busy indicator; shown again, the page
-// builds from the saved file or asks again.
+// The operator leaves a page whose file is on its way: the hidden page's view
+// stops its busy indicator, whatever comes of the request; shown again, the
+// page builds from the saved file or asks again.
 void TstPageStore::pageLeftWhileItsFileComesStopsWaiting()
 {
     QFETCH(bool, arrives);
@@ -483,6 +483,7 @@ void TstPageStore::pageLeftWhileItsFileComesStopsWaiting()
     const qint64 transaction = lastRequest(CMD_TAB_PAGE_FILE);
     QVERIFY(transaction);
     m_store->onRequest_change_screen(1 + 3);
+    QVERIFY(!late->view->isAnimationVisible());
     if (arrives) {
         writePageFile(projectPages().at(4));
         emit m_core->fileReady(transaction);
