@@ -3,6 +3,7 @@
 # for MINUTES minutes in all (default 60), each seed for SEED_MINUTES
 # (default 10). Stops at the first failing seed and leaves its log.
 #   scripts/soak.sh [MINUTES] [FIRST_SEED]
+# SERVERNUM: the first X display number tried (default 99).
 set -u
 cd "$(dirname "$0")/.."
 BUILD=${BUILD:-build/asan}
@@ -27,7 +28,7 @@ while [ "$(date +%s)" -lt "$end" ]; do
     [ "$minutes" -lt 1 ] && break
     log=$LOGS/seed-$SEED.log
     echo "seed $SEED for $minutes min (log: $log)"
-    if ! xvfb-run -a -s "-screen 0 1600x1200x24" "$BUILD/tests_soak/soakrun" --seed "$SEED" --duration $((minutes * 60)) >"$log" 2>&1; then
+    if ! xvfb-run -a -n "${SERVERNUM:-99}" -s "-screen 0 1600x1200x24" "$BUILD/tests_soak/soakrun" --seed "$SEED" --duration $((minutes * 60)) >"$log" 2>&1; then
         echo "seed $SEED FAILED; the end of its log:"
         tail -n 60 "$log"
         exit 1

@@ -16,30 +16,50 @@ namespace {
 // clock is a system call (about 2 us here), too dear to read around every
 // received frame; the monotonic clock is not. A step's CPU time is at most its
 // wall time, so a short step is recorded by the wall clock, and only a step
-// that ran long reads the CPU clock: what the thread spent since the last read,
-// an upper bound that holds at most the short steps before it.
+// that ran long reads the CPU clock: what the thread spent since the last read.
+// Short steps are not read one by one, but once they add up to a millisecond
+// the base is read again, so a long step's figure holds at most that much of
+// theirs. Steps taken inside the step are its own record, not this one's.
 class StepClock
 {
 public:
-    StepClock()
-        : m_cpuBase(WorkSlicer::threadCpuMs())
+    explicit StepClock(const char *name)
+        : m_name(name)
+        , m_cpuBase(WorkSlicer::threadCpuMs())
     {}
-    void start() { m_start = std::chrono::steady_clock::now(); }
-    double stepMs()
+    void start()
+    {
+        if (m_shortSinceRead >= kExactFromMs) {
+            m_cpuBase = WorkSlicer::threadCpuMs();
+            m_shortSinceRead = 0;
+        }
+        TurnBudget::current().enterStep(m_name);
+        m_start = std::chrono::steady_clock::now();
+    }
+    // Ends the step and records it; safe when the step ended the slicer.
+    void stop()
     {
         const double wall =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_start).count();
-        if (wall < kExactFromMs)
-            return wall;
-        const double cpu = WorkSlicer::threadCpuMs();
-        const double spent = cpu - m_cpuBase;
-        m_cpuBase = cpu;
-        return std::min(wall, spent);
+        double total = wall;
+        if (wall < kExactFromMs) {
+            m_shortSinceRead += wall;
+        } else {
+            const double cpu = WorkSlicer::threadCpuMs();
+            total = std::min(wall, cpu - m_cpuBase);
+            m_cpuBase = cpu;
+            m_shortSinceRead = 0;
+        }
+        TurnBudget &budget = TurnBudget::current();
+        const double inner = budget.leaveStep(total);
+        budget.recordStep(std::max(0.0, total - inner), m_name);
     }
 
 private:
     static constexpr double kExactFromMs = 1.0;
+    const char *m_name;
     double m_cpuBase;
+    double m_shortSinceRead = 0;
     std::chrono::steady_clock::time_point m_start;
 };
 
@@ -73,6 +93,55 @@ void TurnBudget::endTurn()
 {
     m_inTurn = false;
     ++m_turnsEnded;
+}
+
+void TurnBudget::outsideSteps(QObject *context, std::function<void()> call)
+{
+    if (!current().inStep()) {
+        call();
+        return;
+    }
+    QMetaObject::invokeMethod(context, std::move(call), Qt::QueuedConnection);
+}
+
+void TurnBudget::enterStep(const char *name)
+{
+    m_openSteps.push_back(OpenStep{name, 0});
+    probeLoop();
+}
+
+double TurnBudget::leaveStep(double totalCpuMs)
+{
+    if (m_openSteps.empty())
+        return 0;
+    const double inner = m_openSteps.back().innerCpuMs;
+    m_openSteps.pop_back();
+    if (!m_openSteps.empty())
+        m_openSteps.back().innerCpuMs += totalCpuMs;
+    return inner;
+}
+
+void TurnBudget::probeLoop()
+{
+    // One posted call at a time: it runs at the next pass of the event loop,
+    // which is inside a step only when that step runs a loop of its own.
+    if (m_probePosted)
+        return;
+    m_probePosted = true;
+    QMetaObject::invokeMethod(
+        m_poster.get(),
+        [this] {
+            m_probePosted = false;
+            if (m_openSteps.empty())
+                return;
+            const char *name = m_openSteps.back().name;
+            ++m_loopInStep.count;
+            m_loopInStep.name = name;
+            qWarning("The event loop ran inside a step of sliced work: %s", name);
+            if (m_loopInStepHandler)
+                m_loopInStepHandler(name);
+        },
+        Qt::QueuedConnection);
 }
 
 void TurnBudget::recordStep(double cpuMs, const char *name)
@@ -123,15 +192,15 @@ void WorkSlicer::finish()
         return;
     cancel();
     const QPointer<WorkSlicer> self(this);
-    StepClock clock;
+    StepClock clock(m_name);
     m_running = true;
     for (;;) {
         m_rerun = false;
         clock.start();
         const bool more = m_step();
+        clock.stop();
         if (!self)
             return;
-        TurnBudget::current().recordStep(clock.stepMs(), m_name);
         if (!more && !m_rerun)
             break;
     }
@@ -160,7 +229,7 @@ void WorkSlicer::slice(bool continued)
     // when other work spends every turn's time first.
     bool oneStepDue = continued;
     const QPointer<WorkSlicer> self(this);
-    StepClock clock;
+    StepClock clock(m_name);
     m_running = true;
     for (;;) {
         if (!budget.hasTime() && !oneStepDue) {
@@ -172,10 +241,10 @@ void WorkSlicer::slice(bool continued)
         const quint64 generation = m_generation;
         clock.start();
         const bool more = m_step();
+        clock.stop();
         // A step may end the work's owner, and this with it.
         if (!self)
             return;
-        budget.recordStep(clock.stepMs(), m_name);
         // Work asked for again from inside the step goes on, even after a cancel.
         if ((!more || generation != m_generation) && !m_rerun)
             break;

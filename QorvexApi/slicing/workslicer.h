@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace vorn {
 namespace core {
@@ -36,7 +37,8 @@ public:
     // The longest single step of sliced work on this thread, in thread CPU
     // time to within a millisecond (a busy machine does not lengthen a long
     // step), and whose it was: no
-    // slicing can cut a step, so this is what holds the thread longest.
+    // slicing can cut a step, so this is what holds the thread longest. A
+    // step taken inside another counts as its own, not as the outer one's.
     struct LongestStep
     {
         double cpuMs = 0;
@@ -46,16 +48,57 @@ public:
     void resetLongestStep() { m_longest = LongestStep(); }
     void recordStep(double cpuMs, const char *name);
 
+    // A step must never run the event loop: whatever the loop then runs
+    // (other work's steps, a teardown of the step's own owner, painting) would
+    // count as that step and hold the thread as long as the loop lasts. Each
+    // event-loop pass that runs while a step is under way is counted here with
+    // the innermost step's name, and the handler, when set, is called from
+    // inside that pass (where its stack shows who started the loop).
+    struct LoopInStep
+    {
+        quint64 count = 0;
+        const char *name = "";
+    };
+    LoopInStep loopInStep() const { return m_loopInStep; }
+    void setLoopInStepHandler(std::function<void(const char *name)> handler)
+    {
+        m_loopInStepHandler = std::move(handler);
+    }
+
+    // A step of sliced work is under way on this thread.
+    bool inStep() const { return !m_openSteps.empty(); }
+    // Runs the call now or, inside a step, once the step is over (from the
+    // event loop; dropped when the context is gone by then): for jobs that
+    // run long or let the event loop in, started by what a step handles.
+    static void outsideSteps(QObject *context, std::function<void()> call);
+
+    // Brackets a step, for the slicer: inner steps' time is kept apart from
+    // the outer step's, and a pass of the event loop inside it is seen.
+    void enterStep(const char *name);
+    // Returns the thread CPU time the steps inside this one took.
+    double leaveStep(double totalCpuMs);
+
 private:
     TurnBudget();
     void endTurn();
+    void probeLoop();
+
+    struct OpenStep
+    {
+        const char *name;
+        double innerCpuMs;
+    };
 
     std::unique_ptr<QObject> m_poster; // lives on the thread; takes the turn's end
     QElapsedTimer m_clock;
     bool m_inTurn = false;
+    bool m_probePosted = false;
     int m_budgetMs = DefaultBudgetMs;
     quint64 m_turnsEnded = 0;
     LongestStep m_longest;
+    LoopInStep m_loopInStep;
+    std::vector<OpenStep> m_openSteps;
+    std::function<void(const char *)> m_loopInStepHandler;
 };
 
 // Runs one long piece of work in slices within the thread's turn budget.

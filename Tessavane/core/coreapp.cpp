@@ -1012,9 +1012,11 @@ void CoreApp::receiveFilePart(const BinaryDataPart &part, qint64 transactionNo,
         else
             failed << qMakePair(transactionNo, failure);
     }
-    // After the walk: the receivers change the list.
+    // After the walk: the receivers change the list. A receiver may build a
+    // page with the file, which lets the event loop in: that starts once the
+    // received frame's handling is over.
     for (qint64 no : qAsConst(ready))
-        emit fileReady(no);
+        vorn::core::TurnBudget::outsideSteps(this, [this, no] { emit fileReady(no); });
     // Ended: later parts of it find no record, and the file may be asked for again.
     for (const auto &f : qAsConst(failed))
         failFileRequest(f.first, f.second);

@@ -490,6 +490,10 @@ void PageStore::leaveCurrentPage()
         return;
     if (auto *map = qobject_cast<MapPageView *>(w->mapView))
         map->setViewHidden(true);
+    // Whatever the page waited for (its file, its build), it waits unseen no
+    // more: shown again, it builds from the saved file or asks again.
+    if (w->view)
+        w->view->stopAndHideAnimation();
     if ((w->pageType == PageTypeTab || w->pageType == PageTypeLinked) && w->scene && w->view) {
         double level = 1.0;
         QPointF center;

@@ -80,6 +80,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <set>
 #include <unistd.h>
 
 #ifdef SOAK_ASAN
@@ -270,6 +271,12 @@ public:
         connect(CoreApp::instance(), &CoreApp::guiStateChanged, this, [this](GuiStates state) {
             m_guiState = state;
             m_heartbeat->setLoading(state == GUI_LOADING_PROJECT);
+        });
+        // A step that runs the event loop is failed from inside that loop,
+        // where the stack shows who started it.
+        vorn::core::TurnBudget::current().setLoopInStepHandler([this](const char *name) {
+            fail(QStringLiteral("the event loop ran inside a step of sliced GUI-thread work (%1)")
+                     .arg(QLatin1String(name)));
         });
         m_tick.setSingleShot(true);
         connect(&m_tick, &QTimer::timeout, this, [this] { step(); });
@@ -463,6 +470,7 @@ private:
 
     void act()
     {
+        endQuietSpell();
         // An export asked for at the last action opened no file dialog.
         m_leaveInExport = false;
         m_armedExport = ArmedExport();
@@ -497,19 +505,31 @@ private:
             alarmPage(true);
             return;
         }
+        // Quiet spells come on a schedule too, so every run compares its
+        // lists and texts with the server's many times.
+        if (m_clock.elapsed() >= m_nextQuietAt) {
+            quietSpell();
+            return;
+        }
         if (m_clock.elapsed() < m_quietUntil) {
-            if (chance(0.5))
+            // Mostly pages whose texts read tags, where the texts are compared.
+            if (!m_textTabs.empty() && chance(0.4)) {
+                const int index = *std::next(m_textTabs.begin(), pick(int(m_textTabs.size())));
+                record(QStringLiteral("open page with tag texts, tab %1").arg(index));
+                later([this, index] { showTab(index); });
+            } else if (chance(0.3)) {
                 openPage();
-            else
+            } else {
                 zoomAndPan();
+            }
             return;
         }
         if (chance(0.12)) {
             fault();
             return;
         }
-        static const std::vector<double> weights{22, 28, 8, 5, 1, 8, 4, 2, 3, 5, 4, 4,
-                                                 2,  2,  3, 3, 3, 3, 2, 1, 6, 3, 2};
+        static const std::vector<double> weights{22, 28, 8, 5, 1, 8, 4, 2, 3, 5, 4, 4, 2,
+                                                 2,  3,  3, 3, 3, 2, 1, 6, 3, 2, 3, 2, 2};
         switch (std::discrete_distribution<int>(weights.begin(), weights.end())(m_rng)) {
         case 0:
             openPage();
@@ -586,6 +606,15 @@ private:
         case 22:
             quietSpell();
             break;
+        case 23:
+            cutAnswerThenNext();
+            break;
+        case 24:
+            slowServer();
+            break;
+        case 25:
+            logOutDuringWrite();
+            break;
         }
     }
 
@@ -609,6 +638,68 @@ private:
             openPage();
         else
             reports(0);
+    }
+
+    // An answer cut in its middle by a dropped link (a requested file, a
+    // report, a trend, a project download), and once connected again the next
+    // request of that kind: nothing of the failed one may leak into it.
+    void cutAnswerThenNext()
+    {
+        static const char *const kinds[] = {"file", "report", "trend", "project"};
+        const int kind = pick(4);
+        const int report = 1 + pick(3);
+        sim(QStringLiteral("drop-in %1").arg(QLatin1String(kinds[kind])));
+        const auto ask = [this, kind, report] {
+            if (kind == 1)
+                reports(report);
+            else if (kind == 3)
+                sim(QStringLiteral("bump-version"));
+            else if (kind == 2 && report == 1)
+                reports(0);
+            else
+                openPage();
+        };
+        ask();
+        QTimer::singleShot(between(4000, 9000), this, [this, ask] {
+            if (store() && running())
+                ask();
+        });
+    }
+
+    // A server slow to answer every request (now and then slower than the
+    // client waits): pages, queries and writes asked for meanwhile.
+    void slowServer()
+    {
+        const int ms = chance(0.2) ? between(16000, 25000) : between(1000, 8000);
+        const int spell = between(10000, 40000);
+        sim(QStringLiteral("slow-answers %1").arg(ms));
+        undoLater(spell, QStringLiteral("slow-answers 0"));
+        // Answers asked for at the spell's end still come that much later.
+        m_scenarioUntil = qMax(m_scenarioUntil, m_clock.elapsed() + spell + ms + 5000);
+        const int what = pick(3);
+        if (what == 0)
+            openPage();
+        else if (what == 1)
+            reports();
+        else
+            touchItem();
+    }
+
+    // A write on its way, the server slow to acknowledge it, when the
+    // operator logs out.
+    void logOutDuringWrite()
+    {
+        const int ms = between(1000, 4000);
+        sim(QStringLiteral("slow-answers %1").arg(ms));
+        undoLater(ms + 2000, QStringLiteral("slow-answers 0"));
+        m_scenarioUntil = qMax(m_scenarioUntil, m_clock.elapsed() + 2 * ms + 7000);
+        touchItem();
+        QTimer::singleShot(between(200, ms), this, [this] {
+            if (!loggedOut()) {
+                record(QStringLiteral("log out during a write"));
+                ui()->actionLog_out->trigger();
+            }
+        });
     }
 
     // A query or export of the Reports tab, and the tab left before it ends:
@@ -1455,15 +1546,27 @@ private:
 
     // A quiet spell: every fault undone at once, then a while of plain
     // operator work with no server command, in which the alarm list must come
-    // to hold what the server lists.
+    // to hold what the server lists. The plant holds still meanwhile, so every
+    // page text reads values that have held long enough to be compared.
     void quietSpell()
     {
         for (const auto &undo : qAsConst(m_undos))
             sim(undo.second);
         m_undos.clear();
         sim(QStringLiteral("calm"));
-        m_quietUntil = m_clock.elapsed() + between(20000, 35000);
+        sim(QStringLiteral("hold on"));
+        m_holding = true;
+        m_quietUntil = m_clock.elapsed() + between(25000, 40000);
+        m_nextQuietAt = m_quietUntil + between(30000, 60000);
         record(QStringLiteral("quiet spell"));
+    }
+
+    void endQuietSpell()
+    {
+        if (!m_holding || m_clock.elapsed() < m_quietUntil)
+            return;
+        m_holding = false;
+        sim(QStringLiteral("hold off"));
     }
 
     // The main window as an operator handles it over a shift: resized,
@@ -1901,6 +2004,8 @@ private:
             return;
         m_tagValuesAskedAt = now;
         m_probes = PageCheck::textProbes(shownPageScene());
+        if (!m_probes.isEmpty())
+            m_textTabs.insert(store()->currentTabWindow()->tabIndex);
         QStringList ids;
         for (const PageCheck::TextProbe &probe : qAsConst(m_probes)) {
             for (int id : probe.tagIds) {
@@ -1996,7 +2101,10 @@ private:
         // Only what was open before the event: a message it brings is new.
         QList<QPointer<QWidget>> open;
         for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (w != m_window.get() && w->isVisible() && w->inherits("QDialog"))
+            // The login profiles' dialogs act on the saved profiles alone, which
+            // outlive sessions and projects.
+            const bool ofProfiles = w->inherits("ProfileListDialog") || w->inherits("ProfileEditDialog");
+            if (w != m_window.get() && w->isVisible() && w->inherits("QDialog") && !ofProfiles)
                 open << w;
         }
         if (!event.isEmpty()) {
@@ -2286,6 +2394,9 @@ private:
     bool m_exitQuestion = false;
     qint64 m_stayOutUntil = 0;
     qint64 m_quietUntil = 0;
+    bool m_holding = false; // the simulator's tags hold their values
+    qint64 m_nextQuietAt = 30000;
+    std::set<int> m_textTabs; // tabs whose pages have texts that read tags (ordered: replays the same)
     // Alarms pushed by the server reach the list within a few polls.
     static constexpr qint64 AlarmsMismatchMs = 15000;
     qint64 m_lastServerCommandAt = 0;

@@ -37,6 +37,9 @@ struct Scenario
     bool corruptPartOnce = false;       // one part of the next project download has a broken zlib stream
     bool cutTrends = false;             // trend answers sent whole but with their content cut in half
     bool dropDuringTrendOnce = false;   // drop in the middle of the next trend answer
+    bool dropDuringFileOnce = false;    // drop in the middle of the next requested file or component
+    bool dropDuringReportOnce = false;  // drop in the middle of the next report answer
+    int slowAnswersMs = 0;              // every answer to a request waits this long (0: none)
 };
 
 // Everything the simulated server is told at start.

@@ -437,33 +437,51 @@ void SimServer::messageReceived(PeerLink *link, const msg::Message &message)
         log(QStringLiteral("dropped message %1 from %2: not logged in").arg(id).arg(link->remoteAddress()));
         return;
     }
-    switch (id) {
+    // A slow server: requests wait before they are handled; tag polls, clocks and
+    // acknowledgements do not. The answer goes on the connection it was asked on.
+    const bool request = id == 21 || id == 23 || id == 30 || id == 32 || id == 35 || id == 39 || id == 100;
+    if (request && mOptions.scenario.slowAnswersMs > 0) {
+        const quint64 serial = session->serial;
+        QTimer::singleShot(mOptions.scenario.slowAnswersMs, this, [this, link, serial, message] {
+            Session *s = sessionOf(link);
+            if (s && s->serial == serial && s->loggedIn && !s->closing) {
+                handleRequest(*s, message);
+            }
+        });
+        return;
+    }
+    handleRequest(*session, message);
+}
+
+void SimServer::handleRequest(Session &session, const msg::Message &message)
+{
+    switch (message.getMsgId()) {
     case 16:
-        handleTagRequest(*session, message);
+        handleTagRequest(session, message);
         break;
     case 21:
-        handleWrite(*session, message);
+        handleWrite(session, message);
         break;
     case 23:
-        handleTrendRequest(*session, message);
+        handleTrendRequest(session, message);
         break;
     case 27:
-        handleAcknowledge(*session, message);
+        handleAcknowledge(session, message);
         break;
     case 30:
-        handleReportRequest(*session, message);
+        handleReportRequest(session, message);
         break;
     case 32:
-        handleProjectRequest(*session);
+        handleProjectRequest(session);
         break;
     case 35:
-        handleDbQuery(*session, message);
+        handleDbQuery(session, message);
         break;
     case 39:
-        handleFileRequest(*session, message);
+        handleFileRequest(session, message);
         break;
     case 100:
-        handleJson(*session, message);
+        handleJson(session, message);
         break;
     default:
         break; // ids this server does not answer
@@ -649,6 +667,11 @@ void SimServer::queueTransfer(Session &session, int responseType, const QByteArr
     if (responseType == TrendDataResponse && mOptions.scenario.dropDuringTrendOnce) {
         transfer.dropHalfway = true;
         mOptions.scenario.dropDuringTrendOnce = false;
+    }
+    if ((responseType == FileDataResponse || responseType == ComxDataResponse) &&
+        mOptions.scenario.dropDuringFileOnce) {
+        transfer.dropHalfway = true;
+        mOptions.scenario.dropDuringFileOnce = false;
     }
     if (isProject) {
         session.projectTransferActive = true;
@@ -868,6 +891,13 @@ void SimServer::handleReportRequest(Session &session, const msg::Message &messag
             .arg(query.contentType)
             .arg(query.limitRowCount));
     // Report answers are not matched by the client; the number is echoed anyway.
+    if (mOptions.scenario.dropDuringReportOnce) {
+        mOptions.scenario.dropDuringReportOnce = false;
+        const QByteArray bytes = frame(session, answer, message.getTransactionId());
+        writeFrame(session, bytes.left(bytes.size() / 2));
+        dropSession(session, QStringLiteral("drop-in report scenario"));
+        return;
+    }
     send(session, answer, message.getTransactionId());
 }
 
@@ -1246,6 +1276,21 @@ QString SimServer::tagValues(const QString &argument) const
     return QStringLiteral("tag values for %1: %2").arg(only->user.name, entries.join(QLatin1Char(' ')));
 }
 
+QString SimServer::dropIn(const QString &kind)
+{
+    Scenario &s = mOptions.scenario;
+    bool *flags[] = {&s.dropDuringTrendOnce, &s.dropDuringFileOnce, &s.dropDuringReportOnce,
+                     &s.dropDuringDownload};
+    static const QStringList kinds{QStringLiteral("trend"), QStringLiteral("file"), QStringLiteral("report"),
+                                   QStringLiteral("project")};
+    const int index = kinds.indexOf(kind.toLower());
+    if (index < 0) {
+        return QStringLiteral("usage: drop-in trend|file|report|project");
+    }
+    *flags[index] = true;
+    return QStringLiteral("the next %1 answer will be cut").arg(kinds.at(index));
+}
+
 QString SimServer::commandHelp()
 {
     return QStringLiteral(
@@ -1260,6 +1305,7 @@ QString SimServer::commandHelp()
         "  flood N                 raise N log entries at once over the alarms in turn (several\n"
         "                          entries per alarm when N exceeds them) and hold them\n"
         "  churn on|off            held storm and flood entries change state at every push\n"
+        "  hold on|off             every tag keeps its value from now (writes still take)\n"
         "  calm                    end the storm and flood: their alarms leave the list\n"
         "  silent N                send nothing for N seconds (the client's watchdog fires)\n"
         "  drop-answers KIND N     take the next N requests of a kind and never answer them\n"
@@ -1277,6 +1323,9 @@ QString SimServer::commandHelp()
         "                          beyond their count\n"
         "  cut-trends on|off       trend answers sent with their content cut in half\n"
         "  drop-trend              drop in the middle of the next trend answer\n"
+        "  drop-in KIND            drop in the middle of the next answer of a kind (trend, file,\n"
+        "                          report, project)\n"
+        "  slow-answers MS         every request waits MS before it is answered (tag polls do not)\n"
         "  second-first on|off     greet again after the acceptance\n"
         "  refuse-logins on|off    refuse every login\n"
         "  version-zero on|off     logins get project version 0\n"
@@ -1343,6 +1392,17 @@ QString SimServer::executeCommand(const QString &line)
     if (command == QLatin1String("churn")) {
         return onOff(mChurn, "state changes of held alarms at every push");
     }
+    if (command == QLatin1String("hold")) {
+        if (argument != QLatin1String("on") && argument != QLatin1String("off")) {
+            return QStringLiteral("usage: hold on|off");
+        }
+        if (argument == QLatin1String("on")) {
+            mTags.hold(now());
+        } else {
+            mTags.release(now());
+        }
+        return QStringLiteral("tag values held: %1").arg(argument);
+    }
     if (command == QLatin1String("calm")) {
         return calmStorm();
     }
@@ -1394,6 +1454,12 @@ QString SimServer::executeCommand(const QString &line)
     if (command == QLatin1String("drop-trend")) {
         s.dropDuringTrendOnce = true;
         return QStringLiteral("the next trend answer will be cut");
+    }
+    if (command == QLatin1String("drop-in")) {
+        return dropIn(argument);
+    }
+    if (command == QLatin1String("slow-answers")) {
+        return boundedNumber(s.slowAnswersMs, 0, 600000, "answers wait (ms)");
     }
     if (command == QLatin1String("junk")) {
         return onOff(s.junkBetweenFrames, "junk between frames");

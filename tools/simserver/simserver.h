@@ -93,6 +93,8 @@ private:
     void sendNextPart(Session &session);
 
     // Handling.
+    void handleRequest(Session &session, const vorn::ruvo::msg::Message &message);
+    QString dropIn(const QString &kind);
     void handleConnectionRequest(Session &session);
     void handleLogin(Session &session, const vorn::ruvo::msg::Message &message);
     void handleTagRequest(Session &session, const vorn::ruvo::msg::Message &message);

@@ -92,7 +92,37 @@ double TagSimulator::valueAt(int id, qint64 timeMs) const
         (mWriteHoldMs <= 0 || timeMs < o->sinceMs + mWriteHoldMs)) {
         return o->value;
     }
-    return TagValueCodec::quantize(t->function.valueAt(timeMs), t->typeCode);
+    return TagValueCodec::quantize(t->function.valueAt(signalTime(timeMs)), t->typeCode);
+}
+
+qint64 TagSimulator::signalTime(qint64 timeMs) const
+{
+    for (const auto &h : mHolds) {
+        if (timeMs >= h.first && (h.second < 0 || timeMs < h.second)) {
+            return h.first;
+        }
+    }
+    return timeMs;
+}
+
+void TagSimulator::hold(qint64 nowMs)
+{
+    if (holding()) {
+        return;
+    }
+    // Only the recent past is asked for again; an old hold can go.
+    constexpr int keptHolds = 64;
+    if (mHolds.size() >= keptHolds) {
+        mHolds.removeFirst();
+    }
+    mHolds.append({nowMs, -1});
+}
+
+void TagSimulator::release(qint64 nowMs)
+{
+    if (holding()) {
+        mHolds.last().second = nowMs;
+    }
 }
 
 bool TagSimulator::stateFor(int id, const UserGrant &user, qint64 nowMs, pEtiketItem_t *out) const

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
+#include <QPair>
 #include <QString>
 
 namespace simserver {
@@ -75,7 +76,17 @@ public:
 
     WriteResult write(int id, const QByteArray &raw, const UserGrant &user, qint64 nowMs);
 
+    // The plant holds still from `nowMs` until released: every tag keeps the
+    // value it had then (writes still take), in live answers and in history.
+    void hold(qint64 nowMs);
+    void release(qint64 nowMs);
+    bool holding() const { return !mHolds.isEmpty() && mHolds.last().second < 0; }
+
 private:
+    // The moment whose signal value a tag shows at `timeMs`: the start of the
+    // hold it falls in, or itself.
+    qint64 signalTime(qint64 timeMs) const;
+
     struct Override
     {
         double value = 0;
@@ -86,6 +97,7 @@ private:
     QList<int> mOrder;
     QHash<int, Override> mOverrides;
     qint64 mWriteHoldMs = 0;
+    QList<QPair<qint64, qint64>> mHolds; // [from, to), to -1 while it lasts
 };
 
 } // namespace simserver

@@ -2,6 +2,9 @@
 
 #include "dialoghost.h"
 
+#include "QorvexApi/slicing/workslicer.h"
+
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFileDialog>
@@ -124,8 +127,23 @@ std::optional<int> run(const QObject *owner, QWidget *loopWidget, const std::fun
     return result;
 }
 
+namespace {
+
+// A step of sliced work (a received frame's handling) never lets the loop in:
+// all it would run would count as that step and wait for it. A job's passes
+// to let events in run nothing there and the job goes on in one piece; long
+// jobs start after the step instead (TurnBudget::outsideSteps).
+bool insideStep()
+{
+    return vorn::core::TurnBudget::current().inStep();
+}
+
+} // namespace
+
 bool processEvents(const QObject *owner)
 {
+    if (insideStep())
+        return !teardownWaiting();
     return run(owner, nullptr,
                [] {
                    QCoreApplication::processEvents();
@@ -151,6 +169,8 @@ bool runUnended(const QObject *owner, const std::function<void()> &loop)
 
 bool yield(const QObject *owner)
 {
+    if (insideStep())
+        return true;
     return runUnended(owner, [] { QCoreApplication::processEvents(); });
 }
 

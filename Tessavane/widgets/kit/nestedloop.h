@@ -57,7 +57,8 @@ void tearDown(QObject *context, std::function<void()> teardown);
 // widget the loop cannot be ended early; the teardown still waits for it.
 std::optional<int> run(const QObject *owner, QWidget *loopWidget, const std::function<int()> &loop);
 // QCoreApplication::processEvents() for a handler of the owner: false when
-// the owner is gone or a teardown waits for it.
+// the owner is gone or a teardown waits for it. Inside a step of sliced work
+// (TurnBudget) it, and yield(), run nothing: no step lets the loop in.
 bool processEvents(const QObject *owner);
 // QCoreApplication::processEvents() in the middle of a long job of the owner
 // (a page build): counted as a nested loop, so a teardown asked for meanwhile

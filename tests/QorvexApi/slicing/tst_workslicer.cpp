@@ -27,6 +27,14 @@ struct Pieces
     QList<int> done;
 };
 
+// Spends this much of the thread's CPU time, whatever the machine's load.
+void burnCpu(double ms)
+{
+    const double start = WorkSlicer::threadCpuMs();
+    while (WorkSlicer::threadCpuMs() - start < ms) {
+    }
+}
+
 QList<int> numbers(int count)
 {
     QList<int> list;
@@ -48,6 +56,8 @@ private slots:
     void cancelFinishAndRestart();
     void stepMayEndItsSlicer();
     void longestStepIsRecordedWithItsName();
+    void eachStepIsMeasuredAlone();
+    void eventLoopInsideAStepIsSeen();
 };
 
 void TstWorkSlicer::postedEventsRunBetweenSlices()
@@ -152,10 +162,7 @@ void TstWorkSlicer::longestStepIsRecordedWithItsName()
     budget.resetLongestStep();
     WorkSlicer quick("quick", [] { return false; });
     WorkSlicer slow("slow", [] {
-        // Thread CPU time, whatever the machine's load.
-        const double start = WorkSlicer::threadCpuMs();
-        while (WorkSlicer::threadCpuMs() - start < 3) {
-        }
+        burnCpu(3);
         return false;
     });
     quick.run();
@@ -163,6 +170,63 @@ void TstWorkSlicer::longestStepIsRecordedWithItsName()
     quick.run();
     QVERIFY(budget.longestStep().cpuMs >= 3);
     QCOMPARE(budget.longestStep().name, "slow");
+}
+
+void TstWorkSlicer::eachStepIsMeasuredAlone()
+{
+    TurnBudget &budget = TurnBudget::current();
+    // Steps taken inside another step (work finished from a handler) are
+    // their own record: the outer step's is what it spent itself.
+    budget.resetLongestStep();
+    WorkSlicer inner("inner", [] {
+        burnCpu(30);
+        return false;
+    });
+    WorkSlicer outer("outer", [&] {
+        burnCpu(2);
+        inner.finish();
+        return false;
+    });
+    outer.finish();
+    QCOMPARE(budget.longestStep().name, "inner");
+    QVERIFY(budget.longestStep().cpuMs < 40);
+
+    // Many short steps before a long one are not part of its figure.
+    budget.resetLongestStep();
+    int left = 400;
+    WorkSlicer pieces("pieces", [&] {
+        burnCpu(left == 1 ? 10 : 0.25);
+        return --left > 0;
+    });
+    pieces.finish();
+    QCOMPARE(left, 0);
+    QVERIFY2(budget.longestStep().cpuMs < 16, qPrintable(QString::number(budget.longestStep().cpuMs)));
+}
+
+void TstWorkSlicer::eventLoopInsideAStepIsSeen()
+{
+    TurnBudget &budget = TurnBudget::current();
+    QStringList seenIn;
+    budget.setLoopInStepHandler([&](const char *name) { seenIn << QString::fromLatin1(name); });
+    const quint64 before = budget.loopInStep().count;
+    WorkSlicer plain("plain", [] { return false; });
+    WorkSlicer looping("looping", [] {
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, &QEventLoop::quit);
+        loop.exec();
+        return false;
+    });
+    plain.finish();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(budget.loopInStep().count, before);
+    QTest::ignoreMessage(QtWarningMsg, "The event loop ran inside a step of sliced work: looping");
+    looping.finish();
+    plain.finish();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(budget.loopInStep().count, before + 1);
+    QCOMPARE(budget.loopInStep().name, "looping");
+    QCOMPARE(seenIn, QStringList{QStringLiteral("looping")});
+    budget.setLoopInStepHandler(nullptr);
 }
 
 QTEST_GUILESS_MAIN(TstWorkSlicer)

@@ -6,6 +6,7 @@
 #include "coretestenv.h"
 #include "support/onestepperturn.h"
 
+#include "QorvexApi/slicing/workslicer.h"
 #include "QorvexApi/user/messages.h"
 #include "projectfiles/components/componentloader.h"
 #include "projectfiles/foldercompressor.h"
@@ -143,6 +144,7 @@ private slots:
     void requestedFiles_data();
     void requestedFiles();
     void refusedFileIsAnnouncedAsFailed();
+    void fileArrivedInAFrameIsAnnouncedAfterItsStep();
     void connectionLossFailsFilesOnTheirWay();
     void fileRequestedOutsideASessionFails_data();
     void fileRequestedOutsideASessionFails();
@@ -686,6 +688,31 @@ void TstCoreApp::requestedFiles()
     QCOMPARE(files.first().fileName, name);
     QVERIFY(files.first().data.isComplete());
     QVERIFY(files.first().data.data().isEmpty());
+}
+
+// A file completed by a received frame is announced once that frame's step is
+// over: a page built with it lets the event loop in, which no step may do.
+void TstCoreApp::fileArrivedInAFrameIsAnnouncedAfterItsStep()
+{
+    downloadProject(7);
+    QSignalSpy ready(m_core, &CoreApp::fileReady);
+    m_comm->requestFile(57, QStringLiteral("pages/p4.sca"));
+    user::FileTransferMessage part;
+    part.setResponseType(FileDataResponse);
+    part.setTransactionId(57);
+    part.setFileData("<page/>");
+    part.setCurrentPartNo(1);
+    part.setTotalPartCount(1);
+    int readyInStep = -1;
+    vorn::core::WorkSlicer frame("received frame", [&] {
+        feed(m_comm, part);
+        readyInStep = ready.size();
+        return false;
+    });
+    frame.finish();
+    QCOMPARE(readyInStep, 0);
+    QTRY_COMPARE(ready.size(), 1);
+    QCOMPARE(ready.first().first().toLongLong(), 57);
 }
 
 // A file whose parts are refused ends its request: the requester is told why,

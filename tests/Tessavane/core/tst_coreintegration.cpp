@@ -39,6 +39,7 @@ private slots:
     void badNewVersionLeavesProjectRunning();
     void failedDownloadLeavesNothingForTheNext_data();
     void failedDownloadLeavesNothingForTheNext();
+    void brokenFileLeavesNothingForTheNext_data();
     void brokenFileLeavesNothingForTheNext();
 
 private:
@@ -438,8 +439,19 @@ void TstCoreIntegration::failedDownloadLeavesNothingForTheNext()
     QVERIFY2(staging.isEmpty(), qPrintable(staging.join(QLatin1Char(' '))));
 }
 
+void TstCoreIntegration::brokenFileLeavesNothingForTheNext_data()
+{
+    QTest::addColumn<QString>("command"); // breaks the first answer
+    QTest::addColumn<QString>("undo");
+    QTest::newRow("refused parts") << "broken-files on"
+                                   << "broken-files off";
+    QTest::newRow("link dropped halfway") << "drop-in file" << QString();
+}
+
 void TstCoreIntegration::brokenFileLeavesNothingForTheNext()
 {
+    QFETCH(QString, command);
+    QFETCH(QString, undo);
     login(QStringLiteral("admin"), QStringLiteral("admin"));
     QVERIFY(waitRunning());
     // A file the server gives only when asked, so the project brought none.
@@ -448,14 +460,16 @@ void TstCoreIntegration::brokenFileLeavesNothingForTheNext()
     QFile::remove(saved);
     QSignalSpy ready(m_core, &CoreApp::fileReady);
     QSignalSpy failed(m_core, &CoreApp::fileFailed);
-    m_sim->server()->executeCommand(QStringLiteral("broken-files on"));
+    m_sim->server()->executeCommand(command);
     m_comm->requestFile(901, name);
     QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 10000);
     QCOMPARE(failed.first().first().toLongLong(), 901);
     QVERIFY(!QFile::exists(saved));
     QVERIFY(m_comm->getFileReceiveBuffer().isEmpty());
 
-    m_sim->server()->executeCommand(QStringLiteral("broken-files off"));
+    if (!undo.isEmpty())
+        m_sim->server()->executeCommand(undo);
+    QVERIFY(waitRunning()); // connected again after a drop
     m_comm->requestFile(902, name);
     QTRY_COMPARE_WITH_TIMEOUT(ready.size(), 1, 10000);
     QCOMPARE(ready.first().first().toLongLong(), 902);

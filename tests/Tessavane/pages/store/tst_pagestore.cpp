@@ -104,6 +104,8 @@ private slots:
     void backHistory();
     void missingPageFileIsRequestedAndOpenedOnArrival();
     void refusedPageFileEndsTheWaitWithItsReason();
+    void pageLeftWhileItsFileComesStopsWaiting_data();
+    void pageLeftWhileItsFileComesStopsWaiting();
     void zoomIsKeptPerPageAndCacheKeepsItems();
     void fitModes_data();
     void fitModes();
@@ -459,6 +461,42 @@ void TstPageStore::refusedPageFileEndsTheWaitWithItsReason()
     m_store->onRequest_change_screen(1 + 3);
     m_store->onRequest_change_screen(7 + 3);
     QVERIFY(lastRequest(CMD_TAB_PAGE_FILE));
+}
+
+void TstPageStore::pageLeftWhileItsFileComesStopsWaiting_data()
+{
+    QTest::addColumn<bool>("arrives"); // else refused
+    QTest::newRow("file arrives") << true;
+    QTest::newRow("file refused") << false;
+}
+
+// The operator leaves a page whose file is on its way: the hidden page's view
+// stops its busy indicator, whatever comes of the request; shown again, the
+// page builds from the saved file or asks again.
+void TstPageStore::pageLeftWhileItsFileComesStopsWaiting()
+{
+    QFETCH(bool, arrives);
+    loadAll();
+    m_store->onRequest_change_screen(7 + 3);
+    pWindowListItem_t *late = &m_store->getPageWithID(7)->window;
+    QVERIFY(late->view->isAnimationVisible());
+    const qint64 transaction = lastRequest(CMD_TAB_PAGE_FILE);
+    QVERIFY(transaction);
+    m_store->onRequest_change_screen(1 + 3);
+    QVERIFY(!late->view->isAnimationVisible());
+    if (arrives) {
+        writePageFile(projectPages().at(4));
+        emit m_core->fileReady(transaction);
+    } else {
+        emit m_core->fileFailed(transaction, QStringLiteral("pages/late.sca: refused"));
+    }
+    QVERIFY(!late->view->isAnimationVisible());
+    QVERIFY(!late->initialised);
+    m_store->onRequest_change_screen(7 + 3);
+    QCOMPARE(late->initialised, arrives);
+    QCOMPARE(late->view->isAnimationVisible(), !arrives);
+    QCOMPARE(bool(lastRequest(CMD_TAB_PAGE_FILE)), !arrives);
+    QFile::remove(m_folder + QStringLiteral("pages/late.sca"));
 }
 
 void TstPageStore::zoomIsKeptPerPageAndCacheKeepsItems()

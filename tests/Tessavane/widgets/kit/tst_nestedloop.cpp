@@ -1,5 +1,7 @@
 #include "widgets/kit/nestedloop.h"
 
+#include "QorvexApi/slicing/workslicer.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
@@ -32,6 +34,7 @@ private slots:
     void noLoopStartsWhileTeardownWaits();
     void processEventsGuardsItsOwner();
     void waitSeesItsJobThroughAndHoldsTeardowns();
+    void passesInsideAStepRunNothing();
     void dialogOpensOverItsOwnersWindow_data();
     void dialogOpensOverItsOwnersWindow();
     void savedNameGetsTheTypesExtension_data();
@@ -223,6 +226,33 @@ void TstNestedLoop::processEventsGuardsItsOwner()
     QVERIFY(!NestedLoop::processEvents(&owner));
     QVERIFY(!tornDown);
     QTRY_VERIFY(tornDown);
+}
+
+// A job that lets events in, run from a step of sliced work (a received
+// frame's handling), lets nothing in: what would run would count as that step.
+void TstNestedLoop::passesInsideAStepRunNothing()
+{
+    vorn::core::TurnBudget &budget = vorn::core::TurnBudget::current();
+    const quint64 loopsBefore = budget.loopInStep().count;
+    QObject owner;
+    bool posted = false;
+    bool postedRanInStep = false;
+    vorn::core::WorkSlicer frame("received frame", [&] {
+        QTimer::singleShot(0, &owner, [&] { posted = true; });
+        const bool yielded = NestedLoop::yield(&owner);
+        const bool passed = NestedLoop::processEvents(&owner);
+        postedRanInStep = posted;
+        return !yielded || !passed;
+    });
+    frame.finish();
+    QVERIFY(!postedRanInStep);
+    QTRY_VERIFY(posted);
+    QCOMPARE(budget.loopInStep().count, loopsBefore);
+    // Outside a step it lets events in as before.
+    posted = false;
+    QTimer::singleShot(0, &owner, [&] { posted = true; });
+    QVERIFY(NestedLoop::yield(&owner));
+    QVERIFY(posted);
 }
 
 void TstNestedLoop::waitSeesItsJobThroughAndHoldsTeardowns()
