@@ -37,6 +37,8 @@ public:
     QList<int> received; // ids of the client's messages, in order
     // Called after the server has answered a client message.
     std::function<void(int msgId)> afterMessage;
+    // Sent as the link is up, before the greeting: the client cannot have asked for anything yet.
+    QByteArray beforeGreeting;
 
     template <class M>
     static QByteArray frame(M &message)
@@ -84,6 +86,8 @@ protected:
         socket->setPrivateKey(m_certs.serverKey());
         connect(socket, &QSslSocket::encrypted, this, [this, socket] {
             vorn::ruvo::user::FirstMessage greeting;
+            if (!beforeGreeting.isEmpty())
+                socket->write(beforeGreeting);
             socket->write(frame(greeting));
             if (mode == GreetThenClose) {
                 socket->flush();

@@ -118,15 +118,15 @@ void TstMisbehavingServer::strayMessagesLeaveClientLive()
 {
     QFETCH(bool, earlyAnswer);
     RogueServer *server = m_server.get();
-    server->afterMessage = [server, earlyAnswer](int id) {
-        if (earlyAnswer && id == user::ConnectionRequestMessage::MessageId) {
-            // Before the acceptance the client waits for, and before it asked.
-            user::UserAuthAcceptMessage early;
-            early.setAuthState(true);
-            early.setProjectVersion(99);
-            const QByteArray bytes = RogueServer::frame(early);
-            server->write(bytes);
-        }
+    if (earlyAnswer) {
+        // Before the greeting, so surely before the client asked: sent any later, it
+        // could cross the login the client sends once greeted, and be its answer.
+        user::UserAuthAcceptMessage early;
+        early.setAuthState(true);
+        early.setProjectVersion(99);
+        server->beforeGreeting = RogueServer::frame(early);
+    }
+    server->afterMessage = [server](int id) {
         if (id != user::ProdatRequestMessage::MessageId)
             return;
         user::ConnectionAcceptedMessage second;
