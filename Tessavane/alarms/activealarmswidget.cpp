@@ -286,6 +286,7 @@ void ActiveAlarmsWidget::fitColumns()
         return;
     }
     m_fitOnShow = false;
+    m_sorter->tellRowsChanged(); // rows that changed places mark the columns they touch
     MTreeView *view = ui->treeView_alarmBanner;
     // The rows in sight, widened by a page above: at the end of the list the fit measures
     // the last page of rows.

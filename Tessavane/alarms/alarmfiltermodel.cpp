@@ -1,7 +1,7 @@
 #include "alarmfiltermodel.h"
 
 AlarmFilterModel::AlarmFilterModel(QObject *parent, int visibleColumns)
-    : NumericSortProxyModel(parent)
+    : SlicedFilterProxyModel(parent)
     , m_visibleColumns(visibleColumns)
 {}
 
@@ -14,7 +14,7 @@ bool AlarmFilterModel::filterAcceptsColumn(int sourceColumn, const QModelIndex &
     return sourceColumn == m_filterColumn;
 }
 
-bool AlarmFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
+bool AlarmFilterModel::acceptsRow(int sourceRow, const QModelIndex &sourceParent) const
 {
     const QAbstractItemModel *source = sourceModel();
     if (!source)
@@ -23,7 +23,7 @@ bool AlarmFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &source
     if (source->hasChildren(first)) {
         const int children = source->rowCount(first);
         for (int row = 0; row < children; ++row) {
-            if (filterAcceptsRow(row, first))
+            if (acceptsRow(row, first))
                 return true;
         }
         return false;

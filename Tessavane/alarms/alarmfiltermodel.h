@@ -1,12 +1,12 @@
 #pragma once
 
-#include "widgets/kit/numericsort.h"
+#include "widgets/kit/slicedfilterproxymodel.h"
 
 // The filter between an alarm list and its view: rows pass when the filter
 // expression matches the text of one chosen column; a row with children stays
 // while any child passes. Can narrow the columns to the first two plus the
 // filter column.
-class AlarmFilterModel : public NumericSortProxyModel
+class AlarmFilterModel : public SlicedFilterProxyModel
 {
     Q_OBJECT
 public:
@@ -24,7 +24,7 @@ public:
 
 protected:
     bool filterAcceptsColumn(int sourceColumn, const QModelIndex &sourceParent) const override;
-    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
+    bool acceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
 
 private:
     int m_visibleColumns;

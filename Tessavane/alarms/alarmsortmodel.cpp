@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 namespace {} // namespace
@@ -13,6 +14,7 @@ AlarmSortModel::AlarmSortModel(QObject *parent)
 
 void AlarmSortModel::setSourceModel(QAbstractItemModel *source)
 {
+    tellRowsChanged();
     beginResetModel();
     for (const QMetaObject::Connection &connection : qAsConst(m_connections))
         disconnect(connection);
@@ -121,6 +123,7 @@ void AlarmSortModel::sort(int column, Qt::SortOrder order)
         return;
     m_sortColumn = column;
     m_order = order;
+    tellRowsChanged();
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QVector<int> saved = persistentSourceRows();
     // Equal keys keep the order they were shown in, as the operator last saw them.
@@ -344,6 +347,46 @@ void AlarmSortModel::remapPersistent(const QVector<int> &sourceRows)
     changePersistentIndexList(from, to);
 }
 
+// Rows that only change places are told to the views as a change of the rows between
+// the first and the last that moved: a view repaints the rows of those it shows, where a
+// move or a new layout has a tree view lay out every row of the list again. Persistent
+// indexes (current row, selection) follow their rows. A selection of several rows is held
+// as ranges, which a quiet change would stretch over other rows: when persistent indexes
+// on more than one row reach into the changed rows, the change is told as what it is.
+bool AlarmSortModel::quietReorderKeepsPersistent(int low, int high) const
+{
+    int first = std::numeric_limits<int>::max();
+    int last = -1;
+    for (const QModelIndex &index : persistentIndexList()) {
+        first = std::min(first, index.row());
+        last = std::max(last, index.row());
+    }
+    return first >= last || high < first || low > last;
+}
+
+// A tree view goes through every row of a change it is told (tens of ms at plant size):
+// the changes of one pass of the event loop are told as one, when control is back there,
+// or before rows come, go or are laid out anew.
+void AlarmSortModel::emitRowsChanged(int low, int high)
+{
+    if (m_changedLow < 0)
+        QMetaObject::invokeMethod(this, &AlarmSortModel::tellRowsChanged, Qt::QueuedConnection);
+    m_changedLow = m_changedLow < 0 ? low : std::min(m_changedLow, low);
+    m_changedHigh = std::max(m_changedHigh, high);
+}
+
+void AlarmSortModel::tellRowsChanged()
+{
+    if (m_changedLow < 0)
+        return;
+    const int low = m_changedLow;
+    const int high = std::min(m_changedHigh, int(m_proxyToSource.size()) - 1);
+    m_changedLow = -1;
+    m_changedHigh = -1;
+    if (low <= high)
+        emit dataChanged(index(low, 0), index(high, columnCount() - 1));
+}
+
 void AlarmSortModel::reposition(int sourceRow)
 {
     rebuildSourceToProxy();
@@ -352,25 +395,37 @@ void AlarmSortModel::reposition(int sourceRow)
         return;
     // A row still in order among its neighbours stays where it is.
     const int to = outOfPlace(from) ? upperBound(sourceRow, from) : from;
-    if (to != from) {
+    if (to == from)
+        return;
+    const int low = std::min(from, to);
+    const int high = std::max(from, to);
+    const bool quiet = quietReorderKeepsPersistent(low, high);
+    QVector<int> saved;
+    if (quiet) {
+        saved = persistentSourceRows();
+    } else {
+        tellRowsChanged();
         beginMoveRows(QModelIndex(), from, from, QModelIndex(), to > from ? to + 1 : to);
-        auto begin = m_proxyToSource.begin();
-        if (to > from)
-            std::rotate(begin + from, begin + from + 1, begin + to + 1);
-        else
-            std::rotate(begin + to, begin + from, begin + from + 1);
-        for (int row = std::min(from, to); row <= std::max(from, to); ++row)
-            m_sourceToProxy[m_proxyToSource.at(row)] = row;
-        endMoveRows();
     }
+    auto begin = m_proxyToSource.begin();
+    if (to > from)
+        std::rotate(begin + from, begin + from + 1, begin + to + 1);
+    else
+        std::rotate(begin + to, begin + from, begin + from + 1);
+    for (int row = low; row <= high; ++row)
+        m_sourceToProxy[m_proxyToSource.at(row)] = row;
+    if (!quiet) {
+        endMoveRows();
+        return;
+    }
+    remapPersistent(saved);
+    emitRowsChanged(low, high);
 }
 
 // Several rows changed their keys at once: they leave the order and go back in, each after
-// the rows whose keys equal its own, in one new layout.
+// the rows whose keys equal its own, in one new order.
 void AlarmSortModel::resortRows(const QVector<int> &sourceRows)
 {
-    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    const QVector<int> saved = persistentSourceRows();
     rebuildSourceToProxy();
     QVector<char> moving(m_sourceToProxy.size(), 0);
     QVector<int> rows;
@@ -388,8 +443,10 @@ void AlarmSortModel::resortRows(const QVector<int> &sourceRows)
             staying.append(sourceRow);
     }
     sortRows(rows);
-    m_proxyToSource = staying;
+    // The places are found among the staying rows.
+    m_proxyToSource.swap(staying);
     const QVector<Block> blocks = placeRows(rows);
+    m_proxyToSource.swap(staying);
     QVector<int> merged;
     merged.reserve(staying.size() + rows.size());
     int taken = 0;
@@ -400,11 +457,35 @@ void AlarmSortModel::resortRows(const QVector<int> &sourceRows)
     }
     while (taken < staying.size())
         merged.append(staying.at(taken++));
-    m_proxyToSource = merged;
-    m_sourceToProxyValid = false;
+    showOrder(std::move(merged));
+}
+
+void AlarmSortModel::showOrder(QVector<int> order)
+{
     rebuildSourceToProxy();
+    const int rows = m_proxyToSource.size();
+    int low = 0;
+    while (low < rows && order.at(low) == m_proxyToSource.at(low))
+        ++low;
+    if (low == rows)
+        return;
+    int high = rows - 1;
+    while (order.at(high) == m_proxyToSource.at(high))
+        --high;
+    const bool quiet = quietReorderKeepsPersistent(low, high);
+    if (!quiet) {
+        tellRowsChanged();
+        emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    }
+    const QVector<int> saved = persistentSourceRows();
+    m_proxyToSource = std::move(order);
+    for (int row = low; row <= high; ++row)
+        m_sourceToProxy[m_proxyToSource.at(row)] = row;
     remapPersistent(saved);
-    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    if (quiet)
+        emitRowsChanged(low, high);
+    else
+        emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 void AlarmSortModel::onDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
@@ -438,7 +519,7 @@ void AlarmSortModel::onDataChanged(const QModelIndex &topLeft, const QModelIndex
         reposition(moving.first());
     } else if (moving.size() > 1) {
         // When every changed row is still in order among its neighbours nothing moves;
-        // otherwise all of them leave the order and go back in, in one new layout.
+        // otherwise all of them leave the order and go back in, in one new order.
         bool anyOutOfPlace = false;
         for (int row : qAsConst(moving))
             anyOutOfPlace = anyOutOfPlace || outOfPlace(m_sourceToProxy.at(row));
@@ -489,6 +570,7 @@ void AlarmSortModel::onRowsInserted(const QModelIndex &parent, int first, int la
     std::iota(rows.begin(), rows.end(), first);
     sortRows(rows);
     const QVector<Block> blocks = placeRows(rows);
+    tellRowsChanged();
     // From the back, so that the places found stay right.
     for (int i = blocks.size() - 1; i >= 0; --i) {
         const Block &block = blocks.at(i);
@@ -512,6 +594,7 @@ void AlarmSortModel::onRowsAboutToBeRemoved(const QModelIndex &parent, int first
             proxyRows.append(proxyRow);
     }
     std::sort(proxyRows.begin(), proxyRows.end());
+    tellRowsChanged();
     // From the bottom up, in runs of neighbouring rows.
     int end = proxyRows.size() - 1;
     while (end >= 0) {
@@ -554,6 +637,7 @@ void AlarmSortModel::changeSourceInOneStep(const std::function<void()> &change)
         change();
         return;
     }
+    tellRowsChanged();
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     saveLayout();
     m_oneStep = true;
@@ -590,6 +674,7 @@ void AlarmSortModel::saveLayout()
 
 void AlarmSortModel::onLayoutAboutToBeChanged()
 {
+    tellRowsChanged();
     emit layoutAboutToBeChanged();
     saveLayout();
 }
@@ -614,6 +699,7 @@ void AlarmSortModel::restoreLayout()
 
 void AlarmSortModel::onAboutToReset()
 {
+    tellRowsChanged();
     beginResetModel();
 }
 

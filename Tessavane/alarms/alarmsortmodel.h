@@ -8,7 +8,8 @@
 // Sorts the rows of a flat list model (such as the filtered active-alarm table) by one
 // column and keeps them sorted while the list lives: a changed row is found through a
 // mapping and moved by binary search, an inserted row is put in its place the same way,
-// so one change among many alarms costs the views one moved row, not a new layout.
+// so one change among many alarms costs the views a repaint of the rows it passed, not a
+// new layout of every row.
 // Only a sort request, a layout change or a reset of the source sorts every row again.
 //
 // The order follows the sort proxies of Qt: the first sort is stable (equal keys keep
@@ -38,6 +39,10 @@ public:
     // filter text) and shows its outcome as one new layout: the rows that stay keep their
     // order, the rows that come back are sorted in as one block.
     void changeSourceInOneStep(const std::function<void()> &change);
+
+    // Rows that changed places are told to the views once control is back in the event
+    // loop; this tells them now, for whoever measures the rows in sight at once.
+    void tellRowsChanged();
 
     int sortColumn() const { return m_sortColumn; }
     Qt::SortOrder sortOrder() const { return m_order; }
@@ -73,6 +78,13 @@ private:
     void rebuildSourceToProxy() const;
     void reposition(int sourceRow);
     void resortRows(const QVector<int> &sourceRows);
+    // The same rows in a new order, told as quietly as the persistent indexes allow.
+    void showOrder(QVector<int> order);
+    bool quietReorderKeepsPersistent(int low, int high) const;
+    void emitRowsChanged(int low, int high);
+    // Rows changed places since the last word to the views; -1 when none.
+    int m_changedLow = -1;
+    int m_changedHigh = -1;
     // Persistent indexes follow their source rows through a new order of the rows.
     QVector<int> persistentSourceRows() const;
     void remapPersistent(const QVector<int> &sourceRows);

@@ -9,7 +9,7 @@ const int IsLoggingColumn = 9;
 } // namespace
 
 TagFilterModel::TagFilterModel(QObject *parent)
-    : NumericSortProxyModel(parent)
+    : SlicedFilterProxyModel(parent)
 {}
 
 void TagFilterModel::setFilterForColumn(int column, const QVariant &value)
@@ -23,14 +23,14 @@ bool TagFilterModel::filterAcceptsColumn(int sourceColumn, const QModelIndex &) 
     return sourceColumn == IdColumn || sourceColumn == NameColumn || sourceColumn == m_regexColumn;
 }
 
-bool TagFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
+bool TagFilterModel::acceptsRow(int sourceRow, const QModelIndex &sourceParent) const
 {
     const QAbstractItemModel *source = sourceModel();
     const QModelIndex nameIndex = source->index(sourceRow, NameColumn, sourceParent);
     if (source->hasChildren(nameIndex)) {
         const int children = source->rowCount(nameIndex);
         for (int child = 0; child < children; ++child) {
-            if (filterAcceptsRow(child, nameIndex))
+            if (acceptsRow(child, nameIndex))
                 return true;
         }
         return false;

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "widgets/kit/numericsort.h"
+#include "widgets/kit/slicedfilterproxymodel.h"
 #include <QVariant>
 
 // Lists logged tags whose text in a chosen column matches the expression,
 // optionally only those whose cell in a condition column equals a value (the
 // tags of one channel). A parent row passes while one of its children does.
 // The setters only store their value: set the expression afterwards.
-class TagFilterModel : public NumericSortProxyModel
+class TagFilterModel : public SlicedFilterProxyModel
 {
     Q_OBJECT
 public:
@@ -20,7 +20,7 @@ public:
 
 protected:
     bool filterAcceptsColumn(int sourceColumn, const QModelIndex &sourceParent) const override;
-    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
+    bool acceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
 
 private:
     int m_conditionColumn = -1;

@@ -246,6 +246,10 @@ void ReportWidget::initProjectDbModels()
     m_alarmFilter = new AlarmFilterModel(this, 0);
     m_alarmFilter->setSourceModel(m_alarmModel);
     m_alarmFilter->setFilterCaseSensitivity(Qt::CaseInsensitive);
+    // A plant's tags and alarms are many: their lists fill over a few turns of the
+    // event loop instead of holding it for the first pass over all of them.
+    m_tagFilter->filterInSlices();
+    m_alarmFilter->filterInSlices();
     m_channelFilter = new ChannelFilterModel(this);
     m_channelFilter->setSourceModel(m_channelModel);
     m_channelFilter->setFilterCaseSensitivity(Qt::CaseInsensitive);

@@ -4,6 +4,7 @@
 #include <QAbstractItemModelTester>
 #include <QItemSelectionModel>
 #include <QStandardItemModel>
+#include <QTreeView>
 
 #include <QtTest>
 
@@ -99,7 +100,9 @@ class TstAlarmSortModel : public QObject
 private slots:
     void keepsTheOrderOfTheSortProxy_data();
     void keepsTheOrderOfTheSortProxy();
-    void selectionFollowsAMovedRow();
+    void selectionFollowsMovedRows_data();
+    void selectionFollowsMovedRows();
+    void movedRowsLayNoRowsOut();
     void sortColumnAndOrderChange();
     void sortChangeKeepsShownOrderOfTies_data();
     void sortChangeKeepsShownOrderOfTies();
@@ -192,9 +195,37 @@ void TstAlarmSortModel::keepsTheOrderOfTheSortProxy()
     }
 }
 
-// The operator's selection and current row stay on the alarm while it moves.
-void TstAlarmSortModel::selectionFollowsAMovedRow()
+// The operator's selection and current row stay on the alarms while rows move. Rows that
+// only change places are told as a change of the rows they pass (views repaint them, no
+// move or new layout), unless a selection of several rows reaches into them: its ranges
+// follow the rows only through a move.
+void TstAlarmSortModel::selectionFollowsMovedRows_data()
 {
+    QTest::addColumn<int>("selectFrom");
+    QTest::addColumn<int>("selectTo");
+    QTest::addColumn<QStringList>("changes"); // name, new key, ...
+    QTest::addColumn<QStringList>("selected");
+    QTest::addColumn<bool>("quiet");
+    // Keys a..e on n0..n4, sorted by key.
+    QTest::newRow("one row, moved") << 1 << 1 << QStringList{"n1", "z"} << QStringList{"n1"} << true;
+    QTest::newRow("one row, others pass it") << 2 << 2 << QStringList{"n0", "z"} << QStringList{"n2"} << true;
+    QTest::newRow("several rows, change apart")
+        << 0 << 1 << QStringList{"n4", "c0"} << QStringList{"n0", "n1"} << true;
+    QTest::newRow("several rows, one leaves them")
+        << 1 << 3 << QStringList{"n2", "z"} << QStringList{"n1", "n2", "n3"} << false;
+    QTest::newRow("several rows, several keys at once")
+        << 1 << 3 << QStringList{"n2", "z", "n4", "a0"} << QStringList{"n1", "n2", "n3"} << false;
+    QTest::newRow("one row, several keys at once")
+        << 2 << 2 << QStringList{"n0", "z", "n4", "a0"} << QStringList{"n2"} << true;
+}
+
+void TstAlarmSortModel::selectionFollowsMovedRows()
+{
+    QFETCH(int, selectFrom);
+    QFETCH(int, selectTo);
+    QFETCH(QStringList, changes);
+    QFETCH(QStringList, selected);
+    QFETCH(bool, quiet);
     QStandardItemModel table(0, 2);
     const QStringList keys{"a", "b", "c", "d", "e"};
     for (int i = 0; i < keys.size(); ++i)
@@ -202,23 +233,97 @@ void TstAlarmSortModel::selectionFollowsAMovedRow()
     AlarmSortModel sorted;
     sorted.setSourceModel(&table);
     sorted.sort(0, Qt::AscendingOrder);
+    QAbstractItemModelTester tester(&sorted, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QItemSelectionModel selection(&sorted);
-    selection.setCurrentIndex(sorted.index(1, 0),
-                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    selection.setCurrentIndex(sorted.index(selectFrom, 0), QItemSelectionModel::NoUpdate);
+    selection.select(QItemSelection(sorted.index(selectFrom, 0), sorted.index(selectTo, 1)),
+                     QItemSelectionModel::ClearAndSelect);
+    const QString current = sorted.index(selectFrom, 1).data().toString();
     QSignalSpy moved(&sorted, &QAbstractItemModel::rowsMoved);
     QSignalSpy layouts(&sorted, &QAbstractItemModel::layoutChanged);
 
-    byName(table, "n1")->setText("z"); // b -> z: to the bottom
-    QCOMPARE(moved.count(), 1);
-    QCOMPARE(layouts.count(), 0); // one row moved, the others stay laid out
-    QCOMPARE(selection.currentIndex().row(), 4);
-    QCOMPARE(selection.currentIndex().sibling(4, 1).data().toString(), QStringLiteral("n1"));
-    QCOMPARE(selection.selectedRows(1).size(), 1);
-    QCOMPARE(selection.selectedRows(1).first().data().toString(), QStringLiteral("n1"));
+    if (changes.size() == 2) {
+        byName(table, changes.at(0))->setText(changes.at(1));
+    } else {
+        // As the live table takes a list: the keys change quietly, one change notice.
+        {
+            const QSignalBlocker hush(&table);
+            for (int i = 0; i < changes.size(); i += 2)
+                byName(table, changes.at(i))->setText(changes.at(i + 1));
+        }
+        emit table.dataChanged(table.index(0, 0), table.index(table.rowCount() - 1, 1));
+    }
 
-    table.removeRow(0); // n0 goes: the selected row shifts up
-    QCOMPARE(selection.currentIndex().row(), 3);
-    QCOMPARE(selection.currentIndex().sibling(3, 1).data().toString(), QStringLiteral("n1"));
+    QCOMPARE(moved.count() + layouts.count() == 0, quiet);
+    QCOMPARE(selection.currentIndex().sibling(selection.currentIndex().row(), 1).data().toString(), current);
+    QStringList names;
+    for (const QModelIndex &index : selection.selectedRows(1))
+        names.append(index.data().toString());
+    names.sort();
+    QCOMPARE(names, selected);
+    for (int r = 1; r < sorted.rowCount(); ++r)
+        QVERIFY(sorted.index(r - 1, 0).data().toString() <= sorted.index(r, 0).data().toString());
+
+    // A row apart from the selection goes: the selected rows shift with it.
+    QString apart;
+    for (int i = 0; apart.isEmpty() || selected.contains(apart); ++i)
+        apart = QStringLiteral("n%1").arg(i);
+    table.removeRow(table.findItems(apart, Qt::MatchExactly, 1).first()->row());
+    QCOMPARE(selection.currentIndex().sibling(selection.currentIndex().row(), 1).data().toString(), current);
+}
+
+namespace {
+// Counts the layouts of every row the tree view does.
+class CountingTreeView : public QTreeView
+{
+public:
+    int layouts = 0;
+    void doItemsLayout() override
+    {
+        ++layouts;
+        QTreeView::doItemsLayout();
+    }
+};
+} // namespace
+
+// At plant size a tree view lays out every row of the list in one piece (tens of ms at
+// 100 000 rows): rows that change places under a changed alarm must not make it do so.
+void TstAlarmSortModel::movedRowsLayNoRowsOut()
+{
+    const int rows = 20000;
+    QStandardItemModel table(0, 2);
+    for (int i = 0; i < rows; ++i)
+        table.appendRow(
+            row(QStringLiteral("k%1").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("n%1").arg(i)));
+    AlarmSortModel sorted;
+    sorted.setSourceModel(&table);
+    sorted.sort(0, Qt::AscendingOrder);
+    CountingTreeView view;
+    view.setUniformRowHeights(true);
+    view.setModel(&sorted);
+    view.selectionModel()->setCurrentIndex(sorted.index(10, 0),
+                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    view.visualRect(sorted.index(0, 0)); // a layout still due is done now
+    const int before = view.layouts;
+
+    byName(table, QStringLiteral("n5"))->setText(QStringLiteral("z")); // one row, to the bottom
+    {
+        const QSignalBlocker hush(&table); // several at once, as a list comes
+        byName(table, QStringLiteral("n7"))->setText(QStringLiteral("k15000a"));
+        byName(table, QStringLiteral("n19000"))->setText(QStringLiteral("a"));
+    }
+    emit table.dataChanged(table.index(0, 0), table.index(rows - 1, 1));
+    QCoreApplication::processEvents();
+    view.visualRect(sorted.index(0, 0));
+
+    QCOMPARE(view.layouts, before);
+    QCOMPARE(sorted.index(0, 1).data().toString(), QStringLiteral("n19000"));
+    QCOMPARE(sorted.index(rows - 1, 1).data().toString(), QStringLiteral("n5"));
+    QCOMPARE(view.currentIndex().sibling(view.currentIndex().row(), 1).data().toString(),
+             QStringLiteral("n10"));
+    const QModelIndex moved =
+        sorted.match(sorted.index(0, 1), Qt::DisplayRole, QStringLiteral("n7"), 1, Qt::MatchExactly).value(0);
+    QCOMPARE(sorted.index(moved.row() - 1, 1).data().toString(), QStringLiteral("n15000"));
 }
 
 void TstAlarmSortModel::sortColumnAndOrderChange()

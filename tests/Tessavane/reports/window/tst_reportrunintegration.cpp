@@ -85,6 +85,7 @@ void TstReportRunIntegration::logIn()
 void TstReportRunIntegration::pickTankLevel(ReportWidget &window)
 {
     TagFilterModel *tags = window.tagFilter();
+    tags->finishFilterPass(); // the tag list whole at once
     window.form()->toolButton_tags->click();
     window.form()->pushButton_allTags->click();
     QModelIndex tankLevel;

@@ -71,6 +71,7 @@ void TestReportWidget::init()
 {
     m_db = new ReportTestDb;
     m_window = new ReportWidget(&m_db->model, nullptr);
+    m_window->tagFilter()->finishFilterPass(); // the tag list whole at once
 }
 
 void TestReportWidget::cleanup()
