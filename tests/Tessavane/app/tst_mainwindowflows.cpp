@@ -22,6 +22,7 @@
 #include "widgets/kit/fancytabwidget.h"
 #include "widgets/kit/nestedloop.h"
 #include "widgets/kit/overlays.h"
+#include "widgets/kit/slicedfilterproxymodel.h"
 
 #include "support/simserverfixture.h"
 
@@ -1081,6 +1082,12 @@ void TstMainWindowFlows::reportPagesReadAsTheOperatorExpects()
     QCOMPARE(alarms->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Alarm ID"));
     QCOMPARE(alarms->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Alarm Name"));
     alarms->model()->sort(0, Qt::AscendingOrder);
+    // The list fills in slices, as the operator sees it fill: read it once it is whole.
+    if (auto *filter = qobject_cast<SlicedFilterProxyModel *>(alarms->model());
+        filter && filter->isFilterPassPending()) {
+        QSignalSpy whole(filter, &SlicedFilterProxyModel::filterPassFinished);
+        QVERIFY(whole.wait());
+    }
     QList<int> ids;
     for (int row = 0; row < alarms->model()->rowCount(); ++row)
         ids << alarms->model()->index(row, 0).data().toInt();
