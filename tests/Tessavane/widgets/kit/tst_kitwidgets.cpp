@@ -1,6 +1,7 @@
 #include "support/paintedarea.h"
 #include "widgets/kit/animatedtreeview.h"
 #include "widgets/kit/aspectratiolabel.h"
+#include "widgets/kit/combopopupfit.h"
 #include "widgets/kit/griddelegate.h"
 #include "widgets/kit/lazypage.h"
 #include "widgets/kit/mtreeview.h"
@@ -8,6 +9,8 @@
 #include "widgets/kit/sortwhenshown.h"
 #include "widgets/kit/tsbackgroundanimation.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -90,6 +93,8 @@ private slots:
     void lazyPageBuildsOnceAtFirstNeed_data();
     void lazyPageBuildsOnceAtFirstNeed();
     void lazyPageScrollsWhatItCannotHold();
+    void comboListShowsWholeEntries_data();
+    void comboListShowsWholeEntries();
 };
 
 void TstKitWidgets::columnChooserHidesAndRemembers()
@@ -451,6 +456,41 @@ void TstKitWidgets::lazyPageScrollsWhatItCannotHold()
     QVERIFY(scroll);
     scroll->ensureVisible(599, 50, 0, 0);
     QTRY_VERIFY(content->visibleRegion().contains(QPoint(599, 50)));
+}
+
+void TstKitWidgets::comboListShowsWholeEntries_data()
+{
+    QTest::addColumn<bool>("narrowBox");
+    QTest::newRow("box narrower than its longest entry") << true;
+    QTest::newRow("box wider than every entry") << false;
+}
+
+// A combo box sized for a short entry opens a list in which the long ones are
+// whole, not cut in the middle; a list is never narrower than its box.
+void TstKitWidgets::comboListShowsWholeEntries()
+{
+    QFETCH(bool, narrowBox);
+    ComboPopupFit::install();
+    QWidget window;
+    auto *box = new QComboBox(&window);
+    // Styled to open a plain list, which the box makes as wide as itself (as
+    // the client's style does for the alarm list's filter column box).
+    box->setStyleSheet(QStringLiteral("QComboBox { border: 0px; combobox-popup: 0; }"));
+    box->addItems(
+        {QStringLiteral("ID"), QStringLiteral("Acknowledger of the alarm"), QStringLiteral("State")});
+    QAbstractItemView *view = box->view();
+    const int entries = view->sizeHintForColumn(0);
+    box->setFixedWidth(narrowBox ? entries / 3 : entries * 2);
+    window.resize(box->width() + 40, 100);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    box->showPopup();
+    QWidget *popup = view->window();
+    QTRY_VERIFY(popup->isVisible());
+    QVERIFY2(view->viewport()->width() >= entries,
+             qPrintable(QStringLiteral("list %1, entries %2").arg(view->viewport()->width()).arg(entries)));
+    QVERIFY(popup->width() >= box->width());
+    box->hidePopup();
 }
 
 QTEST_MAIN(TstKitWidgets)
