@@ -5,16 +5,19 @@
 #include "widgets/kit/griddelegate.h"
 #include "widgets/kit/lazypage.h"
 #include "widgets/kit/mtreeview.h"
+#include "widgets/kit/rowwrap.h"
 #include "widgets/kit/scalingbutton.h"
 #include "widgets/kit/sortwhenshown.h"
 #include "widgets/kit/tsbackgroundanimation.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
@@ -95,6 +98,7 @@ private slots:
     void lazyPageScrollsWhatItCannotHold();
     void comboListShowsWholeEntries_data();
     void comboListShowsWholeEntries();
+    void barTakesASecondRowWhenNarrow();
 };
 
 void TstKitWidgets::columnChooserHidesAndRemembers()
@@ -491,6 +495,61 @@ void TstKitWidgets::comboListShowsWholeEntries()
              qPrintable(QStringLiteral("list %1, entries %2").arg(view->viewport()->width()).arg(entries)));
     QVERIFY(popup->width() >= box->width());
     box->hidePopup();
+}
+
+// A bar of buttons in one grid row, the last two of which may wrap: as wide as
+// it asks for, it keeps one row; narrower, those two go under the others and
+// the bar still fits; wide again, they come back.
+void TstKitWidgets::barTakesASecondRowWhenNarrow()
+{
+    QWidget window;
+    auto *outer = new QVBoxLayout(&window);
+    auto *bar = new QWidget(&window);
+    outer->addWidget(bar);
+    auto *grid = new QGridLayout(bar);
+    QList<QPushButton *> buttons;
+    for (int i = 0; i < 5; ++i) {
+        buttons.append(new QPushButton(QStringLiteral("Button number %1").arg(i), bar));
+        grid->addWidget(buttons.last(), 0, i, 2, 1);
+    }
+    const int oneRow = grid->minimumSize().width();
+    auto *wrap = new RowWrap(grid, {buttons.at(3), buttons.at(4)});
+    const auto inOneRow = [&buttons] {
+        for (int i = 1; i < buttons.size(); ++i) {
+            if (buttons.at(i)->geometry().top() != buttons.first()->geometry().top() ||
+                buttons.at(i)->geometry().left() <= buttons.at(i - 1)->geometry().right())
+                return false;
+        }
+        return true;
+    };
+    const auto settled = [&window](int width) {
+        window.resize(width, 300);
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    };
+
+    window.show();
+    settled(oneRow + outer->contentsMargins().left() + outer->contentsMargins().right());
+    QVERIFY(!wrap->isWrapped());
+    QVERIFY(inOneRow());
+
+    // Narrower than the row: the window can take it, the wrapped buttons lie
+    // under the others and inside the bar.
+    const int narrow = bar->width() * 3 / 4;
+    QVERIFY2(window.minimumSizeHint().width() <= narrow, "the bar asks no more than its wider row");
+    settled(narrow);
+    QVERIFY(wrap->isWrapped());
+    QCOMPARE(bar->width() + outer->contentsMargins().left() + outer->contentsMargins().right(),
+             window.width());
+    for (QPushButton *moved : {buttons.at(3), buttons.at(4)}) {
+        QVERIFY(moved->geometry().top() > buttons.at(0)->geometry().bottom());
+        QVERIFY(bar->rect().contains(moved->geometry()));
+    }
+    QVERIFY(buttons.at(3)->geometry().right() < buttons.at(4)->geometry().left());
+
+    settled(oneRow * 2);
+    QVERIFY(!wrap->isWrapped());
+    QVERIFY(inOneRow());
 }
 
 QTEST_MAIN(TstKitWidgets)
