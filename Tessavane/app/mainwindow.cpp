@@ -17,6 +17,7 @@
 #include "projectfiles/components/componentloader.h"
 #include "reports/reportengine.h"
 #include "reports/window/reportwidget.h"
+#include "widgets/kit/combopopupfit.h"
 #include "widgets/kit/connectionlostdialog.h"
 #include "widgets/kit/dialoghost.h"
 #include "widgets/kit/fancytabwidget.h"
@@ -92,6 +93,7 @@ MainWindow::MainWindow(QWidget *parent, const QStringList &arguments)
 {
     // What the client opens without a window of its own goes over this one.
     DialogHost::setMainWindow(this);
+    ComboPopupFit::install();
     initMainWindowResources();
     init(arguments.isEmpty() ? QCoreApplication::arguments() : arguments);
     ui->setupUi(this);

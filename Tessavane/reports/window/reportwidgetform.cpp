@@ -6,6 +6,7 @@
 #include "reports/window/navbar.h"
 #include "widgets/kit/animatedtreeview.h"
 #include "widgets/kit/mtreeview.h"
+#include "widgets/kit/rowwrap.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -456,6 +457,9 @@ void Ui_ReportWidget::setupUi(QWidget *form)
     pushButton_saveFilter->setStyleSheet(QLatin1String(ActionStyle));
     setPointFont(pushButton_saveFilter, 10, true);
     g33->addWidget(pushButton_saveFilter, 0, 5, 3, 1);
+    // Beside the result's tool column the bar is wider than a small window
+    // leaves: its buttons then go under the time and statistics choices.
+    new RowWrap(g33, {pushButton_goInterval, widget_pholder_fortview, pushButton_saveFilter});
     g4->addWidget(widget_timeAxis, 0, 0, 1, 3);
 
     g4->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 1, 0);

@@ -16,6 +16,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -43,6 +44,7 @@ private slots:
     void cleanup();
     void startsOnHome();
     void scrollsOnlyForTheShownPage();
+    void resultFitsBesideItsToolColumn();
     void navigation_data();
     void navigation();
     void answerShownInTable();
@@ -89,8 +91,8 @@ void TestReportWidget::startsOnHome()
 }
 
 // The Reports tab scrolls where the window is narrower than its page needs:
-// the home tiles need far less than a result's chart and table, and must not
-// scroll for them while they are shown.
+// the home tiles need less than the event log's page, and must not scroll for
+// it while they are shown.
 void TestReportWidget::scrollsOnlyForTheShownPage()
 {
     delete std::exchange(m_window, nullptr); // this one goes with the tab
@@ -101,24 +103,62 @@ void TestReportWidget::scrollsOnlyForTheShownPage()
     auto *scroll = tab.findChild<QScrollArea *>();
     QVERIFY(scroll);
     Ui::ReportWidget *form = window->form();
-    QWidget *wide = form->stackedWidget_tagReport->widget(3); // the result's chart and table
-    const int homeNeeds =
-        form->page_0->minimumSizeHint().width() + form->widget_savedContainer->sizeHint().width();
-    QVERIFY2(homeNeeds + 100 < wide->minimumSizeHint().width(), "the fixture needs a wide page");
-    // As wide as the home page needs, with room to spare, not as the result page.
-    tab.resize(homeNeeds + 100, 2000);
+    QWidget *wide = form->page_eventLogs;
+    const int savedColumn = form->widget_savedContainer->sizeHint().width();
+    const int homeNeeds = form->page_0->minimumSizeHint().width() + savedColumn;
+    const int wideNeeds = wide->minimumSizeHint().width() + savedColumn;
+    QVERIFY2(homeNeeds + 40 < wideNeeds, "the fixture needs a wide page");
+    // As wide as the home page needs, with room to spare, not as the wide page.
+    tab.resize((homeNeeds + wideNeeds) / 2, 2000);
     tab.show();
     QVERIFY(QTest::qWaitForWindowExposed(&tab));
     QTRY_COMPARE(window->width(), scroll->viewport()->width());
     QVERIFY(!scroll->horizontalScrollBar()->isVisible());
 
-    // The result page does scroll, and the home page no longer once back on it.
-    window->navigateTo(ReportWidget::PageChart);
-    QTRY_COMPARE(form->stackedWidget_tagReport->currentWidget(), wide);
+    // The wide page does scroll, and the home page no longer once back on it.
+    window->navigateTo(8);
+    QTRY_COMPARE(form->stackedWidget->currentWidget(), wide);
     QTRY_VERIFY(scroll->horizontalScrollBar()->isVisible());
     window->navigateTo(ReportWidget::PageHome);
     QTRY_COMPARE(form->stackedWidget->currentIndex(), 0);
     QTRY_VERIFY(!scroll->horizontalScrollBar()->isVisible());
+}
+
+// The result's time bar is wider than a small window leaves beside the result's
+// tool column: its buttons then go under the time choices, so the result shows
+// whole, without sideways scrolling.
+void TestReportWidget::resultFitsBesideItsToolColumn()
+{
+    delete std::exchange(m_window, nullptr); // this one goes with the tab
+    ReportWidget *window = nullptr;
+    LazyPage tab(
+        [this, &window](QWidget *holder) { return window = new ReportWidget(&m_db->model, holder); });
+    tab.content();
+    auto *scroll = tab.findChild<QScrollArea *>();
+    QVERIFY(scroll);
+    Ui::ReportWidget *form = window->form();
+    window->navigateTo(ReportWidget::PageChart);
+    QTRY_COMPARE(form->stackedWidget_tagReport->currentIndex(), 3);
+    // What the bar's parts need side by side: the tab is given no more, so
+    // there is no room left for the tool column beside a one-row bar.
+    const QMargins margins = form->widget_timeAxis->layout()->contentsMargins();
+    int oneRow = margins.left() + margins.right() + form->widget_savedContainer->sizeHint().width();
+    for (QWidget *part :
+         form->widget_timeAxis->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!part->isHidden())
+            oneRow += QWidgetItem(part).minimumSize().width();
+    }
+    tab.resize(oneRow, 2000);
+    tab.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tab));
+    QTRY_COMPARE(window->width(), scroll->viewport()->width());
+    QVERIFY(!scroll->horizontalScrollBar()->isVisible());
+    for (QWidget *button : {static_cast<QWidget *>(form->pushButton_goInterval),
+                            static_cast<QWidget *>(form->pushButton_saveFilter)}) {
+        const QRect shown(button->mapTo(window, QPoint()), button->size());
+        QVERIFY2(window->rect().contains(shown), qPrintable(button->objectName()));
+        QVERIFY(button->geometry().top() > form->stackedWidget_datetime->geometry().bottom());
+    }
 }
 
 // Buttons by object name; "back" is any of the window's back buttons.

@@ -1,17 +1,23 @@
 #include "support/paintedarea.h"
 #include "widgets/kit/animatedtreeview.h"
 #include "widgets/kit/aspectratiolabel.h"
+#include "widgets/kit/combopopupfit.h"
 #include "widgets/kit/griddelegate.h"
 #include "widgets/kit/lazypage.h"
 #include "widgets/kit/mtreeview.h"
+#include "widgets/kit/rowwrap.h"
 #include "widgets/kit/scalingbutton.h"
 #include "widgets/kit/sortwhenshown.h"
 #include "widgets/kit/tsbackgroundanimation.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
@@ -90,6 +96,9 @@ private slots:
     void lazyPageBuildsOnceAtFirstNeed_data();
     void lazyPageBuildsOnceAtFirstNeed();
     void lazyPageScrollsWhatItCannotHold();
+    void comboListShowsWholeEntries_data();
+    void comboListShowsWholeEntries();
+    void barTakesASecondRowWhenNarrow();
 };
 
 void TstKitWidgets::columnChooserHidesAndRemembers()
@@ -451,6 +460,96 @@ void TstKitWidgets::lazyPageScrollsWhatItCannotHold()
     QVERIFY(scroll);
     scroll->ensureVisible(599, 50, 0, 0);
     QTRY_VERIFY(content->visibleRegion().contains(QPoint(599, 50)));
+}
+
+void TstKitWidgets::comboListShowsWholeEntries_data()
+{
+    QTest::addColumn<bool>("narrowBox");
+    QTest::newRow("box narrower than its longest entry") << true;
+    QTest::newRow("box wider than every entry") << false;
+}
+
+// A combo box sized for a short entry opens a list in which the long ones are
+// whole, not cut in the middle; a list is never narrower than its box.
+void TstKitWidgets::comboListShowsWholeEntries()
+{
+    QFETCH(bool, narrowBox);
+    ComboPopupFit::install();
+    QWidget window;
+    auto *box = new QComboBox(&window);
+    // Styled to open a plain list, which the box makes as wide as itself (as
+    // the client's style does for the alarm list's filter column box).
+    box->setStyleSheet(QStringLiteral("QComboBox { border: 0px; combobox-popup: 0; }"));
+    box->addItems(
+        {QStringLiteral("ID"), QStringLiteral("Acknowledger of the alarm"), QStringLiteral("State")});
+    QAbstractItemView *view = box->view();
+    const int entries = view->sizeHintForColumn(0);
+    box->setFixedWidth(narrowBox ? entries / 3 : entries * 2);
+    window.resize(box->width() + 40, 100);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    box->showPopup();
+    QWidget *popup = view->window();
+    QTRY_VERIFY(popup->isVisible());
+    QVERIFY2(view->viewport()->width() >= entries,
+             qPrintable(QStringLiteral("list %1, entries %2").arg(view->viewport()->width()).arg(entries)));
+    QVERIFY(popup->width() >= box->width());
+    box->hidePopup();
+}
+
+// A bar of buttons in one grid row, the last two of which may wrap: as wide as
+// it asks for, it keeps one row; narrower, those two go under the others and
+// the bar still fits; wide again, they come back.
+void TstKitWidgets::barTakesASecondRowWhenNarrow()
+{
+    QWidget window;
+    auto *outer = new QVBoxLayout(&window);
+    auto *bar = new QWidget(&window);
+    outer->addWidget(bar);
+    auto *grid = new QGridLayout(bar);
+    QList<QPushButton *> buttons;
+    for (int i = 0; i < 5; ++i) {
+        buttons.append(new QPushButton(QStringLiteral("Button number %1").arg(i), bar));
+        grid->addWidget(buttons.last(), 0, i, 2, 1);
+    }
+    const int oneRow = grid->minimumSize().width();
+    auto *wrap = new RowWrap(grid, {buttons.at(3), buttons.at(4)});
+    const auto inOneRow = [&buttons] {
+        for (int i = 1; i < buttons.size(); ++i) {
+            if (buttons.at(i)->geometry().top() != buttons.first()->geometry().top() ||
+                buttons.at(i)->geometry().left() <= buttons.at(i - 1)->geometry().right())
+                return false;
+        }
+        return true;
+    };
+    const auto settled = [&window](int width) {
+        window.resize(width, 300);
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    };
+
+    window.show();
+    settled(oneRow + outer->contentsMargins().left() + outer->contentsMargins().right());
+    QVERIFY(!wrap->isWrapped());
+    QVERIFY(inOneRow());
+
+    // Narrower than the row: the window can take it, the wrapped buttons lie
+    // under the others and inside the bar.
+    const int narrow = bar->width() * 3 / 4;
+    QVERIFY2(window.minimumSizeHint().width() <= narrow, "the bar asks no more than its wider row");
+    settled(narrow);
+    QVERIFY(wrap->isWrapped());
+    QCOMPARE(bar->width() + outer->contentsMargins().left() + outer->contentsMargins().right(),
+             window.width());
+    for (QPushButton *moved : {buttons.at(3), buttons.at(4)}) {
+        QVERIFY(moved->geometry().top() > buttons.at(0)->geometry().bottom());
+        QVERIFY(bar->rect().contains(moved->geometry()));
+    }
+    QVERIFY(buttons.at(3)->geometry().right() < buttons.at(4)->geometry().left());
+
+    settled(oneRow * 2);
+    QVERIFY(!wrap->isWrapped());
+    QVERIFY(inOneRow());
 }
 
 QTEST_MAIN(TstKitWidgets)
