@@ -93,12 +93,16 @@ void ActiveAlarmModelManager::resetData()
 
 void ActiveAlarmModelManager::updateActiveAlarmsModel(const QList<AlarmLog> &alarms)
 {
-    m_runner->offer(alarms);
+    updateActiveAlarmsModel(vorn::ruvo::user::AlarmLogFrame::fromList(alarms));
 }
 
 void ActiveAlarmModelManager::updateActiveAlarmsModel(const vorn::ruvo::user::AlarmLogFrame &frame)
 {
-    m_runner->offer(frame);
+    // A small list may be compared as it is offered and its findings applied at once, which
+    // spares the worker's wake and the wake back: but only here, on this thread, and only
+    // once every reset asked for is confirmed, for findings that overtook the confirmation
+    // would be dropped as the emptied table's past.
+    m_runner->offer(frame, QThread::currentThread() == thread() && m_pendingResets == 0);
 }
 
 void ActiveAlarmModelManager::setSoundDisabled(bool disabled)

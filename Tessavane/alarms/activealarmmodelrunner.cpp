@@ -15,15 +15,15 @@ AlarmLog ActiveAlarmModelRunner::activeAlarmFromList(int alarmId) const
     return m_previous.firstOfAlarm(alarmId);
 }
 
-void ActiveAlarmModelRunner::offer(const QList<AlarmLog> &alarms)
+void ActiveAlarmModelRunner::offer(const QList<AlarmLog> &alarms, bool mayCompareHere)
 {
-    offer(vorn::ruvo::user::AlarmLogFrame::fromList(alarms));
+    offer(vorn::ruvo::user::AlarmLogFrame::fromList(alarms), mayCompareHere);
 }
 
-void ActiveAlarmModelRunner::offer(const vorn::ruvo::user::AlarmLogFrame &frame)
+void ActiveAlarmModelRunner::offer(const vorn::ruvo::user::AlarmLogFrame &frame, bool mayCompareHere)
 {
     ActiveAlarmListDiff::KnownLead lead;
-    if (takeRepeat(frame, &lead))
+    if (takeRepeat(frame, &lead) || (mayCompareHere && compareHere(frame, lead)))
         return;
     vorn::ruvo::user::AlarmLogFrame replaced; // freed after the lock is let go
     vorn::ruvo::user::AlarmLogFrame lastOffered = frame;
@@ -77,6 +77,30 @@ bool ActiveAlarmModelRunner::takeRepeat(const vorn::ruvo::user::AlarmLogFrame &f
     if (!pending && m_settings->alarmSoundEnabled())
         emit playAlarmSound(m_lastTriggered.load());
     emit listTaken(0);
+    return true;
+}
+
+bool ActiveAlarmModelRunner::compareHere(const vorn::ruvo::user::AlarmLogFrame &frame,
+                                         const ActiveAlarmListDiff::KnownLead &lead)
+{
+    if (frame.size() > m_inlineCompareBytes.load())
+        return false;
+    vorn::ruvo::user::AlarmLogFrame lastOffered = frame; // the one replaced, freed after the lock
+    {
+        QMutexLocker lock(&m_mutex);
+        // The kept list is the worker's while anything is on its way to or through it; when
+        // nothing is, taking the comparison here keeps the lists in order, and the worker
+        // does not touch the kept list until this one's comparison lets it go.
+        if (m_hasWaiting || m_comparing || m_unapplied || m_scheduled || m_resetsRequested > 0)
+            return false;
+        std::swap(lastOffered, m_lastOffered);
+        m_hasLastOffered = true;
+        ++m_offerSerial;
+        ++m_offered;
+        ++m_compared;
+        m_comparing = true;
+    }
+    compareTaken(frame, lead);
     return true;
 }
 
@@ -161,6 +185,12 @@ void ActiveAlarmModelRunner::work()
         m_comparing = true;
         ++m_compared;
     }
+    compareTaken(frame, lead);
+}
+
+void ActiveAlarmModelRunner::compareTaken(const vorn::ruvo::user::AlarmLogFrame &frame,
+                                          const ActiveAlarmListDiff::KnownLead &lead)
+{
     const ActiveAlarmChanges changes = compare(frame, lead);
     const bool found = !changes.isEmpty();
     {

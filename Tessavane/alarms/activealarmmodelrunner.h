@@ -24,7 +24,9 @@ class ProjectSettings;
 // list replaces an older one: however fast lists arrive, only the newest is compared, and
 // the GUI thread has at most one list's findings queued. A list whose bytes equal the last
 // one offered is recognised where it is offered and wakes no thread: the list before it was
-// or will be compared, and this one would find nothing more.
+// or will be compared, and this one would find nothing more. A small list offered while
+// nothing is on its way is compared where it is offered, too: its comparison costs less than
+// waking the worker and being woken back, and its findings go straight to their receiver.
 class ActiveAlarmModelRunner : public QObject
 {
     Q_OBJECT
@@ -40,8 +42,18 @@ public:
     // Thread-safe, from any thread: hands in a list; it replaces one still waiting. A list
     // equal to the last offered one ends here, on the calling thread: when no list is
     // pending it asks for the sound as the last comparison did, else the pending one will.
-    void offer(const vorn::ruvo::user::AlarmLogFrame &frame);
-    void offer(const QList<AlarmLog> &alarms);
+    // With `mayCompareHere`, a small list may be compared here too (see InlineCompareBytes),
+    // its findings sent on the calling thread: the caller says so only when the receiver
+    // takes them as they come, with nothing of its own (a reset) still to hear first.
+    void offer(const vorn::ruvo::user::AlarmLogFrame &frame, bool mayCompareHere = false);
+    void offer(const QList<AlarmLog> &alarms, bool mayCompareHere = false);
+    // Lists of at most this many bytes (a few thousand alarms) are compared on the offering
+    // thread when no other list is waiting, being compared or being applied; larger ones
+    // always go to the worker, so that the offering thread is never held for long.
+    static constexpr int InlineCompareBytes = 512 * 1024;
+    // For tests: 0 sends every list to the worker.
+    void setInlineCompareBytes(int bytes) { m_inlineCompareBytes.store(bytes); }
+
     // Thread-safe: the findings last sent have been applied; the next list may go.
     void findingsApplied();
     // Thread-safe: drops a list still waiting and has the previous list forgotten before
@@ -87,6 +99,12 @@ private slots:
 private:
     ActiveAlarmChanges compare(const vorn::ruvo::user::AlarmLogFrame &frame,
                                const ActiveAlarmListDiff::KnownLead &lead = ActiveAlarmListDiff::KnownLead());
+    // Compares a list taken for comparison and sends its findings; on the calling thread.
+    void compareTaken(const vorn::ruvo::user::AlarmLogFrame &frame,
+                      const ActiveAlarmListDiff::KnownLead &lead);
+    // Compares a small list here when nothing is pending; false when it must go to the worker.
+    bool compareHere(const vorn::ruvo::user::AlarmLogFrame &frame,
+                     const ActiveAlarmListDiff::KnownLead &lead);
     void announce(const ActiveAlarmChanges &changes);
     void scheduleLocked();
     // Ends a list equal to the last offered one; false when it must be compared, with what
@@ -104,10 +122,11 @@ private:
     bool m_hasLastOffered = false;            // none after a reset
     quint64 m_offerSerial = 0;                // counts changes of the last offered list
     std::atomic<bool> m_lastTriggered{false}; // of the last list compared
+    std::atomic<int> m_inlineCompareBytes{InlineCompareBytes};
     bool m_hasWaiting = false;
     bool m_scheduled = false; // a compareWaiting is queued
     bool m_unapplied = false; // findings sent and not yet applied
-    bool m_comparing = false; // a list is taken and not yet compared
+    bool m_comparing = false; // a list is taken and not yet compared (by the worker or an offerer)
     int m_resetsRequested = 0;
     int m_offered = 0;
     int m_compared = 0;

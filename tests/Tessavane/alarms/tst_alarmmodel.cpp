@@ -36,6 +36,7 @@ private slots:
     void floodAppliesOnlyTheNewest();
     void equalListLeavesTheGuiThreadAlone();
     void equalListWhileOneIsPending();
+    void smallListComparedWhereOffered();
     void resultsOfListsBeforeResetAreDropped();
     void blocksKeepSortedFilteredViewsRight();
     void longListIsAppliedInSlicesPerEventPass();
@@ -392,6 +393,8 @@ void TstAlarmModel::equalListLeavesTheGuiThreadAlone()
 // comparison applies it and asks for its sound, once.
 void TstAlarmModel::equalListWhileOneIsPending()
 {
+    // Through the worker: a small list offered while nothing is pending is done at once.
+    m_manager->runner()->setInlineCompareBytes(0);
     const QList<AlarmLog> first{alarmLog(100, AlarmAcknowledged), alarmLog(102, AlarmIdle)};
     const QList<AlarmLog> next{alarmLog(100, AlarmTriggered), alarmLog(102, AlarmIdle)};
     feed(first);
@@ -409,11 +412,87 @@ void TstAlarmModel::equalListWhileOneIsPending()
     QCOMPARE(sound.first().first().toBool(), true);
 }
 
+// A small list offered while nothing is pending is compared and applied where it is offered,
+// with no hand-over to the worker and back; the table it leaves is the worker's, list by list.
+// A list over the size bound still goes to the worker.
+void TstAlarmModel::smallListComparedWhereOffered()
+{
+    ActiveAlarmModelManager viaWorker;
+    viaWorker.setTchModel(&m_db->model);
+    viaWorker.runner()->setInlineCompareBytes(0);
+    auto table = [](const ActiveAlarmModelManager &manager) {
+        const QAbstractItemModel *model = manager.getActiveAlarmsModel();
+        QStringList cells;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            for (int column = 0; column < model->columnCount(); ++column) {
+                const QModelIndex index = model->index(row, column);
+                cells << index.data().toString() << index.data(Qt::BackgroundRole).toString()
+                      << index.data(Qt::ToolTipRole).toString();
+            }
+        }
+        return cells;
+    };
+    QList<AlarmLog> flood;
+    for (int i = 0; i < 3 * ActiveAlarmModelManager::ChangesAppliedAtOnce; ++i) {
+        AlarmLog entry = alarmLog(101, i % 2 ? AlarmAcknowledged : AlarmTriggered);
+        entry.logId = 2000 + i;
+        flood << entry;
+    }
+    const QList<QList<AlarmLog>> lists{
+        {alarmLog(100, AlarmTriggered), alarmLog(102, AlarmIdle)},
+        {alarmLog(100, AlarmAcknowledged, -1, QStringLiteral("ann"), QStringLiteral("seen")),
+         alarmLog(102, AlarmIdle)},
+        {alarmLog(102, AlarmIdle), alarmLog(101, AlarmTriggered)},
+        flood,
+        {alarmLog(101, AlarmTriggered)},
+        {},
+    };
+    QSignalSpy sound(m_manager.get(), &ActiveAlarmModelManager::playAlarmSound);
+    for (const QList<AlarmLog> &list : lists) {
+        const bool shortList = list.size() <= ActiveAlarmModelManager::ChangesAppliedAtOnce;
+        const int soundsBefore = sound.count();
+        m_manager->updateActiveAlarmsModel(list);
+        if (shortList) {
+            // Taken in before the offer returns: no event pass, no wake of the worker.
+            QVERIFY(m_manager->runner()->isSettled());
+            QCOMPARE(sound.count(), soundsBefore + 1);
+        }
+        feed(list);
+        viaWorker.updateActiveAlarmsModel(list);
+        QTRY_VERIFY_WITH_TIMEOUT(viaWorker.runner()->isSettled(), 5000);
+        QCOMPARE(table(*m_manager), table(viaWorker));
+    }
+
+    m_manager->runner()->setInlineCompareBytes(1);
+    const QList<AlarmLog> large{alarmLog(102, AlarmTriggered)};
+    m_manager->updateActiveAlarmsModel(large);
+    // On its way through the worker: the table waits for this thread's event loop.
+    QVERIFY(!m_manager->runner()->isSettled());
+    QCOMPARE(m_manager->getActiveAlarmsModel()->rowCount(), 0);
+    feed(large);
+    viaWorker.updateActiveAlarmsModel(large);
+    QTRY_VERIFY_WITH_TIMEOUT(viaWorker.runner()->isSettled(), 5000);
+    QCOMPARE(table(*m_manager), table(viaWorker));
+    QCOMPARE(cell(0, AAC_Id), QStringLiteral("102"));
+
+    // A reset the worker has done, its word not yet heard here: the next list must not be
+    // compared here and have its findings taken for the emptied table's past.
+    m_manager->runner()->setInlineCompareBytes(ActiveAlarmModelRunner::InlineCompareBytes);
+    m_manager->resetData();
+    m_manager->initModel();
+    while (!m_manager->runner()->isSettled())
+        QThread::msleep(1); // no event pass: the confirmation stays queued
+    feed(large);
+    QCOMPARE(m_manager->getActiveAlarmsModel()->rowCount(), 1);
+}
+
 // Lists that come faster than they are compared and applied wait in one place, where the
 // newest replaces the others: the table takes the newest, and the GUI thread applies no
 // more lists than it can take in, however many were sent.
 void TstAlarmModel::floodAppliesOnlyTheNewest()
 {
+    // Lists as large as those that always go to the worker.
+    m_manager->runner()->setInlineCompareBytes(0);
     QSignalSpy applied(m_manager.get(), &ActiveAlarmModelManager::activeAlarmListApplied);
     QSignalSpy updated(m_manager.get(), &ActiveAlarmModelManager::modelUpdated);
     constexpr int Lists = 200;

@@ -25,6 +25,8 @@
 #include <QTest>
 #include <QTreeView>
 
+#include <memory>
+
 namespace {
 
 QStandardItemModel *tableModel(int rows, int columns, QObject *parent)
@@ -56,6 +58,21 @@ protected:
             p.fillRect(rect(), Qt::white);
         }
         paintAnimation(event);
+    }
+};
+
+// The cell outline as a one-pixel pen strokes it: the look the lists' grid keeps.
+class PenOutlineDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        painter->save();
+        painter->setPen(Qt::lightGray);
+        painter->drawRect(option.rect);
+        painter->restore();
+        QStyledItemDelegate::paint(painter, option, index);
     }
 };
 
@@ -202,18 +219,45 @@ void TstKitWidgets::arrangeColumnWidthsSkipsColumnTwo()
 
 void TstKitWidgets::gridDelegateOutlinesCells()
 {
-    MTreeView view;
-    view.setModel(tableModel(3, 2, &view));
-    view.resize(300, 200);
-    view.showGrids();
-    QVERIFY(dynamic_cast<GridDelegate *>(view.itemDelegate()));
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-    const QImage image = view.viewport()->grab().toImage();
-    const QRect cell = view.visualRect(view.model()->index(1, 1));
+    // Coloured cells, alternating rows and a selected row: what paints over the outline.
+    QStandardItemModel *model = tableModel(4, 3, this);
+    model->item(1, 0)->setBackground(QColor(QStringLiteral("#c0392b")));
+    model->item(2, 2)->setBackground(Qt::yellow);
+    auto makeView = [model](bool penOutline) {
+        auto view = std::make_unique<MTreeView>();
+        view->setModel(model);
+        view->setAlternatingRowColors(true);
+        view->setUniformRowHeights(true);
+        view->header()->setStretchLastSection(false);
+        for (int c = 0; c < model->columnCount(); ++c)
+            view->setColumnWidth(c, 90);
+        view->resize(400, 200);
+        if (penOutline)
+            view->setItemDelegate(new PenOutlineDelegate(view.get()));
+        else
+            view->showGrids();
+        view->selectionModel()->select(model->index(3, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        return view;
+    };
+    const auto view = makeView(false);
+    QVERIFY(dynamic_cast<GridDelegate *>(view->itemDelegate()));
+    const auto reference = makeView(true);
+    view->show();
+    reference->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(reference.get()));
+    const QImage image = view->viewport()->grab().toImage();
+    const QRect cell = view->visualRect(model->index(1, 1));
     // On the left edge, which the text's margin keeps clear: along the top edge a tall face's
     // glyphs may reach the line.
     QCOMPARE(image.pixelColor(cell.left(), cell.top() + cell.height() / 2), QColor(Qt::lightGray));
+    // Pixel for pixel the outline a pen strokes, past the last column and row too.
+    QCOMPARE(image, reference->viewport()->grab().toImage());
+    // A repaint of one cell alone (a changed alarm) leaves the same pixels.
+    model->item(1, 1)->setText(QStringLiteral("changed"));
+    QCOMPARE(view->viewport()->grab(view->visualRect(model->index(1, 1))).toImage(),
+             reference->viewport()->grab(reference->visualRect(model->index(1, 1))).toImage());
 }
 
 void TstKitWidgets::busyIndicatorCentredAndHidden()
