@@ -679,6 +679,11 @@ void Comm::defineTag(unsigned long tagId, quint32 typeCode)
     m_tags.define(tagId, typeCode);
 }
 
+void Comm::forgetTagValues()
+{
+    m_tags.clear();
+}
+
 void Comm::on_comm_etiket_recv(pEtiketItem_t item)
 {
     m_tags.apply(item);

@@ -133,6 +133,9 @@ public:
     void append_cmd_get(unsigned long tagId);
     // Gives a defined tag its id and type code when a project is loaded.
     void defineTag(unsigned long tagId, quint32 typeCode);
+    // A project's load starts from "no value yet" for every tag: what an earlier
+    // session or project was answered (a gone tag, another user's rights) is not its.
+    void forgetTagValues();
     const TagValueTable &tagTable() const { return m_tags; }
 
     // Requests. Each one that expects an answer waits in pendingRequests():
