@@ -67,6 +67,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSet>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -528,8 +529,8 @@ private:
             fault();
             return;
         }
-        static const std::vector<double> weights{22, 28, 8, 5, 1, 8, 4, 2, 3, 5, 4, 4, 2,
-                                                 2,  3,  3, 3, 3, 2, 1, 6, 3, 2, 3, 2, 2};
+        static const std::vector<double> weights{22, 28, 8, 5, 1, 8, 4, 2, 3, 5, 4, 4, 2, 2,
+                                                 3,  3,  3, 3, 2, 1, 6, 3, 2, 3, 2, 2, 3};
         switch (std::discrete_distribution<int>(weights.begin(), weights.end())(m_rng)) {
         case 0:
             openPage();
@@ -615,6 +616,9 @@ private:
         case 25:
             logOutDuringWrite();
             break;
+        case 26:
+            switchProjectUnderScreens();
+            break;
         }
     }
 
@@ -683,6 +687,26 @@ private:
             reports();
         else
             touchItem();
+    }
+
+    // The server's project changes (pages, tags and alarms gone, renamed or
+    // added, or back again) while screens of the old one are open: the alarm
+    // list filtered, a tag query, a page item's dialog or menu, a page.
+    void switchProjectUnderScreens()
+    {
+        const int what = pick(4);
+        if (what == 0)
+            alarmListTools();
+        else if (what == 1)
+            reports(pick(2));
+        else if (what == 2)
+            touchItem();
+        else
+            openPage();
+        QTimer::singleShot(between(0, 3000), this, [this] {
+            if (!m_finishing)
+                sim(QStringLiteral("switch-project"));
+        });
     }
 
     // A write on its way, the server slow to acknowledge it, when the
@@ -1670,10 +1694,11 @@ private:
         if (now - m_modalSince < m_modalHoldMs) {
             if (chance(0.05) && now >= m_quietUntil) {
                 // The classic: the project changes under an open dialog.
-                const int f = pick(3);
+                const int f = pick(4);
                 sim(f == 0   ? QStringLiteral("bump-version")
                     : f == 1 ? QStringLiteral("drop")
-                             : QStringLiteral("silent 3"));
+                    : f == 2 ? QStringLiteral("silent 3")
+                             : QStringLiteral("switch-project"));
                 if (f == 2)
                     m_faultUntil = now + 6000;
             }
@@ -2013,6 +2038,16 @@ private:
                     ids << QString::number(id);
             }
         }
+        // Tags an earlier project defined and this one does not: the server
+        // leaves them unanswered, so the client has no value for them.
+        QSet<int> defined;
+        for (const pEtiketDef_t &tag : CoreApp::instance()->tags())
+            defined.insert(tag.Id);
+        m_knownTagIds.unite(defined);
+        for (int id : qAsConst(m_knownTagIds)) {
+            if (!defined.contains(id) && !ids.contains(QString::number(id)))
+                ids << QString::number(id);
+        }
         if (!ids.isEmpty())
             m_sim.write("tag-values " + ids.join(QLatin1Char(' ')).toUtf8() + '\n');
     }
@@ -2024,6 +2059,7 @@ private:
         const qint64 now = m_clock.elapsed();
         if (!PageCheck::parseTagValues(line, &user, &tags) || !alarmsQuiet(now))
             return;
+        checkUnansweredTags(tags, now);
         QGraphicsScene *scene = shownPageScene();
         for (const PageCheck::TextProbe &probe : qAsConst(m_probes)) {
             TextItem *item = probe.item;
@@ -2054,6 +2090,33 @@ private:
                          .arg((now - since) / 1000)
                          .arg(user, expected));
         }
+    }
+
+    // A tag the server leaves out of every answer (one the project no longer
+    // defines) has no value in the client: nothing of an earlier session or
+    // project stands in for it.
+    void checkUnansweredTags(const QHash<int, PageCheck::ServerTag> &tags, qint64 now)
+    {
+        const TagValueTable &table = Comm::instance()->tagTable();
+        QString held;
+        for (auto it = tags.constBegin(); it != tags.constEnd(); ++it) {
+            const pEtiketItem_t *slot = table.peek(static_cast<unsigned long>(it.key()));
+            if (it->state.status == TagValueTable::NoValueStatus && slot &&
+                slot->status != TagValueTable::NoValueStatus)
+                held += QStringLiteral(" %1 (status %2, time %3)")
+                            .arg(it.key())
+                            .arg(slot->status)
+                            .arg(slot->time);
+        }
+        if (held.isEmpty()) {
+            m_unansweredHeldSince = -1;
+            return;
+        }
+        if (m_unansweredHeldSince < 0)
+            m_unansweredHeldSince = now;
+        if (now - m_unansweredHeldSince > TextMismatchMs)
+            fail(QStringLiteral("tags the server leaves unanswered still hold values in the client:%1")
+                     .arg(held));
     }
 
     // Live charts keep their newest points in view whatever the server's
@@ -2413,6 +2476,8 @@ private:
     QList<PageCheck::TextProbe> m_probes;
     QHash<QObject *, qint64> m_textMismatchSince;
     qint64 m_tagValuesAskedAt = 0;
+    QSet<int> m_knownTagIds; // every tag id a loaded project defined
+    qint64 m_unansweredHeldSince = -1;
     int m_textComparisons = 0;
     qint64 m_chartsCheckedAt = 0;
     qint64 m_chartsOffSince = -1;
