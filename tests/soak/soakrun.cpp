@@ -530,7 +530,7 @@ private:
             return;
         }
         static const std::vector<double> weights{22, 28, 8, 5, 1, 8, 4, 2, 3, 5, 4, 4, 2, 2,
-                                                 3,  3,  3, 3, 2, 1, 6, 3, 2, 3, 2, 2, 3};
+                                                 3,  3,  3, 3, 2, 1, 6, 3, 2, 3, 2, 2, 3, 2};
         switch (std::discrete_distribution<int>(weights.begin(), weights.end())(m_rng)) {
         case 0:
             openPage();
@@ -619,6 +619,9 @@ private:
         case 26:
             switchProjectUnderScreens();
             break;
+        case 27:
+            sameQueryTwice();
+            break;
         }
     }
 
@@ -694,18 +697,43 @@ private:
     // list filtered, a tag query, a page item's dialog or menu, a page.
     void switchProjectUnderScreens()
     {
-        const int what = pick(4);
+        // Now and then the server is slow, so what is asked for just before
+        // is answered after the switch: it must not land in the new screens.
+        if (chance(0.35)) {
+            const int ms = between(500, 4000);
+            sim(QStringLiteral("slow-answers %1").arg(ms));
+            undoLater(between(3000, 8000), QStringLiteral("slow-answers 0"));
+            m_scenarioUntil = qMax(m_scenarioUntil, m_clock.elapsed() + 8000 + ms + 5000);
+        }
+        const int what = pick(5);
         if (what == 0)
             alarmListTools();
         else if (what == 1)
-            reports(pick(2));
+            reports(pick(4));
         else if (what == 2)
             touchItem();
+        else if (what == 3)
+            sameQueryTwice();
         else
             openPage();
         QTimer::singleShot(between(0, 3000), this, [this] {
-            if (!m_finishing)
+            if (!m_finishing) {
+                ++m_projectSwitches;
                 sim(QStringLiteral("switch-project"));
+            }
+        });
+    }
+
+    // A query of the Reports tab asked again (the same list, or another
+    // tag) before its answer came: the older answer must not stand for the
+    // newer.
+    void sameQueryTwice()
+    {
+        const int kind = pick(4);
+        reports(kind);
+        QTimer::singleShot(between(30, 600), this, [this, kind] {
+            if (store() && running())
+                reports(kind);
         });
     }
 
@@ -1699,6 +1727,7 @@ private:
                     : f == 1 ? QStringLiteral("drop")
                     : f == 2 ? QStringLiteral("silent 3")
                              : QStringLiteral("switch-project"));
+                m_projectSwitches += f == 3 ? 1 : 0;
                 if (f == 2)
                     m_faultUntil = now + 6000;
             }
@@ -2101,8 +2130,10 @@ private:
         QString held;
         for (auto it = tags.constBegin(); it != tags.constEnd(); ++it) {
             const pEtiketItem_t *slot = table.peek(static_cast<unsigned long>(it.key()));
-            if (it->state.status == TagValueTable::NoValueStatus && slot &&
-                slot->status != TagValueTable::NoValueStatus)
+            if (it->state.status != TagValueTable::NoValueStatus || !slot)
+                continue;
+            ++m_unansweredComparisons;
+            if (slot->status != TagValueTable::NoValueStatus)
                 held += QStringLiteral(" %1 (status %2, time %3)")
                             .arg(it.key())
                             .arg(slot->status)
@@ -2398,8 +2429,10 @@ public:
               << "; exports checked " << m_exportsChecked << " (" << m_exportsWritten
               << " files); alarm list compared with the server's " << m_alarmComparisons
               << " times; page texts with the server's values " << m_textComparisons
-              << " times; live charts against their windows " << m_chartComparisons << " times (server clock "
-              << clockOffsetSeconds() << " s off)" << Qt::endl;
+              << " times; tags the server leaves unanswered " << m_unansweredComparisons << " times after "
+              << m_projectSwitches << " project switches; live charts against their windows "
+              << m_chartComparisons << " times (server clock " << clockOffsetSeconds() << " s off)"
+              << Qt::endl;
         s_runEnded = true;
     }
 
@@ -2477,6 +2510,8 @@ private:
     QHash<QObject *, qint64> m_textMismatchSince;
     qint64 m_tagValuesAskedAt = 0;
     QSet<int> m_knownTagIds; // every tag id a loaded project defined
+    int m_unansweredComparisons = 0;
+    int m_projectSwitches = 0;
     qint64 m_unansweredHeldSince = -1;
     int m_textComparisons = 0;
     qint64 m_chartsCheckedAt = 0;
