@@ -151,7 +151,9 @@ public:
     void requestTrendData(long long transactionNo, const ReportQueryData &query);
     void requestFile(long long transactionNo, const QString &fileName);
     void onWidgetRequestValue(long long transactionNo, const pQueryValueRequest_t &request);
-    void sendAlarmAck(int alarmId, const QString &text, bool modifying);
+    // False, and nothing sent, outside a logged-in session (the link down, a
+    // new login under way): the server would never see it.
+    bool sendAlarmAck(int alarmId, const QString &text, bool modifying);
     void prodatRequest();
 
     // The connection ended: no answer to a request sent on it will come. Each

@@ -269,6 +269,7 @@ public:
             std::make_unique<GuiHeartbeat>(m_options.hangLimitMs, m_options.hangLimitMs, m_options.slowMs);
         // From "loading" until the pages and tabs are built (the window
         // builds them before this hears that the project has loaded).
+        connect(CoreApp::instance(), &CoreApp::unloadProjectRequested, this, [this] { m_unloaded = true; });
         connect(CoreApp::instance(), &CoreApp::guiStateChanged, this, [this](GuiStates state) {
             m_guiState = state;
             m_heartbeat->setLoading(state == GUI_LOADING_PROJECT);
@@ -2126,6 +2127,12 @@ private:
     // project stands in for it.
     void checkUnansweredTags(const QHash<int, PageCheck::ServerTag> &tags, qint64 now)
     {
+        // A project that failed to load in the server's new version keeps
+        // running as it was until the next attempt.
+        if (CoreApp::instance()->getProjectVersion() != quint64(Comm::instance()->remoteProjectVersion())) {
+            m_unansweredHeldSince = -1;
+            return;
+        }
         const TagValueTable &table = Comm::instance()->tagTable();
         QString held;
         for (auto it = tags.constBegin(); it != tags.constEnd(); ++it) {
@@ -2183,15 +2190,14 @@ private:
     void checkOutliving(qint64 now)
     {
         const bool out = loggedOut();
-        const bool reloading = CoreApp::instance()->appState() == A_RELOAD_PROJECT;
         pWindowListItem_t *page = store() ? store()->currentTabWindow() : nullptr;
         QString event;
         if (out && !m_wasLoggedOut)
             event = QStringLiteral("log out");
-        else if (reloading && !m_wasReloading)
+        else if (m_unloaded)
             event = QStringLiteral("project reload");
         m_wasLoggedOut = out;
-        m_wasReloading = reloading;
+        m_unloaded = false;
         // Only what was open before the event: a message it brings is new.
         QList<QPointer<QWidget>> open;
         for (QWidget *w : QApplication::topLevelWidgets()) {
@@ -2527,7 +2533,9 @@ private:
     };
     QList<Outliving> m_outliving;
     bool m_wasLoggedOut = true;
-    bool m_wasReloading = false;
+    // The pages of the old project went (a new version replaces them once it
+    // has loaded: until then they, and their dialogs, keep running).
+    bool m_unloaded = false;
     pWindowListItem_t *m_lastPage = nullptr;
     QList<QPointer<QWidget>> m_openDialogs; // at the last look
     ArmedExport m_armedExport;
