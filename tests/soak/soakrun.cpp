@@ -2122,6 +2122,19 @@ private:
         }
     }
 
+    // Whether a difference has lasted over the limit: `since` is when it
+    // began, -1 while there is none.
+    static bool lastedOver(bool differs, qint64 now, qint64 *since, qint64 limit)
+    {
+        if (!differs) {
+            *since = -1;
+            return false;
+        }
+        if (*since < 0)
+            *since = now;
+        return now - *since > limit;
+    }
+
     // A tag the server leaves out of every answer (one the project no longer
     // defines) has no value in the client: nothing of an earlier session or
     // project stands in for it.
@@ -2146,13 +2159,7 @@ private:
                             .arg(slot->status)
                             .arg(slot->time);
         }
-        if (held.isEmpty()) {
-            m_unansweredHeldSince = -1;
-            return;
-        }
-        if (m_unansweredHeldSince < 0)
-            m_unansweredHeldSince = now;
-        if (now - m_unansweredHeldSince > TextMismatchMs)
+        if (lastedOver(!held.isEmpty(), now, &m_unansweredHeldSince, TextMismatchMs))
             fail(QStringLiteral("tags the server leaves unanswered still hold values in the client:%1")
                      .arg(held));
     }
@@ -2169,13 +2176,7 @@ private:
         m_chartsCheckedAt = now;
         const QStringList off = PageCheck::chartsOffTheirWindow(shownPageScene(), 5.0);
         ++m_chartComparisons;
-        if (off.isEmpty()) {
-            m_chartsOffSince = -1;
-            return;
-        }
-        if (m_chartsOffSince < 0)
-            m_chartsOffSince = now;
-        if (now - m_chartsOffSince > ChartOffMs)
+        if (lastedOver(!off.isEmpty(), now, &m_chartsOffSince, ChartOffMs))
             fail(QStringLiteral("%1 (for %2 s of quiet; the server's clock is %3 s off this machine's)")
                      .arg(off.first())
                      .arg((now - m_chartsOffSince) / 1000)
