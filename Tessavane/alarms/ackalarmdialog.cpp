@@ -3,7 +3,10 @@
 #include "alarmresources.h"
 #include "ui_ackalarmdialog.h"
 
+#include "alarmhandler.h"
+
 #include "QorvexApi/user/acknowledgealarmmessage.h"
+#include "widgets/kit/nestedloop.h"
 
 #include <QPushButton>
 
@@ -19,6 +22,19 @@ AckAlarmDialog::AckAlarmDialog(QWidget *parent)
 AckAlarmDialog::~AckAlarmDialog()
 {
     delete ui;
+}
+
+void AckAlarmDialog::acknowledge(const QObject *owner, int alarmId, bool modify)
+{
+    AckAlarmDialog dialog;
+    if (modify)
+        dialog.setModifyMode();
+    if (!NestedLoop::accepted(owner, &dialog))
+        return;
+    if (AlarmHandler::instance()->setAlarmAckowledged(alarmId, dialog.ackMessage(), false))
+        return;
+    NestedLoop::message(owner, QMessageBox::Warning, nullptr, tr("Acknowledge the alarm"),
+                        tr("Not connected to the server. The acknowledgement was not sent."));
 }
 
 bool AckAlarmDialog::fitsOnWire(const QString &message)

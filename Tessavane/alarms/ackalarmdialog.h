@@ -22,6 +22,10 @@ public:
     QString errorText() const;
     // Whether the message fits the acknowledgement the server receives.
     static bool fitsOnWire(const QString &message);
+    // Asks for the acknowledgement of the alarm (for the owner's handler) and sends it;
+    // one that cannot go out (the connection down or a login under way) is refused
+    // with a message, never dropped unseen.
+    static void acknowledge(const QObject *owner, int alarmId, bool modify);
 
 private slots:
     void on_lineEdit_ackMessage_textChanged(const QString &text);

@@ -369,11 +369,7 @@ bool ActiveAlarmsWidget::event(QEvent *event)
 
 void ActiveAlarmsWidget::acknowledge(bool modify)
 {
-    AckAlarmDialog dialog;
-    if (modify)
-        dialog.setModifyMode();
-    if (NestedLoop::accepted(this, &dialog))
-        AlarmHandler::instance()->setAlarmAckowledged(m_currentAlarmId, dialog.ackMessage(), false);
+    AckAlarmDialog::acknowledge(this, m_currentAlarmId, modify);
 }
 
 void ActiveAlarmsWidget::onAckAction()

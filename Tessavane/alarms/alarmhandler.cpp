@@ -126,11 +126,10 @@ pAlarmItem_t *AlarmHandler::alarmWithID(int alarmId) const
     return nullptr;
 }
 
-void AlarmHandler::setAlarmAckowledged(int alarmId, const QString &message, bool modifying)
+bool AlarmHandler::setAlarmAckowledged(int alarmId, const QString &message, bool modifying)
 {
     // Nothing changes here: the server's next list brings the new state.
-    if (m_comm)
-        m_comm->sendAlarmAck(alarmId, message, modifying);
+    return m_comm && m_comm->sendAlarmAck(alarmId, message, modifying);
 }
 
 void AlarmHandler::goAlarmStation(int alarmId)

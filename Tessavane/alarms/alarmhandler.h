@@ -45,7 +45,8 @@ public:
     AlarmLog isTagAlarmed(int tagId) const;
     bool checkIfTagsAlarmed(const QList<int> &tagIds) const;
     pAlarmItem_t *alarmWithID(int alarmId) const;
-    void setAlarmAckowledged(int alarmId, const QString &message, bool modifying);
+    // False when the acknowledgement did not go out (no logged-in session).
+    bool setAlarmAckowledged(int alarmId, const QString &message, bool modifying);
     void goAlarmStation(int alarmId);
 
 public slots:

@@ -613,7 +613,9 @@ void MainWindow::onProjectGivenUp(const QString &text)
 
 void MainWindow::openLoadedPage()
 {
-    if ((m_autologin || m_reopen) && m_pageIdToOpen != -1)
+    // The page to open again may be gone from a new project version, or not among the
+    // pages of the user now logged in: then the first page, never none.
+    if ((m_autologin || m_reopen) && m_pageIdToOpen != -1 && m_pageStore->getPageWithID(m_pageIdToOpen))
         m_pageStore->onRequest_change_screen(m_pageIdToOpen + PageStore::ScreenOffset);
     else
         m_pageStore->tabIndexChanged(0);

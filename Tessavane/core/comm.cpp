@@ -679,6 +679,11 @@ void Comm::defineTag(unsigned long tagId, quint32 typeCode)
     m_tags.define(tagId, typeCode);
 }
 
+void Comm::forgetTagValues()
+{
+    m_tags.clear();
+}
+
 void Comm::on_comm_etiket_recv(pEtiketItem_t item)
 {
     m_tags.apply(item);
@@ -863,13 +868,17 @@ void Comm::onWidgetRequestValue(long long transactionNo, const pQueryValueReques
                .arg(request.reportType);
 }
 
-void Comm::sendAlarmAck(int alarmId, const QString &text, bool modifying)
+bool Comm::sendAlarmAck(int alarmId, const QString &text, bool modifying)
 {
+    // As writes: only a logged-in session takes it (a lost link ends that state).
+    if (m_conState != E_CLINETSTATE_AUTH_ACCEPTED)
+        return false;
     user::AcknowledgeAlarmMessage ack;
     ack.setAlarmID(alarmId);
     ack.setAckMessage(utf8(text));
     ack.setIsModifying(modifying);
     send(ack);
+    return true;
 }
 
 void Comm::prodatRequest()

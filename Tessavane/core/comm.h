@@ -133,6 +133,9 @@ public:
     void append_cmd_get(unsigned long tagId);
     // Gives a defined tag its id and type code when a project is loaded.
     void defineTag(unsigned long tagId, quint32 typeCode);
+    // A project's load starts from "no value yet" for every tag: what an earlier
+    // session or project was answered (a gone tag, another user's rights) is not its.
+    void forgetTagValues();
     const TagValueTable &tagTable() const { return m_tags; }
 
     // Requests. Each one that expects an answer waits in pendingRequests():
@@ -148,7 +151,9 @@ public:
     void requestTrendData(long long transactionNo, const ReportQueryData &query);
     void requestFile(long long transactionNo, const QString &fileName);
     void onWidgetRequestValue(long long transactionNo, const pQueryValueRequest_t &request);
-    void sendAlarmAck(int alarmId, const QString &text, bool modifying);
+    // False, and nothing sent, outside a logged-in session (the link down, a
+    // new login under way): the server would never see it.
+    bool sendAlarmAck(int alarmId, const QString &text, bool modifying);
     void prodatRequest();
 
     // The connection ended: no answer to a request sent on it will come. Each

@@ -798,6 +798,7 @@ const pEtiketDef_t *CoreApp::tagDefinition(int tagId) const
 void CoreApp::installDefinitions(FileDataTree *tree)
 {
     m_model->clear();
+    m_comm->forgetTagValues();
     m_alarms.clear();
     if (!tree)
         return; // no definitions file: a project without tags

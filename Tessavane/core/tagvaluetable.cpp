@@ -4,8 +4,17 @@ TagValueTable::TagValueTable()
     : m_slots(new pEtiketItem_t[TagCount])
     , m_isPending(TagCount)
 {
-    for (int i = 0; i < TagCount; ++i)
+    clear();
+}
+
+void TagValueTable::clear()
+{
+    for (int i = 0; i < TagCount; ++i) {
+        m_slots[i] = pEtiketItem_t();
         m_slots[i].status = NoValueStatus;
+    }
+    m_pending.clear();
+    m_isPending.fill(false);
 }
 
 QString TagValueTable::valueText(const QVariant &value)

@@ -46,6 +46,8 @@ public:
     void apply(const pEtiketItem_t &item);
     // Gives a defined tag its id and type code before its first value arrives.
     void define(unsigned long id, quint32 typeCode);
+    // Every slot back to "no value yet" and nothing queued, as at construction.
+    void clear();
 
     // The raw bytes a write of this value would carry; false when the id has
     // no slot or the tag's device connection is lost (negative type word).

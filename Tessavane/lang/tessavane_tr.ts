@@ -27,6 +27,10 @@
         <source>The message is too long to be sent. Please shorten it.</source>
         <translation>Mesaj gönderilemeyecek kadar uzun. Lütfen kısaltın.</translation>
     </message>
+    <message>
+        <source>Not connected to the server. The acknowledgement was not sent.</source>
+        <translation>Sunucuya bağlı değil. Alarm onayı gönderilmedi.</translation>
+    </message>
 </context>
 <context>
     <name>ActiveAlarmModelManager</name>

@@ -67,6 +67,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSet>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -268,6 +269,7 @@ public:
             std::make_unique<GuiHeartbeat>(m_options.hangLimitMs, m_options.hangLimitMs, m_options.slowMs);
         // From "loading" until the pages and tabs are built (the window
         // builds them before this hears that the project has loaded).
+        connect(CoreApp::instance(), &CoreApp::unloadProjectRequested, this, [this] { m_unloaded = true; });
         connect(CoreApp::instance(), &CoreApp::guiStateChanged, this, [this](GuiStates state) {
             m_guiState = state;
             m_heartbeat->setLoading(state == GUI_LOADING_PROJECT);
@@ -528,8 +530,8 @@ private:
             fault();
             return;
         }
-        static const std::vector<double> weights{22, 28, 8, 5, 1, 8, 4, 2, 3, 5, 4, 4, 2,
-                                                 2,  3,  3, 3, 3, 2, 1, 6, 3, 2, 3, 2, 2};
+        static const std::vector<double> weights{22, 28, 8, 5, 1, 8, 4, 2, 3, 5, 4, 4, 2, 2,
+                                                 3,  3,  3, 3, 2, 1, 6, 3, 2, 3, 2, 2, 3, 2};
         switch (std::discrete_distribution<int>(weights.begin(), weights.end())(m_rng)) {
         case 0:
             openPage();
@@ -615,6 +617,12 @@ private:
         case 25:
             logOutDuringWrite();
             break;
+        case 26:
+            switchProjectUnderScreens();
+            break;
+        case 27:
+            sameQueryTwice();
+            break;
         }
     }
 
@@ -683,6 +691,51 @@ private:
             reports();
         else
             touchItem();
+    }
+
+    // The server's project changes (pages, tags and alarms gone, renamed or
+    // added, or back again) while screens of the old one are open: the alarm
+    // list filtered, a tag query, a page item's dialog or menu, a page.
+    void switchProjectUnderScreens()
+    {
+        // Now and then the server is slow, so what is asked for just before
+        // is answered after the switch: it must not land in the new screens.
+        if (chance(0.35)) {
+            const int ms = between(500, 4000);
+            sim(QStringLiteral("slow-answers %1").arg(ms));
+            undoLater(between(3000, 8000), QStringLiteral("slow-answers 0"));
+            m_scenarioUntil = qMax(m_scenarioUntil, m_clock.elapsed() + 8000 + ms + 5000);
+        }
+        const int what = pick(5);
+        if (what == 0)
+            alarmListTools();
+        else if (what == 1)
+            reports(pick(4));
+        else if (what == 2)
+            touchItem();
+        else if (what == 3)
+            sameQueryTwice();
+        else
+            openPage();
+        QTimer::singleShot(between(0, 3000), this, [this] {
+            if (!m_finishing) {
+                ++m_projectSwitches;
+                sim(QStringLiteral("switch-project"));
+            }
+        });
+    }
+
+    // A query of the Reports tab asked again (the same list, or another
+    // tag) before its answer came: the older answer must not stand for the
+    // newer.
+    void sameQueryTwice()
+    {
+        const int kind = pick(4);
+        reports(kind);
+        QTimer::singleShot(between(30, 600), this, [this, kind] {
+            if (store() && running())
+                reports(kind);
+        });
     }
 
     // A write on its way, the server slow to acknowledge it, when the
@@ -1670,10 +1723,12 @@ private:
         if (now - m_modalSince < m_modalHoldMs) {
             if (chance(0.05) && now >= m_quietUntil) {
                 // The classic: the project changes under an open dialog.
-                const int f = pick(3);
+                const int f = pick(4);
                 sim(f == 0   ? QStringLiteral("bump-version")
                     : f == 1 ? QStringLiteral("drop")
-                             : QStringLiteral("silent 3"));
+                    : f == 2 ? QStringLiteral("silent 3")
+                             : QStringLiteral("switch-project"));
+                m_projectSwitches += f == 3 ? 1 : 0;
                 if (f == 2)
                     m_faultUntil = now + 6000;
             }
@@ -2013,6 +2068,16 @@ private:
                     ids << QString::number(id);
             }
         }
+        // Tags an earlier project defined and this one does not: the server
+        // leaves them unanswered, so the client has no value for them.
+        QSet<int> defined;
+        for (const pEtiketDef_t &tag : CoreApp::instance()->tags())
+            defined.insert(tag.Id);
+        m_knownTagIds.unite(defined);
+        for (int id : qAsConst(m_knownTagIds)) {
+            if (!defined.contains(id) && !ids.contains(QString::number(id)))
+                ids << QString::number(id);
+        }
         if (!ids.isEmpty())
             m_sim.write("tag-values " + ids.join(QLatin1Char(' ')).toUtf8() + '\n');
     }
@@ -2024,6 +2089,7 @@ private:
         const qint64 now = m_clock.elapsed();
         if (!PageCheck::parseTagValues(line, &user, &tags) || !alarmsQuiet(now))
             return;
+        checkUnansweredTags(tags, now);
         QGraphicsScene *scene = shownPageScene();
         for (const PageCheck::TextProbe &probe : qAsConst(m_probes)) {
             TextItem *item = probe.item;
@@ -2056,6 +2122,48 @@ private:
         }
     }
 
+    // Whether a difference has lasted over the limit: `since` is when it
+    // began, -1 while there is none.
+    static bool lastedOver(bool differs, qint64 now, qint64 *since, qint64 limit)
+    {
+        if (!differs) {
+            *since = -1;
+            return false;
+        }
+        if (*since < 0)
+            *since = now;
+        return now - *since > limit;
+    }
+
+    // A tag the server leaves out of every answer (one the project no longer
+    // defines) has no value in the client: nothing of an earlier session or
+    // project stands in for it.
+    void checkUnansweredTags(const QHash<int, PageCheck::ServerTag> &tags, qint64 now)
+    {
+        // A project that failed to load in the server's new version keeps
+        // running as it was until the next attempt.
+        if (CoreApp::instance()->getProjectVersion() != quint64(Comm::instance()->remoteProjectVersion())) {
+            m_unansweredHeldSince = -1;
+            return;
+        }
+        const TagValueTable &table = Comm::instance()->tagTable();
+        QString held;
+        for (auto it = tags.constBegin(); it != tags.constEnd(); ++it) {
+            const pEtiketItem_t *slot = table.peek(static_cast<unsigned long>(it.key()));
+            if (it->state.status != TagValueTable::NoValueStatus || !slot)
+                continue;
+            ++m_unansweredComparisons;
+            if (slot->status != TagValueTable::NoValueStatus)
+                held += QStringLiteral(" %1 (status %2, time %3)")
+                            .arg(it.key())
+                            .arg(slot->status)
+                            .arg(slot->time);
+        }
+        if (lastedOver(!held.isEmpty(), now, &m_unansweredHeldSince, TextMismatchMs))
+            fail(QStringLiteral("tags the server leaves unanswered still hold values in the client:%1")
+                     .arg(held));
+    }
+
     // Live charts keep their newest points in view whatever the server's
     // clock says.
     void checkCharts(qint64 now)
@@ -2068,13 +2176,7 @@ private:
         m_chartsCheckedAt = now;
         const QStringList off = PageCheck::chartsOffTheirWindow(shownPageScene(), 5.0);
         ++m_chartComparisons;
-        if (off.isEmpty()) {
-            m_chartsOffSince = -1;
-            return;
-        }
-        if (m_chartsOffSince < 0)
-            m_chartsOffSince = now;
-        if (now - m_chartsOffSince > ChartOffMs)
+        if (lastedOver(!off.isEmpty(), now, &m_chartsOffSince, ChartOffMs))
             fail(QStringLiteral("%1 (for %2 s of quiet; the server's clock is %3 s off this machine's)")
                      .arg(off.first())
                      .arg((now - m_chartsOffSince) / 1000)
@@ -2089,15 +2191,14 @@ private:
     void checkOutliving(qint64 now)
     {
         const bool out = loggedOut();
-        const bool reloading = CoreApp::instance()->appState() == A_RELOAD_PROJECT;
         pWindowListItem_t *page = store() ? store()->currentTabWindow() : nullptr;
         QString event;
         if (out && !m_wasLoggedOut)
             event = QStringLiteral("log out");
-        else if (reloading && !m_wasReloading)
+        else if (m_unloaded)
             event = QStringLiteral("project reload");
         m_wasLoggedOut = out;
-        m_wasReloading = reloading;
+        m_unloaded = false;
         // Only what was open before the event: a message it brings is new.
         QList<QPointer<QWidget>> open;
         for (QWidget *w : QApplication::topLevelWidgets()) {
@@ -2335,8 +2436,10 @@ public:
               << "; exports checked " << m_exportsChecked << " (" << m_exportsWritten
               << " files); alarm list compared with the server's " << m_alarmComparisons
               << " times; page texts with the server's values " << m_textComparisons
-              << " times; live charts against their windows " << m_chartComparisons << " times (server clock "
-              << clockOffsetSeconds() << " s off)" << Qt::endl;
+              << " times; tags the server leaves unanswered " << m_unansweredComparisons << " times after "
+              << m_projectSwitches << " project switches; live charts against their windows "
+              << m_chartComparisons << " times (server clock " << clockOffsetSeconds() << " s off)"
+              << Qt::endl;
         s_runEnded = true;
     }
 
@@ -2413,6 +2516,10 @@ private:
     QList<PageCheck::TextProbe> m_probes;
     QHash<QObject *, qint64> m_textMismatchSince;
     qint64 m_tagValuesAskedAt = 0;
+    QSet<int> m_knownTagIds; // every tag id a loaded project defined
+    int m_unansweredComparisons = 0;
+    int m_projectSwitches = 0;
+    qint64 m_unansweredHeldSince = -1;
     int m_textComparisons = 0;
     qint64 m_chartsCheckedAt = 0;
     qint64 m_chartsOffSince = -1;
@@ -2427,7 +2534,9 @@ private:
     };
     QList<Outliving> m_outliving;
     bool m_wasLoggedOut = true;
-    bool m_wasReloading = false;
+    // The pages of the old project went (a new version replaces them once it
+    // has loaded: until then they, and their dialogs, keep running).
+    bool m_unloaded = false;
     pWindowListItem_t *m_lastPage = nullptr;
     QList<QPointer<QWidget>> m_openDialogs; // at the last look
     ArmedExport m_armedExport;

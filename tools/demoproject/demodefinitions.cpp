@@ -123,6 +123,31 @@ FileDataTree *definitions()
     return tree;
 }
 
+FileDataTree *variantDefinitions()
+{
+    FileDataTree *tree = definitions();
+    for (int i = tree->tags.size() - 1; i >= 0; --i) {
+        pEtiketDef_t *t = tree->tags[i];
+        if (t->Id == TankTemp) {
+            delete t;
+            tree->tags.removeAt(i);
+        } else if (t->Id == ValvePos) {
+            t->Name = QStringLiteral("Valve1_Opening");
+        }
+    }
+    for (int i = tree->alarms.size() - 1; i >= 0; --i) {
+        pAlarmItem_t *a = tree->alarms[i];
+        if (a->tagID == TankTemp) {
+            delete a;
+            tree->alarms.removeAt(i);
+        } else if (a->Id == 2) {
+            a->alarm_name = QStringLiteral("Pump1 Trip");
+        }
+    }
+    tree->alarms.append(alarm(4, "Valve1 Wide Open", ValvePos, 0, 90, "Process", 1, true));
+    return tree;
+}
+
 QJsonObject simulation()
 {
     QJsonObject tags;

@@ -35,6 +35,9 @@ constexpr qint64 WriteRight = 0x2;
 
 // A new tree the caller owns.
 FileDataTree *definitions();
+// The plant changed as a new project version may change it: tag Tank1_Temp and its
+// alarm gone, Valve1_Pos and alarm 2 renamed, an alarm on the valve added.
+FileDataTree *variantDefinitions();
 // The simulation section: {"tags": {"<id>": {signal..., "behaviour": ...}}}.
 QJsonObject simulation();
 

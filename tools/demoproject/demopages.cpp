@@ -582,6 +582,22 @@ QList<Page> pages()
     return all;
 }
 
+QList<Page> variantPages()
+{
+    QList<Page> all = pages();
+    for (int i = all.size() - 1; i >= 0; --i) {
+        Page &p = all[i];
+        if (p.id == LegacyPage) {
+            QList<Page> gone{p};
+            release(gone);
+            all.removeAt(i);
+        } else if (p.id == TrendsPage) {
+            p.data->sceneData.pageName = QStringLiteral("Plant/Trend curves");
+        }
+    }
+    return all;
+}
+
 void release(QList<Page> &pages)
 {
     for (Page &p : pages) {

@@ -40,6 +40,9 @@ extern const char *const LampUid;
 extern const char *const TankUid;
 
 QList<Page> pages();
+// The pages of the changed plant: the legacy page gone, the trends page renamed; the
+// others as they were (still reading the tag the variant no longer defines).
+QList<Page> variantPages();
 
 // The item builders the pages are made of, for generated plants: each adds its record
 // to the page, which owns it.

@@ -73,9 +73,17 @@ QString DemoProjectBuilder::projectDir() const
     return mOut + QLatin1Char('/') + projectName();
 }
 
+QString DemoProjectBuilder::variantProjectDir() const
+{
+    return projectDir() + QStringLiteral("Variant");
+}
+
 QList<DemoPages::Page> DemoProjectBuilder::plantPages() const
 {
-    return mLarge ? LargePlant::pages(*mLarge) : DemoPages::pages();
+    if (mLarge) {
+        return LargePlant::pages(*mLarge);
+    }
+    return mWritingVariant ? DemoPages::variantPages() : DemoPages::pages();
 }
 
 QString DemoProjectBuilder::requestOnlyDir() const
@@ -101,6 +109,7 @@ QString DemoProjectBuilder::usersFile() const
 bool DemoProjectBuilder::build(QString *error)
 {
     // Start from empty folders so that nothing of an earlier run lingers in the archive.
+    QDir(variantProjectDir()).removeRecursively();
     for (const QString &dir : {projectDir(), requestOnlyDir(), libraryDir()}) {
         QDir(dir).removeRecursively();
         if (!QDir().mkpath(dir)) {
@@ -108,8 +117,22 @@ bool DemoProjectBuilder::build(QString *error)
             return false;
         }
     }
-    return writeComponents(error) && writeImages(error) && writeDefinitions(error) && writePages(error) &&
-           writeSettings(error) && writeServerFiles(error);
+    if (!writeComponents(error) || !writeServerFiles(error)) {
+        return false;
+    }
+    for (const bool variant : {false, true}) {
+        if (variant && mLarge) {
+            break;
+        }
+        mWritingVariant = variant;
+        const bool ok =
+            writeImages(error) && writeDefinitions(error) && writePages(error) && writeSettings(error);
+        mWritingVariant = false;
+        if (!ok) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool DemoProjectBuilder::writeComponents(QString *error)
@@ -132,9 +155,11 @@ bool DemoProjectBuilder::writeComponents(QString *error)
             *error = QStringLiteral("cannot write component %1").arg(library);
             return false;
         }
-        if (entry.inProject) {
-            const QString inProject =
-                projectDir() + QStringLiteral("/components/") + QLatin1String(entry.file);
+        for (const QString &project : {projectDir(), variantProjectDir()}) {
+            if (!entry.inProject || (mLarge && project != projectDir())) {
+                continue;
+            }
+            const QString inProject = project + QStringLiteral("/components/") + QLatin1String(entry.file);
             QDir().mkpath(QFileInfo(inProject).absolutePath());
             if (!QFile::copy(library, inProject)) {
                 *error = QStringLiteral("cannot copy component to %1").arg(inProject);
@@ -152,7 +177,7 @@ bool DemoProjectBuilder::writeComponents(QString *error)
 
 bool DemoProjectBuilder::writeImages(QString *error)
 {
-    const QString project = projectDir() + QStringLiteral("/images/");
+    const QString project = targetDir() + QStringLiteral("/images/");
     const QString requested = requestOnlyDir() + QStringLiteral("/images/");
     return writeFile(project + QStringLiteral("logo.png"), DemoImages::logo(), error) &&
            writeFile(project + QStringLiteral("bg_overview.png"), DemoImages::overviewBackground(), error) &&
@@ -169,9 +194,10 @@ bool DemoProjectBuilder::writeImages(QString *error)
 
 bool DemoProjectBuilder::writeDefinitions(QString *error)
 {
-    std::unique_ptr<FileDataTree> tree(mLarge ? LargePlant::definitions(*mLarge)
-                                              : DemoDefinitions::definitions());
-    const QString path = projectDir() + QStringLiteral("/defs/ctdefs.xml");
+    std::unique_ptr<FileDataTree> tree(mLarge            ? LargePlant::definitions(*mLarge)
+                                       : mWritingVariant ? DemoDefinitions::variantDefinitions()
+                                                         : DemoDefinitions::definitions());
+    const QString path = targetDir() + QStringLiteral("/defs/ctdefs.xml");
     QDir().mkpath(QFileInfo(path).absolutePath());
     if (!TgchFileProcessor::writeToFile(tree.get(), path)) {
         *error = QStringLiteral("cannot write %1").arg(path);
@@ -185,7 +211,7 @@ bool DemoProjectBuilder::writePages(QString *error)
     QList<DemoPages::Page> pages = plantPages();
     bool ok = true;
     for (const DemoPages::Page &page : pages) {
-        const QString root = page.requestOnly ? requestOnlyDir() : projectDir();
+        const QString root = page.requestOnly ? requestOnlyDir() : targetDir();
         const QString path = root + QLatin1Char('/') + page.relativePath;
         QDir().mkpath(QFileInfo(path).absolutePath());
         // Written from the project root, so the page's "fileName" is its relative path
@@ -219,14 +245,15 @@ bool DemoProjectBuilder::writeSettings(QString *error)
 {
     // The byte-array and list encodings must be exactly Qt's own.
     qRegisterMetaTypeStreamOperators<QList<int>>("QList<int>");
-    const QString path = projectDir() + QStringLiteral("/TolvarinScada.ini");
+    const QString path = targetDir() + QStringLiteral("/TolvarinScada.ini");
     QFile::remove(path);
     QList<DemoPages::Page> pages = plantPages();
     {
         QSettings ini(path, QSettings::IniFormat);
         ini.beginGroup(QStringLiteral("Proje"));
-        ini.setValue(QStringLiteral("PAGE_ORDER"),
-                     mLarge ? LargePlant::pageOrder(*mLarge) : QStringLiteral("1-2-8-5-7-6"));
+        ini.setValue(QStringLiteral("PAGE_ORDER"), mLarge            ? LargePlant::pageOrder(*mLarge)
+                                                   : mWritingVariant ? QStringLiteral("1-2-5-7-6")
+                                                                     : QStringLiteral("1-2-8-5-7-6"));
         ini.setValue(QStringLiteral("MAP_APIKEY"), QString());
         ini.setValue(QStringLiteral("BG_COLOR"), QStringLiteral("#1e2a36"));
         ini.endGroup();

@@ -9,6 +9,8 @@
 
 // Writes the demo plant with the project's own file writers:
 //   <out>/DemoPlant/    the project folder the server sends as its archive
+//   <out>/DemoPlantVariant/  the same plant changed (a page, a tag and an alarm gone,
+//                       others renamed, an alarm added), which the server can switch to
 //   <out>/requested/    files served only when the client asks for them by name
 //   <out>/library/      the server's component library (with the tank, which the
 //                       project folder lacks)
@@ -33,6 +35,8 @@ public:
     bool build(QString *error);
 
     QString projectDir() const;
+    // The changed plant's folder; written with the demo plant only.
+    QString variantProjectDir() const;
     QString requestOnlyDir() const;
     QString libraryDir() const;
     QString simulationFile() const;
@@ -47,10 +51,13 @@ private:
     bool writeServerFiles(QString *error);
 
     QList<DemoPages::Page> plantPages() const;
+    // The project folder being written: the plant's or its variant's.
+    QString targetDir() const { return mWritingVariant ? variantProjectDir() : projectDir(); }
 
     QString mOut;
     int mIterations;
     std::optional<LargePlant::Size> mLarge;
+    bool mWritingVariant = false;
 };
 
 #endif // DEMOPROJECT_DEMOPROJECTBUILDER_H

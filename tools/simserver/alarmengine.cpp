@@ -11,8 +11,11 @@ void AlarmEngine::setDefinitions(const QList<pAlarmItem_t> &definitions)
     for (int i = mDefinitions.size() - 1; i >= 0; --i) {
         mDefinitionIndex.insert(mDefinitions[i].Id, i);
     }
-    mStorm.clear();
-    // Alarms whose definition is gone cannot be acknowledged any more.
+    // Alarms whose definition is gone cannot be acknowledged any more; a storm or flood
+    // over the others stays until `calm`.
+    for (auto it = mStorm.begin(); it != mStorm.end();) {
+        it = definition(*it) ? std::next(it) : mStorm.erase(it);
+    }
     for (int i = mActive.size() - 1; i >= 0; --i) {
         if (!definition(mActive[i].alarmId)) {
             mActive.removeAt(i);

@@ -4,6 +4,7 @@
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFileInfo>
 
 namespace simserver {
 
@@ -29,6 +30,9 @@ void SimOptions::useDemoFolder(const QString &demoDir)
         }
     };
     fill(projectDir, "DemoPlant");
+    if (variantProjectDir.isEmpty() && QFileInfo(dir.filePath(QStringLiteral("DemoPlantVariant"))).isDir()) {
+        variantProjectDir = dir.filePath(QStringLiteral("DemoPlantVariant"));
+    }
     fill(requestOnlyDir, "requested");
     fill(libraryDir, "library");
     fill(simulationFile, "simulation.json");

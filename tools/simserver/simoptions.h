@@ -51,12 +51,13 @@ struct SimOptions
     QString certificateFile;
     QString keyFile;
 
-    QString projectDir;     // sent whole as the project archive
-    QString requestOnlyDir; // files served only when asked for by name
-    QString libraryDir;     // component packages served by uid
-    QString simulationFile; // how each tag moves
-    QString usersFile;      // written with the demo users when missing
-    QString stateDir;       // saved queries and scratch files
+    QString projectDir;        // sent whole as the project archive
+    QString variantProjectDir; // the changed project `switch-project` serves instead (may be empty)
+    QString requestOnlyDir;    // files served only when asked for by name
+    QString libraryDir;        // component packages served by uid
+    QString simulationFile;    // how each tag moves
+    QString usersFile;         // written with the demo users when missing
+    QString stateDir;          // saved queries and scratch files
     QString projectName = QStringLiteral("DemoPlant");
     quint64 projectVersion = 0; // 0: derived from the archive's contents
 

@@ -205,7 +205,7 @@ bool SimServer::loadUsers(QString *error)
     return mUsers.load(mOptions.usersFile, error);
 }
 
-bool SimServer::loadDefinitions(QString *error)
+bool SimServer::loadDefinitions(QString *error, bool loose)
 {
     const QString iniPath = QDir(mOptions.projectDir).filePath(QStringLiteral("TolvarinScada.ini"));
     const QSettings ini(iniPath, QSettings::IniFormat);
@@ -246,7 +246,17 @@ bool SimServer::loadDefinitions(QString *error)
             *error = QStringLiteral("the simulation file %1 is no JSON object").arg(mOptions.simulationFile);
             return false;
         }
-        if (!mTags.applySimulation(doc.object(), error)) {
+        QJsonObject simulation = doc.object();
+        if (loose) {
+            QJsonObject tags = simulation.value(QStringLiteral("tags")).toObject();
+            for (const QString &id : tags.keys()) {
+                if (!mTags.tag(id.toInt())) {
+                    tags.remove(id);
+                }
+            }
+            simulation.insert(QStringLiteral("tags"), tags);
+        }
+        if (!mTags.applySimulation(simulation, error)) {
             return false;
         }
     }
@@ -1200,6 +1210,27 @@ void SimServer::bumpVersion()
     }
 }
 
+QString SimServer::switchProject()
+{
+    if (mOptions.variantProjectDir.isEmpty()) {
+        return QStringLiteral("no other project folder to switch to");
+    }
+    std::swap(mOptions.projectDir, mOptions.variantProjectDir);
+    QString error;
+    if (!loadDefinitions(&error, true)) {
+        std::swap(mOptions.projectDir, mOptions.variantProjectDir);
+        QString ignored;
+        loadDefinitions(&ignored, true);
+        return QStringLiteral("project not switched: %1").arg(error);
+    }
+    mFiles =
+        std::make_unique<ProjectFiles>(mOptions.projectDir, mOptions.requestOnlyDir, mOptions.libraryDir);
+    loadPageRights();
+    evaluateAlarms();
+    bumpVersion();
+    return QStringLiteral("serving %1 as project version %2").arg(mOptions.projectDir).arg(mProjectVersion);
+}
+
 void SimServer::sendInfo(const QString &text)
 {
     static int messageId = 0;
@@ -1314,6 +1345,8 @@ QString SimServer::commandHelp()
         "  drop-after N            drop each connection N s after its login (0: off)\n"
         "  drop-download           drop in the middle of the next project download\n"
         "  bump-version            new project version, announced with a clock (reload)\n"
+        "  switch-project          serve the changed project (pages, tags and alarms gone,\n"
+        "                          renamed, added) as a new version, or back again\n"
         "  info TEXT               information message to every logged-in client\n"
         "  shuffle on|off          transfer parts in shuffled order\n"
         "  tiny-writes on|off      frames cut into writes of a few bytes\n"
@@ -1428,6 +1461,9 @@ QString SimServer::executeCommand(const QString &line)
     if (command == QLatin1String("bump-version")) {
         bumpVersion();
         return QStringLiteral("project version %1").arg(mProjectVersion);
+    }
+    if (command == QLatin1String("switch-project")) {
+        return switchProject();
     }
     if (command == QLatin1String("info")) {
         if (argument.isEmpty()) {

@@ -75,7 +75,9 @@ private:
 
     // Setup.
     bool loadUsers(QString *error);
-    bool loadDefinitions(QString *error);
+    // Tags, alarms and their simulation from the project folder. Loose: simulation
+    // entries of tags the folder does not define are left out (a changed project).
+    bool loadDefinitions(QString *error, bool loose = false);
     bool rebuildArchive(QString *error);
     void loadPageRights();
 
@@ -115,6 +117,8 @@ private:
 
     // Commands.
     void bumpVersion();
+    // Serves the other project folder (the variant and back) as a new version.
+    QString switchProject();
     void sendInfo(const QString &text);
     void dropAll();
     QString storm(const QString &argument);

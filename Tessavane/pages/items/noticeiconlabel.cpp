@@ -67,8 +67,5 @@ void NoticeIconLabel::mousePressEvent(QGraphicsSceneMouseEvent *event)
 
 void NoticeIconLabel::onAckAction()
 {
-    const int alarmId = m_alarmId;
-    AckAlarmDialog dialog;
-    if (NestedLoop::accepted(this, &dialog))
-        AlarmHandler::instance()->setAlarmAckowledged(alarmId, dialog.ackMessage(), false);
+    AckAlarmDialog::acknowledge(this, m_alarmId, false);
 }

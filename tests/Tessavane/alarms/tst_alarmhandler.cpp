@@ -170,7 +170,12 @@ void TstAlarmHandler::acknowledgementGoesThroughComm()
     deliver({alarmLog(100, AlarmTriggered), alarmLog(102, AlarmIdle)});
     m_sent.clear();
     const QString text = QStringLiteral("Ventil geschlossen, Prüfung läuft");
-    AlarmHandler::instance()->setAlarmAckowledged(100, text, true);
+    // Outside a logged-in session it is refused, not sent.
+    m_comm->setConState(E_CLINETSTATE_CONNECTION_ACCEPTED);
+    QVERIFY(!AlarmHandler::instance()->setAlarmAckowledged(100, text, true));
+    QVERIFY(m_sent.isEmpty());
+    m_comm->setConState(E_CLINETSTATE_AUTH_ACCEPTED);
+    QVERIFY(AlarmHandler::instance()->setAlarmAckowledged(100, text, true));
     QCOMPARE(m_sent.size(), 1);
     msg::Message frame;
     frame.setBuffer(m_sent.first().constData(), m_sent.first().size());

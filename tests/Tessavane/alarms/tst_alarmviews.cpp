@@ -26,6 +26,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -91,6 +92,8 @@ void TstAlarmViews::initTestCase()
         if (m.getMsgId() == user::AcknowledgeAlarmMessage::MessageId)
             m_acks.append(QByteArray(copy.getBuffer(), copy.getBufferSize()));
     });
+    // Acknowledgements go out only in a logged-in session.
+    m_comm->setConState(E_CLINETSTATE_AUTH_ACCEPTED);
     AlarmHandler *hub = AlarmHandler::instance();
     hub->setModel(&m_db->model);
     hub->init(m_comm);
@@ -268,16 +271,21 @@ void TstAlarmViews::acknowledgeFromMenu_data()
 {
     QTest::addColumn<bool>("modify");
     QTest::addColumn<bool>("accept");
-    QTest::newRow("acknowledge, cancelled") << false << false;
-    QTest::newRow("acknowledge") << false << true;
-    QTest::newRow("modify, cancelled") << true << false;
-    QTest::newRow("modify") << true << true;
+    QTest::addColumn<bool>("loggedIn");
+    QTest::newRow("acknowledge, cancelled") << false << false << true;
+    QTest::newRow("acknowledge") << false << true << true;
+    QTest::newRow("modify, cancelled") << true << false << true;
+    QTest::newRow("modify") << true << true << true;
+    // During a reconnect: refused with a message, nothing sent.
+    QTest::newRow("acknowledge, not logged in") << false << true << false;
 }
 
 void TstAlarmViews::acknowledgeFromMenu()
 {
     QFETCH(bool, modify);
     QFETCH(bool, accept);
+    QFETCH(bool, loggedIn);
+    m_comm->setConState(loggedIn ? E_CLINETSTATE_AUTH_ACCEPTED : E_CLINETSTATE_CONNECTION_PENDING);
     ActiveAlarmsWidget view;
     view.resize(900, 500);
     view.show();
@@ -287,6 +295,7 @@ void TstAlarmViews::acknowledgeFromMenu()
     m_acks.clear();
 
     QString title;
+    QString refusal;
     QTimer::singleShot(0, this, [&] {
         auto *dialog = qobject_cast<AckAlarmDialog *>(QApplication::activeModalWidget());
         QVERIFY(dialog);
@@ -294,10 +303,20 @@ void TstAlarmViews::acknowledgeFromMenu()
         dialog->findChild<QLineEdit *>()->setText("pump restarted");
         auto *box = dialog->findChild<QDialogButtonBox *>();
         box->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+        QTimer::singleShot(0, this, [&] {
+            if (auto *message = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                refusal = message->text();
+                message->accept();
+            }
+        });
     });
     (modify ? view.modifAckAction() : view.ackAction())->trigger();
+    m_comm->setConState(E_CLINETSTATE_AUTH_ACCEPTED);
     QCOMPARE(title, modify ? "Modify acknowledge message" : "Acknowledge the alarm");
-    QCOMPARE(m_acks.size(), accept ? 1 : 0);
+    QCOMPARE(refusal.isEmpty(), loggedIn);
+    QCOMPARE(m_acks.size(), accept && loggedIn ? 1 : 0);
+    if (!loggedIn)
+        return;
     if (accept) {
         msg::Message frame;
         frame.setBuffer(m_acks.first().constData(), m_acks.first().size());

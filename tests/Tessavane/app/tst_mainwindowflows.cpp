@@ -78,6 +78,7 @@ private slots:
     void projectGiveUpReturnsToLogin();
     void brokenNewVersionLeavesPagesRunning();
     void versionBumpReloadsBookmarkedPage();
+    void newVersionWithoutTheBookmarkedPageOpensTheFirst();
     void profileLogin();
     void pageCommands();
     void resizedWindowRefitsPage();
@@ -634,6 +635,43 @@ void TstMainWindowFlows::versionBumpReloadsBookmarkedPage()
         30000));
     QCOMPARE(store()->currentTabWindow()->pageId, pageId);
     QCOMPARE(ui()->stackedWidget->currentWidget(), ui()->page_scada);
+}
+
+// The page shown when the server's project changed is gone from the new version: the
+// first page opens in its place, not none.
+void TstMainWindowFlows::newVersionWithoutTheBookmarkedPageOpensTheFirst()
+{
+    login(QStringLiteral("admin"), QStringLiteral("admin"));
+    QVERIFY(waitPages());
+    ScadaPageData *legacy = nullptr;
+    for (ScadaPageData *page : tabPages()) {
+        if (page->window.pageName == QLatin1String("Plant/Legacy"))
+            legacy = page;
+    }
+    QVERIFY(legacy);
+    QVERIFY(openTab(legacy));
+    const int legacyId = legacy->window.pageId;
+    QVERIFY(m_sim->server()
+                ->executeCommand(QStringLiteral("switch-project"))
+                .startsWith(QLatin1String("serving")));
+    const bool reloaded = QTest::qWaitFor(
+        [&] {
+            return CoreApp::instance()->getProjectVersion() == m_sim->server()->projectVersion() &&
+                   CoreApp::instance()->appState() == A_RUNNING && store()->count() > 0;
+        },
+        30000);
+    const pWindowListItem_t *shown = store()->currentTabWindow();
+    const bool legacyGone = !store()->getPageWithID(legacyId);
+    int firstId = -1;
+    for (ScadaPageData *page : store()->getPages()) {
+        if (page->window.tabIndex == 0)
+            firstId = page->window.pageId;
+    }
+    m_sim->server()->executeCommand(QStringLiteral("switch-project")); // back, for the tests after this
+    QVERIFY(reloaded);
+    QVERIFY(legacyGone);
+    QVERIFY(shown);
+    QCOMPARE(shown->pageId, firstId);
 }
 
 void TstMainWindowFlows::profileLogin()

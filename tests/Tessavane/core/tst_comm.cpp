@@ -88,6 +88,7 @@ private slots:
     void unansweredPollsMarkValuesStale_data();
     void unansweredPollsMarkValuesStale();
     void writes();
+    void acknowledgementsGoOnlyToALoggedInSession();
     void lateWritesToldOnlyWhenTheServerNamesWrites_data();
     void lateWritesToldOnlyWhenTheServerNamesWrites();
     void fileTransferRouting();
@@ -717,6 +718,21 @@ void TstComm::unansweredPollsMarkValuesStale()
     msg::Message in = received(answer);
     m_comm->onMessageReceived(in);
     QVERIFY(!m_comm->valuesStale());
+}
+
+// An acknowledgement asked for while a login is under way (a recovery) or the link is
+// down is not sent, and the caller learns so: the server would drop it unseen.
+void TstComm::acknowledgementsGoOnlyToALoggedInSession()
+{
+    for (auto state :
+         {E_CLINETSTATE_DISCONNECTED, E_CLINETSTATE_CONNECTION_PENDING, E_CLINETSTATE_CONNECTION_ACCEPTED}) {
+        m_comm->setConState(state);
+        QVERIFY(!m_comm->sendAlarmAck(3, QStringLiteral("seen"), false));
+        QVERIFY(m_sent.isEmpty());
+    }
+    m_comm->setConState(E_CLINETSTATE_AUTH_ACCEPTED);
+    QVERIFY(m_comm->sendAlarmAck(3, QStringLiteral("seen"), false));
+    QCOMPARE(m_sent.size(), 1);
 }
 
 void TstComm::writes()

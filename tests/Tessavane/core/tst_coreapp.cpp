@@ -137,6 +137,8 @@ private slots:
     void versionErrorClosesConnection();
     void recoveryKeepsPagesWithSameVersion();
     void versionBumpReloads();
+    void loadForgetsEarlierTagValues_data();
+    void loadForgetsEarlierTagValues();
     void clockDuringDownloadDoesNotRestartIt();
     void dropDuringDownloadRecoversWithFreshTransfer();
     void silentDownloadRecoversAfterSecondExpiry();
@@ -565,6 +567,54 @@ void TstCoreApp::versionBumpReloads()
     QTRY_COMPARE(m_core->appState(), A_RUNNING);
     QCOMPARE(unload.size(), 1);
     QCOMPARE(ProjectSettings::instance()->projectVersion(), quint64(8));
+}
+
+void TstCoreApp::loadForgetsEarlierTagValues_data()
+{
+    QTest::addColumn<bool>("newVersion");
+    QTest::newRow("new project version") << true;
+    QTest::newRow("log out and in again") << false;
+}
+
+// A value the server gave for a tag in an earlier load (a tag the new project no longer
+// defines, or one the next user may not read and the server leaves unanswered) is not
+// shown by the next load: it starts from "no value yet".
+void TstCoreApp::loadForgetsEarlierTagValues()
+{
+    QFETCH(bool, newVersion);
+    downloadProject(7);
+    user::TagStateMessage states;
+    pEtiketItem_t defined;
+    defined.tagId = 100;
+    defined.typeCode = 6;
+    defined.rawValue[0] = 0x40;
+    pEtiketItem_t undefined;
+    undefined.tagId = 555;
+    undefined.typeCode = 2;
+    undefined.rawValue[3] = 7;
+    states.setTagData({defined, undefined});
+    feed(m_comm, states);
+    QCOMPARE(m_comm->tagTable().peek(100)->status, 0);
+    QCOMPARE(m_comm->tagTable().peek(555)->status, 0);
+
+    if (newVersion) {
+        clock(8);
+        step();
+        QCOMPARE(m_core->appState(), A_WAITFOR_PROJECTDATA);
+        completeDownload(m_archive);
+        step(2);
+    } else {
+        m_core->logOff();
+        m_core->startStateTimer();
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Definitions read from the cache "));
+        connectAndLogin(7);
+    }
+    QTRY_COMPARE(m_core->appState(), A_RUNNING);
+    for (unsigned long id : {100ul, 555ul})
+        QCOMPARE(m_comm->tagTable().peek(id)->status, TagValueTable::NoValueStatus);
+    // The defined tag keeps the type its definition gives.
+    QCOMPARE(m_comm->tagTable().peek(100)->typeCode, 6u);
+    QCOMPARE(m_comm->tagTable().peek(555)->typeCode, 0u);
 }
 
 void TstCoreApp::clockDuringDownloadDoesNotRestartIt()

@@ -12,6 +12,7 @@ private slots:
     void freshSlot();
     void applyReplacesSlotAndDefineKeepsStatus();
     void writeRefusedForLostDevice();
+    void clearForgetsValuesAndQueue();
     void staleness_data();
     void staleness();
 };
@@ -109,6 +110,28 @@ void TstTagValueTable::writeRefusedForLostDevice()
     table.define(4, 2);
     QVERIFY(table.encodeWrite(5, 4, &raw));
     QCOMPARE(raw, QByteArray("\x00\x00\x00\x05\x00\x00\x00\x00", 8));
+}
+
+void TstTagValueTable::clearForgetsValuesAndQueue()
+{
+    TagValueTable table;
+    table.define(12, 2);
+    pEtiketItem_t item;
+    item.tagId = 12;
+    item.typeCode = 2;
+    item.time = 77;
+    item.rawValue[3] = 9;
+    table.apply(item);
+    QVariant v;
+    table.read(&v, 12);
+    table.clear();
+    QVERIFY(!table.hasPending());
+    QCOMPARE(table.read(&v, 12), int(TagValueTable::NoValueStatus));
+    QCOMPARE(table.peek(12)->typeCode, 0u);
+    QCOMPARE(table.peek(12)->time, 0u);
+    QCOMPARE(v, QVariant::fromValue<short>(0));
+    // Queued again after the clear, as a fresh table would.
+    QCOMPARE(table.pending(), QList<int>{12});
 }
 
 void TstTagValueTable::staleness_data()

@@ -254,6 +254,14 @@ void tst_SimLogic::alarmFloodAndChurn()
     QCOMPARE(engine.calm(), 5);
     QVERIFY(engine.activeAlarms().isEmpty());
     QCOMPARE(engine.churn(5000), 0);
+
+    // A changed project keeps the flood over the definitions it still has, and calm
+    // still ends it; the entries of a gone definition go at once.
+    QCOMPARE(engine.raiseFlood(4, 6000), 4);
+    engine.setDefinitions({definitions.first()});
+    QCOMPARE(engine.activeAlarms().size(), 2);
+    QCOMPARE(engine.calm(), 2);
+    QVERIFY(engine.activeAlarms().isEmpty());
 }
 
 void tst_SimLogic::sendMeterCountsLastSecond()

@@ -91,6 +91,7 @@ private slots:
     void trendAnswersCutShort();
     void savedQueries();
     void versionBumpIsAnnounced();
+    void switchedProjectIsServedAsNewVersion();
     void informationMessage();
     void silentServerSendsNothing();
     void dropAndReconnectOnTheOtherPort();
@@ -684,6 +685,37 @@ void tst_SimServer::versionBumpIsAnnounced()
     client->send(keepAlive);
     QVERIFY(client->waitFor(2, &clock));
     QCOMPARE(user::ClockUpdateMessage(clock).projectVersion(), before + 1);
+}
+
+// The changed project: its archive is the variant folder, its gone tag is left out of
+// the answers, and switching again brings the first project back.
+void tst_SimServer::switchedProjectIsServedAsNewVersion()
+{
+    auto client = loggedIn(QStringLiteral("operator"));
+    QVERIFY(client);
+    const quint64 before = mServer->projectVersion();
+    const QByteArray firstArchive = mServer->projectArchive();
+    QVERIFY2(mServer->executeCommand(QStringLiteral("switch-project")).startsWith(QLatin1String("serving ")),
+             "switched");
+    QCOMPARE(mServer->projectVersion(), before + 1);
+    msg::Message clock;
+    QVERIFY(client->waitFor(2, &clock));
+    QCOMPARE(user::ClockUpdateMessage(clock).projectVersion(), before + 1);
+
+    QTemporaryDir unpacked;
+    FolderCompressor compressor;
+    QVERIFY(compressor.decompressBinary(mServer->projectArchive(), unpacked.path()));
+    QVERIFY(filesBelow(unpacked.path()) == filesBelow(mDemo + QStringLiteral("/DemoPlantVariant")));
+    QCOMPARE(mServer->executeCommand(QStringLiteral("tag-values 3")).section(QStringLiteral(": "), 1),
+             QStringLiteral("3:none"));
+    const QList<pEtiketItem_t> polled = poll(*client, {2, 3});
+    QCOMPARE(polled.size(), 1);
+    QCOMPARE(polled.at(0).tagId, 2u);
+
+    mServer->executeCommand(QStringLiteral("switch-project"));
+    QCOMPARE(mServer->projectVersion(), before + 2);
+    QCOMPARE(mServer->projectArchive(), firstArchive);
+    QCOMPARE(poll(*client, {2, 3}).size(), 2);
 }
 
 void tst_SimServer::informationMessage()
