@@ -1393,7 +1393,12 @@ private:
         pending.cancelWish = cancel;
         pending.changed = std::make_shared<bool>(false);
         if (QAbstractItemModel *model = armed.view ? armed.view->model() : nullptr) {
-            pending.rowsShown = model->rowCount();
+            // A report view showing a run's "no answer" text in place of a result: its
+            // exports still write the last answer that arrived, which nothing on screen
+            // shows, so there are no shown rows to hold the file to.
+            const bool reportMessage = armed.source.startsWith(QLatin1String("toolButton_export_filter_")) &&
+                                       !model->inherits("ReportProxyModel");
+            pending.rowsShown = reportMessage ? -1 : model->rowCount();
             const std::shared_ptr<bool> changed = pending.changed;
             const auto mark = [changed] {
                 *changed = true;
