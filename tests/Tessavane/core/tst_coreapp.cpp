@@ -604,9 +604,10 @@ void TstCoreApp::loadForgetsEarlierTagValues()
         completeDownload(m_archive);
         step(2);
     } else {
+        // Read ahead on another thread once the machine starts: expected before it can come.
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Definitions read from the cache "));
         m_core->logOff();
         m_core->startStateTimer();
-        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Definitions read from the cache "));
         connectAndLogin(7);
     }
     QTRY_COMPARE(m_core->appState(), A_RUNNING);
