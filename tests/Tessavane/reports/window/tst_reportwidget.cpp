@@ -35,6 +35,33 @@
 #include <functional>
 #include <utility>
 
+// The window as the Reports tab holds it: built into a lazy page that scrolls
+// where the tab is narrower than the shown page needs.
+struct ReportTab
+{
+    ReportWidget *window = nullptr;
+    LazyPage page;
+    QScrollArea *scroll = nullptr;
+
+    explicit ReportTab(TagChannelItemModel *db)
+        : page([this, db](QWidget *holder) { return window = new ReportWidget(db, holder); })
+    {
+        page.content();
+        scroll = page.findChild<QScrollArea *>();
+    }
+
+    // Shows the tab at `width`; true once the window fills the viewport unscrolled.
+    bool showsWithoutSidewaysBar(int width)
+    {
+        page.resize(width, 2000);
+        page.show();
+        if (!QTest::qWaitForWindowExposed(&page))
+            return false;
+        return QTest::qWaitFor([this] { return window->width() == scroll->viewport()->width(); }) &&
+               !scroll->horizontalScrollBar()->isVisible();
+    }
+};
+
 class TestReportWidget : public QObject
 {
     Q_OBJECT
@@ -96,12 +123,9 @@ void TestReportWidget::startsOnHome()
 void TestReportWidget::scrollsOnlyForTheShownPage()
 {
     delete std::exchange(m_window, nullptr); // this one goes with the tab
-    ReportWidget *window = nullptr;
-    LazyPage tab(
-        [this, &window](QWidget *holder) { return window = new ReportWidget(&m_db->model, holder); });
-    tab.content();
-    auto *scroll = tab.findChild<QScrollArea *>();
-    QVERIFY(scroll);
+    ReportTab tab(&m_db->model);
+    QVERIFY(tab.scroll);
+    ReportWidget *window = tab.window;
     Ui::ReportWidget *form = window->form();
     QWidget *wide = form->page_eventLogs;
     const int savedColumn = form->widget_savedContainer->sizeHint().width();
@@ -109,19 +133,15 @@ void TestReportWidget::scrollsOnlyForTheShownPage()
     const int wideNeeds = wide->minimumSizeHint().width() + savedColumn;
     QVERIFY2(homeNeeds + 40 < wideNeeds, "the fixture needs a wide page");
     // As wide as the home page needs, with room to spare, not as the wide page.
-    tab.resize((homeNeeds + wideNeeds) / 2, 2000);
-    tab.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&tab));
-    QTRY_COMPARE(window->width(), scroll->viewport()->width());
-    QVERIFY(!scroll->horizontalScrollBar()->isVisible());
+    QVERIFY(tab.showsWithoutSidewaysBar((homeNeeds + wideNeeds) / 2));
 
     // The wide page does scroll, and the home page no longer once back on it.
     window->navigateTo(8);
     QTRY_COMPARE(form->stackedWidget->currentWidget(), wide);
-    QTRY_VERIFY(scroll->horizontalScrollBar()->isVisible());
+    QTRY_VERIFY(tab.scroll->horizontalScrollBar()->isVisible());
     window->navigateTo(ReportWidget::PageHome);
     QTRY_COMPARE(form->stackedWidget->currentIndex(), 0);
-    QTRY_VERIFY(!scroll->horizontalScrollBar()->isVisible());
+    QTRY_VERIFY(!tab.scroll->horizontalScrollBar()->isVisible());
 }
 
 // The result's time bar is wider than a small window leaves beside the result's
@@ -130,12 +150,9 @@ void TestReportWidget::scrollsOnlyForTheShownPage()
 void TestReportWidget::resultFitsBesideItsToolColumn()
 {
     delete std::exchange(m_window, nullptr); // this one goes with the tab
-    ReportWidget *window = nullptr;
-    LazyPage tab(
-        [this, &window](QWidget *holder) { return window = new ReportWidget(&m_db->model, holder); });
-    tab.content();
-    auto *scroll = tab.findChild<QScrollArea *>();
-    QVERIFY(scroll);
+    ReportTab tab(&m_db->model);
+    QVERIFY(tab.scroll);
+    ReportWidget *window = tab.window;
     Ui::ReportWidget *form = window->form();
     window->navigateTo(ReportWidget::PageChart);
     QTRY_COMPARE(form->stackedWidget_tagReport->currentIndex(), 3);
@@ -148,11 +165,7 @@ void TestReportWidget::resultFitsBesideItsToolColumn()
         if (!part->isHidden())
             oneRow += QWidgetItem(part).minimumSize().width();
     }
-    tab.resize(oneRow, 2000);
-    tab.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&tab));
-    QTRY_COMPARE(window->width(), scroll->viewport()->width());
-    QVERIFY(!scroll->horizontalScrollBar()->isVisible());
+    QVERIFY(tab.showsWithoutSidewaysBar(oneRow));
     for (QWidget *button : {static_cast<QWidget *>(form->pushButton_goInterval),
                             static_cast<QWidget *>(form->pushButton_saveFilter)}) {
         const QRect shown(button->mapTo(window, QPoint()), button->size());
