@@ -448,8 +448,12 @@ void TstAlarmModel::smallListComparedWhereOffered()
         {},
     };
     QSignalSpy sound(m_manager.get(), &ActiveAlarmModelManager::playAlarmSound);
+    QList<AlarmLog> previous;
     for (const QList<AlarmLog> &list : lists) {
-        const bool shortList = list.size() <= ActiveAlarmModelManager::ChangesAppliedAtOnce;
+        // Findings few enough to be applied at once: a short list after a long one removes
+        // many rows, which are applied in steps that depend on this machine's speed.
+        const bool shortList = previous.size() + list.size() <= ActiveAlarmModelManager::ChangesAppliedAtOnce;
+        previous = list;
         const int soundsBefore = sound.count();
         m_manager->updateActiveAlarmsModel(list);
         if (shortList) {
