@@ -46,6 +46,8 @@ function(tv_add_qtest name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt5::Test)
     target_include_directories(${name} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}/tests")
+    # Every wait for what must happen is bounded alike, Qt's QTRY_* defaults included.
+    target_compile_options(${name} PRIVATE -include "${PROJECT_SOURCE_DIR}/tests/support/testwait.h")
     if(ARG_TREE_PATHS)
         target_compile_definitions(${name} PRIVATE
             TV_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TV_BINARY_DIR="${PROJECT_BINARY_DIR}")

@@ -83,7 +83,7 @@ private slots:
         QSignalSpy encrypted(&client, &QSslSocket::encrypted);
         QSignalSpy failed(&client, QOverload<const QList<QSslError> &>::of(&QSslSocket::sslErrors));
         client.connectToHostEncrypted(host, server.serverPort());
-        QTRY_VERIFY_WITH_TIMEOUT(encrypted.count() + failed.count() > 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(encrypted.count() + failed.count() > 0, TestWait::Ms);
         QCOMPARE(encrypted.count() == 1, verifies);
     }
 

@@ -67,7 +67,7 @@ void TstAlarmHandler::deliver(const QList<AlarmLog> &alarms)
     receiveActiveAlarms(m_comm, alarms);
     QCOMPARE(runner->offeredCount(), offered + 1);
     // A list equal to the last is done once compared; any other once applied.
-    QTRY_VERIFY_WITH_TIMEOUT(runner->isSettled(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(runner->isSettled(), TestWait::Ms);
 }
 
 void TstAlarmHandler::listsDroppedUntilStarted()

@@ -77,7 +77,7 @@ void TstAlarmModel::feed(const QList<AlarmLog> &alarms)
 {
     m_manager->updateActiveAlarmsModel(alarms);
     // A list equal to the last is done once compared; any other once applied.
-    QTRY_VERIFY_WITH_TIMEOUT(m_manager->runner()->isSettled(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_manager->runner()->isSettled(), TestWait::Ms);
 }
 
 QString TstAlarmModel::cell(int row, int column, int role) const
@@ -405,7 +405,7 @@ void TstAlarmModel::equalListWhileOneIsPending()
     m_manager->updateActiveAlarmsModel(next);
     m_manager->updateActiveAlarmsModel(next);
     QCOMPARE(m_manager->runner()->repeatedCount(), 2);
-    QTRY_VERIFY_WITH_TIMEOUT(m_manager->runner()->isSettled(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_manager->runner()->isSettled(), TestWait::Ms);
     QCOMPARE(applied.count(), 1);
     QCOMPARE(cell(0, AAC_State), QStringLiteral("[TRG] ALARM TRIGGERED"));
     QCOMPARE(sound.count(), 1);
@@ -463,7 +463,7 @@ void TstAlarmModel::smallListComparedWhereOffered()
         }
         feed(list);
         viaWorker.updateActiveAlarmsModel(list);
-        QTRY_VERIFY_WITH_TIMEOUT(viaWorker.runner()->isSettled(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(viaWorker.runner()->isSettled(), TestWait::Ms);
         QCOMPARE(table(*m_manager), table(viaWorker));
     }
 
@@ -475,7 +475,7 @@ void TstAlarmModel::smallListComparedWhereOffered()
     QCOMPARE(m_manager->getActiveAlarmsModel()->rowCount(), 0);
     feed(large);
     viaWorker.updateActiveAlarmsModel(large);
-    QTRY_VERIFY_WITH_TIMEOUT(viaWorker.runner()->isSettled(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(viaWorker.runner()->isSettled(), TestWait::Ms);
     QCOMPARE(table(*m_manager), table(viaWorker));
     QCOMPARE(cell(0, AAC_Id), QStringLiteral("102"));
 
@@ -699,7 +699,7 @@ void TstAlarmModel::stepEndsOnceItsTimeIsSpent()
     QSignalSpy applied(m_manager.get(), &ActiveAlarmModelManager::activeAlarmListApplied);
     QMetaObject::invokeMethod(&context, probe, Qt::QueuedConnection);
     m_manager->updateActiveAlarmsModel(list);
-    QTRY_COMPARE_WITH_TIMEOUT(applied.count(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(applied.count(), 1, TestWait::Ms);
     probing = false;
     QCOMPARE(table->rowCount(), list.size());
     QVERIFY2(longest <= ActiveAlarmModelManager::StepTargetMs + 1, qPrintable(QString::number(longest)));

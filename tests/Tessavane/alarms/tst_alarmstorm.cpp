@@ -90,8 +90,8 @@ void TstAlarmStorm::stormAcknowledgeAndCalm()
     InstantSettings::instance()->setUserName(QStringLiteral("admin"));
     InstantSettings::instance()->setUserPwd(QStringLiteral("admin"));
     core->startStateTimer();
-    QVERIFY(
-        QTest::qWaitFor([core] { return core->appState() == A_RUNNING && core->isProjectLoaded(); }, 60000));
+    QVERIFY(QTest::qWaitFor([core] { return core->appState() == A_RUNNING && core->isProjectLoaded(); },
+                            TestWait::Ms));
     hub->setSoundDisabled(true);
     hub->startModelProcess(true);
 
@@ -106,11 +106,11 @@ void TstAlarmStorm::stormAcknowledgeAndCalm()
     constexpr int Acknowledged = 1234;
     hub->setAlarmAckowledged(Acknowledged, QStringLiteral("seen in the storm"), false);
 
-    QTRY_COMPARE_WITH_TIMEOUT(table()->rowCount(), active, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(table()->rowCount(), active, TestWait::Ms);
     QTRY_VERIFY_WITH_TIMEOUT(rowOf(Acknowledged) >= 0 &&
                                  table()->index(rowOf(Acknowledged), AAC_Acknowledger).data().toString() ==
                                      QLatin1String("admin"),
-                             20000);
+                             TestWait::Ms);
     const int row = rowOf(Acknowledged);
     QCOMPARE(table()->index(row, AAC_State).data().toString(), QStringLiteral("[ACK] ALARM ACKNOWLEDGED"));
     QCOMPARE(table()->index(row, AAC_AckMessage).data().toString(), QStringLiteral("seen in the storm"));
@@ -124,7 +124,7 @@ void TstAlarmStorm::stormAcknowledgeAndCalm()
 
     const QString calm = m_sim->server()->executeCommand(QStringLiteral("calm"));
     QVERIFY2(calm.startsWith(QStringLiteral("calm: 2000 alarms cleared")), qPrintable(calm));
-    QTRY_COMPARE_WITH_TIMEOUT(table()->rowCount(), activeCount(calm), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(table()->rowCount(), activeCount(calm), TestWait::Ms);
 }
 
 // More entries than alarms (several per alarm), all changing state at every push: the
@@ -133,7 +133,7 @@ void TstAlarmStorm::stormAcknowledgeAndCalm()
 void TstAlarmStorm::floodOfChangingEntries()
 {
     const QString calm = m_sim->server()->executeCommand(QStringLiteral("calm"));
-    QTRY_COMPARE_WITH_TIMEOUT(table()->rowCount(), activeCount(calm), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(table()->rowCount(), activeCount(calm), TestWait::Ms);
     const int before = table()->rowCount();
     // The flood's entries are the newest: log ids above every one listed now.
     int newestBefore = -1;
@@ -144,7 +144,7 @@ void TstAlarmStorm::floodOfChangingEntries()
     QVERIFY2(answer.startsWith(QStringLiteral("flood: 3000 entries raised")), qPrintable(answer));
     QCOMPARE(m_sim->server()->executeCommand(QStringLiteral("churn on")),
              QStringLiteral("state changes of held alarms at every push on"));
-    QTRY_COMPARE_WITH_TIMEOUT(table()->rowCount(), before + Flood, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(table()->rowCount(), before + Flood, TestWait::Ms);
 
     auto oneState = [this, newestBefore] {
         QSet<QString> states;
@@ -166,7 +166,7 @@ void TstAlarmStorm::floodOfChangingEntries()
             if (table()->rowCount() != before + Flood || !oneState())
                 ++torn;
         });
-    const bool enough = QTest::qWaitFor([&] { return applied >= 6 || torn > 0; }, 60000);
+    const bool enough = QTest::qWaitFor([&] { return applied >= 6 || torn > 0; }, TestWait::Ms);
     disconnect(watch);
     QCOMPARE(torn, 0);
     QVERIFY(enough);
@@ -176,7 +176,7 @@ void TstAlarmStorm::floodOfChangingEntries()
     const QString after = m_sim->server()->executeCommand(QStringLiteral("calm"));
     // The flood went over every alarm: the calm takes the plant's own alarms as well.
     QVERIFY2(after.startsWith(QStringLiteral("calm: ")), qPrintable(after));
-    QTRY_COMPARE_WITH_TIMEOUT(table()->rowCount(), activeCount(after), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(table()->rowCount(), activeCount(after), TestWait::Ms);
 }
 
 QTEST_MAIN(TstAlarmStorm)

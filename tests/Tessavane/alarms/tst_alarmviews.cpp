@@ -103,7 +103,7 @@ void TstAlarmViews::initTestCase()
     receiveActiveAlarms(m_comm, {alarmLog(100, AlarmTriggered),
                                  alarmLog(101, AlarmAcknowledged, 1700000000000, "ann", "seen"),
                                  alarmLog(102, AlarmIdle)});
-    QTRY_VERIFY_WITH_TIMEOUT(!applied.isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!applied.isEmpty(), TestWait::Ms);
     QCOMPARE(hub->getActiveAlarmsModel()->rowCount(), 3);
 }
 
@@ -413,7 +413,7 @@ void TstAlarmViews::columnFitMatchesAFullFit()
         QSignalSpy applied(AlarmHandler::instance()->modelManager(),
                            &ActiveAlarmModelManager::activeAlarmListApplied);
         receiveActiveAlarms(m_comm, list);
-        QTRY_VERIFY_WITH_TIMEOUT(!applied.isEmpty(), 5000); // a small list is in as it is received
+        QTRY_VERIFY_WITH_TIMEOUT(!applied.isEmpty(), TestWait::Ms); // a small list is in as it is received
         // Fitted by the time the list is in, without a further turn of the event loop.
         const QList<int> fitted = widths();
         tree->arrangeColumnWidths();

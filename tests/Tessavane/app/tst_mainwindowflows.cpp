@@ -197,22 +197,26 @@ QList<ScadaPageData *> TstMainWindowFlows::tabPages() const
 bool TstMainWindowFlows::openTab(ScadaPageData *page)
 {
     m_window->tabWidget()->setCurrentIndex(page->window.tabIndex);
-    return QTest::qWaitFor([this, page] {
-        const pWindowListItem_t *w = store()->currentTabWindow();
-        return w && w->pageId == page->window.pageId && w->objectsCreated;
-    });
+    return QTest::qWaitFor(
+        [this, page] {
+            const pWindowListItem_t *w = store()->currentTabWindow();
+            return w && w->pageId == page->window.pageId && w->objectsCreated;
+        },
+        TestWait::Ms);
 }
 
 bool TstMainWindowFlows::waitValues()
 {
     Comm *comm = Comm::instance();
-    return QTest::qWaitFor([comm] {
-        for (const pEtiketDef_t &tag : CoreApp::instance()->tags()) {
-            if (comm->tagTable().peek(tag.Id)->status != TagValueTable::NoValueStatus)
-                return true;
-        }
-        return false;
-    });
+    return QTest::qWaitFor(
+        [comm] {
+            for (const pEtiketDef_t &tag : CoreApp::instance()->tags()) {
+                if (comm->tagTable().peek(tag.Id)->status != TagValueTable::NoValueStatus)
+                    return true;
+            }
+            return false;
+        },
+        TestWait::Ms);
 }
 
 void TstMainWindowFlows::countSent()
@@ -266,7 +270,7 @@ void TstMainWindowFlows::logOutWhilePagesAreBuilt()
         }
     });
     login(QStringLiteral("admin"), QStringLiteral("admin"));
-    QVERIFY(QTest::qWaitFor([&loggedOut] { return loggedOut; }, 30000));
+    QVERIFY(QTest::qWaitFor([&loggedOut] { return loggedOut; }, TestWait::Ms));
     QTest::qWait(300); // steps that would follow
     QCOMPARE(ui()->stackedWidget->currentWidget(), ui()->page_intro);
     QCOMPARE(ui()->label_info->text(), QStringLiteral("Logged Out"));
@@ -382,8 +386,8 @@ void TstMainWindowFlows::lostConnectionMarksValuesStale()
     QCOMPARE(ui()->stackedWidget->currentWidget(), ui()->page_scada);
 
     // Back: band gone, same pages, values fresh again.
-    QVERIFY(QTest::qWaitFor([this] { return m_window->disableOverlay()->isHidden(); }, 20000));
-    QVERIFY(QTest::qWaitFor([comm] { return !comm->valuesStale(); }, 5000));
+    QVERIFY(QTest::qWaitFor([this] { return m_window->disableOverlay()->isHidden(); }, TestWait::Ms));
+    QVERIFY(QTest::qWaitFor([comm] { return !comm->valuesStale(); }, TestWait::Ms));
     QCOMPARE(stale.size(), 2);
     QCOMPARE(store()->count(), pages);
     QCOMPARE(ui()->stackedWidget->currentWidget(), ui()->page_scada);
@@ -403,10 +407,10 @@ void TstMainWindowFlows::silentServerShownStaleWithinPolls()
     login(QStringLiteral("operator"), QStringLiteral("operator"));
     QVERIFY(waitPages());
     QVERIFY(waitValues());
-    QVERIFY(QTest::qWaitFor([comm] { return !comm->valuesStale(); }));
+    QVERIFY(QTest::qWaitFor([comm] { return !comm->valuesStale(); }, TestWait::Ms));
     countSent();
     m_sim->server()->executeCommand(QStringLiteral("silent 3600"));
-    QVERIFY(QTest::qWaitFor([comm] { return comm->valuesStale(); }, 30000));
+    QVERIFY(QTest::qWaitFor([comm] { return comm->valuesStale(); }, TestWait::Ms));
     // Counted in poll periods: one request each, one of them perhaps answered
     // before the silence began.
     QVERIFY2(m_sent.value(TagRequest) <= Comm::StalePollPeriods + 2,
@@ -415,7 +419,7 @@ void TstMainWindowFlows::silentServerShownStaleWithinPolls()
     QCOMPARE(CoreApp::instance()->appState(), A_RUNNING);
 
     m_sim->server()->executeCommand(QStringLiteral("silent 0"));
-    QVERIFY(QTest::qWaitFor([comm] { return !comm->valuesStale(); }, 30000));
+    QVERIFY(QTest::qWaitFor([comm] { return !comm->valuesStale(); }, TestWait::Ms));
     QVERIFY(m_window->disableOverlay()->isHidden());
 }
 
@@ -438,7 +442,7 @@ void TstMainWindowFlows::reconnectAfterSilenceIsPrompt()
     countSent();
     m_sim->server()->executeCommand(QStringLiteral("silent 3600"));
     m_sim->server()->executeCommand(QStringLiteral("drop"));
-    QVERIFY(QTest::qWaitFor([this] { return m_window->disableOverlay()->isVisible(); }, 20000));
+    QVERIFY(QTest::qWaitFor([this] { return m_window->disableOverlay()->isVisible(); }, TestWait::Ms));
     QVERIFY(comm->valuesStale());
     // Connected on both ends: the server has greeted it, in silence.
     simserver::SimServer *server = m_sim->server();
@@ -448,14 +452,14 @@ void TstMainWindowFlows::reconnectAfterSilenceIsPrompt()
                     comm->conState() == E_CLINETSTATE_CONNECTION_ACCEPTED) &&
                    server->sessionCount() > server->loggedInCount();
         },
-        20000));
+        TestWait::Ms));
     m_sim->server()->executeCommand(QStringLiteral("silent 0"));
     QVERIFY(QTest::qWaitFor(
         [this, comm] {
             return m_window->disableOverlay()->isHidden() && !comm->valuesStale() &&
                    CoreApp::instance()->appState() == A_RUNNING;
         },
-        30000));
+        TestWait::Ms));
     QCOMPARE(m_sent.value(ProjectRequest), 0);
     QCOMPARE(store()->count(), pages);
     QCOMPARE(ui()->stackedWidget->currentWidget(), ui()->page_scada);
@@ -487,11 +491,11 @@ void TstMainWindowFlows::lateWritesJudgedByTheServersAcknowledgements()
     QSignalSpy unconfirmed(comm, &Comm::writeUnconfirmed);
     QCOMPARE(comm->writeTagValue(QVariant(42.0), setpoint), Comm::WriteSent);
     if (acks == QLatin1String("named"))
-        QVERIFY(QTest::qWaitFor([pending] { return pending->serverNamesWrites(); }));
-    QVERIFY(QTest::qWaitFor([pending] { return pending->count() == 0; }));
+        QVERIFY(QTest::qWaitFor([pending] { return pending->serverNamesWrites(); }, TestWait::Ms));
+    QVERIFY(QTest::qWaitFor([pending] { return pending->count() == 0; }, TestWait::Ms));
     m_sim->server()->executeCommand(QStringLiteral("write-acks none"));
     QCOMPARE(comm->writeTagValue(QVariant(43.0), setpoint), Comm::WriteSent);
-    QVERIFY(QTest::qWaitFor([pending] { return pending->count() == 0; }));
+    QVERIFY(QTest::qWaitFor([pending] { return pending->count() == 0; }, TestWait::Ms));
     QCOMPARE(unconfirmed.size(), told ? 1 : 0);
     // What the operator is shown says the same.
     bool dialogShown = false;
@@ -522,7 +526,7 @@ void TstMainWindowFlows::informationFloodCanBeReadThrough()
             dialog = shown.size() == 1 ? shown.first() : nullptr;
             return dialog && dialog->messageCount() == count;
         },
-        20000));
+        TestWait::Ms));
     auto *info = dialog->findChild<QLabel *>(QStringLiteral("label_info"));
     auto *previous = dialog->findChild<QToolButton *>(QStringLiteral("toolButton_previous"));
     QVERIFY(info->text().contains(QStringLiteral("Notice %1").arg(count)));
@@ -542,8 +546,8 @@ void TstMainWindowFlows::refusedLoginDuringRecovery()
     m_sim->server()->executeCommand(QStringLiteral("refuse-logins on"));
     m_sim->server()->executeCommand(QStringLiteral("drop"));
     // The refusal is shown where the next login is made.
-    QVERIFY(
-        QTest::qWaitFor([this] { return ui()->stackedWidget->currentWidget() == ui()->page_intro; }, 20000));
+    QVERIFY(QTest::qWaitFor([this] { return ui()->stackedWidget->currentWidget() == ui()->page_intro; },
+                            TestWait::Ms));
     QCOMPARE(ui()->label_info->text(), QStringLiteral("Login Error, check your username and password !"));
     QVERIFY(ui()->pushButton_login->isEnabled());
     QVERIFY(ui()->widget_userInput->isVisible());
@@ -573,7 +577,7 @@ void TstMainWindowFlows::projectGiveUpReturnsToLogin()
         });
     QSignalSpy gaveUp(CoreApp::instance(), &CoreApp::projectGivenUp);
     login(QStringLiteral("operator"), QStringLiteral("operator"));
-    QTRY_VERIFY_WITH_TIMEOUT(!gaveUp.isEmpty(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!gaveUp.isEmpty(), TestWait::Ms);
     disconnect(breakArchives);
     QCOMPARE(ui()->stackedWidget->currentWidget(), ui()->page_intro);
     QVERIFY(ui()->label_info->text().contains(QStringLiteral("TolvarinScada.ini")));
@@ -605,13 +609,13 @@ void TstMainWindowFlows::brokenNewVersionLeavesPagesRunning()
     QSignalSpy gaveUp(CoreApp::instance(), &CoreApp::projectGivenUp);
     QSignalSpy unload(CoreApp::instance(), &CoreApp::unloadProjectRequested);
     m_sim->server()->executeCommand(QStringLiteral("bump-version"));
-    QTRY_VERIFY_WITH_TIMEOUT(broken == 3, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(broken == 3, TestWait::Ms);
     // Meanwhile the pages ran on, and then the good archive loaded.
     QCOMPARE(unload.size(), 0);
     QCOMPARE(store()->count(), pages);
     QCOMPARE(ui()->stackedWidget->currentWidget(), ui()->page_scada);
     QTRY_VERIFY_WITH_TIMEOUT(CoreApp::instance()->getProjectVersion() == m_sim->server()->projectVersion(),
-                             30000);
+                             TestWait::Ms);
     disconnect(breakArchives);
     QVERIFY(CoreApp::instance()->getProjectVersion() != running);
     QVERIFY(waitPages());
@@ -632,7 +636,7 @@ void TstMainWindowFlows::versionBumpReloadsBookmarkedPage()
             return CoreApp::instance()->getProjectVersion() == m_sim->server()->projectVersion() &&
                    CoreApp::instance()->appState() == A_RUNNING && store()->currentTabWindow();
         },
-        30000));
+        TestWait::Ms));
     QCOMPARE(store()->currentTabWindow()->pageId, pageId);
     QCOMPARE(ui()->stackedWidget->currentWidget(), ui()->page_scada);
 }
@@ -659,7 +663,7 @@ void TstMainWindowFlows::newVersionWithoutTheBookmarkedPageOpensTheFirst()
             return CoreApp::instance()->getProjectVersion() == m_sim->server()->projectVersion() &&
                    CoreApp::instance()->appState() == A_RUNNING && store()->count() > 0;
         },
-        30000);
+        TestWait::Ms);
     const pWindowListItem_t *shown = store()->currentTabWindow();
     const bool legacyGone = !store()->getPageWithID(legacyId);
     int firstId = -1;
@@ -696,7 +700,7 @@ void TstMainWindowFlows::profileLogin()
     });
     poll.start(10);
     ui()->toolButton_profiles->click();
-    QVERIFY(QTest::qWaitFor([] { return Comm::instance()->getRoles() == 4; }, 20000)); // the viewer's
+    QVERIFY(QTest::qWaitFor([] { return Comm::instance()->getRoles() == 4; }, TestWait::Ms)); // the viewer's
     QVERIFY(waitPages());
     QCOMPARE(store()->reportsTabIndex(), -1);
     QCOMPARE(ui()->lineEdit_userName->text(), QStringLiteral("viewer"));
@@ -780,7 +784,7 @@ void TstMainWindowFlows::resizedWindowRefitsPage()
     QCOMPARE(store()->currentTabWindow()->scaleType, int(ScaleWhole));
     const double before = view->scaleFactor();
     m_window->resize(1400, 1000);
-    QVERIFY(QTest::qWaitFor([&] { return view->scaleFactor() > before * 1.2; }));
+    QVERIFY(QTest::qWaitFor([&] { return view->scaleFactor() > before * 1.2; }, TestWait::Ms));
     // Same as fitting by hand.
     const double refitted = view->scaleFactor();
     ui()->actionScaleToWindow->trigger();
@@ -1022,7 +1026,7 @@ void TstMainWindowFlows::unloadWhileLoopRuns()
         }
         // Log out unloads at once, the others when the server's answer comes.
         unloadSeen = QTest::qWaitFor(
-            [&] { return trigger == "log out" ? store()->count() == 0 : !unloaded.isEmpty(); }, 30000);
+            [&] { return trigger == "log out" ? store()->count() == 0 : !unloaded.isEmpty(); }, TestWait::Ms);
         answer(widget, ok);
     });
     open();
@@ -1031,7 +1035,7 @@ void TstMainWindowFlows::unloadWhileLoopRuns()
     QVERIFY(!QApplication::activeModalWidget());
     QVERIFY(!QApplication::activePopupWidget());
     // Back in the event loop the old pages go.
-    QTRY_VERIFY_WITH_TIMEOUT(!view, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!view, TestWait::Ms);
 
     if (trigger == "reload") {
         QVERIFY(QTest::qWaitFor(
@@ -1039,9 +1043,9 @@ void TstMainWindowFlows::unloadWhileLoopRuns()
                 return CoreApp::instance()->getProjectVersion() == m_sim->server()->projectVersion() &&
                        CoreApp::instance()->appState() == A_RUNNING && store()->currentTabWindow();
             },
-            30000));
+            TestWait::Ms));
     } else {
-        QTRY_COMPARE_WITH_TIMEOUT(ui()->stackedWidget->currentWidget(), ui()->page_intro, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(ui()->stackedWidget->currentWidget(), ui()->page_intro, TestWait::Ms);
         QCOMPARE(store()->count(), 0);
         m_sim->server()->executeCommand(QStringLiteral("refuse-logins off"));
         login(user, user);

@@ -171,7 +171,7 @@ void TstCoreIntegration::pollsEveryTypeCode()
             }
             return all;
         },
-        10000));
+        TestWait::Ms));
     const simserver::UserGrant admin{QStringLiteral("admin"), 0, 0,
                                      simserver::UserGrant::RoleReports | simserver::UserGrant::RoleAllPages};
     for (auto it = idOfCode.cbegin(); it != idOfCode.cend(); ++it) {
@@ -201,7 +201,7 @@ void TstCoreIntegration::writeAndReadBack()
     QVERIFY(waitRunning());
     const int tag = 6; // int32 demo tag
     QVariant value;
-    QVERIFY(QTest::qWaitFor([&] { return m_comm->bus_read_etiket_value(&value, tag) == 0; }, 10000));
+    QVERIFY(QTest::qWaitFor([&] { return m_comm->bus_read_etiket_value(&value, tag) == 0; }, TestWait::Ms));
     const int written = value.toInt() == 4321 ? 1234 : 4321;
     QVariant v(written);
     m_comm->bus_write_etiket_value(&v, tag);
@@ -211,14 +211,15 @@ void TstCoreIntegration::writeAndReadBack()
             m_comm->bus_read_etiket_value(&value, tag);
             return value.toInt() == written;
         },
-        allowed ? 10000 : 2000);
+        // A refused write is given a short while only: it must never come.
+        allowed ? TestWait::Ms : 2000);
     QCOMPARE(changed, allowed);
 }
 
 void TstCoreIntegration::refusedLogin()
 {
     login(QStringLiteral("operator"), QStringLiteral("wrong"));
-    QVERIFY(QTest::qWaitFor([this] { return m_gui.contains(GUI_LOGIN_ERROR); }, 15000));
+    QVERIFY(QTest::qWaitFor([this] { return m_gui.contains(GUI_LOGIN_ERROR); }, TestWait::Ms));
     QVERIFY(!m_core->isStateTimerActive());
     QCOMPARE(m_comm->conState(), E_CLINETSTATE_DISCONNECTED);
 }
@@ -240,7 +241,8 @@ void TstCoreIntegration::noPasswordInAnyLogLine()
     const QtMessageHandler previous = qInstallMessageHandler(collectLogLine);
     const QString refused = QStringLiteral("Wr0ng-Secret");
     login(QStringLiteral("operator"), refused);
-    const bool refusedSeen = QTest::qWaitFor([this] { return m_gui.contains(GUI_LOGIN_ERROR); }, 15000);
+    const bool refusedSeen =
+        QTest::qWaitFor([this] { return m_gui.contains(GUI_LOGIN_ERROR); }, TestWait::Ms);
     login(QStringLiteral("operator"), QStringLiteral("operator"));
     const bool running = waitRunning();
     qInstallMessageHandler(previous);
@@ -260,7 +262,7 @@ void TstCoreIntegration::apiVersionErrorThenLoginSucceeds()
 {
     m_sim->server()->executeCommand(QStringLiteral("api-version 104"));
     login(QStringLiteral("operator"), QStringLiteral("operator"));
-    QVERIFY(QTest::qWaitFor([this] { return m_gui.contains(GUI_VERSION_ERROR); }, 15000));
+    QVERIFY(QTest::qWaitFor([this] { return m_gui.contains(GUI_VERSION_ERROR); }, TestWait::Ms));
     m_sim->server()->executeCommand(QStringLiteral("api-version 105"));
     m_core->startStateTimer(); // the same login again, no restart
     QVERIFY(waitRunning());
@@ -274,10 +276,10 @@ void TstCoreIntegration::silentServerRecoversOnAlternatePort()
     QSignalSpy unload(m_core, &CoreApp::unloadProjectRequested);
     m_connecting.clear();
     m_sim->server()->executeCommand(QStringLiteral("silent 2"));
-    QVERIFY(QTest::qWaitFor([this] { return m_core->isRecovering(); }, 5000));
+    QVERIFY(QTest::qWaitFor([this] { return m_core->isRecovering(); }, TestWait::Ms));
     QVERIFY(m_gui.contains(GUI_CONNECTION_LOST));
     QVERIFY(QTest::qWaitFor([this] { return m_core->appState() == A_RUNNING && !m_core->isRecovering(); },
-                            20000));
+                            TestWait::Ms));
     QCOMPARE(unload.size(), 0); // same version: pages kept
     // The first attempt after the loss goes to the alternate port.
     QVERIFY(!m_connecting.isEmpty());
@@ -314,7 +316,7 @@ void TstCoreIntegration::versionBumpReloads()
     m_sim->server()->executeCommand(QStringLiteral("bump-version"));
     QVERIFY(m_sim->server()->projectVersion() != before);
     QVERIFY(QTest::qWaitFor([&] { return m_core->getProjectVersion() == m_sim->server()->projectVersion(); },
-                            20000));
+                            TestWait::Ms));
     QVERIFY(waitRunning());
     QCOMPARE(bookmark.size(), 1);
     QCOMPARE(ProjectSettings::instance()->projectVersion(), m_sim->server()->projectVersion());
@@ -348,7 +350,7 @@ void TstCoreIntegration::badNewVersionLeavesProjectRunning()
     m_sent.clear();
     m_sim->server()->executeCommand(command);
     m_sim->server()->executeCommand(QStringLiteral("bump-version"));
-    QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!errors.isEmpty(), TestWait::Ms);
     QVERIFY2(errors.first().contains(says), qPrintable(errors.first()));
     // The old project runs on (and polls) while the version is asked again.
     QCOMPARE(unload.size(), 0);
@@ -361,9 +363,9 @@ void TstCoreIntegration::badNewVersionLeavesProjectRunning()
             m_comm->bus_read_etiket_value(&value, 6);
             return sent(user::TagRequestMessage::MessageId) > polls;
         },
-        5000));
+        TestWait::Ms));
     QVERIFY(QTest::qWaitFor([&] { return m_core->getProjectVersion() == m_sim->server()->projectVersion(); },
-                            20000));
+                            TestWait::Ms));
     QVERIFY(waitRunning());
     QCOMPARE(sent(user::ProdatRequestMessage::MessageId), 2);
     QCOMPARE(unload.size(), 1);
@@ -421,7 +423,7 @@ void TstCoreIntegration::failedDownloadLeavesNothingForTheNext()
     m_sim->server()->executeCommand(command);
     m_sim->server()->executeCommand(QStringLiteral("bump-version"));
     QVERIFY(QTest::qWaitFor([&] { return m_core->getProjectVersion() == m_sim->server()->projectVersion(); },
-                            40000));
+                            TestWait::Ms));
     QVERIFY(waitRunning());
     QVERIFY(m_gui.contains(GuiStates(failure)));
 
@@ -462,7 +464,7 @@ void TstCoreIntegration::brokenFileLeavesNothingForTheNext()
     QSignalSpy failed(m_core, &CoreApp::fileFailed);
     m_sim->server()->executeCommand(command);
     m_comm->requestFile(901, name);
-    QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, TestWait::Ms);
     QCOMPARE(failed.first().first().toLongLong(), 901);
     QVERIFY(!QFile::exists(saved));
     QVERIFY(m_comm->getFileReceiveBuffer().isEmpty());
@@ -471,7 +473,7 @@ void TstCoreIntegration::brokenFileLeavesNothingForTheNext()
         m_sim->server()->executeCommand(undo);
     QVERIFY(waitRunning()); // connected again after a drop
     m_comm->requestFile(902, name);
-    QTRY_COMPARE_WITH_TIMEOUT(ready.size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(ready.size(), 1, TestWait::Ms);
     QCOMPARE(ready.first().first().toLongLong(), 902);
     QCOMPARE(failed.size(), 1);
     QFile got(saved);

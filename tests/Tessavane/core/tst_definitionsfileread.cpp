@@ -120,7 +120,7 @@ void TestDefinitionsFileRead::dismissedReadEndsByItself()
     QSignalSpy finished(reader.data(), &DefinitionsReader::finished);
     reader->start(m_large);
     reader->dismiss();
-    QTRY_VERIFY_WITH_TIMEOUT(reader.isNull(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(reader.isNull(), TestWait::Ms);
     QCOMPARE(finished.size(), 0);
 }
 

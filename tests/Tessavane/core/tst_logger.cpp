@@ -150,7 +150,8 @@ void TstLogger::rotation()
                               {QStringLiteral("maxBackups"), maxBackups}});
     logger->log(QtCriticalMsg, QString());
     // The flush timer drives rotation; wait for one real tick.
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(logPath() + QStringLiteral(".1")) && lines().isEmpty(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(logPath() + QStringLiteral(".1")) && lines().isEmpty(),
+                             TestWait::Ms);
     for (const QString &e : expected) {
         const QStringList kv = e.split(QLatin1Char('='));
         QFile f(logPath() + kv.at(0));

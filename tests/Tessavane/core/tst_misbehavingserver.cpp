@@ -97,9 +97,9 @@ void TstMisbehavingServer::connectionEndsKeepRecovering()
     QFETCH(int, mode);
     m_server->mode = RogueServer::Mode(mode);
     m_core->startStateTimer();
-    QVERIFY(QTest::qWaitFor([this] { return m_server->connections >= 1; }, 30000));
+    QVERIFY(QTest::qWaitFor([this] { return m_server->connections >= 1; }, TestWait::Ms));
     // The end of the first login's connection starts the recovery ...
-    QVERIFY(QTest::qWaitFor([this] { return m_gui.contains(GUI_CONNECTION_LOST); }, 30000));
+    QVERIFY(QTest::qWaitFor([this] { return m_gui.contains(GUI_CONNECTION_LOST); }, TestWait::Ms));
     // ... which goes on past the first login's give-up (73 steps).
     QTest::qWait(2 * CoreApp::GiveUpSteps * 20);
     QVERIFY(!m_gui.contains(GUI_SERVER_NOT_RESPONDING));
@@ -145,7 +145,7 @@ void TstMisbehavingServer::strayMessagesLeaveClientLive()
     };
     m_core->startStateTimer();
     QVERIFY(QTest::qWaitFor(
-        [server] { return server->received.contains(user::ProdatRequestMessage::MessageId); }, 15000));
+        [server] { return server->received.contains(user::ProdatRequestMessage::MessageId); }, TestWait::Ms));
     // The login was sent before the project was asked for, once.
     QCOMPARE(server->received.count(user::UserAuthRequestMessage::MessageId), 1);
     QVERIFY(server->received.indexOf(user::UserAuthRequestMessage::MessageId) <
@@ -157,7 +157,7 @@ void TstMisbehavingServer::strayMessagesLeaveClientLive()
     QVariant value;
     m_comm->bus_read_etiket_value(&value, 5);
     QVERIFY(QTest::qWaitFor(
-        [server] { return server->received.contains(user::TagRequestMessage::MessageId); }, 5000));
+        [server] { return server->received.contains(user::TagRequestMessage::MessageId); }, TestWait::Ms));
     QVERIFY(!m_gui.contains(GUI_LOGIN_ERROR));
     QVERIFY(!m_gui.contains(GUI_VERSION_ERROR));
 }
@@ -178,12 +178,12 @@ void TstMisbehavingServer::oversizedFrameIsToldAsTheReason()
     };
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("frame of \\d+ bytes refused")));
     m_core->startStateTimer();
-    QVERIFY(QTest::qWaitFor([this] { return m_gui.contains(GUI_CONNECTION_LOST); }, 15000));
+    QVERIFY(QTest::qWaitFor([this] { return m_gui.contains(GUI_CONNECTION_LOST); }, TestWait::Ms));
     const QString shown = m_texts.at(m_gui.indexOf(GUI_CONNECTION_LOST));
     QVERIFY2(shown.contains(QStringLiteral("more than the %1 bytes the client accepts")
                                 .arg(msg::MessageParser::MaxFrameLength)),
              qPrintable(shown));
-    QVERIFY(QTest::qWaitFor([this] { return m_core->isRecovering(); }, 5000));
+    QVERIFY(QTest::qWaitFor([this] { return m_core->isRecovering(); }, TestWait::Ms));
 }
 
 bool TstMisbehavingServer::logIn()
@@ -191,7 +191,7 @@ bool TstMisbehavingServer::logIn()
     m_core->startStateTimer();
     RogueServer *server = m_server.get();
     return QTest::qWaitFor(
-        [server] { return server->received.contains(user::ProdatRequestMessage::MessageId); }, 15000);
+        [server] { return server->received.contains(user::ProdatRequestMessage::MessageId); }, TestWait::Ms);
 }
 
 QByteArray TstMisbehavingServer::transferPart(int responseType, qint64 number, const QByteArray &data,
@@ -242,7 +242,8 @@ void TstMisbehavingServer::unansweredRequestEndsOnce()
         m_comm->requestTrendData(number, ReportQueryData());
         TrendAnswer answer;
         QVERIFY(QTest::qWaitFor(
-            [&] { return (answer = m_comm->takeTrendAnswer(number)).state != TrendAnswer::Waiting; }, 5000));
+            [&] { return (answer = m_comm->takeTrendAnswer(number)).state != TrendAnswer::Waiting; },
+            TestWait::Ms));
         QCOMPARE(answer.state, TrendAnswer::Refused);
         told = answer.refusal;
         late = transferPart(TrendDataResponse, number, "late", 1, 1);
@@ -251,7 +252,7 @@ void TstMisbehavingServer::unansweredRequestEndsOnce()
     case PendingRequests::FileTransfer:
         m_comm->requestFile(number, component ? QStringLiteral("req_comx_file_pump")
                                               : QStringLiteral("pages/late.sca"));
-        QVERIFY(QTest::qWaitFor([&] { return !failed.isEmpty(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !failed.isEmpty(); }, TestWait::Ms));
         QCOMPARE(failed.first().at(0).toLongLong(), number);
         told = failed.first().at(1).toString();
         late = component ? transferPart(ComxDataResponse, number, "late", 1, 1, QStringLiteral("pump.comx"))
@@ -277,7 +278,7 @@ void TstMisbehavingServer::unansweredRequestEndsOnce()
     }
     case PendingRequests::ReportQuery: {
         m_comm->requestReport(ReportQueryData());
-        QVERIFY(QTest::qWaitFor([&] { return !reportUnanswered.isEmpty(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return !reportUnanswered.isEmpty(); }, TestWait::Ms));
         QCOMPARE(reportUnanswered.first().first().toBool(), true);
         told = QStringLiteral("no answer in time");
         user::ReportResponseMessage answer;
@@ -289,7 +290,8 @@ void TstMisbehavingServer::unansweredRequestEndsOnce()
         // The client's own request after the login: it says why and asks again.
         RogueServer *server = m_server.get();
         QVERIFY(QTest::qWaitFor(
-            [&] { return server->received.count(user::ProdatRequestMessage::MessageId) >= 2; }, 5000));
+            [&] { return server->received.count(user::ProdatRequestMessage::MessageId) >= 2; },
+            TestWait::Ms));
         const int shown = m_gui.indexOf(GUI_PROJECT_ERROR);
         QVERIFY(shown >= 0);
         told = m_texts.at(shown);
@@ -333,7 +335,7 @@ void TstMisbehavingServer::transferGoesOnWhilePartsCome()
         QTest::qWait(150); // 900 ms in all, three times the bound
         m_server->write(transferPart(FileDataResponse, number, QByteArray(1, char('a' + no)), no, parts));
     }
-    QVERIFY(QTest::qWaitFor([&] { return !ready.isEmpty(); }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return !ready.isEmpty(); }, TestWait::Ms));
     QTest::qWait(400);
     QCOMPARE(ready.size(), 1);
     QCOMPARE(failed.size(), 0);
@@ -352,7 +354,8 @@ void TstMisbehavingServer::lostConnectionEndsWaitsAtOnce()
     m_comm->onWidgetRequestValue(31, pQueryValueRequest_t());
     m_comm->requestReport(ReportQueryData());
     m_server->closePeer();
-    QVERIFY(QTest::qWaitFor([&] { return !valueFailed.isEmpty() && !reportUnanswered.isEmpty(); }, 5000));
+    QVERIFY(
+        QTest::qWaitFor([&] { return !valueFailed.isEmpty() && !reportUnanswered.isEmpty(); }, TestWait::Ms));
     QCOMPARE(valueFailed.size(), 1);
     QCOMPARE(valueFailed.first().at(0).toLongLong(), qint64(31));
     QCOMPARE(valueFailed.first().at(1).toString(),

@@ -153,7 +153,7 @@ void tst_SimServer::init()
 void tst_SimServer::cleanup()
 {
     // Clients of the finished test are gone; let the server see them go.
-    QTRY_COMPARE_WITH_TIMEOUT(mServer->sessionCount(), 0, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(mServer->sessionCount(), 0, TestWait::Ms);
 }
 
 std::unique_ptr<SimTestClient> tst_SimServer::connectClient(int portIndex)
@@ -851,7 +851,7 @@ void tst_SimServer::programObeysItsConsole()
                    "--cert", mCerts.serverCertificatePath(), "--key", mCerts.serverKeyPath(), "--port", "0"});
     QVERIFY(program.waitForStarted());
     QByteArray output;
-    QTRY_VERIFY_WITH_TIMEOUT((output += program.readAll()).contains("type help"), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT((output += program.readAll()).contains("type help"), TestWait::Ms);
     program.write("status\nfrobnicate\nquit\n");
     QVERIFY(program.waitForFinished(20000));
     output += program.readAll();

@@ -307,7 +307,7 @@ void TstQtChartItem::lineVariantPlotsItsTrendAnswer()
 
     item.pollTrendData();
     QVERIFY(!item.isTrendPolling());
-    QVERIFY(QTest::qWaitFor([&item] { return !item.isDecodingTrend(); }, 10000));
+    QVERIFY(QTest::qWaitFor([&item] { return !item.isDecodingTrend(); }, TestWait::Ms));
     QCOMPARE(pending.size(), 1);
     QCOMPARE(pending.first().transactionNo, other.transactionNo);
     QCOMPARE(item.margin(), 60.0);
@@ -343,7 +343,7 @@ void TstQtChartItem::lineVariantTakesOnlyItsPensAndEndsRefusedRequests()
     }
     CoreApp::instance()->getTagTrendDataPart(payload, 1, 1, 0, item.transactionNo());
     item.pollTrendData();
-    QVERIFY(QTest::qWaitFor([&item] { return !item.isDecodingTrend(); }, 10000));
+    QVERIFY(QTest::qWaitFor([&item] { return !item.isDecodingTrend(); }, TestWait::Ms));
     QCOMPARE(item.lineSeries().size(), 1);
     QVERIFY(item.notice().isEmpty());
 

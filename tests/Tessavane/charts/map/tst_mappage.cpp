@@ -237,7 +237,7 @@ void TstMapPage::bridgeDeliversFromItsPage()
     QCOMPARE(bridge.connectionCount(), 1);
     QSignalSpy gone(&client, &QWebSocket::disconnected);
     client.close();
-    QTRY_COMPARE_WITH_TIMEOUT(bridge.connectionCount(), 0, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(bridge.connectionCount(), 0, TestWait::Ms);
 }
 
 void TstMapPage::bridgeRefusesUnknownPeers_data()

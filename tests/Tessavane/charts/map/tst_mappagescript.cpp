@@ -181,7 +181,7 @@ void TstMapPageScript::pageDrawsMarkersAndTalksToTheClient()
     setTagDouble(5, 3.5);
     view.checkMarkerStates();
     QTRY_COMPARE_WITH_TIMEOUT(evaluate(page, pump + ".window.content.children[1].textContent").toString(),
-                              QStringLiteral("Level 3.5 mokbadTrendsunext"), 5000);
+                              QStringLiteral("Level 3.5 mokbadTrendsunext"), TestWait::Ms);
 
     // A link in the window opens its page; the marker's click reports it.
     evaluate(page, pump + ".window.content.querySelector('a.info-link').click()");

@@ -38,7 +38,7 @@ constexpr qint64 T = 1700000000; // the test clock, seconds
 bool pollAndWait(RealTimeChartItem &item)
 {
     item.pollTrendData();
-    return QTest::qWaitFor([&item] { return !item.isDecodingTrend(); }, 10000);
+    return QTest::qWaitFor([&item] { return !item.isDecodingTrend(); }, TestWait::Ms);
 }
 
 // A page chart record that owns its geometry, as a loaded page does.

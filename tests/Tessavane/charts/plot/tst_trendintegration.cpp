@@ -55,8 +55,8 @@ void TstTrendIntegration::chartPlotsServerHistoryThenLiveValues()
     InstantSettings::instance()->setUserName(QStringLiteral("admin"));
     InstantSettings::instance()->setUserPwd(QStringLiteral("admin"));
     core->startStateTimer();
-    QVERIFY(
-        QTest::qWaitFor([core] { return core->appState() == A_RUNNING && core->isProjectLoaded(); }, 30000));
+    QVERIFY(QTest::qWaitFor([core] { return core->appState() == A_RUNNING && core->isProjectLoaded(); },
+                            TestWait::Ms));
 
     RootScadaData root;
     root.W = 500;
@@ -71,7 +71,7 @@ void TstTrendIntegration::chartPlotsServerHistoryThenLiveValues()
     auto *item = new RealTimeChartItem(&scene, &record);
     scene.addItem(item);
 
-    QTRY_VERIFY_WITH_TIMEOUT(item->trendPlotted(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(item->trendPlotted(), TestWait::Ms);
     const QList<int> tags = item->plottedTags();
     QCOMPARE(QSet<int>(tags.begin(), tags.end()), (QSet<int>{TankLevel, TankTemp}));
     const double now = double(QDateTime::currentMSecsSinceEpoch() / 1000);

@@ -649,7 +649,7 @@ void TstScadaObject::componentArrivesLater()
     QVERIFY(ComponentFileProcessor::saveFileData(&component, folder.filePath(QStringLiteral("pump.comx")),
                                                  false));
     QVERIFY(loader->loadNewComponent(QStringLiteral("pump.comx")));
-    QTRY_VERIFY_WITH_TIMEOUT(o->objectAddSuccesful(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(o->objectAddSuccesful(), TestWait::Ms);
     QCOMPARE(o->boundingRect(), QRectF(0, 0, 300, 200));
     QCOMPARE(f->data.componentCategory, QStringLiteral("motors"));
     QCOMPARE(f->data.images.size(), 2);

@@ -77,8 +77,8 @@ void TstReportRunIntegration::logIn()
     InstantSettings::instance()->setUserName(QStringLiteral("operator"));
     InstantSettings::instance()->setUserPwd(QStringLiteral("operator"));
     core->startStateTimer();
-    QVERIFY(
-        QTest::qWaitFor([core] { return core->appState() == A_RUNNING && core->isProjectLoaded(); }, 30000));
+    QVERIFY(QTest::qWaitFor([core] { return core->appState() == A_RUNNING && core->isProjectLoaded(); },
+                            TestWait::Ms));
 }
 
 // Picks the tank level on the all-tags page.
@@ -136,7 +136,7 @@ void TstReportRunIntegration::tableRunShowsRowsAndPagesOn()
     // The table runs the query at once; the chart's range may have moved its interval.
     window.on_pushButton_viewTableOrChart_clicked(false);
     QCOMPARE(window.currentPage(), int(ReportWidget::PageTable));
-    QTRY_VERIFY_WITH_TIMEOUT(!window.isQueryPending(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isQueryPending(), TestWait::Ms);
     QVERIFY(ui->tableView_tagPeriodFilter->model()->rowCount() > 0);
 
     // Apply eight days of one sample a minute: more than one page of 10000 rows.
@@ -151,7 +151,7 @@ void TstReportRunIntegration::tableRunShowsRowsAndPagesOn()
     }
     ui->pushButton_goInterval->click();
     QVERIFY(window.isQueryPending());
-    QTRY_VERIFY_WITH_TIMEOUT(!window.isQueryPending(), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isQueryPending(), TestWait::Ms);
     QAbstractItemModel *first = ui->tableView_tagPeriodFilter->model();
     QCOMPARE(first->rowCount(), 10000);
     QVERIFY(!window.endOfData());
@@ -169,9 +169,9 @@ void TstReportRunIntegration::tableRunShowsRowsAndPagesOn()
     // The next page starts at the first page's last time and ends the data.
     ui->pushButton_nextRecords->click();
     QCOMPARE(window.pageCounter(), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(ui->tableView_tagPeriodFilter->model() != first, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(ui->tableView_tagPeriodFilter->model() != first, TestWait::Ms);
     QAbstractItemModel *second = ui->tableView_tagPeriodFilter->model();
-    QTRY_VERIFY_WITH_TIMEOUT(second->rowCount() > 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(second->rowCount() > 0, TestWait::Ms);
     QVERIFY(second->rowCount() < 10000);
     QVERIFY(window.endOfData());
     for (int row = 0; row < second->rowCount(); ++row)
@@ -287,7 +287,7 @@ void TstReportRunIntegration::timeKindsReachTheServer()
             ->setCurrentIndex(unit);
         ui->toolButton_applyEventFilter->click();
         QVERIFY(window.isQueryPending());
-        QTRY_VERIFY_WITH_TIMEOUT(!window.isQueryPending(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isQueryPending(), TestWait::Ms);
         times = columnTimes(ui->treeView_eventLogs->model());
     } else {
         pickTankLevel(window);
@@ -298,8 +298,8 @@ void TstReportRunIntegration::timeKindsReachTheServer()
         if (view == QLatin1String("table"))
             window.on_pushButton_viewTableOrChart_clicked(false);
         else
-            QTRY_VERIFY_WITH_TIMEOUT(!trends.isEmpty(), 60000); // the first plot's answer
-        QTRY_VERIFY_WITH_TIMEOUT(!window.isQueryPending(), 60000);
+            QTRY_VERIFY_WITH_TIMEOUT(!trends.isEmpty(), TestWait::Ms); // the first plot's answer
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isQueryPending(), TestWait::Ms);
         trends.clear();
         if (kind == QLatin1String("winlast")) {
             check(ui->radioButton_dt_winlast);
@@ -319,10 +319,10 @@ void TstReportRunIntegration::timeKindsReachTheServer()
         ui->pushButton_goInterval->click();
         if (view == QLatin1String("table")) {
             QVERIFY(window.isQueryPending());
-            QTRY_VERIFY_WITH_TIMEOUT(!window.isQueryPending(), 60000);
+            QTRY_VERIFY_WITH_TIMEOUT(!window.isQueryPending(), TestWait::Ms);
             times = columnTimes(ui->tableView_tagPeriodFilter->model());
         } else {
-            QTRY_VERIFY_WITH_TIMEOUT(!trends.isEmpty(), 60000);
+            QTRY_VERIFY_WITH_TIMEOUT(!trends.isEmpty(), TestWait::Ms);
             for (const TagLog &sample : trends.last().at(1).value<QList<TagLog>>())
                 if (sample.tagId == TankLevel)
                     times << sample.time;

@@ -57,7 +57,8 @@ struct ReportTab
         page.show();
         if (!QTest::qWaitForWindowExposed(&page))
             return false;
-        return QTest::qWaitFor([this] { return window->width() == scroll->viewport()->width(); }) &&
+        return QTest::qWaitFor([this] { return window->width() == scroll->viewport()->width(); },
+                               TestWait::Ms) &&
                !scroll->horizontalScrollBar()->isVisible();
     }
 };
@@ -317,7 +318,7 @@ void TestReportWidget::quickStepsEndOnAskedPage()
     m_window->form()->pushButton_stations->click();
     m_window->form()->pushButton_backToReportselection->click();
     QCOMPARE(m_window->currentPage(), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(!slides->isSliding() && slides->currentIndex() == 0, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!slides->isSliding() && slides->currentIndex() == 0, TestWait::Ms);
     QTest::qWait(60);
     QCOMPARE(slides->currentIndex(), 0);
 }
