@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLayout>
@@ -190,6 +191,43 @@ private slots:
             }
         const double contrast = (std::max(text, background) + 0.05) / (std::min(text, background) + 0.05);
         QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("contrast %1").arg(contrast)));
+    }
+
+    // A panel as narrow as its place lets it be, in either of its places, with
+    // a name longer than the panel is wide: the search box is shown whole.
+    void searchBoxWholeInNarrowPanel_data() { namesReadable_data(); }
+    void searchBoxWholeInNarrowPanel()
+    {
+        QFETCH(bool, inNavBar);
+        QList<ReportQueryData> list{
+            named("Tank level and temperature over the last hour for the morning shift")};
+        QWidget window;
+        auto *layout = new QHBoxLayout(&window);
+        auto *panel = new SavedFilters;
+        if (inNavBar) {
+            auto *bar = new NavBar(&window);
+            bar->addPage(panel, QStringLiteral("Saved Filters"), QIcon());
+            bar->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred); // as the event page holds it
+            layout->addWidget(bar);
+        } else {
+            layout->addWidget(panel);
+        }
+        auto *rest = new QWidget;
+        rest->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        layout->addWidget(rest);
+        panel->setSavedQueries(RC_TAGLOGS, &list);
+        window.resize(layout->minimumSize().width(), 500);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *search = panel->findChild<QLineEdit *>(QStringLiteral("lineEdit_filter"));
+        QVERIFY(search);
+        QTRY_VERIFY(search->isVisible() && panel->findChild<QuerLink *>()->isVisible());
+        // Inside every widget it lies in: none of them clips it.
+        for (QWidget *holder = search->parentWidget(); holder != &window; holder = holder->parentWidget()) {
+            const QRect shown(search->mapTo(holder, QPoint()), search->size());
+            QVERIFY2(holder->rect().contains(shown),
+                     qPrintable(QStringLiteral("cut by %1").arg(holder->metaObject()->className())));
+        }
     }
 
     void panelListsByKindNewestFirst()
