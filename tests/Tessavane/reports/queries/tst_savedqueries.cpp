@@ -2,6 +2,7 @@
 #include "reports/queries/savedfilters.h"
 #include "reports/queries/savedqueries.h"
 #include "reports/window/navbar.h"
+#include "support/clippedby.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -63,6 +64,20 @@ class TstSavedQueries : public QObject
             if (auto *row = qobject_cast<QuerLinkWidget *>(layout->itemAt(i)->widget()))
                 result.append(row);
         return result;
+    }
+    // The panel in one of its two places: the tag page's column, or the
+    // event page's navigation bar as that page sets it up.
+    static void place(QBoxLayout *layout, SavedFilters *panel, bool inNavBar)
+    {
+        if (!inNavBar) {
+            layout->addWidget(panel);
+            return;
+        }
+        auto *bar = new NavBar;
+        bar->addPage(panel, QStringLiteral("Saved Filters"), QIcon());
+        bar->setStyleSheet(NavBar::loadStyle(QStringLiteral("office2007silver")));
+        bar->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+        layout->addWidget(bar);
     }
     static QStringList rowNames(SavedFilters &panel)
     {
@@ -155,16 +170,8 @@ private slots:
         QFETCH(bool, inNavBar);
         QList<ReportQueryData> list{named("Nightly tank levels", 0)};
         QWidget window;
-        auto *layout = new QVBoxLayout(&window);
         auto *panel = new SavedFilters;
-        if (inNavBar) {
-            auto *bar = new NavBar(&window);
-            bar->addPage(panel, QStringLiteral("Saved Filters"), QIcon());
-            bar->setStyleSheet(NavBar::loadStyle(QStringLiteral("office2007silver")));
-            layout->addWidget(bar);
-        } else {
-            layout->addWidget(panel);
-        }
+        place(new QVBoxLayout(&window), panel, inNavBar);
         panel->setSavedQueries(RC_TAGLOGS, &list);
         window.resize(400, 500);
         window.show();
@@ -204,14 +211,7 @@ private slots:
         QWidget window;
         auto *layout = new QHBoxLayout(&window);
         auto *panel = new SavedFilters;
-        if (inNavBar) {
-            auto *bar = new NavBar(&window);
-            bar->addPage(panel, QStringLiteral("Saved Filters"), QIcon());
-            bar->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred); // as the event page holds it
-            layout->addWidget(bar);
-        } else {
-            layout->addWidget(panel);
-        }
+        place(layout, panel, inNavBar);
         auto *rest = new QWidget;
         rest->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         layout->addWidget(rest);
@@ -223,11 +223,8 @@ private slots:
         QVERIFY(search);
         QTRY_VERIFY(search->isVisible() && panel->findChild<QuerLink *>()->isVisible());
         // Inside every widget it lies in: none of them clips it.
-        for (QWidget *holder = search->parentWidget(); holder != &window; holder = holder->parentWidget()) {
-            const QRect shown(search->mapTo(holder, QPoint()), search->size());
-            QVERIFY2(holder->rect().contains(shown),
-                     qPrintable(QStringLiteral("cut by %1").arg(holder->metaObject()->className())));
-        }
+        const QWidget *cut = tvtest::clippedBy(search, &window);
+        QVERIFY2(!cut, cut ? cut->metaObject()->className() : "");
     }
 
     void panelListsByKindNewestFirst()

@@ -12,6 +12,7 @@
 #include "reports/queries/messagehandler.h"
 #include "reports/queries/savedfilters.h"
 #include "reporttestdb.h"
+#include "support/clippedby.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -53,6 +54,15 @@ struct ReportTab
     {
         page.content();
         scroll = page.findChild<QScrollArea *>();
+    }
+
+    // Opens a tag-log page; true once the page's stack shows it at stackIndex.
+    bool openTagPage(ReportWidget::PageID page, int stackIndex)
+    {
+        window->navigateTo(page);
+        return QTest::qWaitFor([this, stackIndex] {
+            return window->form()->stackedWidget_tagReport->currentIndex() == stackIndex;
+        });
     }
 
     // Shows the tab at `width`; true once the window fills the viewport unscrolled.
@@ -164,8 +174,7 @@ void TestReportWidget::resultFitsBesideItsToolColumn()
     QVERIFY(tab.scroll);
     ReportWidget *window = tab.window;
     Ui::ReportWidget *form = window->form();
-    window->navigateTo(ReportWidget::PageChart);
-    QTRY_COMPARE(form->stackedWidget_tagReport->currentIndex(), 3);
+    QVERIFY(tab.openTagPage(ReportWidget::PageChart, 3));
     // What the bar's parts need side by side: the tab is given no more, so
     // there is no room left for the tool column beside a one-row bar.
     const QMargins margins = form->widget_timeAxis->layout()->contentsMargins();
@@ -573,8 +582,7 @@ void TestReportWidget::tagFilterBarKeepsItsFields()
     QVERIFY(tab.scroll);
     ReportWidget *window = tab.window;
     Ui::ReportWidget *form = window->form();
-    window->navigateTo(ReportWidget::PageTags);
-    QTRY_COMPARE(form->stackedWidget_tagReport->currentIndex(), 2);
+    QVERIFY(tab.openTagPage(ReportWidget::PageTags, 2));
     tab.page.resize(500, 800);
     tab.page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&tab.page));
@@ -590,11 +598,9 @@ void TestReportWidget::tagFilterBarKeepsItsFields()
     for (QWidget *field :
          {static_cast<QWidget *>(form->label_13), static_cast<QWidget *>(chooser),
           static_cast<QWidget *>(form->lineEdit_tagFilter), static_cast<QWidget *>(form->checkBox_hdTags)}) {
-        for (QWidget *holder = field->parentWidget(); holder != window; holder = holder->parentWidget()) {
-            const QRect shown(field->mapTo(holder, QPoint()), field->size());
-            QVERIFY2(holder->rect().contains(shown),
-                     qPrintable(field->objectName() + QStringLiteral(" cut by ") + holder->objectName()));
-        }
+        const QWidget *cut = tvtest::clippedBy(field, window);
+        QVERIFY2(!cut, qPrintable(field->objectName() + QStringLiteral(" cut by ") +
+                                  (cut ? cut->objectName() : QString())));
     }
 }
 
