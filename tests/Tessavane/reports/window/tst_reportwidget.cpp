@@ -39,6 +39,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <utility>
 
 // The window as the Reports tab holds it: built into a lazy page that scrolls
@@ -111,6 +112,13 @@ private slots:
     void exportWritesOrSaysWhyNot();
 
 private:
+    // The window as the Reports tab holds it, in place of the plain one.
+    std::unique_ptr<ReportTab> tabInstead()
+    {
+        delete std::exchange(m_window, nullptr); // this one goes with the tab
+        return std::make_unique<ReportTab>(&m_db->model);
+    }
+
     CoreTestEnv m_env;
     ReportTestDb *m_db = nullptr;
     ReportWidget *m_window = nullptr;
@@ -142,10 +150,9 @@ void TestReportWidget::startsOnHome()
 // it while they are shown.
 void TestReportWidget::scrollsOnlyForTheShownPage()
 {
-    delete std::exchange(m_window, nullptr); // this one goes with the tab
-    ReportTab tab(&m_db->model);
-    QVERIFY(tab.scroll);
-    ReportWidget *window = tab.window;
+    const std::unique_ptr<ReportTab> tab = tabInstead();
+    QVERIFY(tab->scroll);
+    ReportWidget *window = tab->window;
     Ui::ReportWidget *form = window->form();
     QWidget *wide = form->page_eventLogs;
     const int savedColumn = form->widget_savedContainer->sizeHint().width();
@@ -153,15 +160,15 @@ void TestReportWidget::scrollsOnlyForTheShownPage()
     const int wideNeeds = wide->minimumSizeHint().width() + savedColumn;
     QVERIFY2(homeNeeds + 40 < wideNeeds, "the fixture needs a wide page");
     // As wide as the home page needs, with room to spare, not as the wide page.
-    QVERIFY(tab.showsWithoutSidewaysBar((homeNeeds + wideNeeds) / 2));
+    QVERIFY(tab->showsWithoutSidewaysBar((homeNeeds + wideNeeds) / 2));
 
     // The wide page does scroll, and the home page no longer once back on it.
     window->navigateTo(8);
     QTRY_COMPARE(form->stackedWidget->currentWidget(), wide);
-    QTRY_VERIFY(tab.scroll->horizontalScrollBar()->isVisible());
+    QTRY_VERIFY(tab->scroll->horizontalScrollBar()->isVisible());
     window->navigateTo(ReportWidget::PageHome);
     QTRY_COMPARE(form->stackedWidget->currentIndex(), 0);
-    QTRY_VERIFY(!tab.scroll->horizontalScrollBar()->isVisible());
+    QTRY_VERIFY(!tab->scroll->horizontalScrollBar()->isVisible());
 }
 
 // The result's time bar is wider than a small window leaves beside the result's
@@ -169,12 +176,11 @@ void TestReportWidget::scrollsOnlyForTheShownPage()
 // whole, without sideways scrolling.
 void TestReportWidget::resultFitsBesideItsToolColumn()
 {
-    delete std::exchange(m_window, nullptr); // this one goes with the tab
-    ReportTab tab(&m_db->model);
-    QVERIFY(tab.scroll);
-    ReportWidget *window = tab.window;
+    const std::unique_ptr<ReportTab> tab = tabInstead();
+    QVERIFY(tab->scroll);
+    ReportWidget *window = tab->window;
     Ui::ReportWidget *form = window->form();
-    QVERIFY(tab.openTagPage(ReportWidget::PageChart, 3));
+    QVERIFY(tab->openTagPage(ReportWidget::PageChart, 3));
     // What the bar's parts need side by side: the tab is given no more, so
     // there is no room left for the tool column beside a one-row bar.
     const QMargins margins = form->widget_timeAxis->layout()->contentsMargins();
@@ -184,7 +190,7 @@ void TestReportWidget::resultFitsBesideItsToolColumn()
         if (!part->isHidden())
             oneRow += QWidgetItem(part).minimumSize().width();
     }
-    QVERIFY(tab.showsWithoutSidewaysBar(oneRow));
+    QVERIFY(tab->showsWithoutSidewaysBar(oneRow));
     for (QWidget *button : {static_cast<QWidget *>(form->pushButton_goInterval),
                             static_cast<QWidget *>(form->pushButton_saveFilter)}) {
         const QRect shown(button->mapTo(window, QPoint()), button->size());
@@ -554,15 +560,14 @@ void TestReportWidget::backArrowsStandOut()
 // tab at the least width its home page asks shows each tile's text whole.
 void TestReportWidget::homeTilesShowTheirWholeText()
 {
-    delete std::exchange(m_window, nullptr); // this one goes with the tab
-    ReportTab tab(&m_db->model);
-    QVERIFY(tab.scroll);
-    Ui::ReportWidget *form = tab.window->form();
+    const std::unique_ptr<ReportTab> tab = tabInstead();
+    QVERIFY(tab->scroll);
+    Ui::ReportWidget *form = tab->window->form();
     const QList<QToolButton *> tiles{form->toolButton_tags, form->toolButton_alarms, form->toolButton_events};
     for (QToolButton *tile : tiles)
         tile->setText(tile->text() + QStringLiteral(" Kayıtları ve dahası"));
     const int savedColumn = form->widget_savedContainer->sizeHint().width();
-    QVERIFY(tab.showsWithoutSidewaysBar(form->page_0->minimumSizeHint().width() + savedColumn));
+    QVERIFY(tab->showsWithoutSidewaysBar(form->page_0->minimumSizeHint().width() + savedColumn));
     for (QToolButton *tile : tiles) {
         QVERIFY2(tile->width() >= tile->minimumSizeHint().width() &&
                      tile->width() >= tile->fontMetrics().horizontalAdvance(tile->text()),
@@ -577,15 +582,14 @@ void TestReportWidget::homeTilesShowTheirWholeText()
 // field name and the search box its own width; the check box goes under them.
 void TestReportWidget::tagFilterBarKeepsItsFields()
 {
-    delete std::exchange(m_window, nullptr); // this one goes with the tab
-    ReportTab tab(&m_db->model);
-    QVERIFY(tab.scroll);
-    ReportWidget *window = tab.window;
+    const std::unique_ptr<ReportTab> tab = tabInstead();
+    QVERIFY(tab->scroll);
+    ReportWidget *window = tab->window;
     Ui::ReportWidget *form = window->form();
-    QVERIFY(tab.openTagPage(ReportWidget::PageTags, 2));
-    tab.page.resize(500, 800);
-    tab.page.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&tab.page));
+    QVERIFY(tab->openTagPage(ReportWidget::PageTags, 2));
+    tab->page.resize(500, 800);
+    tab->page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tab->page));
     QComboBox *chooser = form->comboBox_tagFilterType;
     int longest = 0;
     for (int i = 0; i < chooser->count(); ++i)
