@@ -5,6 +5,7 @@
 #include "ui_profilelistdialog.h"
 
 #include "core/projectsettings.h"
+#include "widgets/kit/enteractivates.h"
 #include "widgets/kit/nestedloop.h"
 
 #include <QGestureEvent>
@@ -33,6 +34,7 @@ ProfileListDialog::ProfileListDialog(QWidget *parent)
             &ProfileListDialog::onCustomContextMenu);
     ui->listView->setResizeMode(QListView::Adjust);
     ui->listView->setGridSize(QSize(96, 96));
+    EnterActivates::install(ui->listView);
     loadProfiles();
     grabGesture(Qt::TapAndHoldGesture);
 }

@@ -36,6 +36,8 @@ public:
     qint64 nowMs() const;
     // The same as a local date and time: what a time picker starts from.
     QDateTime now() const { return QDateTime::fromMSecsSinceEpoch(nowMs()); }
+    // The same of the one connection's clock, for a time picker's clock function.
+    static QDateTime currentTime() { return instance().now(); }
 
 private:
     std::array<qint64, Samples> m_offsets{};

@@ -10,6 +10,7 @@
 #include "projectfiles/safefilewriter.h"
 #include "projectfiles/tagdatabase/tagchannelitemmodel.h"
 #include "widgets/kit/datetimetyping.h"
+#include "widgets/kit/livetimerange.h"
 #include "widgets/kit/nestedloop.h"
 
 #include <QDateTime>
@@ -145,9 +146,10 @@ void PlotterWidget::buildInteractivePlot()
     top->setContentsMargins(leftMargin, 0, 29, 0);
     QToolButton *settings = iconButton(QStringLiteral(":/images/downArrow.png"), m_topDrawer);
     m_maximise = iconButton(QStringLiteral(":/images/fullScreen.png"), m_topDrawer);
-    const QDateTime now = ServerClock::instance().now(); // the server's hour, as its history
-    m_startEdit = new QDateTimeEdit(now.addSecs(-3600), m_topDrawer);
-    m_endEdit = new QDateTimeEdit(now, m_topDrawer);
+    m_startEdit = new QDateTimeEdit(m_topDrawer);
+    m_endEdit = new QDateTimeEdit(m_topDrawer);
+    // The server's last hour, as its history, until the operator picks other times.
+    m_range = new LiveTimeRange(m_startEdit, m_endEdit, 3600, &ServerClock::currentTime);
     for (QDateTimeEdit *edit : {m_startEdit, m_endEdit}) {
         edit->setCalendarPopup(true);
         edit->setDisplayFormat(QStringLiteral("hh:mm / dd.MM.yyyy"));
@@ -678,6 +680,7 @@ void PlotterWidget::onRangeApplied()
     onUserAction();
     if (!m_startEdit || !m_endEdit)
         return;
+    m_range->refresh();
     const double lower = double(m_startEdit->dateTime().toMSecsSinceEpoch() / 1000);
     const double upper = double(m_endEdit->dateTime().toMSecsSinceEpoch() / 1000);
     emit canvas()->requestRangeData(lower, upper);

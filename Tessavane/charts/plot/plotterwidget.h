@@ -14,6 +14,7 @@
 #include <QWidget>
 
 class AutoDrawer;
+class LiveTimeRange;
 class MyQCPlotWidget;
 class QCustomPlot;
 class QCPGraph;
@@ -198,6 +199,7 @@ private:
     QHash<int, int> m_lineStyles;
     QDateTimeEdit *m_startEdit = nullptr;
     QDateTimeEdit *m_endEdit = nullptr;
+    LiveTimeRange *m_range = nullptr;
     QToolButton *m_maximise = nullptr;
     AutoDrawer *m_topDrawer = nullptr;
     AutoDrawer *m_zoomDrawer = nullptr;

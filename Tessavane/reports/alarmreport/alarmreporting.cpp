@@ -12,6 +12,9 @@
 #include "reports/queries/reportqueries.h"
 #include "ui_alarmreporting.h"
 #include "widgets/kit/datetimetyping.h"
+#include "widgets/kit/enteractivates.h"
+#include "widgets/kit/iconcontrast.h"
+#include "widgets/kit/livetimerange.h"
 #include "widgets/kit/nestedloop.h"
 #include "widgets/kit/sortwhenshown.h"
 
@@ -39,14 +42,17 @@ AlarmReporting::AlarmReporting(QWidget *parent)
     ui->treeView_alarmHistory->stopAndHideAnimation();
     ui->treeView_alarmHistory->setSortingEnabled(true);
     ui->pushButton_olderAlarms->setEnabled(false);
+    for (QAbstractButton *back : {ui->pushButton_backToReportMain, ui->pushButton_backToAlarmSelection})
+        IconContrast::fit(back);
 
-    const QDateTime now = ServerClock::instance().now(); // the server's hour, as its history
-    ui->dateEdit_multi_alarms->setDateTime(now);
-    ui->dateTimeEdit_end_alarms->setDateTime(now);
-    ui->dateTimeEdit_start_alarms->setDateTime(now.addSecs(-3600));
+    // The server's last hour, as its history, until the operator picks other times.
+    m_range = new LiveTimeRange(ui->dateTimeEdit_start_alarms, ui->dateTimeEdit_end_alarms, 3600,
+                                &ServerClock::currentTime);
+    m_multiDate = new LiveTimeRange(nullptr, ui->dateEdit_multi_alarms, 0, &ServerClock::currentTime);
 
     connect(ui->treeView_alarms, &QAbstractItemView::doubleClicked, this,
             &AlarmReporting::onDoubleclickAlarmTree);
+    EnterActivates::install(ui->treeView_alarms);
 }
 
 AlarmReporting::~AlarmReporting()
@@ -210,6 +216,8 @@ bool AlarmReporting::readAlarmGuiSettingsIntoQuery()
 {
     ReportQueryData &query = m_latestAlarmQuery;
     TimeIntervalDef &interval = query.timeinterval;
+    m_range->refresh();
+    m_multiDate->refresh();
     query.limitRowCount = -AlarmRowLimit; // the newest rows before the end
     if (ui->radioButton_dt_interval_alarms->isChecked()) {
         interval.intervaltip = 2;

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class AlarmFilterModel;
+class LiveTimeRange;
 class QAbstractItemModel;
 class QModelIndex;
 class QStandardItemModel;
@@ -113,4 +114,6 @@ private:
     ReportQueryData m_latestAlarmQuery;
     ReportDataEngine *m_reportEngine = nullptr;
     ReportWidget *m_reportWidget = nullptr;
+    LiveTimeRange *m_range = nullptr;
+    LiveTimeRange *m_multiDate = nullptr;
 };

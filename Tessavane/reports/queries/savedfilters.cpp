@@ -16,6 +16,11 @@ QuerLink::QuerLink(ReportQueryData *entry, QLabel *parent)
     setText(QStringLiteral("<a href=\"%1\">%2</a>")
                 .arg(entry->toJsonString().toHtmlEscaped(), entry->queryname.toHtmlEscaped()));
     connect(this, &QLabel::linkActivated, this, &QuerLink::onLinkActiveted);
+    // A long name wraps within the panel instead of widening its rows past the
+    // panel's edge, which pushed the search box out of sight with them.
+    setWordWrap(true);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    setToolTip(entry->queryname);
 }
 
 void QuerLink::onLinkActiveted()

@@ -2,6 +2,7 @@
 
 #include "core/serverclock.h"
 #include "reportqueries.h"
+#include "widgets/kit/livetimerange.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -15,6 +16,8 @@
 TagLogQueryForm::TagLogQueryForm(const TagLogControls &controls, QObject *parent)
     : QObject(parent)
     , c(controls)
+    , m_range(new LiveTimeRange(c.dateTimeEdit_start, c.dateTimeEdit_end, 3600, &ServerClock::currentTime))
+    , m_multiDate(new LiveTimeRange(nullptr, c.dateEdit_multi, 0, &ServerClock::currentTime))
 {
     connect(c.radioButton_dt_interval, &QRadioButton::clicked, this, &TagLogQueryForm::onIntervalClicked);
     connect(c.radioButton_dt_winlast, &QRadioButton::clicked, this, &TagLogQueryForm::onWithinLastClicked);
@@ -118,6 +121,8 @@ bool TagLogQueryForm::readGuiSettingsIntoQuery(ReportQueryData &query, int curre
 
 bool TagLogQueryForm::readGuiSettingsIntoQuery(ReportQueryData &query, int currentPage, qint64 nowMs)
 {
+    m_range->refresh();
+    m_multiDate->refresh();
     query.limitRowCount = 500;
 
     TimeIntervalDef &t = query.timeinterval;
@@ -213,9 +218,7 @@ void TagLogQueryForm::updateGuiForFilter(const ReportQueryData *query)
 
 void TagLogQueryForm::initFilterView()
 {
-    const QDateTime now = ServerClock::instance().now(); // the server's hour, as its history
-    c.dateTimeEdit_start->setDateTime(now.addMSecs(-3600000));
-    c.dateTimeEdit_end->setDateTime(now);
+    m_range->reset(); // the server's last hour, as its history
     showTimePage(0);
     c.radioButton_alldata->setChecked(true);
     enableStats(false);

@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+class LiveTimeRange;
 class QComboBox;
 class QDateTimeEdit;
 class QRadioButton;
@@ -69,4 +70,6 @@ private:
     void enableStats(bool enabled);
 
     TagLogControls c;
+    LiveTimeRange *m_range;
+    LiveTimeRange *m_multiDate;
 };

@@ -5,6 +5,7 @@
 #include "reportqueries.h"
 #include "ui_timeintervalwidget.h"
 #include "widgets/kit/datetimetyping.h"
+#include "widgets/kit/livetimerange.h"
 
 #include <QDateTime>
 
@@ -18,9 +19,9 @@ TimeIntervalWidget::TimeIntervalWidget(QWidget *parent)
     DateTimeTyping::installAll(this);
     enableRows(false, false, true);
     m_def.intervaltip = 2;
-    const QDateTime now = ServerClock::instance().now(); // the server's hour, as its history
-    ui->dateTimeEdit_start->setDateTime(now.addSecs(-3600));
-    ui->dateTimeEdit_end->setDateTime(now);
+    // The server's last hour, as its history, until the operator picks other times.
+    m_range =
+        new LiveTimeRange(ui->dateTimeEdit_start, ui->dateTimeEdit_end, 3600, &ServerClock::currentTime);
 }
 
 TimeIntervalWidget::~TimeIntervalWidget()
@@ -63,6 +64,7 @@ TimeIntervalDef TimeIntervalWidget::timeinterval()
     const qint64 unit = timeUnitLength(unitIndex);
     switch (m_def.intervaltip) {
     case 2:
+        m_range->refresh();
         m_def.startTime = ui->dateTimeEdit_start->dateTime().toMSecsSinceEpoch();
         m_def.endTime = ui->dateTimeEdit_end->dateTime().toMSecsSinceEpoch();
         break;

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+class LiveTimeRange;
+
 namespace Ui {
 class TimeIntervalWidget;
 }
@@ -31,4 +33,5 @@ private:
 
     Ui::TimeIntervalWidget *ui;
     TimeIntervalDef m_def;
+    LiveTimeRange *m_range;
 };

@@ -218,7 +218,15 @@ NavBar::NavBar(QWidget *parent, Qt::WindowFlags flags)
 
 QSize NavBar::sizeHint() const
 {
-    return QSize(180, 300);
+    return QSize(180, 300).expandedTo(minimumSizeHint());
+}
+
+// The bar places its parts itself, so no layout tells its parent what they
+// need: a page wider than 180 (the saved-query panel) was cut at the bar's edge.
+QSize NavBar::minimumSizeHint() const
+{
+    const QMargins frame = contentsMargins();
+    return QSize(m_splitter->minimumSizeHint().width() + frame.left() + frame.right(), 0);
 }
 
 int NavBar::addPage(QWidget *page)
@@ -277,6 +285,7 @@ int NavBar::insertPage(int index, QWidget *page, const QString &text, const QIco
     recalcPageList(false);
     refillToolBar(visibleRows());
     refillPagesMenu();
+    updateGeometry(); // the new page may need a wider bar
     if (m_stack->currentIndex() != before)
         emit currentChanged(m_stack->currentIndex());
     return m_stack->indexOf(page);

@@ -193,6 +193,7 @@ public:
     static QString loadStyle(const QString &path);
 
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
     // Read access for the options menu, tool bar and tests.
     QList<NavBarPage> pages() const { return m_pages; }

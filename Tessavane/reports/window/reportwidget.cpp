@@ -26,6 +26,7 @@
 #include "widgets/kit/animatedtreeview.h"
 #include "widgets/kit/currentpagesize.h"
 #include "widgets/kit/datetimetyping.h"
+#include "widgets/kit/enteractivates.h"
 #include "widgets/kit/mtreeview.h"
 #include "widgets/kit/nestedloop.h"
 #include "widgets/kit/sortwhenshown.h"
@@ -199,10 +200,6 @@ void ReportWidget::initClass()
     switchToChartView(true);
     ui->comboBox_statsPeriod->setEnabled(false);
     ui->comboBox_statsType->setEnabled(false);
-    const QDateTime now = ServerClock::instance().now(); // the server's hour, as its history
-    ui->dateEdit_multi->setDateTime(now);
-    ui->dateTimeEdit_end->setDateTime(now);
-    ui->dateTimeEdit_start->setDateTime(now.addSecs(-3600));
     ui->stackedWidget_tagReport->setCurrentIndex(0);
     ui->stackedWidget_datetime->setCurrentIndex(0);
 
@@ -277,6 +274,8 @@ void ReportWidget::initProjectDbModels()
             &ReportWidget::itemSelected);
     connect(ui->treeView_channels, &QTreeView::doubleClicked, this, &ReportWidget::onDoubleclickChannelsTree);
     connect(ui->treeView_tags, &QTreeView::doubleClicked, this, &ReportWidget::onDoubleclickTagsTree);
+    EnterActivates::install(ui->treeView_channels);
+    EnterActivates::install(ui->treeView_tags);
     ui->treeView_tags->setModel(m_tagFilter);
     for (QTreeView *tree :
          {static_cast<QTreeView *>(ui->treeView_channels), static_cast<QTreeView *>(ui->treeView_tags)}) {

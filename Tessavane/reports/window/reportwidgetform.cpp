@@ -5,6 +5,7 @@
 #include "reports/engine/slidingstackedwidget.h"
 #include "reports/window/navbar.h"
 #include "widgets/kit/animatedtreeview.h"
+#include "widgets/kit/iconcontrast.h"
 #include "widgets/kit/mtreeview.h"
 #include "widgets/kit/rowwrap.h"
 
@@ -61,6 +62,7 @@ QPushButton *backButton(QWidget *parent, const char *name, int points = 10)
     b->setIcon(QIcon(QStringLiteral(":/images/go-back-left-arrow.png")));
     b->setIconSize(QSize(40, 40));
     b->setMaximumHeight(50);
+    IconContrast::fit(b); // the white arrow is made for the dark headers
     return b;
 }
 
@@ -71,10 +73,28 @@ QLabel *darkFiller(QWidget *parent, const char *name)
     return l;
 }
 
+// A home tile: at least 190 x 150, and never narrower than its text, so a
+// longer translation widens the tile (and the page scrolls) instead of being
+// cut to "Etike...tları". A fixed least size would hide the text's need from
+// the layout.
+class HomeTile : public QToolButton
+{
+public:
+    using QToolButton::QToolButton;
+    // Qt's hint adds a blank's width on either side of the text; the least
+    // width is the text with the tile's padding and border alone.
+    QSize minimumSizeHint() const override
+    {
+        const QSize text =
+            QToolButton::sizeHint() - QSize(2 * fontMetrics().horizontalAdvance(QLatin1Char(' ')), 0);
+        return text.expandedTo(QSize(190, 150));
+    }
+    QSize sizeHint() const override { return QToolButton::sizeHint().expandedTo(QSize(190, 150)); }
+};
+
 QToolButton *tile(QWidget *parent, const char *name, const char *icon, const char *colours)
 {
-    auto *t = make<QToolButton>(parent, name);
-    t->setMinimumSize(190, 150);
+    QToolButton *t = make<HomeTile>(parent, name);
     if (icon[0])
         t->setIcon(QIcon(QLatin1String(icon)));
     t->setIconSize(QSize(50, 50));
@@ -284,6 +304,7 @@ void Ui_ReportWidget::setupUi(QWidget *form)
     g17->setHorizontalSpacing(6);
     label_13 = make<QLabel>(filterBar, "label_13");
     comboBox_tagFilterType = make<QComboBox>(filterBar, "comboBox_tagFilterType");
+    comboBox_tagFilterType->setSizeAdjustPolicy(QComboBox::AdjustToContents); // its texts come later
     addEmptyItems(comboBox_tagFilterType, 31);
     lineEdit_tagFilter = make<QLineEdit>(filterBar, "lineEdit_tagFilter");
     checkBox_hdTags = make<QCheckBox>(filterBar, "checkBox_hdTags");
@@ -595,6 +616,14 @@ void Ui_ReportWidget::setupUi(QWidget *form)
     stackedWidget->addWidget(page_eventLogs);
 
     retranslateUi(form);
+
+    // In a narrow pane the tag filter bar's check box goes under the others:
+    // the field chooser and the search box keep room for what they show instead
+    // of being squeezed to a letter. Set once the chooser's items have texts.
+    comboBox_tagFilterType->ensurePolished();
+    comboBox_tagFilterType->setMinimumWidth(comboBox_tagFilterType->sizeHint().width());
+    lineEdit_tagFilter->setMinimumWidth(lineEdit_tagFilter->sizeHint().width());
+    new RowWrap(qobject_cast<QGridLayout *>(filterBar->layout()), {checkBox_hdTags});
 
     stackedWidget->setCurrentIndex(3);
     stackedWidget_tagReport->setCurrentIndex(0);

@@ -52,6 +52,7 @@ private slots:
     void saveCurrentProfile();
     void addEditRemoveInList();
     void removeCancelledKeepsList();
+    void doubleClickActsOnTheRow_data();
     void doubleClickActsOnTheRow();
     void separatorRefused_data();
     void separatorRefused();
@@ -175,14 +176,31 @@ void TstProfiles::removeCancelledKeepsList()
     QCOMPARE(m_env->clientSettingsText(), before);
 }
 
+// A double click on a profile, or Enter on the one picked, logs in with it.
+void TstProfiles::doubleClickActsOnTheRow_data()
+{
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("double click") << false;
+    QTest::newRow("Enter") << true;
+}
+
 void TstProfiles::doubleClickActsOnTheRow()
 {
+    QFETCH(bool, byKey);
     profiles() << UserProfile{"Twin", "a", "pa", "h1"} << UserProfile{"Other", "x", "px", "hx"}
                << UserProfile{"Twin", "b", "pb", "h2"};
     for (const int row : {0, 2}) {
         ProfileListDialog dialog;
         QListView *list = dialog.findChild<QListView *>("listView");
-        emit list->doubleClicked(dialog.model()->index(row, 0));
+        const QModelIndex index = dialog.model()->index(row, 0);
+        if (byKey) {
+            dialog.show();
+            list->setFocus();
+            list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+            QTest::keyClick(list, Qt::Key_Return);
+        } else {
+            emit list->doubleClicked(index);
+        }
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(dialog.retProfile().userName, profiles().at(row).userName);
         QCOMPARE(dialog.retProfile().password, profiles().at(row).password);

@@ -3,6 +3,8 @@
 #include "reports/queries/taglogqueryform.h"
 #include "reports/queries/timeintervalwidget.h"
 
+#include "core/serverclock.h"
+
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QRadioButton>
@@ -516,6 +518,42 @@ private slots:
         QCOMPARE(read.intervaltip, kind);
         QCOMPARE(read.timePeriod, 0);
         QCOMPARE(read.timeValue, timeUnitLength(unitIndex) * count);
+    }
+
+    // A form built in the morning and used in the afternoon: its untouched
+    // "Between ... and" ends at the afternoon's now, not at the morning's.
+    // The server's clock is moved seven hours on to play the wait.
+    void untouchedBetweenEndsNow_data()
+    {
+        QTest::addColumn<bool>("eventEditor");
+        QTest::newRow("event-log editor") << true;
+        QTest::newRow("tag-log form") << false;
+    }
+    void untouchedBetweenEndsNow()
+    {
+        QFETCH(bool, eventEditor);
+        ServerClock::instance().reset();
+        TimeIntervalWidget editor;
+        TagLogFormFixture tagForm;
+        const qint64 later = 7 * 3600 * 1000LL;
+        ServerClock::instance().note(QDateTime::currentMSecsSinceEpoch() + later,
+                                     QDateTime::currentMSecsSinceEpoch());
+        const qint64 before = ServerClock::instance().nowMs();
+        TimeIntervalDef read;
+        if (eventEditor) {
+            read = editor.timeinterval();
+        } else {
+            ReportQueryData query;
+            tagForm.form->readGuiSettingsIntoQuery(query, TagLogQueryForm::TablePage);
+            read = query.timeinterval;
+        }
+        const qint64 after = ServerClock::instance().nowMs();
+        ServerClock::instance().reset();
+        QCOMPARE(read.intervaltip, 2);
+        // Minutes are what the fields show; the seconds may be dropped.
+        QVERIFY2(read.endTime >= before - 60000 && read.endTime <= after,
+                 qPrintable(QStringLiteral("%1 not in %2..%3").arg(read.endTime).arg(before).arg(after)));
+        QVERIFY(std::abs(read.endTime - read.startTime - 3600000) <= 60000);
     }
 
     void timeIntervalEditorBetween()

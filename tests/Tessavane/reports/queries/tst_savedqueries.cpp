@@ -2,10 +2,12 @@
 #include "reports/queries/savedfilters.h"
 #include "reports/queries/savedqueries.h"
 #include "reports/window/navbar.h"
+#include "support/clippedby.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLayout>
@@ -62,6 +64,20 @@ class TstSavedQueries : public QObject
             if (auto *row = qobject_cast<QuerLinkWidget *>(layout->itemAt(i)->widget()))
                 result.append(row);
         return result;
+    }
+    // The panel in one of its two places: the tag page's column, or the
+    // event page's navigation bar as that page sets it up.
+    static void place(QBoxLayout *layout, SavedFilters *panel, bool inNavBar)
+    {
+        if (!inNavBar) {
+            layout->addWidget(panel);
+            return;
+        }
+        auto *bar = new NavBar;
+        bar->addPage(panel, QStringLiteral("Saved Filters"), QIcon());
+        bar->setStyleSheet(NavBar::loadStyle(QStringLiteral("office2007silver")));
+        bar->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+        layout->addWidget(bar);
     }
     static QStringList rowNames(SavedFilters &panel)
     {
@@ -154,16 +170,8 @@ private slots:
         QFETCH(bool, inNavBar);
         QList<ReportQueryData> list{named("Nightly tank levels", 0)};
         QWidget window;
-        auto *layout = new QVBoxLayout(&window);
         auto *panel = new SavedFilters;
-        if (inNavBar) {
-            auto *bar = new NavBar(&window);
-            bar->addPage(panel, QStringLiteral("Saved Filters"), QIcon());
-            bar->setStyleSheet(NavBar::loadStyle(QStringLiteral("office2007silver")));
-            layout->addWidget(bar);
-        } else {
-            layout->addWidget(panel);
-        }
+        place(new QVBoxLayout(&window), panel, inNavBar);
         panel->setSavedQueries(RC_TAGLOGS, &list);
         window.resize(400, 500);
         window.show();
@@ -190,6 +198,33 @@ private slots:
             }
         const double contrast = (std::max(text, background) + 0.05) / (std::min(text, background) + 0.05);
         QVERIFY2(contrast >= 4.5, qPrintable(QStringLiteral("contrast %1").arg(contrast)));
+    }
+
+    // A panel as narrow as its place lets it be, in either of its places, with
+    // a name longer than the panel is wide: the search box is shown whole.
+    void searchBoxWholeInNarrowPanel_data() { namesReadable_data(); }
+    void searchBoxWholeInNarrowPanel()
+    {
+        QFETCH(bool, inNavBar);
+        QList<ReportQueryData> list{
+            named("Tank level and temperature over the last hour for the morning shift")};
+        QWidget window;
+        auto *layout = new QHBoxLayout(&window);
+        auto *panel = new SavedFilters;
+        place(layout, panel, inNavBar);
+        auto *rest = new QWidget;
+        rest->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        layout->addWidget(rest);
+        panel->setSavedQueries(RC_TAGLOGS, &list);
+        window.resize(layout->minimumSize().width(), 500);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *search = panel->findChild<QLineEdit *>(QStringLiteral("lineEdit_filter"));
+        QVERIFY(search);
+        QTRY_VERIFY(search->isVisible() && panel->findChild<QuerLink *>()->isVisible());
+        // Inside every widget it lies in: none of them clips it.
+        const QWidget *cut = tvtest::clippedBy(search, &window);
+        QVERIFY2(!cut, cut ? cut->metaObject()->className() : "");
     }
 
     void panelListsByKindNewestFirst()

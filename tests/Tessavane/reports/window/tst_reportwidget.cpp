@@ -3,6 +3,7 @@
 #include "projectfiles/tagdatabase/tagchannelitemmodel.h"
 #include "reports/window/reportwidget.h"
 #include "widgets/kit/animatedtreeview.h"
+#include "widgets/kit/iconcontrast.h"
 #include "widgets/kit/lazypage.h"
 #include "widgets/kit/mtreeview.h"
 
@@ -11,7 +12,10 @@
 #include "reports/queries/messagehandler.h"
 #include "reports/queries/savedfilters.h"
 #include "reporttestdb.h"
+#include "support/clippedby.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -21,6 +25,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -30,9 +35,11 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <utility>
 
 // The window as the Reports tab holds it: built into a lazy page that scrolls
@@ -48,6 +55,15 @@ struct ReportTab
     {
         page.content();
         scroll = page.findChild<QScrollArea *>();
+    }
+
+    // Opens a tag-log page; true once the page's stack shows it at stackIndex.
+    bool openTagPage(ReportWidget::PageID page, int stackIndex)
+    {
+        window->navigateTo(page);
+        return QTest::qWaitFor([this, stackIndex] {
+            return window->form()->stackedWidget_tagReport->currentIndex() == stackIndex;
+        });
     }
 
     // Shows the tab at `width`; true once the window fills the viewport unscrolled.
@@ -88,10 +104,22 @@ private slots:
     void tagIdsSortAsNumbers();
     void buttonFonts_data();
     void buttonFonts();
+    void backArrowsStandOut();
+    void homeTilesShowTheirWholeText();
+    void tagFilterBarKeepsItsFields();
+    void enterOnAListDoesItsDoubleClick_data();
+    void enterOnAListDoesItsDoubleClick();
     void exportWritesOrSaysWhyNot_data();
     void exportWritesOrSaysWhyNot();
 
 private:
+    // The window as the Reports tab holds it, in place of the plain one.
+    std::unique_ptr<ReportTab> tabInstead()
+    {
+        delete std::exchange(m_window, nullptr); // this one goes with the tab
+        return std::make_unique<ReportTab>(&m_db->model);
+    }
+
     CoreTestEnv m_env;
     ReportTestDb *m_db = nullptr;
     ReportWidget *m_window = nullptr;
@@ -123,10 +151,9 @@ void TestReportWidget::startsOnHome()
 // it while they are shown.
 void TestReportWidget::scrollsOnlyForTheShownPage()
 {
-    delete std::exchange(m_window, nullptr); // this one goes with the tab
-    ReportTab tab(&m_db->model);
-    QVERIFY(tab.scroll);
-    ReportWidget *window = tab.window;
+    const std::unique_ptr<ReportTab> tab = tabInstead();
+    QVERIFY(tab->scroll);
+    ReportWidget *window = tab->window;
     Ui::ReportWidget *form = window->form();
     QWidget *wide = form->page_eventLogs;
     const int savedColumn = form->widget_savedContainer->sizeHint().width();
@@ -134,15 +161,15 @@ void TestReportWidget::scrollsOnlyForTheShownPage()
     const int wideNeeds = wide->minimumSizeHint().width() + savedColumn;
     QVERIFY2(homeNeeds + 40 < wideNeeds, "the fixture needs a wide page");
     // As wide as the home page needs, with room to spare, not as the wide page.
-    QVERIFY(tab.showsWithoutSidewaysBar((homeNeeds + wideNeeds) / 2));
+    QVERIFY(tab->showsWithoutSidewaysBar((homeNeeds + wideNeeds) / 2));
 
     // The wide page does scroll, and the home page no longer once back on it.
     window->navigateTo(8);
     QTRY_COMPARE(form->stackedWidget->currentWidget(), wide);
-    QTRY_VERIFY(tab.scroll->horizontalScrollBar()->isVisible());
+    QTRY_VERIFY(tab->scroll->horizontalScrollBar()->isVisible());
     window->navigateTo(ReportWidget::PageHome);
     QTRY_COMPARE(form->stackedWidget->currentIndex(), 0);
-    QTRY_VERIFY(!tab.scroll->horizontalScrollBar()->isVisible());
+    QTRY_VERIFY(!tab->scroll->horizontalScrollBar()->isVisible());
 }
 
 // The result's time bar is wider than a small window leaves beside the result's
@@ -150,13 +177,11 @@ void TestReportWidget::scrollsOnlyForTheShownPage()
 // whole, without sideways scrolling.
 void TestReportWidget::resultFitsBesideItsToolColumn()
 {
-    delete std::exchange(m_window, nullptr); // this one goes with the tab
-    ReportTab tab(&m_db->model);
-    QVERIFY(tab.scroll);
-    ReportWidget *window = tab.window;
+    const std::unique_ptr<ReportTab> tab = tabInstead();
+    QVERIFY(tab->scroll);
+    ReportWidget *window = tab->window;
     Ui::ReportWidget *form = window->form();
-    window->navigateTo(ReportWidget::PageChart);
-    QTRY_COMPARE(form->stackedWidget_tagReport->currentIndex(), 3);
+    QVERIFY(tab->openTagPage(ReportWidget::PageChart, 3));
     // What the bar's parts need side by side: the tab is given no more, so
     // there is no room left for the tool column beside a one-row bar.
     const QMargins margins = form->widget_timeAxis->layout()->contentsMargins();
@@ -166,7 +191,7 @@ void TestReportWidget::resultFitsBesideItsToolColumn()
         if (!part->isHidden())
             oneRow += QWidgetItem(part).minimumSize().width();
     }
-    QVERIFY(tab.showsWithoutSidewaysBar(oneRow));
+    QVERIFY(tab->showsWithoutSidewaysBar(oneRow));
     for (QWidget *button : {static_cast<QWidget *>(form->pushButton_goInterval),
                             static_cast<QWidget *>(form->pushButton_saveFilter)}) {
         const QRect shown(button->mapTo(window, QPoint()), button->size());
@@ -510,6 +535,105 @@ void TestReportWidget::buttonFonts()
     QVERIFY(widget);
     QCOMPARE(widget->font().pointSize(), points);
     QCOMPARE(widget->font().bold(), bold);
+}
+
+// A back button's arrow is told from the button it lies on; one drawn in
+// nearly the button's colour looks disabled. Buttons with a style sheet of
+// their own lie on a background of their own choosing and are not checked.
+void TestReportWidget::backArrowsStandOut()
+{
+    const QList<QPushButton *> buttons =
+        m_window->findChildren<QPushButton *>(QRegularExpression("^pushButton_back"));
+    int checked = 0;
+    for (QPushButton *button : buttons) {
+        if (button->icon().isNull() || !button->styleSheet().isEmpty())
+            continue;
+        const QColor ink = IconContrast::inkOf(button->icon(), button->iconSize());
+        const double ratio = IconContrast::ratio(ink, button->palette().color(QPalette::Button));
+        QVERIFY2(ratio >= IconContrast::Least,
+                 qPrintable(QStringLiteral("%1: %2").arg(button->objectName()).arg(ratio)));
+        ++checked;
+    }
+    QVERIFY(checked >= 5); // the four side-bar buttons and the alarm page's
+}
+
+// Texts longer than the tiles' least width, as a translation has them: the
+// tab at the least width its home page asks shows each tile's text whole.
+void TestReportWidget::homeTilesShowTheirWholeText()
+{
+    const std::unique_ptr<ReportTab> tab = tabInstead();
+    QVERIFY(tab->scroll);
+    Ui::ReportWidget *form = tab->window->form();
+    const QList<QToolButton *> tiles{form->toolButton_tags, form->toolButton_alarms, form->toolButton_events};
+    for (QToolButton *tile : tiles)
+        tile->setText(tile->text() + QStringLiteral(" Kayıtları ve dahası"));
+    const int savedColumn = form->widget_savedContainer->sizeHint().width();
+    QVERIFY(tab->showsWithoutSidewaysBar(form->page_0->minimumSizeHint().width() + savedColumn));
+    for (QToolButton *tile : tiles) {
+        QVERIFY2(tile->width() >= tile->minimumSizeHint().width() &&
+                     tile->width() >= tile->fontMetrics().horizontalAdvance(tile->text()),
+                 qPrintable(QStringLiteral("%1: %2 of %3")
+                                .arg(tile->objectName())
+                                .arg(tile->width())
+                                .arg(tile->minimumSizeHint().width())));
+    }
+}
+
+// A pane narrower than its filter bar: the field chooser shows its longest
+// field name and the search box its own width; the check box goes under them.
+void TestReportWidget::tagFilterBarKeepsItsFields()
+{
+    const std::unique_ptr<ReportTab> tab = tabInstead();
+    QVERIFY(tab->scroll);
+    ReportWidget *window = tab->window;
+    Ui::ReportWidget *form = window->form();
+    QVERIFY(tab->openTagPage(ReportWidget::PageTags, 2));
+    tab->page.resize(500, 800);
+    tab->page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tab->page));
+    QComboBox *chooser = form->comboBox_tagFilterType;
+    int longest = 0;
+    for (int i = 0; i < chooser->count(); ++i)
+        longest = std::max(longest, chooser->fontMetrics().horizontalAdvance(chooser->itemText(i)));
+    QTRY_VERIFY(chooser->isVisible());
+    QTRY_VERIFY2(chooser->width() > longest, qPrintable(QString::number(chooser->width())));
+    QVERIFY(form->lineEdit_tagFilter->width() >= form->lineEdit_tagFilter->sizeHint().width());
+    // Each field whole inside everything it lies in, up to the window (which
+    // the tab scrolls).
+    for (QWidget *field :
+         {static_cast<QWidget *>(form->label_13), static_cast<QWidget *>(chooser),
+          static_cast<QWidget *>(form->lineEdit_tagFilter), static_cast<QWidget *>(form->checkBox_hdTags)}) {
+        const QWidget *cut = tvtest::clippedBy(field, window);
+        QVERIFY2(!cut, qPrintable(field->objectName() + QStringLiteral(" cut by ") +
+                                  (cut ? cut->objectName() : QString())));
+    }
+}
+
+// Enter on a picked row of a list does what a double click on it does.
+void TestReportWidget::enterOnAListDoesItsDoubleClick_data()
+{
+    QTest::addColumn<bool>("picked");
+    QTest::newRow("picked row") << true;
+    QTest::newRow("current, not picked") << false;
+}
+
+void TestReportWidget::enterOnAListDoesItsDoubleClick()
+{
+    QFETCH(bool, picked);
+    m_window->show();
+    m_window->navigateTo(ReportWidget::PageTags);
+    Ui::ReportWidget *form = m_window->form();
+    QTreeView *tags = form->treeView_tags;
+    QTRY_VERIFY(tags->isVisible());
+    QTRY_VERIFY(tags->model()->rowCount() > 0);
+    const QModelIndex first = tags->model()->index(0, 0);
+    tags->setFocus();
+    tags->selectionModel()->setCurrentIndex(first, picked ? QItemSelectionModel::ClearAndSelect
+                                                          : QItemSelectionModel::Clear);
+    QSignalSpy doubleClicks(tags, &QAbstractItemView::doubleClicked);
+    QTest::keyClick(tags, Qt::Key_Return);
+    QCOMPARE(doubleClicks.count(), picked ? 1 : 0);
+    QCOMPARE(form->treeView_selectedTags->model()->rowCount(), picked ? 1 : 0);
 }
 
 // Every export button ends in a written file or a message saying it wrote none: with no
