@@ -63,7 +63,7 @@ struct ReportTab
         window->navigateTo(page);
         return QTest::qWaitFor([this, stackIndex] {
             return window->form()->stackedWidget_tagReport->currentIndex() == stackIndex;
-        });
+        }, TestWait::Ms);
     }
 
     // Shows the tab at `width`; true once the window fills the viewport unscrolled.
