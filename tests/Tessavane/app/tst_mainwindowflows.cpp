@@ -1128,7 +1128,7 @@ void TstMainWindowFlows::reportPagesReadAsTheOperatorExpects()
     if (auto *filter = qobject_cast<SlicedFilterProxyModel *>(alarms->model());
         filter && filter->isFilterPassPending()) {
         QSignalSpy whole(filter, &SlicedFilterProxyModel::filterPassFinished);
-        QVERIFY(whole.wait());
+        QVERIFY(whole.wait(TestWait::Ms));
     }
     QList<int> ids;
     for (int row = 0; row < alarms->model()->rowCount(); ++row)

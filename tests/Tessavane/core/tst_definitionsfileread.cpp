@@ -277,7 +277,7 @@ void TestDefinitionsFileRead::readFromTheCopyOnly()
     DefinitionsReader reader;
     QSignalSpy finished(&reader, &DefinitionsReader::finished);
     reader.startFromCopy(path, cache);
-    QVERIFY(finished.wait(10000));
+    QVERIFY(finished.wait(TestWait::Ms));
     QVERIFY(reader.hasEnded());
     if (state == QLatin1String("changed after"))
         writeFile(path, definitionsWithTags({"A", "B", "C"}));
@@ -302,7 +302,7 @@ void TestDefinitionsFileRead::stoppedReadFreesItsRecordsQuietly()
         QSignalSpy finished(&reader, &DefinitionsReader::finished);
         reader.startFromCopy(m_large, cache);
         if (ended)
-            QVERIFY(finished.wait(30000));
+            QVERIFY(finished.wait(TestWait::Ms));
         reader.stop();
         QVERIFY(!reader.isRunning());
         QVERIFY(!reader.take().tree);

@@ -89,7 +89,7 @@ void TstProjectLoad::unpacksBesideTheGuiThread()
         QMetaObject::invokeMethod(
             &probe, [&] { toldWhenProbeRan = !unpacked.isEmpty(); }, Qt::QueuedConnection);
         QVERIFY(unpacked.isEmpty());
-        QVERIFY(unpacked.wait(20000));
+        QVERIFY(unpacked.wait(TestWait::Ms));
         QVERIFY(!toldWhenProbeRan);
         QCOMPARE(unpacked.count(), 1);
         QCOMPARE(unpacked.first().at(0).toULongLong(), 1ULL);
@@ -147,7 +147,7 @@ void TstProjectLoad::userSettingsSurviveTheSwap()
     ProjectLoad load(1, nullptr);
     QSignalSpy unpacked(&load, &ProjectLoad::unpacked);
     load.unpack(contents(archivePath), project);
-    QVERIFY(unpacked.wait(20000));
+    QVERIFY(unpacked.wait(TestWait::Ms));
     QVERIFY2(unpacked.first().at(1).toBool(), qPrintable(load.error()));
     const bool swapped = load.swapInto(project);
     QVERIFY2(swapped, qPrintable(load.error()));

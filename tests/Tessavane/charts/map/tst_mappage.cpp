@@ -230,9 +230,9 @@ void TstMapPage::bridgeDeliversFromItsPage()
     QWebSocket client;
     QSignalSpy connected(&client, &QWebSocket::connected);
     client.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/?token=%2").arg(bridge.port()).arg(bridge.token())));
-    QVERIFY(connected.wait(5000));
+    QVERIFY(connected.wait(TestWait::Ms));
     client.sendTextMessage(QStringLiteral("connectionOk$#CONNECTED"));
-    QVERIFY(received.wait(5000));
+    QVERIFY(received.wait(TestWait::Ms));
     QCOMPARE(received.first().first().toString(), QStringLiteral("connectionOk$#CONNECTED"));
     QCOMPARE(bridge.connectionCount(), 1);
     QSignalSpy gone(&client, &QWebSocket::disconnected);
@@ -258,7 +258,7 @@ void TstMapPage::bridgeRefusesUnknownPeers()
     QObject::connect(&client, &QWebSocket::connected,
                      [&client] { client.sendTextMessage(QStringLiteral("markerDblClicked$#1$#7")); });
     client.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/%2").arg(bridge.port()).arg(query)));
-    QVERIFY(disconnected.wait(5000));
+    QVERIFY(disconnected.wait(TestWait::Ms));
     QCoreApplication::processEvents();
     QCOMPARE(received.count(), 0);
     QCOMPARE(bridge.connectionCount(), 0);

@@ -147,7 +147,7 @@ void TstMapPageScript::pageDrawsMarkersAndTalksToTheClient()
     // The data given while the page loads waits for it, then for the map.
     view.loadGeoData(testFile("markers.json"));
     page.load(QUrl::fromLocalFile(view.generatedPagePath()));
-    QVERIFY(loaded.wait(30000));
+    QVERIFY(loaded.wait(TestWait::Ms));
     QVERIFY(loaded.first().first().toBool());
     view.onPageLoaded(); // as the host page reports it
     waitFor(page, [&view] { return view.markers().size() == 2; });
@@ -211,7 +211,7 @@ void TstMapPageScript::offlinePageSaysSo()
     QWebEnginePage page;
     QSignalSpy loaded(&page, &QWebEnginePage::loadFinished);
     page.load(QUrl::fromLocalFile(view.generatedPagePath()));
-    QVERIFY(loaded.wait(30000));
+    QVERIFY(loaded.wait(TestWait::Ms));
     QVERIFY(waitFor(page, [&page] {
         return evaluate(page, "getComputedStyle(document.getElementById('map-unavailable')).display")
                    .toString() == QLatin1String("block");

@@ -1087,7 +1087,7 @@ void TstScadaObject::deliverAlarms(const QList<AlarmLog> &alarms)
     hub->startModelProcess(true);
     QSignalSpy applied(hub->modelManager(), &ActiveAlarmModelManager::activeAlarmListApplied);
     hub->setActiveAlarmList(alarms);
-    QVERIFY(applied.wait(5000));
+    QVERIFY(applied.wait(TestWait::Ms));
 }
 
 void TstScadaObject::tagAlarmFromHub()

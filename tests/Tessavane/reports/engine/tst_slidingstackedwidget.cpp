@@ -74,7 +74,7 @@ void TestSlidingStackedWidget::slides()
         QCOMPARE(f.stack.currentIndex(), from);
         return;
     }
-    QVERIFY(done.wait(2000));
+    QVERIFY(done.wait(TestWait::Ms));
     QCOMPARE(f.stack.currentIndex(), to);
     QVERIFY(!f.stack.widget(from)->isVisible());
 }
@@ -86,7 +86,7 @@ void TestSlidingStackedWidget::slideDuringSlideIgnored()
     f.stack.slideInIdx(1);
     f.stack.slideInIdx(2);
     QCOMPARE(f.stack.currentIndex(), 0);
-    QVERIFY(done.wait(2000));
+    QVERIFY(done.wait(TestWait::Ms));
     QCOMPARE(f.stack.currentIndex(), 1);
     QTest::qWait(50);
     QCOMPARE(done.count(), 1);

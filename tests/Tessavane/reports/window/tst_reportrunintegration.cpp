@@ -399,7 +399,7 @@ void TstReportRunIntegration::savedFiltersListedOnlyWhenSent()
     query.tagfilter.itemIdList = {TankLevel};
     {
         ListedWindow first(model);
-        QVERIFY(lists.wait(10000));
+        QVERIFY(lists.wait(TestWait::Ms));
         nameNextSave(QStringLiteral("Tank level nightly"));
         first.window.saveLatestQuery(query);
         QVERIFY(savedNames(first.window).contains(QStringLiteral("Tank level nightly")));
@@ -419,7 +419,7 @@ void TstReportRunIntegration::savedFiltersListedOnlyWhenSent()
     lists.clear();
     {
         ListedWindow again(model);
-        QVERIFY(lists.wait(10000));
+        QVERIFY(lists.wait(TestWait::Ms));
         QVERIFY(savedNames(again.window).contains(QStringLiteral("Tank level nightly")));
         QVERIFY(!savedNames(again.window).contains(QStringLiteral("Every tag")));
         QuerLinkWidget *row = nullptr;
@@ -433,7 +433,7 @@ void TstReportRunIntegration::savedFiltersListedOnlyWhenSent()
     lists.clear();
     {
         ListedWindow third(model);
-        QVERIFY(lists.wait(10000));
+        QVERIFY(lists.wait(TestWait::Ms));
         QVERIFY(!savedNames(third.window).contains(QStringLiteral("Tank level nightly")));
     }
     QCOMPARE(shown.size(), 1);
