@@ -201,30 +201,23 @@ bool AlarmSortModel::before(int a, int b) const
 
 int AlarmSortModel::upperBound(int sourceRow, int skip) const
 {
-    const int count = m_rows.size() - (skip >= 0 ? 1 : 0);
-    auto at = [&](int i) {
-        return m_rows.at(skip >= 0 && i >= skip ? i + 1 : i);
-    };
     const bool sorted = m_sortColumn >= 0;
     const QVariant rowKey = sorted ? key(sourceRow) : QVariant();
-    int low = 0;
-    int high = count;
-    while (low < high) {
-        const int middle = low + (high - low) / 2;
-        const int other = at(middle);
-        bool goesBefore;
+    auto goesBefore = [&](int other) {
         if (!sorted)
-            goesBefore = sourceRow < other;
-        else if (m_order == Qt::AscendingOrder)
-            goesBefore = keyLess(rowKey, key(other));
-        else
-            goesBefore = keyLess(key(other), rowKey);
-        if (goesBefore)
-            high = middle;
-        else
-            low = middle + 1;
-    }
-    return low;
+            return sourceRow < other;
+        return m_order == Qt::AscendingOrder ? keyLess(rowKey, key(other)) : keyLess(key(other), rowKey);
+    };
+    // The skipped row, still in its place, counts as the row behind it: so the search runs
+    // over the rows as they are, and the place found is told among the others.
+    const int skipped = skip >= 0 ? m_rows.at(skip) : -1;
+    const int behindSkipped = skip >= 0 && skip + 1 < m_rows.size() ? m_rows.at(skip + 1) : -1;
+    const int place = m_rows.firstWhere([&](int other) {
+        if (other == skipped)
+            return behindSkipped < 0 || goesBefore(behindSkipped);
+        return goesBefore(other);
+    });
+    return skip >= 0 && place > skip ? place - 1 : place;
 }
 
 bool AlarmSortModel::outOfPlace(int proxyRow) const

@@ -39,13 +39,21 @@ int RowOrder::positionOf(int row) const
     return m_starts[size_t(m_chunks[size_t(m_chunkOf[size_t(row)])].slot)] + m_offsetOf[size_t(row)];
 }
 
-void RowOrder::placeRange(int chunk, int fromOffset)
+void RowOrder::placeRange(int chunk, int fromOffset, int toOffset)
 {
     const std::vector<int> &rows = m_chunks[size_t(chunk)].rows;
-    for (size_t i = size_t(fromOffset); i < rows.size(); ++i) {
+    const size_t end = toOffset < 0 ? rows.size() : size_t(toOffset);
+    for (size_t i = size_t(fromOffset); i < end; ++i) {
         m_chunkOf[size_t(rows[i])] = chunk;
         m_offsetOf[size_t(rows[i])] = int(i);
     }
+}
+
+void RowOrder::renumberOffsets(int chunk, int fromOffset)
+{
+    const std::vector<int> &rows = m_chunks[size_t(chunk)].rows;
+    for (size_t i = size_t(fromOffset); i < rows.size(); ++i)
+        m_offsetOf[size_t(rows[i])] = int(i);
 }
 
 void RowOrder::ensureDomain(int row)
@@ -64,8 +72,8 @@ void RowOrder::assign(const QVector<int> &rows)
     m_lastSlot = 0;
     m_size = rows.size();
     const int domain = rows.isEmpty() ? 0 : *std::max_element(rows.begin(), rows.end()) + 1;
-    m_chunkOf.assign(size_t(std::max(domain, int(m_chunkOf.size()))), -1);
-    m_offsetOf.assign(m_chunkOf.size(), 0);
+    m_chunkOf.assign(size_t(domain), -1);
+    m_offsetOf.assign(size_t(domain), 0);
     for (int first = 0; first < m_size; first += ChunkSize) {
         Chunk chunk;
         chunk.slot = int(m_sequence.size());
@@ -99,41 +107,80 @@ void RowOrder::insert(int position, const QVector<int> &rows)
 {
     if (rows.isEmpty())
         return;
-    if (rows.size() > ChunkSize || m_sequence.empty()) {
-        QVector<int> all = toVector();
-        all.insert(position, rows.size(), 0);
-        std::copy(rows.begin(), rows.end(), all.begin() + position);
-        assign(all);
-        return;
-    }
     for (int row : rows)
         ensureDomain(row);
+    if (rows.size() > ChunkSize || m_sequence.empty()) {
+        insertChunks(position, rows);
+        return;
+    }
     const int slot = slotForInsert(position);
     const int id = m_sequence[size_t(slot)];
     std::vector<int> &chunk = m_chunks[size_t(id)].rows;
     const int offset = position - m_starts[size_t(slot)];
     chunk.insert(chunk.begin() + offset, rows.begin(), rows.end());
-    placeRange(id, offset);
+    placeRange(id, offset, offset + rows.size());
+    renumberOffsets(id, offset + rows.size());
     m_size += rows.size();
     shiftStarts(slot + 1, rows.size());
     if (int(chunk.size()) > 2 * ChunkSize)
         split(slot);
 }
 
-void RowOrder::split(int slot)
+// A long run goes in as chunks of its own, after the part of the chunk in front of its place.
+void RowOrder::insertChunks(int position, const QVector<int> &rows)
+{
+    int slot = m_sequence.empty() ? -1 : slotForInsert(position);
+    if (slot >= 0 && position > m_starts[size_t(slot)] && position < m_starts[size_t(slot) + 1])
+        slot = splitAt(slot, position - m_starts[size_t(slot)]) - 1;
+    std::vector<int> fresh;
+    for (int first = 0; first < rows.size(); first += ChunkSize) {
+        const int id = int(m_chunks.size());
+        m_chunks.emplace_back();
+        m_chunks.back().rows.assign(rows.begin() + first,
+                                    rows.begin() + std::min(first + ChunkSize, int(rows.size())));
+        placeRange(id, 0);
+        fresh.push_back(id);
+    }
+    // In front of the chunk at the place (or at the end).
+    const int at = slot < 0 ? 0 : slot + (position >= m_starts[size_t(slot) + 1] ? 1 : 0);
+    m_sequence.insert(m_sequence.begin() + at, fresh.begin(), fresh.end());
+    m_size += rows.size();
+    renumberSlotsFrom(at);
+    compactIfFragmented();
+}
+
+int RowOrder::splitAt(int slot, int offset)
 {
     const int id = m_sequence[size_t(slot)];
     const int freshId = int(m_chunks.size());
     m_chunks.emplace_back();
     std::vector<int> &rows = m_chunks[size_t(id)].rows;
-    const int half = int(rows.size()) / 2;
-    m_chunks.back().rows.assign(rows.begin() + half, rows.end());
-    rows.resize(size_t(half));
+    m_chunks.back().rows.assign(rows.begin() + offset, rows.end());
+    rows.resize(size_t(offset));
     m_sequence.insert(m_sequence.begin() + slot + 1, freshId);
-    m_starts.insert(m_starts.begin() + slot + 1, m_starts[size_t(slot)] + half);
-    for (size_t s = size_t(slot) + 1; s < m_sequence.size(); ++s)
-        m_chunks[size_t(m_sequence[s])].slot = int(s);
     placeRange(freshId, 0);
+    renumberSlotsFrom(slot + 1);
+    return slot + 1;
+}
+
+void RowOrder::renumberSlotsFrom(int slot)
+{
+    m_starts.resize(m_sequence.size() + 1);
+    int start = slot > 0 ? m_starts[size_t(slot) - 1] +
+                               int(m_chunks[size_t(m_sequence[size_t(slot) - 1])].rows.size())
+                         : 0;
+    for (size_t s = size_t(slot); s < m_sequence.size(); ++s) {
+        Chunk &chunk = m_chunks[size_t(m_sequence[s])];
+        chunk.slot = int(s);
+        m_starts[s] = start;
+        start += int(chunk.rows.size());
+    }
+    m_starts.back() = start;
+}
+
+void RowOrder::split(int slot)
+{
+    splitAt(slot, int(m_chunks[size_t(m_sequence[size_t(slot)])].rows.size()) / 2);
     compactIfFragmented();
 }
 
@@ -141,12 +188,6 @@ void RowOrder::remove(int position, int count)
 {
     if (count <= 0)
         return;
-    if (count > ChunkSize) {
-        QVector<int> all = toVector();
-        all.remove(position, count);
-        assign(all);
-        return;
-    }
     while (count > 0) {
         const int slot = slotOf(position);
         const int id = m_sequence[size_t(slot)];
@@ -156,7 +197,7 @@ void RowOrder::remove(int position, int count)
         for (int i = offset; i < offset + taken; ++i)
             m_chunkOf[size_t(chunk[size_t(i)])] = -1;
         chunk.erase(chunk.begin() + offset, chunk.begin() + offset + taken);
-        placeRange(id, offset);
+        renumberOffsets(id, offset);
         shiftStarts(slot + 1, -taken);
         m_size -= taken;
         count -= taken;
@@ -192,6 +233,10 @@ void RowOrder::sourceRowsRemoved(int first, int count)
     if (count <= 0 || first >= domain)
         return;
     const int end = std::min(first + count, domain);
+    const auto renumber = [first, count](int &row) {
+        if (row >= first + count)
+            row -= count;
+    };
     bool held = false;
     for (int row = first; row < end && !held; ++row)
         held = m_chunkOf[size_t(row)] >= 0;
@@ -200,14 +245,12 @@ void RowOrder::sourceRowsRemoved(int first, int count)
         all.erase(std::remove_if(all.begin(), all.end(),
                                  [first, end](int row) { return row >= first && row < end; }),
                   all.end());
+        std::for_each(all.begin(), all.end(), renumber);
         assign(all);
+        return;
     }
-    for (Chunk &chunk : m_chunks) {
-        for (int &row : chunk.rows) {
-            if (row >= first + count)
-                row -= count;
-        }
-    }
+    for (Chunk &chunk : m_chunks)
+        std::for_each(chunk.rows.begin(), chunk.rows.end(), renumber);
     m_chunkOf.erase(m_chunkOf.begin() + first, m_chunkOf.begin() + end);
     m_offsetOf.erase(m_offsetOf.begin() + first, m_offsetOf.begin() + end);
 }

@@ -33,6 +33,12 @@ QString differenceFrom(const RowOrder &order, const QVector<int> &expected, int 
                 .arg(expected.at(place));
         placeOf[expected.at(place)] = place;
     }
+    // A search for the first row at or behind a place finds that place.
+    for (int place : {0, 1, int(expected.size()) / 3, int(expected.size()) - 1, int(expected.size())}) {
+        const int found = order.firstWhere([&](int row) { return placeOf.at(row) >= place; });
+        if (place >= 0 && place <= expected.size() && found != place)
+            return QStringLiteral("search for %1 found %2").arg(place).arg(found);
+    }
     for (int row = -1; row <= domain + 1; ++row) {
         if (order.positionOf(row) != placeOf.value(row, -1))
             return QStringLiteral("row %1 at %2 instead of %3")
