@@ -179,11 +179,6 @@ QVariant AlarmSortModel::readKey(int sourceRow) const
     return sourceModel()->index(sourceRow, m_sortColumn).data(Qt::DisplayRole);
 }
 
-QVariant AlarmSortModel::key(int sourceRow) const
-{
-    return m_keys.at(sourceRow);
-}
-
 void AlarmSortModel::readKeys()
 {
     const int rows = sourceModel() && m_sortColumn >= 0 ? sourceModel()->rowCount() : 0;

@@ -54,7 +54,8 @@ private:
     // The order of two source rows: true when row `a` goes before row `b`.
     bool before(int a, int b) const;
     bool keyLess(const QVariant &left, const QVariant &right) const;
-    QVariant key(int sourceRow) const;     // from the cache of keys
+    // From the cache of keys, uncopied: the searches compare many.
+    const QVariant &key(int sourceRow) const { return m_keys.at(sourceRow); }
     QVariant readKey(int sourceRow) const; // from the source
     void readKeys();
     // Where a row with this key goes among the sorted rows, leaving out proxy row `skip`:

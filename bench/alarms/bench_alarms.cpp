@@ -760,7 +760,7 @@ void perChurn(benchmark::internal::Benchmark *b)
     if (qEnvironmentVariableIsSet("ALARM_PROFILE"))
         b->Iterations(400);
     else
-        b->Iterations(4)->Repetitions(3)->ReportAggregatesOnly(true);
+        b->Iterations(8)->Repetitions(3)->ReportAggregatesOnly(true);
 }
 BENCHMARK(BM_StormChurn)->Apply(perChurn);
 BENCHMARK(BM_PlainChurn)->Apply(perChurn);
