@@ -56,7 +56,7 @@ void AlarmSortModel::setSourceModel(QAbstractItemModel *source)
 
 QModelIndex AlarmSortModel::index(int row, int column, const QModelIndex &parent) const
 {
-    if (parent.isValid() || row < 0 || row >= m_proxyToSource.size() || column < 0 || column >= columnCount())
+    if (parent.isValid() || row < 0 || row >= m_rows.size() || column < 0 || column >= columnCount())
         return QModelIndex();
     return createIndex(row, column);
 }
@@ -73,7 +73,7 @@ QModelIndex AlarmSortModel::sibling(int row, int column, const QModelIndex &) co
 
 int AlarmSortModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : m_proxyToSource.size();
+    return parent.isValid() ? 0 : m_rows.size();
 }
 
 int AlarmSortModel::columnCount(const QModelIndex &parent) const
@@ -85,23 +85,22 @@ int AlarmSortModel::columnCount(const QModelIndex &parent) const
 
 bool AlarmSortModel::hasChildren(const QModelIndex &parent) const
 {
-    return !parent.isValid() && !m_proxyToSource.isEmpty();
+    return !parent.isValid() && !m_rows.isEmpty();
 }
 
 QModelIndex AlarmSortModel::mapToSource(const QModelIndex &proxyIndex) const
 {
     if (!proxyIndex.isValid() || !sourceModel() || proxyIndex.model() != this ||
-        proxyIndex.row() >= m_proxyToSource.size())
+        proxyIndex.row() >= m_rows.size())
         return QModelIndex();
-    return sourceModel()->index(m_proxyToSource.at(proxyIndex.row()), proxyIndex.column());
+    return sourceModel()->index(m_rows.at(proxyIndex.row()), proxyIndex.column());
 }
 
 QModelIndex AlarmSortModel::mapFromSource(const QModelIndex &sourceIndex) const
 {
     if (!sourceIndex.isValid() || sourceIndex.parent().isValid() || sourceIndex.model() != sourceModel())
         return QModelIndex();
-    rebuildSourceToProxy();
-    const int row = m_sourceToProxy.value(sourceIndex.row(), -1);
+    const int row = m_rows.positionOf(sourceIndex.row());
     return row < 0 ? QModelIndex() : createIndex(row, sourceIndex.column());
 }
 
@@ -110,9 +109,9 @@ QVariant AlarmSortModel::headerData(int section, Qt::Orientation orientation, in
     if (!sourceModel())
         return QVariant();
     if (orientation == Qt::Vertical) {
-        if (section < 0 || section >= m_proxyToSource.size())
+        if (section < 0 || section >= m_rows.size())
             return QVariant();
-        section = m_proxyToSource.at(section);
+        section = m_rows.at(section);
     }
     return sourceModel()->headerData(section, orientation, role);
 }
@@ -180,11 +179,6 @@ QVariant AlarmSortModel::readKey(int sourceRow) const
     return sourceModel()->index(sourceRow, m_sortColumn).data(Qt::DisplayRole);
 }
 
-QVariant AlarmSortModel::key(int sourceRow) const
-{
-    return m_keys.at(sourceRow);
-}
-
 void AlarmSortModel::readKeys()
 {
     const int rows = sourceModel() && m_sortColumn >= 0 ? sourceModel()->rowCount() : 0;
@@ -202,38 +196,31 @@ bool AlarmSortModel::before(int a, int b) const
 
 int AlarmSortModel::upperBound(int sourceRow, int skip) const
 {
-    const int count = m_proxyToSource.size() - (skip >= 0 ? 1 : 0);
-    auto at = [&](int i) {
-        return m_proxyToSource.at(skip >= 0 && i >= skip ? i + 1 : i);
-    };
     const bool sorted = m_sortColumn >= 0;
     const QVariant rowKey = sorted ? key(sourceRow) : QVariant();
-    int low = 0;
-    int high = count;
-    while (low < high) {
-        const int middle = low + (high - low) / 2;
-        const int other = at(middle);
-        bool goesBefore;
+    auto goesBefore = [&](int other) {
         if (!sorted)
-            goesBefore = sourceRow < other;
-        else if (m_order == Qt::AscendingOrder)
-            goesBefore = keyLess(rowKey, key(other));
-        else
-            goesBefore = keyLess(key(other), rowKey);
-        if (goesBefore)
-            high = middle;
-        else
-            low = middle + 1;
-    }
-    return low;
+            return sourceRow < other;
+        return m_order == Qt::AscendingOrder ? keyLess(rowKey, key(other)) : keyLess(key(other), rowKey);
+    };
+    // The skipped row, still in its place, counts as the row behind it: so the search runs
+    // over the rows as they are, and the place found is told among the others.
+    const int skipped = skip >= 0 ? m_rows.at(skip) : -1;
+    const int behindSkipped = skip >= 0 && skip + 1 < m_rows.size() ? m_rows.at(skip + 1) : -1;
+    const int place = m_rows.firstWhere([&](int other) {
+        if (other == skipped)
+            return behindSkipped < 0 || goesBefore(behindSkipped);
+        return goesBefore(other);
+    });
+    return skip >= 0 && place > skip ? place - 1 : place;
 }
 
 bool AlarmSortModel::outOfPlace(int proxyRow) const
 {
-    const int sourceRow = m_proxyToSource.at(proxyRow);
-    if (proxyRow > 0 && before(sourceRow, m_proxyToSource.at(proxyRow - 1)))
+    const int sourceRow = m_rows.at(proxyRow);
+    if (proxyRow > 0 && before(sourceRow, m_rows.at(proxyRow - 1)))
         return true;
-    return proxyRow + 1 < m_proxyToSource.size() && before(m_proxyToSource.at(proxyRow + 1), sourceRow);
+    return proxyRow + 1 < m_rows.size() && before(m_rows.at(proxyRow + 1), sourceRow);
 }
 
 void AlarmSortModel::sortRows(QVector<int> &sourceRows) const
@@ -264,6 +251,12 @@ void AlarmSortModel::sortRows(QVector<int> &sourceRows) const
 // not behind the row found there.
 QVector<AlarmSortModel::Block> AlarmSortModel::placeRows(const QVector<int> &sortedRows) const
 {
+    return placeRows(sortedRows, m_rows.size(), [this](int place) { return m_rows.at(place); });
+}
+
+QVector<AlarmSortModel::Block> AlarmSortModel::placeRows(const QVector<int> &sortedRows, int count,
+                                                         const std::function<int(int)> &rowAt) const
+{
     QVector<Block> blocks;
     int low = 0;
     int next = 0;
@@ -271,20 +264,20 @@ QVector<AlarmSortModel::Block> AlarmSortModel::placeRows(const QVector<int> &sor
         Block block;
         const int first = sortedRows.at(next++);
         block.rows.append(first);
-        int high = m_proxyToSource.size() - 1;
+        int high = count - 1;
         while (low <= high) {
             const int middle = (low + high) / 2;
-            if (before(first, m_proxyToSource.at(middle)))
+            if (before(first, rowAt(middle)))
                 high = middle - 1;
             else
                 low = middle + 1;
         }
         block.at = low;
-        if (low >= m_proxyToSource.size()) {
+        if (low >= count) {
             while (next < sortedRows.size())
                 block.rows.append(sortedRows.at(next++));
         } else {
-            const int there = m_proxyToSource.at(low);
+            const int there = rowAt(low);
             while (next < sortedRows.size() && !before(there, sortedRows.at(next)))
                 block.rows.append(sortedRows.at(next++));
         }
@@ -293,36 +286,42 @@ QVector<AlarmSortModel::Block> AlarmSortModel::placeRows(const QVector<int> &sor
     return blocks;
 }
 
+QVector<int> AlarmSortModel::merged(const QVector<int> &staying, const QVector<Block> &blocks)
+{
+    QVector<int> order;
+    order.reserve(staying.size());
+    int taken = 0;
+    for (const Block &block : blocks) {
+        while (taken < block.at)
+            order.append(staying.at(taken++));
+        order += block.rows;
+    }
+    while (taken < staying.size())
+        order.append(staying.at(taken++));
+    return order;
+}
+
 void AlarmSortModel::sortAll(Start start)
 {
     readKeys();
     const int rows = sourceModel() ? sourceModel()->rowCount() : 0;
-    if (start != FromShownOrder || m_proxyToSource.size() != rows || m_sortColumn < 0) {
-        m_proxyToSource.resize(rows);
-        std::iota(m_proxyToSource.begin(), m_proxyToSource.end(), 0);
+    QVector<int> order;
+    if (start == FromShownOrder && m_rows.size() == rows && m_sortColumn >= 0) {
+        order = m_rows.toVector();
+    } else {
+        order.resize(rows);
+        std::iota(order.begin(), order.end(), 0);
     }
     if (m_sortColumn >= 0 && rows > 1) {
         const QVector<QVariant> &keys = m_keys;
         if (m_order == Qt::AscendingOrder)
-            std::stable_sort(m_proxyToSource.begin(), m_proxyToSource.end(),
+            std::stable_sort(order.begin(), order.end(),
                              [&](int a, int b) { return keyLess(keys.at(a), keys.at(b)); });
         else
-            std::stable_sort(m_proxyToSource.begin(), m_proxyToSource.end(),
+            std::stable_sort(order.begin(), order.end(),
                              [&](int a, int b) { return keyLess(keys.at(b), keys.at(a)); });
     }
-    m_sourceToProxyValid = false;
-    rebuildSourceToProxy();
-}
-
-void AlarmSortModel::rebuildSourceToProxy() const
-{
-    if (m_sourceToProxyValid)
-        return;
-    const int sourceRows = sourceModel() ? sourceModel()->rowCount() : 0;
-    m_sourceToProxy.fill(-1, std::max(sourceRows, int(m_proxyToSource.size())));
-    for (int row = 0; row < m_proxyToSource.size(); ++row)
-        m_sourceToProxy[m_proxyToSource.at(row)] = row;
-    m_sourceToProxyValid = true;
+    m_rows.assign(order);
 }
 
 QVector<int> AlarmSortModel::persistentSourceRows() const
@@ -331,7 +330,7 @@ QVector<int> AlarmSortModel::persistentSourceRows() const
     QVector<int> rows;
     rows.reserve(indexes.size());
     for (const QModelIndex &index : indexes)
-        rows.append(index.row() < m_proxyToSource.size() ? m_proxyToSource.at(index.row()) : -1);
+        rows.append(index.row() < m_rows.size() ? m_rows.at(index.row()) : -1);
     return rows;
 }
 
@@ -341,7 +340,7 @@ void AlarmSortModel::remapPersistent(const QVector<int> &sourceRows)
     QModelIndexList to;
     to.reserve(from.size());
     for (int i = 0; i < from.size(); ++i) {
-        const int row = sourceRows.value(i, -1) >= 0 ? m_sourceToProxy.value(sourceRows.at(i), -1) : -1;
+        const int row = m_rows.positionOf(sourceRows.value(i, -1));
         to.append(row < 0 ? QModelIndex() : createIndex(row, from.at(i).column()));
     }
     changePersistentIndexList(from, to);
@@ -380,7 +379,7 @@ void AlarmSortModel::tellRowsChanged()
     if (m_changedLow < 0)
         return;
     const int low = m_changedLow;
-    const int high = std::min(m_changedHigh, int(m_proxyToSource.size()) - 1);
+    const int high = std::min(m_changedHigh, m_rows.size() - 1);
     m_changedLow = -1;
     m_changedHigh = -1;
     if (low <= high)
@@ -389,8 +388,7 @@ void AlarmSortModel::tellRowsChanged()
 
 void AlarmSortModel::reposition(int sourceRow)
 {
-    rebuildSourceToProxy();
-    const int from = m_sourceToProxy.value(sourceRow, -1);
+    const int from = m_rows.positionOf(sourceRow);
     if (from < 0)
         return;
     // A row still in order among its neighbours stays where it is.
@@ -407,13 +405,8 @@ void AlarmSortModel::reposition(int sourceRow)
         tellRowsChanged();
         beginMoveRows(QModelIndex(), from, from, QModelIndex(), to > from ? to + 1 : to);
     }
-    auto begin = m_proxyToSource.begin();
-    if (to > from)
-        std::rotate(begin + from, begin + from + 1, begin + to + 1);
-    else
-        std::rotate(begin + to, begin + from, begin + from + 1);
-    for (int row = low; row <= high; ++row)
-        m_sourceToProxy[m_proxyToSource.at(row)] = row;
+    m_rows.remove(from);
+    m_rows.insert(to, {sourceRow});
     if (!quiet) {
         endMoveRows();
         return;
@@ -424,63 +417,81 @@ void AlarmSortModel::reposition(int sourceRow)
 
 // Several rows changed their keys at once: they leave the order and go back in, each after
 // the rows whose keys equal its own, in one new order.
+// Several rows changed their keys at once: they leave the order and go back in, each after
+// the rows whose keys equal its own, in one new order. Their new places are found among the
+// rows that stay without a copy of those, so that a few rows cost little in a long list.
 void AlarmSortModel::resortRows(const QVector<int> &sourceRows)
 {
-    rebuildSourceToProxy();
-    QVector<char> moving(m_sourceToProxy.size(), 0);
-    QVector<int> rows;
-    rows.reserve(sourceRows.size());
+    using Place = QPair<int, int>; // place shown, source row
+    QVector<Place> leaving;
+    leaving.reserve(sourceRows.size());
     for (int sourceRow : sourceRows) {
-        if (m_sourceToProxy.value(sourceRow, -1) >= 0 && !moving.at(sourceRow)) {
-            moving[sourceRow] = 1;
-            rows.append(sourceRow);
-        }
+        const int place = m_rows.positionOf(sourceRow);
+        if (place >= 0)
+            leaving.append({place, sourceRow});
     }
-    QVector<int> staying;
-    staying.reserve(m_proxyToSource.size() - rows.size());
-    for (int sourceRow : qAsConst(m_proxyToSource)) {
-        if (!moving.at(sourceRow))
-            staying.append(sourceRow);
+    std::sort(leaving.begin(), leaving.end());
+    leaving.erase(std::unique(leaving.begin(), leaving.end()), leaving.end());
+    const int moving = leaving.size();
+    // The rows that stay, told by their places among themselves: before the j-th leaving
+    // row stay its place less j rows.
+    QVector<int> stayingBefore(moving);
+    QVector<int> rows(moving);
+    for (int j = 0; j < moving; ++j) {
+        stayingBefore[j] = leaving.at(j).first - j;
+        rows[j] = leaving.at(j).second;
     }
+    const auto stayingAt = [&](int rank) {
+        const int passed =
+            int(std::upper_bound(stayingBefore.begin(), stayingBefore.end(), rank) - stayingBefore.begin());
+        return m_rows.at(rank + passed);
+    };
     sortRows(rows);
-    // The places are found among the staying rows.
-    m_proxyToSource.swap(staying);
-    const QVector<Block> blocks = placeRows(rows);
-    m_proxyToSource.swap(staying);
-    QVector<int> merged;
-    merged.reserve(staying.size() + rows.size());
-    int taken = 0;
+    const QVector<Block> blocks = placeRows(rows, m_rows.size() - moving, stayingAt);
+    QVector<Place> arriving;
+    arriving.reserve(moving);
     for (const Block &block : blocks) {
-        while (taken < block.at)
-            merged.append(staying.at(taken++));
-        merged += block.rows;
+        for (int sourceRow : block.rows)
+            arriving.append({block.at + arriving.size(), sourceRow});
     }
-    while (taken < staying.size())
-        merged.append(staying.at(taken++));
-    showOrder(std::move(merged));
-}
-
-void AlarmSortModel::showOrder(QVector<int> order)
-{
-    rebuildSourceToProxy();
-    const int rows = m_proxyToSource.size();
-    int low = 0;
-    while (low < rows && order.at(low) == m_proxyToSource.at(low))
-        ++low;
-    if (low == rows)
+    // The rows shown change from the first place where the two orders differ to the last:
+    // outside, both hold the same staying rows and the same rows back in the same places.
+    int first = 0;
+    while (first < moving && leaving.at(first) == arriving.at(first))
+        ++first;
+    if (first == moving)
         return;
-    int high = rows - 1;
-    while (order.at(high) == m_proxyToSource.at(high))
-        --high;
+    int last = moving - 1;
+    while (leaving.at(last) == arriving.at(last))
+        --last;
+    const int low = std::min(leaving.at(first).first, arriving.at(first).first);
+    const int high = std::max(leaving.at(last).first, arriving.at(last).first);
+
     const bool quiet = quietReorderKeepsPersistent(low, high);
     if (!quiet) {
         tellRowsChanged();
         emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     }
     const QVector<int> saved = persistentSourceRows();
-    m_proxyToSource = std::move(order);
-    for (int row = low; row <= high; ++row)
-        m_sourceToProxy[m_proxyToSource.at(row)] = row;
+    // Many rows at once: one flat copy costs less than taking each out and putting it back.
+    if (moving > m_rows.size() / 64) {
+        const QVector<int> shown = m_rows.toVector();
+        QVector<int> staying;
+        staying.reserve(shown.size() - moving);
+        int next = 0;
+        for (int place = 0; place < shown.size(); ++place) {
+            if (next < moving && leaving.at(next).first == place)
+                ++next;
+            else
+                staying.append(shown.at(place));
+        }
+        m_rows.assign(merged(staying, blocks));
+    } else {
+        for (int j = moving - 1; j >= 0; --j)
+            m_rows.remove(leaving.at(j).first);
+        for (const Place &place : qAsConst(arriving))
+            m_rows.insert(place.first, {place.second});
+    }
     remapPersistent(saved);
     if (quiet)
         emitRowsChanged(low, high);
@@ -511,10 +522,9 @@ void AlarmSortModel::onDataChanged(const QModelIndex &topLeft, const QModelIndex
     }
     if (m_oneStep)
         return; // the new layout repaints every row
-    rebuildSourceToProxy();
-    moving.erase(std::remove_if(moving.begin(), moving.end(),
-                                [this](int row) { return m_sourceToProxy.value(row, -1) < 0; }),
-                 moving.end());
+    moving.erase(
+        std::remove_if(moving.begin(), moving.end(), [this](int row) { return !m_rows.contains(row); }),
+        moving.end());
     if (moving.size() == 1) {
         reposition(moving.first());
     } else if (moving.size() > 1) {
@@ -522,15 +532,14 @@ void AlarmSortModel::onDataChanged(const QModelIndex &topLeft, const QModelIndex
         // otherwise all of them leave the order and go back in, in one new order.
         bool anyOutOfPlace = false;
         for (int row : qAsConst(moving))
-            anyOutOfPlace = anyOutOfPlace || outOfPlace(m_sourceToProxy.at(row));
+            anyOutOfPlace = anyOutOfPlace || outOfPlace(m_rows.positionOf(row));
         if (anyOutOfPlace)
             resortRows(moving);
     }
-    rebuildSourceToProxy();
     int low = -1;
     int high = -1;
     for (int row = first; row <= last; ++row) {
-        const int proxyRow = m_sourceToProxy.value(row, -1);
+        const int proxyRow = m_rows.positionOf(row);
         if (proxyRow < 0)
             continue;
         low = low < 0 ? proxyRow : std::min(low, proxyRow);
@@ -550,13 +559,7 @@ void AlarmSortModel::onRowsInserted(const QModelIndex &parent, int first, int la
         for (int row = first; row <= last; ++row)
             m_keys[row] = readKey(row);
     }
-    if (first < sourceModel()->rowCount() - count) {
-        for (int &sourceRow : m_proxyToSource) {
-            if (sourceRow >= first)
-                sourceRow += count;
-        }
-    }
-    m_sourceToProxyValid = false;
+    m_rows.sourceRowsInserted(first, count);
     if (m_oneStep) {
         for (int &sourceRow : m_waiting) {
             if (sourceRow >= first)
@@ -575,9 +578,7 @@ void AlarmSortModel::onRowsInserted(const QModelIndex &parent, int first, int la
     for (int i = blocks.size() - 1; i >= 0; --i) {
         const Block &block = blocks.at(i);
         beginInsertRows(QModelIndex(), block.at, block.at + block.rows.size() - 1);
-        m_proxyToSource.insert(block.at, block.rows.size(), 0);
-        std::copy(block.rows.begin(), block.rows.end(), m_proxyToSource.begin() + block.at);
-        m_sourceToProxyValid = false;
+        m_rows.insert(block.at, block.rows);
         endInsertRows();
     }
 }
@@ -586,10 +587,9 @@ void AlarmSortModel::onRowsAboutToBeRemoved(const QModelIndex &parent, int first
 {
     if (parent.isValid() || m_oneStep)
         return;
-    rebuildSourceToProxy();
     QVector<int> proxyRows;
     for (int row = first; row <= last; ++row) {
-        const int proxyRow = m_sourceToProxy.value(row, -1);
+        const int proxyRow = m_rows.positionOf(row);
         if (proxyRow >= 0)
             proxyRows.append(proxyRow);
     }
@@ -602,8 +602,7 @@ void AlarmSortModel::onRowsAboutToBeRemoved(const QModelIndex &parent, int first
         while (start > 0 && proxyRows.at(start - 1) == proxyRows.at(start) - 1)
             --start;
         beginRemoveRows(QModelIndex(), proxyRows.at(start), proxyRows.at(end));
-        m_proxyToSource.remove(proxyRows.at(start), end - start + 1);
-        m_sourceToProxyValid = false;
+        m_rows.remove(proxyRows.at(start), end - start + 1);
         endRemoveRows();
         end = start - 1;
     }
@@ -614,21 +613,17 @@ void AlarmSortModel::onRowsRemoved(const QModelIndex &parent, int first, int las
     if (parent.isValid())
         return;
     const int count = last - first + 1;
-    auto renumber = [first, last, count](QVector<int> &rows) {
-        // Taken rows leave quietly here inside a one-step change; otherwise they are gone already.
-        rows.erase(std::remove_if(rows.begin(), rows.end(),
-                                  [first, last](int row) { return row >= first && row <= last; }),
-                   rows.end());
-        for (int &sourceRow : rows) {
-            if (sourceRow > last)
-                sourceRow -= count;
-        }
-    };
-    renumber(m_proxyToSource);
-    renumber(m_waiting);
+    // Taken rows leave quietly here inside a one-step change; otherwise they are gone already.
+    m_rows.sourceRowsRemoved(first, count);
+    m_waiting.erase(std::remove_if(m_waiting.begin(), m_waiting.end(),
+                                   [first, last](int row) { return row >= first && row <= last; }),
+                    m_waiting.end());
+    for (int &sourceRow : m_waiting) {
+        if (sourceRow > last)
+            sourceRow -= count;
+    }
     if (m_sortColumn >= 0)
         m_keys.remove(first, count);
-    m_sourceToProxyValid = false;
 }
 
 void AlarmSortModel::changeSourceInOneStep(const std::function<void()> &change)
@@ -646,20 +641,8 @@ void AlarmSortModel::changeSourceInOneStep(const std::function<void()> &change)
     m_oneStep = false;
     sortRows(m_waiting);
     const QVector<Block> blocks = placeRows(m_waiting);
-    QVector<int> merged;
-    merged.reserve(m_proxyToSource.size() + m_waiting.size());
     m_waiting.clear();
-    int taken = 0;
-    for (const Block &block : blocks) {
-        while (taken < block.at)
-            merged.append(m_proxyToSource.at(taken++));
-        merged += block.rows;
-    }
-    while (taken < m_proxyToSource.size())
-        merged.append(m_proxyToSource.at(taken++));
-    m_proxyToSource = merged;
-    m_sourceToProxyValid = false;
-    rebuildSourceToProxy();
+    m_rows.assign(merged(m_rows.toVector(), blocks));
     restoreLayout();
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }

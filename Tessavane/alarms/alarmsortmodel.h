@@ -1,5 +1,7 @@
 #pragma once
 
+#include "roworder.h"
+
 #include <QAbstractProxyModel>
 #include <QVector>
 
@@ -9,7 +11,8 @@
 // column and keeps them sorted while the list lives: a changed row is found through a
 // mapping and moved by binary search, an inserted row is put in its place the same way,
 // so one change among many alarms costs the views a repaint of the rows it passed, not a
-// new layout of every row.
+// new layout of every row, and costs this model work for the rows that move, not for the
+// rows they pass (the order is a `RowOrder`).
 // Only a sort request, a layout change or a reset of the source sorts every row again.
 //
 // The order follows the sort proxies of Qt: the first sort is stable (equal keys keep
@@ -51,7 +54,8 @@ private:
     // The order of two source rows: true when row `a` goes before row `b`.
     bool before(int a, int b) const;
     bool keyLess(const QVariant &left, const QVariant &right) const;
-    QVariant key(int sourceRow) const;     // from the cache of keys
+    // From the cache of keys, uncopied: the searches compare many.
+    const QVariant &key(int sourceRow) const { return m_keys.at(sourceRow); }
     QVariant readKey(int sourceRow) const; // from the source
     void readKeys();
     // Where a row with this key goes among the sorted rows, leaving out proxy row `skip`:
@@ -66,20 +70,21 @@ private:
         int at = 0; // place among the rows there now
         QVector<int> rows;
     };
+    // Among the rows shown, or among `count` rows told by `rowAt` (place -> source row).
     QVector<Block> placeRows(const QVector<int> &sortedRows) const;
+    QVector<Block> placeRows(const QVector<int> &sortedRows, int count,
+                             const std::function<int(int)> &rowAt) const;
+    // The rows that stay with the blocks put in at their places.
+    static QVector<int> merged(const QVector<int> &staying, const QVector<Block> &blocks);
     enum Start
     {
         FromSourceOrder,
         FromShownOrder
     };
-    // Stable, into m_proxyToSource, starting from the source order or the order shown;
-    // reads every key again and rebuilds m_sourceToProxy.
+    // Stable, starting from the source order or the order shown; reads every key again.
     void sortAll(Start start = FromSourceOrder);
-    void rebuildSourceToProxy() const;
     void reposition(int sourceRow);
     void resortRows(const QVector<int> &sourceRows);
-    // The same rows in a new order, told as quietly as the persistent indexes allow.
-    void showOrder(QVector<int> order);
     bool quietReorderKeepsPersistent(int low, int high) const;
     void emitRowsChanged(int low, int high);
     // Rows changed places since the last word to the views; -1 when none.
@@ -99,12 +104,11 @@ private:
     void onAboutToReset();
     void onReset();
 
-    QVector<int> m_proxyToSource;
+    // Source rows in the order shown.
+    RowOrder m_rows;
     // The sort key of each source row, kept with the rows: comparisons read no cells, and
     // a change tells which rows changed their keys.
     QVector<QVariant> m_keys;
-    mutable QVector<int> m_sourceToProxy;
-    mutable bool m_sourceToProxyValid = true;
     int m_sortColumn = -1;
     Qt::SortOrder m_order = Qt::AscendingOrder;
     QVector<QMetaObject::Connection> m_connections;

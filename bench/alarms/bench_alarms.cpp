@@ -13,6 +13,9 @@
 //           sorting QSortFilterProxyModel per view, in plain QTreeViews with the view settings
 //           of our lists (uniform row heights, the column widths they end up with, font,
 //           alternating rows, selection mode, viewport size)
+//   churn:  N alarms (100 and 1 000) spread over 100 000 turn between triggered and
+//           acknowledged at every list; sorted by state, each goes from among the triggered
+//           rows to the bottom and back. The floor is that of a change, with N changes
 //   equal:  the server sends the list again unchanged, against one change among as many
 //   memcmp: a second floor, what every list costs whatever is done with it: one comparison of
 //           the frame's bytes with the last frame's, as a bare memcmp
@@ -462,6 +465,16 @@ struct PlainSortedClient
         settle();
     }
 
+    // The cells a list changes when this alarm's state changes, set as a plain model takes them.
+    void set(int row, const AlarmLog &a)
+    {
+        QStandardItem *stateItem = model.item(row, AAC_State);
+        stateItem->setBackground(ActiveAlarmModelManager::stateToColor(a.state));
+        stateItem->setText(ActiveAlarmModelManager::stateToString(a.state));
+        model.item(row, AAC_Acknowledger)->setText(a.acknowledger);
+        model.item(row, AAC_AckMessage)->setText(a.ackMessage);
+    }
+
     // True when every view lays its rows out as the client's lists do.
     bool matches(const ListViewSettings &settings) const
     {
@@ -574,12 +587,7 @@ void BM_PlainOneChange(benchmark::State &state)
     bool acked = false;
     // As for ours: the changed row in sight, at the bottom of both lists.
     auto change = [&c, &lists](bool ack) {
-        const AlarmLog &a = ack ? lists.acknowledged.at(lists.changed) : lists.triggered.at(lists.changed);
-        QStandardItem *stateItem = c.model.item(lists.changed, AAC_State);
-        stateItem->setBackground(ActiveAlarmModelManager::stateToColor(a.state));
-        stateItem->setText(ActiveAlarmModelManager::stateToString(a.state));
-        c.model.item(lists.changed, AAC_Acknowledger)->setText(a.acknowledger);
-        c.model.item(lists.changed, AAC_AckMessage)->setText(a.ackMessage);
+        c.set(lists.changed, ack ? lists.acknowledged.at(lists.changed) : lists.triggered.at(lists.changed));
     };
     change(true);
     settle();
@@ -595,6 +603,83 @@ void BM_PlainOneChange(benchmark::State &state)
         acked = !acked;
         const CpuMark start;
         change(acked);
+        settle();
+        const CpuSpent spent = CpuSpent::since(start);
+        guiSeconds += spent.process - spent.others;
+        otherSeconds += spent.others;
+        state.SetIterationTime(spent.process);
+    }
+    countPaints(state, c.painted.paints - paintsBefore, c.painted.area - areaBefore);
+    countThreads(state, guiSeconds, otherSeconds);
+    state.SetItemsProcessed(state.iterations());
+}
+
+// The lists of a churn among N alarms: `changes` of them, spread over the triggered rows, are
+// acknowledged in the one and triggered in the other.
+struct ChurnLists
+{
+    QList<AlarmLog> triggered;
+    QList<AlarmLog> acknowledged;
+    QVector<int> changed;
+
+    ChurnLists(int count, int changes)
+        : triggered(Plant::list(count))
+        , acknowledged(triggered)
+    {
+        for (int i = 0; i < changes; ++i) {
+            changed.append(int(qint64(i) * (count - 10) / changes));
+            acknowledged[changed.last()] = Plant::log(changed.last(), AlarmAcknowledged);
+        }
+    }
+};
+
+void BM_StormChurn(benchmark::State &state)
+{
+    Client &c = client();
+    const ChurnLists lists(MaxAlarms, int(state.range(0)));
+    const QByteArray triggered = Plant::frame(lists.triggered);
+    const QByteArray acknowledged = Plant::frame(lists.acknowledged);
+    c.clear();
+    c.deliver(triggered);
+    c.deliver(acknowledged);
+    bool acked = true;
+    const int paintsBefore = c.painted.paints;
+    const qint64 areaBefore = c.painted.area;
+    c.restartMeters();
+    for (auto _ : state) {
+        acked = !acked;
+        state.SetIterationTime(c.deliver(acked ? acknowledged : triggered));
+    }
+    countPaints(state, c.painted.paints - paintsBefore, c.painted.area - areaBefore);
+    countThreads(state, c.guiSeconds, c.otherSeconds);
+    state.SetItemsProcessed(state.iterations());
+    c.clear();
+}
+
+void BM_PlainChurn(benchmark::State &state)
+{
+    const ChurnLists lists(MaxAlarms, int(state.range(0)));
+    const ListViewSettings &settings = clientViewSettings(MaxAlarms);
+    PlainSortedClient c(lists.triggered, settings);
+    if (!c.matches(settings)) {
+        state.SkipWithError("the plain views do not lay out as the client's lists");
+        return;
+    }
+    auto change = [&c, &lists](const QList<AlarmLog> &alarms) {
+        for (int row : lists.changed)
+            c.set(row, alarms.at(row));
+    };
+    change(lists.acknowledged);
+    settle();
+    bool acked = true;
+    const int paintsBefore = c.painted.paints;
+    const qint64 areaBefore = c.painted.area;
+    double guiSeconds = 0;
+    double otherSeconds = 0;
+    for (auto _ : state) {
+        acked = !acked;
+        const CpuMark start;
+        change(acked ? lists.acknowledged : lists.triggered);
         settle();
         const CpuSpent spent = CpuSpent::since(start);
         guiSeconds += spent.process - spent.others;
@@ -668,6 +753,17 @@ BENCHMARK(BM_StormOneChange)->Apply(perList);
 BENCHMARK(BM_StormEqualList)->Apply(perList);
 BENCHMARK(BM_PlainOneChange)->Apply(perList);
 BENCHMARK(BM_FrameMemcmp)->Apply(perList);
+// Churn figures: an even number of lists per round, so that rows go both ways as often.
+void perChurn(benchmark::internal::Benchmark *b)
+{
+    b->Arg(100)->Arg(1000)->UseManualTime()->Unit(benchmark::kMillisecond);
+    if (qEnvironmentVariableIsSet("ALARM_PROFILE"))
+        b->Iterations(400);
+    else
+        b->Iterations(8)->Repetitions(3)->ReportAggregatesOnly(true);
+}
+BENCHMARK(BM_StormChurn)->Apply(perChurn);
+BENCHMARK(BM_PlainChurn)->Apply(perChurn);
 
 // Time of `slower` over time of `faster` from their rates; 0 when one is missing.
 double rateRatio(const tvbench::RatioReporter &reporter, const char *faster, const char *slower)
@@ -699,6 +795,10 @@ int main(int argc, char **argv)
     reporter.printRatio("fill 100 000 alarms", "BM_PlainFill/100000", "BM_StormFill/100000",
                         "items_per_second");
     reporter.printRatio("one change among 100 000", "BM_PlainOneChange/100000", "BM_StormOneChange/100000",
+                        "items_per_second");
+    reporter.printRatio("churn of 100 among 100 000", "BM_PlainChurn/100", "BM_StormChurn/100",
+                        "items_per_second");
+    reporter.printRatio("churn of 1 000 among 100 000", "BM_PlainChurn/1000", "BM_StormChurn/1000",
                         "items_per_second");
     // Time per list grows with the list: ten times the alarms, at most twelve times the time.
     const double per1k = reporter.rate("BM_StormFill/1000", "items_per_second");

@@ -3,6 +3,8 @@
 
 #include <QAbstractItemModelTester>
 #include <QItemSelectionModel>
+#include <QRandomGenerator>
+#include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QTreeView>
 
@@ -106,6 +108,8 @@ private slots:
     void sortColumnAndOrderChange();
     void sortChangeKeepsShownOrderOfTies_data();
     void sortChangeKeepsShownOrderOfTies();
+    void churnKeepsTheOrderOfTheSortProxy_data();
+    void churnKeepsTheOrderOfTheSortProxy();
 };
 
 void TstAlarmSortModel::keepsTheOrderOfTheSortProxy_data()
@@ -385,6 +389,225 @@ void TstAlarmSortModel::sortChangeKeepsShownOrderOfTies()
     QCOMPARE(names(sorted), shown);
     for (int r = 0; r < sorted.rowCount(); ++r)
         QCOMPARE(sorted.mapFromSource(sorted.mapToSource(sorted.index(r, 1))).row(), r);
+}
+
+namespace {
+enum class Churn
+{
+    OneRowAtATime, // each change told on its own
+    RowsAtOnce,    // a run of neighbouring rows changed quietly, told in one notice
+    Mixed          // those, and rows coming and going, singly and in runs
+};
+
+// A table of alarms under churn, seen through the sorting model and through Qt's sort proxy,
+// each with the operator's current row and selection.
+class ChurnedTable
+{
+public:
+    ChurnedTable(quint32 seed, int rows, int keys, Qt::SortOrder order)
+        : m_random(seed)
+        , m_keys(keys)
+    {
+        for (int i = 0; i < rows; ++i)
+            m_table.appendRow(row(randomKey(), newName()));
+        sorted.setSourceModel(&m_table);
+        sorted.sort(0, order);
+        reference.setSourceModel(&m_table);
+        reference.sort(0, order);
+    }
+
+    // The same rows current and selected in both.
+    void select(int firstRow, int lastRow)
+    {
+        for (QAbstractItemModel *model :
+             {static_cast<QAbstractItemModel *>(&sorted), static_cast<QAbstractItemModel *>(&reference)}) {
+            QItemSelectionModel &selection = model == &sorted ? sortedSelection : referenceSelection;
+            const QModelIndex first = sourceIndexOf(model, m_table.index(firstRow, 0));
+            selection.setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+            for (int r = firstRow; r <= lastRow; ++r)
+                selection.select(sourceIndexOf(model, m_table.index(r, 0)),
+                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+    }
+
+    void churn(Churn kind, int changes)
+    {
+        for (int i = 0; i < changes; ++i) {
+            const int pick = kind == Churn::Mixed           ? m_random.bounded(6)
+                             : kind == Churn::OneRowAtATime ? 0
+                                                            : 1;
+            switch (pick) {
+            case 0:
+                m_table.item(m_random.bounded(m_table.rowCount()), 0)->setText(randomKey());
+                break;
+            case 1:
+                changeRun(1 + m_random.bounded(std::min(300, m_table.rowCount())));
+                break;
+            case 2:
+                m_table.insertRow(m_random.bounded(m_table.rowCount() + 1), row(randomKey(), newName()));
+                break;
+            case 3:
+                insertRun(2 + m_random.bounded(200));
+                break;
+            default:
+                removeUnselected(1 + m_random.bounded(pick == 4 ? 1 : 150));
+                break;
+            }
+        }
+    }
+
+    QString shownDifference() const
+    {
+        if (sorted.rowCount() != reference.rowCount())
+            return QStringLiteral("%1 rows instead of %2").arg(sorted.rowCount()).arg(reference.rowCount());
+        for (int r = 0; r < sorted.rowCount(); ++r) {
+            const QString name = sorted.index(r, 1).data().toString();
+            if (name != reference.index(r, 1).data().toString())
+                return QStringLiteral("row %1: %2 instead of %3")
+                    .arg(r)
+                    .arg(name, reference.index(r, 1).data().toString());
+            if (sorted.mapFromSource(sorted.mapToSource(sorted.index(r, 1))).row() != r)
+                return QStringLiteral("row %1 maps to another row").arg(r);
+        }
+        if (nameOf(sortedSelection.currentIndex()) != nameOf(referenceSelection.currentIndex()))
+            return QStringLiteral("current %1 instead of %2")
+                .arg(nameOf(sortedSelection.currentIndex()), nameOf(referenceSelection.currentIndex()));
+        if (selectedNames(sortedSelection) != selectedNames(referenceSelection))
+            return QStringLiteral("selected %1 instead of %2")
+                .arg(selectedNames(sortedSelection).join(','), selectedNames(referenceSelection).join(','));
+        return QString();
+    }
+
+    AlarmSortModel sorted;
+    QSortFilterProxyModel reference;
+    QItemSelectionModel sortedSelection{&sorted};
+    QItemSelectionModel referenceSelection{&reference};
+
+private:
+    static QModelIndex sourceIndexOf(QAbstractItemModel *model, const QModelIndex &source)
+    {
+        return static_cast<QAbstractProxyModel *>(model)->mapFromSource(source);
+    }
+    static QString nameOf(const QModelIndex &index)
+    {
+        return index.sibling(index.row(), 1).data().toString();
+    }
+    static QStringList selectedNames(const QItemSelectionModel &selection)
+    {
+        QStringList names;
+        for (const QModelIndex &index : selection.selectedRows(1))
+            names.append(index.data().toString());
+        names.sort();
+        return names;
+    }
+
+    QString randomKey()
+    {
+        return QStringLiteral("k%1").arg(m_random.bounded(m_keys), 4, 10, QLatin1Char('0'));
+    }
+    QString newName() { return QStringLiteral("r%1").arg(m_named++); }
+
+    // Every key of the run changes, as the live table tells a list's changes: quietly, then
+    // one notice over the run.
+    void changeRun(int count)
+    {
+        const int first = m_random.bounded(m_table.rowCount() - count + 1);
+        {
+            const QSignalBlocker quiet(&m_table);
+            for (int r = first; r < first + count; ++r) {
+                QStandardItem *item = m_table.item(r, 0);
+                QString key = randomKey();
+                while (m_keys > 1 && key == item->text())
+                    key = randomKey();
+                item->setText(key);
+            }
+        }
+        emit m_table.dataChanged(m_table.index(first, 0), m_table.index(first + count - 1, 0));
+    }
+
+    void insertRun(int count)
+    {
+        const int first = m_random.bounded(m_table.rowCount() + 1);
+        m_table.insertRows(first, count);
+        {
+            const QSignalBlocker quiet(&m_table);
+            for (int r = first; r < first + count; ++r) {
+                m_table.setItem(r, 0, new QStandardItem(randomKey()));
+                m_table.setItem(r, 1, new QStandardItem(newName()));
+            }
+        }
+        emit m_table.dataChanged(m_table.index(first, 0), m_table.index(first + count - 1, 1));
+    }
+
+    // Rows the operator has not selected go; the views' answer to a selected row leaving is
+    // not what is compared here.
+    void removeUnselected(int count)
+    {
+        count = std::min(count, m_table.rowCount() / 2);
+        const int first = m_random.bounded(m_table.rowCount() - count + 1);
+        const QModelIndexList held = sortedSelection.selectedRows(0) << sortedSelection.currentIndex();
+        for (const QModelIndex &index : held) {
+            const int sourceRow = sorted.mapToSource(index).row();
+            if (sourceRow >= first && sourceRow < first + count)
+                return;
+        }
+        m_table.removeRows(first, count);
+    }
+
+    QRandomGenerator m_random;
+    int m_keys;
+    int m_named = 0;
+    QStandardItemModel m_table{0, 2};
+};
+} // namespace
+
+Q_DECLARE_METATYPE(Churn)
+
+void TstAlarmSortModel::churnKeepsTheOrderOfTheSortProxy_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("keys"); // few keys: many ties, rows moving far
+    QTest::addColumn<Qt::SortOrder>("order");
+    QTest::addColumn<Churn>("kind");
+    QTest::addColumn<int>("changes");  // per pass
+    QTest::addColumn<int>("selected"); // rows selected
+    const auto up = Qt::AscendingOrder;
+    const auto down = Qt::DescendingOrder;
+    QTest::newRow("one row at a time, few keys") << 1u << 3000 << 3 << up << Churn::OneRowAtATime << 60 << 1;
+    QTest::newRow("one row at a time, many keys")
+        << 2u << 3000 << 800 << down << Churn::OneRowAtATime << 60 << 1;
+    QTest::newRow("one row at a time, a selection of several")
+        << 3u << 2000 << 4 << up << Churn::OneRowAtATime << 40 << 3;
+    QTest::newRow("rows at once") << 4u << 3000 << 4 << down << Churn::RowsAtOnce << 6 << 1;
+    QTest::newRow("rows at once, a selection of several")
+        << 5u << 2000 << 50 << up << Churn::RowsAtOnce << 6 << 3;
+    QTest::newRow("rows coming and going") << 6u << 2500 << 5 << up << Churn::Mixed << 12 << 1;
+    QTest::newRow("rows coming and going, descending")
+        << 7u << 2500 << 300 << down << Churn::Mixed << 12 << 2;
+}
+
+// At plant size the lists churn: many alarms change state, come and go, again and again.
+// Whatever way the changes arrive, the rows show in the order of Qt's sort proxy after every
+// pass, and the current row and selection stay on the same alarms.
+void TstAlarmSortModel::churnKeepsTheOrderOfTheSortProxy()
+{
+    QFETCH(quint32, seed);
+    QFETCH(int, rows);
+    QFETCH(int, keys);
+    QFETCH(Qt::SortOrder, order);
+    QFETCH(Churn, kind);
+    QFETCH(int, changes);
+    QFETCH(int, selected);
+    ChurnedTable table(seed, rows, keys, order);
+    table.select(rows / 3, rows / 3 + selected - 1);
+    QCOMPARE(table.shownDifference(), QString());
+    for (int pass = 0; pass < 40; ++pass) {
+        table.churn(kind, changes);
+        QVERIFY2(table.shownDifference().isEmpty(),
+                 qPrintable(QStringLiteral("pass %1: %2").arg(pass).arg(table.shownDifference())));
+    }
+    QCoreApplication::processEvents(); // the rows told changed reach nobody but the views
 }
 
 QTEST_MAIN(TstAlarmSortModel)
