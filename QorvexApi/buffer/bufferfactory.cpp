@@ -5,6 +5,9 @@
 
 #include <QtEndian>
 
+#include <algorithm>
+#include <cstring>
+
 namespace vorn {
 namespace core {
 namespace buffer {
@@ -77,6 +80,18 @@ int BufferFactory::lastIndexOf(const AbstractDataBuffer &b, int from, int to, ch
             return i;
     }
     return -1;
+}
+
+int BufferFactory::equalLead(const char *a, const char *b, int length, int known)
+{
+    int at = std::min(std::max(known, 0), length);
+    for (int block : {4096, 64}) {
+        while (at + block <= length && std::memcmp(a + at, b + at, size_t(block)) == 0)
+            at += block;
+    }
+    while (at < length && a[at] == b[at])
+        ++at;
+    return at;
 }
 
 int BufferFactory::indexOf(const AbstractDataBuffer &b, int from, int to, char value)

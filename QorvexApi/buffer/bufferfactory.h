@@ -22,6 +22,9 @@ public:
     static int firstIndexOf(const AbstractDataBuffer &b, int from, int to, char value);
     static int lastIndexOf(const AbstractDataBuffer &b, int from, int to, char value);
     static int indexOf(const AbstractDataBuffer &b, int from, int to, char value);
+    // How many bytes from the start of both are equal, at most `length`, the first `known`
+    // of them known to be: large blocks first, as plain comparisons of memory.
+    static int equalLead(const char *a, const char *b, int length, int known = 0);
 
     static short swapShort(short value);
     static int swapInt(int value);

@@ -4,6 +4,7 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cstdio>
 
 using vorn::core::buffer::BufferFactory;
@@ -27,6 +28,8 @@ Message::Message(const Message &other)
     , mName(other.mName)
     , mSerialised(other.mSerialised)
     , mBuffer(BufferFactory::copiedBuffer(*other.mBuffer))
+    , mKnownLeadFrame(other.mKnownLeadFrame)
+    , mKnownLeadBytes(other.mKnownLeadBytes)
 {}
 
 Message &Message::operator=(const Message &other)
@@ -42,15 +45,13 @@ Message &Message::operator=(const Message &other)
     mPeriodic = other.mPeriodic;
     mName = other.mName;
     mSerialised = other.mSerialised;
-    delete mBuffer;
-    mBuffer = BufferFactory::copiedBuffer(*other.mBuffer);
+    mBuffer.reset(BufferFactory::copiedBuffer(*other.mBuffer));
+    mKnownLeadFrame = other.mKnownLeadFrame;
+    mKnownLeadBytes = other.mKnownLeadBytes;
     return *this;
 }
 
-Message::~Message()
-{
-    delete mBuffer;
-}
+Message::~Message() = default;
 
 std::string Message::toString() const
 {
@@ -98,6 +99,8 @@ void Message::writeMessage()
 {
     if (mSerialised)
         return;
+    // The parameters are written anew: what was known of the received ones is not.
+    setKnownLead({}, 0);
     mBuffer->clearWriteFailed();
     mBuffer->setIndex(0, 0);
     mBuffer->writeByte(StartOfMessageCell);
@@ -155,25 +158,33 @@ void Message::setBuffer(const char *data, int size)
     mBuffer->setIndex(0, 0);
     if (size > 0)
         mBuffer->writeBytes(data, size);
+    setKnownLead({}, 0);
     readHeader();
     mSerialised = true;
 }
 
-void Message::setBuffer(std::unique_ptr<core::buffer::AbstractDataBuffer> frame)
+void Message::setBuffer(std::shared_ptr<core::buffer::AbstractDataBuffer> frame)
 {
-    delete mBuffer;
-    mBuffer = frame.release();
+    mBuffer = std::move(frame);
     mBuffer->clearWriteFailed();
+    setKnownLead({}, 0);
     readHeader();
     mSerialised = true;
 }
 
-std::unique_ptr<core::buffer::AbstractDataBuffer> Message::takeBuffer()
+std::shared_ptr<core::buffer::AbstractDataBuffer> Message::takeBuffer()
 {
-    std::unique_ptr<core::buffer::AbstractDataBuffer> taken(mBuffer);
-    mBuffer = BufferFactory::newBuffer(SizeOfAllFrame);
+    std::shared_ptr<core::buffer::AbstractDataBuffer> taken(BufferFactory::newBuffer(SizeOfAllFrame));
+    taken.swap(mBuffer);
     mSerialised = false;
+    setKnownLead({}, 0);
     return taken;
+}
+
+void Message::setKnownLead(std::weak_ptr<const core::buffer::AbstractDataBuffer> frame, int bytes)
+{
+    mKnownLeadFrame = std::move(frame);
+    mKnownLeadBytes = std::max(bytes, 0);
 }
 
 void Message::readHeader()

@@ -67,7 +67,7 @@ public:
     void setBuffer(const char *data, int size);
     // The same for frame bytes already in a buffer of their own (from index 0 to its writer
     // index), which the message takes over instead of copying them.
-    void setBuffer(std::unique_ptr<core::buffer::AbstractDataBuffer> frame);
+    void setBuffer(std::shared_ptr<core::buffer::AbstractDataBuffer> frame);
     // Decodes the header again, then the parameters.
     void readMessage();
     // The frame's buffer with its reader at the first parameter, for a decoder
@@ -76,8 +76,21 @@ public:
     std::string toBytes();
 
     // Hands the frame's storage to the caller and leaves the message an empty one: a
-    // receiver that keeps a large frame takes it without copying it.
-    std::unique_ptr<core::buffer::AbstractDataBuffer> takeBuffer();
+    // receiver that keeps a large frame takes it without copying it. The parser that cut
+    // the frame may look at its bytes later (never change them), while the caller keeps it.
+    std::shared_ptr<core::buffer::AbstractDataBuffer> takeBuffer();
+
+    // What the parser found as the frame came in: its parameter bytes begin with
+    // `knownLeadBytes()` bytes equal to those of the frame `knownLeadFrame()` (the last
+    // frame of the same id it cut, when someone still kept it; null when none was compared).
+    // The bytes counted are known equal, never more; the frame may be gone by the time it
+    // is asked, which a null lock tells.
+    const std::weak_ptr<const core::buffer::AbstractDataBuffer> &knownLeadFrame() const
+    {
+        return mKnownLeadFrame;
+    }
+    int knownLeadBytes() const { return mKnownLeadBytes; }
+    void setKnownLead(std::weak_ptr<const core::buffer::AbstractDataBuffer> frame, int bytes);
 
     bool isSerialised() const { return mSerialised; }
     // writeMessage(), then whether a parameter could not be written faithfully
@@ -91,7 +104,7 @@ protected:
     void setName(const std::string &name) { mName = name; }
     // Parameter setters call this so the next send serialises afresh.
     void setSerialised(bool serialised) { mSerialised = serialised; }
-    core::buffer::AbstractDataBuffer *dataBuffer() const { return mBuffer; }
+    core::buffer::AbstractDataBuffer *dataBuffer() const { return mBuffer.get(); }
 
 private:
     void readHeader();
@@ -105,7 +118,9 @@ private:
     bool mPeriodic = false;
     std::string mName = "AbstractMessage";
     bool mSerialised = false;
-    core::buffer::AbstractDataBuffer *mBuffer = nullptr;
+    std::shared_ptr<core::buffer::AbstractDataBuffer> mBuffer;
+    std::weak_ptr<const core::buffer::AbstractDataBuffer> mKnownLeadFrame;
+    int mKnownLeadBytes = 0;
 };
 
 } // namespace msg

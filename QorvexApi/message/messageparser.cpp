@@ -7,6 +7,7 @@
 #include <QtEndian>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cstring>
 
 using vorn::core::buffer::BufferFactory;
@@ -42,6 +43,7 @@ bool MessageParser::appendBinaryData(const char *data, int size)
         const int taken = std::min(size, mFrameSize - mFrame->getWriterIndex());
         if (taken > 0 && !mFrame->writeBytes(data, taken))
             return false;
+        followLastFrame();
         data += taken;
         size -= taken;
         if (size == 0)
@@ -65,6 +67,8 @@ void MessageParser::clear()
     mAtFrameBoundary = true;
     mFrame.reset();
     mFrameSize = 0;
+    mLastFrame.reset();
+    mLastFrames.clear();
     if (mStore->getCapacity() > InitialStoreSize) {
         // Give back what a burst of large frames made the store grow to.
         delete mStore;
@@ -105,6 +109,7 @@ void MessageParser::returnFrameBytes()
     mStore = store;
     mFrame.reset();
     mFrameSize = 0;
+    mLastFrame.reset();
     ++mDirtyByteCount;
     mAtFrameBoundary = false;
 }
@@ -162,7 +167,40 @@ bool MessageParser::startFrame(int size)
         return false; // the store keeps collecting it instead
     mFrame = std::move(frame);
     mFrameSize = size;
+    mLastFrame.reset();
+    mLeadBytes = 0;
+    mFollowing = true;
     return true;
+}
+
+void MessageParser::followLastFrame()
+{
+    if (!mFollowing)
+        return;
+    const int written = mFrame->getWriterIndex();
+    if (!mLastFrame) {
+        if (written < Message::ParameterOffset)
+            return; // the id is not in yet
+        const int id = qFromLittleEndian<qint16>(mFrame->getBuffer() + Message::HeaderOffset);
+        const auto last = mLastFrames.find(id);
+        if (last != mLastFrames.end())
+            mLastFrame = last->second.lock();
+        if (!mLastFrame) {
+            mFollowing = false;
+            return;
+        }
+    }
+    // Parameter bytes only: between the header and the end byte of either frame.
+    const int lastParameters = mLastFrame->getWriterIndex() - Message::SizeOfAllFrame;
+    const int parameters = std::min(written, mFrameSize - 1) - Message::ParameterOffset;
+    const int length = std::min(parameters, lastParameters);
+    const int before = mLeadBytes;
+    mLeadBytes = BufferFactory::equalLead(mFrame->getBuffer() + Message::ParameterOffset,
+                                          mLastFrame->getBuffer() + Message::ParameterOffset, length, before);
+    if (mLeadBytes < length || length == lastParameters)
+        mFollowing = false; // a difference, or the last frame's end: nothing more to learn
+    if (!mFollowing && mLeadBytes == 0)
+        mLastFrame.reset();
 }
 
 void MessageParser::collectFrame(int size)
@@ -171,6 +209,7 @@ void MessageParser::collectFrame(int size)
         return;
     mFrame->writeBytes(*mStore);
     mStore->clear();
+    followLastFrame();
 }
 
 void MessageParser::startFrameAt(const char *data, int size)
@@ -192,7 +231,12 @@ bool MessageParser::parseNextMessage(Message &out)
     if (length < 0)
         return false;
     if (mFrame) {
-        out.setBuffer(std::move(mFrame));
+        std::shared_ptr<core::buffer::AbstractDataBuffer> frame(std::move(mFrame));
+        out.setBuffer(frame);
+        out.setKnownLead(mLastFrame, mLastFrame ? mLeadBytes : 0);
+        mLastFrames[out.getMsgId()] = frame;
+        mLastFrame.reset();
+        mFollowing = false;
         mFrameSize = 0;
         mAtFrameBoundary = true;
         return true;

@@ -1,6 +1,7 @@
 #ifndef VORN_RUVO_MSG_MESSAGEPARSER_H
 #define VORN_RUVO_MSG_MESSAGEPARSER_H
 
+#include <map>
 #include <memory>
 
 namespace vorn {
@@ -30,7 +31,10 @@ public:
     static constexpr int MaxStoreSize = 2 * MaxFrameLength;
     // A frame of at least this many bytes that is not whole yet is collected in a buffer of
     // its own, which becomes its message's: its bytes are copied once, as they arrive,
-    // instead of into the store and then again into the message.
+    // instead of into the store and then again into the message. As they arrive they are
+    // also compared, while still in the cache, with the last such frame of the same id if
+    // its receiver still keeps it: the message tells how far they are alike
+    // (Message::knownLeadBytes), so that a receiver comparing the two need not read them again.
     static constexpr int OwnBufferFrameSize = 0x10000;
 
     MessageParser();
@@ -65,6 +69,9 @@ private:
     bool startFrame(int size);
     // Starts collecting a large frame that begins at `data`, when one does.
     void startFrameAt(const char *data, int size);
+    // Compares the bytes of the frame being collected that came since the last call with
+    // the last frame of its id, as long as they are alike.
+    void followLastFrame();
 
     core::buffer::AbstractDataBuffer *mStore = nullptr;
     int mDirtyByteCount = 0;
@@ -76,6 +83,13 @@ private:
     // store then holds only bytes that came after it.
     std::unique_ptr<core::buffer::AbstractDataBuffer> mFrame;
     int mFrameSize = 0;
+    // The last large frame handed out per message id, as long as its receiver keeps it.
+    std::map<int, std::weak_ptr<const core::buffer::AbstractDataBuffer>> mLastFrames;
+    // What the frame being collected is compared with, and how many of its parameter bytes
+    // are known equal; the comparison ends at the first difference.
+    std::shared_ptr<const core::buffer::AbstractDataBuffer> mLastFrame;
+    int mLeadBytes = 0;
+    bool mFollowing = false;
 };
 
 } // namespace msg

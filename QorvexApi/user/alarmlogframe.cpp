@@ -1,6 +1,7 @@
 #include "QorvexApi/user/alarmlogframe.h"
 
 #include "QorvexApi/buffer/abstractdatabuffer.h"
+#include "QorvexApi/buffer/bufferfactory.h"
 #include "QorvexApi/message/message.h"
 #include "QorvexApi/user/activealarmsmessage.h"
 #include "QorvexApi/user/wirefields.h"
@@ -22,7 +23,7 @@ constexpr int StateOffset = 16;
 
 AlarmLogFrame::AlarmLogFrame() = default;
 
-AlarmLogFrame::AlarmLogFrame(std::unique_ptr<core::buffer::AbstractDataBuffer> buffer)
+AlarmLogFrame::AlarmLogFrame(std::shared_ptr<core::buffer::AbstractDataBuffer> buffer)
     : m_buffer(std::move(buffer))
 {
     // The parameters lie between the header and the end byte.
@@ -34,7 +35,12 @@ AlarmLogFrame::AlarmLogFrame(std::unique_ptr<core::buffer::AbstractDataBuffer> b
 AlarmLogFrame AlarmLogFrame::take(msg::Message &message)
 {
     message.getBufferSize(); // a message made here is serialised first
-    return AlarmLogFrame(message.takeBuffer());
+    std::weak_ptr<const core::buffer::AbstractDataBuffer> knownFrame = message.knownLeadFrame();
+    const int knownBytes = message.knownLeadBytes();
+    AlarmLogFrame frame(message.takeBuffer());
+    frame.m_knownLeadFrame = std::move(knownFrame);
+    frame.m_knownLeadBytes = knownBytes;
+    return frame;
 }
 
 AlarmLogFrame AlarmLogFrame::fromList(const QList<AlarmLog> &alarms)
@@ -50,20 +56,24 @@ AlarmLogFrame AlarmLogFrame::fromList(const QList<AlarmLog> &alarms)
 
 int AlarmLogFrame::equalLead(const char *a, const char *b, int length, int known)
 {
-    int at = std::min(std::max(known, 0), length);
-    for (int block : {4096, 64}) {
-        while (at + block <= length && std::memcmp(a + at, b + at, size_t(block)) == 0)
-            at += block;
-    }
-    while (at < length && a[at] == b[at])
-        ++at;
-    return at;
+    return core::buffer::BufferFactory::equalLead(a, b, length, known);
 }
 
 int AlarmLogFrame::commonLead(const AlarmLogFrame &other) const
 {
     const int length = std::min(m_size, other.m_size);
-    return m_bytes == other.m_bytes ? length : equalLead(m_bytes, other.m_bytes, length);
+    if (m_bytes == other.m_bytes)
+        return length;
+    const int known = std::max(knownLeadWith(other), other.knownLeadWith(*this));
+    return equalLead(m_bytes, other.m_bytes, length, known);
+}
+
+int AlarmLogFrame::knownLeadWith(const AlarmLogFrame &other) const
+{
+    // Only while that very frame lives: a frame freed since cannot be mistaken for another
+    // made at its address.
+    const std::shared_ptr<const core::buffer::AbstractDataBuffer> known = m_knownLeadFrame.lock();
+    return known && other.m_buffer && known == other.m_buffer ? m_knownLeadBytes : 0;
 }
 
 int AlarmLogFrame::announcedCount() const

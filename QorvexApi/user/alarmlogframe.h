@@ -38,7 +38,8 @@ public:
     // The parameter bytes: the count, the records and what follows them.
     const char *bytes() const { return m_bytes; }
     int size() const { return m_size; }
-    // How many parameter bytes both begin with alike (the shorter one's size at most).
+    // How many parameter bytes both begin with alike (the shorter one's size at most). The
+    // bytes the connection found alike as one of them came in are not compared again.
     int commonLead(const AlarmLogFrame &other) const;
     // Whether both are copies of one frame (the same bytes in the same place).
     bool isSameFrame(const AlarmLogFrame &other) const
@@ -64,11 +65,16 @@ public:
     QList<AlarmLog> decodeAll() const;
 
 private:
-    explicit AlarmLogFrame(std::unique_ptr<core::buffer::AbstractDataBuffer> buffer);
+    explicit AlarmLogFrame(std::shared_ptr<core::buffer::AbstractDataBuffer> buffer);
+    // The parameter bytes known, as it came in, to begin this frame and `other` alike.
+    int knownLeadWith(const AlarmLogFrame &other) const;
 
     std::shared_ptr<const core::buffer::AbstractDataBuffer> m_buffer;
     const char *m_bytes = nullptr;
     int m_size = 0;
+    // Found by the parser as the frame came in: its first bytes equal another frame's.
+    std::weak_ptr<const core::buffer::AbstractDataBuffer> m_knownLeadFrame;
+    int m_knownLeadBytes = 0;
 };
 
 } // namespace vorn::ruvo::user

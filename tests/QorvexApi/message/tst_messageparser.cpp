@@ -1,7 +1,10 @@
+#include "QorvexApi/buffer/abstractdatabuffer.h"
 #include "QorvexApi/message/message.h"
 #include "QorvexApi/message/messageparser.h"
 
 #include <QtTest>
+
+#include <memory>
 
 using vorn::ruvo::msg::Message;
 using vorn::ruvo::msg::MessageParser;
@@ -51,6 +54,9 @@ private slots:
     void compactionNearThreshold();
     void clearDropsAnIncompleteFrame();
     void largeFrameKeepsItsBytes();
+    void largeFrameKnowsItsLeadOnTheLast_data();
+    void largeFrameKnowsItsLeadOnTheLast();
+    void noLeadOnAFrameNobodyKeeps();
     void appendRefusesEmptyAndOversized();
     void findStartOfNextMessage();
     void refusedFrameAtABoundary_data();
@@ -267,6 +273,133 @@ void TestMessageParser::largeFrameKeepsItsBytes()
     m.setSenderId(9);
     QCOMPARE(m.getBufferSize(), large.size());
     QCOMPARE(QByteArray(m.getBuffer() + 31, large.size() - 31), large.mid(31));
+}
+
+namespace {
+
+// A large frame whose parameters differ byte by byte, so that a byte out of place shows.
+QByteArray patterned(short msgId, int parameterCount)
+{
+    QByteArray f = frame(msgId, parameterCount);
+    for (int i = Message::ParameterOffset; i < f.size() - 1; ++i)
+        f[i] = char(i * 7 + 3);
+    return f;
+}
+
+// How many parameter bytes two frames begin with alike.
+int parameterLead(const QByteArray &a, const QByteArray &b)
+{
+    const int length = std::min(a.size(), b.size()) - Message::SizeOfAllFrame;
+    int at = 0;
+    while (at < length && a[Message::ParameterOffset + at] == b[Message::ParameterOffset + at])
+        ++at;
+    return at;
+}
+
+// Hands `bytes` in, cut after each of `cuts` (offsets into it), and takes every frame out.
+QList<std::shared_ptr<Message>> deliver(MessageParser &parser, const QByteArray &bytes,
+                                        const QList<int> &cuts)
+{
+    QList<std::shared_ptr<Message>> taken;
+    int at = 0;
+    QList<int> ends = cuts;
+    ends.append(bytes.size());
+    for (int end : ends) {
+        end = std::min(end, int(bytes.size()));
+        if (end > at)
+            parser.appendBinaryData(bytes.constData() + at, end - at);
+        at = std::max(at, end);
+        auto message = std::make_shared<Message>();
+        while (parser.parseNextMessage(*message)) {
+            taken.append(message);
+            message = std::make_shared<Message>();
+        }
+    }
+    return taken;
+}
+
+} // namespace
+
+void TestMessageParser::largeFrameKnowsItsLeadOnTheLast_data()
+{
+    QTest::addColumn<QByteArray>("next");
+    QTest::addColumn<QList<int>>("cuts");
+    const QByteArray last = patterned(20, 200000);
+    const int p = Message::ParameterOffset;
+    QByteArray headerOnly = last; // the header's fields are not parameters
+    headerOnly[20] = char(headerOnly[20] + 1);
+    QList<QPair<const char *, QByteArray>> nexts{{"equal", last}, {"another header", headerOnly}};
+    for (int at : {0, 1, 4095, 4096, 65600, 199999}) {
+        QByteArray changed = last;
+        changed[p + at] = char(changed[p + at] + 1);
+        nexts.append({"differs at parameter byte", changed});
+    }
+    // Longer and shorter: the last frame's parameters with more after them, and fewer.
+    QByteArray longer = patterned(20, 250000);
+    longer.replace(0, last.size() - 1, last.left(last.size() - 1));
+    longer.replace(1, 4, int32Bytes(26 + 250000));
+    nexts.append({"longer", longer});
+    QByteArray shorter = last.left(p + 150000) + char(0xec);
+    shorter.replace(1, 4, int32Bytes(26 + 150000));
+    nexts.append({"shorter", shorter});
+    // Cut inside the header, right at the parameters, inside a block of comparison, at the
+    // end byte; each piece compared as it comes.
+    const QList<QList<int>> cutLists{{}, {3}, {p}, {p + 1, p + 4100}, {70000, 70001, 140000}, {200000 + p}};
+    int row = 0;
+    for (const auto &next : nexts) {
+        for (const QList<int> &cuts : cutLists)
+            QTest::addRow("%s %d", next.first, row++) << next.second << cuts;
+    }
+}
+
+void TestMessageParser::largeFrameKnowsItsLeadOnTheLast()
+{
+    QFETCH(QByteArray, next);
+    QFETCH(QList<int>, cuts);
+    const QByteArray last = patterned(20, 200000);
+    MessageParser parser;
+    // The last frame as its receiver keeps it: taken out of its message.
+    const auto first = deliver(parser, last, {100000});
+    QCOMPARE(first.size(), 1);
+    const std::shared_ptr<const vorn::core::buffer::AbstractDataBuffer> kept = first.front()->takeBuffer();
+    const auto taken = deliver(parser, next, cuts);
+    QCOMPARE(taken.size(), 1);
+    Message &message = *taken.front();
+    // The same message as any other way in, and what it knows of the last frame is true.
+    QCOMPARE(message.getMsgId(), 20);
+    QCOMPARE(QByteArray(message.getBuffer(), message.getBufferSize()), next);
+    // Known only of a frame collected in its own buffer (a piece shorter than a header first
+    // sends it through the store) that begins like the last one.
+    const int lead = parameterLead(next, last);
+    if (lead > 0 && cuts != QList<int>{3}) {
+        QCOMPARE(message.knownLeadFrame().lock(), kept);
+        QCOMPARE(message.knownLeadBytes(), lead);
+    } else {
+        QCOMPARE(message.knownLeadBytes(), 0);
+    }
+}
+
+void TestMessageParser::noLeadOnAFrameNobodyKeeps()
+{
+    const QByteArray last = patterned(20, 100000);
+    MessageParser parser;
+    // Dropped by its receiver: nothing is compared with it, nothing is said of it.
+    QCOMPARE(deliver(parser, last, {}).size(), 1);
+    auto taken = deliver(parser, last, {50000});
+    QCOMPARE(taken.size(), 1);
+    QVERIFY(!taken.front()->knownLeadFrame().lock());
+    QCOMPARE(taken.front()->knownLeadBytes(), 0);
+    // Kept, but the next large frame has another id; and a frame re-serialised forgets.
+    const auto kept = taken.front()->takeBuffer();
+    taken = deliver(parser, patterned(21, 100000), {50000});
+    QCOMPARE(taken.size(), 1);
+    QVERIFY(!taken.front()->knownLeadFrame().lock());
+    taken = deliver(parser, last, {50000});
+    QCOMPARE(taken.front()->knownLeadFrame().lock(), kept);
+    QCOMPARE(taken.front()->knownLeadBytes(), 100000);
+    taken.front()->setSenderId(9);
+    QCOMPARE(taken.front()->getBufferSize(), last.size());
+    QCOMPARE(taken.front()->knownLeadBytes(), 0);
 }
 
 void TestMessageParser::appendRefusesEmptyAndOversized()

@@ -1,6 +1,8 @@
 #include "alarms/activealarmlistdiff.h"
 
+#include "QorvexApi/message/messageparser.h"
 #include "QorvexApi/user/activealarmsmessage.h"
+#include "QorvexApi/user/alarmlogframe.h"
 
 #include <QRandomGenerator>
 #include <QtEndian>
@@ -116,6 +118,7 @@ private slots:
     void findings_data();
     void findings();
     void randomListsAgainstPlainComparison();
+    void leadFoundAsTheFrameCameIn();
 };
 
 void TstActiveAlarmListDiff::recordsAsTheDecoderReadsThem_data()
@@ -333,4 +336,59 @@ void TstActiveAlarmListDiff::randomListsAgainstPlainComparison()
 }
 
 QTEST_GUILESS_MAIN(TstActiveAlarmListDiff)
+void TstActiveAlarmListDiff::leadFoundAsTheFrameCameIn()
+{
+    // Lists large enough to come in a buffer of their own, through the connection's parser
+    // in pieces: what it found alike as a list came in stands in for comparing the bytes
+    // again, and must give what comparing them gives.
+    QList<AlarmLog> alarms;
+    for (int i = 0; i < 4000; ++i)
+        alarms.append(entry(i + 1));
+    QList<AlarmLog> changedLate = alarms;
+    changedLate[3990] = entry(3991, AlarmAcknowledged, QStringLiteral("op"));
+    QList<AlarmLog> changedEarly = alarms;
+    changedEarly[2] = entry(3, AlarmAcknowledged);
+    msg::MessageParser parser;
+    auto arrive = [&parser](const QList<AlarmLog> &list) {
+        msg::Message sent = received(list);
+        const QByteArray bytes(sent.getBuffer(), sent.getBufferSize());
+        for (int at = 0; at < bytes.size(); at += 50000)
+            parser.appendBinaryData(bytes.constData() + at, std::min(50000, int(bytes.size()) - at));
+        msg::Message in;
+        const bool whole = parser.parseNextMessage(in);
+        Q_ASSERT(whole);
+        return user::AlarmLogFrame::take(in);
+    };
+    auto plainLead = [](const user::AlarmLogFrame &a, const user::AlarmLogFrame &b) {
+        int at = 0;
+        while (at < std::min(a.size(), b.size()) && a.bytes()[at] == b.bytes()[at])
+            ++at;
+        return at;
+    };
+    user::AlarmLogFrame last = arrive(alarms);
+    for (const QList<AlarmLog> &list : {alarms, changedLate, changedEarly, alarms, alarms}) {
+        const user::AlarmLogFrame next = arrive(list);
+        QCOMPARE(last.commonLead(next), plainLead(last, next));
+        QCOMPARE(next.commonLead(last), plainLead(last, next));
+        // The findings with that lead are those without any.
+        ActiveAlarmListDiff led;
+        ActiveAlarmListDiff plain;
+        led.next(last);
+        plain.next(last);
+        QStringList ledFindings;
+        for (const ActiveAlarmChange &change : led.next(next, {last, last.commonLead(next)}))
+            ledFindings << describe(change);
+        QStringList plainFindings;
+        for (const ActiveAlarmChange &change : plain.next(next))
+            plainFindings << describe(change);
+        QCOMPARE(ledFindings, plainFindings);
+        last = next;
+    }
+    // What was known of a frame since freed says nothing of another one.
+    const user::AlarmLogFrame orphan = arrive(changedLate);
+    last = user::AlarmLogFrame();
+    const user::AlarmLogFrame other = user::AlarmLogFrame::fromList(alarms);
+    QCOMPARE(orphan.commonLead(other), plainLead(orphan, other));
+}
+
 #include "tst_activealarmlistdiff.moc"
