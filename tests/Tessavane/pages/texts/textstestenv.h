@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/comm.h"
+#include "support/testtags.h"
 #include "core/coreapp.h"
 #include "core/credentialstore.h"
 #include "core/projectsettings.h"
@@ -25,7 +26,7 @@ public:
         qputenv("XDG_DATA_HOME", m_dir.path().toUtf8() + "/data");
         ProjectSettings::useCredentialStore(new MemoryCredentialStore);
         CoreApp::instance()->setStepInterval(3600 * 1000);
-        Comm::instance();
+        TestTags::defineAll();
     }
     QString path() const { return m_dir.path(); }
 
