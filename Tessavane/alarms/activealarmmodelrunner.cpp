@@ -93,6 +93,8 @@ bool ActiveAlarmModelRunner::compareHere(const vorn::ruvo::user::AlarmLogFrame &
         // does not touch the kept list until this one's comparison lets it go.
         if (m_hasWaiting || m_comparing || m_unapplied || m_scheduled || m_resetsRequested > 0)
             return false;
+        if (!m_hasLastOffered && frame.announcedCount() > InlineFirstListAlarms)
+            return false;
         std::swap(lastOffered, m_lastOffered);
         m_hasLastOffered = true;
         ++m_offerSerial;

@@ -37,6 +37,7 @@ private slots:
     void equalListLeavesTheGuiThreadAlone();
     void equalListWhileOneIsPending();
     void smallListComparedWhereOffered();
+    void longFirstListAfterResetGoesToTheWorker();
     void resultsOfListsBeforeResetAreDropped();
     void blocksKeepSortedFilteredViewsRight();
     void longListIsAppliedInSlicesPerEventPass();
@@ -488,6 +489,40 @@ void TstAlarmModel::smallListComparedWhereOffered()
         QThread::msleep(1); // no event pass: the confirmation stays queued
     feed(large);
     QCOMPARE(m_manager->getActiveAlarmsModel()->rowCount(), 1);
+}
+
+// With no list kept (the first, or the first after a reset, as every project load asks),
+// every alarm is an insert: a long such list is compared by the worker, never inside the
+// step that takes its frame; the next, compared with it, may be compared where offered.
+void TstAlarmModel::longFirstListAfterResetGoesToTheWorker()
+{
+    QList<AlarmLog> list;
+    for (int i = 0; i <= ActiveAlarmModelRunner::InlineFirstListAlarms; ++i) {
+        AlarmLog entry = alarmLog(101, AlarmTriggered);
+        entry.logId = 3000 + i;
+        list << entry;
+    }
+    QList<QThread *> comparedOn;
+    connect(m_manager->runner(), &ActiveAlarmModelRunner::listTaken, this,
+            [&comparedOn] { comparedOn << QThread::currentThread(); }, Qt::DirectConnection);
+    for (int round = 0; round < 2; ++round) {
+        comparedOn.clear();
+        feed(list);
+        QCOMPARE(comparedOn.size(), 1);
+        QVERIFY(comparedOn.first() != QThread::currentThread());
+        QCOMPARE(m_manager->getActiveAlarmsModel()->rowCount(), list.size());
+        // After a reset the same list again is all inserts again.
+        m_manager->resetData();
+        m_manager->initModel();
+        QTRY_VERIFY_WITH_TIMEOUT(m_manager->runner()->isSettled(), 5000);
+        QCoreApplication::processEvents(); // the reset's confirmation heard
+    }
+    list.last().state = AlarmAcknowledged;
+    feed(list);
+    list.first().state = AlarmAcknowledged;
+    comparedOn.clear();
+    feed(list);
+    QCOMPARE(comparedOn, QList<QThread *>{QThread::currentThread()});
 }
 
 // Lists that come faster than they are compared and applied wait in one place, where the
