@@ -83,7 +83,8 @@ bool ActiveAlarmModelRunner::takeRepeat(const vorn::ruvo::user::AlarmLogFrame &f
 bool ActiveAlarmModelRunner::compareHere(const vorn::ruvo::user::AlarmLogFrame &frame,
                                          const ActiveAlarmListDiff::KnownLead &lead)
 {
-    if (frame.size() > m_inlineCompareBytes.load())
+    if (frame.size() > m_inlineCompareBytes.load() ||
+        ActiveAlarmListDiff::unknownBytes(frame, lead) > InlineUnknownBytes)
         return false;
     vorn::ruvo::user::AlarmLogFrame lastOffered = frame; // the one replaced, freed after the lock
     {
@@ -92,8 +93,6 @@ bool ActiveAlarmModelRunner::compareHere(const vorn::ruvo::user::AlarmLogFrame &
         // nothing is, taking the comparison here keeps the lists in order, and the worker
         // does not touch the kept list until this one's comparison lets it go.
         if (m_hasWaiting || m_comparing || m_unapplied || m_scheduled || m_resetsRequested > 0)
-            return false;
-        if (!m_hasLastOffered && frame.announcedCount() > InlineFirstListAlarms)
             return false;
         std::swap(lastOffered, m_lastOffered);
         m_hasLastOffered = true;

@@ -491,13 +491,15 @@ void TstAlarmModel::smallListComparedWhereOffered()
     QCOMPARE(m_manager->getActiveAlarmsModel()->rowCount(), 1);
 }
 
-// With no list kept (the first, or the first after a reset, as every project load asks),
-// every alarm is an insert: a long such list is compared by the worker, never inside the
-// step that takes its frame; the next, compared with it, may be compared where offered.
+// A list that differs from the last in many records (the first after a reset, as every
+// project load asks, a flood, a churning storm) is compared by the worker, never inside the
+// step that takes its frame; one that differs in a record or two may be compared where offered.
 void TstAlarmModel::longFirstListAfterResetGoesToTheWorker()
 {
     QList<AlarmLog> list;
-    for (int i = 0; i <= ActiveAlarmModelRunner::InlineFirstListAlarms; ++i) {
+    for (int i = 0;
+         vorn::ruvo::user::AlarmLogFrame::fromList(list).size() <= 2 * ActiveAlarmModelRunner::InlineUnknownBytes;
+         ++i) {
         AlarmLog entry = alarmLog(101, AlarmTriggered);
         entry.logId = 3000 + i;
         list << entry;
@@ -505,24 +507,29 @@ void TstAlarmModel::longFirstListAfterResetGoesToTheWorker()
     QList<QThread *> comparedOn;
     connect(m_manager->runner(), &ActiveAlarmModelRunner::listTaken, this,
             [&comparedOn] { comparedOn << QThread::currentThread(); }, Qt::DirectConnection);
-    for (int round = 0; round < 2; ++round) {
+    auto comparedByTheWorker = [&](const QList<AlarmLog> &next) {
         comparedOn.clear();
-        feed(list);
-        QCOMPARE(comparedOn.size(), 1);
-        QVERIFY(comparedOn.first() != QThread::currentThread());
-        QCOMPARE(m_manager->getActiveAlarmsModel()->rowCount(), list.size());
-        // After a reset the same list again is all inserts again.
-        m_manager->resetData();
-        m_manager->initModel();
-        QTRY_VERIFY_WITH_TIMEOUT(m_manager->runner()->isSettled(), 5000);
-        QCoreApplication::processEvents(); // the reset's confirmation heard
-    }
-    list.last().state = AlarmAcknowledged;
-    feed(list);
-    list.first().state = AlarmAcknowledged;
+        feed(next);
+        return comparedOn.size() == 1 && comparedOn.first() != QThread::currentThread();
+    };
+    QVERIFY(comparedByTheWorker(list));
+    QCOMPARE(m_manager->getActiveAlarmsModel()->rowCount(), list.size());
+    // After a reset the same list again is all inserts again.
+    m_manager->resetData();
+    m_manager->initModel();
+    QTRY_VERIFY_WITH_TIMEOUT(m_manager->runner()->isSettled(), 5000);
+    QCoreApplication::processEvents(); // the reset's confirmation heard
+    QVERIFY(comparedByTheWorker(list));
+    // Every record changed, as a churning storm does.
+    for (AlarmLog &entry : list)
+        entry.state = AlarmAcknowledged;
+    QVERIFY(comparedByTheWorker(list));
+    // One record changed.
+    list[list.size() / 2].state = AlarmIdle;
     comparedOn.clear();
     feed(list);
     QCOMPARE(comparedOn, QList<QThread *>{QThread::currentThread()});
+    QCOMPARE(cell(list.size() / 2, AAC_State), QStringLiteral("[IDL] ALARM IDLE"));
 }
 
 // Lists that come faster than they are compared and applied wait in one place, where the
