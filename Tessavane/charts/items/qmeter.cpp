@@ -105,8 +105,8 @@ void QMeter::scadaobj_update()
     const QString text = TagText::getTagValueString(m_record->TagId);
     // A tag the loaded project does not define has no number, not even 0:
     // the needle rests at the start and the displays say "nan".
-    const double number = TagText::isUndefinedTag(m_record->TagId) ? std::numeric_limits<double>::quiet_NaN()
-                                                                   : text.toDouble();
+    const double number =
+        TagText::isUndefinedTag(m_record->TagId) ? std::numeric_limits<double>::quiet_NaN() : text.toDouble();
     // Compared with the last target, not with the clamped value: a value
     // beyond the scale would otherwise restart the animation on every pass.
     const bool same = number == m_target || (std::isnan(number) && std::isnan(m_target));

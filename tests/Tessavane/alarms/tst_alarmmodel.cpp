@@ -497,16 +497,17 @@ void TstAlarmModel::smallListComparedWhereOffered()
 void TstAlarmModel::longFirstListAfterResetGoesToTheWorker()
 {
     QList<AlarmLog> list;
-    for (int i = 0;
-         vorn::ruvo::user::AlarmLogFrame::fromList(list).size() <= 2 * ActiveAlarmModelRunner::InlineUnknownBytes;
+    for (int i = 0; vorn::ruvo::user::AlarmLogFrame::fromList(list).size() <=
+                    2 * ActiveAlarmModelRunner::InlineUnknownBytes;
          ++i) {
         AlarmLog entry = alarmLog(101, AlarmTriggered);
         entry.logId = 3000 + i;
         list << entry;
     }
     QList<QThread *> comparedOn;
-    connect(m_manager->runner(), &ActiveAlarmModelRunner::listTaken, this,
-            [&comparedOn] { comparedOn << QThread::currentThread(); }, Qt::DirectConnection);
+    connect(
+        m_manager->runner(), &ActiveAlarmModelRunner::listTaken, this,
+        [&comparedOn] { comparedOn << QThread::currentThread(); }, Qt::DirectConnection);
     auto comparedByTheWorker = [&](const QList<AlarmLog> &next) {
         comparedOn.clear();
         feed(next);

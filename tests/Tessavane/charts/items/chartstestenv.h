@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/comm.h"
-#include "support/testtags.h"
 #include "core/coreapp.h"
 #include "core/credentialstore.h"
 #include "core/projectsettings.h"
+#include "support/testtags.h"
 
 #include "QorvexApi/user/petiketitem.h"
 #include "projectfiles/scafiledata.h"

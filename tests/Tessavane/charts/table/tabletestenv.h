@@ -2,10 +2,10 @@
 
 #include "charts/table/tableitem.h"
 #include "core/comm.h"
-#include "support/testtags.h"
 #include "core/coreapp.h"
 #include "core/credentialstore.h"
 #include "core/projectsettings.h"
+#include "support/testtags.h"
 
 #include "QorvexApi/user/petiketitem.h"
 
