@@ -536,8 +536,8 @@ private:
             fault();
             return;
         }
-        static const std::vector<double> weights{22, 28, 8, 5, 1, 8, 4, 2, 3, 5, 4, 4, 2, 2,
-                                                 3,  3,  3, 3, 2, 1, 6, 3, 2, 3, 2, 2, 3, 2, 2};
+        static const std::vector<double> weights{22, 28, 8, 5, 1, 8, 4, 2, 3, 5, 4, 4, 2, 2, 3,
+                                                 3,  3,  3, 2, 1, 6, 3, 2, 3, 2, 2, 3, 2, 2};
         switch (std::discrete_distribution<int>(weights.begin(), weights.end())(m_rng)) {
         case 0:
             openPage();
@@ -1254,7 +1254,8 @@ private:
             showTab(store()->alarmsTabIndex());
             for (int i = 0; i < times; ++i) {
                 ActiveAlarmsWidget *alarms = shownAlarmList();
-                auto *back = alarms ? alarms->findChild<QAbstractButton *>(QStringLiteral("pushButton_back")) : nullptr;
+                auto *back = alarms ? alarms->findChild<QAbstractButton *>(QStringLiteral("pushButton_back"))
+                                    : nullptr;
                 if (!back || !back->isEnabled())
                     return;
                 back->click();
@@ -2216,23 +2217,24 @@ private:
         checkUnansweredTags(tags, now);
         QGraphicsScene *scene = shownPageScene();
         for (const PageCheck::TextProbe &probe : qAsConst(m_probes)) {
-            TextItem *item = probe.item;
+            QGraphicsObject *item = probe.item;
             if (!item || item->scene() != scene || !item->isVisible())
                 continue;
+            const QPair<QObject *, QPair<int, int>> key{item, {probe.row, probe.column}};
             QString expected;
             // A value that moved starts the count again.
             if (!PageCheck::expectedText(probe, tags, TextSteadyMs, &expected)) {
-                m_textMismatchSince.remove(item);
+                m_textMismatchSince.remove(key);
                 continue;
             }
             ++m_textComparisons;
-            const QString shown = item->noteText();
+            const QString shown = PageCheck::shownText(probe);
             if (shown == expected) {
-                m_textMismatchSince.remove(item);
+                m_textMismatchSince.remove(key);
                 continue;
             }
-            const qint64 since = m_textMismatchSince.value(item, now);
-            m_textMismatchSince.insert(item, since);
+            const qint64 since = m_textMismatchSince.value(key, now);
+            m_textMismatchSince.insert(key, since);
             if (m_options.verbose)
                 out() << "soak: page text \"" << shown << "\", with the server's values \"" << expected
                       << "\"" << Qt::endl;
@@ -2639,7 +2641,8 @@ private:
     static constexpr qint64 ChartOffMs = 10000;
     static constexpr qint64 OutlivingMs = 3000;
     QList<PageCheck::TextProbe> m_probes;
-    QHash<QObject *, qint64> m_textMismatchSince;
+    // Since when each text item or table cell (row and column; -1 for a text) has differed.
+    QHash<QPair<QObject *, QPair<int, int>>, qint64> m_textMismatchSince;
     qint64 m_tagValuesAskedAt = 0;
     QSet<int> m_knownTagIds; // every tag id a loaded project defined
     int m_unansweredComparisons = 0;
