@@ -1217,21 +1217,25 @@ private:
             return;
         asked.shown = model;
         auto *proxy = qobject_cast<ReportProxyModel *>(model);
-        if (!proxy || !proxy->sourceModel())
+        if (!proxy)
             return;
-        const int column = proxy->columnKinds().indexOf(ReportProxyModel::ColumnTagId);
+        // The answer names each row's tag in its "Tag" column.
+        const int column = proxy->headerNames().indexOf(QStringLiteral("Tag"));
         if (column < 0)
             return;
-        QAbstractItemModel *source = proxy->sourceModel();
+        QStringList names;
+        for (const pEtiketDef_t &tag : CoreApp::instance()->tags()) {
+            if (asked.tags.contains(tag.Id))
+                names << tag.Name;
+        }
         ++m_answerOrderChecks;
-        for (int row = 0; row < qMin(source->rowCount(), 500); ++row) {
-            bool ok = false;
-            const int tag = source->index(row, column).data().toInt(&ok);
-            if (ok && !asked.tags.contains(tag))
-                fail(QStringLiteral("the Reports table shows tag %1 after a query of the tags %2: an "
-                                    "older answer stands for the newer")
-                         .arg(tag)
-                         .arg(textsOf(asked.tags)));
+        for (int row = 0; row < qMin(proxy->rowCount(), 500); ++row) {
+            const QString tag = proxy->index(row, column).data().toString();
+            if (!names.contains(tag))
+                fail(
+                    QStringLiteral("the Reports table shows tag \"%1\" after a query of the tags %2 (%3): an "
+                                   "older answer stands for the newer")
+                        .arg(tag, textsOf(asked.tags), names.join(QLatin1Char(','))));
         }
     }
 
