@@ -97,6 +97,17 @@ void ActiveAlarmListDiff::compareRecords(const Frame &frame, int newOffset, int 
     changes->append({ActiveAlarmChange::Update, next, changedColumns(next, previous)});
 }
 
+int ActiveAlarmListDiff::unknownBytes(const Frame &frame, const KnownLead &known)
+{
+    const Frame &against = known.against;
+    if (against.size() == 0)
+        return frame.size();
+    const int lead = std::min({known.bytes, frame.size(), against.size()});
+    const int end = commonSuffix(frame.bytes() + frame.size(), against.bytes() + against.size(),
+                                 std::min(frame.size(), against.size()) - lead);
+    return frame.size() - lead - end;
+}
+
 ActiveAlarmChanges ActiveAlarmListDiff::next(const Frame &frame, const KnownLead &known)
 {
     ActiveAlarmChanges changes;

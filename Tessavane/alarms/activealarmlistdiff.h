@@ -35,6 +35,10 @@ public:
     ActiveAlarmChanges next(const Frame &frame, const KnownLead &known = KnownLead());
     // Forgets the kept list: the next one is all inserts.
     void clear();
+    // The bytes of `frame` a comparison with the list the lead was found against takes
+    // record by record: those between the two lists' equal lead and their equal end; the
+    // whole list when there is none to compare with. What a comparison costs grows with them.
+    static int unknownBytes(const Frame &frame, const KnownLead &known);
 
     // Whether any record of the kept list is in the triggered state.
     bool anyTriggered() const { return m_triggered > 0; }

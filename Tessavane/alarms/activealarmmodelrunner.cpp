@@ -83,7 +83,8 @@ bool ActiveAlarmModelRunner::takeRepeat(const vorn::ruvo::user::AlarmLogFrame &f
 bool ActiveAlarmModelRunner::compareHere(const vorn::ruvo::user::AlarmLogFrame &frame,
                                          const ActiveAlarmListDiff::KnownLead &lead)
 {
-    if (frame.size() > m_inlineCompareBytes.load())
+    if (frame.size() > m_inlineCompareBytes.load() ||
+        ActiveAlarmListDiff::unknownBytes(frame, lead) > InlineUnknownBytes)
         return false;
     vorn::ruvo::user::AlarmLogFrame lastOffered = frame; // the one replaced, freed after the lock
     {

@@ -51,6 +51,11 @@ public:
     // thread when no other list is waiting, being compared or being applied; larger ones
     // always go to the worker, so that the offering thread is never held for long.
     static constexpr int InlineCompareBytes = 512 * 1024;
+    // What a comparison costs grows with the records that differ, and a storm that churns,
+    // a flood, or the first list after a reset (every project load asks one) differ in every
+    // record: a list is compared where it is offered only when at most this many of its
+    // bytes lie between its equal lead and equal end with the last list (a few dozen alarms).
+    static constexpr int InlineUnknownBytes = 4096;
     // For tests: 0 sends every list to the worker.
     void setInlineCompareBytes(int bytes) { m_inlineCompareBytes.store(bytes); }
 

@@ -3,6 +3,7 @@
 TagValueTable::TagValueTable()
     : m_slots(new pEtiketItem_t[TagCount])
     , m_isPending(TagCount)
+    , m_defined(TagCount)
 {
     clear();
 }
@@ -15,6 +16,7 @@ void TagValueTable::clear()
     }
     m_pending.clear();
     m_isPending.fill(false);
+    m_defined.fill(false);
 }
 
 QString TagValueTable::valueText(const QVariant &value)
@@ -84,6 +86,7 @@ void TagValueTable::define(unsigned long id, quint32 typeCode)
         return;
     m_slots[id].tagId = static_cast<quint32>(id);
     m_slots[id].typeCode = typeCode;
+    m_defined.setBit(int(id));
 }
 
 bool TagValueTable::encodeWrite(const QVariant &value, unsigned long id, QByteArray *raw) const

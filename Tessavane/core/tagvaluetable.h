@@ -46,7 +46,10 @@ public:
     void apply(const pEtiketItem_t &item);
     // Gives a defined tag its id and type code before its first value arrives.
     void define(unsigned long id, quint32 typeCode);
-    // Every slot back to "no value yet" and nothing queued, as at construction.
+    // Whether the loaded project defines the tag (false for an id without slot).
+    bool isDefined(unsigned long id) const { return isTagId(id) && m_defined.testBit(int(id)); }
+    // Every slot back to "no value yet", no tag defined and nothing queued,
+    // as at construction.
     void clear();
 
     // The raw bytes a write of this value would carry; false when the id has
@@ -59,4 +62,5 @@ private:
     std::unique_ptr<pEtiketItem_t[]> m_slots;
     QList<int> m_pending;
     QBitArray m_isPending; // one bit per tag: constant-time "already queued?"
+    QBitArray m_defined;   // one bit per tag: defined by the loaded project
 };

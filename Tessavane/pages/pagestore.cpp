@@ -332,6 +332,7 @@ void PageStore::clearTabs()
     }
     m_currentWindow = nullptr;
     m_currentPage = nullptr;
+    m_nav = Navigation();
     const QPointer<QWidget> webPage = std::exchange(m_webPage, nullptr);
     const QPointer<QWidget> reports = std::exchange(m_reportWidget, nullptr);
     m_reportsTabIndex = -1;
@@ -475,12 +476,15 @@ void PageStore::onRequest_webLink(const QString &link)
 
 void PageStore::onBackActionTriggered()
 {
-    qDebug().noquote() << historyText(m_backHistory);
-    if (m_backHistory.size() < 2)
+    qDebug().noquote() << historyText(m_nav.backHistory);
+    if (m_nav.backHistory.size() < 2)
         return;
-    m_backHistory.removeLast();
-    m_backFlag = true;
-    onRequest_change_screen(m_backHistory.last() + ScreenOffset);
+    m_nav.backHistory.removeLast();
+    m_nav.backFlag = true;
+    onRequest_change_screen(m_nav.backHistory.last() + ScreenOffset);
+    // The tab change has taken the flag; a step that showed nothing must not
+    // keep the next page the operator opens out of the history.
+    m_nav.backFlag = false;
 }
 
 void PageStore::leaveCurrentPage()
@@ -535,10 +539,10 @@ void PageStore::tabIndexChanged(int index)
 
 void PageStore::appendHistory(int id)
 {
-    if (m_backFlag)
-        m_backFlag = false;
+    if (m_nav.backFlag)
+        m_nav.backFlag = false;
     else
-        m_backHistory.append(id);
+        m_nav.backHistory.append(id);
 }
 
 void PageStore::loadPageAtIndex(int index)
@@ -546,15 +550,15 @@ void PageStore::loadPageAtIndex(int index)
     m_currentPage = getPageAtIndex(index);
     if (m_currentPage) {
         m_currentWindow = &m_currentPage->window;
-        m_lastValidPageId = m_currentWindow->pageId;
+        m_nav.lastValidPageId = m_currentWindow->pageId;
         appendHistory(m_currentWindow->pageId);
         ProjectSettings::instance()->setLatestVisitedPageId(m_currentWindow->pageId);
         openCurrentTabPage();
-        qDebug().noquote() << historyText(m_backHistory);
+        qDebug().noquote() << historyText(m_nav.backHistory);
     } else if (index == m_alarmsTabIndex) {
-        m_lastValidPageId = index;
+        m_nav.lastValidPageId = index;
         appendHistory(index);
-        qDebug().noquote() << historyText(m_backHistory);
+        qDebug().noquote() << historyText(m_nav.backHistory);
     }
 }
 

@@ -65,11 +65,11 @@ public:
     int getTabIndex() const { return 1; }
     pWindowListItem_t *currentTabWindow() const { return m_currentWindow; }
     ScadaPageData *currentPage() const { return m_currentPage; }
-    int getLastValidPageId() const { return m_lastValidPageId; }
+    int getLastValidPageId() const { return m_nav.lastValidPageId; }
     int alarmsTabIndex() const { return m_alarmsTabIndex; }
     int webViewTabIndex() const { return m_webViewTabIndex; }
     int reportsTabIndex() const { return m_reportsTabIndex; }
-    QList<int> backHistory() const { return m_backHistory; }
+    QList<int> backHistory() const { return m_nav.backHistory; }
     // The Reports tab comes from the report window above the pages: the program
     // hands in a creator, called when the tabs are filled for a user whose roles
     // carry bit 0. Without one there is no Reports tab.
@@ -155,14 +155,21 @@ private:
     int m_reportsTabIndex = -1;
     ReportsTabCreator m_reportsTabCreator;
     QWidget *m_reportWidget = nullptr;
-    int m_lastValidPageId = -1;
     WebPage *m_webPage = nullptr;
     pWindowListItem_t *m_currentWindow = nullptr;
     ScadaPageData *m_currentPage = nullptr;
     QList<int> m_cacheList;
     QTimer m_pageAlarmTimer;
-    QList<int> m_backHistory;
-    bool m_backFlag = false;
+    // Where the operator has been, in page ids and tab indexes of the loaded
+    // project: it goes with the project, for the next one numbers its pages
+    // and tabs afresh.
+    struct Navigation
+    {
+        QList<int> backHistory;
+        bool backFlag = false; // the page a back step reaches is not appended again
+        int lastValidPageId = -1;
+    };
+    Navigation m_nav;
     QPointer<QMenu> m_itemMenu;
     QPointer<QMenu> m_sceneMenu;
     QPointer<MessageOverlay> m_fileNotice;   // says why a page's file did not come

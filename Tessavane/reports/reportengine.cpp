@@ -182,10 +182,19 @@ private:
 
 } // namespace
 
+bool ReportEngine::hasColumnsToWrite(const QAbstractItemModel *model, const QList<int> &hiddenColumns)
+{
+    for (int c = 0; model && c < model->columnCount(); ++c) {
+        if (!hiddenColumns.contains(c))
+            return true;
+    }
+    return false;
+}
+
 bool ReportEngine::exportModelTo(ExportFormat format, QAbstractItemModel *model, const QString &fileName,
                                  const QList<int> &hiddenColumns)
 {
-    if (!model)
+    if (!hasColumnsToWrite(model, hiddenColumns))
         return false;
     if (format == ExportXlsx)
         return writeXlsxToFile(model, fileName, hiddenColumns);

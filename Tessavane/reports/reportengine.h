@@ -55,6 +55,11 @@ public:
     static bool writeXmlToDevice(QIODevice *device, QAbstractItemModel *model, bool showProgress,
                                  const QList<int> &hiddenColumns);
 
+    // Whether the model has a column left to write: a result without one (an answer
+    // with no rows knows no columns) has nothing to export, and a file of it would
+    // have no header row.
+    static bool hasColumnsToWrite(const QAbstractItemModel *model, const QList<int> &hiddenColumns);
+
     // An XLSX workbook with a bold blue header row; cells keep the kind of their value
     // (CellValueRole when the model gives one, else the display value: text, number,
     // date-time with a date format). True only when the file was saved.

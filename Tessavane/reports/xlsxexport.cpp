@@ -123,7 +123,7 @@ bool buildWorkbook(QAbstractItemModel *model, const QVector<int> &columns, const
 bool ReportEngine::writeXlsxToFile(QAbstractItemModel *model, const QString &fileName,
                                    const QList<int> &hiddenColumns)
 {
-    if (!model)
+    if (!hasColumnsToWrite(model, hiddenColumns))
         return false;
     QVector<int> columns;
     for (int c = 0; c < model->columnCount(); ++c) {

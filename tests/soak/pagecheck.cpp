@@ -3,12 +3,14 @@
 #include "QorvexApi/user/tagvaluecodec.h"
 #include "charts/plot/plotterwidget.h"
 #include "charts/realtime/realtimechartitem.h"
+#include "charts/table/tableitem.h"
 #include "core/tagvaluetable.h"
 #include "pages/texts/tagtext.h"
 #include "pages/texts/textitem.h"
 
 #include <QGraphicsScene>
 #include <QRegularExpression>
+#include <QTableWidget>
 
 #include <cstring>
 #include <limits>
@@ -17,27 +19,63 @@
 
 namespace PageCheck {
 
+namespace {
+
+// A probe of the text when it reads tags and draws no random numbers.
+bool probeOf(QGraphicsObject *item, const QString &text, int row, int column, TextProbe *probe)
+{
+    if (TagText::drawsRandomNumbers(text))
+        return false;
+    *probe = TextProbe{item, text, {}, row, column};
+    for (int id : TagText::tagIdsOf(text)) {
+        if (TagValueTable::isTagId(static_cast<unsigned long>(id)) && !probe->tagIds.contains(id))
+            probe->tagIds << id;
+    }
+    return !probe->tagIds.isEmpty();
+}
+
+} // namespace
+
 QList<TextProbe> textProbes(QGraphicsScene *scene)
 {
     QList<TextProbe> probes;
     if (!scene)
         return probes;
     for (QGraphicsItem *graphics : scene->items()) {
-        if (graphics->type() != TextItem::Type || !graphics->isVisible())
+        if (!graphics->isVisible())
             continue;
-        auto *item = static_cast<TextItem *>(graphics);
-        const QString text = item->templateText();
-        if (TagText::drawsRandomNumbers(text))
-            continue;
-        TextProbe probe{item, text, {}};
-        for (int id : TagText::tagIdsOf(text)) {
-            if (TagValueTable::isTagId(static_cast<unsigned long>(id)) && !probe.tagIds.contains(id))
-                probe.tagIds << id;
+        TextProbe probe;
+        if (graphics->type() == TextItem::Type) {
+            auto *item = static_cast<TextItem *>(graphics);
+            if (probeOf(item, item->templateText(), -1, -1, &probe))
+                probes << probe;
+        } else if (graphics->type() == TableItem::Type) {
+            auto *table = static_cast<TableItem *>(graphics);
+            QTableWidget *grid = table->tableWidget();
+            for (int row = 0; grid && row < grid->rowCount(); ++row) {
+                for (int column = 0; column < grid->columnCount(); ++column) {
+                    const QTableWidgetItem *cell = grid->item(row, column);
+                    const QString text = cell ? cell->data(Qt::EditRole).toString() : QString();
+                    if (!text.startsWith(QLatin1Char('=')) && !text.startsWith(QLatin1String("/=")) &&
+                        probeOf(table, text, row, column, &probe))
+                        probes << probe;
+                }
+            }
         }
-        if (!probe.tagIds.isEmpty())
-            probes << probe;
     }
     return probes;
+}
+
+QString shownText(const TextProbe &probe)
+{
+    if (probe.row < 0) {
+        auto *text = qobject_cast<TextItem *>(probe.item);
+        return text ? text->noteText() : QString();
+    }
+    auto *table = qobject_cast<TableItem *>(probe.item);
+    const QTableWidgetItem *cell =
+        table && table->tableWidget() ? table->tableWidget()->item(probe.row, probe.column) : nullptr;
+    return cell ? cell->data(Qt::DisplayRole).toString() : QString();
 }
 
 bool parseTagValues(const QString &line, QString *user, QHash<int, ServerTag> *tags)

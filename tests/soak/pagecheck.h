@@ -8,25 +8,30 @@
 #include <QString>
 #include <QStringList>
 
+class QGraphicsObject;
 class QGraphicsScene;
-class TextItem;
 
 // What the shown page says, against what the server says: the texts of its
 // text items expanded with the server's current values, and its live charts'
 // newest points inside their time windows.
 namespace PageCheck {
 
-// A text item of the shown page whose text reads tags.
+// A text item of the shown page whose text reads tags, or a cell of a
+// table item whose text does (not a formula: that is the calculator's).
 struct TextProbe
 {
-    QPointer<TextItem> item;
+    QPointer<QGraphicsObject> item; // the text item, or the table item
     QString templateText;
     QList<int> tagIds; // those with a slot (0..63999)
+    int row = -1;      // the cell's place in a table item
+    int column = -1;
 };
 
-// The visible text items of the scene whose texts read tags and draw no
-// random numbers.
+// The visible text items and table cells of the scene whose texts read tags
+// and draw no random numbers.
 QList<TextProbe> textProbes(QGraphicsScene *scene);
+// What the probe's item or cell shows now.
+QString shownText(const TextProbe &probe);
 
 // A tag as the server answers it now, and how long its value has held.
 struct ServerTag

@@ -32,6 +32,8 @@
 #include "pages/texts/textitem.h"
 #include "pages/texts/webframeitem.h"
 #include "pages/texts/webpage.h"
+#include "reports/engine/reportproxymodel.h"
+#include "reports/window/reportwidget.h"
 #include "support/plainmapview.h"
 #include "support/testcertificates.h"
 #include "ui_mainwindow.h"
@@ -491,6 +493,10 @@ private:
             if (m_interruptDownload && downloading()) {
                 m_interruptDownload = false;
                 interruptDownload();
+            } else if (chance(0.05)) {
+                // The window resized, maximised or its page keys pressed while
+                // the project loads or the link recovers.
+                windowCommand();
             } else if (chance(0.04))
                 fault();
             else if (chance(0.02))
@@ -530,8 +536,8 @@ private:
             fault();
             return;
         }
-        static const std::vector<double> weights{22, 28, 8, 5, 1, 8, 4, 2, 3, 5, 4, 4, 2, 2,
-                                                 3,  3,  3, 3, 2, 1, 6, 3, 2, 3, 2, 2, 3, 2};
+        static const std::vector<double> weights{22, 28, 8, 5, 1, 8, 4, 2, 3, 5, 4, 4, 2, 2, 3,
+                                                 3,  3,  3, 2, 1, 6, 3, 2, 3, 2, 2, 3, 2, 2};
         switch (std::discrete_distribution<int>(weights.begin(), weights.end())(m_rng)) {
         case 0:
             openPage();
@@ -622,6 +628,9 @@ private:
             break;
         case 27:
             sameQueryTwice();
+            break;
+        case 28:
+            backStep();
             break;
         }
     }
@@ -723,6 +732,13 @@ private:
                 sim(QStringLiteral("switch-project"));
             }
         });
+        // Back through pages of the project the switch replaced.
+        if (chance(0.5)) {
+            QTimer::singleShot(between(4000, 15000), this, [this] {
+                if (store() && running())
+                    backStep();
+            });
+        }
     }
 
     // A query of the Reports tab asked again (the same list, or another
@@ -731,6 +747,15 @@ private:
     void sameQueryTwice()
     {
         const int kind = pick(4);
+        // Now and then the server answers the second before the first.
+        if (chance(0.5)) {
+            const int ms = between(1500, 5000);
+            sim(QStringLiteral("slow-answers %1").arg(ms));
+            sim(QStringLiteral("overtaking on"));
+            undoLater(ms + 3000, QStringLiteral("overtaking off"));
+            undoLater(ms + 3000, QStringLiteral("slow-answers 0"));
+            m_scenarioUntil = qMax(m_scenarioUntil, m_clock.elapsed() + 2 * ms + 8000);
+        }
         reports(kind);
         QTimer::singleShot(between(30, 600), this, [this, kind] {
             if (store() && running())
@@ -1159,7 +1184,104 @@ private:
             clickReport("pushButton_reportSelectedTags");
             if (kind == 1)
                 clickReport("pushButton_viewTableOrChart");
+            armAskedTable();
         });
+    }
+
+    // A tag query run on the Reports table: every answer the table shows
+    // from now on, until the next such run, is of the tags asked for.
+    void armAskedTable()
+    {
+        auto *reports = qobject_cast<ReportWidget *>(store() ? store()->reportsTabWidget() : nullptr);
+        auto *table = reportChild<QAbstractItemView>("tableView_tagPeriodFilter");
+        if (!reports || !table || !reports->isQueryPending())
+            return;
+        const ReportQueryData query = reports->latestTagQuery();
+        if (query.contentType != 0 || query.tagfilter.ftip != 0 || query.tagfilter.itemIdList.isEmpty())
+            return;
+        m_askedTable = AskedTable{reports, table, table->model(), query.tagfilter.itemIdList};
+    }
+
+    // An answer overtaken by a newer one's (a query asked again before its
+    // answer came, a server that answers out of order) never takes the
+    // newer one's place.
+    void checkAskedTable()
+    {
+        AskedTable &asked = m_askedTable;
+        if (!asked.reports || !asked.table) {
+            asked = AskedTable();
+            return;
+        }
+        QAbstractItemModel *model = asked.table->model();
+        if (asked.reports->isQueryPending() || model == asked.shown)
+            return;
+        asked.shown = model;
+        auto *proxy = qobject_cast<ReportProxyModel *>(model);
+        if (!proxy)
+            return;
+        // The answer names each row's tag in its "Tag" column.
+        const int column = proxy->headerNames().indexOf(QStringLiteral("Tag"));
+        if (column < 0)
+            return;
+        QStringList names;
+        for (const pEtiketDef_t &tag : CoreApp::instance()->tags()) {
+            if (asked.tags.contains(tag.Id))
+                names << tag.Name;
+        }
+        ++m_answerOrderChecks;
+        for (int row = 0; row < qMin(proxy->rowCount(), 500); ++row) {
+            const QString tag = proxy->index(row, column).data().toString();
+            if (!names.contains(tag))
+                fail(
+                    QStringLiteral("the Reports table shows tag \"%1\" after a query of the tags %2 (%3): an "
+                                   "older answer stands for the newer")
+                        .arg(tag, textsOf(asked.tags), names.join(QLatin1Char(','))));
+        }
+    }
+
+    static QString textsOf(const QList<int> &ids)
+    {
+        QStringList texts;
+        for (int id : ids)
+            texts << QString::number(id);
+        return texts.join(QLatin1Char(','));
+    }
+
+    // The alarm page's "Back", once or a few times in a row.
+    void backStep()
+    {
+        const int times = 1 + pick(3);
+        record(QStringLiteral("back %1 times from the alarm page").arg(times));
+        later([this, times] {
+            if (!store() || store()->alarmsTabIndex() < 0)
+                return;
+            showTab(store()->alarmsTabIndex());
+            for (int i = 0; i < times; ++i) {
+                ActiveAlarmsWidget *alarms = shownAlarmList();
+                auto *back = alarms ? alarms->findChild<QAbstractButton *>(QStringLiteral("pushButton_back"))
+                                    : nullptr;
+                if (!back || !back->isEnabled())
+                    return;
+                back->click();
+                // Back from a page to the alarm page again, for the next step.
+                if (i + 1 < times && store())
+                    showTab(store()->alarmsTabIndex());
+            }
+        });
+    }
+
+    // The back history's last entry is the page shown: a back step that
+    // showed nothing (a page of an earlier project) would leave them apart,
+    // and its flag would keep the next page out of the history.
+    void checkBackHistory(qint64 now)
+    {
+        pWindowListItem_t *shown = running() ? store()->currentTabWindow() : nullptr;
+        const QList<int> history = store() ? store()->backHistory() : QList<int>();
+        const bool apart = shown && !history.isEmpty() && history.last() != shown->pageId;
+        if (lastedOver(apart, now, &m_backApartSince, 3000))
+            fail(QStringLiteral("page %1 is shown, but the back history ends with %2")
+                     .arg(shown->pageId)
+                     .arg(history.last()));
     }
 
     // The wheel zooms the page about the pointer, the scroll bars pan it.
@@ -1953,6 +2075,8 @@ private:
         askAlarmsSeen(now);
         askTagValues(now);
         checkCharts(now);
+        checkAskedTable();
+        checkBackHistory(now);
         if (now - m_lastBusyScan >= 1000) {
             checkBusy(now, qMin<qint64>(now - m_lastBusyScan, 1500));
             m_lastBusyScan = now;
@@ -2097,23 +2221,24 @@ private:
         checkUnansweredTags(tags, now);
         QGraphicsScene *scene = shownPageScene();
         for (const PageCheck::TextProbe &probe : qAsConst(m_probes)) {
-            TextItem *item = probe.item;
+            QGraphicsObject *item = probe.item;
             if (!item || item->scene() != scene || !item->isVisible())
                 continue;
+            const QPair<QObject *, QPair<int, int>> key{item, {probe.row, probe.column}};
             QString expected;
             // A value that moved starts the count again.
             if (!PageCheck::expectedText(probe, tags, TextSteadyMs, &expected)) {
-                m_textMismatchSince.remove(item);
+                m_textMismatchSince.remove(key);
                 continue;
             }
             ++m_textComparisons;
-            const QString shown = item->noteText();
+            const QString shown = PageCheck::shownText(probe);
             if (shown == expected) {
-                m_textMismatchSince.remove(item);
+                m_textMismatchSince.remove(key);
                 continue;
             }
-            const qint64 since = m_textMismatchSince.value(item, now);
-            m_textMismatchSince.insert(item, since);
+            const qint64 since = m_textMismatchSince.value(key, now);
+            m_textMismatchSince.insert(key, since);
             if (m_options.verbose)
                 out() << "soak: page text \"" << shown << "\", with the server's values \"" << expected
                       << "\"" << Qt::endl;
@@ -2443,7 +2568,8 @@ public:
               << " times; page texts with the server's values " << m_textComparisons
               << " times; tags the server leaves unanswered " << m_unansweredComparisons << " times after "
               << m_projectSwitches << " project switches; live charts against their windows "
-              << m_chartComparisons << " times (server clock " << clockOffsetSeconds() << " s off)"
+              << m_chartComparisons << " times (server clock " << clockOffsetSeconds() << " s off); "
+              << "Reports table answers against their queries " << m_answerOrderChecks << " times"
               << Qt::endl;
         s_runEnded = true;
     }
@@ -2519,12 +2645,23 @@ private:
     static constexpr qint64 ChartOffMs = 10000;
     static constexpr qint64 OutlivingMs = 3000;
     QList<PageCheck::TextProbe> m_probes;
-    QHash<QObject *, qint64> m_textMismatchSince;
+    // Since when each text item or table cell (row and column; -1 for a text) has differed.
+    QHash<QPair<QObject *, QPair<int, int>>, qint64> m_textMismatchSince;
     qint64 m_tagValuesAskedAt = 0;
     QSet<int> m_knownTagIds; // every tag id a loaded project defined
     int m_unansweredComparisons = 0;
     int m_projectSwitches = 0;
     qint64 m_unansweredHeldSince = -1;
+    struct AskedTable
+    {
+        QPointer<ReportWidget> reports;
+        QPointer<QAbstractItemView> table;
+        QPointer<QAbstractItemModel> shown; // the table's model when last looked at
+        QList<int> tags;
+    };
+    AskedTable m_askedTable;
+    int m_answerOrderChecks = 0;
+    qint64 m_backApartSince = -1;
     int m_textComparisons = 0;
     qint64 m_chartsCheckedAt = 0;
     qint64 m_chartsOffSince = -1;

@@ -40,6 +40,8 @@ struct Scenario
     bool dropDuringFileOnce = false;    // drop in the middle of the next requested file or component
     bool dropDuringReportOnce = false;  // drop in the middle of the next report answer
     int slowAnswersMs = 0;              // every answer to a request waits this long (0: none)
+    bool overtakingAnswers = false;     // with slow answers, a request asked while another
+                                        // waits is answered at once, before it
 };
 
 // Everything the simulated server is told at start.

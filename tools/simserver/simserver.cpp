@@ -106,6 +106,7 @@ struct SimServer::Session
     bool accepted = false;
     bool loggedIn = false;
     bool closing = false;
+    int heldRequests = 0; // slow answers still waiting
     UserGrant user;
     qint64 lastHeardMs = 0;
     bool projectTransferActive = false;
@@ -450,10 +451,16 @@ void SimServer::messageReceived(PeerLink *link, const msg::Message &message)
     // A slow server: requests wait before they are handled; tag polls, clocks and
     // acknowledgements do not. The answer goes on the connection it was asked on.
     const bool request = id == 21 || id == 23 || id == 30 || id == 32 || id == 35 || id == 39 || id == 100;
-    if (request && mOptions.scenario.slowAnswersMs > 0) {
+    // Overtaking: the answer to a request asked while an earlier one waits comes first.
+    const bool overtakes = mOptions.scenario.overtakingAnswers && session->heldRequests > 0;
+    if (request && mOptions.scenario.slowAnswersMs > 0 && !overtakes) {
         const quint64 serial = session->serial;
+        ++session->heldRequests;
         QTimer::singleShot(mOptions.scenario.slowAnswersMs, this, [this, link, serial, message] {
             Session *s = sessionOf(link);
+            if (s) {
+                s->heldRequests = qMax(0, s->heldRequests - 1);
+            }
             if (s && s->serial == serial && s->loggedIn && !s->closing) {
                 handleRequest(*s, message);
             }
@@ -1359,6 +1366,8 @@ QString SimServer::commandHelp()
         "  drop-in KIND            drop in the middle of the next answer of a kind (trend, file,\n"
         "                          report, project)\n"
         "  slow-answers MS         every request waits MS before it is answered (tag polls do not)\n"
+        "  overtaking on|off       with slow-answers, a request asked while another waits is\n"
+        "                          answered at once, before the earlier one\n"
         "  second-first on|off     greet again after the acceptance\n"
         "  refuse-logins on|off    refuse every login\n"
         "  version-zero on|off     logins get project version 0\n"
@@ -1496,6 +1505,9 @@ QString SimServer::executeCommand(const QString &line)
     }
     if (command == QLatin1String("slow-answers")) {
         return boundedNumber(s.slowAnswersMs, 0, 600000, "answers wait (ms)");
+    }
+    if (command == QLatin1String("overtaking")) {
+        return onOff(s.overtakingAnswers, "overtaking answers");
     }
     if (command == QLatin1String("junk")) {
         return onOff(s.junkBetweenFrames, "junk between frames");

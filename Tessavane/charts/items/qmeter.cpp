@@ -15,6 +15,7 @@
 #include <QGraphicsScene>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 constexpr int LayerIdDataKey = 259;
@@ -101,7 +102,11 @@ void QMeter::init()
 
 void QMeter::scadaobj_update()
 {
-    const double number = TagText::getTagValueString(m_record->TagId).toDouble();
+    const QString text = TagText::getTagValueString(m_record->TagId);
+    // A tag the loaded project does not define has no number, not even 0:
+    // the needle rests at the start and the displays say "nan".
+    const double number =
+        TagText::isUndefinedTag(m_record->TagId) ? std::numeric_limits<double>::quiet_NaN() : text.toDouble();
     // Compared with the last target, not with the clamped value: a value
     // beyond the scale would otherwise restart the animation on every pass.
     const bool same = number == m_target || (std::isnan(number) && std::isnan(m_target));
@@ -115,7 +120,12 @@ void QMeter::setValueWithSpringEffect(double target)
     m_animation.setStartValue(m_value);
     m_animation.setEndValue(target);
     m_animation.setEasingCurve(QEasingCurve::OutBack);
-    if (m_animation.state() != QAbstractAnimation::Running) {
+    if (std::isnan(target)) {
+        // No number to move toward: the needle rests at the start at once.
+        m_animation.stop();
+        setValue(target);
+        rotateNeedle();
+    } else if (m_animation.state() != QAbstractAnimation::Running) {
         // An animation that shows nothing would still step some 60 times a
         // second for its whole second: the value goes to its end at once.
         if (animationShowsNothing(m_value, target))

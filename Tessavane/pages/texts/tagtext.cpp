@@ -54,11 +54,17 @@ QString replacementFor(const QString &inner, const TagText::ValueSource &valueOf
     const int comma = inner.indexOf(QLatin1Char(','));
     if (comma < 0)
         return valueOf(readId(inner));
-    const QString valueText = valueOf(readId(inner.left(comma)));
+    const int id = readId(inner.left(comma));
+    const QString valueText = valueOf(id);
     const QString format = inner.mid(comma + 1);
     double value = readNumber(valueText);
-    if (std::isnan(value))
-        value = 0; // read-code texts count as 0
+    if (std::isnan(value)) {
+        // A tag the project does not define has no number, not even 0: its
+        // read-code text shows, as it does without a format.
+        if (TagText::isUndefinedTag(id))
+            return valueText;
+        value = 0; // read-code texts of defined tags count as 0
+    }
     const QString formatted = PrintfFormat::apply(format, value, PrintfFormat::Placeholder);
     return formatted.isNull() ? valueText : formatted;
 }
@@ -117,6 +123,12 @@ QString TagText::getTagValueString(int tagId)
     comm->bus_read_etiket_value(&value, static_cast<unsigned long>(tagId)); // keeps the tag polled
     const pEtiketItem_t *slot = comm->tagTable().peek(static_cast<unsigned long>(tagId));
     return slot ? stateText(*slot) : QString();
+}
+
+bool TagText::isUndefinedTag(int tagId)
+{
+    return TagValueTable::isTagId(static_cast<unsigned long>(tagId)) &&
+           !Comm::instance()->tagTable().isDefined(static_cast<unsigned long>(tagId));
 }
 
 QString TagText::stateText(const pEtiketItem_t &state)

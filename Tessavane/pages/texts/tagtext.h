@@ -19,6 +19,10 @@ public:
     // The value text of one tag, the text of its read code, or an empty text
     // for an id outside 0..63999. Reading keeps the tag polled.
     static QString getTagValueString(int tagId);
+    // Whether the id lies in the tag range but the loaded project does not
+    // define it (say a page of an earlier project version names it): such a
+    // tag never gets a value, so no number may stand in for one.
+    static bool isUndefinedTag(int tagId);
     // The same text for a tag state as the server reports it.
     static QString stateText(const pEtiketItem_t &state);
     // The text with its placeholders and expressions expanded.

@@ -37,6 +37,7 @@ private slots:
     void equalListLeavesTheGuiThreadAlone();
     void equalListWhileOneIsPending();
     void smallListComparedWhereOffered();
+    void longFirstListAfterResetGoesToTheWorker();
     void resultsOfListsBeforeResetAreDropped();
     void blocksKeepSortedFilteredViewsRight();
     void longListIsAppliedInSlicesPerEventPass();
@@ -488,6 +489,48 @@ void TstAlarmModel::smallListComparedWhereOffered()
         QThread::msleep(1); // no event pass: the confirmation stays queued
     feed(large);
     QCOMPARE(m_manager->getActiveAlarmsModel()->rowCount(), 1);
+}
+
+// A list that differs from the last in many records (the first after a reset, as every
+// project load asks, a flood, a churning storm) is compared by the worker, never inside the
+// step that takes its frame; one that differs in a record or two may be compared where offered.
+void TstAlarmModel::longFirstListAfterResetGoesToTheWorker()
+{
+    QList<AlarmLog> list;
+    for (int i = 0; vorn::ruvo::user::AlarmLogFrame::fromList(list).size() <=
+                    2 * ActiveAlarmModelRunner::InlineUnknownBytes;
+         ++i) {
+        AlarmLog entry = alarmLog(101, AlarmTriggered);
+        entry.logId = 3000 + i;
+        list << entry;
+    }
+    QList<QThread *> comparedOn;
+    connect(
+        m_manager->runner(), &ActiveAlarmModelRunner::listTaken, this,
+        [&comparedOn] { comparedOn << QThread::currentThread(); }, Qt::DirectConnection);
+    auto comparedByTheWorker = [&](const QList<AlarmLog> &next) {
+        comparedOn.clear();
+        feed(next);
+        return comparedOn.size() == 1 && comparedOn.first() != QThread::currentThread();
+    };
+    QVERIFY(comparedByTheWorker(list));
+    QCOMPARE(m_manager->getActiveAlarmsModel()->rowCount(), list.size());
+    // After a reset the same list again is all inserts again.
+    m_manager->resetData();
+    m_manager->initModel();
+    QTRY_VERIFY_WITH_TIMEOUT(m_manager->runner()->isSettled(), 5000);
+    QCoreApplication::processEvents(); // the reset's confirmation heard
+    QVERIFY(comparedByTheWorker(list));
+    // Every record changed, as a churning storm does.
+    for (AlarmLog &entry : list)
+        entry.state = AlarmAcknowledged;
+    QVERIFY(comparedByTheWorker(list));
+    // One record changed.
+    list[list.size() / 2].state = AlarmIdle;
+    comparedOn.clear();
+    feed(list);
+    QCOMPARE(comparedOn, QList<QThread *>{QThread::currentThread()});
+    QCOMPARE(cell(list.size() / 2, AAC_State), QStringLiteral("[IDL] ALARM IDLE"));
 }
 
 // Lists that come faster than they are compared and applied wait in one place, where the

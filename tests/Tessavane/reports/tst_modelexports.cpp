@@ -86,6 +86,7 @@ private slots:
     void typedValuesGoToTheSheetOnly();
     void fileFormsWriteEveryFormat();
     void nullModelAndUnknownFormat();
+    void resultWithoutColumnsWritesNoFile();
     void writeFailureIsReported_data();
     void writeFailureIsReported();
     void cancelKeepsTheOldFile();
@@ -321,6 +322,23 @@ void TestModelExports::nullModelAndUnknownFormat()
     QCOMPARE(ReportEngine::exportModelTo(ReportEngine::ExportXlsx, model, QList<int>()),
              QByteArray("Export Error"));
     QCOMPARE(ReportEngine::exportModelTo(Format(4), model, QList<int>()), QByteArray());
+}
+
+// An answer with no rows knows no columns: its export writes no file (a file
+// without a header row), and the caller says so; so does one whose every column is hidden.
+void TestModelExports::resultWithoutColumnsWritesNoFile()
+{
+    QStandardItemModel noColumns;
+    QStandardItemModel *model = makeAlarmModel(this);
+    QList<int> everyColumn;
+    for (int c = 0; c < model->columnCount(); ++c)
+        everyColumn << c;
+    for (int format = 0; format <= 3; ++format) {
+        const QString path = m_dir.filePath(QStringLiteral("nothing%1").arg(format));
+        QVERIFY(!ReportEngine::exportModelTo(Format(format), &noColumns, path, QList<int>()));
+        QVERIFY(!ReportEngine::exportModelTo(Format(format), model, path, everyColumn));
+        QVERIFY(!QFile::exists(path));
+    }
 }
 
 void TestModelExports::writeFailureIsReported_data()

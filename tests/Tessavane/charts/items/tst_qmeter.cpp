@@ -223,6 +223,7 @@ void TstQMeter::refreshAnimatesToTagValue_data()
     QTest::newRow("tag value") << 20 << true << true;
     QTest::newRow("no tag") << -1 << false << false;
     QTest::newRow("no value yet") << 21 << false << false;
+    QTest::newRow("tag the project does not define") << int(TestTags::UndefinedTag) << false << false;
 }
 
 void TstQMeter::refreshAnimatesToTagValue()
@@ -244,6 +245,9 @@ void TstQMeter::refreshAnimatesToTagValue()
     QCOMPARE(animation->state() == QAbstractAnimation::Running, animates);
     if (!animates) {
         QCOMPARE(gauge.value(), 0.0);
+        // No number for a tag of no project: not a 0 that reads as a value.
+        const bool undefined = tagId == int(TestTags::UndefinedTag);
+        QCOMPARE(gauge.numericIndicator()->text() == QStringLiteral("nan"), undefined);
         return;
     }
     QCOMPARE(animation->endValue().toDouble(), 42.5);

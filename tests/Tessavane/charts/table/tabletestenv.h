@@ -5,6 +5,7 @@
 #include "core/coreapp.h"
 #include "core/credentialstore.h"
 #include "core/projectsettings.h"
+#include "support/testtags.h"
 
 #include "QorvexApi/user/petiketitem.h"
 
@@ -28,7 +29,7 @@ public:
         qputenv("XDG_DATA_HOME", m_dir.path().toUtf8() + "/data");
         ProjectSettings::useCredentialStore(new MemoryCredentialStore);
         CoreApp::instance()->setStepInterval(3600 * 1000);
-        Comm::instance();
+        TestTags::defineAll();
     }
 
     static void setDouble(quint32 id, double value)

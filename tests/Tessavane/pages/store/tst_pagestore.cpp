@@ -102,6 +102,7 @@ private slots:
     void missingTabIconIsRequested();
     void screenNumbersOpenPagesByType();
     void backHistory();
+    void backHistoryGoesWithTheProject();
     void missingPageFileIsRequestedAndOpenedOnArrival();
     void refusedPageFileEndsTheWaitWithItsReason();
     void pageLeftWhileItsFileComesStopsWaiting_data();
@@ -405,6 +406,27 @@ void TstPageStore::backHistory()
     m_store->onRequest_webLink(QStringLiteral(":Alarms"));
     QVERIFY(!m_store->currentTabWindow());
     QCOMPARE(m_store->backHistory(), (QList<int>{1, m_store->alarmsTabIndex()}));
+}
+
+// The next project (here the same one for a user without page 2's rights)
+// numbers its pages afresh: a back step never aims at a page of the earlier one.
+void TstPageStore::backHistoryGoesWithTheProject()
+{
+    loadAll();
+    m_store->onRequest_change_screen(1 + 3);
+    m_store->onRequest_change_screen(2 + 3);
+    m_store->clearTabs();
+    QVERIFY(m_store->backHistory().isEmpty());
+    QCOMPARE(m_store->getLastValidPageId(), -1);
+    loadAll(0);
+    QVERIFY(!m_store->getPageWithID(2));
+    m_store->onRequest_change_screen(1 + 3);
+    m_store->onBackActionTriggered(); // nothing to go back to
+    QCOMPARE(m_store->currentTabWindow()->pageId, 1);
+    m_store->onRequest_change_screen(6 + 3);
+    QCOMPARE(m_store->backHistory(), (QList<int>{1, 6}));
+    m_store->onBackActionTriggered();
+    QCOMPARE(m_store->currentTabWindow()->pageId, 1);
 }
 
 void TstPageStore::missingPageFileIsRequestedAndOpenedOnArrival()

@@ -4,6 +4,7 @@
 #include "core/coreapp.h"
 #include "core/credentialstore.h"
 #include "core/projectsettings.h"
+#include "support/testtags.h"
 
 #include "QorvexApi/user/petiketitem.h"
 
@@ -25,7 +26,7 @@ public:
         qputenv("XDG_DATA_HOME", m_dir.path().toUtf8() + "/data");
         ProjectSettings::useCredentialStore(new MemoryCredentialStore);
         CoreApp::instance()->setStepInterval(3600 * 1000);
-        Comm::instance();
+        TestTags::defineAll();
     }
     QString path() const { return m_dir.path(); }
 

@@ -107,6 +107,8 @@ void TstTagText::expansion_data()
                                          << "3.1%";
     QTest::newRow("format of no value") << "${9,%.2f}"
                                         << "0.00";
+    QTest::newRow("format of a tag the project does not define")
+        << QStringLiteral("${%1,%.2f} degC").arg(TestTags::UndefinedTag) << "Loading.. degC";
     QTest::newRow("d is not applied") << "${7,%d}"
                                       << "12";
     QTest::newRow("space stays") << "${7, %f}"
