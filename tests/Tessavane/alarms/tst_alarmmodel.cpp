@@ -518,7 +518,7 @@ void TstAlarmModel::longFirstListAfterResetGoesToTheWorker()
     // After a reset the same list again is all inserts again.
     m_manager->resetData();
     m_manager->initModel();
-    QTRY_VERIFY_WITH_TIMEOUT(m_manager->runner()->isSettled(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_manager->runner()->isSettled(), TestWait::Ms);
     QCoreApplication::processEvents(); // the reset's confirmation heard
     QVERIFY(comparedByTheWorker(list));
     // Every record changed, as a churning storm does.
