@@ -61,9 +61,11 @@ struct ReportTab
     bool openTagPage(ReportWidget::PageID page, int stackIndex)
     {
         window->navigateTo(page);
-        return QTest::qWaitFor([this, stackIndex] {
-            return window->form()->stackedWidget_tagReport->currentIndex() == stackIndex;
-        }, TestWait::Ms);
+        return QTest::qWaitFor(
+            [this, stackIndex] {
+                return window->form()->stackedWidget_tagReport->currentIndex() == stackIndex;
+            },
+            TestWait::Ms);
     }
 
     // Shows the tab at `width`; true once the window fills the viewport unscrolled.
