@@ -504,6 +504,50 @@ void countThreads(benchmark::State &state, double guiSeconds, double otherSecond
     state.counters["others_us"] = benchmark::Counter(otherSeconds * 1e6, benchmark::Counter::kAvgIterations);
 }
 
+// The timed loop of a change figure: the list turns about between its acknowledged and its
+// triggered form, each turn timed from the frame's bytes until both lists have repainted.
+void timeTurnAbout(benchmark::State &state, Client &c, const QByteArray &triggered,
+                   const QByteArray &acknowledged)
+{
+    bool acked = true;
+    const int paintsBefore = c.painted.paints;
+    const qint64 areaBefore = c.painted.area;
+    c.restartMeters();
+    for (auto _ : state) {
+        acked = !acked;
+        state.SetIterationTime(c.deliver(acked ? acknowledged : triggered));
+    }
+    countPaints(state, c.painted.paints - paintsBefore, c.painted.area - areaBefore);
+    countThreads(state, c.guiSeconds, c.otherSeconds);
+    state.SetItemsProcessed(state.iterations());
+    c.clear();
+}
+
+// The same for a floor, which sets the cells itself: `change(acked)` sets them, the turn is
+// timed until both views have repainted. The floor was left acknowledged.
+template <typename Change>
+void timeTurnAbout(benchmark::State &state, PlainSortedClient &c, Change change)
+{
+    bool acked = true;
+    const int paintsBefore = c.painted.paints;
+    const qint64 areaBefore = c.painted.area;
+    double guiSeconds = 0;
+    double otherSeconds = 0;
+    for (auto _ : state) {
+        acked = !acked;
+        const CpuMark start;
+        change(acked);
+        settle();
+        const CpuSpent spent = CpuSpent::since(start);
+        guiSeconds += spent.process - spent.others;
+        otherSeconds += spent.others;
+        state.SetIterationTime(spent.process);
+    }
+    countPaints(state, c.painted.paints - paintsBefore, c.painted.area - areaBefore);
+    countThreads(state, guiSeconds, otherSeconds);
+    state.SetItemsProcessed(state.iterations());
+}
+
 void BM_StormFill(benchmark::State &state)
 {
     const QByteArray frame = Plant::frame(Plant::list(int(state.range(0))));
@@ -545,18 +589,7 @@ void BM_StormOneChange(benchmark::State &state)
     c.deliver(triggered);
     c.deliver(acknowledged);
     c.showBottom();
-    bool acked = true;
-    const int paintsBefore = c.painted.paints;
-    const qint64 areaBefore = c.painted.area;
-    c.restartMeters();
-    for (auto _ : state) {
-        acked = !acked;
-        state.SetIterationTime(c.deliver(acked ? acknowledged : triggered));
-    }
-    countPaints(state, c.painted.paints - paintsBefore, c.painted.area - areaBefore);
-    countThreads(state, c.guiSeconds, c.otherSeconds);
-    state.SetItemsProcessed(state.iterations());
-    c.clear();
+    timeTurnAbout(state, c, triggered, acknowledged);
 }
 
 // The same list again, unchanged.
@@ -584,7 +617,6 @@ void BM_PlainOneChange(benchmark::State &state)
         state.SkipWithError("the plain views do not lay out as the client's lists");
         return;
     }
-    bool acked = false;
     // As for ours: the changed row in sight, at the bottom of both lists.
     auto change = [&c, &lists](bool ack) {
         c.set(lists.changed, ack ? lists.acknowledged.at(lists.changed) : lists.triggered.at(lists.changed));
@@ -594,24 +626,7 @@ void BM_PlainOneChange(benchmark::State &state)
     for (auto &view : c.views)
         view->scrollToBottom();
     settle();
-    acked = true;
-    const int paintsBefore = c.painted.paints;
-    const qint64 areaBefore = c.painted.area;
-    double guiSeconds = 0;
-    double otherSeconds = 0;
-    for (auto _ : state) {
-        acked = !acked;
-        const CpuMark start;
-        change(acked);
-        settle();
-        const CpuSpent spent = CpuSpent::since(start);
-        guiSeconds += spent.process - spent.others;
-        otherSeconds += spent.others;
-        state.SetIterationTime(spent.process);
-    }
-    countPaints(state, c.painted.paints - paintsBefore, c.painted.area - areaBefore);
-    countThreads(state, guiSeconds, otherSeconds);
-    state.SetItemsProcessed(state.iterations());
+    timeTurnAbout(state, c, change);
 }
 
 // The lists of a churn among N alarms: `changes` of them, spread over the triggered rows, are
@@ -642,18 +657,7 @@ void BM_StormChurn(benchmark::State &state)
     c.clear();
     c.deliver(triggered);
     c.deliver(acknowledged);
-    bool acked = true;
-    const int paintsBefore = c.painted.paints;
-    const qint64 areaBefore = c.painted.area;
-    c.restartMeters();
-    for (auto _ : state) {
-        acked = !acked;
-        state.SetIterationTime(c.deliver(acked ? acknowledged : triggered));
-    }
-    countPaints(state, c.painted.paints - paintsBefore, c.painted.area - areaBefore);
-    countThreads(state, c.guiSeconds, c.otherSeconds);
-    state.SetItemsProcessed(state.iterations());
-    c.clear();
+    timeTurnAbout(state, c, triggered, acknowledged);
 }
 
 void BM_PlainChurn(benchmark::State &state)
@@ -671,24 +675,7 @@ void BM_PlainChurn(benchmark::State &state)
     };
     change(lists.acknowledged);
     settle();
-    bool acked = true;
-    const int paintsBefore = c.painted.paints;
-    const qint64 areaBefore = c.painted.area;
-    double guiSeconds = 0;
-    double otherSeconds = 0;
-    for (auto _ : state) {
-        acked = !acked;
-        const CpuMark start;
-        change(acked ? lists.acknowledged : lists.triggered);
-        settle();
-        const CpuSpent spent = CpuSpent::since(start);
-        guiSeconds += spent.process - spent.others;
-        otherSeconds += spent.others;
-        state.SetIterationTime(spent.process);
-    }
-    countPaints(state, c.painted.paints - paintsBefore, c.painted.area - areaBefore);
-    countThreads(state, guiSeconds, otherSeconds);
-    state.SetItemsProcessed(state.iterations());
+    timeTurnAbout(state, c, [&](bool acked) { change(acked ? lists.acknowledged : lists.triggered); });
 }
 
 // The second floor: every byte of a list must be looked at to know whether it changed. One
