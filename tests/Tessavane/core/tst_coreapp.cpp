@@ -438,8 +438,10 @@ void TstCoreApp::downloadLoadAndReuseCache()
     // The next login with the same version uses the cache, its definitions from the copy.
     m_core->logOff();
     m_sent.clear();
-    m_core->startStateTimer();
+    // Expected before the timer starts: the read ahead begins there, on a worker that may
+    // print before this thread runs again.
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Definitions read from the cache "));
+    m_core->startStateTimer();
     connectAndLogin(7);
     QTRY_COMPARE(m_core->appState(), A_RUNNING);
     QCOMPARE(sent(32), 0);
