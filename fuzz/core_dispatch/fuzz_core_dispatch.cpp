@@ -7,6 +7,7 @@
 #include "core/credentialstore.h"
 #include "core/projectsettings.h"
 
+#include "QorvexApi/connection/systemcacertificates.h"
 #include "QorvexApi/message/message.h"
 #include "QorvexApi/user/messages.h"
 
@@ -36,37 +37,43 @@ struct Client
     Comm *comm = nullptr;
 };
 
-Client *client()
+Client *s_client = nullptr;
+
+// Made before the first input, so that no input's time limit pays for it.
+Client *makeClient(int *argc, char ***argv)
 {
-    static Client *c = [] {
-        static int argc = 1;
-        static char name[] = "fuzz_core_dispatch";
-        static char *argv[] = {name, nullptr};
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QApplication(argc, argv);
-        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
-        auto *made = new Client;
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, made->dir.path() + "/config");
-        qputenv("XDG_DATA_HOME", made->dir.path().toUtf8() + "/data");
-        ProjectSettings::useCredentialStore(new MemoryCredentialStore);
-        made->core = CoreApp::instance();
-        made->core->setStepInterval(3600 * 1000);
-        made->comm = Comm::instance();
-        made->comm->setNewerClientPrompt([] { return false; });
-        // No dialogs: only what reaches them matters here.
-        QObject::disconnect(made->comm, &Comm::informationMessageReceived, made->core, nullptr);
-        return made;
-    }();
-    return c;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    new QApplication(*argc, *argv);
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    auto *made = new Client;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, made->dir.path() + "/config");
+    qputenv("XDG_DATA_HOME", made->dir.path().toUtf8() + "/data");
+    ProjectSettings::useCredentialStore(new MemoryCredentialStore);
+    made->core = CoreApp::instance();
+    made->core->setStepInterval(3600 * 1000);
+    made->comm = Comm::instance();
+    made->comm->setNewerClientPrompt([] { return false; });
+    // No dialogs: only what reaches them matters here.
+    QObject::disconnect(made->comm, &Comm::informationMessageReceived, made->core, nullptr);
+    // The one read of the system's CA certificates, which the first connection attempt
+    // would otherwise wait for (seconds on a busy machine).
+    amb::SystemCaCertificates::get();
+    return made;
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    s_client = makeClient(argc, argv);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 1 || size > 1 << 16)
         return 0;
-    Client *c = client();
+    Client *c = s_client;
     const int id = idAt(data[0]);
 
     // A frame with a real header of that id and the fuzz bytes as parameters.

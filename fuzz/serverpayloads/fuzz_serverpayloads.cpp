@@ -28,23 +28,11 @@ enum Payload
 constexpr int CarriedBy[PayloadCount] = {ClientMessageIds::ReportResponseId, ClientMessageIds::ReportQueries,
                                          ClientMessageIds::InformationMessage};
 
-ReportDataEngine *engine()
-{
-    static ReportDataEngine *made = [] {
-        static int argc = 1;
-        static char name[] = "fuzz_serverpayloads";
-        static char *argv[] = {name, nullptr};
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QApplication(argc, argv);
-        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
-        return new ReportDataEngine;
-    }();
-    return made;
-}
+ReportDataEngine *s_engine = nullptr;
 
 void readReportAnswer(const QByteArray &bytes, bool pack)
 {
-    ReportDataEngine *e = engine();
+    ReportDataEngine *e = s_engine;
     e->parseDataToModel(pack ? qCompress(bytes) : bytes);
     const QStandardItemModel *model = e->reportModel();
     // An answer is shown whole or not at all, within its bounds, and a refused one says why.
@@ -64,11 +52,20 @@ void readSavedQueries(const QString &text)
 
 } // namespace
 
+// Set up before the first input, so that no input's time limit pays for it.
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    new QApplication(*argc, *argv);
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    s_engine = new ReportDataEngine;
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 1 || size > 1 << 20)
         return 0;
-    (void)engine();
     const QByteArray rest(reinterpret_cast<const char *>(data + 1), int(size - 1));
     switch (CarriedBy[data[0] % PayloadCount]) {
     case ClientMessageIds::ReportResponseId:

@@ -3,6 +3,7 @@
 #include "alarms/alarmhandler.h"
 #include "alarms/alarmplayer.h"
 #include "alarmtestdb.h"
+#include "support/fakesession.h"
 
 #include "QorvexApi/user/messages.h"
 #include "core/comm.h"
@@ -174,7 +175,7 @@ void TstAlarmHandler::acknowledgementGoesThroughComm()
     m_comm->setConState(E_CLINETSTATE_CONNECTION_ACCEPTED);
     QVERIFY(!AlarmHandler::instance()->setAlarmAckowledged(100, text, true));
     QVERIFY(m_sent.isEmpty());
-    m_comm->setConState(E_CLINETSTATE_AUTH_ACCEPTED);
+    fakeLoggedIn(m_comm);
     QVERIFY(AlarmHandler::instance()->setAlarmAckowledged(100, text, true));
     QCOMPARE(m_sent.size(), 1);
     msg::Message frame;

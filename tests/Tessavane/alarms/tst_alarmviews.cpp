@@ -7,6 +7,7 @@
 #include "alarms/alarmmonitor.h"
 #include "alarms/alarmplayer.h"
 #include "alarmtestdb.h"
+#include "support/fakesession.h"
 
 #include "QorvexApi/user/messages.h"
 #include "core/comm.h"
@@ -93,7 +94,7 @@ void TstAlarmViews::initTestCase()
             m_acks.append(QByteArray(copy.getBuffer(), copy.getBufferSize()));
     });
     // Acknowledgements go out only in a logged-in session.
-    m_comm->setConState(E_CLINETSTATE_AUTH_ACCEPTED);
+    fakeLoggedIn(m_comm);
     AlarmHandler *hub = AlarmHandler::instance();
     hub->setModel(&m_db->model);
     hub->init(m_comm);
@@ -311,7 +312,7 @@ void TstAlarmViews::acknowledgeFromMenu()
         });
     });
     (modify ? view.modifAckAction() : view.ackAction())->trigger();
-    m_comm->setConState(E_CLINETSTATE_AUTH_ACCEPTED);
+    fakeLoggedIn(m_comm);
     QCOMPARE(title, modify ? "Modify acknowledge message" : "Acknowledge the alarm");
     QCOMPARE(refusal.isEmpty(), loggedIn);
     QCOMPARE(m_acks.size(), accept && loggedIn ? 1 : 0);

@@ -96,7 +96,7 @@ private slots:
 private:
     void newWindow();
     void login(const QString &user, const QString &password);
-    bool waitPages(int timeoutMs = 30000);
+    bool waitPages(int timeoutMs = TestWait::Ms);
     Ui::MainWindow *ui() const { return m_window->form(); }
     PageStore *store() const { return PageStore::instance(); }
     QList<ScadaPageData *> tabPages() const;
@@ -825,7 +825,7 @@ void TstMainWindowFlows::detachArguments()
     QVERIFY(process);
     QCOMPARE(process->arguments(), expected);
     QVERIFY(!process->arguments().join(' ').contains(QStringLiteral("admin-pw")));
-    QVERIFY(process->waitForFinished(5000));
+    QVERIFY(process->waitForFinished(TestWait::Ms));
     // Its output is not kept in this process.
     QVERIFY(process->readAllStandardOutput().isEmpty());
     QVERIFY(process->readAllStandardError().isEmpty());

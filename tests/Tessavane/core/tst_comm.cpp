@@ -2,6 +2,7 @@
 #include "core/coreapp.h"
 #include "core/instantsettings.h"
 #include "coretestenv.h"
+#include "support/fakesession.h"
 
 #include "QorvexApi/user/messages.h"
 #include "widgets/kit/statusmesagedialog.h"
@@ -438,7 +439,7 @@ void TstComm::reportAnswersReachOnlyTheirQuery()
     QFETCH(QString, firstQueryEnd);
     QFETCH(bool, echoed);
     QFETCH(QList<QByteArray>, shown);
-    m_comm->setConState(E_CLINETSTATE_AUTH_ACCEPTED);
+    fakeLoggedIn(m_comm);
     QSignalSpy report(m_core, &CoreApp::reportDataReceived);
     const auto ask = [this] {
         m_comm->requestReport(ReportQueryData());
@@ -495,7 +496,7 @@ void TstComm::cutAnswersChangeNothing()
 {
     QFETCH(int, id);
     QFETCH(bool, whole);
-    m_comm->setConState(E_CLINETSTATE_AUTH_ACCEPTED);
+    fakeLoggedIn(m_comm);
     // Only what reaches the window matters here, not the dialog it opens.
     QObject::disconnect(m_comm, &Comm::informationMessageReceived, m_core, nullptr);
     QSignalSpy reload(m_comm, &Comm::serverProjectUpdated);
@@ -609,7 +610,7 @@ void TstComm::pollingOnlyAfterLogin()
     m_comm->setConState(E_CLINETSTATE_CONNECTION_ACCEPTED);
     m_comm->comm_manager_check();
     QVERIFY(m_sent.isEmpty());
-    m_comm->setConState(E_CLINETSTATE_AUTH_ACCEPTED);
+    fakeLoggedIn(m_comm);
     m_comm->comm_manager_check();
     QCOMPARE(m_sent.size(), 3);
     QList<int> all;
@@ -730,7 +731,7 @@ void TstComm::acknowledgementsGoOnlyToALoggedInSession()
         QVERIFY(!m_comm->sendAlarmAck(3, QStringLiteral("seen"), false));
         QVERIFY(m_sent.isEmpty());
     }
-    m_comm->setConState(E_CLINETSTATE_AUTH_ACCEPTED);
+    fakeLoggedIn(m_comm);
     QVERIFY(m_comm->sendAlarmAck(3, QStringLiteral("seen"), false));
     QCOMPARE(m_sent.size(), 1);
 }
@@ -747,7 +748,7 @@ void TstComm::writes()
     // Nothing sent, and the caller learns why.
     m_comm->setConState(E_CLINETSTATE_CONNECTION_ACCEPTED);
     QCOMPARE(m_comm->writeTagValue(one, 6), Comm::WriteNotLoggedIn);
-    m_comm->setConState(E_CLINETSTATE_AUTH_ACCEPTED);
+    fakeLoggedIn(m_comm);
     QCOMPARE(m_comm->writeTagValue(one, 5), Comm::WriteDeviceLost);
     QCOMPARE(m_comm->writeTagValue(one, 64000), Comm::WriteNoTag);
     QVERIFY(m_sent.isEmpty());
@@ -838,7 +839,7 @@ void TstComm::lateWritesToldOnlyWhenTheServerNamesWrites()
 
 void TstComm::fileTransferRouting()
 {
-    m_comm->setConState(E_CLINETSTATE_AUTH_ACCEPTED); // logged in: the trends are asked for
+    fakeLoggedIn(m_comm); // logged in: the trends are asked for
     m_comm->requestTrendData(11, ReportQueryData());
     m_comm->requestTrendData(11, ReportQueryData());
     const auto part = [this](int type, qint64 trans, const QByteArray &data, int no, int total) {

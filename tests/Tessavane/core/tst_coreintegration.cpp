@@ -44,7 +44,7 @@ private slots:
 
 private:
     void login(const QString &user, const QString &password);
-    bool waitRunning(int timeoutMs = 30000);
+    bool waitRunning(int timeoutMs = TestWait::Ms);
     int sent(int id) const { return m_sent.count(id); }
 
     std::unique_ptr<CoreTestEnv> m_env;
@@ -300,7 +300,7 @@ void TstCoreIntegration::dropDuringDownloadCompletesProject()
     m_sent.clear();
     m_gui.clear();
     login(QStringLiteral("operator"), QStringLiteral("operator"));
-    QVERIFY(waitRunning(40000));
+    QVERIFY(waitRunning());
     QVERIFY(m_gui.contains(GUI_CONNECTION_LOST));
     QCOMPARE(sent(32), 2);
     QCOMPARE(m_core->getProjectVersion(), m_sim->server()->projectVersion());

@@ -61,7 +61,7 @@ QByteArray unzipEntry(const QString &archive, const QString &entry)
 {
     QProcess unzip;
     unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), archive, entry});
-    if (!unzip.waitForFinished(10000) || unzip.exitCode() != 0)
+    if (!unzip.waitForFinished(TestWait::Ms) || unzip.exitCode() != 0)
         return QByteArray();
     return unzip.readAllStandardOutput();
 }

@@ -40,7 +40,7 @@ msg::Message SimTestClient::login(const QString &user, const QString &password, 
     request.setReceiverId(0);
     send(request);
     msg::Message answer;
-    const bool ok = waitFor(18, &answer, 10000);
+    const bool ok = waitFor(18, &answer, TestWait::Ms);
     if (answered) {
         *answered = ok;
     }

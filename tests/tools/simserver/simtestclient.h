@@ -28,14 +28,14 @@ public:
     explicit SimTestClient(const QSslCertificate &trustedCa);
     ~SimTestClient() override;
 
-    bool connectAndAccept(int port, int timeoutMs = 10000);
+    bool connectAndAccept(int port, int timeoutMs = TestWait::Ms);
     // Logs in; returns the login answer (authState false when refused or none came).
     vorn::ruvo::msg::Message login(const QString &user, const QString &password, bool *answered = nullptr);
     bool send(vorn::ruvo::msg::Message &message, qint64 transactionId = -1);
 
     // The first message with that id (and passing `accept`) received from now on or
     // already waiting; removes it from the record. False when none came in time.
-    bool waitFor(int msgId, vorn::ruvo::msg::Message *out, int timeoutMs = 5000,
+    bool waitFor(int msgId, vorn::ruvo::msg::Message *out, int timeoutMs = TestWait::Ms,
                  const std::function<bool(const vorn::ruvo::msg::Message &)> &accept = {});
     // Whether a message with that id arrives within the time.
     bool receives(int msgId, int timeoutMs);
@@ -48,10 +48,10 @@ public:
         bool complete = false;
     };
     // Collects the parts of one transfer (by response type and transaction id).
-    Transfer collectTransfer(int responseType, qint64 transactionId, int timeoutMs = 10000);
+    Transfer collectTransfer(int responseType, qint64 transactionId, int timeoutMs = TestWait::Ms);
 
     bool isDisconnected() const { return mDisconnected; }
-    bool waitDisconnected(int timeoutMs = 5000);
+    bool waitDisconnected(int timeoutMs = TestWait::Ms);
     QList<vorn::ruvo::msg::Message> &received() { return mReceived; }
     vorn::ruvo::amb::Ambassador *ambassador() { return mAmbassador.get(); }
 

@@ -296,7 +296,7 @@ void tst_SimServer::brokenFilesAreRefusable()
     request.setResponseType(FileDataResponse);
     request.setFileName(QStringLiteral("images/logo.png"));
     client->send(request, 77);
-    const SimTestClient::Transfer file = client->collectTransfer(FileDataResponse, 77, 3000);
+    const SimTestClient::Transfer file = client->collectTransfer(FileDataResponse, 77, TestWait::Ms);
     QVERIFY(!file.arrivalOrder.isEmpty());
     QVERIFY(!file.complete);
     user::ProdatRequestMessage project;
@@ -419,7 +419,7 @@ void tst_SimServer::writeAndReadBack()
     write.setData(raw.constData(), short(raw.size()));
     client->send(write, 0);
 
-    QCOMPARE(client->receives(22, accepted ? 5000 : 300), accepted);
+    QCOMPARE(client->receives(22, accepted ? TestWait::Ms : 300), accepted);
     if (tag == 40 || tag == 41) {
         QCOMPARE(mServer->tags().valueAt(tag, kNow), before);
         return;
@@ -434,7 +434,7 @@ void tst_SimServer::writeAndReadBack()
         const QByteArray back = TagValueCodec::encodeNumber(before, definition->typeCode);
         write.setData(back.constData(), short(back.size()));
         client->send(write, 0);
-        QVERIFY(client->receives(22, 5000));
+        QVERIFY(client->receives(22, TestWait::Ms));
     }
 }
 
@@ -460,7 +460,7 @@ void tst_SimServer::acknowledgeAlarm()
         };
     };
     msg::Message list;
-    QVERIFY(admin->waitFor(20, &list, 5000, hasAlarm(AlarmTriggered)));
+    QVERIFY(admin->waitFor(20, &list, TestWait::Ms, hasAlarm(AlarmTriggered)));
     QVERIFY(user::ActiveAlarmsMessage(list).getAlarmLevel() >= 2);
 
     user::AcknowledgeAlarmMessage ack;
@@ -469,7 +469,7 @@ void tst_SimServer::acknowledgeAlarm()
     viewer->send(ack); // a viewer may not acknowledge
     QVERIFY(!admin->waitFor(20, nullptr, 600, hasAlarm(AlarmAcknowledged)));
     admin->send(ack);
-    QVERIFY(admin->waitFor(20, &list, 5000, hasAlarm(AlarmAcknowledged)));
+    QVERIFY(admin->waitFor(20, &list, TestWait::Ms, hasAlarm(AlarmAcknowledged)));
     for (const AlarmLog &a : alarmsIn(list)) {
         if (a.alarmId == 1) {
             QCOMPARE(a.acknowledger, QStringLiteral("admin"));
@@ -483,7 +483,7 @@ void tst_SimServer::acknowledgeAlarm()
     const QByteArray normal = TagValueCodec::encodeNumber(50, 7);
     write.setData(normal.constData(), 8);
     admin->send(write, 0);
-    QVERIFY(admin->waitFor(20, &list, 5000, [](const msg::Message &m) {
+    QVERIFY(admin->waitFor(20, &list, TestWait::Ms, [](const msg::Message &m) {
         for (const AlarmLog &a : alarmsIn(m)) {
             if (a.alarmId == 1) {
                 return false;
@@ -536,7 +536,7 @@ void tst_SimServer::fileRequests()
     request.setFileName(name);
     client->send(request, transaction);
     const SimTestClient::Transfer t =
-        client->collectTransfer(responseType, transaction, expectedFile.isEmpty() ? 300 : 5000);
+        client->collectTransfer(responseType, transaction, expectedFile.isEmpty() ? 300 : TestWait::Ms);
     if (expectedFile.isEmpty()) {
         QVERIFY(t.arrivalOrder.isEmpty());
         return;
@@ -849,11 +849,11 @@ void tst_SimServer::programObeysItsConsole()
     program.start(QStringLiteral(SIMSERVER_PROGRAM),
                   {"--demo", mDemo, "--users", users, "--state", state.path(), "--password-iterations", "10",
                    "--cert", mCerts.serverCertificatePath(), "--key", mCerts.serverKeyPath(), "--port", "0"});
-    QVERIFY(program.waitForStarted());
+    QVERIFY(program.waitForStarted(TestWait::Ms));
     QByteArray output;
     QTRY_VERIFY_WITH_TIMEOUT((output += program.readAll()).contains("type help"), TestWait::Ms);
     program.write("status\nfrobnicate\nquit\n");
-    QVERIFY(program.waitForFinished(20000));
+    QVERIFY(program.waitForFinished(TestWait::Ms));
     output += program.readAll();
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QVERIFY2(program.exitCode() == 0, output.constData());

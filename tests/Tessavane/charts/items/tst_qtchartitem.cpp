@@ -1,4 +1,5 @@
 #include "chartstestenv.h"
+#include "support/fakesession.h"
 
 #include "charts/items/detachdialog.h"
 #include "charts/items/drilldownslice.h"
@@ -100,7 +101,7 @@ private:
 void TstQtChartItem::initTestCase()
 {
     m_env = std::make_unique<ChartsTestEnv>();
-    Comm::instance()->setConState(E_CLINETSTATE_AUTH_ACCEPTED); // logged in: trends are asked for
+    fakeLoggedIn(Comm::instance()); // logged in: trends are asked for
     m_scene = std::make_unique<ScadaScene>(nullptr, nullptr, nullptr);
 }
 

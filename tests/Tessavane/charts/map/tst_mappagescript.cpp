@@ -85,7 +85,7 @@ QVariant evaluate(QWebEnginePage &page, const QString &script)
 
 // Waits for a condition while keeping the page busy: a page without a view
 // counts as hidden, and the engine then holds back its timers and sockets.
-bool waitFor(QWebEnginePage &page, const std::function<bool()> &condition, int timeoutMs = 10000)
+bool waitFor(QWebEnginePage &page, const std::function<bool()> &condition, int timeoutMs = TestWait::Ms)
 {
     QElapsedTimer timer;
     timer.start();

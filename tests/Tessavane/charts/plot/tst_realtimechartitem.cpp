@@ -1,3 +1,4 @@
+#include "support/fakesession.h"
 #include "trendbytes.h"
 
 #include "charts/items/detachdialog.h"
@@ -117,7 +118,7 @@ void TstRealTimeChartItem::initTestCase()
 {
     CoreApp::instance()->setStepInterval(3600 * 1000);
     m_comm = Comm::instance();
-    m_comm->setConState(E_CLINETSTATE_AUTH_ACCEPTED); // logged in: trends are asked for
+    fakeLoggedIn(m_comm); // logged in: trends are asked for
     m_comm->setMessageTap([this](const msg::Message &m) {
         if (m.getMsgId() == user::TagTrendRequestMessage::MessageId)
             m_requests.append(user::TagTrendRequestMessage(m).getQueryData());
@@ -416,7 +417,7 @@ void TstRealTimeChartItem::deletedWhileDecoding()
     QVERIFY(item->isDecodingTrend());
     QVERIFY(m_comm->trendReceiveBuffer().isEmpty()); // taken once, not left for a second poll
     item.reset();
-    QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(TestWait::Ms));
     QCoreApplication::processEvents();
     QVERIFY(m_comm->trendReceiveBuffer().isEmpty());
 }

@@ -138,7 +138,7 @@ void TstTrendDecodeJob::destroyedWhileDecoding()
     job->decode(2, largeAnswer(), Table());
     QVERIFY(job->isBusy());
     owner.reset();
-    QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(TestWait::Ms));
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!heard);

@@ -1,4 +1,5 @@
 #include "pages/items/scadaobject.h"
+#include "support/fakesession.h"
 
 #include "Tessavane/alarms/alarmtestdb.h"
 #include "Tessavane/core/coretestenv.h"
@@ -247,7 +248,7 @@ void TstScadaObject::login(int roles, qint64 rights)
     msg::Message in;
     in.setBuffer(answer.getBuffer(), answer.getBufferSize());
     m_comm->onMessageReceived(in);
-    m_comm->setConState(E_CLINETSTATE_AUTH_ACCEPTED);
+    fakeLoggedIn(m_comm);
 }
 
 QList<std::pair<int, double>> TstScadaObject::writes() const
@@ -896,7 +897,7 @@ void TstScadaObject::refusedWriteIsToldNotShown()
     QCOMPARE(o->getImageIndex(), told.isEmpty() ? 1 : 0);
     if (!told.isEmpty())
         QVERIFY2(message.contains(told), qPrintable(message));
-    m_comm->setConState(E_CLINETSTATE_AUTH_ACCEPTED);
+    fakeLoggedIn(m_comm);
 }
 
 void TstScadaObject::serverSilenceIsTold()

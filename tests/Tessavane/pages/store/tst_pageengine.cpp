@@ -2,6 +2,7 @@
 // change or web link per pass, and component requests sent once.
 #include "pages/scadaengine.h"
 #include "pages/scadascene.h"
+#include "support/fakesession.h"
 
 #include "Tessavane/core/coretestenv.h"
 #include "core/comm.h"
@@ -53,7 +54,7 @@ void TstPageEngine::initTestCase()
     m_env = std::make_unique<CoreTestEnv>();
     CoreApp::instance();
     m_comm = Comm::instance();
-    m_comm->setConState(E_CLINETSTATE_AUTH_ACCEPTED); // logged in: missing packages are asked for
+    fakeLoggedIn(m_comm); // logged in: missing packages are asked for
 }
 
 void TstPageEngine::cleanup()

@@ -11,6 +11,7 @@
 #include "pages/sdialog.h"
 #include "pages/texts/textitem.h"
 #include "pages/texts/webframeitem.h"
+#include "support/fakesession.h"
 
 #include "QorvexApi/user/messages.h"
 #include "Tessavane/core/coretestenv.h"
@@ -149,7 +150,7 @@ void TstPageStore::initTestCase()
     InstantSettings::instance()->setUserName(QStringLiteral("op"));
     m_core = CoreApp::instance();
     m_comm = Comm::instance();
-    m_comm->setConState(E_CLINETSTATE_AUTH_ACCEPTED); // logged in: missing files are asked for
+    fakeLoggedIn(m_comm); // logged in: missing files are asked for
     m_core->initPaths(QStringLiteral("Plant"));
     m_folder = m_core->projectFolder();
     QVERIFY(QDir().mkpath(m_folder + QStringLiteral("pages")));

@@ -1,3 +1,4 @@
+#include "support/fakesession.h"
 #include "textstestenv.h"
 
 #include "pages/scadascene.h"
@@ -78,7 +79,7 @@ void TstSchedule::initTestCase()
         msg::Message copy(m);
         m_sent.append({m.getMsgId(), QByteArray(copy.getBuffer(), copy.getBufferSize())});
     });
-    Comm::instance()->setConState(E_CLINETSTATE_AUTH_ACCEPTED); // writes go out
+    fakeLoggedIn(Comm::instance()); // writes go out
 }
 
 void TstSchedule::init()

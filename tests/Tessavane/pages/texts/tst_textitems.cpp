@@ -1,3 +1,4 @@
+#include "support/fakesession.h"
 #include "support/paintedarea.h"
 #include "textstestenv.h"
 
@@ -145,7 +146,7 @@ private:
 void TstTextItems::initTestCase()
 {
     m_env = std::make_unique<TextsTestEnv>();
-    Comm::instance()->setConState(E_CLINETSTATE_AUTH_ACCEPTED); // logged in: missing pictures are asked for
+    fakeLoggedIn(Comm::instance()); // logged in: missing pictures are asked for
     Comm::instance()->setMessageTap([this](const msg::Message &m) {
         msg::Message copy(m);
         m_sent.append({m.getMsgId(), QByteArray(copy.getBuffer(), copy.getBufferSize())});

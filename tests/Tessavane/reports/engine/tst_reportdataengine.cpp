@@ -349,7 +349,7 @@ void TestReportDataEngine::destroyedWhileDecoding()
     QVERIFY(engine->isDecodingTrend());
     QVERIFY(!engine->isPolling());
     engine.reset();
-    QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(TestWait::Ms));
     QCoreApplication::processEvents();
     QCOMPARE(heard, 0);
     QVERIFY(Comm::instance()->trendReceiveBuffer().isEmpty());
