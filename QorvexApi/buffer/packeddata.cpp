@@ -15,6 +15,7 @@ namespace {
 
 constexpr qint64 InputChunk = 256 * 1024;
 constexpr qint64 OutputChunk = 1024 * 1024;
+constexpr qint64 FirstOutput = 64 * 1024;
 
 struct InflateState
 {
@@ -93,7 +94,9 @@ bool PackedData::inflateStream(QIODevice &in, qint64 compressedLength, quint32 a
     if (bytes) {
         if (announced > quint32(std::numeric_limits<int>::max() / 2))
             return false;
-        bytes->resize(int(announced));
+        // Sized by what arrives, not by the size word: a few hostile bytes may announce
+        // hundreds of megabytes, which would be taken and cleared for nothing.
+        bytes->resize(int(qMin<qint64>(announced, qMax<qint64>(FirstOutput, compressedLength * 4))));
     }
     qint64 compressedLeft = compressedLength;
     if (announced == 0 && compressedLeft == 0)
@@ -125,8 +128,11 @@ bool PackedData::inflateStream(QIODevice &in, qint64 compressedLength, quint32 a
             window = reinterpret_cast<Bytef *>(&probe);
             zs.avail_out = 1;
         } else if (bytes) {
-            window = reinterpret_cast<Bytef *>(bytes->data()) + (announced - outputLeft);
-            zs.avail_out = uInt(qMin<qint64>(outputLeft, std::numeric_limits<uInt>::max()));
+            const qint64 produced = announced - outputLeft;
+            if (produced == bytes->size())
+                bytes->resize(int(qMin<qint64>(announced, 2 * qint64(bytes->size()))));
+            window = reinterpret_cast<Bytef *>(bytes->data()) + produced;
+            zs.avail_out = uInt(qMin<qint64>(bytes->size() - produced, std::numeric_limits<uInt>::max()));
         } else {
             window = reinterpret_cast<Bytef *>(chunk.data());
             zs.avail_out = uInt(qMin<qint64>(outputLeft, chunk.size()));

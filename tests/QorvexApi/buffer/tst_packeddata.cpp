@@ -1,6 +1,7 @@
 #include "QorvexApi/buffer/packeddata.h"
 
 #include <QBuffer>
+#include <QtEndian>
 #include <QtTest>
 
 #include <limits>
@@ -49,6 +50,8 @@ class TstPackedData : public QObject
 private slots:
     void streamsThroughShortWrites_data();
     void streamsThroughShortWrites();
+    void unpackMatchesTheSizeWord_data();
+    void unpackMatchesTheSizeWord();
 };
 
 void TstPackedData::streamsThroughShortWrites_data()
@@ -83,6 +86,52 @@ void TstPackedData::streamsThroughShortWrites()
         QCOMPARE(out.data, payload);
     else
         QCOMPARE(out.errorString(), QStringLiteral("No space left on device"));
+}
+
+void TstPackedData::unpackMatchesTheSizeWord_data()
+{
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<qint64>("announcedMore"); // the size word less the payload's size
+    QByteArray varied;
+    for (int i = 0; i < 2 * 1024 * 1024; ++i)
+        varied.append(char((i * 2654435761u) >> 24));
+    const QList<std::pair<const char *, QByteArray>> payloads = {
+        {"empty", QByteArray()},
+        {"one byte", QByteArray("x")},
+        {"just under the first output", QByteArray(64 * 1024 - 1, 'a')},
+        {"the first output", QByteArray(64 * 1024, 'a')},
+        {"just over the first output", QByteArray(64 * 1024 + 1, 'a')},
+        {"2 MiB of zeros from a few KiB", QByteArray(2 * 1024 * 1024, '\0')},
+        {"2 MiB that hardly packs", varied},
+    };
+    for (const auto &p : payloads) {
+        QTest::newRow(qPrintable(QStringLiteral("%1, exact").arg(p.first))) << p.second << qint64(0);
+        QTest::newRow(qPrintable(QStringLiteral("%1, one more announced").arg(p.first)))
+            << p.second << qint64(1);
+        if (!p.second.isEmpty())
+            QTest::newRow(qPrintable(QStringLiteral("%1, one less announced").arg(p.first)))
+                << p.second << qint64(-1);
+    }
+    // A few bytes announcing far more than they can hold.
+    QTest::newRow("100 MiB announced by a short stream") << QByteArray("short") << qint64(100 * 1024 * 1024);
+}
+
+// The result is the payload exactly when the size word is its size, however far the output
+// grows from what the packed bytes suggest; any other size word is refused with nothing kept.
+void TstPackedData::unpackMatchesTheSizeWord()
+{
+    QFETCH(QByteArray, payload);
+    QFETCH(qint64, announcedMore);
+    QByteArray packed = qCompress(payload);
+    const quint32 announced = quint32(payload.size() + announcedMore);
+    qToBigEndian(announced, reinterpret_cast<uchar *>(packed.data()));
+    QByteArray out("left from before");
+    const bool ok = PackedData::unpack(packed, out, 256 * 1024 * 1024);
+    QCOMPARE(ok, announcedMore == 0);
+    if (ok)
+        QCOMPARE(out, payload);
+    else
+        QVERIFY(out.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TstPackedData)
