@@ -53,8 +53,10 @@ function(tv_add_qtest name)
             TV_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TV_BINARY_DIR="${PROJECT_BINARY_DIR}")
     endif()
     add_test(NAME ${name} COMMAND ${name})
+    # A bound for a hang, not for a slow machine: on two busy cores a sanitizer build takes
+    # many times what it takes on a desk, and every wait inside a test is bounded by itself.
     if(NOT ARG_TIMEOUT)
-        set(ARG_TIMEOUT 300)
+        set(ARG_TIMEOUT 900)
     endif()
     tv_set_test_environment(${name})
     set_tests_properties(${name} PROPERTIES
