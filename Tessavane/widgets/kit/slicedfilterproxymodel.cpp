@@ -2,6 +2,8 @@
 
 #include "QorvexApi/slicing/workslicer.h"
 
+#include <QElapsedTimer>
+
 #include <algorithm>
 
 namespace {
@@ -136,10 +138,16 @@ bool SlicedFilterProxyModel::takeStep()
     case Phase::Judge:
         judgeNextRows();
         break;
-    case Phase::Order:
-        if (!m_order.step(SortMovesPerStep, [this](int a, int b) { return goesBefore(a, b); }))
+    case Phase::Order: {
+        const auto before = [this](int a, int b) {
+            return goesBefore(a, b);
+        };
+        int moves = 0;
+        whileTimeLeft([&] { return m_order.step(1, before) && ++moves < SortMovesPerStep; });
+        if (m_order.isDone())
             m_phase = Phase::Reveal;
         break;
+    }
     case Phase::Reveal:
         revealNextRows();
         break;
@@ -151,15 +159,19 @@ void SlicedFilterProxyModel::judgeNextRows()
 {
     const int rows = int(m_rows.size());
     const int first = m_judged;
-    const int last = std::min(rows, first + RowsPerStep) - 1;
+    const int end = std::min(rows, first + RowsPerStep);
     const bool sorted = sortColumn() >= 0;
-    m_judged = last + 1;
-    for (int row = first; row <= last; ++row) {
-        const bool passes = acceptsRow(row, QModelIndex());
-        m_rows[size_t(row)] = !passes ? RowState::Out : (sorted ? RowState::Waiting : RowState::Shown);
-        if (passes && sorted)
-            m_waiting.append(row);
+    if (first < end) {
+        whileTimeLeft([&] {
+            const int row = m_judged++;
+            const bool passes = acceptsRow(row, QModelIndex());
+            m_rows[size_t(row)] = !passes ? RowState::Out : (sorted ? RowState::Waiting : RowState::Shown);
+            if (passes && sorted)
+                m_waiting.append(row);
+            return m_judged < end;
+        });
     }
+    const int last = m_judged - 1;
     if (!sorted && last >= first)
         reveal(first, last);
     if (m_judged < rows)
@@ -173,12 +185,24 @@ void SlicedFilterProxyModel::judgeNextRows()
     m_phase = Phase::Order;
 }
 
+void SlicedFilterProxyModel::whileTimeLeft(const std::function<bool()> &unit)
+{
+    // A filter's or a sort key's cost per row differs from machine to machine and from
+    // filter to filter: a step ends once its time is spent, after at least a few units.
+    QElapsedTimer clock;
+    clock.start();
+    for (int done = 1; unit(); ++done) {
+        if (done % UnitsTimedEvery == 0 && clock.elapsed() >= StepTargetMs)
+            return;
+    }
+}
+
 void SlicedFilterProxyModel::revealNextRows()
 {
     const QVector<int> &order = m_order.rows();
     int low = -1;
     int high = -1;
-    for (int taken = 0; taken < RowsPerStep && m_revealed < order.size(); ++taken) {
+    for (int taken = 0; taken < RowsShownPerStep && m_revealed < order.size(); ++taken) {
         const int row = order.at(m_revealed++);
         // A row that left, failed since or came in its place meanwhile is not taken again.
         if (row < 0 || size_t(row) >= m_rows.size() || m_rows[size_t(row)] != RowState::Waiting)

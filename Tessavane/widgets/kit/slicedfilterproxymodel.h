@@ -30,10 +30,15 @@ class SlicedFilterProxyModel : public NumericSortProxyModel
 {
     Q_OBJECT
 public:
-    // Rows judged or shown per step: a few hundred microseconds of cell reads.
+    // A step judges rows, or makes moves of the sort (each at most one comparison of two
+    // rows' cells), until its time is spent, and at most this many.
     static constexpr int RowsPerStep = 500;
-    // Moves of the sort per step, each at most one comparison of two rows' cells.
     static constexpr int SortMovesPerStep = 1000;
+    static constexpr int StepTargetMs = 4;
+    // The clock is read once per so many rows or moves.
+    static constexpr int UnitsTimedEvery = 32;
+    // Rows shown per step, in order: Qt's proxy sorts them and finds their place.
+    static constexpr int RowsShownPerStep = 200;
 
     explicit SlicedFilterProxyModel(QObject *parent = nullptr);
 
@@ -73,6 +78,8 @@ private:
     void startPass(int column, Qt::SortOrder order);
     bool takeStep();
     void judgeNextRows();
+    // Does units of work while `unit` says more is left, until the step's time is spent.
+    static void whileTimeLeft(const std::function<bool()> &unit);
     void revealNextRows();
     // Lets Qt's proxy take in the rows whose state says Shown within these rows.
     void reveal(int first, int last);
