@@ -144,17 +144,23 @@ bool ActiveAlarmModelManager::applyNextStep()
         const ActiveAlarmChanges batch = m_listChanges.mid(m_listApplied, count);
         const double start = m_stepClock();
         int applied = count;
-        if (shownUpdates(batch) > RowsAnnouncedOneByOne && rowsSpanned(batch) <= MaxRowsSpanned)
+        const bool spanning = shownUpdates(batch) > RowsAnnouncedOneByOne && rowsSpanned(batch) <= m_stepSpan;
+        if (spanning)
             applyChanges(batch); // one notice spanning the rows
         else
             applied = applyWhileTimeLeft(batch, start);
         m_listApplied += applied;
-        // The next step takes as many changes as fit in its time, going by this one's.
+        // The next step takes as many changes, and its notice spans as many rows, as fit in
+        // its time, going by this one's.
         const double took = m_stepClock() - start;
         if (took > StepTargetMs && m_stepChanges > 1)
             m_stepChanges /= 2;
         else if (took < StepTargetMs / 4.0 && applied == m_stepChanges)
             m_stepChanges = std::min(m_stepChanges * 2, int(MaxChangesPerStep));
+        if (spanning && took > StepTargetMs)
+            m_stepSpan = std::max(m_stepSpan / 2, int(RowsAnnouncedOneByOne) + 1);
+        else if (spanning && took < StepTargetMs / 4.0)
+            m_stepSpan = std::min(m_stepSpan * 2, int(MaxRowsSpanned));
         if (m_listApplied < m_listChanges.size())
             return true;
     }

@@ -74,8 +74,12 @@ public:
     static constexpr int ChangesAppliedAtOnce = 4;
 
     // A notice spanning rows costs the views every row it spans, changed or not (each is
-    // filtered and its sort key read again): changed rows scattered wider than this over a
-    // plant's list go one by one instead, within the step's time.
+    // filtered and its sort key read again, and in a sorted view moved out and back in,
+    // which costs the whole list): changed rows scattered wider than the step's span go one
+    // by one instead, within the step's time. The span starts at MinRowsSpanned and follows
+    // the time its notices take, as the changes per step do, up to MaxRowsSpanned; at its
+    // least a notice spans only rows that all changed.
+    static constexpr int MinRowsSpanned = 64;
     static constexpr int MaxRowsSpanned = 1024;
 
     // What steps are timed by (thread CPU time in ms); a test sets a clock of its own.
@@ -129,6 +133,7 @@ private:
     ActiveAlarmChanges m_listChanges; // the findings of the list being applied
     int m_listApplied = 0;            // how many of them are applied
     int m_stepChanges = 32;           // changes the next step takes
+    int m_stepSpan = MinRowsSpanned;  // rows a notice of the next step may span
     vorn::core::WorkSlicer *m_slicer;
     StepClock m_stepClock;
     quint64 m_resets = 0;     // resets asked for so far

@@ -8,9 +8,12 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QFutureWatcher>
 #include <QStandardItemModel>
+#include <QThread>
 #include <QTime>
 #include <QXmlStreamReader>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <vector>
 
@@ -115,39 +118,75 @@ ReportDataEngine::ReportDataEngine(QObject *parent)
 
 void ReportDataEngine::parseDataToModel(const QByteArray &answer)
 {
+    ++m_answerGeneration; // an answer still being built is older than this one
+    takeReport(buildReport(answer, thread()));
+}
+
+void ReportDataEngine::parseInBackground(const QByteArray &answer)
+{
+    const quint64 generation = ++m_answerGeneration;
+    QThread *home = thread();
+    auto *watcher = new QFutureWatcher<BuiltReport>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation] {
+        const BuiltReport built = watcher->result();
+        watcher->deleteLater();
+        --m_answersBuilding;
+        if (generation != m_answerGeneration)
+            return; // a newer answer came meanwhile
+        takeReport(built);
+        emit reportModelReady();
+    });
+    ++m_answersBuilding;
+    watcher->setFuture(QtConcurrent::run([answer, home] { return buildReport(answer, home); }));
+}
+
+ReportDataEngine::BuiltReport ReportDataEngine::buildReport(const QByteArray &answer, QThread *home)
+{
+    BuiltReport built;
     AnswerRows rows;
     QByteArray xml;
-    m_answerError.clear();
     // A hostile answer may announce any size: unpack within a bound, and show
     // nothing of an answer that does not unpack or parse whole.
     if (!vorn::core::buffer::PackedData::unpack(answer, xml, MaxAnswerSize)) {
-        m_answerError = tr("The report answer could not be unpacked or is larger than %1 MB; refused.")
-                            .arg(MaxAnswerSize / (1024 * 1024));
+        built.error = tr("The report answer could not be unpacked or is larger than %1 MB; refused.")
+                          .arg(MaxAnswerSize / (1024 * 1024));
         rows = AnswerRows();
-    } else if (!readAnswer(xml, rows, &m_answerError)) {
-        if (m_answerError.isEmpty())
-            m_answerError = tr("The report answer could not be read.");
+    } else if (!readAnswer(xml, rows, &built.error)) {
+        if (built.error.isEmpty())
+            built.error = tr("The report answer could not be read.");
         rows = AnswerRows();
     }
+
+    auto *model = new QStandardItemModel;
+    model->setSortRole(CellValueRole);
+    if (!rows.rows.isEmpty()) {
+        // Columns go straight to their places: no column is moved in the model.
+        const QVector<int> place = placeColumns(rows.headers);
+        model->setColumnCount(rows.headers.size());
+        model->setRowCount(rows.rows.size());
+        for (int c = 0; c < rows.headers.size(); ++c)
+            model->setHorizontalHeaderItem(place.at(c), new QStandardItem(rows.headers.at(c)));
+        for (int r = 0; r < rows.rows.size(); ++r) {
+            const QHash<int, QString> &row = rows.rows.at(r);
+            for (auto it = row.constBegin(); it != row.constEnd(); ++it)
+                model->setItem(r, place.at(it.key()), answerCell(it.value()));
+        }
+    }
+    // Made on a worker, it goes to the engine's thread before anyone there sees it.
+    if (model->thread() != home)
+        model->moveToThread(home);
+    built.model = std::make_shared<std::unique_ptr<QStandardItemModel>>(model);
+    return built;
+}
+
+void ReportDataEngine::takeReport(const BuiltReport &built)
+{
+    m_answerError = built.error;
     if (!m_answerError.isEmpty())
         qWarning().noquote() << m_answerError;
-
     m_reportModel->deleteLater();
-    m_reportModel = new QStandardItemModel(this);
-    m_reportModel->setSortRole(CellValueRole);
-    if (rows.rows.isEmpty())
-        return;
-    // Columns go straight to their places: no column is moved in the model.
-    const QVector<int> place = placeColumns(rows.headers);
-    m_reportModel->setColumnCount(rows.headers.size());
-    m_reportModel->setRowCount(rows.rows.size());
-    for (int c = 0; c < rows.headers.size(); ++c)
-        m_reportModel->setHorizontalHeaderItem(place.at(c), new QStandardItem(rows.headers.at(c)));
-    for (int r = 0; r < rows.rows.size(); ++r) {
-        const QHash<int, QString> &row = rows.rows.at(r);
-        for (auto it = row.constBegin(); it != row.constEnd(); ++it)
-            m_reportModel->setItem(r, place.at(it.key()), answerCell(it.value()));
-    }
+    m_reportModel = built.model->release(); // the engine's child from now on
+    m_reportModel->setParent(this);
 }
 
 // Moves each column to the place its "c<n>." prefix names, from the last place

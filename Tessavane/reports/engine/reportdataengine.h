@@ -10,8 +10,11 @@
 #include <QTimer>
 #include <QVector>
 
+#include <memory>
+
 class QAbstractItemModel;
 class QStandardItemModel;
+class QThread;
 class TrendDecodeJob;
 struct TrendDecodeResult;
 
@@ -36,6 +39,16 @@ public:
     // Builds a new report model from a packed XML answer of "Row" elements.
     // The previous model is deleted at the next return to the event loop.
     void parseDataToModel(const QByteArray &answer);
+    // The same on a worker thread: unpacking, reading and making the cells of an
+    // answer of thousands of rows would hold the screen. The model is taken over,
+    // and reportModelReady emitted, on this thread once it is built; an answer
+    // handed over meanwhile (here or to parseDataToModel) replaces one not yet
+    // taken over, whose model is dropped.
+    void parseInBackground(const QByteArray &answer);
+    // Answers are being built that have not been taken over yet.
+    bool isParsingAnswer() const { return m_answersBuilding > 0; }
+    // The answer being built is not wanted any more: it will not be taken over.
+    void dropAnswerInProgress() { ++m_answerGeneration; }
     // Column number of a "c<n>.<name>" header; strips the prefix from `header`.
     static int readColumnOrder(QString &header);
     // Where each column of an answer goes: moves each column to the place its
@@ -95,6 +108,8 @@ public:
     QByteArray generateEventLogsXmlOutput() const;
 
 signals:
+    // The answer handed to parseInBackground is the report model now.
+    void reportModelReady();
     void trendReady(qint64 transactionNo, QList<TagLog> samples);
     // The request got no usable answer (refused, broken, dropped); `reason`
     // tells the operator why.
@@ -110,6 +125,17 @@ public slots:
     void requestTrendData(qint64 transactionNo, ReportQueryData query);
 
 private:
+    struct BuiltReport
+    {
+        // Held until taken over (released from here); the model of an answer not
+        // wanted goes with the last copy of its result.
+        std::shared_ptr<std::unique_ptr<QStandardItemModel>> model;
+        QString error;
+    };
+    // Makes the model of an answer, to live on the `home` thread.
+    static BuiltReport buildReport(const QByteArray &answer, QThread *home);
+    void takeReport(const BuiltReport &built);
+
     void announceTrend(const TrendDecodeResult &result);
     static bool writeWhole(const QString &fileName, const QByteArray &bytes);
 
@@ -124,4 +150,6 @@ private:
     double m_leadingValue = 0.0;
     QHash<int, QList<TagLog>> m_samplesByTag;
     TrendDecodeJob *m_decoder = nullptr; // a child: dies with the engine
+    quint64 m_answerGeneration = 0;      // of the latest answer handed over
+    int m_answersBuilding = 0;
 };

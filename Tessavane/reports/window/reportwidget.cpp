@@ -104,6 +104,7 @@ ReportWidget::ReportWidget(TagChannelItemModel *tagDatabase, QWidget *parent)
     initProjectDbModels();
 
     m_engine = new ReportDataEngine(this);
+    connect(m_engine, &ReportDataEngine::reportModelReady, this, &ReportWidget::showReportResult);
     ui->widget_plot->setReportEngine(m_engine);
     ui->widget_alarmReporting->setReportEngine(m_engine);
 
@@ -206,10 +207,8 @@ void ReportWidget::initClass()
     m_history = {PageHome};
     ui->widget_alarmReporting->setReportWidget(this);
     connect(ui->widget_alarmReporting, &AlarmReporting::navigateRequested, this, &ReportWidget::navigateTo);
-    connect(ui->widget_alarmReporting, &AlarmReporting::alarmRunStarted, this, [this] {
-        m_pendingContent = RC_ALARMLOGS;
-        m_runPending = true;
-    });
+    connect(ui->widget_alarmReporting, &AlarmReporting::alarmRunStarted, this,
+            [this] { beginRun(RC_ALARMLOGS); });
     connect(ui->widget_alarmReporting, &AlarmReporting::saveQueryRequested, this,
             &ReportWidget::saveLatestQuery);
     // The window scrolls on a small screen: each page asks for its own room
@@ -660,8 +659,7 @@ void ReportWidget::queryResultOnTable(ReportQueryData *query)
     m_pageCounter = 0;
     m_endOfData = false;
     updateRecords(FirstPage);
-    m_pendingContent = RC_TAGLOGS;
-    m_runPending = true;
+    beginRun(RC_TAGLOGS);
 }
 
 void ReportWidget::applyFilterEvents(ReportQueryData *query)
@@ -672,8 +670,7 @@ void ReportWidget::applyFilterEvents(ReportQueryData *query)
     ui->toolButton_applyEventFilter->setEnabled(false);
     ui->treeView_eventLogs->showAndStartAnimation();
     m_eventQuery = *query;
-    m_pendingContent = RC_EVENTLOGS;
-    m_runPending = true;
+    beginRun(RC_EVENTLOGS);
     if (Comm *comm = Comm::instance())
         comm->requestReport(m_eventQuery);
 }
@@ -795,19 +792,33 @@ void ReportWidget::endRunUnanswered(const QString &text)
     }
 }
 
+void ReportWidget::beginRun(int content)
+{
+    m_pendingContent = content;
+    m_runPending = true;
+    // An earlier run's answer still being built belongs to that run.
+    if (m_engine)
+        m_engine->dropAnswerInProgress();
+}
+
 void ReportWidget::displayReportData(const QByteArray &answer)
 {
     if (!m_engine)
         return;
+    m_answerContent = m_pendingContent;
+    m_engine->parseInBackground(answer);
+}
+
+void ReportWidget::showReportResult()
+{
     m_runPending = false;
-    m_engine->parseDataToModel(answer);
     QStandardItemModel *model = m_engine->reportModel();
     if (m_resultProxy)
         m_resultProxy->deleteLater();
     m_resultProxy = new ReportProxyModel;
     m_resultProxy->setParent(this);
     m_resultProxy->setModels(m_tagDatabase, model);
-    switch (m_pendingContent) {
+    switch (m_answerContent) {
     case RC_ALARMLOGS:
         m_engine->setAlarmLogsModel(m_resultProxy);
         ui->widget_alarmReporting->setAlarmOutputModel(m_resultProxy);

@@ -90,6 +90,7 @@ signals:
 
 public slots:
     void navigateTo(int page);
+    // Builds the answer's table on a worker; it is shown once built.
     void displayReportData(const QByteArray &answer);
     void onGetReadFilterSettings(const QString &text);
     // A page link's query; false (nothing run) when it is not a usable query object.
@@ -173,6 +174,10 @@ private slots:
     void onSlideFinished();
 
 private:
+    // Shows the answer the engine has built, where its run's kind puts it.
+    void showReportResult();
+    // A run of this kind starts: its answer is waited for.
+    void beginRun(int content);
     void initClass();
     void initProjectDbModels();
     void initClassFinal();
@@ -214,6 +219,7 @@ private:
     ReportQueryData m_latestTagQuery;
     ReportQueryData m_eventQuery;
     int m_pendingContent = RC_TAGLOGS; // the kind of the last run: where its answer goes
+    int m_answerContent = RC_TAGLOGS;  // ... as it was when the answer being built came
     bool m_applyFlag = false;
     int m_wantedSlide = 0; // the tag-report page the navigation asked for last
     TagLogQueryForm *m_queryForm = nullptr;

@@ -1,8 +1,12 @@
 #pragma once
 
 #include "widgets/kit/numericsort.h"
+#include "widgets/kit/slicedmergesort.h"
 
 #include <QVector>
+
+#include <functional>
+#include <vector>
 
 namespace vorn {
 namespace core {
@@ -13,26 +17,35 @@ class WorkSlicer;
 // A filter proxy that can judge the rows of a big flat source in slices of sliced work
 // (the thread's turn budget) instead of in one pass: Qt's proxy judges every row at once
 // when a view first asks for its rows, which holds the thread for a plant's tags. While
-// a pass runs, the rows not yet judged are left out; each step judges the next rows and
-// shows those that pass, in the order the proxy gives them. A sort asked for meanwhile
-// waits for the end of the pass: rows added to a sorted list one slice at a time would
-// each be put in place on their own. A change of the filter during the pass judges the
-// rows reached so far again, the rest as the pass reaches them.
+// a pass runs, the rows not yet shown are left out. Unsorted, each step judges the next
+// rows and shows those that pass. Sorted, the proxy shows nothing until every row is
+// judged, then puts the rows that pass in order a bounded number of comparisons at a
+// time, and shows them in that order, each step's rows after the last step's: Qt's proxy
+// would put every row of a step in place on its own, or sort them all at once. A sort
+// asked for meanwhile starts the pass again, sorted; a change of the filter during the
+// pass judges the rows reached so far again, the rest as the pass reaches them.
 //
 // Subclasses judge a row in acceptsRow.
 class SlicedFilterProxyModel : public NumericSortProxyModel
 {
     Q_OBJECT
 public:
-    // Rows judged per step: a few hundred microseconds of cell reads.
+    // A step judges rows, or makes moves of the sort (each at most one comparison of two
+    // rows' cells), until its time is spent, and at most this many.
     static constexpr int RowsPerStep = 500;
+    static constexpr int SortMovesPerStep = 1000;
+    static constexpr int StepTargetMs = 4;
+    // The clock is read once per so many rows or moves.
+    static constexpr int UnitsTimedEvery = 32;
+    // Rows shown per step, in order: Qt's proxy sorts them and finds their place.
+    static constexpr int RowsShownPerStep = 200;
 
     explicit SlicedFilterProxyModel(QObject *parent = nullptr);
 
     // Judges the source's rows anew in slices, from the first; the proxy shows none of
     // them until the pass comes to them.
     void filterInSlices();
-    bool isFilterPassPending() const { return m_judged >= 0; }
+    bool isFilterPassPending() const { return m_phase != Phase::Idle; }
     // Judges every row left now: for whoever needs the whole result at once.
     void finishFilterPass();
 
@@ -46,17 +59,54 @@ protected:
     virtual bool acceptsRow(int sourceRow, const QModelIndex &sourceParent) const = 0;
 
 private:
-    bool judgeNextRows();
-    void judgeAgain(int first, int last);
-    void endPass();
-    void onSourceRowsInserted(const QModelIndex &parent, int first, int last);
-    void onSourceRowsRemoved(const QModelIndex &parent, int first, int last);
+    enum class Phase
+    {
+        Idle,
+        Judge,  // the next rows are judged (and shown, unsorted)
+        Order,  // the rows that pass are put in order
+        Reveal, // ... and shown in that order
+    };
+    // What the pass knows of a top-level source row.
+    enum class RowState : unsigned char
+    {
+        Unjudged, // not reached: left out
+        Waiting,  // passes, to be shown in its turn
+        Shown,    // in the proxy: judged live from now on
+        Out,      // fails: judged live from now on
+    };
 
-    // The source's top-level rows before this one are judged; -1 when every row is.
-    int m_judged = -1;
+    void startPass(int column, Qt::SortOrder order);
+    bool takeStep();
+    void judgeNextRows();
+    // Does units of work while `unit` says more is left, until the step's time is spent.
+    static void whileTimeLeft(const std::function<bool()> &unit);
+    void revealNextRows();
+    // Lets Qt's proxy take in the rows whose state says Shown within these rows.
+    void reveal(int first, int last);
+    void endPass();
+    int sourceSortColumn() const;
+    // The one source column a step's notice names.
+    int revealColumn() const;
+    bool goesBefore(int a, int b) const;
+    // Moves the rows the pass holds to their new numbers (-1: the row left).
+    void renumberRows(const std::function<int(int)> &map);
+    void onSourceRowsAboutToBeInserted(const QModelIndex &parent, int first, int last);
+    void onSourceRowsAboutToBeRemoved(const QModelIndex &parent, int first, int last);
+    // Leaves every top-level row out until the source's change is over and a pass starts again.
+    void holdRows();
+    void restartAfterReset();
+
+    Phase m_phase = Phase::Idle;
+    // The source's top-level rows before this one are judged.
+    int m_judged = 0;
+    mutable std::vector<RowState> m_rows; // per top-level source row, while a pass runs
+    QVector<int> m_waiting;               // rows that pass, in source order, while judged
+    SlicedMergeSort m_order;
+    int m_sortSourceColumn = -1;
+    int m_revealColumn = 0;
+    int m_revealed = 0;       // of m_order's rows
+    bool m_revealing = false; // Qt's proxy is taking in the rows shown by a step
+    bool m_sliced = false;    // judges in slices: again after a reset of the source
     vorn::core::WorkSlicer *m_pass;
     QVector<QMetaObject::Connection> m_sourceConnections;
-    bool m_sortDue = false;
-    int m_dueColumn = -1;
-    Qt::SortOrder m_dueOrder = Qt::AscendingOrder;
 };

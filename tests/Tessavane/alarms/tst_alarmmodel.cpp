@@ -694,6 +694,10 @@ void TstAlarmModel::stepEndsOnceItsTimeIsSpent_data()
     // Changed rows scattered over a plant's list: one notice spanning them all costs
     // every row between them.
     QTest::newRow("changes scattered over a long list") << 2048 << 0 << 64;
+    // Cheap steps of new rows, then changed rows close enough for one notice to span a
+    // step's worth of them: the notice costs every row between them.
+    QTest::newRow("new rows, then changes close together")
+        << 2048 << 3 * ActiveAlarmModelManager::MaxChangesPerStep << 8;
 }
 
 void TstAlarmModel::stepEndsOnceItsTimeIsSpent()

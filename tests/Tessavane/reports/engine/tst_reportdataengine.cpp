@@ -72,6 +72,7 @@ private slots:
     void readColumnOrder_data();
     void readColumnOrder();
     void oldModelDeletedLater();
+    void answerBuiltOnAWorker();
     void placeColumnsPartial_data();
     void placeColumnsPartial();
     void wideAndLongAnswers_data();
@@ -251,6 +252,66 @@ void TestReportDataEngine::oldModelDeletedLater()
     QVERIFY(engine.reportModel() != first);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!first);
+}
+
+// A table answer is made into its model off the GUI thread: the event loop runs while it
+// is built, the model taken over is the one the answer makes at once, an answer handed over
+// meanwhile replaces one not yet taken, and an engine that goes meanwhile leaves nothing.
+void TestReportDataEngine::answerBuiltOnAWorker()
+{
+    QByteArray xml = "<R>";
+    for (int r = 0; r < 3000; ++r)
+        xml += QStringLiteral(R"(<Row c0.Time="05.03.2024 10:%1:00" c1.Value="%2" c2.Tag="t%3"/>)")
+                   .arg(r % 60, 2, 10, QLatin1Char('0'))
+                   .arg(r * 0.5)
+                   .arg(r)
+                   .toUtf8();
+    xml += "</R>";
+    const QByteArray answer = packed(xml);
+    ReportDataEngine atOnce;
+    atOnce.parseDataToModel(answer);
+
+    ReportDataEngine engine;
+    QStandardItemModel *before = engine.reportModel();
+    QSignalSpy ready(&engine, &ReportDataEngine::reportModelReady);
+    bool probeRan = false;
+    engine.parseInBackground(packed(R"(<R><Row c0.A="superseded"/></R>)"));
+    engine.parseInBackground(answer);
+    QMetaObject::invokeMethod(
+        &engine, [&] { probeRan = true; }, Qt::QueuedConnection);
+    // Nothing is taken over before control is back in the event loop.
+    QCOMPARE(engine.reportModel(), before);
+    QVERIFY(engine.isParsingAnswer());
+    QTRY_VERIFY(!engine.isParsingAnswer());
+    QVERIFY(probeRan);
+    QCOMPARE(ready.count(), 1);
+    QStandardItemModel *model = engine.reportModel();
+    QVERIFY(model != before);
+    QCOMPARE(model->thread(), engine.thread());
+    QCOMPARE(model->parent(), &engine);
+    QCOMPARE(headers(model), headers(atOnce.reportModel()));
+    QCOMPARE(model->rowCount(), atOnce.reportModel()->rowCount());
+    for (int row : {0, 1234, 2999}) {
+        QCOMPARE(rowTexts(model, row), rowTexts(atOnce.reportModel(), row));
+        QCOMPARE(model->index(row, 1).data(ReportEngine::CellValueRole),
+                 atOnce.reportModel()->index(row, 1).data(ReportEngine::CellValueRole));
+    }
+
+    // An answer read at once, or a drop, leaves the one still being built untaken.
+    engine.parseInBackground(answer);
+    engine.parseDataToModel(packed(R"(<R><Row c0.A="now"/></R>)"));
+    engine.parseInBackground(answer);
+    engine.dropAnswerInProgress();
+    QTRY_VERIFY(!engine.isParsingAnswer());
+    QCOMPARE(ready.count(), 1);
+    QCOMPARE(engine.reportModel()->rowCount(), 1);
+    QCOMPARE(engine.reportModel()->item(0, 0)->text(), QStringLiteral("now"));
+
+    // An engine that goes while its answer is built leaves the model to the worker's result.
+    auto gone = std::make_unique<ReportDataEngine>();
+    gone->parseInBackground(answer);
+    gone.reset();
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 void TestReportDataEngine::guardedResultModels()

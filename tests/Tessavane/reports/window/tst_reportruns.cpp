@@ -193,6 +193,7 @@ void TestReportRuns::shortAnswerEndsPaging()
     QVERIFY(m_window->isQueryPending());
 
     m_window->displayReportData(answerOfRows(rows, ms("01.03.2026 10:00:00")));
+    QTRY_VERIFY(!m_window->engine()->isParsingAnswer()); // the table is built on a worker
     QVERIFY(!m_window->isQueryPending());
     QCOMPARE(m_window->form()->tableView_tagPeriodFilter->model()->rowCount(), rows);
     QCOMPARE(m_window->endOfData(), endOfData);
@@ -232,6 +233,7 @@ void TestReportRuns::timeoutShowsTextInPendingView()
 
     // A late answer still replaces the text.
     m_window->displayReportData(answerOfRows(3, ms("01.03.2026 10:00:00")));
+    QTRY_VERIFY(!m_window->engine()->isParsingAnswer()); // the table is built on a worker
     QCOMPARE(m_window->form()->treeView_eventLogs->model()->rowCount(), 3);
     QCOMPARE(m_window->engine()->eventLogsModel()->rowCount(), 3);
 

@@ -1,6 +1,7 @@
 #include "Tessavane/core/coretestenv.h"
 
 #include "projectfiles/tagdatabase/tagchannelitemmodel.h"
+#include "reports/engine/reportdataengine.h"
 #include "reports/window/reportwidget.h"
 #include "widgets/kit/animatedtreeview.h"
 #include "widgets/kit/iconcontrast.h"
@@ -272,6 +273,7 @@ void TestReportWidget::answerShownInTable()
                            "<Row c1.Value=\"2.5\" c0.Time=\"10:01\"/>"
                            "</Report>";
     m_window->displayReportData(qCompress(xml));
+    QTRY_VERIFY(!m_window->engine()->isParsingAnswer()); // the table is built on a worker
     QAbstractItemModel *model = m_window->form()->tableView_tagPeriodFilter->model();
     QVERIFY(model);
     QCOMPARE(model->rowCount(), 2);
@@ -289,9 +291,11 @@ void TestReportWidget::answerShownInTable()
 void TestReportWidget::brokenAnswerGivesEmptyTable()
 {
     m_window->displayReportData(QByteArray("not compressed at all"));
+    QTRY_VERIFY(!m_window->engine()->isParsingAnswer()); // the table is built on a worker
     QAbstractItemModel *model = m_window->form()->tableView_tagPeriodFilter->model();
     QVERIFY(!model || model->rowCount() == 0);
     m_window->displayReportData(qCompress("<Report><Row c0.A=\"x\""));
+    QTRY_VERIFY(!m_window->engine()->isParsingAnswer()); // the table is built on a worker
     model = m_window->form()->tableView_tagPeriodFilter->model();
     QVERIFY(!model || model->rowCount() == 0);
 }
@@ -661,8 +665,10 @@ void TestReportWidget::exportWritesOrSaysWhyNot()
     QFETCH(QString, button);
     QFETCH(bool, withResult);
     QFETCH(bool, writable);
-    if (withResult)
+    if (withResult) {
         m_window->displayReportData(qCompress("<Report><Row c0.Time=\"10:00\" c1.Value=\"1.5\"/></Report>"));
+        QTRY_VERIFY(!m_window->engine()->isParsingAnswer()); // the table is built on a worker
+    }
     QTemporaryDir dir;
     const QString path = dir.filePath(writable ? QStringLiteral("export") : QStringLiteral("gone/export"));
     QString told;

@@ -24,12 +24,18 @@ class SlicedFilter : public SlicedFilterProxyModel
 public:
     using SlicedFilterProxyModel::SlicedFilterProxyModel;
     mutable int judged = 0;
+    mutable int compared = 0;
 
 protected:
     bool acceptsRow(int row, const QModelIndex &parent) const override
     {
         ++judged;
         return passes(sourceModel(), row, parent, filterRegExp());
+    }
+    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override
+    {
+        ++compared;
+        return SlicedFilterProxyModel::lessThan(left, right);
     }
 };
 
@@ -55,9 +61,19 @@ QStringList shown(const QAbstractItemModel &model)
 
 using Meanwhile = std::function<void(QStandardItemModel &, QSortFilterProxyModel &)>;
 
+// When the change comes: after the first pass of the loop, or, in a sorted pass, once
+// the rows are being put in order, or once the first of them are shown.
+enum class Moment
+{
+    Judging,
+    Ordering,
+    Showing,
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Meanwhile)
+Q_DECLARE_METATYPE(Moment)
 
 class TstSlicedFilterProxyModel : public QObject
 {
@@ -69,32 +85,71 @@ private slots:
 
 void TstSlicedFilterProxyModel::comesToTheOnePassResult_data()
 {
+    QTest::addColumn<bool>("sortedFirst"); // both proxies sorted before the pass starts
+    QTest::addColumn<Moment>("moment");
     QTest::addColumn<Meanwhile>("meanwhile"); // done to both models once the pass is under way
-    QTest::newRow("nothing") << Meanwhile([](QStandardItemModel &, QSortFilterProxyModel &) {});
-    QTest::newRow("sorted") << Meanwhile(
-        [](QStandardItemModel &, QSortFilterProxyModel &proxy) { proxy.sort(0, Qt::DescendingOrder); });
-    QTest::newRow("new filter") << Meanwhile([](QStandardItemModel &, QSortFilterProxyModel &proxy) {
+    const Meanwhile nothing = [](QStandardItemModel &, QSortFilterProxyModel &) {
+    };
+    const Meanwhile sorted = [](QStandardItemModel &, QSortFilterProxyModel &proxy) {
+        proxy.sort(0, Qt::DescendingOrder);
+    };
+    const Meanwhile newFilter = [](QStandardItemModel &, QSortFilterProxyModel &proxy) {
         proxy.setFilterRegExp(QStringLiteral("7"));
-    });
-    QTest::newRow("rows come before") << Meanwhile([](QStandardItemModel &source, QSortFilterProxyModel &) {
+    };
+    const Meanwhile rowsComeBefore = [](QStandardItemModel &source, QSortFilterProxyModel &) {
         source.insertRows(0, 3);
         for (int row = 0; row < 3; ++row)
             source.setItem(row, new QStandardItem(QStringLiteral("new%1").arg(row)));
-    });
-    QTest::newRow("rows go before") << Meanwhile(
-        [](QStandardItemModel &source, QSortFilterProxyModel &) { source.removeRows(10, 700); });
-    QTest::newRow("rows go across") << Meanwhile(
-        [](QStandardItemModel &source, QSortFilterProxyModel &) { source.removeRows(300, 2000); });
+    };
+    const Meanwhile rowsGoBefore = [](QStandardItemModel &source, QSortFilterProxyModel &) {
+        source.removeRows(10, 700);
+    };
+    const Meanwhile rowsGoAcross = [](QStandardItemModel &source, QSortFilterProxyModel &) {
+        source.removeRows(300, 2000);
+    };
+    const Meanwhile cellsChange = [](QStandardItemModel &source, QSortFilterProxyModel &) {
+        // Rows that passed fail, rows that failed pass, and sort keys move.
+        for (int row = 0; row < source.rowCount(); row += 97)
+            source.item(row)->setText(source.item(row)->text() + QStringLiteral("1"));
+    };
+    const Meanwhile sourceSorted = [](QStandardItemModel &source, QSortFilterProxyModel &) {
+        source.sort(0, Qt::DescendingOrder);
+    };
+    QTest::newRow("nothing") << false << Moment::Judging << nothing;
+    QTest::newRow("sorted") << false << Moment::Judging << sorted;
+    QTest::newRow("new filter") << false << Moment::Judging << newFilter;
+    QTest::newRow("rows come before") << false << Moment::Judging << rowsComeBefore;
+    QTest::newRow("rows go before") << false << Moment::Judging << rowsGoBefore;
+    QTest::newRow("rows go across") << false << Moment::Judging << rowsGoAcross;
+    QTest::newRow("cells change") << false << Moment::Judging << cellsChange;
+    QTest::newRow("source sorted") << false << Moment::Judging << sourceSorted;
+    QTest::newRow("sorted: nothing") << true << Moment::Judging << nothing;
+    QTest::newRow("sorted: sorted again") << true << Moment::Ordering << sorted;
+    const QList<QPair<QByteArray, Moment>> moments = {
+        {"judging", Moment::Judging}, {"ordering", Moment::Ordering}, {"showing", Moment::Showing}};
+    for (const auto &moment : moments) {
+        const QByteArray at = ", " + moment.first;
+        QTest::newRow("sorted: new filter" + at) << true << moment.second << newFilter;
+        QTest::newRow("sorted: rows come before" + at) << true << moment.second << rowsComeBefore;
+        QTest::newRow("sorted: rows go across" + at) << true << moment.second << rowsGoAcross;
+        QTest::newRow("sorted: cells change" + at) << true << moment.second << cellsChange;
+        QTest::newRow("sorted: source sorted" + at) << true << moment.second << sourceSorted;
+    }
 }
 
 void TstSlicedFilterProxyModel::comesToTheOnePassResult()
 {
+    QFETCH(bool, sortedFirst);
+    QFETCH(Moment, moment);
     QFETCH(Meanwhile, meanwhile);
     const OneStepPerTurn oneStep;
     const int rows = 10000;
-    QStandardItemModel source(rows, 1);
-    for (int row = 0; row < rows; ++row)
+    // A second column, as a plant's lists have more than the one they sort by.
+    QStandardItemModel source(rows, 2);
+    for (int row = 0; row < rows; ++row) {
         source.setItem(row, new QStandardItem(QStringLiteral("tag%1").arg((row * 7919) % rows)));
+        source.setItem(row, 1, new QStandardItem(QStringLiteral("channel")));
+    }
     PlainFilter plain;
     plain.setSourceModel(&source);
     plain.setFilterRegExp(QStringLiteral("[02468]$"));
@@ -102,29 +157,87 @@ void TstSlicedFilterProxyModel::comesToTheOnePassResult()
     sliced.setSourceModel(&source);
     sliced.setFilterRegExp(QStringLiteral("[02468]$"));
     QSignalSpy finished(&sliced, &SlicedFilterProxyModel::filterPassFinished);
+    if (sortedFirst) {
+        plain.sort(0);
+        sliced.sort(0);
+    }
     QSignalSpy inserted(&sliced, &QAbstractItemModel::rowsInserted);
 
+    // Work waiting in the event loop, as a paint or a timer's would: it posts itself again
+    // each time it runs, and must run while the pass is part-done.
+    QObject context;
+    int probeRunsWhilePending = 0;
+    bool probing = true;
+    std::function<void()> probe = [&] {
+        if (sliced.isFilterPassPending())
+            ++probeRunsWhilePending;
+        if (probing)
+            QMetaObject::invokeMethod(&context, probe, Qt::QueuedConnection);
+    };
+    QMetaObject::invokeMethod(&context, probe, Qt::QueuedConnection);
+
+    sliced.compared = 0;
     sliced.filterInSlices();
     const int step = SlicedFilterProxyModel::RowsPerStep;
-    QCOMPARE(sliced.rowCount(), step / 2); // one step's rows now; every second passes
+    // One step's rows now, unsorted (every second passes); sorted, none before all are in order.
+    if (sortedFirst)
+        QCOMPARE(sliced.rowCount(), 0);
+    else
+        QVERIFY2(sliced.rowCount() > 0 && sliced.rowCount() <= step / 2,
+                 qPrintable(QString::number(sliced.rowCount())));
     QVERIFY(sliced.isFilterPassPending());
     QCoreApplication::processEvents();
-    meanwhile(source, plain);
-    meanwhile(source, sliced);
+    bool done = false;
+    const auto changeNow = [&] {
+        switch (moment) {
+        case Moment::Judging:
+            return true;
+        case Moment::Ordering:
+            return sliced.compared > 0;
+        case Moment::Showing:
+            return sliced.rowCount() > 0;
+        }
+        return true;
+    };
+    // Each step's rows go in as one block, after the rows shown before.
+    bool stepInsertsBounded = true;
+    const auto noteStepInserts = [&] {
+        for (const QList<QVariant> &insert : qAsConst(inserted))
+            stepInsertsBounded = stepInsertsBounded && insert.at(2).toInt() - insert.at(1).toInt() < step;
+        inserted.clear();
+    };
     int passesTaken = 0;
     int mostJudgedInAPass = 0;
+    int mostComparedInAPass = 0;
     while (sliced.isFilterPassPending() && passesTaken < rows) {
+        if (!done && changeNow()) {
+            done = true;
+            noteStepInserts();
+            meanwhile(source, plain);
+            meanwhile(source, sliced);
+            inserted.clear(); // what Qt's proxy does at the change, in one go, is its own
+        }
         sliced.judged = 0;
+        sliced.compared = 0;
         QCoreApplication::processEvents();
         mostJudgedInAPass = std::max(mostJudgedInAPass, sliced.judged);
+        mostComparedInAPass = std::max(mostComparedInAPass, sliced.compared);
         ++passesTaken;
     }
+    probing = false;
+    QVERIFY(done);
+    QVERIFY(!sliced.isFilterPassPending());
     QCOMPARE(finished.count(), 1);
     // A pass of the loop takes the step that ends one turn and at most the first of the next.
     QVERIFY2(passesTaken >= source.rowCount() / (2 * step) - 1, qPrintable(QString::number(passesTaken)));
+    QVERIFY2(probeRunsWhilePending >= passesTaken - 1, qPrintable(QString::number(probeRunsWhilePending)));
     QVERIFY2(mostJudgedInAPass <= 2 * step, qPrintable(QString::number(mostJudgedInAPass)));
-    for (const QList<QVariant> &insert : qAsConst(inserted))
-        QVERIFY(insert.at(2).toInt() - insert.at(1).toInt() < step);
+    // A step's comparisons are bounded whatever the rows: its moves of the sort, or Qt
+    // putting one step's rows in order and in place (about log2 of a step's rows each).
+    const int comparesPerStep = std::max<int>(SlicedFilterProxyModel::SortMovesPerStep, 12 * step);
+    QVERIFY2(mostComparedInAPass <= 2 * comparesPerStep, qPrintable(QString::number(mostComparedInAPass)));
+    noteStepInserts();
+    QVERIFY(stepInsertsBounded);
     QCOMPARE(shown(sliced), shown(plain));
     QCOMPARE(sliced.sortColumn(), plain.sortColumn());
 }
