@@ -55,6 +55,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGraphicsItem>
@@ -477,6 +478,9 @@ private:
         endQuietSpell();
         // An export asked for at the last action opened no file dialog.
         m_leaveInExport = false;
+        // Nor did a pressed button open anything.
+        m_goWhileOpen = false;
+        m_goSoon = false;
         m_armedExport = ArmedExport();
         if (loggedOut()) {
             // A break between shifts: what the session left behind is counted.
@@ -536,8 +540,8 @@ private:
             fault();
             return;
         }
-        static const std::vector<double> weights{22, 28, 8, 5, 1, 8, 4, 2, 3, 5, 4, 4, 2, 2, 3,
-                                                 3,  3,  3, 2, 1, 6, 3, 2, 3, 2, 2, 3, 2, 2};
+        static const std::vector<double> weights{22, 28, 8, 5, 1, 8, 4, 2, 3, 5, 4, 4, 2, 2, 3, 3,
+                                                 3,  3,  2, 1, 6, 3, 2, 3, 2, 2, 3, 2, 2, 3, 3, 4};
         switch (std::discrete_distribution<int>(weights.begin(), weights.end())(m_rng)) {
         case 0:
             openPage();
@@ -632,7 +636,101 @@ private:
         case 28:
             backStep();
             break;
+        case 29:
+            answerFlood();
+            break;
+        case 30:
+            unansweredThenNext();
+            break;
+        case 31:
+            pressTabButton();
+            break;
         }
+    }
+
+    // Every read the client asks for answered many times over (tag polls,
+    // trends, reports, database texts, requested files) while pages,
+    // charts and queries ask: the GUI thread keeps turning, no step of it
+    // runs long, and what the copies bring is what one answer brings.
+    void answerFlood()
+    {
+        const int times = between(2, 40);
+        const int ms = between(3000, 15000);
+        sim(QStringLiteral("repeat-answers %1").arg(times));
+        undoLater(ms, QStringLiteral("repeat-answers 1"));
+        m_scenarioUntil = qMax(m_scenarioUntil, m_clock.elapsed() + ms + 5000);
+        const int what = pick(4);
+        if (what == 0)
+            openPage();
+        else if (what == 1)
+            reports();
+        else if (what == 2)
+            touchItem();
+        else
+            pageFlurry();
+    }
+
+    // A request the server takes and never answers, of each kind (a trend,
+    // a report, a database text, a requested file, a write, the project),
+    // then, after the client's time limit, the next of that kind and one of
+    // another: nothing of the lost one may hold a busy indicator or leak in.
+    void unansweredThenNext()
+    {
+        static const char *const kinds[] = {"trend", "report", "dbq", "file", "write", "project"};
+        const int kind = pick(6);
+        const QString name = QLatin1String(kinds[kind]);
+        sim(QStringLiteral("drop-answers %1 %2").arg(name).arg(between(1, 3)));
+        undoLater(between(20000, 40000), QStringLiteral("drop-answers %1 0").arg(name));
+        const int other = (kind + 1 + pick(5)) % 6;
+        const int report = pick(4);
+        const auto ask = [this, report](int k) {
+            if (k == 0)
+                reports(0);
+            else if (k == 1)
+                reports(report);
+            else if (k == 4)
+                touchItem();
+            else if (k == 5)
+                sim(QStringLiteral("bump-version"));
+            else
+                openPage();
+        };
+        ask(kind);
+        QTimer::singleShot(between(15500, 20000), this, [this, ask, kind, other] {
+            if (!store() || !running())
+                return;
+            record(QStringLiteral("the next request after an unanswered one"));
+            ask(kind);
+            ask(other);
+        });
+    }
+
+    // A button of the shown tab pressed (the Reports tab's pickers, filter,
+    // chart and option dialogs, a plot's settings and save, the alarm list's
+    // tools): what it opens is answered as any dialog, and now and then the
+    // project or the link goes while it is open.
+    void pressTabButton()
+    {
+        // The window's own menus have their actions of their own.
+        QWidget *toolbar = ui()->widget_toolbar;
+        QList<QAbstractButton *> buttons;
+        for (QAbstractButton *b : ui()->page_scada->findChildren<QAbstractButton *>()) {
+            if (b->isVisible() && b->isEnabled() && !b->objectName().isEmpty() && !toolbar->isAncestorOf(b))
+                buttons << b;
+        }
+        if (buttons.isEmpty())
+            return;
+        // The order children were made in: the same for the same seed.
+        QAbstractButton *button = buttons.at(pick(buttons.size()));
+        record(QStringLiteral("press %1 on tab %2")
+                   .arg(button->objectName())
+                   .arg(m_window->tabWidget()->currentIndex()));
+        m_goWhileOpen = chance(0.5);
+        QPointer<QAbstractButton> target = button;
+        later([target] {
+            if (target && target->isVisible() && target->isEnabled())
+                click(target);
+        });
     }
 
     bool downloading() const
@@ -1640,6 +1738,12 @@ private:
         }
     }
 
+    static bool fileHolds(const QString &path, const QByteArray &text)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) && file.readAll() == text;
+    }
+
     void judgeExport(const PendingExport &pending)
     {
         const QString what =
@@ -1658,6 +1762,16 @@ private:
                 return;
             }
             fail(what + QStringLiteral(": no file written and no message"));
+        }
+        // The alarm-log HTML and XML exports with no alarm answer at hand (none
+        // yet, or a tag or event answer replaced it) write the file saying so.
+        if (pending.what.source.contains(QLatin1String("alarmLogs_")) &&
+            (pending.what.format == ExportCheck::Format::Html ||
+             pending.what.format == ExportCheck::Format::Xml) &&
+            fileHolds(pending.path, "Report Generation Failure")) {
+            if (m_options.verbose)
+                out() << "soak: " << what << ": no alarm answer at hand, the file says so" << Qt::endl;
+            return;
         }
         const ExportCheck::Verdict verdict = ExportCheck::checkFile(pending.path, pending.what.format);
         if (!verdict.ok)
@@ -1845,10 +1959,15 @@ private:
             record(
                 QStringLiteral("sees %1 \"%2\"").arg(modal->metaObject()->className(), modal->windowTitle()));
             noteExportMessage(modal);
+            // Opened by a pressed button: what it stands on goes soon.
+            if (std::exchange(m_goWhileOpen, false) && now >= m_quietUntil) {
+                m_modalHoldMs = qMax(m_modalHoldMs, 1500);
+                m_goSoon = true;
+            }
             return;
         }
         if (now - m_modalSince < m_modalHoldMs) {
-            if (chance(0.05) && now >= m_quietUntil) {
+            if ((std::exchange(m_goSoon, false) || chance(0.05)) && now >= m_quietUntil) {
                 // The classic: the project changes under an open dialog.
                 const int f = pick(4);
                 sim(f == 0   ? QStringLiteral("bump-version")
@@ -2622,6 +2741,8 @@ private:
     GuiStates m_guiState = GUI_LOGGED_OUT;
     qint64 m_leaveAt = 0;
     bool m_leaveInExport = false;
+    bool m_goWhileOpen = false; // the next dialog's project or link goes while it is open
+    bool m_goSoon = false;
     int m_acksLeft = 0;
     bool m_interruptDownload = false;
     QString m_menuWish;

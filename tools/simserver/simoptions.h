@@ -42,6 +42,7 @@ struct Scenario
     int slowAnswersMs = 0;              // every answer to a request waits this long (0: none)
     bool overtakingAnswers = false;     // with slow answers, a request asked while another
                                         // waits is answered at once, before it
+    int repeatAnswers = 1;              // every read request answered this many times
 };
 
 // Everything the simulated server is told at start.

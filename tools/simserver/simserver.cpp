@@ -472,6 +472,18 @@ void SimServer::messageReceived(PeerLink *link, const msg::Message &message)
 
 void SimServer::handleRequest(Session &session, const msg::Message &message)
 {
+    // A flood of answers: reads are answered again and again (writes,
+    // acknowledgements and saved queries change state, so they are not).
+    const int id = message.getMsgId();
+    const bool read = id == 16 || id == 23 || id == 30 || id == 35 || id == 39;
+    const int times = read ? qMax(1, mOptions.scenario.repeatAnswers) : 1;
+    for (int i = 0; i < times && !session.closing; ++i) {
+        answerRequest(session, message);
+    }
+}
+
+void SimServer::answerRequest(Session &session, const msg::Message &message)
+{
     switch (message.getMsgId()) {
     case 16:
         handleTagRequest(session, message);
@@ -1368,6 +1380,8 @@ QString SimServer::commandHelp()
         "  slow-answers MS         every request waits MS before it is answered (tag polls do not)\n"
         "  overtaking on|off       with slow-answers, a request asked while another waits is\n"
         "                          answered at once, before the earlier one\n"
+        "  repeat-answers N        every tag poll, trend, report, database text and file request\n"
+        "                          is answered N times (1: once)\n"
         "  second-first on|off     greet again after the acceptance\n"
         "  refuse-logins on|off    refuse every login\n"
         "  version-zero on|off     logins get project version 0\n"
@@ -1505,6 +1519,9 @@ QString SimServer::executeCommand(const QString &line)
     }
     if (command == QLatin1String("slow-answers")) {
         return boundedNumber(s.slowAnswersMs, 0, 600000, "answers wait (ms)");
+    }
+    if (command == QLatin1String("repeat-answers")) {
+        return boundedNumber(s.repeatAnswers, 1, 100, "every read answered this many times:");
     }
     if (command == QLatin1String("overtaking")) {
         return onOff(s.overtakingAnswers, "overtaking answers");

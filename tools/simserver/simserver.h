@@ -96,6 +96,7 @@ private:
 
     // Handling.
     void handleRequest(Session &session, const vorn::ruvo::msg::Message &message);
+    void answerRequest(Session &session, const vorn::ruvo::msg::Message &message);
     QString dropIn(const QString &kind);
     void handleConnectionRequest(Session &session);
     void handleLogin(Session &session, const vorn::ruvo::msg::Message &message);
