@@ -623,6 +623,13 @@ int Comm::bus_read_etiket_value(QVariant *value, unsigned long tagId)
     return status;
 }
 
+double Comm::bus_read_etiket_number(unsigned long tagId)
+{
+    QVariant value;
+    bus_read_etiket_value(&value, tagId);
+    return m_tags.numberOf(value, tagId);
+}
+
 pEtiketItem_t *Comm::bus_get_etiket(unsigned long tagId)
 {
     return m_tags.slot(tagId);

@@ -112,6 +112,9 @@ public:
 
     // Tag value table and polling.
     int bus_read_etiket_value(QVariant *value, unsigned long tagId);
+    // The same read as the number the value stands for where it is shown or
+    // computed with; NaN for a tag the loaded project does not define.
+    double bus_read_etiket_number(unsigned long tagId);
     pEtiketItem_t *bus_get_etiket(unsigned long tagId);
     void bus_write_etiket_value(QVariant *value, unsigned long tagId);
     // What became of a write: sent (the server may still refuse it, which

@@ -1,5 +1,7 @@
 #include "tagvaluetable.h"
 
+#include <limits>
+
 TagValueTable::TagValueTable()
     : m_slots(new pEtiketItem_t[TagCount])
     , m_isPending(TagCount)
@@ -40,6 +42,11 @@ int TagValueTable::read(QVariant *value, unsigned long id)
     const pEtiketItem_t &s = m_slots[id];
     TagValueCodec::decode(value, s.typeCode, s.rawValue);
     return s.status;
+}
+
+double TagValueTable::numberOf(const QVariant &value, unsigned long id) const
+{
+    return isUndefined(id) ? std::numeric_limits<double>::quiet_NaN() : value.toDouble();
 }
 
 pEtiketItem_t *TagValueTable::slot(unsigned long id)

@@ -48,6 +48,13 @@ public:
     void define(unsigned long id, quint32 typeCode);
     // Whether the loaded project defines the tag (false for an id without slot).
     bool isDefined(unsigned long id) const { return isTagId(id) && m_defined.testBit(int(id)); }
+    // A tag id the loaded project does not define (say a page of an earlier
+    // project version names it): the server never answers it, so no number
+    // may ever stand in for its value.
+    bool isUndefined(unsigned long id) const { return isTagId(id) && !isDefined(id); }
+    // The number a read value stands for wherever it is shown or computed
+    // with: none (NaN) for an undefined tag, whatever its empty slot decodes to.
+    double numberOf(const QVariant &value, unsigned long id) const;
     // Every slot back to "no value yet", no tag defined and nothing queued,
     // as at construction.
     void clear();

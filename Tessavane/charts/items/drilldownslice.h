@@ -11,6 +11,10 @@ public:
     DrilldownSlice(double value, const QString &prefix, QObject *parent = nullptr);
 
     QString prefix() const { return m_prefix; }
+    // Shows the value; with a no-value text (a tag without a number) the slice
+    // takes no room and its label carries the text, not a made-up 0.
+    void showValue(double value, const QString &noValueText = QString());
+    QString noValueText() const { return m_noValueText; }
 
 public slots:
     void updateLabel();
@@ -18,4 +22,5 @@ public slots:
 
 private:
     QString m_prefix;
+    QString m_noValueText;
 };

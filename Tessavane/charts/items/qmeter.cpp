@@ -6,6 +6,7 @@
 #include "needlehat.h"
 #include "qneedle.h"
 
+#include "core/comm.h"
 #include "pages/items/stalelook.h"
 #include "pages/layermanager.h"
 #include "pages/scadascene.h"
@@ -102,11 +103,10 @@ void QMeter::init()
 
 void QMeter::scadaobj_update()
 {
-    const QString text = TagText::getTagValueString(m_record->TagId);
     // A tag the loaded project does not define has no number, not even 0:
     // the needle rests at the start and the displays say "nan".
-    const double number =
-        TagText::isUndefinedTag(m_record->TagId) ? std::numeric_limits<double>::quiet_NaN() : text.toDouble();
+    const double number = Comm::instance()->tagTable().numberOf(TagText::getTagValueString(m_record->TagId),
+                                                                static_cast<unsigned long>(m_record->TagId));
     // Compared with the last target, not with the clamped value: a value
     // beyond the scale would otherwise restart the animation on every pass.
     const bool same = number == m_target || (std::isnan(number) && std::isnan(m_target));

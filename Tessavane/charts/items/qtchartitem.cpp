@@ -14,6 +14,7 @@
 #include "core/serverclock.h"
 #include "pages/items/stalelook.h"
 #include "pages/scadascene.h"
+#include "pages/texts/tagtext.h"
 #include "projectfiles/tagdatabase/tagchannelitemmodel.h"
 
 #include "QorvexApi/user/reportquerydata.h"
@@ -45,6 +46,13 @@ constexpr int NoValueYet = 111111;
 bool isTagId(int id)
 {
     return id >= 0 && id < 64000;
+}
+
+// A bar or slice of a tag without a number (say one the loaded project does
+// not define) takes no room: no 0 stands in for its value, its label says why.
+double chartedValue(double value)
+{
+    return std::isnan(value) ? 0.0 : value;
 }
 
 // Font sizes of 0 come from records saved before the fields existed: keep Qt's.
@@ -123,10 +131,23 @@ double QtChartItem::readTagValue(int tagId) const
     Comm *comm = Comm::instance();
     if (!comm || !isTagId(tagId))
         return 0;
+    const auto id = static_cast<unsigned long>(tagId);
     QVariant value;
-    if (comm->bus_read_etiket_value(&value, static_cast<unsigned long>(tagId)) == NoValueYet)
+    if (comm->bus_read_etiket_value(&value, id) == NoValueYet && !comm->tagTable().isUndefined(id))
         return 0;
-    return value.toDouble();
+    return comm->tagTable().numberOf(value, id);
+}
+
+QString QtChartItem::noValueText(int tagId, double value)
+{
+    return std::isnan(value) ? TagText::getTagValueString(tagId) : QString();
+}
+
+QString QtChartItem::barLabel(int tagId, double value) const
+{
+    const QString label = getTagDisplayString(tagId);
+    const QString none = noValueText(tagId, value);
+    return none.isNull() ? label : label + QLatin1Char(' ') + none;
 }
 
 QColor QtChartItem::textColor() const
@@ -294,8 +315,9 @@ void QtChartItem::createBarChartWidget()
     if (series) {
         for (int i = 0; i < m_record->lines.size(); ++i) {
             const int tag = m_record->lines.at(i).tagId;
-            auto *set = new QBarSet(getTagDisplayString(tag));
-            set->append(readTagValue(tag));
+            const double value = readTagValue(tag);
+            auto *set = new QBarSet(barLabel(tag, value));
+            set->append(chartedValue(value));
             set->setBrush(QBrush(QColor(chartLineColour(m_record, i))));
             series->append(set);
         }
@@ -319,7 +341,9 @@ void QtChartItem::createPieChartWidget()
     m_pieSeries->setName(m_record->ChartTitle);
     for (int i = 0; i < m_record->lines.size(); ++i) {
         const int tag = m_record->lines.at(i).tagId;
-        auto *slice = new DrilldownSlice(readTagValue(tag), getTagDisplayString(tag));
+        const double value = readTagValue(tag);
+        auto *slice = new DrilldownSlice(chartedValue(value), getTagDisplayString(tag));
+        slice->showValue(value, noValueText(tag, value));
         const QColor colour(chartLineColour(m_record, i));
         slice->setBrush(QBrush(colour));
         slice->setLabelColor(colour);
@@ -352,16 +376,21 @@ void QtChartItem::addNewGraphData()
         const double value = readTagValue(m_record->lines.at(i).tagId);
         if (m_record->ChartType == 1) {
             QBarSet *set = bars && i < bars->count() ? bars->barSets().at(i) : nullptr;
-            if (set && set->count() > 0 && !(set->at(0) == value)) {
+            const int tag = m_record->lines.at(i).tagId;
+            const QString label = barLabel(tag, value);
+            if (set && set->count() > 0 && !(set->at(0) == chartedValue(value) && set->label() == label)) {
                 set->remove(0);
-                set->append(value);
+                set->append(chartedValue(value));
+                set->setLabel(label);
                 changed = true;
             }
         } else if (m_record->ChartType == 2) {
-            QPieSlice *slice =
-                m_pieSeries && i < m_pieSeries->count() ? m_pieSeries->slices().at(i) : nullptr;
-            if (slice && !(slice->value() == value)) {
-                slice->setValue(value);
+            auto *slice = m_pieSeries && i < m_pieSeries->count()
+                              ? qobject_cast<DrilldownSlice *>(m_pieSeries->slices().at(i))
+                              : nullptr;
+            const QString none = noValueText(m_record->lines.at(i).tagId, value);
+            if (slice && !(slice->value() == chartedValue(value) && slice->noValueText() == none)) {
+                slice->showValue(value, none);
                 changed = true;
             }
         }

@@ -114,7 +114,11 @@ private:
     void changeSeries(QtCharts::QAbstractSeries *series);
     void attachBarAxes(QtCharts::QAbstractBarSeries *series, bool applyFonts);
     QtCharts::QAbstractBarSeries *orientationSeries() const;
+    // NaN for a tag without a number; 0 for one still without a value.
     double readTagValue(int tagId) const;
+    // The tag's no-value text when the value is no number, else a null text.
+    static QString noValueText(int tagId, double value);
+    QString barLabel(int tagId, double value) const;
     void requestTrend(qint64 startMs, qint64 endMs);
     TrendDecodeJob *decoder();
     void applyTrend(const TrendDecodeResult &result);

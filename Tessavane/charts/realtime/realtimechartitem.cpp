@@ -340,9 +340,7 @@ void RealTimeChartItem::addNewGraphData()
     QCustomPlot *p = m_plot->plot();
     for (int i = 0; i < m_tags.size(); ++i) {
         const int tag = m_tags.at(i);
-        QVariant raw;
-        comm->bus_read_etiket_value(&raw, static_cast<unsigned long>(tag));
-        const double value = plottableValue(raw.toDouble());
+        const double value = plottableValue(comm->bus_read_etiket_number(static_cast<unsigned long>(tag)));
         const qint64 t = nowSeconds();
 
         if (m_plot->getShowLastSeconds() != m_windowCopy) {

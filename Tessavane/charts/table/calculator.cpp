@@ -2,13 +2,17 @@
 
 #include "tableitem.h"
 
+#include "pages/texts/tagtext.h"
+
 #include <QCoreApplication>
 #include <QHash>
 #include <QRegularExpression>
+#include <QTableWidget>
 #include <QTableWidgetSelectionRange>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -560,6 +564,11 @@ double Calculator::shownValue(int row, int column)
     const CellRef cell{current().table, row, column};
     if (m_chain.contains(cell))
         throw FormulaError{errorText(LoopError)};
+    // A cell naming a tag the loaded project does not define has no number:
+    // its "Loading.." must not count as 0 in a formula.
+    const QTableWidgetItem *item = current().table->tableWidget()->item(row, column);
+    if (item && TagText::namesUndefinedTag(item->data(Qt::EditRole).toString()))
+        return std::numeric_limits<double>::quiet_NaN();
     return current().table->getItemText(row, column, Qt::DisplayRole).toDouble();
 }
 

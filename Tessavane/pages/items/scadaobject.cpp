@@ -419,7 +419,9 @@ void ScadaObject::readTagValues()
                 m_stale = false;
             m_deviceLost = false;
         }
-        const double v = value.toDouble();
+        // NaN for a tag the loaded project does not define: no 0 to compute
+        // or show with.
+        const double v = comm->tagTable().numberOf(value, tagId);
         m_values.i[slot] = v;
         m_values.o[slot] = v;
     }
@@ -482,7 +484,12 @@ QString ScadaObject::labelHtml(int lofx, int lofy, const QString &text)
 
 void ScadaObject::setLabelFromFormat(double value)
 {
-    QString text = applyLabelFormat(QByteArray(m_labelFormat), value);
+    const auto tagId = static_cast<unsigned long>(m_slots[SlotLabel]);
+    // A label tag the loaded project does not define has no number to format:
+    // the label shows its no-value text.
+    QString text = std::isnan(value) && Comm::instance()->tagTable().isUndefined(tagId)
+                       ? getTagValueString(int(tagId))
+                       : applyLabelFormat(QByteArray(m_labelFormat), value);
     // Laying out the label document is the dearest part of a refresh: done
     // only when the text changes.
     if (text == m_labelText)

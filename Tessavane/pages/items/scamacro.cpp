@@ -46,9 +46,7 @@ int indexOf(double number, int count)
 
 double readTagFromComm(int tagId)
 {
-    QVariant value;
-    Comm::instance()->bus_read_etiket_value(&value, static_cast<unsigned long>(tagId));
-    return value.toDouble();
+    return Comm::instance()->bus_read_etiket_number(static_cast<unsigned long>(tagId));
 }
 
 } // namespace

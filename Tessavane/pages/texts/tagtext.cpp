@@ -127,8 +127,13 @@ QString TagText::getTagValueString(int tagId)
 
 bool TagText::isUndefinedTag(int tagId)
 {
-    return TagValueTable::isTagId(static_cast<unsigned long>(tagId)) &&
-           !Comm::instance()->tagTable().isDefined(static_cast<unsigned long>(tagId));
+    return tagId >= 0 && Comm::instance()->tagTable().isUndefined(static_cast<unsigned long>(tagId));
+}
+
+bool TagText::namesUndefinedTag(const QString &text)
+{
+    const QList<int> ids = tagIdsOf(text);
+    return std::any_of(ids.cbegin(), ids.cend(), &TagText::isUndefinedTag);
 }
 
 QString TagText::stateText(const pEtiketItem_t &state)

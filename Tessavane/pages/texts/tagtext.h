@@ -23,6 +23,8 @@ public:
     // define it (say a page of an earlier project version names it): such a
     // tag never gets a value, so no number may stand in for one.
     static bool isUndefinedTag(int tagId);
+    // Whether a placeholder of the text names such a tag.
+    static bool namesUndefinedTag(const QString &text);
     // The same text for a tag state as the server reports it.
     static QString stateText(const pEtiketItem_t &state);
     // The text with its placeholders and expressions expanded.

@@ -154,7 +154,10 @@ void ReportWidget::initClass()
     m_tagSavedPanel = new SavedFilters(ui->widget_savedContainer);
     m_tagSavedPanel->setParentWin(this);
     ui->gridLayout_savedFilters->addWidget(m_tagSavedPanel, 0, 1, 4, 1);
-    m_tagSavedPanel->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Ignored);
+    // Its preferred width while there is room; where a long translation leaves
+    // the page little, it gives way down to what its search field and list
+    // need before the tab has to scroll sideways.
+    m_tagSavedPanel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     m_tagSavedPanel->hide();
     connect(m_tagSavedPanel, &SavedFilters::applyFilter, this, &ReportWidget::runQuery);
 

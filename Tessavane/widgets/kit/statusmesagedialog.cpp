@@ -3,6 +3,8 @@
 #include "ui_statusmesagedialog.h"
 #include "widgets/kit/kitresources.h"
 
+#include <cmath>
+
 #include <QDialogButtonBox>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -167,8 +169,13 @@ void StatusMesageDialog::setLimits(float minimum, float maximum)
 
 void StatusMesageDialog::setInitialValue(float value)
 {
-    // Shown as it is, also outside the limits: the operator sees it refused.
-    ui->doubleSpinBox_input->setValue(value);
+    // No number (a tag without a value): an empty field, not a 0 that reads
+    // as the tag's current value.
+    if (std::isnan(value))
+        ui->doubleSpinBox_input->clear();
+    else
+        ui->doubleSpinBox_input->setValue(
+            value); // as it is, also outside the limits: the operator sees it refused
     updateInputState();
 }
 

@@ -2,6 +2,9 @@
 
 #include <QtTest>
 
+#include <cmath>
+#include <limits>
+
 class TstTagValueTable : public QObject
 {
     Q_OBJECT
@@ -15,6 +18,8 @@ private slots:
     void clearForgetsValuesAndQueue();
     void staleness_data();
     void staleness();
+    void numberOfARead_data();
+    void numberOfARead();
 };
 
 void TstTagValueTable::readQueuesOnceInFirstReadOrder()
@@ -156,6 +161,47 @@ void TstTagValueTable::staleness()
     item.time = slotTime;
     table.apply(item);
     QCOMPARE(table.isStale(1, now, 10), stale);
+}
+
+void TstTagValueTable::numberOfARead_data()
+{
+    // Whether the table defines the id, whether a value arrived, the number shown.
+    QTest::addColumn<quint32>("id");
+    QTest::addColumn<bool>("defined");
+    QTest::addColumn<bool>("answered");
+    QTest::addColumn<double>("number");
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("defined, answered") << 12u << true << true << 9.0;
+    QTest::newRow("defined, no value yet") << 12u << true << false << 0.0;
+    QTest::newRow("not defined by the project") << 12u << false << false << none;
+    QTest::newRow("not defined, answered all the same") << 12u << false << true << none;
+    QTest::newRow("id without slot") << 64000u << false << false << 0.0;
+}
+
+void TstTagValueTable::numberOfARead()
+{
+    QFETCH(quint32, id);
+    QFETCH(bool, defined);
+    QFETCH(bool, answered);
+    QFETCH(double, number);
+    TagValueTable table;
+    if (defined)
+        table.define(id, 1);
+    if (answered) {
+        pEtiketItem_t item;
+        item.tagId = id;
+        item.typeCode = 1;
+        item.status = 0;
+        item.rawValue[1] = 9;
+        table.apply(item);
+    }
+    QVariant v;
+    table.read(&v, id);
+    const double shown = table.numberOf(v, id);
+    QCOMPARE(std::isnan(shown), std::isnan(number));
+    if (!std::isnan(number))
+        QCOMPARE(shown, number);
+    QCOMPARE(table.isUndefined(id), std::isnan(number));
 }
 
 QTEST_GUILESS_MAIN(TstTagValueTable)

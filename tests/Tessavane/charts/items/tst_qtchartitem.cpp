@@ -20,6 +20,7 @@
 #include <QtCharts/QLegend>
 #include <QtTest>
 
+#include <limits>
 #include <memory>
 
 using namespace QtCharts;
@@ -81,6 +82,8 @@ private slots:
     void barLimits();
     void liveValuesReplaceOnlyChangedBars();
     void liveValuesUpdatePieSlices();
+    void tagWithoutNumberTakesNoRoom_data();
+    void tagWithoutNumberTakesNoRoom();
     void sliceLabelAndHighlight();
     void seriesLabels();
     void lineVariantPlotsItsTrendAnswer();
@@ -233,6 +236,65 @@ void TstQtChartItem::liveValuesUpdatePieSlices()
     QCOMPARE(item.pieSeries()->slices().at(0)->value(), 15.0);
     QCOMPARE(item.pieSeries()->slices().at(1)->value(), 7.0);
     QCOMPARE(item.series(), QList<QAbstractSeries *>{item.pieSeries()});
+}
+
+void TstQtChartItem::tagWithoutNumberTakesNoRoom_data()
+{
+    // The second line's tag has no number: no 0 may read as its value, and a
+    // NaN must not spoil the other bars or slices.
+    QTest::addColumn<int>("chartType");
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<int>("tag");
+    QTest::addColumn<QString>("noValueText");
+    const int undefined = int(TestTags::UndefinedTag);
+    QTest::newRow("bars, tag of no project") << 1 << 0 << undefined << "Loading..";
+    QTest::newRow("horizontal bars, tag of no project") << 1 << 1 << undefined << "Loading..";
+    QTest::newRow("pie, tag of no project") << 2 << 0 << undefined << "Loading..";
+    QTest::newRow("bars, NaN value") << 1 << 0 << 2 << "nan";
+    QTest::newRow("pie, NaN value") << 2 << 0 << 2 << "nan";
+}
+
+void TstQtChartItem::tagWithoutNumberTakesNoRoom()
+{
+    QFETCH(int, chartType);
+    QFETCH(int, orientation);
+    QFETCH(int, tag);
+    QFETCH(QString, noValueText);
+    ChartsTestEnv::setDouble(2, std::numeric_limits<double>::quiet_NaN());
+    PageChart page(chartType, orientation, {1, tag});
+    QtChartItem item(m_scene.get(), &page.record);
+    const auto bars = [&]() -> QAbstractBarSeries * {
+        if (orientation == 0)
+            return item.barSeries();
+        return item.horizontalBarSeries();
+    };
+    const auto check = [&] {
+        if (chartType == 2) {
+            const QList<QPieSlice *> slices = item.pieSeries()->slices();
+            QCOMPARE(slices.at(0)->label(), QStringLiteral("None 5, 100.0%"));
+            QCOMPARE(slices.at(1)->value(), 0.0);
+            QCOMPARE(slices.at(1)->label(), QStringLiteral("None ") + noValueText);
+        } else {
+            QCOMPARE(barValues(bars()), QList<double>({5, 0}));
+            QCOMPARE(bars()->barSets().at(0)->label(), QStringLiteral("None"));
+            QCOMPARE(bars()->barSets().at(1)->label(), QStringLiteral("None ") + noValueText);
+        }
+    };
+    check();
+    // A live pass with nothing new rebuilds nothing: no NaN counts as changed.
+    const QList<QAbstractAxis *> axesBefore = item.axes();
+    item.addNewGraphData();
+    check();
+    QCOMPARE(item.axes(), axesBefore);
+
+    // A number arriving takes the place of the text.
+    if (tag == 2) {
+        ChartsTestEnv::setDouble(2, 15);
+        item.addNewGraphData();
+        const QString label =
+            chartType == 2 ? item.pieSeries()->slices().at(1)->label() : bars()->barSets().at(1)->label();
+        QVERIFY2(!label.contains(noValueText), qPrintable(label));
+    }
 }
 
 void TstQtChartItem::sliceLabelAndHighlight()

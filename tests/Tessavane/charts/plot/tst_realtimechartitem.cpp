@@ -11,6 +11,7 @@
 #include "core/serverclock.h"
 #include "pages/pagestore.h"
 #include "pages/scadascene.h"
+#include "support/testtags.h"
 
 #include "QorvexApi/user/tagstatemessage.h"
 #include "QorvexApi/user/tagtrendrequestmessage.h"
@@ -117,6 +118,7 @@ private:
 void TstRealTimeChartItem::initTestCase()
 {
     CoreApp::instance()->setStepInterval(3600 * 1000);
+    TestTags::defineAll(); // the pens' tags are the loaded project's
     m_comm = Comm::instance();
     fakeLoggedIn(m_comm); // logged in: trends are asked for
     m_comm->setMessageTap([this](const msg::Message &m) {

@@ -209,6 +209,16 @@ void TstCalculator::tagReferences()
     TableTestEnv::setDouble(12, 1.24);
     QCOMPARE(table.shown(0, 0), QStringLiteral("2.48"));
     QCOMPARE(table.shown(0, 1), QStringLiteral("Flow 1.2 m3/h"));
+
+    // A cell naming a tag the project does not define has no number: the
+    // formulas reading it give none either, not a made-up 0.
+    const QString undefined = QStringLiteral("${%1}").arg(TestTags::UndefinedTag);
+    TableFixture stale(QList<QStringList>{{undefined, "=A1*2", "=SUM(A1:A2)+1", "=A2"}, {"3", "", "", ""}});
+    stale.build();
+    QCOMPARE(stale.shown(0, 0), QStringLiteral("Loading.."));
+    QCOMPARE(stale.shown(0, 1), QStringLiteral("nan"));
+    QCOMPARE(stale.shown(0, 2), QStringLiteral("nan"));
+    QCOMPARE(stale.shown(0, 3), QStringLiteral("3")); // cells of defined content count as before
 }
 
 void TstCalculator::cellNames_data()

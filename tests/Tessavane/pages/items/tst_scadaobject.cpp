@@ -161,6 +161,7 @@ private slots:
     void refusedWriteIsToldNotShown();
     void serverSilenceIsTold();
     void valueDialogWritesFloat();
+    void tagOfNoProjectShowsNoNumber();
     void labelOutsideTheBoxIsPainted_data();
     void labelOutsideTheBoxIsPainted();
     void alarmBadge();
@@ -951,6 +952,36 @@ void TstScadaObject::valueDialogWritesFloat()
     QCOMPARE(w.first(), std::make_pair(40, 5.0));
     QVERIFY(o->labelDocument()->toPlainText().contains(QStringLiteral("5")));
     QVERIFY(!o->labelDocument()->toPlainText().contains(QStringLiteral("5.00")));
+}
+
+void TstScadaObject::tagOfNoProjectShowsNoNumber()
+{
+    // Tag 4711 is one the loaded project does not define: the server never
+    // answers it, so neither the label nor the value dialog may offer a 0.
+    f->data.tagID_eventTarget = 4711;
+    f->data.tagID_label = 4711;
+    f->data.labelText = QStringLiteral("%.1f bar");
+    f->data.eventAction = 3;
+    ScadaObject *o = f->make();
+    o->scadaobj_update();
+    QCOMPARE(o->labelText(), QStringLiteral("Loading.."));
+    std::unique_ptr<QMenu> menu(o->createPopupMenu());
+    QString shown = QStringLiteral("unset");
+    bool okEnabled = true;
+    QTimer::singleShot(0, this, [&shown, &okEnabled] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        shown = dialog->findChild<QDoubleSpinBox *>()->cleanText();
+        for (QAbstractButton *b : dialog->findChildren<QAbstractButton *>()) {
+            if (b->text() == QStringLiteral("OK"))
+                okEnabled = b->isEnabled();
+        }
+        dialog->reject();
+    });
+    menu->actions().first()->trigger();
+    QCOMPARE(shown, QString());
+    QVERIFY(!okEnabled);
+    QVERIFY(m_sent.isEmpty());
 }
 
 void TstScadaObject::labelOutsideTheBoxIsPainted_data()

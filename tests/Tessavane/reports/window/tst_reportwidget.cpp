@@ -109,6 +109,7 @@ private slots:
     void buttonFonts();
     void backArrowsStandOut();
     void homeTilesShowTheirWholeText();
+    void savedPanelGivesWayBeforeTheTabScrolls();
     void tagFilterBarKeepsItsFields();
     void enterOnAListDoesItsDoubleClick_data();
     void enterOnAListDoesItsDoubleClick();
@@ -582,6 +583,43 @@ void TestReportWidget::homeTilesShowTheirWholeText()
                                 .arg(tile->objectName())
                                 .arg(tile->width())
                                 .arg(tile->minimumSizeHint().width())));
+    }
+}
+
+// A long translation leaves the home tiles little room: the open saved-filter
+// panel gives up its preferred width down to its least before the tab scrolls,
+// and its search field and list still show whole.
+void TestReportWidget::savedPanelGivesWayBeforeTheTabScrolls()
+{
+    const std::unique_ptr<ReportTab> tab = tabInstead();
+    QVERIFY(tab->scroll);
+    Ui::ReportWidget *form = tab->window->form();
+    form->pushButton_showHideSF->click();
+    auto *panel = form->widget_savedContainer->findChild<SavedFilters *>();
+    QVERIFY(panel);
+    QVERIFY(panel->isVisibleTo(tab->window));
+    // What the open column needs at least: its button, what the panel's
+    // search field and list need, and the layout between them.
+    QGridLayout *column = form->gridLayout_savedFilters;
+    const QMargins margins = column->contentsMargins();
+    const int leastColumn = margins.left() + margins.right() + column->horizontalSpacing() +
+                            QWidgetItem(form->pushButton_showHideSF).minimumSize().width() +
+                            panel->minimumSizeHint().width();
+    QVERIFY2(leastColumn < form->widget_savedContainer->sizeHint().width(), "the panel has room to give");
+    // At exactly the least width the bar can show for a moment while the
+    // layout settles: what counts is that it goes.
+    tab->page.resize(form->page_0->minimumSizeHint().width() + leastColumn, 2000);
+    tab->page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tab->page));
+    QTRY_VERIFY(tab->window->width() == tab->scroll->viewport()->width() &&
+                !tab->scroll->horizontalScrollBar()->isVisible());
+    for (QWidget *part :
+         {static_cast<QWidget *>(panel->findChild<QLineEdit *>(QStringLiteral("lineEdit_filter"))),
+          static_cast<QWidget *>(panel)}) {
+        QVERIFY(part);
+        const QWidget *cut = tvtest::clippedBy(part, tab->window);
+        QVERIFY2(!cut, qPrintable(part->objectName() + QStringLiteral(" cut by ") +
+                                  (cut ? cut->objectName() : QString())));
     }
 }
 

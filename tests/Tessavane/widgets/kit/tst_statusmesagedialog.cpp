@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <limits>
+
 namespace {
 
 QStringList buttonTexts(const StatusMesageDialog &dialog)
@@ -290,6 +292,20 @@ void TstStatusMesageDialog::valueLimitsAndType()
 
 void TstStatusMesageDialog::clearEmptiesTheBox()
 {
+    // No current value (NaN): the box starts empty and nothing may be sent
+    // until a number is typed.
+    {
+        StatusMesageDialog dialog(StatusValueInput);
+        dialog.setInitialValue(std::numeric_limits<float>::quiet_NaN());
+        dialog.showDialog(QStringLiteral("value"), QStringLiteral("t"), IconWriteValue, QMessageBox::Ok);
+        auto *box = dialog.findChild<QDoubleSpinBox *>(QStringLiteral("doubleSpinBox_input"));
+        QCOMPARE(box->cleanText(), QString());
+        QVERIFY(!dialog.buttons().first()->isEnabled());
+        QTest::keyClicks(box, QStringLiteral("7"));
+        QCOMPARE(dialog.value(), 7.0f);
+        QVERIFY(dialog.buttons().first()->isEnabled());
+    }
+
     StatusMesageDialog dialog(StatusValueInput);
     dialog.setInitialValue(12.5f);
     dialog.showDialog(QStringLiteral("value"), QStringLiteral("t"), IconWriteValue, QMessageBox::Ok);
