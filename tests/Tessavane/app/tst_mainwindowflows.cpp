@@ -43,6 +43,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QToolButton>
+#include <QTreeView>
 #include <QtTest>
 
 #include <memory>
@@ -1123,7 +1124,11 @@ void TstMainWindowFlows::reportPagesReadAsTheOperatorExpects()
     QVERIFY(alarms && alarms->model());
     QCOMPARE(alarms->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Alarm ID"));
     QCOMPARE(alarms->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Alarm Name"));
-    alarms->model()->sort(0, Qt::AscendingOrder);
+    // Through the view: its header keeps the order, so a view that turns its sorting on
+    // once shown (while the list still fills) sorts by the same.
+    auto *alarmTree = qobject_cast<QTreeView *>(alarms);
+    QVERIFY(alarmTree);
+    alarmTree->sortByColumn(0, Qt::AscendingOrder);
     // The list fills in slices, as the operator sees it fill: read it once it is whole.
     if (auto *filter = qobject_cast<SlicedFilterProxyModel *>(alarms->model());
         filter && filter->isFilterPassPending()) {
