@@ -28,6 +28,7 @@ Message::Message(const Message &other)
     , mName(other.mName)
     , mSerialised(other.mSerialised)
     , mBuffer(BufferFactory::copiedBuffer(*other.mBuffer))
+    , mRepeated(other.mRepeated)
     , mKnownLeadFrame(other.mKnownLeadFrame)
     , mKnownLeadBytes(other.mKnownLeadBytes)
 {}
@@ -46,6 +47,7 @@ Message &Message::operator=(const Message &other)
     mName = other.mName;
     mSerialised = other.mSerialised;
     mBuffer.reset(BufferFactory::copiedBuffer(*other.mBuffer));
+    mRepeated = other.mRepeated;
     mKnownLeadFrame = other.mKnownLeadFrame;
     mKnownLeadBytes = other.mKnownLeadBytes;
     return *this;
@@ -97,6 +99,7 @@ void Message::setTransactionId(long long id)
 
 void Message::writeMessage()
 {
+    ownFrame();
     if (mSerialised)
         return;
     // The parameters are written anew: what was known of the received ones is not.
@@ -154,6 +157,7 @@ bool Message::hasWriteError()
 
 void Message::setBuffer(const char *data, int size)
 {
+    mRepeated.reset();
     mBuffer->clearWriteFailed();
     mBuffer->setIndex(0, 0);
     if (size > 0)
@@ -165,6 +169,7 @@ void Message::setBuffer(const char *data, int size)
 
 void Message::setBuffer(std::shared_ptr<core::buffer::AbstractDataBuffer> frame)
 {
+    mRepeated.reset();
     mBuffer = std::move(frame);
     mBuffer->clearWriteFailed();
     setKnownLead({}, 0);
@@ -172,8 +177,49 @@ void Message::setBuffer(std::shared_ptr<core::buffer::AbstractDataBuffer> frame)
     mSerialised = true;
 }
 
+void Message::setRepeatedFrame(const char *head,
+                               std::shared_ptr<const core::buffer::AbstractDataBuffer> repeated)
+{
+    // A buffer of its own for the header: the one held may be shared with a receiver.
+    mBuffer.reset(BufferFactory::newBuffer(SizeOfAllFrame));
+    mBuffer->writeBytes(head, ParameterOffset);
+    mRepeated.reset();
+    readHeader();
+    mRepeated = std::move(repeated);
+    mSerialised = true;
+    setKnownLead(mRepeated, mRepeated->getWriterIndex() - SizeOfAllFrame);
+}
+
+void Message::ownFrame()
+{
+    if (!mRepeated)
+        return;
+    const std::shared_ptr<const core::buffer::AbstractDataBuffer> repeated = std::move(mRepeated);
+    mRepeated.reset();
+    std::shared_ptr<core::buffer::AbstractDataBuffer> frame(BufferFactory::newBuffer(MinMessageSize));
+    frame->writeBytes(mBuffer->getBuffer(), ParameterOffset);
+    frame->writeBytes(repeated->getBuffer() + ParameterOffset, repeated->getWriterIndex() - ParameterOffset);
+    frame->setReaderIndex(mBuffer->getReaderIndex());
+    mBuffer = std::move(frame);
+}
+
+std::shared_ptr<const core::buffer::AbstractDataBuffer> Message::takeParameterFrame()
+{
+    if (!mRepeated) {
+        writeMessage(); // a message made here is serialised first
+        return takeBuffer();
+    }
+    std::shared_ptr<const core::buffer::AbstractDataBuffer> taken = std::move(mRepeated);
+    mRepeated.reset();
+    mBuffer.reset(BufferFactory::newBuffer(SizeOfAllFrame));
+    mSerialised = false;
+    setKnownLead({}, 0);
+    return taken;
+}
+
 std::shared_ptr<core::buffer::AbstractDataBuffer> Message::takeBuffer()
 {
+    ownFrame();
     std::shared_ptr<core::buffer::AbstractDataBuffer> taken(BufferFactory::newBuffer(SizeOfAllFrame));
     taken.swap(mBuffer);
     mSerialised = false;
@@ -189,6 +235,7 @@ void Message::setKnownLead(std::weak_ptr<const core::buffer::AbstractDataBuffer>
 
 void Message::readHeader()
 {
+    ownFrame();
     // A frame shorter than its header reads sentinels for the missing fields.
     if (mBuffer->getWriterIndex() >= HeaderOffset)
         mBuffer->setReaderIndex(HeaderOffset);

@@ -68,6 +68,11 @@ public:
     // The same for frame bytes already in a buffer of their own (from index 0 to its writer
     // index), which the message takes over instead of copying them.
     void setBuffer(std::shared_ptr<core::buffer::AbstractDataBuffer> frame);
+    // A received frame whose parameters repeat those of `repeated`, an earlier frame its
+    // receiver still keeps: `head` holds its first ParameterOffset bytes (its own header),
+    // and it shares the parameters instead of a copy of them. The message is as one given
+    // its whole frame; its own frame is made only when its bytes are asked for.
+    void setRepeatedFrame(const char *head, std::shared_ptr<const core::buffer::AbstractDataBuffer> repeated);
     // Decodes the header again, then the parameters.
     void readMessage();
     // The frame's buffer with its reader at the first parameter, for a decoder
@@ -79,6 +84,9 @@ public:
     // receiver that keeps a large frame takes it without copying it. The parser that cut
     // the frame may look at its bytes later (never change them), while the caller keeps it.
     std::shared_ptr<core::buffer::AbstractDataBuffer> takeBuffer();
+    // The same for a reader of the parameters alone: a frame whose parameters repeat an
+    // earlier one's (setRepeatedFrame) comes as that frame's storage, header and all.
+    std::shared_ptr<const core::buffer::AbstractDataBuffer> takeParameterFrame();
 
     // What the parser found as the frame came in: its parameter bytes begin with
     // `knownLeadBytes()` bytes equal to those of the frame `knownLeadFrame()` (the last
@@ -108,6 +116,8 @@ protected:
 
 private:
     void readHeader();
+    // Gives a message whose parameters repeat an earlier frame a frame of its own.
+    void ownFrame();
 
     int mMsgId = -1;
     int mSenderId = -1;
@@ -119,6 +129,8 @@ private:
     std::string mName = "AbstractMessage";
     bool mSerialised = false;
     std::shared_ptr<core::buffer::AbstractDataBuffer> mBuffer;
+    // Set while the parameters are those of this earlier frame; mBuffer then holds the header.
+    std::shared_ptr<const core::buffer::AbstractDataBuffer> mRepeated;
     std::weak_ptr<const core::buffer::AbstractDataBuffer> mKnownLeadFrame;
     int mKnownLeadBytes = 0;
 };

@@ -37,13 +37,12 @@ bool MessageParser::appendBinaryData(const char *data, int size)
     }
     // A large frame that begins right here, with no bytes before it waiting, goes into a
     // buffer of its own from its first piece on instead of through the store.
-    if (!mFrame && mStore->readableBytes() == 0)
+    if (!collecting() && mStore->readableBytes() == 0)
         startFrameAt(data, size);
-    if (mFrame) {
-        const int taken = std::min(size, mFrameSize - mFrame->getWriterIndex());
-        if (taken > 0 && !mFrame->writeBytes(data, taken))
+    if (collecting()) {
+        const int taken = std::min(size, mFrameSize - mFrameTaken);
+        if (taken > 0 && !takeFrameBytes(data, taken))
             return false;
-        followLastFrame();
         data += taken;
         size -= taken;
         if (size == 0)
@@ -55,9 +54,82 @@ bool MessageParser::appendBinaryData(const char *data, int size)
     return mStore->writeBytes(data, size);
 }
 
+bool MessageParser::takeFrameBytes(const char *data, int size)
+{
+    if (mRepeating && repeatsLastFrame(data, size)) {
+        mFrameTaken += size;
+        return true;
+    }
+    if (mRepeating && !keepFrame())
+        return false;
+    // Beyond what was reserved it grows as the bytes arrive, by doubling.
+    if (!mFrame->writeBytes(data, size))
+        return false;
+    mFrameTaken += size;
+    followLastFrame();
+    return true;
+}
+
+bool MessageParser::repeatsLastFrame(const char *data, int size)
+{
+    static_assert(sizeof mRepeatHead >= Message::ParameterOffset, "a frame's header fits");
+    const int from = mFrameTaken;
+    const int to = mFrameTaken + size;
+    // The header may differ (a new time stamp); it is kept to go with the parameters.
+    if (from < Message::ParameterOffset) {
+        const int head = std::min(to, int(Message::ParameterOffset)) - from;
+        std::memcpy(mRepeatHead + from, data, size_t(head));
+    }
+    const int parametersFrom = std::max(from, int(Message::ParameterOffset));
+    const int parametersTo = std::min(to, mFrameSize - 1);
+    if (parametersTo > parametersFrom &&
+        std::memcmp(data + (parametersFrom - from), mLastFrame->getBuffer() + parametersFrom,
+                    size_t(parametersTo - parametersFrom)) != 0)
+        return false;
+    if (to == mFrameSize)
+        mRepeatEnd = data[size - 1];
+    mLeadBytes = std::max(0, parametersTo - Message::ParameterOffset);
+    return true;
+}
+
+bool MessageParser::writeFrameBytes(core::buffer::AbstractDataBuffer &to, int from) const
+{
+    if (!mRepeating)
+        return to.writeBytes(mFrame->getBuffer() + from, mFrameTaken - from);
+    // The header as it came, the parameters the last frame's, the end byte as it came.
+    const int head = std::min(mFrameTaken, int(Message::ParameterOffset));
+    const int parameters = std::min(mFrameTaken, mFrameSize - 1);
+    bool written = true;
+    if (from < head)
+        written = to.writeBytes(mRepeatHead + from, head - from);
+    from = std::max(from, head);
+    if (written && from < parameters)
+        written = to.writeBytes(mLastFrame->getBuffer() + from, parameters - from);
+    if (written && mFrameTaken == mFrameSize)
+        written = to.writeByte(static_cast<unsigned char>(mRepeatEnd));
+    return written;
+}
+
+bool MessageParser::keepFrame()
+{
+    // As large as the last frame, which it has repeated so far.
+    std::unique_ptr<core::buffer::AbstractDataBuffer> frame = reservedFrame(mFrameSize);
+    if (!frame || !writeFrameBytes(*frame, 0))
+        return false;
+    mFrame = std::move(frame);
+    mRepeating = false;
+    mFollowing = true;
+    return true;
+}
+
 int MessageParser::bufferedBytes() const
 {
-    return mStore->readableBytes() + (mFrame ? mFrame->getWriterIndex() : 0);
+    return mStore->readableBytes() + mFrameTaken;
+}
+
+long long MessageParser::storageBytes() const
+{
+    return static_cast<long long>(mStore->getCapacity()) + (mFrame ? mFrame->getCapacity() : 0);
 }
 
 void MessageParser::clear()
@@ -65,9 +137,7 @@ void MessageParser::clear()
     mDirtyByteCount = 0;
     mRefusedFrameLength = 0;
     mAtFrameBoundary = true;
-    mFrame.reset();
-    mFrameSize = 0;
-    mLastFrame.reset();
+    endFrame();
     mLastFrames.clear();
     if (mStore->getCapacity() > InitialStoreSize) {
         // Give back what a burst of large frames made the store grow to.
@@ -99,27 +169,37 @@ bool MessageParser::findStartOfNextMessage()
     return skipToStartByte();
 }
 
+void MessageParser::endFrame()
+{
+    mFrame.reset();
+    mFrameSize = 0;
+    mFrameTaken = 0;
+    mRepeating = false;
+    mLastFrame.reset();
+    mLeadBytes = 0;
+    mFollowing = false;
+}
+
 void MessageParser::returnFrameBytes()
 {
     core::buffer::AbstractDataBuffer *store = BufferFactory::newBuffer(InitialStoreSize);
-    store->writeBytes(mFrame->getBuffer() + 1, mFrame->getWriterIndex() - 1);
+    writeFrameBytes(*store, 1);
     if (mStore->readableBytes() > 0)
         store->writeBytes(*mStore);
     delete mStore;
     mStore = store;
-    mFrame.reset();
-    mFrameSize = 0;
-    mLastFrame.reset();
+    endFrame();
     ++mDirtyByteCount;
     mAtFrameBoundary = false;
 }
 
 int MessageParser::checkNextMessage()
 {
-    if (mFrame) {
-        if (mFrame->getWriterIndex() < mFrameSize)
+    if (collecting()) {
+        if (mFrameTaken < mFrameSize)
             return -1;
-        if (static_cast<unsigned char>(mFrame->getBuffer()[mFrameSize - 1]) == Message::EndOfMessageCell)
+        const char end = mRepeating ? mRepeatEnd : mFrame->getBuffer()[mFrameSize - 1];
+        if (static_cast<unsigned char>(end) == Message::EndOfMessageCell)
             return mFrameSize - Message::SizeOfMsgFrame;
         returnFrameBytes();
     }
@@ -157,44 +237,62 @@ int MessageParser::checkNextMessage()
     }
 }
 
-bool MessageParser::startFrame(int size)
+bool MessageParser::startFrame(int size, const char *head, int headSize)
 {
-    // Sized by doubling, as the message's own buffer would grow, and not cleared: storage is
-    // taken as the bytes arrive, not for what a length field announces.
+    const int id = qFromLittleEndian<qint16>(head + Message::HeaderOffset);
+    std::shared_ptr<const core::buffer::AbstractDataBuffer> last;
+    bool repeated = false;
+    const auto found = mLastFrames.find(id);
+    if (found != mLastFrames.end()) {
+        last = found->second.frame.lock();
+        if (!last)
+            last = found->second.repeatedFrame.lock();
+        repeated = found->second.repeated;
+    }
+    mFrameSize = size;
+    mFrameTaken = 0;
+    mLastFrame = last;
+    mLeadBytes = 0;
+    mFollowing = last != nullptr;
+    // A list sent again and again is not kept while it repeats: when the last one repeated
+    // the one before it, this one likely repeats it too.
+    mRepeating = last && repeated && last->getWriterIndex() == size;
+    if (mRepeating)
+        return true;
+    // Storage is taken as the bytes arrive, not for what a length field announces (a hostile
+    // one would have up to MaxFrameLength reserved by a header alone): the first piece's
+    // worth, or the size of the last frame of the id when one is kept.
+    mFrame = reservedFrame(
+        std::min(size, std::max({headSize, OwnBufferFrameSize, last ? last->getWriterIndex() : 0})));
+    if (!mFrame) {
+        endFrame(); // the store keeps collecting it instead
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<core::buffer::AbstractDataBuffer> MessageParser::reservedFrame(int capacity)
+{
+    // Not cleared: every byte is written before it is read.
     std::unique_ptr<core::buffer::AbstractDataBuffer> frame(
         BufferFactory::newBuffer(Message::MinMessageSize));
-    if (!frame->ensureWritableBytes(size))
-        return false; // the store keeps collecting it instead
-    mFrame = std::move(frame);
-    mFrameSize = size;
-    mLastFrame.reset();
-    mLeadBytes = 0;
-    mFollowing = true;
-    return true;
+    if (!frame->ensureWritableBytes(capacity))
+        return nullptr;
+    return frame;
 }
 
 void MessageParser::followLastFrame()
 {
     if (!mFollowing)
         return;
-    const int written = mFrame->getWriterIndex();
-    if (!mLastFrame) {
-        if (written < Message::ParameterOffset)
-            return; // the id is not in yet
-        const int id = qFromLittleEndian<qint16>(mFrame->getBuffer() + Message::HeaderOffset);
-        const auto last = mLastFrames.find(id);
-        if (last != mLastFrames.end())
-            mLastFrame = last->second.lock();
-        if (!mLastFrame) {
-            mFollowing = false;
-            return;
-        }
-    }
     // Parameter bytes only: between the header and the end byte of either frame.
+    const int written = mFrame->getWriterIndex();
     const int lastParameters = mLastFrame->getWriterIndex() - Message::SizeOfAllFrame;
     const int parameters = std::min(written, mFrameSize - 1) - Message::ParameterOffset;
     const int length = std::min(parameters, lastParameters);
     const int before = mLeadBytes;
+    if (length < before)
+        return; // the parameters have not begun yet
     mLeadBytes = BufferFactory::equalLead(mFrame->getBuffer() + Message::ParameterOffset,
                                           mLastFrame->getBuffer() + Message::ParameterOffset, length, before);
     if (mLeadBytes < length || length == lastParameters)
@@ -205,23 +303,27 @@ void MessageParser::followLastFrame()
 
 void MessageParser::collectFrame(int size)
 {
-    if (!startFrame(size))
+    const int waiting = mStore->readableBytes();
+    if (!startFrame(size, mStore->getBuffer() + mStore->getReaderIndex(), waiting))
         return;
-    mFrame->writeBytes(*mStore);
+    const bool taken = takeFrameBytes(mStore->getBuffer() + mStore->getReaderIndex(), waiting);
     mStore->clear();
-    followLastFrame();
+    if (!taken)
+        endFrame(); // cannot happen within the store's own size; dropped like junk if it did
 }
 
 void MessageParser::startFrameAt(const char *data, int size)
 {
-    // As the store would find it: a start byte and a length that a frame may have.
-    if (size < Message::HeaderOffset || static_cast<unsigned char>(data[0]) != Message::StartOfMessageCell)
+    // As the store would find it: a start byte and a length that a frame may have, and the
+    // message id (to know the last frame of that id).
+    if (size < Message::HeaderOffset + 2 ||
+        static_cast<unsigned char>(data[0]) != Message::StartOfMessageCell)
         return;
     const int length = qFromLittleEndian<qint32>(data + Message::LengthOffset);
     if (length < Message::SizeOfMsgDataFrame || length > MaxFrameLength ||
         length + Message::SizeOfMsgFrame < OwnBufferFrameSize)
         return;
-    startFrame(length + Message::SizeOfMsgFrame);
+    startFrame(length + Message::SizeOfMsgFrame, data, size);
 }
 
 bool MessageParser::parseNextMessage(Message &out)
@@ -230,14 +332,24 @@ bool MessageParser::parseNextMessage(Message &out)
     const int length = checkNextMessage();
     if (length < 0)
         return false;
-    if (mFrame) {
-        std::shared_ptr<core::buffer::AbstractDataBuffer> frame(std::move(mFrame));
-        out.setBuffer(frame);
-        out.setKnownLead(mLastFrame, mLastFrame ? mLeadBytes : 0);
-        mLastFrames[out.getMsgId()] = frame;
-        mLastFrame.reset();
-        mFollowing = false;
-        mFrameSize = 0;
+    if (collecting()) {
+        const int parameters = mFrameSize - Message::SizeOfAllFrame;
+        LastFrame next;
+        if (mRepeating) {
+            // Its parameters are the last frame's: it shares them, and that frame stays the
+            // last one, now repeated.
+            out.setRepeatedFrame(mRepeatHead, mLastFrame);
+            next = {mLastFrame, true, {}};
+        } else {
+            std::shared_ptr<core::buffer::AbstractDataBuffer> frame(std::move(mFrame));
+            out.setBuffer(frame);
+            out.setKnownLead(mLastFrame, mLastFrame ? mLeadBytes : 0);
+            next = {frame, false, {}};
+            if (mLastFrame && mLeadBytes == parameters && mLastFrame->getWriterIndex() == mFrameSize)
+                next = {frame, true, mLastFrame};
+        }
+        mLastFrames[out.getMsgId()] = next;
+        endFrame();
         mAtFrameBoundary = true;
         return true;
     }

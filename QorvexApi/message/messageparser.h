@@ -35,6 +35,10 @@ public:
     // also compared, while still in the cache, with the last such frame of the same id if
     // its receiver still keeps it: the message tells how far they are alike
     // (Message::knownLeadBytes), so that a receiver comparing the two need not read them again.
+    // When the last frame of its id repeated the one before it, a frame is not kept at all
+    // while its parameters repeat that frame: they are only compared as they arrive, and a
+    // frame that repeats it whole shares its parameters (Message::setRepeatedFrame). From
+    // its first difference on it is kept as any other.
     static constexpr int OwnBufferFrameSize = 0x10000;
 
     MessageParser();
@@ -52,6 +56,8 @@ public:
     void clear();
     // Bytes received and not yet taken.
     int bufferedBytes() const;
+    // Bytes of storage held for them: the store and a large frame being collected.
+    long long storageBytes() const;
     // The length announced by a frame that started right where the previous
     // one ended but was longer than MaxFrameLength (0 when none since clear()).
     // Such a frame is skipped like junk; its owner decides what to do with the
@@ -63,12 +69,27 @@ private:
     // The frame being collected turned out to be none: its bytes after the start byte go
     // back to the front of the store, to be searched like any others.
     void returnFrameBytes();
-    // Starts collecting the frame of `size` bytes that begins at the store's reader index.
-    void collectFrame(int size);
-    // Makes the buffer of a large frame of `size` bytes; false when it cannot be had.
-    bool startFrame(int size);
+    // Starts collecting the frame of `size` bytes whose first bytes are `head` (at least
+    // the header's length and id); false when it cannot be had.
+    bool startFrame(int size, const char *head, int headSize);
     // Starts collecting a large frame that begins at `data`, when one does.
     void startFrameAt(const char *data, int size);
+    // Starts collecting the frame of `size` bytes that begins at the store's reader index.
+    void collectFrame(int size);
+    // Takes the next `size` bytes of the frame being collected.
+    bool takeFrameBytes(const char *data, int size);
+    // While the frame repeats the last one: true when these next bytes do too (the header
+    // and the end byte are only noted).
+    bool repeatsLastFrame(const char *data, int size);
+    // The frame stops repeating the last one: the bytes taken so far go into a buffer of its
+    // own; false when it cannot be had.
+    bool keepFrame();
+    // Writes the frame's bytes taken so far, from `from` on, to `to`.
+    bool writeFrameBytes(core::buffer::AbstractDataBuffer &to, int from) const;
+    bool collecting() const { return mFrameSize > 0; }
+    // A frame buffer with room for `capacity` bytes, or null when it cannot be had.
+    static std::unique_ptr<core::buffer::AbstractDataBuffer> reservedFrame(int capacity);
+    void endFrame();
     // Compares the bytes of the frame being collected that came since the last call with
     // the last frame of its id, as long as they are alike.
     void followLastFrame();
@@ -79,12 +100,25 @@ private:
     // True while the next byte is where a frame must start: after clear() and
     // after each frame taken, until a byte is skipped.
     bool mAtFrameBoundary = true;
-    // A large frame being collected (from its start byte) and its size when whole; the
-    // store then holds only bytes that came after it.
+    // A large frame being collected (from its start byte): its size when whole and the bytes
+    // taken so far, held in its buffer, or, while it repeats the last frame, only its header
+    // and end byte. The store then holds only bytes that came after it.
     std::unique_ptr<core::buffer::AbstractDataBuffer> mFrame;
     int mFrameSize = 0;
-    // The last large frame handed out per message id, as long as its receiver keeps it.
-    std::map<int, std::weak_ptr<const core::buffer::AbstractDataBuffer>> mLastFrames;
+    int mFrameTaken = 0;
+    bool mRepeating = false;
+    char mRepeatHead[32] = {};
+    char mRepeatEnd = 0;
+    // The last large frame handed out per message id, as long as its receiver keeps it, and
+    // whether it repeated the one before it; then also that one, which a receiver that drops
+    // repeats keeps instead (both have the same parameters).
+    struct LastFrame
+    {
+        std::weak_ptr<const core::buffer::AbstractDataBuffer> frame;
+        bool repeated = false;
+        std::weak_ptr<const core::buffer::AbstractDataBuffer> repeatedFrame;
+    };
+    std::map<int, LastFrame> mLastFrames;
     // What the frame being collected is compared with, and how many of its parameter bytes
     // are known equal; the comparison ends at the first difference.
     std::shared_ptr<const core::buffer::AbstractDataBuffer> mLastFrame;

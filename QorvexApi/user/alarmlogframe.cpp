@@ -23,7 +23,7 @@ constexpr int StateOffset = 16;
 
 AlarmLogFrame::AlarmLogFrame() = default;
 
-AlarmLogFrame::AlarmLogFrame(std::shared_ptr<core::buffer::AbstractDataBuffer> buffer)
+AlarmLogFrame::AlarmLogFrame(std::shared_ptr<const core::buffer::AbstractDataBuffer> buffer)
     : m_buffer(std::move(buffer))
 {
     // The parameters lie between the header and the end byte.
@@ -34,10 +34,10 @@ AlarmLogFrame::AlarmLogFrame(std::shared_ptr<core::buffer::AbstractDataBuffer> b
 
 AlarmLogFrame AlarmLogFrame::take(msg::Message &message)
 {
-    message.getBufferSize(); // a message made here is serialised first
     std::weak_ptr<const core::buffer::AbstractDataBuffer> knownFrame = message.knownLeadFrame();
     const int knownBytes = message.knownLeadBytes();
-    AlarmLogFrame frame(message.takeBuffer());
+    // Only the parameters are read: a list repeating the last one shares its bytes.
+    AlarmLogFrame frame(message.takeParameterFrame());
     frame.m_knownLeadFrame = std::move(knownFrame);
     frame.m_knownLeadBytes = knownBytes;
     return frame;

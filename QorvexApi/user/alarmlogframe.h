@@ -65,7 +65,7 @@ public:
     QList<AlarmLog> decodeAll() const;
 
 private:
-    explicit AlarmLogFrame(std::shared_ptr<core::buffer::AbstractDataBuffer> buffer);
+    explicit AlarmLogFrame(std::shared_ptr<const core::buffer::AbstractDataBuffer> buffer);
     // The parameter bytes known, as it came in, to begin this frame and `other` alike.
     int knownLeadWith(const AlarmLogFrame &other) const;
 

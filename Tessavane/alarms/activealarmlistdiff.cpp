@@ -131,16 +131,15 @@ ActiveAlarmChanges ActiveAlarmListDiff::next(const Frame &frame, const KnownLead
     const char *newBytes = frame.bytes();
     const char *oldBytes = m_frame.bytes();
     // The new offsets equal the kept ones until a record lies elsewhere (one before it
-    // changed its length, or the lists go out of step): only from then on are they copied.
+    // changed its length, or the lists go out of step): only from then on are they built, and
+    // while the lists stay in step they are written over the kept ones from there.
     std::vector<int> &offsets = m_spare;
-    bool copied = false;
-    auto copyKeptOffsets = [&](int records) {
-        if (copied)
+    int builtFrom = -1; // the first record whose offset is built, when any
+    auto buildOffsetsFrom = [&](int records) {
+        if (builtFrom >= 0)
             return;
-        copied = true;
+        builtFrom = records;
         offsets.clear();
-        offsets.reserve(m_offsets.size() + 16);
-        offsets.insert(offsets.end(), m_offsets.begin(), m_offsets.begin() + records);
     };
     int triggeredCount = m_triggered;
     QVector<int> removedLogs;
@@ -158,8 +157,8 @@ ActiveAlarmChanges ActiveAlarmListDiff::next(const Frame &frame, const KnownLead
         const int same = std::min(int(end - m_offsets.begin()) - 1 - j, announced - k);
         const int shift = x - y;
         if (shift != 0)
-            copyKeptOffsets(j);
-        if (copied) {
+            buildOffsetsFrom(j);
+        if (builtFrom >= 0) {
             // Copied as a block, not zero-filled first.
             const size_t filled = offsets.size();
             offsets.insert(offsets.end(), m_offsets.begin() + j, m_offsets.begin() + j + same);
@@ -177,15 +176,19 @@ ActiveAlarmChanges ActiveAlarmListDiff::next(const Frame &frame, const KnownLead
         if (span == 0 || frame.logIdAt(x) != m_frame.logIdAt(y))
             break;
         compareRecords(frame, x, span, j, &changes, &triggeredCount);
-        if (copied)
+        if (builtFrom >= 0)
             offsets.push_back(x);
         x += span;
         ++k;
         ++j;
         y = m_offsets[size_t(j)];
     }
+    bool rebuilt = false; // all offsets built anew
     if (k < announced || j < oldCount) {
-        copyKeptOffsets(j);
+        // The lists go out of step: the offsets are built whole.
+        buildOffsetsFrom(j);
+        offsets.insert(offsets.begin(), m_offsets.begin(), m_offsets.begin() + builtFrom);
+        rebuilt = true;
         if (!compareRegion(frame, j, k, x, &changes, &offsets, &triggeredCount, &removedLogs,
                            &insertedLogs)) {
             changes.clear();
@@ -194,13 +197,15 @@ ActiveAlarmChanges ActiveAlarmListDiff::next(const Frame &frame, const KnownLead
         }
     } else {
         if (x != m_offsets[size_t(j)])
-            copyKeptOffsets(j);
-        if (copied)
+            buildOffsetsFrom(j);
+        if (builtFrom >= 0)
             offsets.push_back(x);
     }
     m_frame = frame;
-    if (copied)
+    if (rebuilt)
         m_offsets.swap(offsets);
+    else if (builtFrom >= 0)
+        std::copy(offsets.begin(), offsets.end(), m_offsets.begin() + builtFrom);
     m_triggered = triggeredCount;
     for (int logId : qAsConst(removedLogs))
         m_logIds.remove(logId);

@@ -66,8 +66,9 @@ private:
     bool m_have = false;
     // Byte offset of each record of the kept frame, and where the last one ends.
     std::vector<int> m_offsets;
-    // The next list's offsets are built here, keeping its memory, once a record of it lies
-    // elsewhere than in the kept list; while none does, the kept offsets stay as they are.
+    // The next list's offsets are built here, keeping its memory, from its first record that
+    // lies elsewhere than in the kept list on; the kept offsets before it stay as they are, and
+    // while the lists stay in step the built ones are written over the kept ones from there.
     std::vector<int> m_spare;
     QSet<int> m_logIds;        // the kept list's log ids
     bool m_duplicates = false; // some log id is listed more than once

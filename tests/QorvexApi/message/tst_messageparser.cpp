@@ -57,6 +57,8 @@ private slots:
     void largeFrameKnowsItsLeadOnTheLast_data();
     void largeFrameKnowsItsLeadOnTheLast();
     void noLeadOnAFrameNobodyKeeps();
+    void repeatedFrameWithAWrongEndIsJunk();
+    void largeFrameStorageFollowsItsBytes();
     void appendRefusesEmptyAndOversized();
     void findStartOfNextMessage();
     void refusedFrameAtABoundary_data();
@@ -324,6 +326,7 @@ void TestMessageParser::largeFrameKnowsItsLeadOnTheLast_data()
 {
     QTest::addColumn<QByteArray>("next");
     QTest::addColumn<QList<int>>("cuts");
+    QTest::addColumn<int>("repeats");
     const QByteArray last = patterned(20, 200000);
     const int p = Message::ParameterOffset;
     QByteArray headerOnly = last; // the header's fields are not parameters
@@ -346,9 +349,15 @@ void TestMessageParser::largeFrameKnowsItsLeadOnTheLast_data()
     // end byte; each piece compared as it comes.
     const QList<QList<int>> cutLists{{}, {3}, {p}, {p + 1, p + 4100}, {70000, 70001, 140000}, {200000 + p}};
     int row = 0;
-    for (const auto &next : nexts) {
-        for (const QList<int> &cuts : cutLists)
-            QTest::addRow("%s %d", next.first, row++) << next.second << cuts;
+    // The last frame came once, or twice, its receiver keeping the first and dropping the
+    // repeat (as the alarm lists do) or keeping the newest: after a repeat, the next one is
+    // compared before it is kept.
+    const char *const kinds[] = {"", "after a repeat dropped, ", "after a repeat kept, "};
+    for (int repeats = 0; repeats < 3; ++repeats) {
+        for (const auto &next : nexts) {
+            for (const QList<int> &cuts : cutLists)
+                QTest::addRow("%s%s %d", kinds[repeats], next.first, row++) << next.second << cuts << repeats;
+        }
     }
 }
 
@@ -356,27 +365,52 @@ void TestMessageParser::largeFrameKnowsItsLeadOnTheLast()
 {
     QFETCH(QByteArray, next);
     QFETCH(QList<int>, cuts);
+    QFETCH(int, repeats);
+    const bool repeated = repeats > 0;
     const QByteArray last = patterned(20, 200000);
     MessageParser parser;
     // The last frame as its receiver keeps it: taken out of its message.
-    const auto first = deliver(parser, last, {100000});
-    QCOMPARE(first.size(), 1);
-    const std::shared_ptr<const vorn::core::buffer::AbstractDataBuffer> kept = first.front()->takeBuffer();
+    std::shared_ptr<const vorn::core::buffer::AbstractDataBuffer> kept;
+    for (int i = 0; i <= std::min(repeats, 1); ++i) {
+        const auto first = deliver(parser, last, {100000});
+        QCOMPARE(first.size(), 1);
+        if (i == 0 || repeats == 2)
+            kept = first.front()->takeParameterFrame();
+    }
     const auto taken = deliver(parser, next, cuts);
     QCOMPARE(taken.size(), 1);
+    QCOMPARE(parser.bufferedBytes(), 0);
     Message &message = *taken.front();
     // The same message as any other way in, and what it knows of the last frame is true.
     QCOMPARE(message.getMsgId(), 20);
-    QCOMPARE(QByteArray(message.getBuffer(), message.getBufferSize()), next);
+    // Copies see the same frame, made of their own when their bytes are asked for.
+    Message copy(message);
+    Message sentOn(message);
+    QCOMPARE(QByteArray(copy.getBuffer(), copy.getBufferSize()), next);
+    const int lead = parameterLead(next, last);
     // Known only of a frame collected in its own buffer (a piece shorter than a header first
     // sends it through the store) that begins like the last one.
-    const int lead = parameterLead(next, last);
-    if (lead > 0 && cuts != QList<int>{3}) {
+    const bool known = lead > 0 && cuts != QList<int>{3};
+    if (known) {
         QCOMPARE(message.knownLeadFrame().lock(), kept);
         QCOMPARE(message.knownLeadBytes(), lead);
     } else {
         QCOMPARE(message.knownLeadBytes(), 0);
     }
+    // A reader of the parameters alone gets them; a frame that repeats the last one's after
+    // a repeat shares them instead of a copy.
+    const int parameters = next.size() - Message::SizeOfAllFrame;
+    const bool shared = known && repeated && next.size() == last.size() && lead == parameters;
+    const std::shared_ptr<const vorn::core::buffer::AbstractDataBuffer> frame = message.takeParameterFrame();
+    QCOMPARE(QByteArray(frame->getBuffer() + Message::ParameterOffset,
+                        frame->getWriterIndex() - Message::SizeOfAllFrame),
+             next.mid(Message::ParameterOffset, parameters));
+    QCOMPARE(frame == kept, shared);
+    // Sent on with a new header, it keeps the rest of its header and its parameters.
+    sentOn.setSenderId(9);
+    QCOMPARE(QByteArray(sentOn.getBuffer() + Message::ParameterOffset, parameters),
+             next.mid(Message::ParameterOffset, parameters));
+    QCOMPARE(QByteArray(sentOn.getBuffer() + 11, 20), next.mid(11, 20));
 }
 
 void TestMessageParser::noLeadOnAFrameNobodyKeeps()
@@ -400,6 +434,61 @@ void TestMessageParser::noLeadOnAFrameNobodyKeeps()
     taken.front()->setSenderId(9);
     QCOMPARE(taken.front()->getBufferSize(), last.size());
     QCOMPARE(taken.front()->knownLeadBytes(), 0);
+}
+
+void TestMessageParser::repeatedFrameWithAWrongEndIsJunk()
+{
+    // Parameters without a start byte: once the false frame is skipped, nothing in it looks
+    // like a frame.
+    const QByteArray last = frame(20, 100000);
+    MessageParser parser;
+    std::shared_ptr<const vorn::core::buffer::AbstractDataBuffer> kept;
+    for (int i = 0; i < 2; ++i) {
+        const auto first = deliver(parser, last, {50000});
+        QCOMPARE(first.size(), 1);
+        kept = first.front()->takeParameterFrame();
+    }
+    // Compared all the way, not kept, then found to be no frame: its bytes are searched on.
+    QByteArray wrongEnd = last;
+    wrongEnd[wrongEnd.size() - 1] = char(0x5a);
+    const auto taken = deliver(parser, wrongEnd + frame(7, 2), {50000, int(wrongEnd.size())});
+    QCOMPARE(taken.size(), 1);
+    QCOMPARE(taken.front()->getMsgId(), 7);
+    QCOMPARE(parser.bufferedBytes(), 0);
+}
+
+void TestMessageParser::largeFrameStorageFollowsItsBytes()
+{
+    // A header announcing the largest frame, then a little: storage for what came, not for
+    // what was announced.
+    QByteArray hostile = frame(20, 100000);
+    hostile.replace(1, 4, int32Bytes(MessageParser::MaxFrameLength));
+    MessageParser parser;
+    const long long store = parser.storageBytes();
+    QVERIFY(parser.appendBinaryData(hostile.constData(), 1000));
+    QVERIFY(parser.appendBinaryData(hostile.constData() + 1000, hostile.size() - 1000));
+    Message message;
+    QVERIFY(!parser.parseNextMessage(message));
+    QCOMPARE(parser.bufferedBytes(), hostile.size());
+    QVERIFY2(parser.storageBytes() <= store + 4 * hostile.size(), QByteArray::number(parser.storageBytes()));
+    // A frame that comes whole grows with it, at most doubling what came; one of the size of
+    // the last of its id kept takes that much at once.
+    parser.clear();
+    const QByteArray large = patterned(20, 3000000);
+    QList<std::shared_ptr<Message>> taken;
+    for (int at = 0; at < large.size(); at += 262144) {
+        QVERIFY(parser.appendBinaryData(large.constData() + at, std::min(262144, int(large.size()) - at)));
+        QVERIFY(parser.storageBytes() <= store + 2LL * std::min(at + 262144, int(large.size())));
+        auto message = std::make_shared<Message>();
+        if (parser.parseNextMessage(*message))
+            taken.append(message);
+    }
+    QCOMPARE(taken.size(), 1);
+    const auto kept = taken.front()->takeParameterFrame();
+    QCOMPARE(kept->getWriterIndex(), large.size());
+    QVERIFY(parser.appendBinaryData(large.constData(), 262144));
+    QVERIFY(parser.storageBytes() >= store + large.size());
+    QVERIFY(parser.storageBytes() <= store + 2LL * large.size());
 }
 
 void TestMessageParser::appendRefusesEmptyAndOversized()
