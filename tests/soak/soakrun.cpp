@@ -458,7 +458,37 @@ private:
         // requests or leave them be.
         if (command.startsWith(QLatin1String("slow-download")) ||
             command.startsWith(QLatin1String("tiny-writes")))
-            m_scenarioUntil = qMax(m_scenarioUntil, m_clock.elapsed() + ms + 5000);
+            holdChecksFor(ms + 5000);
+    }
+
+    // The run's checks of a quiet server wait until then: answers held back are still due.
+    void holdChecksFor(int ms) { m_scenarioUntil = qMax(m_scenarioUntil, m_clock.elapsed() + ms); }
+
+    // The server set to `on` for `ms`, then `off`; what it held back may come `lateMs` after.
+    void serverSpell(const QString &on, int ms, const QString &off, int lateMs)
+    {
+        sim(on);
+        undoLater(ms, off);
+        holdChecksFor(ms + lateMs);
+    }
+
+    // One request of what a server's answers serve: a page, a query, a page item's dialog
+    // or menu, and with four kinds also pages switched one after another.
+    void askForAnswers(int kinds)
+    {
+        switch (pick(kinds)) {
+        case 0:
+            openPage();
+            break;
+        case 1:
+            reports();
+            break;
+        case 2:
+            touchItem();
+            break;
+        default:
+            pageFlurry();
+        }
     }
 
     bool loggedOut() const
@@ -656,18 +686,9 @@ private:
     {
         const int times = between(2, 40);
         const int ms = between(3000, 15000);
-        sim(QStringLiteral("repeat-answers %1").arg(times));
-        undoLater(ms, QStringLiteral("repeat-answers 1"));
-        m_scenarioUntil = qMax(m_scenarioUntil, m_clock.elapsed() + ms + 5000);
-        const int what = pick(4);
-        if (what == 0)
-            openPage();
-        else if (what == 1)
-            reports();
-        else if (what == 2)
-            touchItem();
-        else
-            pageFlurry();
+        serverSpell(QStringLiteral("repeat-answers %1").arg(times), ms, QStringLiteral("repeat-answers 1"),
+                    5000);
+        askForAnswers(4);
     }
 
     // A request the server takes and never answers, of each kind (a trend,
@@ -787,17 +808,10 @@ private:
     {
         const int ms = chance(0.2) ? between(16000, 25000) : between(1000, 8000);
         const int spell = between(10000, 40000);
-        sim(QStringLiteral("slow-answers %1").arg(ms));
-        undoLater(spell, QStringLiteral("slow-answers 0"));
         // Answers asked for at the spell's end still come that much later.
-        m_scenarioUntil = qMax(m_scenarioUntil, m_clock.elapsed() + spell + ms + 5000);
-        const int what = pick(3);
-        if (what == 0)
-            openPage();
-        else if (what == 1)
-            reports();
-        else
-            touchItem();
+        serverSpell(QStringLiteral("slow-answers %1").arg(ms), spell, QStringLiteral("slow-answers 0"),
+                    ms + 5000);
+        askForAnswers(3);
     }
 
     // The server's project changes (pages, tags and alarms gone, renamed or
@@ -811,7 +825,7 @@ private:
             const int ms = between(500, 4000);
             sim(QStringLiteral("slow-answers %1").arg(ms));
             undoLater(between(3000, 8000), QStringLiteral("slow-answers 0"));
-            m_scenarioUntil = qMax(m_scenarioUntil, m_clock.elapsed() + 8000 + ms + 5000);
+            holdChecksFor(8000 + ms + 5000);
         }
         const int what = pick(5);
         if (what == 0)
@@ -852,7 +866,7 @@ private:
             sim(QStringLiteral("overtaking on"));
             undoLater(ms + 3000, QStringLiteral("overtaking off"));
             undoLater(ms + 3000, QStringLiteral("slow-answers 0"));
-            m_scenarioUntil = qMax(m_scenarioUntil, m_clock.elapsed() + 2 * ms + 8000);
+            holdChecksFor(2 * ms + 8000);
         }
         reports(kind);
         QTimer::singleShot(between(30, 600), this, [this, kind] {
@@ -866,9 +880,8 @@ private:
     void logOutDuringWrite()
     {
         const int ms = between(1000, 4000);
-        sim(QStringLiteral("slow-answers %1").arg(ms));
-        undoLater(ms + 2000, QStringLiteral("slow-answers 0"));
-        m_scenarioUntil = qMax(m_scenarioUntil, m_clock.elapsed() + 2 * ms + 7000);
+        serverSpell(QStringLiteral("slow-answers %1").arg(ms), ms + 2000, QStringLiteral("slow-answers 0"),
+                    ms + 5000);
         touchItem();
         QTimer::singleShot(between(200, ms), this, [this] {
             if (!loggedOut()) {
