@@ -65,7 +65,10 @@ function(tv_add_qtest name)
 endfunction()
 
 # tv_add_fuzzer(<name> SOURCES <file>... LIBS <target>... CORPUS <seed dir> [SECONDS <n>] [DICT <file>])
-# A libFuzzer program; CTest runs it for a bounded time on a copy of its seed corpus.
+# A libFuzzer program; CTest runs it for a bounded time on a copy of its seed corpus,
+# from a fixed seed and an empty work corpus, so that a run tries the same inputs in
+# the same order on every machine (a slower one stops earlier in that sequence). Fresh
+# seeds hunt with scripts/fuzz-hunt.sh.
 function(tv_add_fuzzer name)
     cmake_parse_arguments(ARG "" "CORPUS;SECONDS;DICT" "SOURCES;LIBS" ${ARGN})
     if(NOT ARG_SECONDS)
@@ -80,9 +83,9 @@ function(tv_add_fuzzer name)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
     set(_work "${CMAKE_CURRENT_BINARY_DIR}/${name}_corpus")
-    file(MAKE_DIRECTORY "${_work}")
     add_test(NAME ${name}
-        COMMAND ${name} -max_total_time=${ARG_SECONDS} -timeout=10 -rss_limit_mb=4096
+        COMMAND sh -c "rm -rf \"$1\" && mkdir -p \"$1\" && shift && exec \"$@\"" sh "${_work}"
+                $<TARGET_FILE:${name}> -seed=1 -max_total_time=${ARG_SECONDS} -timeout=10 -rss_limit_mb=4096
                 -print_final_stats=0 ${_dict} "${_work}" "${ARG_CORPUS}")
     tv_set_test_environment(${name})
     set_tests_properties(${name} PROPERTIES

@@ -27,6 +27,7 @@ echo "== file writes and settings reads"
 ./scripts/check-file-writes.sh
 ./scripts/check-settings-reads.sh
 ./scripts/check-settings-writes.sh
+./scripts/check-json-reads.sh
 
 echo "== fuzz targets"
 ./scripts/check-fuzz-targets.sh

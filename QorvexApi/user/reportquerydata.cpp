@@ -1,4 +1,5 @@
 #include "QorvexApi/user/reportquerydata.h"
+#include "QorvexApi/message/jsontext.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -173,7 +174,7 @@ QString ReportQueryData::toJsonString() const
 bool ReportQueryData::fromJsonString(const QString &jsonText)
 {
     valid = false;
-    const QJsonDocument doc = QJsonDocument::fromJson(jsonText.toUtf8());
+    const QJsonDocument doc = JsonText::read(jsonText);
     if (!doc.isObject())
         return false;
     fromJson(doc.object());

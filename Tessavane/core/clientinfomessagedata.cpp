@@ -1,10 +1,11 @@
 #include "clientinfomessagedata.h"
+#include "QorvexApi/message/jsontext.h"
 
 #include <QJsonDocument>
 
 bool ClientInfoMessageData::fromJsonString(const QString &text)
 {
-    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
+    const QJsonDocument doc = JsonText::read(text);
     if (!doc.isObject())
         return false;
     fromJson(doc.object());

@@ -1,4 +1,5 @@
 #include "projectfiles/tablecelldata.h"
+#include "QorvexApi/message/jsontext.h"
 
 #include <QJsonDocument>
 
@@ -65,7 +66,7 @@ QString TableCellData::toJsonString() const
 
 bool TableCellData::fromJsonString(const QString &jsonText)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(jsonText.toUtf8());
+    const QJsonDocument document = JsonText::read(jsonText);
     if (!document.isObject()) {
         text = jsonText;
         return false;

@@ -1,4 +1,5 @@
 #include "savedquerystore.h"
+#include "QorvexApi/message/jsontext.h"
 
 #include <QDebug>
 #include <QFile>
@@ -19,7 +20,7 @@ SavedQueryStore::SavedQueryStore(const QString &path)
 
 QString SavedQueryStore::nameOf(const QString &jsonText)
 {
-    const QJsonDocument doc = QJsonDocument::fromJson(jsonText.toUtf8());
+    const QJsonDocument doc = JsonText::read(jsonText);
     return doc.isObject() ? doc.object().value(QStringLiteral("queryname")).toString() : QString();
 }
 
@@ -68,7 +69,7 @@ void SavedQueryStore::load()
     if (mPath.isEmpty() || !file.open(QIODevice::ReadOnly)) {
         return; // no queries saved yet
     }
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+    const QJsonDocument doc = JsonText::read(file.readAll());
     if (!doc.isArray()) {
         qWarning().noquote() << "saved queries file" << mPath << "is unreadable; starting empty";
         return;

@@ -1,4 +1,5 @@
 #include "simserver.h"
+#include "QorvexApi/message/jsontext.h"
 
 #include "queryperiod.h"
 #include "reportanswer.h"
@@ -242,7 +243,7 @@ bool SimServer::loadDefinitions(QString *error, bool loose)
             *error = QStringLiteral("cannot read the simulation file %1").arg(mOptions.simulationFile);
             return false;
         }
-        const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+        const QJsonDocument doc = JsonText::read(file.readAll());
         if (!doc.isObject()) {
             *error = QStringLiteral("the simulation file %1 is no JSON object").arg(mOptions.simulationFile);
             return false;

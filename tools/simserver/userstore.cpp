@@ -1,4 +1,5 @@
 #include "userstore.h"
+#include "QorvexApi/message/jsontext.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -125,10 +126,10 @@ bool UserStore::load(const QString &path, QString *error)
         *error = QStringLiteral("cannot open users file %1: %2").arg(path, file.errorString());
         return false;
     }
-    QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
+    QString parseError;
+    const QJsonDocument doc = JsonText::read(file.readAll(), &parseError);
     if (!doc.isObject()) {
-        *error = QStringLiteral("users file %1 is not a JSON object: %2").arg(path, parseError.errorString());
+        *error = QStringLiteral("users file %1 is not a JSON object: %2").arg(path, parseError);
         return false;
     }
     QList<Entry> entries;

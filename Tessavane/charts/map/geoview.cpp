@@ -1,4 +1,5 @@
 #include "geoview.h"
+#include "QorvexApi/message/jsontext.h"
 #include "projectfiles/safefilewriter.h"
 
 #include "mapbridge.h"
@@ -54,7 +55,7 @@ int pageAlarmFromStore(int pageId)
 
 QJsonObject jsonObject(const QString &text, bool *ok)
 {
-    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
+    const QJsonDocument doc = JsonText::read(text);
     *ok = doc.isObject();
     return doc.object();
 }

@@ -1,4 +1,5 @@
 #include "logfilterdef.h"
+#include "QorvexApi/message/jsontext.h"
 
 #include <QJsonDocument>
 #include <QJsonValue>
@@ -22,7 +23,7 @@ double numberOrZero(const QJsonValue &value)
 
 bool LogFilterDef::fromJsonString(const QString &text)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+    const QJsonDocument document = JsonText::read(text);
     if (document.isNull() || !document.isObject())
         return false;
     fromJson(document.object());

@@ -1,4 +1,5 @@
 #include "savedqueries.h"
+#include "QorvexApi/message/jsontext.h"
 #include "projectfiles/safefilewriter.h"
 
 #include "reportqueries.h"
@@ -40,7 +41,7 @@ ReportQueryData SavedQueries::loadFilter(const QString &json)
 
 bool SavedQueries::linkedQuery(const QString &json, ReportQueryData *query)
 {
-    const QJsonDocument doc = QJsonDocument::fromJson(json.toUtf8());
+    const QJsonDocument doc = JsonText::read(json);
     if (doc.isNull() || !doc.isObject())
         return false;
     ReportQueryData parsed;
