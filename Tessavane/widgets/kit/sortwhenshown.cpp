@@ -1,9 +1,16 @@
 #include "widgets/kit/sortwhenshown.h"
 
 #include <QEvent>
+#include <QHeaderView>
 #include <QTreeView>
 
 namespace {
+
+void sortAscending(QTreeView *view)
+{
+    view->header()->setSortIndicator(0, Qt::AscendingOrder);
+    view->setSortingEnabled(true);
+}
 
 // Watches one view for its first show, then turns its sorting on and goes.
 class SortOnShow : public QObject
@@ -21,7 +28,7 @@ protected:
     {
         if (watched == m_view && event->type() == QEvent::Show) {
             m_view->removeEventFilter(this);
-            m_view->setSortingEnabled(true);
+            sortAscending(m_view);
             deleteLater();
         }
         return false;
@@ -38,7 +45,7 @@ void enableSortingWhenShown(QTreeView *view)
     if (!view)
         return;
     if (view->isVisible()) {
-        view->setSortingEnabled(true);
+        sortAscending(view);
         return;
     }
     for (QObject *child : view->children()) {

@@ -411,15 +411,16 @@ void TstKitWidgets::sortingStartsWhenTheViewIsShown()
     // Not shown yet: the rows stay as they came, however often it is asked.
     QTreeView hidden;
     hidden.setModel(&proxy);
-    hidden.header()->setSortIndicator(0, Qt::AscendingOrder);
     enableSortingWhenShown(&hidden);
     enableSortingWhenShown(&hidden);
     QVERIFY(!hidden.isSortingEnabled());
     QCOMPARE(firstRow(), QStringLiteral("pump"));
 
-    // Shown: sorted, and kept sorted with header clicks on.
+    // Shown: sorted by the first column, ascending (a header left as it
+    // comes would sort descending), and kept sorted with header clicks on.
     hidden.show();
     QVERIFY(hidden.isSortingEnabled());
+    QCOMPARE(hidden.header()->sortIndicatorOrder(), Qt::AscendingOrder);
     QCOMPARE(firstRow(), QStringLiteral("alarm"));
     model.appendRow(new QStandardItem(QStringLiteral("aeration")));
     QCOMPARE(firstRow(), QStringLiteral("aeration"));
@@ -429,10 +430,14 @@ void TstKitWidgets::sortingStartsWhenTheViewIsShown()
     QVERIFY(!hidden.isSortingEnabled()); // only the first show turns it on
 
     // A view in sight sorts at once.
+    QSortFilterProxyModel shownProxy;
+    shownProxy.setSourceModel(&model);
     QTreeView shown;
+    shown.setModel(&shownProxy);
     shown.show();
     enableSortingWhenShown(&shown);
     QVERIFY(shown.isSortingEnabled());
+    QCOMPARE(shownProxy.index(0, 0).data().toString(), QStringLiteral("aeration"));
 }
 
 void TstKitWidgets::lazyPageBuildsOnceAtFirstNeed_data()
