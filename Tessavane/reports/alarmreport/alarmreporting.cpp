@@ -16,6 +16,7 @@
 #include "widgets/kit/iconcontrast.h"
 #include "widgets/kit/livetimerange.h"
 #include "widgets/kit/nestedloop.h"
+#include "widgets/kit/rowwrap.h"
 #include "widgets/kit/sortwhenshown.h"
 
 #include <QDateTime>
@@ -44,6 +45,14 @@ AlarmReporting::AlarmReporting(QWidget *parent)
     ui->pushButton_olderAlarms->setEnabled(false);
     for (QAbstractButton *back : {ui->pushButton_backToReportMain, ui->pushButton_backToAlarmSelection})
         IconContrast::fit(back);
+    // Translated texts can make the time bar and the export row wider than a
+    // small screen leaves the page: their last buttons then go under the rest.
+    new RowWrap(
+        ui->horizontalLayout_timeAxis,
+        {ui->pushButton_applyAlarmFilter, ui->widget_pholder_fortview_2, ui->pushButton_saveFilter_alarms});
+    new RowWrap(ui->horizontalLayout_exports,
+                {ui->toolButton_export_filter_alarmLogs_xls, ui->toolButton_export_filter_alarmLogs_csv,
+                 ui->pushButton_olderAlarms});
 
     // The server's last hour, as its history, until the operator picks other times.
     m_range = new LiveTimeRange(ui->dateTimeEdit_start_alarms, ui->dateTimeEdit_end_alarms, 3600,

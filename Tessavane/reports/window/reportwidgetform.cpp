@@ -589,7 +589,7 @@ void Ui_ReportWidget::setupUi(QWidget *form)
     auto *g14 = new QGridLayout(eventSettings);
     g14->setObjectName(QStringLiteral("gridLayout_14"));
     auto *eventButtons = make<QWidget>(eventSettings, "widget_eventlogsButtons");
-    auto *row = new QHBoxLayout(eventButtons);
+    auto *row = new QGridLayout(eventButtons);
     row->setObjectName(QStringLiteral("horizontalLayout"));
     row->setSpacing(6);
     row->setContentsMargins(10, 0, 0, 0);
@@ -603,11 +603,12 @@ void Ui_ReportWidget::setupUi(QWidget *form)
         flatButton(eventButtons, "toolButton_export_filter_eventLogs_xls", ":/images/xlsx-icon.png", true);
     toolButton_export_filter_eventLogs_csv =
         flatButton(eventButtons, "toolButton_export_filter_eventLogs_csv", ":/images/csv-icon.png", true);
+    int column = 0;
     for (QToolButton *b : {toolButton_applyEventFilter, toolButton_export_filter_eventLogs_html,
                            toolButton_export_filter_eventLogs_xml, toolButton_export_filter_eventLogs_xls,
                            toolButton_export_filter_eventLogs_csv})
-        row->addWidget(b);
-    row->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+        row->addWidget(b, 0, column++);
+    row->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum), 0, column);
     g14->addWidget(eventButtons, 0, 0);
     g15->addWidget(eventSettings, 1, 1);
     treeView_eventLogs = make<AnimatedTreeView>(page_eventLogs, "treeView_eventLogs");
@@ -624,6 +625,10 @@ void Ui_ReportWidget::setupUi(QWidget *form)
     comboBox_tagFilterType->setMinimumWidth(comboBox_tagFilterType->sizeHint().width());
     lineEdit_tagFilter->setMinimumWidth(lineEdit_tagFilter->sizeHint().width());
     new RowWrap(qobject_cast<QGridLayout *>(filterBar->layout()), {checkBox_hdTags});
+    // Translated button texts can make the event page's buttons wider than a
+    // small screen leaves beside the saved filters: the last three go under.
+    new RowWrap(row, {toolButton_export_filter_eventLogs_xml, toolButton_export_filter_eventLogs_xls,
+                      toolButton_export_filter_eventLogs_csv});
 
     stackedWidget->setCurrentIndex(3);
     stackedWidget_tagReport->setCurrentIndex(0);

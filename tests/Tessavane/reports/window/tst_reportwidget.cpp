@@ -15,11 +15,13 @@
 #include "reporttestdb.h"
 #include "support/clippedby.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QLayout>
 #include <QLineEdit>
@@ -69,6 +71,19 @@ struct ReportTab
             TestWait::Ms);
     }
 
+    // What the open saved-filter column needs at least: its button, what the
+    // panel's search field and list need, and the layout between them.
+    int leastSavedColumn() const
+    {
+        Ui::ReportWidget *form = window->form();
+        auto *panel = form->widget_savedContainer->findChild<SavedFilters *>();
+        QGridLayout *column = form->gridLayout_savedFilters;
+        const QMargins margins = column->contentsMargins();
+        return margins.left() + margins.right() + column->horizontalSpacing() +
+               QWidgetItem(form->pushButton_showHideSF).minimumSize().width() +
+               (panel ? panel->minimumSizeHint().width() : 0);
+    }
+
     // Shows the tab at `width`; true once the window fills the viewport unscrolled.
     bool showsWithoutSidewaysBar(int width)
     {
@@ -110,6 +125,8 @@ private slots:
     void backArrowsStandOut();
     void homeTilesShowTheirWholeText();
     void savedPanelGivesWayBeforeTheTabScrolls();
+    void buttonRowsGoUnderBeforeTheTabScrolls_data();
+    void buttonRowsGoUnderBeforeTheTabScrolls();
     void tagFilterBarKeepsItsFields();
     void enterOnAListDoesItsDoubleClick_data();
     void enterOnAListDoesItsDoubleClick();
@@ -598,13 +615,7 @@ void TestReportWidget::savedPanelGivesWayBeforeTheTabScrolls()
     auto *panel = form->widget_savedContainer->findChild<SavedFilters *>();
     QVERIFY(panel);
     QVERIFY(panel->isVisibleTo(tab->window));
-    // What the open column needs at least: its button, what the panel's
-    // search field and list need, and the layout between them.
-    QGridLayout *column = form->gridLayout_savedFilters;
-    const QMargins margins = column->contentsMargins();
-    const int leastColumn = margins.left() + margins.right() + column->horizontalSpacing() +
-                            QWidgetItem(form->pushButton_showHideSF).minimumSize().width() +
-                            panel->minimumSizeHint().width();
+    const int leastColumn = tab->leastSavedColumn();
     QVERIFY2(leastColumn < form->widget_savedContainer->sizeHint().width(), "the panel has room to give");
     // At exactly the least width the bar can show for a moment while the
     // layout settles: what counts is that it goes.
@@ -619,6 +630,57 @@ void TestReportWidget::savedPanelGivesWayBeforeTheTabScrolls()
         QVERIFY(part);
         const QWidget *cut = tvtest::clippedBy(part, tab->window);
         QVERIFY2(!cut, qPrintable(part->objectName() + QStringLiteral(" cut by ") +
+                                  (cut ? cut->objectName() : QString())));
+    }
+}
+
+// Translated texts (the Turkish ones are about twice the English) make a
+// page's row of buttons wider than a small screen leaves it beside the open
+// saved filters: the row's last buttons go under the others, and the page
+// shows whole without sideways scrolling.
+void TestReportWidget::buttonRowsGoUnderBeforeTheTabScrolls_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("row");
+    QTest::newRow("event logs' buttons")
+        << int(ReportWidget::PageEventLogs) << QStringLiteral("widget_eventlogsButtons");
+    QTest::newRow("alarm history's time bar")
+        << int(ReportWidget::PageAlarmHistory) << QStringLiteral("widget_timeAxis_2");
+    QTest::newRow("alarm history's exports")
+        << int(ReportWidget::PageAlarmHistory) << QStringLiteral("widget_exports");
+}
+
+void TestReportWidget::buttonRowsGoUnderBeforeTheTabScrolls()
+{
+    QFETCH(int, page);
+    QFETCH(QString, row);
+    const std::unique_ptr<ReportTab> tab = tabInstead();
+    QVERIFY(tab->scroll);
+    ReportWidget *window = tab->window;
+    window->form()->pushButton_showHideSF->click();
+    window->navigateTo(page);
+    QWidget *bar = window->findChild<QWidget *>(row);
+    QVERIFY(bar);
+    QTRY_VERIFY(bar->isVisibleTo(window));
+    const QList<QAbstractButton *> buttons = bar->findChildren<QAbstractButton *>();
+    for (QAbstractButton *button : buttons) {
+        if (!button->text().isEmpty())
+            button->setText(button->text() + QStringLiteral(" Olarak Dışa"));
+    }
+    // The row's parts side by side and the saved filters beside them: the page
+    // around the row needs more, so the row must take a second line to fit.
+    const QMargins margins = bar->layout()->contentsMargins();
+    int oneRow = margins.left() + margins.right() + tab->leastSavedColumn();
+    for (QWidget *part : bar->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!part->isHidden())
+            oneRow += QWidgetItem(part).minimumSize().width();
+    }
+    QVERIFY(tab->showsWithoutSidewaysBar(oneRow));
+    for (QAbstractButton *button : buttons) {
+        if (!button->isVisibleTo(window))
+            continue;
+        const QWidget *cut = tvtest::clippedBy(button, window);
+        QVERIFY2(!cut, qPrintable(button->objectName() + QStringLiteral(" cut by ") +
                                   (cut ? cut->objectName() : QString())));
     }
 }
