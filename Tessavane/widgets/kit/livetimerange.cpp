@@ -43,11 +43,18 @@ void LiveTimeRange::show(QDateTimeEdit *edit, const QDateTime &value)
     m_showing = true;
     edit->setDateTime(value);
     m_showing = false;
+    QList<QDateTime> &shown = edit == m_end ? m_shownEnd : m_shownStart;
+    shown.append(edit->dateTime());
+    if (shown.size() > ShownKept)
+        shown.removeFirst();
 }
 
 void LiveTimeRange::noteChange(bool isStart)
 {
     if (m_showing)
+        return;
+    const QDateTimeEdit *edit = isStart ? m_start.data() : m_end;
+    if (edit && (isStart ? m_shownStart : m_shownEnd).contains(edit->dateTime()))
         return;
     if (isStart)
         m_startFollows = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -14,7 +15,9 @@ class QDateTimeEdit;
 // 15:00, not 08:00. A field the operator (or a shown query) set keeps its time;
 // the start follows only while neither was set, so a chosen start keeps its end
 // at now and a chosen end keeps the start it was given. The fields move while
-// shown and once more before they are read (refresh()).
+// shown and once more before they are read (refresh()). A time the range
+// showed itself, given back (a run showing the query it read from the fields
+// after they moved on), is nobody's choice: the fields go on following.
 class LiveTimeRange : public QObject
 {
     Q_OBJECT
@@ -41,6 +44,10 @@ private:
     void show(QDateTimeEdit *edit, const QDateTime &value);
     void noteChange(bool isStart);
 
+    // The last times shown in each field, as their edits hold them.
+    static constexpr int ShownKept = 8;
+    QList<QDateTime> m_shownStart;
+    QList<QDateTime> m_shownEnd;
     QPointer<QDateTimeEdit> m_start;
     QDateTimeEdit *m_end;
     qint64 m_spanSecs;

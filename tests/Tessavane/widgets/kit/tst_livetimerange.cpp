@@ -27,6 +27,7 @@ private slots:
     void untouchedFieldsFollowTheClock_data();
     void untouchedFieldsFollowTheClock();
     void shownFieldsMoveOnTheirOwn();
+    void ownTimesShownBackKeepFollowing();
     void loneFieldShowsNow();
 };
 
@@ -74,6 +75,31 @@ void TstLiveTimeRange::untouchedFieldsFollowTheClock()
     f.range->refresh();
     QCOMPARE(f.start.dateTime(), start);
     QCOMPARE(f.end.dateTime(), end);
+}
+
+// A run reads the fields, they move on (the page holding them shows) and the
+// run then shows its query, the times it read, on them: nobody chose those,
+// so the fields go on following the clock, and the next run asks up to now.
+void TstLiveTimeRange::ownTimesShownBackKeepFollowing()
+{
+    RangeFixture f;
+    f.now = f.now.addSecs(1);
+    f.range->refresh();
+    const QDateTime readStart = f.start.dateTime();
+    const QDateTime readEnd = f.end.dateTime();
+    f.now = f.now.addMSecs(200);
+    f.range->refresh();
+    f.start.setDateTime(readStart);
+    f.end.setDateTime(readEnd);
+    QVERIFY(f.range->startFollows() && f.range->endFollows());
+    f.now = QDateTime(QDate(2026, 12, 14), QTime(15, 0));
+    f.range->refresh();
+    QCOMPARE(f.end.dateTime(), f.now);
+    QCOMPARE(f.start.dateTime(), f.now.addSecs(-3600));
+
+    // A time the fields never showed is somebody's choice.
+    f.end.setDateTime(f.now.addSecs(-60));
+    QVERIFY(!f.range->endFollows());
 }
 
 // Fields that become visible show now, without a read.
