@@ -645,6 +645,11 @@ Comm::WriteResult Comm::writeTagValue(const QVariant &value, unsigned long tagId
 {
     if (!TagValueTable::isTagId(tagId))
         return WriteNoTag;
+    // The bytes of a write follow the tag's type in the project's definitions;
+    // for a tag the loaded project does not define (a page of another project
+    // version names it) any encoding would be a guess the device might take.
+    if (m_tags.isUndefined(tagId))
+        return WriteUndefinedTag;
     QByteArray raw;
     if (!m_tags.encodeWrite(value, tagId, &raw))
         return WriteDeviceLost;
@@ -906,7 +911,7 @@ void Comm::endRequestsOfLostConnection()
         emit widgetValueFailed(number, why);
     m_reportAnswers.endWaiting();
     if (!m_requests.takeAll(PendingRequests::ReportQuery).isEmpty())
-        emit reportQueryUnanswered(true);
+        emit reportQueryUnanswered(ReportConnectionEnded);
 }
 
 void Comm::onRequestExpired(const PendingRequests::Request &request)
@@ -960,7 +965,7 @@ void Comm::onRequestExpired(const PendingRequests::Request &request)
         qWarning().noquote() << (request.sent
                                      ? QStringLiteral("The report query got no answer in time")
                                      : QStringLiteral("The report query was not sent: not logged in"));
-        emit reportQueryUnanswered(request.sent);
+        emit reportQueryUnanswered(request.sent ? ReportNoAnswerInTime : ReportNotSent);
         break;
     case PendingRequests::SavedQueries:
         qWarning().noquote()

@@ -119,12 +119,20 @@ public:
     void bus_write_etiket_value(QVariant *value, unsigned long tagId);
     // What became of a write: sent (the server may still refuse it, which
     // writeUnconfirmed tells), or why nothing was sent.
+    // Why a report query got no answer, as reportQueryUnanswered tells it.
+    enum ReportUnanswered
+    {
+        ReportNotSent = 0,         // not logged in: nothing went out
+        ReportNoAnswerInTime = 1,  // sent, and the time to answer passed
+        ReportConnectionEnded = 2, // sent, and the connection ended first
+    };
     enum WriteResult
     {
         WriteSent,
-        WriteNoTag,       // an id outside 0..63999
-        WriteDeviceLost,  // the tag's device connection is lost
-        WriteNotLoggedIn, // no accepted login
+        WriteNoTag,        // an id outside 0..63999
+        WriteDeviceLost,   // the tag's device connection is lost
+        WriteNotLoggedIn,  // no accepted login
+        WriteUndefinedTag, // a tag the loaded project does not define
     };
     WriteResult writeTagValue(const QVariant &value, unsigned long tagId);
     PendingWrites *pendingWrites() { return &m_pendingWrites; }
@@ -210,9 +218,8 @@ signals:
     void widgetValueUpdate(qint64 transactionNo, double value);
     // The database-query value of that number will not come; the text says why.
     void widgetValueFailed(qint64 transactionNo, const QString &reason);
-    // The report query sent last got no answer in time, or (sent false) was
-    // not sent at all: the client is not logged in.
-    void reportQueryUnanswered(bool sent);
+    // The report query sent last got no answer: why is one of ReportUnanswered.
+    void reportQueryUnanswered(int why);
     // An active-alarm list, decoded: emitted only while something is connected to it.
     void updateActiveAlarms(QList<AlarmLog> alarms);
     // Every active-alarm list as its frame came, undecoded (the alarm hub compares it with

@@ -2565,6 +2565,10 @@ Kaydet</translation>
         <source>The query was not sent: the client is not logged in to the server.</source>
         <translation>Sorgu gönderilmedi: istemci sunucuya giriş yapmış değil.</translation>
     </message>
+    <message>
+        <source>The connection to the server ended before the answer came. Run the query again.</source>
+        <translation>Yanıt gelmeden sunucu bağlantısı sona erdi. Sorguyu yeniden çalıştırın.</translation>
+    </message>
 </context>
 <context>
     <name>SDialog</name>
@@ -2712,6 +2716,10 @@ Kaydet</translation>
     <message>
         <source>This object has no tag to write to. Write failed..</source>
         <translation>Bu nesnenin yazılacak bir etiketi yok. Yazma başarısız..</translation>
+    </message>
+    <message>
+        <source>The loaded project does not define this object&apos;s tag. Write failed..</source>
+        <translation>Yüklü proje bu nesnenin etiketini tanımlamıyor. Yazma başarısız..</translation>
     </message>
 </context>
 <context>

@@ -811,6 +811,9 @@ bool ScadaObject::writeValue(const QVariant &value)
     case Comm::WriteNoTag:
         showWriteRefusal(tr("This object has no tag to write to. Write failed.."));
         break;
+    case Comm::WriteUndefinedTag:
+        showWriteRefusal(tr("The loaded project does not define this object's tag. Write failed.."));
+        break;
     }
     return false;
 }

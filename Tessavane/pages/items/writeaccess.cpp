@@ -15,12 +15,10 @@ bool WriteAccess::mayWrite(const QList<pEtiketDef_t> &tags, int tagId, int roles
 
 bool WriteAccess::mayWrite(const pEtiketDef_t *tag, int roles, qint64 rights, qint64 rights2)
 {
-    if (!rolesAllowWrites(roles))
+    if (!rolesAllowWrites(roles) || !tag)
         return false;
     if (roles & AllRightsRole)
         return true; // the server grants such a login every tag
-    if (!tag)
-        return true;
     return (tag->WriteRight1 & rights) == tag->WriteRight1 &&
            (tag->WriteRight2 & rights2) == tag->WriteRight2;
 }

@@ -8,9 +8,10 @@
 // reads them: role bit value 4 bars every page write, role bit value 2 grants
 // every tag, otherwise a tag whose definition carries write-rights masks
 // needs every one of their bits in the user's rights masks (a tag without
-// masks, or one the loaded definitions do not hold, is left to the server).
-// Only for greying; the server decides, and the client sends what the
-// operator asks for (apart from role bit 4).
+// masks is left to the server). A tag the loaded definitions do not hold is
+// never written: its value's encoding is not known. Only for greying; the
+// server decides, and the client sends what the operator asks for (apart
+// from role bit 4 and tags it cannot encode).
 class WriteAccess
 {
 public:

@@ -110,11 +110,19 @@ ReportWidget::ReportWidget(TagChannelItemModel *tagDatabase, QWidget *parent)
 
     // The protocol client times every report query (the one table of
     // requests waiting for answers) and says when one got none.
-    connect(Comm::instance(), &Comm::reportQueryUnanswered, this, [this](bool sent) {
-        if (sent)
-            onQueryTimeout();
-        else
+    connect(Comm::instance(), &Comm::reportQueryUnanswered, this, [this](int why) {
+        switch (why) {
+        case Comm::ReportNotSent:
             endRunUnanswered(tr("The query was not sent: the client is not logged in to the server."));
+            break;
+        case Comm::ReportConnectionEnded:
+            endRunUnanswered(
+                tr("The connection to the server ended before the answer came. Run the query again."));
+            break;
+        default:
+            onQueryTimeout();
+            break;
+        }
     });
 
     ui->toolButton_reportTemplates->hide();

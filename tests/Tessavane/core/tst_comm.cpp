@@ -741,8 +741,13 @@ void TstComm::writes()
     pEtiketItem_t lost;
     lost.tagId = 5;
     lost.typeCode = quint32(-1);
+    m_comm->defineTag(5, 2);
     m_comm->on_comm_etiket_recv(lost);
     m_comm->defineTag(6, 14);
+    pEtiketItem_t reported; // by the server, but not in the loaded project
+    reported.tagId = 7;
+    reported.typeCode = 14;
+    m_comm->on_comm_etiket_recv(reported);
     QVariant one(1.0);
 
     // Nothing sent, and the caller learns why.
@@ -751,6 +756,8 @@ void TstComm::writes()
     fakeLoggedIn(m_comm);
     QCOMPARE(m_comm->writeTagValue(one, 5), Comm::WriteDeviceLost);
     QCOMPARE(m_comm->writeTagValue(one, 64000), Comm::WriteNoTag);
+    QCOMPARE(m_comm->writeTagValue(one, 7), Comm::WriteUndefinedTag);
+    QCOMPARE(m_comm->writeTagValue(one, 8), Comm::WriteUndefinedTag);
     QVERIFY(m_sent.isEmpty());
 
     QSignalSpy unconfirmed(m_comm, &Comm::writeUnconfirmed);

@@ -279,7 +279,7 @@ void TstMisbehavingServer::unansweredRequestEndsOnce()
     case PendingRequests::ReportQuery: {
         m_comm->requestReport(ReportQueryData());
         QVERIFY(QTest::qWaitFor([&] { return !reportUnanswered.isEmpty(); }, TestWait::Ms));
-        QCOMPARE(reportUnanswered.first().first().toBool(), true);
+        QCOMPARE(reportUnanswered.first().first().toInt(), int(Comm::ReportNoAnswerInTime));
         told = QStringLiteral("no answer in time");
         user::ReportResponseMessage answer;
         answer.setReportData(qCompress(QByteArray("<Rows/>")));
@@ -361,6 +361,8 @@ void TstMisbehavingServer::lostConnectionEndsWaitsAtOnce()
     QCOMPARE(valueFailed.first().at(1).toString(),
              QStringLiteral("The connection ended before the answer came."));
     QCOMPARE(reportUnanswered.size(), 1);
+    // Told as what it is, not as a query the server let time out.
+    QCOMPARE(reportUnanswered.first().first().toInt(), int(Comm::ReportConnectionEnded));
     QVERIFY(!m_comm->pendingRequests()->isPending(PendingRequests::QueryValue, 31));
     QVERIFY(!m_comm->pendingRequests()->isPending(PendingRequests::ReportQuery, 0));
 }

@@ -821,7 +821,9 @@ void TstScadaObject::writeRights_data()
     QTest::newRow("a bit missing") << qint64(0x5) << 0 << qint64(0x6) << 7 << false;
     QTest::newRow("no-writes role") << qint64(0) << 4 << qint64(0) << 7 << false;
     QTest::newRow("other roles") << qint64(0) << 3 << qint64(0) << 7 << true;
-    QTest::newRow("tag not defined") << qint64(0x5) << 0 << qint64(0) << 8 << true;
+    // No write can be encoded for it, whatever the grants.
+    QTest::newRow("tag not defined") << qint64(0x5) << 0 << qint64(0) << 8 << false;
+    QTest::newRow("tag not defined, all-rights role") << qint64(0x5) << 2 << qint64(0) << 8 << false;
     // As the server reads it: the all-pages role grants every tag.
     QTest::newRow("all-rights role") << qint64(0x5) << 2 << qint64(0) << 7 << true;
     QTest::newRow("all-rights role, no writes") << qint64(0) << 6 << qint64(0) << 7 << false;
@@ -866,6 +868,10 @@ void TstScadaObject::refusedWriteIsToldNotShown_data()
     QTest::newRow("not logged in") << QStringLiteral("offline") << QStringLiteral("Not connected");
     QTest::newRow("device lost") << QStringLiteral("device") << QStringLiteral("Device connection error");
     QTest::newRow("object without a tag") << QStringLiteral("notag") << QStringLiteral("no tag");
+    // A page of another project version names a tag this project lacks: even
+    // with the server reporting it and an all-rights login, nothing goes out.
+    QTest::newRow("tag the project does not define")
+        << QStringLiteral("undefined") << QStringLiteral("does not define");
     // The admin's role reaches the server; only the server refuses.
     QTest::newRow("all-rights role") << QStringLiteral("admin") << QString();
 }
@@ -881,6 +887,15 @@ void TstScadaObject::refusedWriteIsToldNotShown()
     f->withImages(3);
     if (refusal == QLatin1String("admin"))
         login(2);
+    if (refusal == QLatin1String("undefined")) {
+        pEtiketItem_t reported{};
+        reported.tagId = 42;
+        reported.typeCode = DoubleType;
+        reported.time = static_cast<quint32>(QDateTime::currentSecsSinceEpoch());
+        m_comm->on_comm_etiket_recv(reported);
+        f->data.tagID_eventTarget = 42;
+        login(2);
+    }
     ScadaObject *o = f->make();
     o->scadaobj_update();
     if (refusal == QLatin1String("offline"))

@@ -225,7 +225,7 @@ void TestReportRuns::timeoutShowsTextInPendingView()
     QCOMPARE(m_window->pendingContent(), 2);
     QVERIFY(m_window->isQueryPending());
     // The protocol client times the query and says when it got no answer.
-    emit Comm::instance()->reportQueryUnanswered(true);
+    emit Comm::instance()->reportQueryUnanswered(Comm::ReportNoAnswerInTime);
     QVERIFY(!m_window->isQueryPending());
     QVERIFY(m_window->form()->toolButton_applyEventFilter->isEnabled());
     QCOMPARE(m_window->form()->treeView_eventLogs->model()->index(0, 0).data().toString(),
@@ -253,12 +253,19 @@ void TestReportRuns::timeoutShowsTextInPendingView()
     QCOMPARE(m_window->form()->tableView_tagPeriodFilter->model()->index(0, 0).data().toString(),
              QStringLiteral("Query Timed Out! No reply from server..."));
 
-    // A query that could not be sent says so.
+    // A query that could not be sent says so, and one whose connection ended
+    // is not told as one the server let time out.
     m_window->queryResultOnTable(&table);
-    emit Comm::instance()->reportQueryUnanswered(false);
+    emit Comm::instance()->reportQueryUnanswered(Comm::ReportNotSent);
     QVERIFY(!m_window->isQueryPending());
     QCOMPARE(m_window->form()->tableView_tagPeriodFilter->model()->index(0, 0).data().toString(),
              QStringLiteral("The query was not sent: the client is not logged in to the server."));
+    m_window->queryResultOnTable(&table);
+    emit Comm::instance()->reportQueryUnanswered(Comm::ReportConnectionEnded);
+    QVERIFY(!m_window->isQueryPending());
+    QCOMPARE(
+        m_window->form()->tableView_tagPeriodFilter->model()->index(0, 0).data().toString(),
+        QStringLiteral("The connection to the server ended before the answer came. Run the query again."));
 }
 
 // The alarm page's save runs the window's one naming path into the tag page's
