@@ -168,8 +168,9 @@ void TestReportWidget::startsOnHome()
 }
 
 // The Reports tab scrolls where the window is narrower than its page needs:
-// the home tiles need less than the event log's page, and must not scroll for
-// it while they are shown.
+// the home tiles need less than the event log's page (its list made wider
+// than the tiles, as a wide result would), and must not scroll for it while
+// they are shown.
 void TestReportWidget::scrollsOnlyForTheShownPage()
 {
     const std::unique_ptr<ReportTab> tab = tabInstead();
@@ -177,6 +178,7 @@ void TestReportWidget::scrollsOnlyForTheShownPage()
     ReportWidget *window = tab->window;
     Ui::ReportWidget *form = window->form();
     QWidget *wide = form->page_eventLogs;
+    form->treeView_eventLogs->setMinimumWidth(form->page_0->minimumSizeHint().width() + 100);
     const int savedColumn = form->widget_savedContainer->sizeHint().width();
     const int homeNeeds = form->page_0->minimumSizeHint().width() + savedColumn;
     const int wideNeeds = wide->minimumSizeHint().width() + savedColumn;
