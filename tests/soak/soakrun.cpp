@@ -5,7 +5,7 @@
 // polling that stalls for over 5 s while connected, growth of resident
 // memory over a bound, or a simulator that ends by itself.
 //
-//   soakrun --seed N --duration S [--rss-growth-mb M] [--verbose]
+//   soakrun --seed N --duration S [--rss-growth-mb M] [--no-probes] [--verbose]
 
 #include "exportcheck.h"
 #include "pagecheck.h"
@@ -51,6 +51,7 @@
 #include <QCommandLineParser>
 #include <QContextMenuEvent>
 #include <QDateTime>
+#include <QDateTimeEdit>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -76,12 +77,15 @@
 #include <QTest>
 #include <QTextStream>
 #include <QTimer>
+#include <QToolButton>
 #include <QWheelEvent>
 #include <QtWebView/QtWebView>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <random>
 #include <set>
@@ -127,6 +131,9 @@ struct SoakOptions
     // Map pages with their browser view, whose QML objects Qt's web view
     // plugin leaves behind at exit; else with a plain stand-in view.
     bool mapPages = false;
+    // The probes beside the schedule (a popup left open under a leave, broken
+    // downloads): off, a seed replays as it did before they came.
+    bool probes = true;
     bool verbose = false;
 };
 
@@ -189,6 +196,9 @@ public:
     explicit Soak(const SoakOptions &options)
         : m_options(options)
         , m_rng(options.seed)
+        // Probes added later draw from a generator of their own: the draws of
+        // the schedule above stay in their order, so older seeds replay.
+        , m_probeRng(options.seed ^ 0x9e3779b9u)
     {}
 
     ~Soak() override
@@ -283,6 +293,12 @@ public:
             fail(QStringLiteral("the event loop ran inside a step of sliced GUI-thread work (%1)")
                      .arg(QLatin1String(name)));
         });
+        connect(CoreApp::instance(), &CoreApp::guiStateChanged, this,
+                [this](GuiStates state, const QString &text) { noteDownloadGuiState(state, text); });
+        m_probeTimer.setSingleShot(true);
+        connect(&m_probeTimer, &QTimer::timeout, this, [this] { probe(); });
+        if (m_options.probes)
+            m_probeTimer.start(probeBetween(15000, 40000));
         m_tick.setSingleShot(true);
         connect(&m_tick, &QTimer::timeout, this, [this] { step(); });
         m_tick.start(500);
@@ -326,9 +342,13 @@ private:
             if (m.hasMatch())
                 m_port = m.captured(1).toInt();
         }
+        m_servedDir = QDir::cleanPath(demo + QStringLiteral("/DemoPlant"));
+        // The version served from the start.
+        m_sim.write("status\n");
         connect(&m_sim, &QProcess::readyRead, this, [this] {
             const QStringList lines = QString::fromUtf8(m_sim.readAll()).split(QLatin1Char('\n'));
             for (const QString &line : lines) {
+                noteServedVersion(line);
                 noteAlarmsSeen(line);
                 noteTagValues(line);
                 if (!line.trimmed().isEmpty() && m_options.verbose)
@@ -375,9 +395,12 @@ private:
         SoakJournal::instance().record(action);
         // Any other operator action after a touch on a page item: what opens
         // next is not that item's.
-        if (!action.startsWith(QLatin1String("server:")))
+        if (!action.startsWith(QLatin1String("server:"))) {
             m_touchedView = nullptr;
+            m_opener = nullptr;
+        }
         noteLeaveDuringExports(action);
+        noteDownloadDisturbance(action);
         if (m_options.verbose)
             out() << "step " << SoakJournal::instance().step() << " @" << m_clock.elapsed() / 1000
                   << "s: " << action << Qt::endl;
@@ -426,6 +449,13 @@ private:
             return;
         }
         runDueUndos(now);
+        // What opened since the last look is seen before this step's action.
+        checkOutliving(now);
+        // A probe's popup waits for its verdict.
+        if (now < m_probeBusyUntil) {
+            m_tick.start(100);
+            return;
+        }
         QWidget *modal = QApplication::activePopupWidget();
         if (!modal)
             modal = QApplication::activeModalWidget();
@@ -1182,6 +1212,7 @@ private:
                    .arg(window->pageId));
         QPointer<QWidget> viewport = view->viewport();
         m_touchedView = view;
+        m_opener = view;
         later([viewport, at, how] {
             if (!viewport)
                 return;
@@ -2042,8 +2073,10 @@ private:
         QAction *chosen = choices.at(pick(choices.size()));
         record(QStringLiteral("menu entry \"%1\"").arg(chosen->text()));
         // What the entry opens belongs to the menu's page.
-        if (m_modalFromPage)
+        if (m_modalFromPage) {
             m_touchedView = m_modalPage;
+            m_opener = m_modalPage;
+        }
         later([target, chosen] {
             if (!target || !target->actions().contains(chosen))
                 return;
@@ -2152,6 +2185,433 @@ private:
         });
     }
 
+    // The probes' own schedule, beside the operator's (from their own
+    // generator): a popup of the shown tab left open while the session, the
+    // project or the page goes, and a project download broken in each way
+    // the server can break it, in turn, each followed by a clean one.
+    int probeBetween(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(m_probeRng); }
+
+    void probe()
+    {
+        m_probeTimer.start(probeBetween(15000, 40000));
+        const qint64 now = m_clock.elapsed();
+        if (m_finishing || !running() || now < m_probeBusyUntil || QApplication::activePopupWidget() ||
+            QApplication::activeModalWidget())
+            return;
+        if (m_download.phase != DownloadProbe::Idle)
+            return;
+        if (now >= m_nextDownloadProbeAt && startDownloadProbe())
+            return;
+        popupThenGo();
+    }
+
+    // What opens a popup in the shown tab: a combo box's list, a date edit's
+    // calendar, a tool button's menu, a custom context menu (a list's header).
+    static bool opensPopup(QWidget *w)
+    {
+        if (auto *date = qobject_cast<QDateTimeEdit *>(w))
+            return date->calendarPopup() && !date->isReadOnly();
+        if (auto *tool = qobject_cast<QToolButton *>(w))
+            return tool->menu() != nullptr;
+        if (qobject_cast<QGraphicsView *>(w))
+            return false; // page items: touched by the schedule
+        return qobject_cast<QComboBox *>(w) || w->contextMenuPolicy() == Qt::CustomContextMenu;
+    }
+
+    QList<QWidget *> popupOpeners() const
+    {
+        QList<QWidget *> openers;
+        for (QWidget *w : ui()->page_scada->findChildren<QWidget *>()) {
+            if (w->isVisible() && w->isEnabled() && w->window() == m_window.get() && opensPopup(w))
+                openers << w;
+        }
+        return openers;
+    }
+
+    void popupThenGo()
+    {
+        QList<QWidget *> openers = popupOpeners();
+        if (openers.isEmpty()) {
+            // Pages open no popup but from their items: the Reports or the alarm tab does.
+            const int tab = probeBetween(0, 1) == 0 ? store()->reportsTabIndex() : store()->alarmsTabIndex();
+            if (tab < 0)
+                return;
+            showTab(tab);
+            // The probe's own switch is no event that owns a popup.
+            m_lastTab = m_window->tabWidget()->currentIndex();
+            m_lastPage = store()->currentTabWindow();
+            openers = popupOpeners();
+        }
+        if (m_options.verbose)
+            out() << "soak: popup probe: " << openers.size() << " openers on tab "
+                  << m_window->tabWidget()->currentIndex() << Qt::endl;
+        if (openers.isEmpty())
+            return;
+        // The order children were made in: the same for the same seed.
+        QWidget *opener = openers.at(probeBetween(0, int(openers.size()) - 1));
+        const int go = probeBetween(0, 3);
+        const int holdMs = probeBetween(300, 2500);
+        record(QStringLiteral("probe: popup of %1 \"%2\" on tab %3, then %4")
+                   .arg(opener->metaObject()->className(), opener->objectName())
+                   .arg(m_window->tabWidget()->currentIndex())
+                   .arg(go == 0   ? "log out"
+                        : go == 1 ? "a new project version"
+                        : go == 2 ? "another page"
+                                  : "another project"));
+        m_opener = opener;
+        // The schedule leaves the popup to the probe until the verdict.
+        m_probeBusyUntil = std::numeric_limits<qint64>::max();
+        m_probeGoneBy = m_clock.elapsed() + holdMs + 30000;
+        QPointer<QWidget> target = opener;
+        QTimer::singleShot(holdMs, this, [this, go] { goUnderPopup(go); });
+        later([this, target] {
+            if (!target || !target->isVisible())
+                return;
+            if (auto *combo = qobject_cast<QComboBox *>(target.data())) {
+                combo->showPopup();
+            } else if (qobject_cast<QDateTimeEdit *>(target.data())) {
+                // The arrow at its right end.
+                QTest::mousePress(target, Qt::LeftButton, {},
+                                  QPoint(target->width() - 4, target->height() / 2));
+            } else if (qobject_cast<QToolButton *>(target.data())) {
+                // A menu button runs its menu's loop here until it closes.
+                static_cast<QToolButton *>(target.data())->showMenu();
+            } else {
+                const QPoint at = target->rect().center();
+                QContextMenuEvent event(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+                QApplication::sendEvent(target, &event);
+            }
+        });
+    }
+
+    void goUnderPopup(int go)
+    {
+        if (m_finishing)
+            return;
+        if (!running()) {
+            m_probeBusyUntil = m_clock.elapsed();
+            return;
+        }
+        switch (go) {
+        case 0:
+            record(QStringLiteral("probe: log out under the popup"));
+            ui()->actionLog_out->trigger();
+            break;
+        case 1:
+            probeSim(QStringLiteral("bump-version"));
+            break;
+        case 2: {
+            const QList<ScadaPageData *> pages = tabPages();
+            const int shown = m_window->tabWidget()->currentIndex();
+            int index = store()->alarmsTabIndex();
+            for (ScadaPageData *page : pages) {
+                if (page->window.tabIndex != shown && probeBetween(0, 2) == 0)
+                    index = page->window.tabIndex;
+            }
+            if (index == shown)
+                index = store()->reportsTabIndex() >= 0 && store()->reportsTabIndex() != shown
+                            ? store()->reportsTabIndex()
+                            : index;
+            record(QStringLiteral("probe: tab %1 under the popup").arg(index));
+            showTab(index);
+            break;
+        }
+        default:
+            ++m_projectSwitches;
+            probeSim(QStringLiteral("switch-project"));
+            break;
+        }
+    }
+
+    // The popup probe's verdict is the outliving check's: it is given until
+    // the event that owns the popup has come and the bound has passed.
+    void noteProbeEvent(qint64 now)
+    {
+        if (m_probeBusyUntil != std::numeric_limits<qint64>::max())
+            return;
+        m_probeBusyUntil = now + OutlivingMs + 1000;
+        m_popupsUnderLeave += QApplication::activePopupWidget() ? 1 : 0;
+    }
+
+    void checkPopupProbe(qint64 now)
+    {
+        if (m_probeBusyUntil == std::numeric_limits<qint64>::max() && now > m_probeGoneBy)
+            m_probeBusyUntil = now; // the event never came (the session went otherwise)
+    }
+
+    void probeSim(const QString &command)
+    {
+        m_probeSim = true;
+        sim(command);
+        m_probeSim = false;
+    }
+
+    // A project download broken in one way, in turn (dropped in its middle, a
+    // part whose packing is broken, a definitions file cut in half, no
+    // project settings file) carrying another project than the one running;
+    // once the client has said, in words, that it failed, the server goes
+    // back to the running project under a new version. That clean download
+    // must load, and nothing of the failed one may show in it: the pages,
+    // tags and alarms are the running project's, the cached project holds
+    // the served files whole and no staging or retired folder beside it, and
+    // no window still shows the failure.
+    struct DownloadProbe
+    {
+        enum Phase
+        {
+            Idle,
+            AwaitFailure,
+            AwaitClean
+        } phase = Idle;
+        QString kind;
+        QSet<int> tags;
+        QSet<int> alarms;
+        QSet<int> pages;
+        QString servedDir;
+        qint64 since = 0;
+        int versionAnswers = 0;
+        QString words;
+    };
+
+    static const char *const *downloadBreaks()
+    {
+        static const char *const kinds[] = {"drop-download", "corrupt-part", "broken-definitions",
+                                            "missing-ini"};
+        return kinds;
+    }
+
+    QSet<int> loadedTagIds() const
+    {
+        QSet<int> ids;
+        for (const pEtiketDef_t &tag : CoreApp::instance()->tags())
+            ids.insert(tag.Id);
+        return ids;
+    }
+
+    QSet<int> loadedAlarmIds() const
+    {
+        QSet<int> ids;
+        for (const pAlarmItem_t &alarm : CoreApp::instance()->alarms())
+            ids.insert(alarm.Id);
+        return ids;
+    }
+
+    QSet<int> loadedPageIds() const
+    {
+        QSet<int> ids;
+        for (ScadaPageData *page : store()->getPages())
+            ids.insert(page->window.pageId);
+        return ids;
+    }
+
+    bool startDownloadProbe()
+    {
+        // The running project is the one served, and no fault of the
+        // schedule is in force that would break or hold the download.
+        static const char *const holding[] = {"slow-download", "drop-answers project", "refuse-logins",
+                                              "drop-after",    "tiny-writes",          "slow-answers"};
+        for (const auto &undo : qAsConst(m_undos)) {
+            for (const char *command : holding) {
+                if (undo.second.startsWith(QLatin1String(command)))
+                    return false;
+            }
+        }
+        if (m_options.verbose)
+            out() << "soak: download probe? served " << m_servedVersion << ", loaded "
+                  << CoreApp::instance()->getProjectVersion() << ", connected " << m_connected << Qt::endl;
+        if (downloading() || m_servedVersion <= 0 ||
+            CoreApp::instance()->getProjectVersion() != quint64(m_servedVersion) || !m_connected)
+            return false;
+        DownloadProbe &p = m_download;
+        p = DownloadProbe();
+        p.kind = QLatin1String(downloadBreaks()[m_downloadProbes++ % 4]);
+        p.tags = loadedTagIds();
+        p.alarms = loadedAlarmIds();
+        p.pages = loadedPageIds();
+        p.servedDir = m_servedDir;
+        p.since = m_clock.elapsed();
+        p.phase = DownloadProbe::AwaitFailure;
+        m_nextDownloadProbeAt = m_clock.elapsed() + probeBetween(40000, 90000);
+        record(QStringLiteral("probe: a broken download (%1) of another project").arg(p.kind));
+        probeSim(p.kind);
+        ++m_projectSwitches;
+        probeSim(QStringLiteral("switch-project"));
+        return true;
+    }
+
+    // A server command of the schedule, or an operator's leave, that breaks,
+    // holds or replaces the probe's download: the probe ends unjudged.
+    void noteDownloadDisturbance(const QString &action)
+    {
+        if (m_download.phase == DownloadProbe::Idle || m_probeSim)
+            return;
+        static const char *const disturbing[] = {"server: drop",
+                                                 "server: switch-project",
+                                                 "server: bump-version",
+                                                 "server: refuse-logins",
+                                                 "server: slow-",
+                                                 "server: corrupt-part",
+                                                 "server: broken-defin",
+                                                 "server: missing-ini",
+                                                 "server: version-zero",
+                                                 "server: silent",
+                                                 "log out",
+                                                 "menu entry \"Log out\"",
+                                                 "log in",
+                                                 "profile",
+                                                 "probe: log out",
+                                                 "probe: popup"};
+        if (action.endsWith(QLatin1String(" 0")) || action.endsWith(QLatin1String(" off")))
+            return;
+        for (const char *prefix : disturbing) {
+            if (action.startsWith(QLatin1String(prefix))) {
+                if (m_options.verbose)
+                    out() << "soak: download probe (" << m_download.kind << ") ends unjudged: " << action
+                          << Qt::endl;
+                ++m_downloadProbesUnjudged;
+                m_download = DownloadProbe();
+                return;
+            }
+        }
+    }
+
+    // The simulator's answers: the version it serves and from where.
+    void noteServedVersion(const QString &line)
+    {
+        static const QRegularExpression serving(QStringLiteral("serving (\\S+) as project version (\\d+)$"));
+        static const QRegularExpression bumped(
+            QStringLiteral("(?:^|, | )project version (?:is now )?(\\d+)(?:$|,)"));
+        const QString text = line.trimmed();
+        QRegularExpressionMatch m = serving.match(text);
+        if (m.hasMatch()) {
+            m_servedDir = QDir::cleanPath(m.captured(1));
+            m_servedVersion = m.captured(2).toLongLong();
+            ++m_versionAnswers;
+            return;
+        }
+        m = bumped.match(text);
+        if (m.hasMatch()) {
+            m_servedVersion = m.captured(1).toLongLong();
+            ++m_versionAnswers;
+        }
+    }
+
+    void noteDownloadGuiState(GuiStates state, const QString &text)
+    {
+        DownloadProbe &p = m_download;
+        if (p.phase != DownloadProbe::AwaitFailure)
+            return;
+        // A lost link ends a download too (a drop left pending by the schedule may come first).
+        const bool failed = state == GUI_PROJECT_ERROR || state == GUI_CONNECTION_LOST;
+        if (state == GUI_PROJECT_LOADED &&
+            CoreApp::instance()->getProjectVersion() == quint64(m_servedVersion))
+            fail(QStringLiteral("a broken download (%1) loaded as version %2 without a word of its failure")
+                     .arg(p.kind)
+                     .arg(m_servedVersion));
+        if (!failed)
+            return;
+        if (text.trimmed().isEmpty())
+            fail(QStringLiteral("a failed download (%1) was reported without words").arg(p.kind));
+        p.words = text.section(QLatin1Char('\n'), 0, 0).trimmed();
+        record(QStringLiteral("probe: the failed download (%1) is reported: \"%2\"").arg(p.kind, p.words));
+        p.phase = DownloadProbe::AwaitClean;
+        p.since = m_clock.elapsed();
+        // Back to the running project, as a new version: the next download is clean.
+        ++m_projectSwitches;
+        probeSim(QStringLiteral("switch-project"));
+        p.versionAnswers = m_versionAnswers;
+    }
+
+    static QByteArray fileBytes(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // The served project's settings file and the definitions file it names.
+    static QStringList servedFiles(const QString &dir)
+    {
+        QStringList files{QStringLiteral("TolvarinScada.ini")};
+        QSettings ini(dir + QStringLiteral("/TolvarinScada.ini"), QSettings::IniFormat);
+        const QString definitions = ini.value(QStringLiteral("EtiketDosyasi/EtiketFile")).toString();
+        if (!definitions.isEmpty())
+            files << definitions;
+        return files;
+    }
+
+    void checkDownloadProbe(qint64 now)
+    {
+        DownloadProbe &p = m_download;
+        if (p.phase == DownloadProbe::Idle)
+            return;
+        if (p.phase == DownloadProbe::AwaitFailure) {
+            if (now - p.since > DownloadProbeMs)
+                fail(QStringLiteral("a broken download (%1) was not reported as failed within %2 s")
+                         .arg(p.kind)
+                         .arg(DownloadProbeMs / 1000));
+            return;
+        }
+        const quint64 loaded = CoreApp::instance()->getProjectVersion();
+        if (m_versionAnswers <= p.versionAnswers || !running() || downloading() ||
+            loaded != quint64(m_servedVersion)) {
+            if (now - p.since > DownloadProbeMs)
+                fail(QStringLiteral(
+                         "the clean download after a failed one (%1: \"%2\") did not load within %3 s "
+                         "(version %4 loaded, %5 served)")
+                         .arg(p.kind, p.words)
+                         .arg(DownloadProbeMs / 1000)
+                         .arg(loaded)
+                         .arg(m_servedVersion));
+            return;
+        }
+        ++m_downloadProbesJudged;
+        record(
+            QStringLiteral("probe: the clean download after %1 loaded version %2").arg(p.kind).arg(loaded));
+        const auto differ = [](const QSet<int> &before, const QSet<int> &after) {
+            QStringList texts;
+            for (int id : after - before)
+                texts << QStringLiteral("+%1").arg(id);
+            for (int id : before - after)
+                texts << QStringLiteral("-%1").arg(id);
+            std::sort(texts.begin(), texts.end());
+            return texts.mid(0, 10).join(QLatin1Char(' '));
+        };
+        const QString tags = differ(p.tags, loadedTagIds());
+        const QString alarms = differ(p.alarms, loadedAlarmIds());
+        const QString pages = differ(p.pages, loadedPageIds());
+        if (!tags.isEmpty() || !alarms.isEmpty() || !pages.isEmpty())
+            fail(QStringLiteral("after a failed download (%1) of another project, the clean download of the "
+                                "running one differs from it: tags %2; alarms %3; pages %4")
+                     .arg(p.kind, tags, alarms, pages));
+        // The cached project: the served files whole, nothing of an attempt beside it.
+        const QString folder = QDir::cleanPath(CoreApp::instance()->projectFolder());
+        const QFileInfo info(folder);
+        for (const QString &entry :
+             info.dir().entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System)) {
+            if (entry.startsWith(QLatin1Char('.') + info.fileName() + QLatin1Char('-')))
+                fail(QStringLiteral("after a failed download (%1) and a clean one, %2 lies beside the cached "
+                                    "project")
+                         .arg(p.kind, entry));
+        }
+        for (const QString &name : servedFiles(p.servedDir)) {
+            if (fileBytes(folder + QLatin1Char('/') + name) !=
+                fileBytes(p.servedDir + QLatin1Char('/') + name))
+                fail(QStringLiteral("after a failed download (%1) and a clean one, the cached %2 is not the "
+                                    "served one")
+                         .arg(p.kind, name));
+        }
+        // Words of the failure still on screen.
+        for (QWidget *w : QApplication::allWidgets()) {
+            auto *label = qobject_cast<QLabel *>(w);
+            if (label && label->isVisible() && !p.words.isEmpty() && label->text().contains(p.words))
+                fail(QStringLiteral(
+                         "after a clean download the failure of the one before (%1) is still shown: "
+                         "\"%2\"")
+                         .arg(p.kind, label->text()));
+        }
+        p = DownloadProbe();
+    }
+
     // The watchers.
 
     void monitor()
@@ -2203,6 +2663,8 @@ private:
 
         checkOrphans(now);
         checkOutliving(now);
+        checkPopupProbe(now);
+        checkDownloadProbe(now);
         checkExports(now);
         askAlarmsSeen(now);
         askTagValues(now);
@@ -2445,15 +2907,89 @@ private:
                      .arg(clockOffsetSeconds()));
     }
 
-    // Windows of a session or page outliving it: the dialogs open when the
+    // A window the session and its pages may leave open: the login profiles'
+    // dialogs (and what they open) act on the saved profiles alone, which
+    // outlive sessions and projects; a tool tip is Qt's own and hides itself
+    // when the pointer moves or its time is up. Top-level widgets that are
+    // no windows are left out too.
+    static bool sessionFree(QWidget *window)
+    {
+        // A widget embedded in a page's scene (a web frame's view) is part
+        // of its page, drawn by the page's view: no window of its own.
+        if (window->inherits("QTipLabel") || window->graphicsProxyWidget())
+            return true;
+        for (QWidget *w = window; w; w = w->parentWidget()) {
+            if (w->inherits("ProfileListDialog") || w->inherits("ProfileEditDialog"))
+                return true;
+        }
+        return false;
+    }
+
+    // A notice that acts on nothing may outlive what it tells of: a message
+    // box with only its OK button (the export's failure notice must outlive
+    // the teardown that ended the export, so the operator learns that no
+    // file was written), or a window that closes itself (server information,
+    // on its own timer).
+    static bool notice(QWidget *window)
+    {
+        if (auto *box = qobject_cast<QMessageBox *>(window))
+            return box->buttons().size() == 1 && box->standardButtons() == QMessageBox::Ok;
+        auto *closing = window->findChild<QTimer *>(QStringLiteral("autoCloseTimer"));
+        return closing && closing->isActive();
+    }
+
+    // Held by what opened it: a popup (a menu, a combo box's list, a date
+    // edit's calendar) or a modal window. Modeless windows of the pages (a
+    // detached chart, a notice about a write) belong to the pages as a whole
+    // and go when they unload.
+    static bool heldByOpener(QWidget *window)
+    {
+        return window->windowType() == Qt::Popup || window->isModal();
+    }
+
+    // Every visible top-level window but the main window, with what opened
+    // it: the page whose item was touched (or the tab a probe opened it on),
+    // or the window it was opened from.
+    void noteWindows()
+    {
+        QList<SeenWindow> seen;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w == m_window.get() || !w->isVisible() || sessionFree(w))
+                continue;
+            SeenWindow entry{w, nullptr, false};
+            const auto known = std::find_if(m_windows.cbegin(), m_windows.cend(),
+                                            [w](const SeenWindow &k) { return k.widget == w; });
+            if (known != m_windows.cend()) {
+                entry = *known;
+            } else if (m_opener) {
+                entry.opener = m_opener;
+                entry.fromTab = true;
+            } else {
+                for (QWidget *parent = w->parentWidget(); parent && !entry.fromTab;
+                     parent = parent->parentWidget()) {
+                    for (const SeenWindow &k : qAsConst(m_windows)) {
+                        if (k.widget == parent->window() && k.fromTab) {
+                            entry.opener = k.opener;
+                            entry.fromTab = true;
+                        }
+                    }
+                }
+            }
+            seen << entry;
+        }
+        m_windows = seen;
+    }
+
+    // Windows of a session or page outliving it: every window open when the
     // operator logs out or a new project version unloads the pages, and a
-    // dialog a page's item opened when another page is shown, must be gone a
-    // few seconds later. (After a dropped connection the pages stay, and so
-    // may their dialogs.)
+    // popup or modal window a page or tab opened when another is shown, must
+    // be gone a few seconds later. (After a dropped connection the pages
+    // stay, and so may their windows.)
     void checkOutliving(qint64 now)
     {
         const bool out = loggedOut();
         pWindowListItem_t *page = store() ? store()->currentTabWindow() : nullptr;
+        const int tab = m_window->tabWidget()->currentIndex();
         QString event;
         if (out && !m_wasLoggedOut)
             event = QStringLiteral("log out");
@@ -2462,26 +2998,28 @@ private:
         m_wasLoggedOut = out;
         m_unloaded = false;
         // Only what was open before the event: a message it brings is new.
-        QList<QPointer<QWidget>> open;
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            // The login profiles' dialogs act on the saved profiles alone, which
-            // outlive sessions and projects.
-            const bool ofProfiles = w->inherits("ProfileListDialog") || w->inherits("ProfileEditDialog");
-            if (w != m_window.get() && w->isVisible() && w->inherits("QDialog") && !ofProfiles)
-                open << w;
-        }
-        if (!event.isEmpty()) {
-            for (const QPointer<QWidget> &w : qAsConst(m_openDialogs)) {
-                if (w && w->isVisible())
-                    m_outliving.append({w, event, now, w->metaObject()->className(), w->windowTitle()});
+        const QList<SeenWindow> before = m_windows;
+        noteWindows();
+        const auto outlive = [this, now](QWidget *w, const QString &why) {
+            for (const Outliving &o : qAsConst(m_outliving)) {
+                if (o.widget == w)
+                    return;
             }
+            m_outliving.append({w, why, now, w->metaObject()->className(), w->windowTitle()});
+        };
+        if (!event.isEmpty() || page != m_lastPage || tab != m_lastTab)
+            noteProbeEvent(now);
+        for (const SeenWindow &w : before) {
+            if (!w.widget || !w.widget->isVisible() || notice(w.widget))
+                continue;
+            if (!event.isEmpty())
+                outlive(w.widget, event);
+            else if ((page != m_lastPage || tab != m_lastTab) && w.fromTab && heldByOpener(w.widget) &&
+                     (!w.opener || !w.opener->isVisible()))
+                outlive(w.widget, QStringLiteral("page switch"));
         }
-        m_openDialogs = open;
-        if (page != m_lastPage && m_modal && m_modalFromPage && m_modalPage &&
-            (!page || page->view != m_modalPage))
-            m_outliving.append({m_modal, QStringLiteral("page switch"), now,
-                                m_modal->metaObject()->className(), m_modal->windowTitle()});
         m_lastPage = page;
+        m_lastTab = tab;
         for (int i = 0; i < m_outliving.size();) {
             const Outliving &o = m_outliving.at(i);
             if (!o.widget || !o.widget->isVisible()) {
@@ -2701,7 +3239,9 @@ public:
               << " times; tags the server leaves unanswered " << m_unansweredComparisons << " times after "
               << m_projectSwitches << " project switches; live charts against their windows "
               << m_chartComparisons << " times (server clock " << clockOffsetSeconds() << " s off); "
-              << "Reports table answers against their queries " << m_answerOrderChecks << " times"
+              << "Reports table answers against their queries " << m_answerOrderChecks << " times; "
+              << "broken downloads followed by a clean one " << m_downloadProbesJudged << " judged, "
+              << m_downloadProbesUnjudged << " disturbed; popups open under a leave " << m_popupsUnderLeave
               << Qt::endl;
         s_runEnded = true;
     }
@@ -2709,6 +3249,8 @@ public:
 private:
     SoakOptions m_options;
     std::mt19937 m_rng;
+    std::mt19937 m_probeRng;
+    QTimer m_probeTimer;
     QTemporaryDir m_home;
     tvtest::TestCertificates m_certificates;
     QProcess m_sim;
@@ -2814,7 +3356,32 @@ private:
     // has loaded: until then they, and their dialogs, keep running).
     bool m_unloaded = false;
     pWindowListItem_t *m_lastPage = nullptr;
-    QList<QPointer<QWidget>> m_openDialogs; // at the last look
+    struct SeenWindow
+    {
+        QPointer<QWidget> widget;
+        QPointer<QWidget> opener; // the page view or tab it was opened from
+        bool fromTab = false;
+    };
+    QList<SeenWindow> m_windows; // at the last look
+    // A popup probe's: the schedule leaves its popup alone until then.
+    qint64 m_probeBusyUntil = 0;
+    qint64 m_probeGoneBy = 0;
+    bool m_probeSim = false; // a server command of a probe
+    DownloadProbe m_download;
+    qint64 m_nextDownloadProbeAt = 30000;
+    int m_downloadProbes = 0;
+    int m_popupsUnderLeave = 0;
+    int m_downloadProbesJudged = 0;
+    int m_downloadProbesUnjudged = 0;
+    // What the simulator serves, as its answers say.
+    QString m_servedDir;
+    qint64 m_servedVersion = 0;
+    int m_versionAnswers = 0;
+    // A broken download is reported, and the clean one after it loads, within this.
+    static constexpr qint64 DownloadProbeMs = 120000;
+    int m_lastTab = -1;
+    // The page view or tab whose touch may open a window now.
+    QPointer<QWidget> m_opener;
     ArmedExport m_armedExport;
     QList<PendingExport> m_pendingExports;
     int m_exportsChecked = 0;
@@ -2878,7 +3445,10 @@ bool parseOptions(const QStringList &arguments, SoakOptions *options, QString *e
         QStringLiteral(
             "a busy indicator on this long while connected and quiet fails the run (default 30000)"),
         QStringLiteral("ms"));
-    parser.addOptions({seed, duration, rss, verbose, slow, hang, maps, busy, stepMs});
+    const QCommandLineOption noProbes(
+        QStringLiteral("no-probes"),
+        QStringLiteral("the schedule alone, without the probes beside it (as older seeds ran)"));
+    parser.addOptions({seed, duration, rss, verbose, slow, hang, maps, busy, stepMs, noProbes});
     parser.addHelpOption();
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
@@ -2912,6 +3482,7 @@ bool parseOptions(const QStringList &arguments, SoakOptions *options, QString *e
     options->stepLimitMs = int(number(stepMs, 1, 600000, options->stepLimitMs));
     options->verbose = parser.isSet(verbose);
     options->mapPages = parser.isSet(maps);
+    options->probes = !parser.isSet(noProbes);
     return ok;
 }
 
