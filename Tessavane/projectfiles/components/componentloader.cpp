@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -39,6 +40,7 @@ ComponentLoader::ComponentLoader(const QString &builtInArchive, QObject *parent)
 ComponentLoader::~ComponentLoader()
 {
     qDeleteAll(m_folderComponents);
+    qDeleteAll(m_replacedComponents);
     qDeleteAll(m_builtInComponents);
     if (m_errorImage) {
         delete m_errorImage->data;
@@ -128,6 +130,9 @@ void ComponentLoader::setLoadPath(const QString &folder)
     QDir().mkpath(folder);
     qDeleteAll(m_folderComponents);
     m_folderComponents.clear();
+    qDeleteAll(m_replacedComponents);
+    m_replacedComponents.clear();
+    m_folderDigests.clear();
     m_folderPath = folder;
     loadComponents();
 }
@@ -158,13 +163,30 @@ bool ComponentLoader::loadNewComponent(const QString &fileName)
                              << "cannot be read:" << file.errorString();
         return false;
     }
-    ScadaComponentData *component = ComponentFileProcessor::loadFileData(file.readAll(), true);
+    const QByteArray bytes = file.readAll();
+    const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    const auto sameFile = [&file](const ScadaComponentData *c) {
+        return c->fpath() == file.fileName();
+    };
+    const int loaded = int(std::find_if(m_folderComponents.cbegin(), m_folderComponents.cend(), sameFile) -
+                           m_folderComponents.cbegin());
+    const bool wasLoaded = loaded < m_folderComponents.size();
+    if (wasLoaded && m_folderDigests.value(file.fileName()) == digest)
+        return true; // sent again as it stands
+    ScadaComponentData *component = ComponentFileProcessor::loadFileData(bytes, true);
     if (!component) {
         qWarning().noquote() << "Component package" << file.fileName() << "is not a valid package";
         return false;
     }
     component->setFpath(file.fileName());
-    m_folderComponents.append(component);
+    m_folderDigests.insert(file.fileName(), digest);
+    if (wasLoaded) {
+        // The newer copy takes the older one's place in the look-ups.
+        m_replacedComponents.append(m_folderComponents.at(loaded));
+        m_folderComponents[loaded] = component;
+    } else {
+        m_folderComponents.append(component);
+    }
     return true;
 }
 

@@ -3,6 +3,7 @@
 
 #include "projectfiles/components/imagedata.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -59,6 +60,12 @@ private:
 
     QString m_folderPath;
     QList<ScadaComponentData *> m_folderComponents;
+    // Per package file of the folder, a digest of the bytes it was loaded from: a package
+    // the server sends again unchanged is neither decoded nor added again.
+    QHash<QString, QByteArray> m_folderDigests;
+    // Packages replaced by a newer copy of their file: pages may still show their images,
+    // so they live, out of the look-ups, until the folder is loaded again.
+    QList<ScadaComponentData *> m_replacedComponents;
     QList<ScadaComponentData *> m_builtInComponents;
     ImageData *m_errorImage = nullptr;
 };

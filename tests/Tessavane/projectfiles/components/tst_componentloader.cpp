@@ -55,6 +55,7 @@ private slots:
     void brokenPackageIsSkipped();
     void builtInComponentWinsSameUid();
     void newPackagesFromServer();
+    void packageSentAgain();
     void loadErrorImage();
 
 private:
@@ -195,6 +196,37 @@ void TestComponentLoader::newPackagesFromServer()
                                            "late.xml", QString(path("project/escaped.comx"))})
         QVERIFY2(!store.loadNewComponent(name), qPrintable(name));
     QCOMPARE(uids(store.componentsData()), QStringList({"late"}));
+}
+
+// A server repeating its answers sends one package many times: the store keeps one copy,
+// and a changed copy of the file replaces the older in the look-ups while the older's
+// images stay valid for the pages that show them.
+void TestComponentLoader::packageSentAgain()
+{
+    QDir().mkpath(path("project/components"));
+    ComponentLoader store(path("no.compro"));
+    store.setLoadPath(path("project/components"));
+
+    QVERIFY(writeFile(path("project/components/pump.comx"), package("Pump", "pump")));
+    QVERIFY(store.loadNewComponent("pump.comx"));
+    ScadaComponentData *first = store.componentsData().value(0);
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(store.loadNewComponent("pump.comx"));
+    QCOMPARE(store.componentsData(), QList<ScadaComponentData *>{first});
+
+    QVERIFY(writeFile(path("project/components/pump.comx"), package("Pump mk2", "pump")));
+    QVERIFY(store.loadNewComponent("pump.comx"));
+    QCOMPARE(store.componentsData().size(), 1);
+    QCOMPARE(store.componentsData().at(0)->name(), QStringLiteral("Pump mk2"));
+    QCOMPARE(first->name(), QStringLiteral("Pump")); // still alive for its pages
+
+    // A broken copy leaves the last good one in place.
+    QVERIFY(writeFile(path("project/components/pump.comx"), "no package"));
+    QVERIFY(!store.loadNewComponent("pump.comx"));
+    QCOMPARE(store.componentsData().at(0)->name(), QStringLiteral("Pump mk2"));
+
+    store.setLoadPath(path("project/components")); // frees the replaced copies
+    QVERIFY(store.componentsData().isEmpty());
 }
 
 void TestComponentLoader::loadErrorImage()
