@@ -10,9 +10,13 @@ BinaryData::AddResult BinaryData::addPart(const BinaryDataPart &part)
         part.partNo > part.totalCount)
         return PartRejected;
 
-    // A finished transfer, or parts of another transfer (other total count),
-    // start over: parts of two transfers are never joined.
-    if (m_complete || (m_receivedCount > 0 && part.totalCount != m_totalCount))
+    // A finished transfer takes nothing more: a server sending its answer again must
+    // neither replace what its requester may not have read yet nor have it handled twice.
+    if (m_complete)
+        return PartIgnored;
+    // Parts of another transfer (other total count) start over: parts of two transfers
+    // are never joined.
+    if (m_receivedCount > 0 && part.totalCount != m_totalCount)
         reset();
 
     if (m_partNumbers.contains(part.partNo))

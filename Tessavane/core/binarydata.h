@@ -27,7 +27,7 @@ public:
     {
         PartAdded,        // accepted, transfer not yet complete
         TransferComplete, // accepted and the transfer is now joined
-        PartIgnored,      // a repeat of a part already held
+        PartIgnored,      // a repeat of a part already held, or any part once complete
         PartRejected,     // total count or part number out of range
         TooLarge,         // the parts so far exceed the byte limit; transfer dropped
     };

@@ -26,7 +26,7 @@ private slots:
     void repeatIsNotCounted();
     void otherTotalStartsOver();
     void gapInNumbersIsBroken();
-    void newPartAfterCompletionStartsOver();
+    void partsAfterCompletionAreIgnored();
     void releaseKeepsCompletion();
     void byteLimitDropsTransfer();
 };
@@ -106,15 +106,19 @@ void TstBinaryData::gapInNumbersIsBroken()
     QCOMPARE(d.receivedCount(), 0);
 }
 
-void TstBinaryData::newPartAfterCompletionStartsOver()
+// A server sending its answer again: the joined data stay as they were.
+void TstBinaryData::partsAfterCompletionAreIgnored()
 {
     BinaryData d;
     d.addPart(part(1, 1, "first"));
     QVERIFY(d.isComplete());
-    QCOMPARE(d.addPart(part(1, 2, "a")), BinaryData::PartAdded);
-    QVERIFY(!d.isComplete());
-    QCOMPARE(d.addPart(part(2, 2, "b")), BinaryData::TransferComplete);
-    QCOMPARE(d.data(), QByteArray("ab"));
+    QCOMPARE(d.addPart(part(1, 1, "again")), BinaryData::PartIgnored);
+    QCOMPARE(d.addPart(part(1, 2, "a")), BinaryData::PartIgnored);
+    QVERIFY(d.isComplete());
+    QCOMPARE(d.data(), QByteArray("first"));
+    d.reset(); // a new transfer is a new start
+    QCOMPARE(d.addPart(part(1, 1, "next")), BinaryData::TransferComplete);
+    QCOMPARE(d.data(), QByteArray("next"));
 }
 
 void TstBinaryData::releaseKeepsCompletion()

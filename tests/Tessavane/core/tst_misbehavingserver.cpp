@@ -31,6 +31,7 @@ private slots:
     void unansweredRequestEndsOnce_data();
     void unansweredRequestEndsOnce();
     void transferGoesOnWhilePartsCome();
+    void transferSentAgainIsHandledOnce();
     void lostConnectionEndsWaitsAtOnce();
 
 private:
@@ -342,6 +343,29 @@ void TstMisbehavingServer::transferGoesOnWhilePartsCome()
     QFile file(m_core->projectFolder() + QStringLiteral("pages/slow.sca"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("bcdefg"));
+}
+
+// A server repeating its answers: the file is saved and announced once, and what
+// comes again under the same request leaves it as it was.
+void TstMisbehavingServer::transferSentAgainIsHandledOnce()
+{
+    QVERIFY(logIn());
+    QSignalSpy ready(m_core, &CoreApp::fileReady);
+    QSignalSpy failed(m_core, &CoreApp::fileFailed);
+    const qint64 number = 778;
+    m_comm->requestFile(number, QStringLiteral("pages/twice.sca"));
+    for (const char *text : {"first", "again"}) {
+        for (int no = 1; no <= 2; ++no)
+            m_server->write(
+                transferPart(FileDataResponse, number, QByteArray(text).mid((no - 1) * 3, 3), no, 2));
+    }
+    QVERIFY(QTest::qWaitFor([&] { return !ready.isEmpty(); }, TestWait::Ms));
+    QTest::qWait(400);
+    QCOMPARE(ready.size(), 1);
+    QCOMPARE(failed.size(), 0);
+    QFile file(m_core->projectFolder() + QStringLiteral("pages/twice.sca"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("first"));
 }
 
 // Nothing sent on a connection that ended will be answered: whoever waits is
