@@ -142,11 +142,11 @@ void ActiveAlarmsWidget::on_lineEdit_filter_textEdited(const QString &text)
     applyFilterText(text);
 }
 
-// A new filter text may take and bring back many rows: the sorted list shows the outcome
-// as one new layout.
+// A new filter text may take and bring back many rows: the filter judges them in slices,
+// and the sorted list puts each row that comes back in its place.
 void ActiveAlarmsWidget::applyFilterText(const QString &text)
 {
-    m_sorter->changeSourceInOneStep([this, &text] { m_filter->setFilterRegExp(text); });
+    m_filter->setFilterRegExp(text);
 }
 
 void ActiveAlarmsWidget::onModelSet()

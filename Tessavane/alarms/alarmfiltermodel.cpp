@@ -31,5 +31,5 @@ bool AlarmFilterModel::acceptsRow(int sourceRow, const QModelIndex &sourceParent
     QString text;
     if (m_filterColumn >= 0 && m_filterColumn < source->columnCount(sourceParent))
         text = source->index(sourceRow, m_filterColumn, sourceParent).data(Qt::DisplayRole).toString();
-    return text.contains(filterRegExp());
+    return filterMatches(text);
 }

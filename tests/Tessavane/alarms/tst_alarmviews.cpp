@@ -207,7 +207,8 @@ void TstAlarmViews::filterRows()
     auto *combo = view.findChild<QComboBox *>("comboBox_filterType");
     combo->setCurrentIndex(combo->findText(column));
     QTest::keyClicks(view.findChild<QLineEdit *>("lineEdit_filter"), text);
-    QCOMPARE(shownIds(view), ids);
+    // The rows are judged again in slices.
+    QTRY_COMPARE(shownIds(view), ids);
 }
 
 void TstAlarmViews::hiddenColumnsLeaveTheFilterChoice()
@@ -601,6 +602,7 @@ void TstAlarmViews::filterModelKeepsParentsOfMatches()
     filter.setFilterColumn(3);
     QCOMPARE(filter.rowCount(), 1);
     filter.setFilterRegExp(QStringLiteral("process"));
+    filter.finishFilterPass();
     QCOMPARE(filter.rowCount(), 1);
     QCOMPARE(filter.rowCount(filter.index(0, 0)), 2);
 }
