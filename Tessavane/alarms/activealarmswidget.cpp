@@ -403,6 +403,8 @@ void ActiveAlarmsWidget::on_pushButton_back_clicked()
 void ActiveAlarmsWidget::exportView(int format, const QString &fileFilter)
 {
     FileExport::saveAs(this, this, fileFilter, [this, format](const QString &fileName) {
+        // A new filter text still being judged: the file holds the whole outcome.
+        m_filter->finishFilterPass();
         return ModelExporter::exportModelTo(static_cast<ModelExporter::Format>(format),
                                             ui->treeView_alarmBanner->model(), fileName, getHiddenColumns());
     });

@@ -134,6 +134,7 @@ void SlicedFilterProxyModel::setFilterCaseSensitivity(Qt::CaseSensitivity sensit
 
 void SlicedFilterProxyModel::refilter()
 {
+    applyConditions();
     // Until Qt's proxy first judges a row, it shows none: it judges them by the new
     // expression when first asked.
     if (!sourceModel() || !m_judgedAny)

@@ -92,6 +92,9 @@ protected:
     virtual bool acceptsRow(int sourceRow, const QModelIndex &sourceParent) const = 0;
     // For subclasses whose conditions changed: judges the rows again in slices.
     void invalidateFilter() { refilter(); }
+    // Called as a new judging of the rows starts: a subclass takes in the settings that
+    // take effect with the filter text, so that a pass under way judges every row alike.
+    virtual void applyConditions() {}
 
 private:
     enum class Phase

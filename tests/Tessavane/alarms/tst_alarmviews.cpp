@@ -494,6 +494,7 @@ void TstAlarmViews::exportWritesShownRows()
     auto *combo = view.findChild<QComboBox *>("comboBox_filterType");
     combo->setCurrentIndex(combo->findText("Name"));
     QTest::keyClicks(view.findChild<QLineEdit *>("lineEdit_filter"), "PRESSURE");
+    // The columns shown change meanwhile: the new text is judged by the column it was typed for.
     view.setHiddenColumns({2});
     QTimer::singleShot(0, this, [&path] {
         if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {

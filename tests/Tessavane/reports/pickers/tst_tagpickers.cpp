@@ -53,10 +53,10 @@ void TestTagPickers::channelFilter()
 
     channels.hideChannelsWithNoStation(false);
     channels.setFilterRegExp(QStringLiteral("pump"));
-    QCOMPARE(channels.rowCount(), 1);
-    QCOMPARE(channels.index(0, 0).data().toString(), QStringLiteral("Pumps"));
+    QTRY_COMPARE(channels.rowCount(), 1); // judged again in slices
+    QTRY_COMPARE(channels.index(0, 0).data().toString(), QStringLiteral("Pumps"));
     channels.setFilterRegExp(QStringLiteral("empty"));
-    QCOMPARE(channels.rowCount(), 0);
+    QTRY_COMPARE(channels.rowCount(), 0);
 }
 
 void TestTagPickers::tagFilter_data()
@@ -99,7 +99,7 @@ void TestTagPickers::tagFilter()
     tags.hideTagsWithNoDescription(hideEmpty);
     tags.setFilterForColumn(conditionColumn, conditionValue);
     tags.setFilterRegExp(expression);
-    QCOMPARE(names(&tags), expected);
+    QTRY_COMPARE(names(&tags), expected);
     QCOMPARE(tags.columnCount(), columns);
 }
 
