@@ -142,11 +142,11 @@ void ActiveAlarmsWidget::on_lineEdit_filter_textEdited(const QString &text)
     applyFilterText(text);
 }
 
-// A new filter text may take and bring back many rows: the sorted list shows the outcome
-// as one new layout.
+// A new filter text may take and bring back many rows: the filter judges them in slices,
+// and the sorted list puts each row that comes back in its place.
 void ActiveAlarmsWidget::applyFilterText(const QString &text)
 {
-    m_sorter->changeSourceInOneStep([this, &text] { m_filter->setFilterRegExp(text); });
+    m_filter->setFilterRegExp(text);
 }
 
 void ActiveAlarmsWidget::onModelSet()
@@ -403,6 +403,8 @@ void ActiveAlarmsWidget::on_pushButton_back_clicked()
 void ActiveAlarmsWidget::exportView(int format, const QString &fileFilter)
 {
     FileExport::saveAs(this, this, fileFilter, [this, format](const QString &fileName) {
+        // A new filter text still being judged: the file holds the whole outcome.
+        m_filter->finishFilterPass();
         return ModelExporter::exportModelTo(static_cast<ModelExporter::Format>(format),
                                             ui->treeView_alarmBanner->model(), fileName, getHiddenColumns());
     });

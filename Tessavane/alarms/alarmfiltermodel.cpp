@@ -11,7 +11,7 @@ bool AlarmFilterModel::filterAcceptsColumn(int sourceColumn, const QModelIndex &
         return true;
     if (m_visibleColumns != FirstTwoAndFilterColumn)
         return true;
-    return sourceColumn == m_filterColumn;
+    return sourceColumn == m_judgedColumn;
 }
 
 bool AlarmFilterModel::acceptsRow(int sourceRow, const QModelIndex &sourceParent) const
@@ -29,7 +29,7 @@ bool AlarmFilterModel::acceptsRow(int sourceRow, const QModelIndex &sourceParent
         return false;
     }
     QString text;
-    if (m_filterColumn >= 0 && m_filterColumn < source->columnCount(sourceParent))
-        text = source->index(sourceRow, m_filterColumn, sourceParent).data(Qt::DisplayRole).toString();
-    return text.contains(filterRegExp());
+    if (m_judgedColumn >= 0 && m_judgedColumn < source->columnCount(sourceParent))
+        text = source->index(sourceRow, m_judgedColumn, sourceParent).data(Qt::DisplayRole).toString();
+    return filterMatches(text);
 }

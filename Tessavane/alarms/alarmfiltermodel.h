@@ -23,10 +23,12 @@ public:
     int filterColumn() const { return m_filterColumn; }
 
 protected:
+    void applyConditions() override { m_judgedColumn = m_filterColumn; }
     bool filterAcceptsColumn(int sourceColumn, const QModelIndex &sourceParent) const override;
     bool acceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
 
 private:
     int m_visibleColumns;
     int m_filterColumn = -1;
+    int m_judgedColumn = -1; // the column the rows are judged by
 };

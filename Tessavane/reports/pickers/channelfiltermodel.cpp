@@ -9,7 +9,7 @@ const int DescriptionColumn = 21;
 } // namespace
 
 ChannelFilterModel::ChannelFilterModel(QObject *parent)
-    : QSortFilterProxyModel(parent)
+    : SlicedFilterProxyModel(parent)
 {}
 
 bool ChannelFilterModel::filterAcceptsColumn(int sourceColumn, const QModelIndex &) const
@@ -17,7 +17,7 @@ bool ChannelFilterModel::filterAcceptsColumn(int sourceColumn, const QModelIndex
     return sourceColumn == NameColumn || sourceColumn == StationColumn || sourceColumn == DescriptionColumn;
 }
 
-bool ChannelFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
+bool ChannelFilterModel::acceptsRow(int sourceRow, const QModelIndex &sourceParent) const
 {
     const QAbstractItemModel *source = sourceModel();
     // Only channels with tags; the tag rows below them are never listed here.
@@ -25,5 +25,5 @@ bool ChannelFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex &sour
         return false;
     if (m_hideNoStation && cellText(source, sourceRow, StationColumn, sourceParent).isEmpty())
         return false;
-    return matchesProxyFilter(this, cellText(source, sourceRow, NameColumn, sourceParent));
+    return filterMatches(cellText(source, sourceRow, NameColumn, sourceParent));
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QSortFilterProxyModel>
+#include "widgets/kit/slicedfilterproxymodel.h"
 
 // Lists the channels that hold tags, by name; optionally only those that name
 // a station. Shows the name, station and description columns.
-class ChannelFilterModel : public QSortFilterProxyModel
+class ChannelFilterModel : public SlicedFilterProxyModel
 {
     Q_OBJECT
 public:
@@ -15,7 +15,7 @@ public:
 
 protected:
     bool filterAcceptsColumn(int sourceColumn, const QModelIndex &sourceParent) const override;
-    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
+    bool acceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
 
 private:
     bool m_hideNoStation = true;

@@ -27,8 +27,6 @@ void FavouriteTagList::setModel(QStandardItemModel *favourites)
 void FavouriteTagList::setAllTagsModel(TagFilterModel *allTags)
 {
     m_allTags = allTags;
-    if (m_allTags)
-        m_allTags->setFilterKeyColumn(1);
 }
 
 QItemSelectionModel *FavouriteTagList::selectionModel() const

@@ -42,7 +42,7 @@ bool TagFilterModel::acceptsRow(int sourceRow, const QModelIndex &sourceParent) 
     // A cell that is no integer reads as 0: such a tag counts as not logged.
     if (m_loggedOnly && cellText(source, sourceRow, IsLoggingColumn, sourceParent).toInt() == 0)
         return false;
-    if (!matchesProxyFilter(this, expressionText))
+    if (!filterMatches(expressionText))
         return false;
     if (m_conditionColumn < 0)
         return true;

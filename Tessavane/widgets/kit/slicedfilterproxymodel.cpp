@@ -29,6 +29,7 @@ SlicedFilterProxyModel::SlicedFilterProxyModel(QObject *parent)
         m_rows.clear();
         m_waiting.clear();
         m_order.clear();
+        m_judgedAny = false;
         if (QAbstractItemModel *source = sourceModel()) {
             // Made after Qt's proxy made its own: these run after its handlers. The
             // row states move before the rows do, for Qt judges new rows as they come.
@@ -40,7 +41,7 @@ SlicedFilterProxyModel::SlicedFilterProxyModel(QObject *parent)
                 // A new set of rows is judged in slices again, as the first was.
                 connect(source, &QAbstractItemModel::modelAboutToBeReset, this,
                         [this] {
-                            if (m_sliced)
+                            if (m_sliced || isFilterPassPending())
                                 holdRows();
                         }),
                 // Rows that move in the middle of a pass are judged again from the first.
@@ -64,10 +65,12 @@ void SlicedFilterProxyModel::filterInSlices()
 
 void SlicedFilterProxyModel::startPass(int column, Qt::SortOrder order)
 {
+    m_judgedAny = true;
+    m_columns = acceptedColumns(); // Qt's proxy judges the columns again below
     if (metaObject()->indexOfMethod(JudgeRowsSlot) < 0) {
         // No way to judge part of the rows: in one pass.
         NumericSortProxyModel::sort(column, order);
-        invalidateFilter();
+        NumericSortProxyModel::invalidateFilter();
         return;
     }
     m_pass->cancel();
@@ -77,7 +80,7 @@ void SlicedFilterProxyModel::startPass(int column, Qt::SortOrder order)
     m_waiting.clear();
     m_order.clear();
     m_revealed = 0;
-    invalidateFilter(); // every row fails now: the proxy is empty
+    NumericSortProxyModel::invalidateFilter(); // every row fails now: the proxy is empty
     // Sorting an empty proxy costs nothing; the rows then come in their places.
     NumericSortProxyModel::sort(column, order);
     m_sortSourceColumn = sourceSortColumn();
@@ -96,23 +99,86 @@ void SlicedFilterProxyModel::finishFilterPass()
 
 void SlicedFilterProxyModel::sort(int column, Qt::SortOrder order)
 {
-    if (!isFilterPassPending()) {
+    // Qt's proxy would put every row in order in one go: the rows are shown again in
+    // order, in slices. Rows without a source have nothing to sort.
+    const bool sameOrder = column == sortColumn() && (column < 0 || order == sortOrder());
+    if (sameOrder)
+        return;
+    if (!sourceModel() || (!isFilterPassPending() && sourceModel()->rowCount() == 0)) {
         NumericSortProxyModel::sort(column, order);
         return;
     }
-    if (column != sortColumn() || order != sortOrder())
-        startPass(column, order);
+    startPass(column, order);
+}
+
+void SlicedFilterProxyModel::setFilterRegExp(const QString &pattern)
+{
+    setFilterRegExp(QRegExp(pattern, m_expression.caseSensitivity(), QRegExp::RegExp));
+}
+
+void SlicedFilterProxyModel::setFilterRegExp(const QRegExp &expression)
+{
+    m_expression = expression;
+    refilter();
+}
+
+void SlicedFilterProxyModel::setFilterCaseSensitivity(Qt::CaseSensitivity sensitivity)
+{
+    if (sensitivity == m_expression.caseSensitivity())
+        return;
+    m_expression.setCaseSensitivity(sensitivity);
+    // The empty expression lets every text pass either way.
+    if (!m_expression.isEmpty())
+        refilter();
+}
+
+void SlicedFilterProxyModel::refilter()
+{
+    applyConditions();
+    // Until Qt's proxy first judges a row, it shows none: it judges them by the new
+    // expression when first asked.
+    if (!sourceModel() || !m_judgedAny)
+        return;
+    if (metaObject()->indexOfMethod(JudgeRowsSlot) < 0) {
+        NumericSortProxyModel::invalidateFilter();
+        return;
+    }
+    // Other columns change the whole map of the rows: Qt judges them again with the rows.
+    if ((m_phase != Phase::Idle && m_phase != Phase::Rejudge) || acceptedColumns() != m_columns) {
+        // The rows not shown yet are judged by the new expression as the pass reaches them;
+        // those reached already are judged again from the first.
+        startPass(sortColumn(), sortOrder());
+        return;
+    }
+    m_pass->cancel();
+    m_phase = Phase::Rejudge;
+    m_judged = 0;
+    m_rows.assign(size_t(sourceModel()->rowCount()), RowState::Unjudged);
+    m_waiting.clear();
+    m_order.clear();
+    m_sortSourceColumn = sourceSortColumn();
+    m_revealColumn = revealColumn();
+    m_pass->run();
 }
 
 bool SlicedFilterProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
 {
+    if (!m_judgedAny) {
+        // Qt's proxy makes its map of the rows: it judged the columns just before.
+        m_judgedAny = true;
+        m_columns = acceptedColumns();
+    }
     if (m_phase == Phase::Idle || sourceParent.isValid())
         return acceptsRow(sourceRow, sourceParent);
     if (sourceRow < 0 || size_t(sourceRow) >= m_rows.size())
-        return false;
+        return m_phase == Phase::Rejudge && acceptsRow(sourceRow, sourceParent);
     RowState &state = m_rows[size_t(sourceRow)];
     if (m_revealing)
         return state == RowState::Shown;
+    // A row the new expression has yet to reach is judged by it when Qt asks (its cells
+    // changed, or it came): the sweep finds it right when it gets there.
+    if (m_phase == Phase::Rejudge)
+        return acceptsRow(sourceRow, sourceParent);
     switch (state) {
     case RowState::Unjudged:
         return false;
@@ -151,6 +217,9 @@ bool SlicedFilterProxyModel::takeStep()
     case Phase::Reveal:
         revealNextRows();
         break;
+    case Phase::Rejudge:
+        rejudgeNextRows();
+        break;
     }
     return m_phase != Phase::Idle;
 }
@@ -183,6 +252,82 @@ void SlicedFilterProxyModel::judgeNextRows()
     m_order.start(std::move(m_waiting));
     m_waiting.clear();
     m_phase = Phase::Order;
+}
+
+void SlicedFilterProxyModel::rejudgeNextRows()
+{
+    const int rows = int(m_rows.size());
+    const int end = std::min(rows, m_judged + RowsPerStep);
+    const QAbstractItemModel *source = sourceModel();
+    QVector<int> parents; // shown parents that stay: their children are judged again
+    // Neighbouring rows whose verdict changed go to Qt's proxy together once their run
+    // ends, in the source's order: each row that comes back goes after those that came
+    // before it, as if all came at once. Qt's cost for a run grows with the rows shown (in
+    // a sorted proxy, for each of its rows): runs are short, and the clock is read after each.
+    int runFirst = -1;
+    int runLast = -1;
+    const auto applyRun = [&] {
+        const bool any = runFirst >= 0;
+        if (any)
+            reveal(runFirst, runLast);
+        runFirst = -1;
+        return any;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    for (int done = 1; m_judged < end; ++done) {
+        const int row = m_judged++;
+        const bool passes = acceptsRow(row, QModelIndex());
+        m_rows[size_t(row)] = passes ? RowState::Shown : RowState::Out;
+        bool applied = false;
+        if (passes != isShown(row)) {
+            if (runFirst >= 0 && (runLast != row - 1 || runLast - runFirst + 1 >= RowsChangedAtOnce))
+                applied = applyRun();
+            if (runFirst < 0)
+                runFirst = row;
+            runLast = row;
+        } else {
+            applied = applyRun();
+            if (passes && source->hasChildren(source->index(row, 0)))
+                parents.append(row);
+        }
+        if ((applied || done % UnitsTimedEvery == 0) && clock.elapsed() >= StepTargetMs)
+            break;
+    }
+    applyRun();
+    // Qt judges a parent's rows only once a view has opened it: the others cost nothing.
+    for (int row : qAsConst(parents)) {
+        const QModelIndex parent = source->index(row, 0);
+        const int children = source->rowCount(parent);
+        if (children > 0 && m_revealColumn >= 0 && m_revealColumn < source->columnCount(parent))
+            QMetaObject::invokeMethod(this, "_q_sourceDataChanged", Qt::DirectConnection,
+                                      Q_ARG(QModelIndex, source->index(0, m_revealColumn, parent)),
+                                      Q_ARG(QModelIndex, source->index(children - 1, m_revealColumn, parent)),
+                                      Q_ARG(QVector<int>, QVector<int>{RevealRole}));
+    }
+    if (m_judged >= rows)
+        endPass();
+}
+
+QVector<bool> SlicedFilterProxyModel::acceptedColumns() const
+{
+    const int columns = sourceModel() ? sourceModel()->columnCount() : 0;
+    QVector<bool> accepted(columns);
+    for (int column = 0; column < columns; ++column)
+        accepted[column] = filterAcceptsColumn(column, QModelIndex());
+    return accepted;
+}
+
+bool SlicedFilterProxyModel::isShown(int sourceRow) const
+{
+    // Any column the proxy shows tells whether the row is in its map.
+    const QAbstractItemModel *source = sourceModel();
+    const int columns = source->columnCount();
+    for (int column = 0; column < columns; ++column) {
+        if (filterAcceptsColumn(column, QModelIndex()))
+            return mapFromSource(source->index(sourceRow, column)).isValid();
+    }
+    return false;
 }
 
 void SlicedFilterProxyModel::whileTimeLeft(const std::function<bool()> &unit)

@@ -3,6 +3,7 @@
 #include "widgets/kit/numericsort.h"
 #include "widgets/kit/slicedmergesort.h"
 
+#include <QRegExp>
 #include <QVector>
 
 #include <functional>
@@ -22,10 +23,16 @@ class WorkSlicer;
 // judged, then puts the rows that pass in order a bounded number of comparisons at a
 // time, and shows them in that order, each step's rows after the last step's: Qt's proxy
 // would put every row of a step in place on its own, or sort them all at once. A sort
-// asked for meanwhile starts the pass again, sorted; a change of the filter during the
-// pass judges the rows reached so far again, the rest as the pass reaches them.
+// asked for meanwhile starts the pass again, sorted; so does a sort asked for later, as Qt's
+// proxy would sort every row at once.
 //
-// Subclasses judge a row in acceptsRow.
+// The proxy keeps its filter expression itself and hides Qt's setters: each of those would
+// judge every row in one go. A new expression is judged over the rows in slices while the
+// rows shown keep their places; each step judges some rows and puts in or takes out those
+// whose verdict changed, a few neighbours at a time, until its time is spent (Qt's proxy
+// redoes much of its map of the rows for each span), so rows that stay keep their selection.
+//
+// Subclasses judge a row in acceptsRow, matching texts with filterMatches.
 class SlicedFilterProxyModel : public NumericSortProxyModel
 {
     Q_OBJECT
@@ -39,6 +46,8 @@ public:
     static constexpr int UnitsTimedEvery = 32;
     // Rows shown per step, in order: Qt's proxy sorts them and finds their place.
     static constexpr int RowsShownPerStep = 200;
+    // Neighbouring rows whose verdict a new expression changed, put in or taken out at once.
+    static constexpr int RowsChangedAtOnce = 16;
 
     explicit SlicedFilterProxyModel(QObject *parent = nullptr);
 
@@ -51,20 +60,50 @@ public:
 
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
+    // The expression a row's text must contain (the empty one lets every text pass). Each
+    // setter judges the rows again in slices, even with the same expression: subclasses'
+    // own conditions take effect this way.
+    QRegExp filterRegExp() const { return m_expression; }
+    Qt::CaseSensitivity filterCaseSensitivity() const { return m_expression.caseSensitivity(); }
+    bool filterMatches(const QString &text) const { return text.contains(m_expression); }
+    // Judges every row again in slices by the subclass's conditions.
+    void refilter();
+
+    // Qt's setters, which would judge every row at once, are out of reach.
+    void setFilterFixedString(const QString &) = delete;
+    void setFilterWildcard(const QString &) = delete;
+    void setFilterRegularExpression(const QString &) = delete;
+    void setFilterRegularExpression(const QRegularExpression &) = delete;
+    void setFilterKeyColumn(int) = delete;
+    void setFilterRole(int) = delete;
+    void setRecursiveFilteringEnabled(bool) = delete;
+    QRegularExpression filterRegularExpression() const = delete;
+
+public slots:
+    void setFilterRegExp(const QString &pattern);
+    void setFilterRegExp(const QRegExp &expression);
+    void setFilterCaseSensitivity(Qt::CaseSensitivity sensitivity);
+
 signals:
     void filterPassFinished();
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const final;
     virtual bool acceptsRow(int sourceRow, const QModelIndex &sourceParent) const = 0;
+    // For subclasses whose conditions changed: judges the rows again in slices.
+    void invalidateFilter() { refilter(); }
+    // Called as a new judging of the rows starts: a subclass takes in the settings that
+    // take effect with the filter text, so that a pass under way judges every row alike.
+    virtual void applyConditions() {}
 
 private:
     enum class Phase
     {
         Idle,
-        Judge,  // the next rows are judged (and shown, unsorted)
-        Order,  // the rows that pass are put in order
-        Reveal, // ... and shown in that order
+        Judge,   // the next rows are judged (and shown, unsorted)
+        Order,   // the rows that pass are put in order
+        Reveal,  // ... and shown in that order
+        Rejudge, // the rows shown stay while a new expression is judged over them
     };
     // What the pass knows of a top-level source row.
     enum class RowState : unsigned char
@@ -78,6 +117,9 @@ private:
     void startPass(int column, Qt::SortOrder order);
     bool takeStep();
     void judgeNextRows();
+    void rejudgeNextRows();
+    bool isShown(int sourceRow) const;
+    QVector<bool> acceptedColumns() const;
     // Does units of work while `unit` says more is left, until the step's time is spent.
     static void whileTimeLeft(const std::function<bool()> &unit);
     void revealNextRows();
@@ -96,6 +138,7 @@ private:
     void holdRows();
     void restartAfterReset();
 
+    QRegExp m_expression;
     Phase m_phase = Phase::Idle;
     // The source's top-level rows before this one are judged.
     int m_judged = 0;
@@ -104,9 +147,11 @@ private:
     SlicedMergeSort m_order;
     int m_sortSourceColumn = -1;
     int m_revealColumn = 0;
-    int m_revealed = 0;       // of m_order's rows
-    bool m_revealing = false; // Qt's proxy is taking in the rows shown by a step
-    bool m_sliced = false;    // judges in slices: again after a reset of the source
+    int m_revealed = 0;               // of m_order's rows
+    bool m_revealing = false;         // Qt's proxy is taking in the rows shown by a step
+    bool m_sliced = false;            // judges in slices: again after a reset of the source
+    mutable bool m_judgedAny = false; // Qt's proxy may show rows of this source
+    mutable QVector<bool> m_columns;  // the source's columns shown, as Qt's proxy last judged them
     vorn::core::WorkSlicer *m_pass;
     QVector<QMetaObject::Connection> m_sourceConnections;
 };

@@ -621,11 +621,13 @@ void TstAlarmModel::blocksKeepSortedFilteredViewsRight()
 
     // Back in, behind the remaining row; the filter follows the filled cells.
     view.setFilterRegExp(QStringLiteral("Full"));
+    view.finishFilterPass(); // judged in slices otherwise
     feed({alarmLog(100, AlarmTriggered), alarmLog(102, AlarmAcknowledged), alarmLog(101, AlarmTriggered)});
     QCOMPARE(table->rowCount(), 3);
     QCOMPARE(shownIds(), QStringList{"102"});
     QCOMPARE(view.index(0, AAC_State).data().toString(), QStringLiteral("[ACK] ALARM ACKNOWLEDGED"));
     view.setFilterRegExp(QString());
+    view.finishFilterPass();
     QCOMPARE(shownIds(), (QStringList{"102", "101", "100"}));
     QCOMPARE(m_manager->isTagAlarmed(20).state, int(AlarmAcknowledged));
     QCOMPARE(m_manager->getActiveAlarmWithID(101, AAC_Name).data().toString(), QStringLiteral("LowPressure"));

@@ -67,10 +67,11 @@ Step removeRows(int at, int count)
 
 Step filter(int column, const QString &text)
 {
-    // As the alarm list sets it: one step of the sorting model.
-    return [=](QStandardItemModel &, AlarmFilterModel &model, AlarmSortModel &sorted) {
+    // As the alarm list sets it; the rows are judged again in slices, here all at once.
+    return [=](QStandardItemModel &, AlarmFilterModel &model, AlarmSortModel &) {
         model.setFilterColumn(column);
-        sorted.changeSourceInOneStep([&] { model.setFilterRegExp(text); });
+        model.setFilterRegExp(text);
+        model.finishFilterPass();
     };
 }
 
@@ -174,6 +175,7 @@ void TstAlarmSortModel::keepsTheOrderOfTheSortProxy()
     AlarmFilterModel expected(nullptr, AlarmFilterModel::AllColumns);
     expected.setSourceModel(&table);
     expected.sort(0, order);
+    expected.finishFilterPass();
     // The lists now: the filter model under the sorting model.
     AlarmFilterModel filtered(nullptr, AlarmFilterModel::AllColumns);
     filtered.setSourceModel(&table);
@@ -190,6 +192,7 @@ void TstAlarmSortModel::keepsTheOrderOfTheSortProxy()
         reference.setFilterColumn(filtered.filterColumn());
         if (reference.filterRegExp() != filtered.filterRegExp())
             reference.setFilterRegExp(filtered.filterRegExp());
+        reference.finishFilterPass();
         QVERIFY2(names(sorted) == names(expected),
                  qPrintable(QStringLiteral("after step %1: %2 instead of %3")
                                 .arg(i)

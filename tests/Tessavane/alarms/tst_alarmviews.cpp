@@ -207,7 +207,8 @@ void TstAlarmViews::filterRows()
     auto *combo = view.findChild<QComboBox *>("comboBox_filterType");
     combo->setCurrentIndex(combo->findText(column));
     QTest::keyClicks(view.findChild<QLineEdit *>("lineEdit_filter"), text);
-    QCOMPARE(shownIds(view), ids);
+    // The rows are judged again in slices.
+    QTRY_COMPARE(shownIds(view), ids);
 }
 
 void TstAlarmViews::hiddenColumnsLeaveTheFilterChoice()
@@ -493,6 +494,7 @@ void TstAlarmViews::exportWritesShownRows()
     auto *combo = view.findChild<QComboBox *>("comboBox_filterType");
     combo->setCurrentIndex(combo->findText("Name"));
     QTest::keyClicks(view.findChild<QLineEdit *>("lineEdit_filter"), "PRESSURE");
+    // The columns shown change meanwhile: the new text is judged by the column it was typed for.
     view.setHiddenColumns({2});
     QTimer::singleShot(0, this, [&path] {
         if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
@@ -601,6 +603,7 @@ void TstAlarmViews::filterModelKeepsParentsOfMatches()
     filter.setFilterColumn(3);
     QCOMPARE(filter.rowCount(), 1);
     filter.setFilterRegExp(QStringLiteral("process"));
+    filter.finishFilterPass();
     QCOMPARE(filter.rowCount(), 1);
     QCOMPARE(filter.rowCount(filter.index(0, 0)), 2);
 }

@@ -47,6 +47,7 @@ public:
         page.setSelectedAlarmModel(&picked);
         page.setReportEngine(&engine);
         child<QTreeView>("treeView_alarms")->sortByColumn(0, Qt::AscendingOrder);
+        filter.finishFilterPass(); // the rows are put in order in slices
         previous =
             MessageHandler::setPresenter([this](const MessageHandler::Box &box) { warnings << box.text; });
     }
@@ -142,6 +143,8 @@ void TestAlarmReporting::selectionListHeadedAndSortedById()
     QCOMPARE(tree->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Alarm ID"));
     QCOMPARE(tree->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Alarm Name"));
     tree->sortByColumn(0, Qt::AscendingOrder);
+    // The rows are put in order in slices.
+    QTRY_VERIFY(!filter.isFilterPassPending());
     QStringList ids;
     for (int row = 0; row < filter.rowCount(); ++row)
         ids << filter.index(row, 0).data().toString();
@@ -178,13 +181,13 @@ void TestAlarmReporting::filtersOnChosenColumn()
     QLineEdit *text = f.child<QLineEdit>("lineEdit_alarmFilter");
     // The combo starts at "Alarm ID" and the filter follows it before any change.
     text->setText("12");
-    QCOMPARE(f.filter.rowCount(), 1);
+    QTRY_COMPARE(f.filter.rowCount(), 1);
     QCOMPARE(f.filter.index(0, 1).data().toString(), QString("LowLevel"));
 
     text->setText("tank");
-    QCOMPARE(f.filter.rowCount(), 0);
+    QTRY_COMPARE(f.filter.rowCount(), 0);
     f.child<QComboBox>("comboBox_tagFilterType_2")->setCurrentIndex(2);
-    QCOMPARE(f.filter.rowCount(), 2);
+    QTRY_COMPARE(f.filter.rowCount(), 2);
     QCOMPARE(f.filter.headerData(2, Qt::Horizontal).toString(), QString("Description"));
 }
 

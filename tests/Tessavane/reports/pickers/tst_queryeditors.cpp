@@ -175,6 +175,7 @@ void TestQueryEditors::alarmPickerAddsAlarmsOnceAndNeverClasses()
         AlarmSelectDialog picker(&allAlarms, &chosen);
         auto *tree = child<QTreeView>(&picker, "treeView_alltags");
         QItemSelectionModel *selection = tree->selectionModel();
+        QTRY_VERIFY(!allAlarms.isFilterPassPending()); // the list is judged and sorted in slices
         QModelIndex water;
         for (int row = 0; row < allAlarms.rowCount(); ++row) {
             selection->select(allAlarms.index(row, 0), QItemSelectionModel::Select); // class rows
@@ -197,7 +198,7 @@ void TestQueryEditors::alarmPickerAddsAlarmsOnceAndNeverClasses()
     QCOMPARE(chosen.item(0, 1)->checkState(), Qt::Checked);
     QCOMPARE(chosen.item(1, 1)->checkState(), Qt::Unchecked);
     QCOMPARE(chosen.item(1, 0)->text(), QStringLiteral("102"));
-    QCOMPARE(allAlarms.rowCount(), 2); // both classes again once the picker is gone
+    QTRY_COMPARE(allAlarms.rowCount(), 2); // both classes again once the picker is gone
 }
 
 void TestQueryEditors::alarmFilterEditor()

@@ -53,10 +53,10 @@ void TestTagPickers::channelFilter()
 
     channels.hideChannelsWithNoStation(false);
     channels.setFilterRegExp(QStringLiteral("pump"));
-    QCOMPARE(channels.rowCount(), 1);
-    QCOMPARE(channels.index(0, 0).data().toString(), QStringLiteral("Pumps"));
+    QTRY_COMPARE(channels.rowCount(), 1); // judged again in slices
+    QTRY_COMPARE(channels.index(0, 0).data().toString(), QStringLiteral("Pumps"));
     channels.setFilterRegExp(QStringLiteral("empty"));
-    QCOMPARE(channels.rowCount(), 0);
+    QTRY_COMPARE(channels.rowCount(), 0);
 }
 
 void TestTagPickers::tagFilter_data()
@@ -99,7 +99,7 @@ void TestTagPickers::tagFilter()
     tags.hideTagsWithNoDescription(hideEmpty);
     tags.setFilterForColumn(conditionColumn, conditionValue);
     tags.setFilterRegExp(expression);
-    QCOMPARE(names(&tags), expected);
+    QTRY_COMPARE(names(&tags), expected);
     QCOMPARE(tags.columnCount(), columns);
 }
 
@@ -137,7 +137,7 @@ void TestTagPickers::pickerKeepsCheckStatesAndResetsSharedFilter()
         TagSelectDialog picker(&allTags, &favourites);
         QVERIFY(!favourites.item(0, 1)->data(Qt::CheckStateRole).isValid());
         picker.on_lineEdit_filter_textChanged(QStringLiteral("m|w"));
-        QCOMPARE(names(&allTags), (QStringList{"Temp", "Flow"}));
+        QTRY_COMPARE(names(&allTags), (QStringList{"Temp", "Flow"})); // judged in slices
 
         auto *view = picker.findChild<QListView *>(QStringLiteral("listView_alltags"));
         view->selectionModel()->select(allTags.index(0, 1), QItemSelectionModel::Select); // Temp, present
@@ -152,7 +152,7 @@ void TestTagPickers::pickerKeepsCheckStatesAndResetsSharedFilter()
     QCOMPARE(favourites.item(0, 1)->checkState(), Qt::Checked);
     QCOMPARE(favourites.item(2, 1)->checkState(), Qt::Unchecked);
     QVERIFY(favourites.item(2, 1)->isCheckable());
-    QCOMPARE(allTags.rowCount(), 3); // filter text reset for the next opener
+    QTRY_COMPARE(allTags.rowCount(), 3); // filter text reset for the next opener
 }
 
 void TestTagPickers::filterEditorKindsAndTexts()

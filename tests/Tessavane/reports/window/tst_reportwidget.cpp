@@ -444,10 +444,11 @@ void TestReportWidget::filterBoxesNarrowTheLists()
     edit->clear();
     QTest::keyClicks(edit, text);
     auto *view = m_window->findChild<QTreeView *>(tree);
+    // The rows are judged again in slices.
     if (tree == QLatin1String("treeView_channels"))
-        QCOMPARE(view->model()->rowCount(), rows); // channels only, never their tags
+        QTRY_COMPARE(view->model()->rowCount(), rows); // channels only, never their tags
     else
-        QCOMPARE(leafRows(view->model()), rows);
+        QTRY_COMPARE(leafRows(view->model()), rows);
 }
 
 namespace {
@@ -520,6 +521,7 @@ void TestReportWidget::tagIdsSortAsNumbers()
     m_window->form()->stackedWidget_tagReport->setCurrentIndex(2); // the tag list
     QTRY_VERIFY(tree->isVisible());
     QVERIFY(tree->isSortingEnabled());
+    QTRY_VERIFY(!m_window->tagFilter()->isFilterPassPending());
     QList<int> ids = leafIds();
     QList<int> sorted = ids;
     std::sort(sorted.begin(), sorted.end());
@@ -529,6 +531,8 @@ void TestReportWidget::tagIdsSortAsNumbers()
 
     m_window->form()->pushButton_allTags->click();
     tree->sortByColumn(0, Qt::AscendingOrder);
+    // A new filter text and a new order are shown in slices.
+    QTRY_VERIFY(!m_window->tagFilter()->isFilterPassPending());
     ids = leafIds();
     sorted = ids;
     std::sort(sorted.begin(), sorted.end());

@@ -61,6 +61,26 @@ QStringList shown(const QAbstractItemModel &model)
 
 using Meanwhile = std::function<void(QStandardItemModel &, QSortFilterProxyModel &)>;
 
+// Qt's setter on Qt's proxy, the sliced proxy's own on it.
+void setExpression(QSortFilterProxyModel &proxy, const QString &pattern)
+{
+    if (auto *sliced = qobject_cast<SlicedFilterProxyModel *>(&proxy))
+        sliced->setFilterRegExp(pattern);
+    else
+        proxy.setFilterRegExp(pattern);
+}
+
+// Rows named by a permutation of their numbers, as a plant's tags are in no order.
+void fill(QStandardItemModel &source, int rows)
+{
+    source.setRowCount(rows);
+    source.setColumnCount(2);
+    for (int row = 0; row < rows; ++row) {
+        source.setItem(row, new QStandardItem(QStringLiteral("tag%1").arg((row * 7919) % rows)));
+        source.setItem(row, 1, new QStandardItem(QStringLiteral("channel")));
+    }
+}
+
 // When the change comes: after the first pass of the loop, or, in a sorted pass, once
 // the rows are being put in order, or once the first of them are shown.
 enum class Moment
@@ -81,6 +101,8 @@ class TstSlicedFilterProxyModel : public QObject
 private slots:
     void comesToTheOnePassResult_data();
     void comesToTheOnePassResult();
+    void changeOfShownRowsComesInSlices_data();
+    void changeOfShownRowsComesInSlices();
 };
 
 void TstSlicedFilterProxyModel::comesToTheOnePassResult_data()
@@ -94,7 +116,7 @@ void TstSlicedFilterProxyModel::comesToTheOnePassResult_data()
         proxy.sort(0, Qt::DescendingOrder);
     };
     const Meanwhile newFilter = [](QStandardItemModel &, QSortFilterProxyModel &proxy) {
-        proxy.setFilterRegExp(QStringLiteral("7"));
+        setExpression(proxy, QStringLiteral("7"));
     };
     const Meanwhile rowsComeBefore = [](QStandardItemModel &source, QSortFilterProxyModel &) {
         source.insertRows(0, 3);
@@ -145,11 +167,8 @@ void TstSlicedFilterProxyModel::comesToTheOnePassResult()
     const OneStepPerTurn oneStep;
     const int rows = 10000;
     // A second column, as a plant's lists have more than the one they sort by.
-    QStandardItemModel source(rows, 2);
-    for (int row = 0; row < rows; ++row) {
-        source.setItem(row, new QStandardItem(QStringLiteral("tag%1").arg((row * 7919) % rows)));
-        source.setItem(row, 1, new QStandardItem(QStringLiteral("channel")));
-    }
+    QStandardItemModel source;
+    fill(source, rows);
     PlainFilter plain;
     plain.setSourceModel(&source);
     plain.setFilterRegExp(QStringLiteral("[02468]$"));
@@ -240,6 +259,157 @@ void TstSlicedFilterProxyModel::comesToTheOnePassResult()
     QVERIFY(stepInsertsBounded);
     QCOMPARE(shown(sliced), shown(plain));
     QCOMPARE(sliced.sortColumn(), plain.sortColumn());
+}
+
+// A new expression or a new sort on rows shown already: Qt's proxy judges or sorts every
+// row in one go. The sliced proxy gets there in bounded steps with the event loop running
+// between them, and comes to Qt's result; a new expression keeps the rows that stay (and
+// so their selection) and puts in or takes out a bounded number of rows at once.
+void TstSlicedFilterProxyModel::changeOfShownRowsComesInSlices_data()
+{
+    QTest::addColumn<bool>("sortedFirst");
+    QTest::addColumn<Meanwhile>("change");    // to both proxies, once they show their rows
+    QTest::addColumn<Meanwhile>("meanwhile"); // to both, once the change is under way
+    QTest::addColumn<bool>("keepsRows");      // the rows that stay are never taken out
+    const Meanwhile nothing = [](QStandardItemModel &, QSortFilterProxyModel &) {
+    };
+    const Meanwhile newFilter = [](QStandardItemModel &, QSortFilterProxyModel &proxy) {
+        setExpression(proxy, QStringLiteral("[0-4]$"));
+    };
+    const Meanwhile otherFilter = [](QStandardItemModel &, QSortFilterProxyModel &proxy) {
+        setExpression(proxy, QStringLiteral("[0-2]$"));
+    };
+    const Meanwhile ascending = [](QStandardItemModel &, QSortFilterProxyModel &proxy) {
+        proxy.sort(0, Qt::AscendingOrder);
+    };
+    const Meanwhile descending = [](QStandardItemModel &, QSortFilterProxyModel &proxy) {
+        proxy.sort(0, Qt::DescendingOrder);
+    };
+    const Meanwhile unsorted = [](QStandardItemModel &, QSortFilterProxyModel &proxy) {
+        proxy.sort(-1);
+    };
+    const Meanwhile cellsChange = [](QStandardItemModel &source, QSortFilterProxyModel &) {
+        for (int row = 0; row < source.rowCount(); row += 97)
+            source.item(row)->setText(source.item(row)->text() + QStringLiteral("1"));
+    };
+    const Meanwhile rowsCome = [](QStandardItemModel &source, QSortFilterProxyModel &) {
+        for (int row : {0, 5000, source.rowCount()})
+            source.insertRow(row, new QStandardItem(QStringLiteral("new%1").arg(row)));
+    };
+    const Meanwhile rowsGo = [](QStandardItemModel &source, QSortFilterProxyModel &) {
+        source.removeRows(10, 3000);
+    };
+    QTest::newRow("new filter") << false << newFilter << nothing << true;
+    QTest::newRow("new filter, cells change") << false << newFilter << cellsChange << true;
+    QTest::newRow("new filter, rows come") << false << newFilter << rowsCome << true;
+    QTest::newRow("new filter, rows go") << false << newFilter << rowsGo << false;
+    QTest::newRow("new filter, filter again") << false << newFilter << otherFilter << true;
+    QTest::newRow("new filter, sorted") << false << newFilter << descending << false;
+    QTest::newRow("sorted: new filter") << true << newFilter << nothing << true;
+    QTest::newRow("sorted: new filter, cells change") << true << newFilter << cellsChange << true;
+    QTest::newRow("sorted: new filter, rows come") << true << newFilter << rowsCome << true;
+    QTest::newRow("sorted: new filter, filter again") << true << newFilter << otherFilter << true;
+    QTest::newRow("sort") << false << ascending << nothing << false;
+    QTest::newRow("sort, new filter") << false << ascending << newFilter << false;
+    QTest::newRow("sorted: other order") << true << descending << nothing << false;
+    QTest::newRow("sorted: other order, cells change") << true << descending << cellsChange << false;
+    QTest::newRow("sorted: unsorted") << true << unsorted << nothing << false;
+}
+
+void TstSlicedFilterProxyModel::changeOfShownRowsComesInSlices()
+{
+    QFETCH(bool, sortedFirst);
+    QFETCH(Meanwhile, change);
+    QFETCH(Meanwhile, meanwhile);
+    QFETCH(bool, keepsRows);
+    const OneStepPerTurn oneStep;
+    const int rows = 10000;
+    QStandardItemModel source;
+    fill(source, rows);
+    PlainFilter plain;
+    plain.setSourceModel(&source);
+    SlicedFilter sliced;
+    sliced.setSourceModel(&source);
+    for (QSortFilterProxyModel *proxy :
+         {static_cast<QSortFilterProxyModel *>(&plain), static_cast<QSortFilterProxyModel *>(&sliced)}) {
+        setExpression(*proxy, QStringLiteral("[02468]$"));
+        if (sortedFirst)
+            proxy->sort(0);
+    }
+    sliced.finishFilterPass();
+    QCOMPARE(shown(sliced), shown(plain));
+    // A row both expressions let pass, whose cells stay: a view's current row.
+    const QStringList before = shown(sliced);
+    int keptAt = 0;
+    while (keptAt < before.size() && (!before.at(keptAt).endsWith(QLatin1Char('0')) ||
+                                      sliced.mapToSource(sliced.index(keptAt, 0)).row() % 97 == 0))
+        ++keptAt;
+    QVERIFY(keptAt < before.size());
+    const QPersistentModelIndex kept = sliced.index(keptAt, 0);
+    QSignalSpy finished(&sliced, &SlicedFilterProxyModel::filterPassFinished);
+    QSignalSpy inserted(&sliced, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&sliced, &QAbstractItemModel::rowsRemoved);
+
+    QObject context;
+    int probeRunsWhilePending = 0;
+    bool probing = true;
+    std::function<void()> probe = [&] {
+        if (sliced.isFilterPassPending())
+            ++probeRunsWhilePending;
+        if (probing)
+            QMetaObject::invokeMethod(&context, probe, Qt::QueuedConnection);
+    };
+    QMetaObject::invokeMethod(&context, probe, Qt::QueuedConnection);
+
+    change(source, plain);
+    sliced.judged = 0;
+    change(source, sliced);
+    QVERIFY(sliced.isFilterPassPending());
+    // The most rows put in or taken out at once.
+    const auto rowsMoved = [&] {
+        int moved = 0;
+        for (const QSignalSpy *spy : {&inserted, &removed}) {
+            for (const QList<QVariant> &span : *spy)
+                moved = std::max(moved, span.at(2).toInt() - span.at(1).toInt() + 1);
+        }
+        inserted.clear();
+        removed.clear();
+        return moved;
+    };
+    int mostMovedInAPass = rowsMoved();
+    int mostJudgedInAPass = sliced.judged;
+    int passesTaken = 0;
+    bool keptThroughout = true;
+    while (sliced.isFilterPassPending() && passesTaken < rows) {
+        if (passesTaken == 1) {
+            meanwhile(source, plain);
+            meanwhile(source, sliced);
+            rowsMoved(); // what Qt's proxy does at the change, in one go, is its own
+        }
+        sliced.judged = 0;
+        QCoreApplication::processEvents();
+        mostJudgedInAPass = std::max(mostJudgedInAPass, sliced.judged);
+        mostMovedInAPass = std::max(mostMovedInAPass, rowsMoved());
+        keptThroughout = keptThroughout && kept.isValid();
+        ++passesTaken;
+    }
+    probing = false;
+    QVERIFY(!sliced.isFilterPassPending());
+    QVERIFY(finished.count() >= 1);
+    QVERIFY2(passesTaken > 2, qPrintable(QString::number(passesTaken)));
+    QVERIFY2(probeRunsWhilePending >= passesTaken - 1, qPrintable(QString::number(probeRunsWhilePending)));
+    const int step = SlicedFilterProxyModel::RowsPerStep;
+    QVERIFY2(mostJudgedInAPass <= 2 * step, qPrintable(QString::number(mostJudgedInAPass)));
+    if (keepsRows) {
+        // Few rows at once: Qt's proxy redoes much of its map for each span.
+        QVERIFY2(mostMovedInAPass <= SlicedFilterProxyModel::RowsChangedAtOnce,
+                 qPrintable(QString::number(mostMovedInAPass)));
+        QVERIFY(keptThroughout);
+        QCOMPARE(kept.data().toString(), before.at(keptAt));
+    }
+    QCOMPARE(shown(sliced), shown(plain));
+    QCOMPARE(sliced.sortColumn(), plain.sortColumn());
+    QCOMPARE(sliced.sortOrder(), plain.sortOrder());
 }
 
 QTEST_MAIN(TstSlicedFilterProxyModel)
