@@ -100,11 +100,13 @@ void SlicedFilterProxyModel::finishFilterPass()
 void SlicedFilterProxyModel::sort(int column, Qt::SortOrder order)
 {
     // Qt's proxy would put every row in order in one go: the rows are shown again in
-    // order, in slices. Rows without a source have nothing to sort.
+    // order, in slices.
     const bool sameOrder = column == sortColumn() && (column < 0 || order == sortOrder());
     if (sameOrder)
         return;
-    if (!sourceModel() || (!isFilterPassPending() && sourceModel()->rowCount() == 0)) {
+    // A list this short is put in order by Qt's proxy in one short step, which keeps the
+    // selection and current row through the change.
+    if (!sourceModel() || (!isFilterPassPending() && sourceModel()->rowCount() <= OneStepSortRows)) {
         NumericSortProxyModel::sort(column, order);
         return;
     }

@@ -46,6 +46,8 @@ public:
     static constexpr int UnitsTimedEvery = 32;
     // Rows shown per step, in order: Qt's proxy sorts them and finds their place.
     static constexpr int RowsShownPerStep = 200;
+    // A new sort of at most so many source rows, outside a pass, is left to Qt's proxy.
+    static constexpr int OneStepSortRows = 1000;
     // Neighbouring rows whose verdict a new expression changed, put in or taken out at once.
     static constexpr int RowsChangedAtOnce = 16;
 

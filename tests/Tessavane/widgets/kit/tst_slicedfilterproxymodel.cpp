@@ -103,6 +103,7 @@ private slots:
     void comesToTheOnePassResult();
     void changeOfShownRowsComesInSlices_data();
     void changeOfShownRowsComesInSlices();
+    void shortListKeepsSelectionThroughSort();
 };
 
 void TstSlicedFilterProxyModel::comesToTheOnePassResult_data()
@@ -412,5 +413,31 @@ void TstSlicedFilterProxyModel::changeOfShownRowsComesInSlices()
     QCOMPARE(sliced.sortOrder(), plain.sortOrder());
 }
 
+// A header click on a short list is Qt's one short step, and the operator's row stays
+// selected and current.
+void TstSlicedFilterProxyModel::shortListKeepsSelectionThroughSort()
+{
+    QStandardItemModel source;
+    fill(source, 50);
+    SlicedFilter proxy;
+    proxy.setSourceModel(&source);
+    QCOMPARE(proxy.rowCount(), 50);
+    QItemSelectionModel selection(&proxy);
+    const QModelIndex picked =
+        proxy.match(proxy.index(0, 0), Qt::DisplayRole, QStringLiteral("tag7"), 1, Qt::MatchExactly).value(0);
+    QVERIFY(picked.isValid());
+    selection.setCurrentIndex(picked, QItemSelectionModel::SelectCurrent | QItemSelectionModel::Rows);
+
+    proxy.sort(0, Qt::DescendingOrder);
+    QVERIFY(!proxy.isFilterPassPending());
+    QCOMPARE(selection.currentIndex().data().toString(), QStringLiteral("tag7"));
+    QCOMPARE(selection.selectedRows().value(0).data().toString(), QStringLiteral("tag7"));
+    PlainFilter plain;
+    plain.setSourceModel(&source);
+    plain.sort(0, Qt::DescendingOrder);
+    QCOMPARE(shown(proxy), shown(plain));
+}
+
 QTEST_MAIN(TstSlicedFilterProxyModel)
+
 #include "tst_slicedfilterproxymodel.moc"
