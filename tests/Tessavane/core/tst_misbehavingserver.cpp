@@ -37,6 +37,9 @@ private slots:
 private:
     // Logged in and waiting for the project the server never sends.
     bool logIn();
+    // The file came, was announced once and not failed, and holds these bytes.
+    void expectFileOnce(const QSignalSpy &ready, const QSignalSpy &failed, const QString &name,
+                        const QByteArray &bytes);
     static QByteArray transferPart(int responseType, qint64 number, const QByteArray &data, int partNo,
                                    int total, const QString &fileName = QString());
 
@@ -322,6 +325,18 @@ void TstMisbehavingServer::unansweredRequestEndsOnce()
     QVERIFY(!QFile::exists(m_core->projectFolder() + QStringLiteral("components/pump.comx")));
 }
 
+void TstMisbehavingServer::expectFileOnce(const QSignalSpy &ready, const QSignalSpy &failed,
+                                          const QString &name, const QByteArray &bytes)
+{
+    QVERIFY(QTest::qWaitFor([&] { return !ready.isEmpty(); }, TestWait::Ms));
+    QTest::qWait(400); // a second announcement would come meanwhile
+    QCOMPARE(ready.size(), 1);
+    QCOMPARE(failed.size(), 0);
+    QFile file(m_core->projectFolder() + name);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), bytes);
+}
+
 // The bound is on the silence before each part, not on the whole transfer.
 void TstMisbehavingServer::transferGoesOnWhilePartsCome()
 {
@@ -336,13 +351,7 @@ void TstMisbehavingServer::transferGoesOnWhilePartsCome()
         QTest::qWait(150); // 900 ms in all, three times the bound
         m_server->write(transferPart(FileDataResponse, number, QByteArray(1, char('a' + no)), no, parts));
     }
-    QVERIFY(QTest::qWaitFor([&] { return !ready.isEmpty(); }, TestWait::Ms));
-    QTest::qWait(400);
-    QCOMPARE(ready.size(), 1);
-    QCOMPARE(failed.size(), 0);
-    QFile file(m_core->projectFolder() + QStringLiteral("pages/slow.sca"));
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), QByteArray("bcdefg"));
+    expectFileOnce(ready, failed, QStringLiteral("pages/slow.sca"), "bcdefg");
 }
 
 // A server repeating its answers: the file is saved and announced once, and what
@@ -359,13 +368,7 @@ void TstMisbehavingServer::transferSentAgainIsHandledOnce()
             m_server->write(
                 transferPart(FileDataResponse, number, QByteArray(text).mid((no - 1) * 3, 3), no, 2));
     }
-    QVERIFY(QTest::qWaitFor([&] { return !ready.isEmpty(); }, TestWait::Ms));
-    QTest::qWait(400);
-    QCOMPARE(ready.size(), 1);
-    QCOMPARE(failed.size(), 0);
-    QFile file(m_core->projectFolder() + QStringLiteral("pages/twice.sca"));
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), QByteArray("first"));
+    expectFileOnce(ready, failed, QStringLiteral("pages/twice.sca"), "first");
 }
 
 // Nothing sent on a connection that ended will be answered: whoever waits is

@@ -81,6 +81,39 @@ void fill(QStandardItemModel &source, int rows)
     }
 }
 
+// Work waiting in the event loop, as a paint or a timer's would: it posts itself again
+// each time it runs, and counts the runs that find the proxy's pass part-done.
+class LoopProbe
+{
+public:
+    explicit LoopProbe(const SlicedFilterProxyModel &proxy)
+        : m_proxy(proxy)
+    {
+        post();
+    }
+    void stop() { m_probing = false; }
+    int runsWhilePending() const { return m_runs; }
+
+private:
+    void post()
+    {
+        QMetaObject::invokeMethod(
+            &m_context,
+            [this] {
+                if (m_proxy.isFilterPassPending())
+                    ++m_runs;
+                if (m_probing)
+                    post();
+            },
+            Qt::QueuedConnection);
+    }
+
+    const SlicedFilterProxyModel &m_proxy;
+    QObject m_context; // its posted runs go with it
+    int m_runs = 0;
+    bool m_probing = true;
+};
+
 // When the change comes: after the first pass of the loop, or, in a sorted pass, once
 // the rows are being put in order, or once the first of them are shown.
 enum class Moment
@@ -183,18 +216,7 @@ void TstSlicedFilterProxyModel::comesToTheOnePassResult()
     }
     QSignalSpy inserted(&sliced, &QAbstractItemModel::rowsInserted);
 
-    // Work waiting in the event loop, as a paint or a timer's would: it posts itself again
-    // each time it runs, and must run while the pass is part-done.
-    QObject context;
-    int probeRunsWhilePending = 0;
-    bool probing = true;
-    std::function<void()> probe = [&] {
-        if (sliced.isFilterPassPending())
-            ++probeRunsWhilePending;
-        if (probing)
-            QMetaObject::invokeMethod(&context, probe, Qt::QueuedConnection);
-    };
-    QMetaObject::invokeMethod(&context, probe, Qt::QueuedConnection);
+    LoopProbe probe(sliced);
 
     sliced.compared = 0;
     sliced.filterInSlices();
@@ -244,13 +266,14 @@ void TstSlicedFilterProxyModel::comesToTheOnePassResult()
         mostComparedInAPass = std::max(mostComparedInAPass, sliced.compared);
         ++passesTaken;
     }
-    probing = false;
+    probe.stop();
     QVERIFY(done);
     QVERIFY(!sliced.isFilterPassPending());
     QCOMPARE(finished.count(), 1);
     // A pass of the loop takes the step that ends one turn and at most the first of the next.
     QVERIFY2(passesTaken >= source.rowCount() / (2 * step) - 1, qPrintable(QString::number(passesTaken)));
-    QVERIFY2(probeRunsWhilePending >= passesTaken - 1, qPrintable(QString::number(probeRunsWhilePending)));
+    QVERIFY2(probe.runsWhilePending() >= passesTaken - 1,
+             qPrintable(QString::number(probe.runsWhilePending())));
     QVERIFY2(mostJudgedInAPass <= 2 * step, qPrintable(QString::number(mostJudgedInAPass)));
     // A step's comparisons are bounded whatever the rows: its moves of the sort, or Qt
     // putting one step's rows in order and in place (about log2 of a step's rows each).
@@ -351,16 +374,7 @@ void TstSlicedFilterProxyModel::changeOfShownRowsComesInSlices()
     QSignalSpy inserted(&sliced, &QAbstractItemModel::rowsInserted);
     QSignalSpy removed(&sliced, &QAbstractItemModel::rowsRemoved);
 
-    QObject context;
-    int probeRunsWhilePending = 0;
-    bool probing = true;
-    std::function<void()> probe = [&] {
-        if (sliced.isFilterPassPending())
-            ++probeRunsWhilePending;
-        if (probing)
-            QMetaObject::invokeMethod(&context, probe, Qt::QueuedConnection);
-    };
-    QMetaObject::invokeMethod(&context, probe, Qt::QueuedConnection);
+    LoopProbe probe(sliced);
 
     change(source, plain);
     sliced.judged = 0;
@@ -394,11 +408,12 @@ void TstSlicedFilterProxyModel::changeOfShownRowsComesInSlices()
         keptThroughout = keptThroughout && kept.isValid();
         ++passesTaken;
     }
-    probing = false;
+    probe.stop();
     QVERIFY(!sliced.isFilterPassPending());
     QVERIFY(finished.count() >= 1);
     QVERIFY2(passesTaken > 2, qPrintable(QString::number(passesTaken)));
-    QVERIFY2(probeRunsWhilePending >= passesTaken - 1, qPrintable(QString::number(probeRunsWhilePending)));
+    QVERIFY2(probe.runsWhilePending() >= passesTaken - 1,
+             qPrintable(QString::number(probe.runsWhilePending())));
     const int step = SlicedFilterProxyModel::RowsPerStep;
     QVERIFY2(mostJudgedInAPass <= 2 * step, qPrintable(QString::number(mostJudgedInAPass)));
     if (keepsRows) {
