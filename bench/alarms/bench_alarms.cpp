@@ -707,6 +707,35 @@ void BM_FrameMemcmp(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * qint64(frame.size()));
 }
 
+// The third floor: what any client pays to learn whether a pushed list changed. The frame is
+// taken in from its read pieces into one buffer sized from its header, as the cheapest reader of
+// a socket would, and compared once with the last frame kept. No decode, no model, no view.
+void BM_FrameReadIn(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    const QByteArray frame = Plant::frame(Plant::list(count));
+    const QByteArray last = frame;
+    int differ = 0;
+    double guiSeconds = 0;
+    double otherSeconds = 0;
+    for (auto _ : state) {
+        const CpuMark start;
+        QByteArray in;
+        in.reserve(frame.size());
+        for (int at = 0; at < frame.size(); at += vorn::core::socket::ReadChunkSize)
+            in.append(frame.constData() + at, std::min(frame.size() - at, vorn::core::socket::ReadChunkSize));
+        differ += std::memcmp(in.constData(), last.constData(), size_t(in.size())) != 0;
+        const CpuSpent spent = CpuSpent::since(start);
+        guiSeconds += spent.process - spent.others;
+        otherSeconds += spent.others;
+        state.SetIterationTime(spent.process);
+    }
+    benchmark::DoNotOptimize(differ);
+    countThreads(state, guiSeconds, otherSeconds);
+    state.SetItemsProcessed(state.iterations());
+    state.SetBytesProcessed(state.iterations() * qint64(frame.size()));
+}
+
 } // namespace
 
 BENCHMARK(BM_StormFill)
@@ -740,6 +769,7 @@ BENCHMARK(BM_StormOneChange)->Apply(perList);
 BENCHMARK(BM_StormEqualList)->Apply(perList);
 BENCHMARK(BM_PlainOneChange)->Apply(perList);
 BENCHMARK(BM_FrameMemcmp)->Apply(perList);
+BENCHMARK(BM_FrameReadIn)->Apply(perList);
 // Churn figures: an even number of lists per round, so that rows go both ways as often.
 void perChurn(benchmark::internal::Benchmark *b)
 {
@@ -816,6 +846,17 @@ int main(int argc, char **argv)
             if (equal > 0)
                 std::printf("  %-28s %.3f  (an equal list / the bare memcmp)\n",
                             ("equal / memcmp, " + count).c_str(), bare / equal);
+            const double readIn = reporter.rate("BM_FrameReadIn/" + count, "items_per_second");
+            if (readIn > 0) {
+                std::printf("  %-28s %.3f  (one change / (plain change + the frame read in and compared))\n",
+                            ("change / receiving floor, " + count).c_str(),
+                            (1 / ours) / (1 / plain + 1 / readIn));
+                if (equal > 0)
+                    std::printf("  %-28s %.3f  (an equal list / the frame read in and compared)\n",
+                                ("equal / receiving floor, " + count).c_str(), readIn / equal);
+                std::printf("  %-28s %.3f  (the least an equal list can cost / the floor's whole change)\n",
+                            ("read in / plain, " + count).c_str(), plain / readIn);
+            }
         }
     }
     std::printf("  %-28s %.3f  (goal <= 0.05)\n", "equal list / one change, 10k",
