@@ -1,7 +1,9 @@
 #include "jsontext.h"
 
 #include <QSet>
-#include <QVector>
+#include <QVarLengthArray>
+
+#include <cstring>
 
 namespace {
 
@@ -18,6 +20,25 @@ int hexValue(char c)
         return c - 'A' + 10;
     return -1;
 }
+
+// A member name as the scan met it: the raw bytes while they are plain ASCII without an
+// escape (nearly every name; compared in place, nothing decoded or allocated), else the
+// text Qt's reader would decode it to. Bytes outside ASCII are decoded too, since Qt turns
+// different invalid sequences into the same replacement character.
+struct Name
+{
+    const char *raw = nullptr;
+    int size = 0;
+    QString decoded; // used when raw is null
+
+    QString text() const { return raw ? QString::fromLatin1(raw, size) : decoded; }
+    bool operator==(const Name &other) const
+    {
+        if (raw && other.raw)
+            return size == other.size && std::memcmp(raw, other.raw, size_t(size)) == 0;
+        return text() == other.text();
+    }
+};
 
 // Walks the text once, keeping the names seen in each open object. Only strings and
 // brackets matter: numbers, literals, colons and commas are stepped over, since a text
@@ -39,23 +60,18 @@ public:
             const char c = *mPos;
             switch (c) {
             case '{':
-                if (mOpen.size() >= MaxDepth)
-                    return QString();
-                mOpen.append(Level{true, {}});
-                expectName = true;
-                ++mPos;
-                break;
             case '[':
                 if (mOpen.size() >= MaxDepth)
                     return QString();
-                mOpen.append(Level{false, {}});
-                expectName = false;
+                mOpen.append(Level{c == '{', mNames.size(), {}});
+                expectName = c == '{';
                 ++mPos;
                 break;
             case '}':
             case ']':
                 if (mOpen.isEmpty() || mOpen.last().isObject != (c == '}'))
                     return QString();
+                mNames.resize(mOpen.last().firstName);
                 mOpen.removeLast();
                 expectName = false;
                 ++mPos;
@@ -66,17 +82,15 @@ public:
                 break;
             case '"': {
                 const char *start = mPos;
-                QString decoded(QLatin1String("")); // "" is a name; null means none
-                if (!readString(expectName ? &decoded : nullptr))
+                Name name;
+                if (!readString(expectName ? &name : nullptr))
                     return QString();
                 if (expectName) {
-                    QSet<QString> &names = mOpen.last().names;
-                    if (names.contains(decoded)) {
+                    if (isRepeat(name)) {
                         if (offset)
                             *offset = int(start - mBegin);
-                        return decoded;
+                        return name.text();
                     }
-                    names.insert(decoded);
                     expectName = false;
                 }
                 break;
@@ -90,18 +104,69 @@ public:
     }
 
 private:
+    // An object's names lie in mNames from firstName on. Most objects have a few, looked
+    // through in place; one with many keeps their texts in a set as well.
+    static constexpr int ScanLimit = 16;
     struct Level
     {
         bool isObject;
-        QSet<QString> names;
+        int firstName;
+        QSet<QString> texts; // filled once the object has more than ScanLimit names
     };
+
+    // Notes the name in the innermost object; true when that object had it already.
+    bool isRepeat(const Name &name)
+    {
+        Level &level = mOpen.last();
+        const int count = mNames.size() - level.firstName;
+        if (count < ScanLimit) {
+            for (int i = level.firstName; i < mNames.size(); ++i) {
+                if (mNames.at(i) == name)
+                    return true;
+            }
+            mNames.append(name);
+            return false;
+        }
+        if (level.texts.isEmpty()) {
+            for (int i = level.firstName; i < mNames.size(); ++i)
+                level.texts.insert(mNames.at(i).text());
+        }
+        const QString text = name.text();
+        if (level.texts.contains(text))
+            return true;
+        level.texts.insert(text);
+        return false;
+    }
 
     // Steps over the string at mPos; decodes it into *out as Qt's reader does, when
     // given. False when it is cut or holds an escape Qt's reader refuses.
-    bool readString(QString *out)
+    bool readString(Name *out)
     {
         ++mPos; // the opening quote
-        const char *run = mPos;
+        const char *begin = mPos;
+        // The plain run first: most strings end in it.
+        while (mPos < mEnd && *mPos != '"' && *mPos != '\\' && uchar(*mPos) < 0x80)
+            ++mPos;
+        if (mPos < mEnd && *mPos == '"') {
+            if (out) {
+                out->raw = begin;
+                out->size = int(mPos - begin);
+            }
+            ++mPos;
+            return true;
+        }
+        QString decoded(QLatin1String("")); // "" is a name; null means none
+        const bool ok = readRest(begin, out ? &decoded : nullptr);
+        if (out)
+            out->decoded = decoded;
+        return ok;
+    }
+
+    // The rest of a string that holds an escape or a byte outside ASCII, from mPos, with
+    // begin where its text began.
+    bool readRest(const char *begin, QString *out)
+    {
+        const char *run = begin;
         auto flushRun = [&] {
             if (out && mPos > run)
                 out->append(QString::fromUtf8(run, int(mPos - run)));
@@ -180,7 +245,8 @@ private:
     const char *mBegin;
     const char *mPos;
     const char *mEnd;
-    QVector<Level> mOpen;
+    QVarLengthArray<Level, 8> mOpen;
+    QVarLengthArray<Name, 16> mNames;
 };
 
 } // namespace

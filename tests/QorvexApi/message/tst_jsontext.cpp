@@ -41,6 +41,15 @@ private slots:
         QTest::newRow("value equal to a name") << j("{'a':'a','b':'a','c':['a','a']}") << none;
         QTest::newRow("brackets in strings") << j("{'a':'x\\'}{,\\'a','a2':']'}") << none;
         QTest::newRow("names differ by case") << j("{'a':[1],'A':[2]}") << none;
+        // An object of many names is looked through another way than one of a few.
+        QByteArray many("{");
+        for (int i = 0; i < 40; ++i)
+            many += "\"n" + QByteArray::number(i) + "\":[],";
+        QTest::newRow("many names, repeat at the end") << many + j("'n3':[]}") << "n3";
+        QTest::newRow("many names, escaped repeat") << many + j("'\\u006e7':[]}") << "n7";
+        QTest::newRow("many names, none repeated") << many + j("'n40':[]}") << none;
+        QTest::newRow("many names, repeat of an inner object's")
+            << many + j("'in':{'n1':1},'n41':1}") << none;
         QTest::newRow("server query list")
             << j("{'queryname':'Night','tagfilter':{'itemIdList':[1,2]}}") << none;
     }
