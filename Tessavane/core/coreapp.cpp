@@ -29,6 +29,7 @@
 #include <QSettings>
 #include <QUuid>
 
+#include <algorithm>
 #include <memory>
 #include <tuple>
 
@@ -477,6 +478,7 @@ void CoreApp::onDefinitionsRead(quint64 serial)
     m_projectSerial = session;
     m_proInfo = info;
     m_proInfo.ProjectFolder = projectFolder();
+    m_packageWaiters.clear(); // the packages of the project before are dropped
     ComponentLoader::instance()->setLoadPath(projectFolder() + QStringLiteral("components"));
     emit projectSettingsRead();
     if (session != m_loadSerial)
@@ -973,14 +975,13 @@ void CoreApp::getTagTrendDataPart(const QByteArray &data, int partNo, int totalC
 }
 
 void CoreApp::receiveFilePart(const BinaryDataPart &part, qint64 transactionNo,
-                              const std::function<QString(FileReceiveSlot &)> &onComplete)
+                              const std::function<FileCompletion(FileReceiveSlot &)> &onComplete)
 {
     if (part.data.isEmpty())
         return;
     // Every request ends in one announcement, ready or failed, so whatever
     // waits for the file (a page, its picture, a component) is always told.
-    QList<qint64> ready;
-    QList<QPair<qint64, QString>> failed;
+    QList<QPair<qint64, QString>> ended;
     QList<FileReceiveSlot> &files = m_comm->fileReceiveBuffer();
     for (int i = 0; i < files.size(); ++i) {
         if (files[i].transactionNo != transactionNo)
@@ -993,10 +994,14 @@ void CoreApp::receiveFilePart(const BinaryDataPart &part, qint64 transactionNo,
         }
         QString failure;
         switch (files[i].data.addPart(part)) {
-        case BinaryData::TransferComplete:
-            failure = onComplete(files[i]);
+        case BinaryData::TransferComplete: {
+            const FileCompletion completion = onComplete(files[i]);
             files[i].data.releaseData(); // the record stays, its bytes go
+            if (completion.later)
+                continue;
+            failure = completion.failure;
             break;
+        }
         case BinaryData::TooLarge:
             failure = tr("The file %1 from the server is larger than %2 MB; refused.")
                           .arg(files[i].fileName)
@@ -1008,19 +1013,41 @@ void CoreApp::receiveFilePart(const BinaryDataPart &part, qint64 transactionNo,
         default:
             continue; // more parts to come
         }
-        if (failure.isEmpty())
-            ready << transactionNo;
-        else
-            failed << qMakePair(transactionNo, failure);
+        ended << qMakePair(transactionNo, failure);
     }
-    // After the walk: the receivers change the list. A receiver may build a
-    // page with the file, which lets the event loop in: that starts once the
-    // received frame's handling is over.
-    for (qint64 no : qAsConst(ready))
-        vorn::core::TurnBudget::outsideSteps(this, [this, no] { emit fileReady(no); });
+    // After the walk: the receivers change the list.
+    for (const auto &e : qAsConst(ended))
+        announceFile(e.first, e.second);
+}
+
+void CoreApp::announceFile(qint64 transactionNo, const QString &failure)
+{
     // Ended: later parts of it find no record, and the file may be asked for again.
-    for (const auto &f : qAsConst(failed))
-        failFileRequest(f.first, f.second);
+    if (!failure.isEmpty()) {
+        failFileRequest(transactionNo, failure);
+        return;
+    }
+    // A receiver may build a page with the file, which lets the event loop
+    // in: that starts once the received frame's handling is over.
+    vorn::core::TurnBudget::outsideSteps(this, [this, transactionNo] { emit fileReady(transactionNo); });
+}
+
+void CoreApp::onPackageLoaded(const QString &fileName, bool loaded)
+{
+    const QList<qint64> waiting = m_packageWaiters.take(fileName);
+    const QString failure =
+        loaded ? QString()
+               : tr("Component package %1 could not be loaded; its objects keep the load-error image.")
+                     .arg(fileName);
+    for (qint64 no : waiting) {
+        // Asked for by pages that have since gone: nobody to tell.
+        const QList<FileReceiveSlot> &files = m_comm->fileReceiveBuffer();
+        const bool current = std::any_of(files.cbegin(), files.cend(), [this, no](const FileReceiveSlot &f) {
+            return f.transactionNo == no && f.projectSerial == m_projectSerial;
+        });
+        if (current)
+            announceFile(no, failure);
+    }
 }
 
 void CoreApp::getFileDataPart(const QByteArray &data, int partNo, int totalCount, unsigned short checksum,
@@ -1029,9 +1056,9 @@ void CoreApp::getFileDataPart(const QByteArray &data, int partNo, int totalCount
     const auto save = [this](FileReceiveSlot &file) {
         qDebug().noquote() << "received file : " << file.fileName;
         if (!saveFile(file.fileName, file.data.data()))
-            return tr("The file %1 from the server could not be saved in the project folder.")
-                .arg(file.fileName);
-        return QString();
+            return FileCompletion{tr("The file %1 from the server could not be saved in the project folder.")
+                                      .arg(file.fileName)};
+        return FileCompletion();
     };
     receiveFilePart({data, partNo, totalCount, checksum}, transactionNo, save);
 }
@@ -1039,20 +1066,28 @@ void CoreApp::getFileDataPart(const QByteArray &data, int partNo, int totalCount
 void CoreApp::getComxDataPart(const QByteArray &data, const QString &fileName, int partNo, int totalCount,
                               unsigned short checksum, long long transactionNo)
 {
-    const auto install = [this, &fileName](FileReceiveSlot &file) {
+    const auto install = [this, &fileName, transactionNo](FileReceiveSlot &file) {
         qDebug().noquote() << "received file : " << fileName;
         // Only a plain "*.comx" name is a package the store can load; anything
         // else is neither kept nor reported as ready.
         if (!isPlainFileName(fileName) || !ComponentFileProcessor::isPackageFileName(fileName))
-            return tr("Component package refused: the name %1 is not a plain \".comx\" file name.")
-                .arg(fileName);
+            return FileCompletion{
+                tr("Component package refused: the name %1 is not a plain \".comx\" file name.")
+                    .arg(fileName)};
         if (!saveFile(QStringLiteral("components/") + fileName, file.data.data()))
-            return tr("The file %1 from the server could not be saved in the project folder.")
-                .arg(QStringLiteral("components/") + fileName);
-        if (!ComponentLoader::instance()->loadNewComponent(fileName))
-            return tr("Component package %1 could not be loaded; its objects keep the load-error image.")
-                .arg(fileName);
-        return QString();
+            return FileCompletion{tr("The file %1 from the server could not be saved in the project folder.")
+                                      .arg(QStringLiteral("components/") + fileName)};
+        // Decoded on a worker; the request is told once the component is in
+        // (onPackageLoaded). Pages keep the images they show until then.
+        ComponentLoader *store = ComponentLoader::instance();
+        connect(store, &ComponentLoader::packageLoaded, this, &CoreApp::onPackageLoaded,
+                Qt::UniqueConnection);
+        if (!store->loadNewComponent(fileName, file.data.data()))
+            return FileCompletion{
+                tr("Component package %1 could not be loaded; its objects keep the load-error image.")
+                    .arg(fileName)};
+        m_packageWaiters[fileName].append(transactionNo);
+        return FileCompletion{QString(), true};
     };
     receiveFilePart({data, partNo, totalCount, checksum}, transactionNo, install);
 }

@@ -8,6 +8,7 @@
 #include "projectfiles/tagdatabase/pkanaldef.h"
 #include "projectfiles/tagdatabase/projectinformation.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -194,11 +195,22 @@ private:
     ServerEndpoint currentEndpoint() const;
     // The login's server as "host:port", the backup left aside.
     QString loginServer() const;
+    // What becomes of a completed file: ready (no failure), refused (the
+    // failure says why), or announced later, once a worker is done with it.
+    struct FileCompletion
+    {
+        QString failure;
+        bool later = false;
+    };
     // Adds the part to each requested file of the transaction and hands on
-    // every one it completed; the handler returns why the file cannot be
-    // used, or nothing.
+    // every one it completed to the handler.
     void receiveFilePart(const BinaryDataPart &part, qint64 transactionNo,
-                         const std::function<QString(FileReceiveSlot &)> &onComplete);
+                         const std::function<FileCompletion(FileReceiveSlot &)> &onComplete);
+    // Tells whoever waits for the file: fileReady, or fileFailed with the failure.
+    void announceFile(qint64 transactionNo, const QString &failure);
+    // The component store has (or has not) added the package file the requests
+    // waiting for it asked for.
+    void onPackageLoaded(const QString &fileName, bool loaded);
 
     QList<pAlarmItem_t> m_alarms;
     TagChannelItemModel *m_model = nullptr;
@@ -231,6 +243,8 @@ private:
     bool m_unpacking = false;    // the download is unpacked on a worker
     quint64 m_projectSerial = 0; // serial of the attempt whose project runs
     QString m_pendingFailure;    // a refused download, handled by the next step
+    // Per component package being decoded, the requests told once it is in.
+    QHash<QString, QList<qint64>> m_packageWaiters;
     // A new version that failed while a project runs is asked for again
     // after m_retryWait steps; each failure waits two steps longer.
     quint64 m_failedVersion = 0;

@@ -1,12 +1,12 @@
 #include "projectfiles/components/componentloader.h"
 
+#include "projectfiles/components/componentdecodequeue.h"
 #include "projectfiles/components/componentfileprocessor.h"
 #include "projectfiles/components/scadacomponentdata.h"
 #include "projectfiles/foldercompressor.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -32,7 +32,9 @@ ComponentLoader *ComponentLoader::instance()
 
 ComponentLoader::ComponentLoader(const QString &builtInArchive, QObject *parent)
     : QObject(parent)
+    , m_decoder(new ComponentDecodeQueue(this))
 {
+    connect(m_decoder, &ComponentDecodeQueue::decoded, this, &ComponentLoader::onPackageDecoded);
     loadBuiltInComponents(builtInArchive);
     createLoadErrorImage();
 }
@@ -128,6 +130,7 @@ QByteArray ComponentLoader::drawLoadErrorPicture()
 void ComponentLoader::setLoadPath(const QString &folder)
 {
     QDir().mkpath(folder);
+    m_decoder->clear(); // packages of the folder before
     qDeleteAll(m_folderComponents);
     m_folderComponents.clear();
     qDeleteAll(m_replacedComponents);
@@ -157,29 +160,54 @@ bool ComponentLoader::loadNewComponent(const QString &fileName)
         qWarning().noquote() << "Not a component package name:" << fileName;
         return false;
     }
-    QFile file(m_folderPath + QLatin1Char('/') + fileName);
+    QFile file(packagePath(fileName));
     if (!file.open(QIODevice::ReadOnly)) {
         qWarning().noquote() << "Component package" << file.fileName()
                              << "cannot be read:" << file.errorString();
         return false;
     }
-    const QByteArray bytes = file.readAll();
-    const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
-    const auto sameFile = [&file](const ScadaComponentData *c) {
-        return c->fpath() == file.fileName();
+    return install(ComponentDecodeQueue::decodeNow(fileName, file.readAll(),
+                                                   m_folderDigests.value(file.fileName()), thread()));
+}
+
+bool ComponentLoader::loadNewComponent(const QString &fileName, const QByteArray &bytes)
+{
+    if (!ComponentFileProcessor::isPackageFileName(fileName)) {
+        qWarning().noquote() << "Not a component package name:" << fileName;
+        return false;
+    }
+    m_decoder->decode(fileName, bytes, m_folderDigests.value(packagePath(fileName)));
+    return true;
+}
+
+bool ComponentLoader::isDecoding() const
+{
+    return m_decoder->isBusy();
+}
+
+void ComponentLoader::onPackageDecoded(const DecodedComponentPackage &result)
+{
+    emit packageLoaded(result.fileName, install(result));
+}
+
+bool ComponentLoader::install(const DecodedComponentPackage &decoded)
+{
+    const QString path = packagePath(decoded.fileName);
+    const auto sameFile = [&path](const ScadaComponentData *c) {
+        return c->fpath() == path;
     };
     const int loaded = int(std::find_if(m_folderComponents.cbegin(), m_folderComponents.cend(), sameFile) -
                            m_folderComponents.cbegin());
     const bool wasLoaded = loaded < m_folderComponents.size();
-    if (wasLoaded && m_folderDigests.value(file.fileName()) == digest)
+    if (decoded.unchanged || (wasLoaded && m_folderDigests.value(path) == decoded.digest))
         return true; // sent again as it stands
-    ScadaComponentData *component = ComponentFileProcessor::loadFileData(bytes, true);
+    ScadaComponentData *component = decoded.component ? decoded.component->release() : nullptr;
     if (!component) {
-        qWarning().noquote() << "Component package" << file.fileName() << "is not a valid package";
+        qWarning().noquote() << "Component package" << path << "is not a valid package";
         return false;
     }
-    component->setFpath(file.fileName());
-    m_folderDigests.insert(file.fileName(), digest);
+    component->setFpath(path);
+    m_folderDigests.insert(path, decoded.digest);
     if (wasLoaded) {
         // The newer copy takes the older one's place in the look-ups.
         m_replacedComponents.append(m_folderComponents.at(loaded));

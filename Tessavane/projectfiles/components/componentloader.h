@@ -3,12 +3,16 @@
 
 #include "projectfiles/components/imagedata.h"
 
+#include <QByteArray>
+
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
 
+class ComponentDecodeQueue;
 class ScadaComponentData;
+struct DecodedComponentPackage;
 
 // The process-wide store of components: the built-in ones unpacked from
 // "components.compro" beside the program, and the project's packages
@@ -34,6 +38,14 @@ public:
     // Reads one package of the load folder and adds it. Only a plain file
     // name ending in ".comx" is accepted (see ComponentFileProcessor).
     bool loadNewComponent(const QString &fileName);
+    // The same for a package that came from the server as `bytes` (already saved as
+    // that file): decoded on a worker, added on this thread, and told by
+    // packageLoaded. A newer package of the file arriving meanwhile supersedes it;
+    // until then the last good one stays. False, and nothing told, for a name
+    // that is no package file name.
+    bool loadNewComponent(const QString &fileName, const QByteArray &bytes);
+    // Packages being decoded or waiting for it.
+    bool isDecoding() const;
 
     // Built-in components, then folder components, each in load order.
     QList<ScadaComponentData *> componentsData() const;
@@ -53,10 +65,19 @@ public:
 signals:
     void loadingRange(int min, int max);
     void loadingComponents(int current);
+    // The last package of `fileName` given to loadNewComponent(name, bytes) is in
+    // (or was in already); not `loaded`: it did not parse (logged), and the last
+    // good one of that file stays.
+    void packageLoaded(const QString &fileName, bool loaded);
 
 private:
     void loadBuiltInComponents(const QString &archive);
     void createLoadErrorImage();
+    void onPackageDecoded(const DecodedComponentPackage &result);
+    QString packagePath(const QString &fileName) const { return m_folderPath + QLatin1Char('/') + fileName; }
+    // Adds the decoded package in place of the older copy of its file; false
+    // when it did not parse. The one hand-over of both ways of loading.
+    bool install(const DecodedComponentPackage &decoded);
 
     QString m_folderPath;
     QList<ScadaComponentData *> m_folderComponents;
@@ -68,6 +89,7 @@ private:
     QList<ScadaComponentData *> m_replacedComponents;
     QList<ScadaComponentData *> m_builtInComponents;
     ImageData *m_errorImage = nullptr;
+    ComponentDecodeQueue *m_decoder = nullptr;
 };
 
 #endif // COMPONENTLOADER_H

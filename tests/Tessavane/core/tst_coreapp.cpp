@@ -9,6 +9,7 @@
 #include "QorvexApi/slicing/workslicer.h"
 #include "QorvexApi/user/messages.h"
 #include "projectfiles/components/componentloader.h"
+#include "projectfiles/components/scadacomponentdata.h"
 #include "projectfiles/foldercompressor.h"
 #include "projectfiles/tagdatabase/definitionscache.h"
 #include "projectfiles/tagdatabase/tagchannelitemmodel.h"
@@ -152,6 +153,7 @@ private slots:
     void fileRequestedOutsideASessionFails();
     void componentPackage_data();
     void componentPackage();
+    void componentPackageDecodedAfterItsFrame();
     void failedWriteIsAnnouncedAsFailed();
     void badVersionKeepsRunningProject_data();
     void badVersionKeepsRunningProject();
@@ -928,10 +930,67 @@ void TstCoreApp::componentPackage()
     p.setTotalPartCount(1);
     const int before = ComponentLoader::instance()->componentsData().size();
     feed(m_comm, p);
+    QTRY_COMPARE(ready.size() + failed.size(), 1);
     QCOMPARE(ready.size(), loaded ? 1 : 0);
-    QCOMPARE(failed.size(), loaded ? 0 : 1);
     QCOMPARE(ComponentLoader::instance()->componentsData().size(), before + (loaded ? 1 : 0));
     QCOMPARE(QFile::exists(m_core->projectFolder() + QStringLiteral("components/") + name), kept);
+}
+
+// A package is decoded once its frame's handling is over, off the GUI thread; a newer
+// copy of the same file arriving meanwhile supersedes it, and both requests are told
+// once the newer is in.
+void TstCoreApp::componentPackageDecodedAfterItsFrame()
+{
+    downloadProject(7);
+    QSignalSpy ready(m_core, &CoreApp::fileReady);
+    QSignalSpy failed(m_core, &CoreApp::fileFailed);
+    m_comm->requestFile(61, QStringLiteral("req_comx_file_big"));
+    m_comm->requestFile(62, QStringLiteral("req_comx_file_big"));
+    const auto part = [](qint64 transaction, const QString &name) {
+        user::FileTransferMessage p;
+        p.setResponseType(ComxDataResponse);
+        p.setTransactionId(transaction);
+        p.setFileName(QStringLiteral("big.comx"));
+        // Pictures of many kilobytes each: a package of several megabytes.
+        QString images;
+        for (int i = 0; i < 32; ++i)
+            images += QStringLiteral("<ImageData Index=\"%1\" Suffix=\"png\">%2</ImageData>")
+                          .arg(i)
+                          .arg(QString::fromLatin1(QByteArray(96 * 1024, char('A' + i)).toBase64()));
+        p.setFileData(
+            QStringLiteral("<Component><Name>%1</Name><Uid>big</Uid><ImageList>%2</ImageList></Component>")
+                .arg(name, images)
+                .toUtf8());
+        p.setCurrentPartNo(1);
+        p.setTotalPartCount(1);
+        return p;
+    };
+    ComponentLoader *store = ComponentLoader::instance();
+    bool probeRan = false; // queued ahead of anything the worker posts
+    QMetaObject::invokeMethod(
+        this, [&] { probeRan = true; }, Qt::QueuedConnection);
+    user::FileTransferMessage older = part(61, QStringLiteral("Big"));
+    feed(m_comm, older);
+    QVERIFY(!store->checkComponent(QStringLiteral("big"))); // not inside the frame's handling
+    user::FileTransferMessage newer = part(62, QStringLiteral("Big mk2"));
+    feed(m_comm, newer);
+    QCOMPARE(ready.size(), 0);
+    QTRY_COMPARE(ready.size(), 2);
+    QVERIFY(probeRan);
+    QCOMPARE(failed.size(), 0);
+    QCOMPARE(ready.at(0).first().toLongLong(), 61);
+    QCOMPARE(ready.at(1).first().toLongLong(), 62);
+    int copies = 0;
+    for (ScadaComponentData *component : store->componentsData()) {
+        if (component->uid() == QLatin1String("big")) {
+            ++copies;
+            QCOMPARE(component->name(), QStringLiteral("Big mk2"));
+            QCOMPARE(component->images().size(), 32);
+            QCOMPARE(*component->images().at(31)->data, QByteArray(96 * 1024, char('A' + 31)));
+        }
+    }
+    QCOMPARE(copies, 1);
+    QVERIFY(!store->isDecoding());
 }
 
 void TstCoreApp::failedWriteIsAnnouncedAsFailed()

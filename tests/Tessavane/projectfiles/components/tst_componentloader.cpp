@@ -1,12 +1,16 @@
 #include "componenttestdata.h"
 
+#include "projectfiles/components/componentfileprocessor.h"
 #include "projectfiles/components/componentloader.h"
 #include "projectfiles/components/scadacomponentdata.h"
 
 #include <QDataStream>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtTest>
+
+#include <memory>
 
 using namespace componenttest;
 
@@ -30,6 +34,27 @@ QStringList uids(const QList<ScadaComponentData *> &components)
         result << component->uid();
     std::sort(result.begin(), result.end());
     return result;
+}
+
+// A package of some megabytes: pictures of noise do not compress.
+QByteArray largePackage(const QString &name, const QString &uid)
+{
+    QList<Picture> pictures;
+    quint32 seed = 12345;
+    for (int i = 0; i < 24; ++i) {
+        QImage image(256, 256, QImage::Format_ARGB32);
+        for (int y = 0; y < image.height(); ++y) {
+            auto *line = reinterpret_cast<quint32 *>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                line[x] = (seed = seed * 1664525u + 1013904223u);
+        }
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        pictures.append({png, QStringLiteral("png"), i});
+    }
+    return package(name, uid, pictures);
 }
 
 QList<int> spyInts(const QSignalSpy &spy, int argument = 0)
@@ -56,6 +81,9 @@ private slots:
     void builtInComponentWinsSameUid();
     void newPackagesFromServer();
     void packageSentAgain();
+    void packageDecodedOnAWorker();
+    void newerPackageSupersedesOlder();
+    void decodesDroppedWithTheFolder();
     void loadErrorImage();
 
 private:
@@ -227,6 +255,122 @@ void TestComponentLoader::packageSentAgain()
 
     store.setLoadPath(path("project/components")); // frees the replaced copies
     QVERIFY(store.componentsData().isEmpty());
+}
+
+// A package from the server is decoded off the caller's thread: the caller's event
+// loop goes on, and what is added is what the one-step decode gives.
+void TestComponentLoader::packageDecodedOnAWorker()
+{
+    QDir().mkpath(path("project/components"));
+    ComponentLoader store(path("no.compro"));
+    store.setLoadPath(path("project/components"));
+    const QByteArray bytes = largePackage("Big", "big");
+    QVERIFY(writeFile(path("project/components/big.comx"), bytes)); // saved before it is handed over
+    QSignalSpy loaded(&store, &ComponentLoader::packageLoaded);
+
+    bool probeRan = false; // queued ahead of anything the worker posts
+    QMetaObject::invokeMethod(
+        &store, [&] { probeRan = true; }, Qt::QueuedConnection);
+    QVERIFY(store.loadNewComponent("big.comx", bytes));
+    QVERIFY(store.componentsData().isEmpty()); // nothing is added inside the call
+    QVERIFY(store.isDecoding());
+    QTRY_COMPARE(loaded.size(), 1);
+    QVERIFY(probeRan);
+    QCOMPARE(loaded.first(), (QVariantList{"big.comx", true}));
+    QVERIFY(!store.isDecoding());
+
+    const std::unique_ptr<ScadaComponentData> atOnce(ComponentFileProcessor::loadFileData(bytes, true));
+    QCOMPARE(store.componentsData().size(), 1);
+    ScadaComponentData *component = store.componentsData().first();
+    QCOMPARE(component->thread(), store.thread());
+    QCOMPARE(component->fpath(), path("project/components/big.comx"));
+    QCOMPARE(component->name(), atOnce->name());
+    QCOMPARE(component->category(), atOnce->category());
+    QCOMPARE(component->uid(), atOnce->uid());
+    QCOMPARE(component->defaultSize(), atOnce->defaultSize());
+    const QList<ImageData *> images = component->images();
+    const QList<ImageData *> expected = atOnce->images();
+    QCOMPARE(images.size(), 24);
+    QCOMPARE(images.size(), expected.size());
+    for (int i = 0; i < images.size(); ++i) {
+        QCOMPARE(*images.at(i)->data, *expected.at(i)->data);
+        QCOMPARE(images.at(i)->suffix, expected.at(i)->suffix);
+        QCOMPARE(images.at(i)->index, expected.at(i)->index);
+    }
+
+    // The same bytes again are neither decoded nor added again.
+    QVERIFY(store.loadNewComponent("big.comx", bytes));
+    QTRY_COMPARE(loaded.size(), 2);
+    QCOMPARE(loaded.last(), (QVariantList{"big.comx", true}));
+    QCOMPARE(store.componentsData(), QList<ScadaComponentData *>{component});
+
+    QVERIFY(!store.loadNewComponent("../big.comx", bytes));
+    QVERIFY(!store.isDecoding());
+}
+
+// Copies of one package file that arrive while an older one is decoded: the newest
+// is added, none of the older ones, and each file is told of once. A broken copy
+// keeps the last good one.
+void TestComponentLoader::newerPackageSupersedesOlder()
+{
+    QDir().mkpath(path("project/components"));
+    ComponentLoader store(path("no.compro"));
+    store.setLoadPath(path("project/components"));
+    QSignalSpy loaded(&store, &ComponentLoader::packageLoaded);
+    QStringList added; // the names of pump.comx as they were added
+    connect(&store, &ComponentLoader::packageLoaded, this, [&](const QString &file) {
+        for (ScadaComponentData *c : store.componentsData()) {
+            if (file == "pump.comx" && c->uid() == "pump")
+                added << c->name();
+        }
+    });
+
+    QVERIFY(store.loadNewComponent("pump.comx", package("Pump", "pump")));
+    QTRY_COMPARE(loaded.size(), 1);
+    ScadaComponentData *first = store.componentsData().value(0);
+
+    // No event passes between the calls: every later copy arrives while the first is decoded.
+    QVERIFY(store.loadNewComponent("pump.comx", largePackage("Pump mk2", "pump")));
+    QVERIFY(store.loadNewComponent("pump.comx", package("Pump mk3", "pump")));
+    QVERIFY(store.loadNewComponent("other.comx", package("Other", "other")));
+    QVERIFY(store.loadNewComponent("pump.comx", package("Pump mk4", "pump", threePictures())));
+    QTRY_VERIFY(!store.isDecoding());
+    QCOMPARE(loaded.size(), 3);
+    QCOMPARE(added, (QStringList{"Pump", "Pump mk4"}));
+    QCOMPARE(uids(store.componentsData()), (QStringList{"other", "pump"}));
+    QCOMPARE(store.imagesFor("pump").size(), 3);
+    QCOMPARE(first->name(), QStringLiteral("Pump")); // still alive for the pages that show it
+
+    // A good copy overtaken by a broken one: the last good one stays, and why is logged.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("pump.comx is not a valid package"));
+    QVERIFY(store.loadNewComponent("pump.comx", package("Pump mk5", "pump")));
+    QVERIFY(store.loadNewComponent("pump.comx", "<Component><Name>cut"));
+    QTRY_VERIFY(!store.isDecoding());
+    QCOMPARE(loaded.last(), (QVariantList{"pump.comx", false}));
+    QCOMPARE(added.last(), QStringLiteral("Pump mk4"));
+    QCOMPARE(store.imagesFor("pump").size(), 3);
+}
+
+// Decodes of the folder before, and of a store that goes, reach nobody.
+void TestComponentLoader::decodesDroppedWithTheFolder()
+{
+    QDir().mkpath(path("project/components"));
+    QDir().mkpath(path("next/components"));
+    {
+        ComponentLoader store(path("no.compro"));
+        store.setLoadPath(path("project/components"));
+        QSignalSpy loaded(&store, &ComponentLoader::packageLoaded);
+        QVERIFY(store.loadNewComponent("late.comx", largePackage("Late", "late")));
+        store.setLoadPath(path("next/components"));
+        QVERIFY(!store.isDecoding());
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(loaded.size(), 0);
+        QVERIFY(store.componentsData().isEmpty());
+
+        QVERIFY(store.loadNewComponent("gone.comx", largePackage("Gone", "gone")));
+    }
+    QThreadPool::globalInstance()->waitForDone(); // its component goes with the result
 }
 
 void TestComponentLoader::loadErrorImage()
