@@ -88,7 +88,8 @@ void runChange(benchmark::State &state, Change change, bool sliced)
         } else {
             list.onePass.sort(column);
         }
-        double step = sliced ? 0 : WorkSlicer::threadCpuMs() - start;
+        // The call itself (a header click, a key in the filter field) is a step too.
+        double step = WorkSlicer::threadCpuMs() - start;
         while (list.filter.isFilterPassPending())
             QCoreApplication::processEvents();
         const double spent = WorkSlicer::threadCpuMs() - start;

@@ -2,15 +2,21 @@
 
 #include "QorvexApi/slicing/workslicer.h"
 
+#include <QAbstractItemView>
 #include <QElapsedTimer>
+#include <QItemSelectionModel>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 // Qt 5's proxy has no public call that judges a span of rows again (Qt 6 has
 // invalidateRowsFilter); its handler of the source's dataChanged does just that, for
 // those rows only, and puts the rows that now pass in their places.
 const char *const JudgeRowsSlot = "_q_sourceDataChanged(QModelIndex,QModelIndex,QVector<int>)";
+// Its slot that forgets the map of the rows and makes it again as the rows are asked for,
+// without a notice of its own: the caller tells the views of the new layout.
+const char *const ClearMapSlot = "_q_clearMapping()";
 // The role that call names: no model has it, so no view reads a cell again for it.
 const int RevealRole = Qt::UserRole + 0x51ce;
 } // namespace
@@ -67,21 +73,32 @@ void SlicedFilterProxyModel::startPass(int column, Qt::SortOrder order)
 {
     m_judgedAny = true;
     m_columns = acceptedColumns(); // Qt's proxy judges the columns again below
-    if (metaObject()->indexOfMethod(JudgeRowsSlot) < 0) {
+    if (metaObject()->indexOfMethod(JudgeRowsSlot) < 0 || metaObject()->indexOfMethod(ClearMapSlot) < 0) {
         // No way to judge part of the rows: in one pass.
         NumericSortProxyModel::sort(column, order);
         NumericSortProxyModel::invalidateFilter();
         return;
     }
     m_pass->cancel();
+    emit rowsShownAnew();
+    // The rows leave as one new layout, not as a removal of every row (Qt's proxy would
+    // judge each and collect them all). The rows views hold (a current row, a selection,
+    // told row by row under this hint) stay through the pass, so the views keep them.
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     m_phase = Phase::Judge;
     m_judged = 0;
     m_rows.assign(size_t(sourceModel() ? sourceModel()->rowCount() : 0), RowState::Unjudged);
+    for (int row : heldRows())
+        m_rows[size_t(row)] = RowState::Shown;
     m_waiting.clear();
+    // Once for the pass: a list grown row by row would be copied again and again.
+    m_waiting.reserve(int(m_rows.size()));
     m_order.clear();
     m_revealed = 0;
-    NumericSortProxyModel::invalidateFilter(); // every row fails now: the proxy is empty
-    // Sorting an empty proxy costs nothing; the rows then come in their places.
+    QMetaObject::invokeMethod(this, "_q_clearMapping", Qt::DirectConnection);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    // The rows held are few: Qt's proxy sorts them in one short step, keeping them; the
+    // rows then come in their places around them.
     NumericSortProxyModel::sort(column, order);
     m_sortSourceColumn = sourceSortColumn();
     m_revealColumn = revealColumn();
@@ -232,19 +249,33 @@ void SlicedFilterProxyModel::judgeNextRows()
     const int first = m_judged;
     const int end = std::min(rows, first + RowsPerStep);
     const bool sorted = sortColumn() >= 0;
+    QVector<int> leaving; // rows held through the pass that fail now
     if (first < end) {
         whileTimeLeft([&] {
             const int row = m_judged++;
             const bool passes = acceptsRow(row, QModelIndex());
-            m_rows[size_t(row)] = !passes ? RowState::Out : (sorted ? RowState::Waiting : RowState::Shown);
-            if (passes && sorted)
-                m_waiting.append(row);
+            RowState &state = m_rows[size_t(row)];
+            if (state == RowState::Shown) {
+                // Held: it stays where it is while it passes.
+                if (!passes) {
+                    state = RowState::Out;
+                    leaving.append(row);
+                }
+            } else {
+                state = !passes ? RowState::Out : (sorted ? RowState::Waiting : RowState::Shown);
+                if (passes && sorted)
+                    m_waiting.append(row);
+            }
             return m_judged < end;
         });
     }
     const int last = m_judged - 1;
-    if (!sorted && last >= first)
+    if (!sorted && last >= first) {
         reveal(first, last);
+    } else {
+        for (int row : qAsConst(leaving))
+            reveal(row, row);
+    }
     if (m_judged < rows)
         return;
     if (!sorted) {
@@ -349,19 +380,58 @@ void SlicedFilterProxyModel::revealNextRows()
     const QVector<int> &order = m_order.rows();
     int low = -1;
     int high = -1;
+    int shownNow = 0;
     for (int taken = 0; taken < RowsShownPerStep && m_revealed < order.size(); ++taken) {
         const int row = order.at(m_revealed++);
         // A row that left, failed since or came in its place meanwhile is not taken again.
         if (row < 0 || size_t(row) >= m_rows.size() || m_rows[size_t(row)] != RowState::Waiting)
             continue;
         m_rows[size_t(row)] = RowState::Shown;
+        ++shownNow;
         low = low < 0 ? row : std::min(low, row);
         high = std::max(high, row);
     }
     if (high >= 0)
-        reveal(low, high);
+        revealScattered(low, high, shownNow);
     if (m_revealed >= order.size())
         endPass();
+}
+
+void SlicedFilterProxyModel::revealScattered(int low, int high, int rows)
+{
+    // Qt's proxy goes through every row of a notice and tells the views of every shown row
+    // in it: rows in their sorted order lie all over the source, and a notice from the
+    // lowest to the highest would cost the views every row shown so far, at each step.
+    // Unless they lie close with no other shown row between them, they are put in by Qt's
+    // own judging of the rows, which passes over the rows that stay without a word to the
+    // views, and places the new ones.
+    if (high - low < SpanPerRowShown * rows) {
+        int shown = 0;
+        for (int row = low; row <= high; ++row)
+            shown += m_rows[size_t(row)] == RowState::Shown ? 1 : 0;
+        // Only the step's own rows between them: no view hears of a row that stays.
+        if (shown == rows) {
+            reveal(low, high);
+            return;
+        }
+    }
+    m_revealing = true;
+    NumericSortProxyModel::invalidateFilter();
+    m_revealing = false;
+}
+
+QVector<int> SlicedFilterProxyModel::heldRows() const
+{
+    QVector<int> rows;
+    const QModelIndexList held = persistentIndexList();
+    for (QModelIndex index : held) {
+        while (index.parent().isValid())
+            index = index.parent();
+        const QModelIndex source = mapToSource(index);
+        if (source.isValid() && size_t(source.row()) < m_rows.size())
+            rows.append(source.row());
+    }
+    return rows;
 }
 
 void SlicedFilterProxyModel::reveal(int first, int last)
@@ -480,4 +550,30 @@ void SlicedFilterProxyModel::restartAfterReset()
 {
     if (isFilterPassPending())
         startPass(sortColumn(), sortOrder());
+}
+
+void keepCurrentRowInSight(QAbstractItemView *view)
+{
+    auto *proxy = view ? qobject_cast<SlicedFilterProxyModel *>(view->model()) : nullptr;
+    const char *const watched = "keepsCurrentRowInSight";
+    if (!proxy || view->property(watched).value<QObject *>() == proxy)
+        return;
+    view->setProperty(watched, QVariant::fromValue<QObject *>(proxy));
+    const auto heldRow = [view] {
+        const QModelIndex current = view->currentIndex();
+        if (current.isValid() || !view->selectionModel())
+            return current;
+        return view->selectionModel()->selectedIndexes().value(0);
+    };
+    auto row = std::make_shared<QPersistentModelIndex>();
+    QObject::connect(proxy, &SlicedFilterProxyModel::rowsShownAnew, view, [view, heldRow, row] {
+        const QModelIndex held = heldRow();
+        const bool inSight = held.isValid() && view->viewport()->rect().intersects(view->visualRect(held));
+        *row = inSight ? QPersistentModelIndex(held) : QPersistentModelIndex();
+    });
+    QObject::connect(proxy, &SlicedFilterProxyModel::filterPassFinished, view, [view, row] {
+        const QPersistentModelIndex held = std::exchange(*row, QPersistentModelIndex());
+        if (held.isValid())
+            view->scrollTo(held);
+    });
 }

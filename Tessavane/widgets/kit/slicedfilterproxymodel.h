@@ -15,16 +15,19 @@ class WorkSlicer;
 }
 } // namespace vorn
 
+class QAbstractItemView;
+
 // A filter proxy that can judge the rows of a big flat source in slices of sliced work
 // (the thread's turn budget) instead of in one pass: Qt's proxy judges every row at once
 // when a view first asks for its rows, which holds the thread for a plant's tags. While
-// a pass runs, the rows not yet shown are left out. Unsorted, each step judges the next
-// rows and shows those that pass. Sorted, the proxy shows nothing until every row is
-// judged, then puts the rows that pass in order a bounded number of comparisons at a
-// time, and shows them in that order, each step's rows after the last step's: Qt's proxy
-// would put every row of a step in place on its own, or sort them all at once. A sort
-// asked for meanwhile starts the pass again, sorted; so does a sort asked for later, as Qt's
-// proxy would sort every row at once.
+// a pass runs, the rows not yet shown are left out, but for the rows views hold (a current
+// row, a selection): those stay throughout, so a view keeps them. Unsorted, each step
+// judges the next rows and shows those that pass. Sorted, the proxy shows no other row
+// until every row is judged, then puts the rows that pass in order a bounded number of
+// comparisons at a time, and shows them in that order, each step's rows after the last
+// step's: Qt's proxy would put every row of a step in place on its own, or sort them all
+// at once. A sort asked for meanwhile starts the pass again, sorted; so does a sort asked
+// for later, as Qt's proxy would sort every row at once.
 //
 // The proxy keeps its filter expression itself and hides Qt's setters: each of those would
 // judge every row in one go. A new expression is judged over the rows in slices while the
@@ -50,6 +53,9 @@ public:
     static constexpr int OneStepSortRows = 1000;
     // Neighbouring rows whose verdict a new expression changed, put in or taken out at once.
     static constexpr int RowsChangedAtOnce = 16;
+    // Rows a sorted step shows are told in one notice while it spans at most so many
+    // source rows for each of them.
+    static constexpr int SpanPerRowShown = 4;
 
     explicit SlicedFilterProxyModel(QObject *parent = nullptr);
 
@@ -87,6 +93,9 @@ public slots:
     void setFilterCaseSensitivity(Qt::CaseSensitivity sensitivity);
 
 signals:
+    // A pass starts that leaves out the rows shown, but those views hold, and shows them
+    // again as it reaches them.
+    void rowsShownAnew();
     void filterPassFinished();
 
 protected:
@@ -125,6 +134,10 @@ private:
     // Does units of work while `unit` says more is left, until the step's time is spent.
     static void whileTimeLeft(const std::function<bool()> &unit);
     void revealNextRows();
+    // Shows the rows whose state says Shown between these source rows, `rows` of them.
+    void revealScattered(int low, int high, int rows);
+    // The top-level source rows of the proxy's persistent indexes.
+    QVector<int> heldRows() const;
     // Lets Qt's proxy take in the rows whose state says Shown within these rows.
     void reveal(int first, int last);
     void endPass();
@@ -157,3 +170,9 @@ private:
     vorn::core::WorkSlicer *m_pass;
     QVector<QMetaObject::Connection> m_sourceConnections;
 };
+
+// Keeps the row a view shows as current (else its first selected row) in sight through the
+// passes of its sliced filter proxy that show the rows anew: in sight as such a pass starts,
+// the view scrolls to it once the pass is done. Qt's proxy sorts in one step under the
+// rows in sight; here the rows come back a step at a time from the top.
+void keepCurrentRowInSight(QAbstractItemView *view);

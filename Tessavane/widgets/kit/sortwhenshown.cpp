@@ -1,5 +1,7 @@
 #include "widgets/kit/sortwhenshown.h"
 
+#include "widgets/kit/slicedfilterproxymodel.h"
+
 #include <QEvent>
 #include <QHeaderView>
 #include <QTreeView>
@@ -10,6 +12,8 @@ void sortAscending(QTreeView *view)
 {
     view->header()->setSortIndicator(0, Qt::AscendingOrder);
     view->setSortingEnabled(true);
+    // A long list sorted by a header click comes back in slices from the top.
+    keepCurrentRowInSight(view);
 }
 
 // Watches one view for its first show, then turns its sorting on and goes.

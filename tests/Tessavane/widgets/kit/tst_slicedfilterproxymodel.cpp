@@ -2,8 +2,10 @@
 
 #include "support/onestepperturn.h"
 
+#include <QItemSelectionModel>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QTreeView>
 
 #include <QtTest>
 
@@ -137,6 +139,9 @@ private slots:
     void changeOfShownRowsComesInSlices_data();
     void changeOfShownRowsComesInSlices();
     void shortListKeepsSelectionThroughSort();
+    void sortedStepsTellNothingOfRowsShown();
+    void longListKeepsSelectionThroughSlicedSort_data();
+    void longListKeepsSelectionThroughSlicedSort();
 };
 
 void TstSlicedFilterProxyModel::comesToTheOnePassResult_data()
@@ -449,6 +454,125 @@ void TstSlicedFilterProxyModel::shortListKeepsSelectionThroughSort()
     QCOMPARE(selection.selectedRows().value(0).data().toString(), QStringLiteral("tag7"));
     PlainFilter plain;
     plain.setSourceModel(&source);
+    plain.sort(0, Qt::DescendingOrder);
+    QCOMPARE(shown(proxy), shown(plain));
+}
+
+// Each step of a sorted pass shows its rows in their places. Qt's proxy tells the views of
+// every shown row a notice spans, and rows in sorted order lie all over the source: a step
+// must not cost the views the rows shown before it.
+void TstSlicedFilterProxyModel::sortedStepsTellNothingOfRowsShown()
+{
+    const OneStepPerTurn oneStep;
+    QStandardItemModel source;
+    fill(source, 10000);
+    SlicedFilter proxy;
+    proxy.setSourceModel(&source);
+    QCOMPARE(proxy.rowCount(), 10000);
+    QSignalSpy changed(&proxy, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(&proxy, &QAbstractItemModel::rowsInserted);
+
+    proxy.sort(0, Qt::DescendingOrder);
+    int passes = 0;
+    while (proxy.isFilterPassPending() && passes < 10000) {
+        QCoreApplication::processEvents();
+        ++passes;
+    }
+    QVERIFY(!proxy.isFilterPassPending());
+    QVERIFY2(inserted.count() > 2, qPrintable(QString::number(inserted.count())));
+    QCOMPARE(changed.count(), 0);
+    PlainFilter plain;
+    plain.setSourceModel(&source);
+    plain.sort(0, Qt::DescendingOrder);
+    QCOMPARE(shown(proxy), shown(plain));
+}
+
+// A header click on a long list: the rows come back in order in slices, and the operator's
+// selected and current rows stay so throughout, with no word of a change to the selection;
+// the current row, in sight before, is in sight once the rows are all back.
+void TstSlicedFilterProxyModel::longListKeepsSelectionThroughSlicedSort_data()
+{
+    QTest::addColumn<QStringList>("picked");   // selected rows; the first is current
+    QTest::addColumn<bool>("filterMeanwhile"); // a new filter text while the rows come back
+    QTest::newRow("one row") << QStringList{"tag4321"} << false;
+    QTest::newRow("several rows") << QStringList{"tag4321", "tag17", "tag3999"} << false;
+    QTest::newRow("one row, new filter") << QStringList{"tag4321"} << true;
+}
+
+void TstSlicedFilterProxyModel::longListKeepsSelectionThroughSlicedSort()
+{
+    QFETCH(QStringList, picked);
+    QFETCH(bool, filterMeanwhile);
+    const OneStepPerTurn oneStep;
+    const int rows = 5 * SlicedFilterProxyModel::OneStepSortRows;
+    QStandardItemModel source;
+    fill(source, rows);
+    SlicedFilter proxy;
+    proxy.setSourceModel(&source);
+    proxy.sort(0);
+    proxy.finishFilterPass();
+    QTreeView view;
+    view.setUniformRowHeights(true);
+    view.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view.setSelectionBehavior(QAbstractItemView::SelectRows);
+    view.setModel(&proxy);
+    view.resize(300, 200);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    keepCurrentRowInSight(&view);
+    QItemSelectionModel *selection = view.selectionModel();
+    const auto rowOf = [&proxy](const QString &text) {
+        return proxy.match(proxy.index(0, 0), Qt::DisplayRole, text, 1, Qt::MatchExactly).value(0);
+    };
+    for (const QString &text : picked) {
+        const QModelIndex row = rowOf(text);
+        QVERIFY(row.isValid());
+        selection->select(row, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    const QModelIndex current = rowOf(picked.first());
+    selection->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+    view.scrollTo(current);
+    const auto inSight = [&view] {
+        return view.viewport()->rect().intersects(view.visualRect(view.currentIndex()));
+    };
+    QVERIFY(inSight());
+    const auto selectedTexts = [selection] {
+        QStringList texts;
+        for (const QModelIndex &row : selection->selectedRows())
+            texts.append(row.data().toString());
+        texts.sort();
+        return texts;
+    };
+    QStringList expected = picked;
+    expected.sort();
+    QCOMPARE(selectedTexts(), expected);
+    QSignalSpy currentChanged(selection, &QItemSelectionModel::currentChanged);
+    QSignalSpy selectionChanged(selection, &QItemSelectionModel::selectionChanged);
+
+    view.sortByColumn(0, Qt::DescendingOrder);
+    QVERIFY(proxy.isFilterPassPending());
+    bool keptThroughout = true;
+    int passes = 0;
+    while (proxy.isFilterPassPending() && passes < rows) {
+        if (filterMeanwhile && passes == 2)
+            proxy.setFilterRegExp(QStringLiteral("[0-4]$|tag17"));
+        QCoreApplication::processEvents();
+        keptThroughout = keptThroughout && selection->currentIndex().data().toString() == picked.first() &&
+                         selectedTexts() == expected;
+        ++passes;
+    }
+    QVERIFY(!proxy.isFilterPassPending());
+    QVERIFY2(passes > 2, qPrintable(QString::number(passes)));
+    QVERIFY(keptThroughout);
+    QCOMPARE(currentChanged.count(), 0);
+    QCOMPARE(selectionChanged.count(), 0);
+    QCOMPARE(selection->currentIndex().data().toString(), picked.first());
+    QCOMPARE(selectedTexts(), expected);
+    QVERIFY(inSight());
+    PlainFilter plain;
+    plain.setSourceModel(&source);
+    if (filterMeanwhile)
+        plain.setFilterRegExp(QStringLiteral("[0-4]$|tag17"));
     plain.sort(0, Qt::DescendingOrder);
     QCOMPARE(shown(proxy), shown(plain));
 }
