@@ -4,6 +4,7 @@
 #include "charts/plot/myqcplotwidget.h"
 #include "charts/plot/plottermenu.h"
 #include "charts/plot/plotterwidget.h"
+#include "core/serverclock.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -289,9 +290,20 @@ void TstPlotterWidget::linesMadeWithTheAnswerAreTakenOverWhole()
             QVERIFY(a.value == b.value || (std::isnan(a.value) && std::isnan(b.value)));
         }
     }
-    QCOMPARE(taken.xRange(), whole.xRange());
+    QCOMPARE(taken.xRange().lower, whole.xRange().lower);
+    QCOMPARE(taken.widget.loadedRange().first, whole.widget.loadedRange().first);
+    const bool allNamed =
+        std::all_of(tags.cbegin(), tags.cend(), [&traces](int tag) { return traces.contains(tag); });
+    if (allNamed) {
+        QCOMPARE(taken.xRange().upper, whole.xRange().upper);
+        QCOMPARE(taken.widget.loadedRange().second, whole.widget.loadedRange().second);
+    } else {
+        // A tag without samples ends the loaded range at the time it was plotted.
+        const double now = double(ServerClock::instance().nowMs() / 1000);
+        QVERIFY(taken.xRange().upper >= whole.xRange().upper && taken.xRange().upper <= now);
+        QCOMPARE(taken.widget.loadedRange().second, taken.xRange().upper);
+    }
     QCOMPARE(taken.yRange(), whole.yRange());
-    QCOMPARE(taken.widget.loadedRange(), whole.widget.loadedRange());
     QCOMPARE(taken.widget.getMinVal(), whole.widget.getMinVal());
     QCOMPARE(taken.widget.getMaxVal(), whole.widget.getMaxVal());
 }
