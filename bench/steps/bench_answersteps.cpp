@@ -1,7 +1,8 @@
 // The longest step the GUI thread takes (thread CPU time, ms) to show a large server answer:
 //   ColumnFit:  a report result of 1 000 rows by 8 columns fitted to its texts
 //   PlotFill:   a trend answer of 32 tags by 20 000 samples put into a trend plot
-//   TagStates:  one frame of 64 000 tag states taken into the tag table
+//   TagStates:  one frame of 64 000 tag states taken into the tag table (and, with the
+//               debug overlay on, each read back into a line)
 // each as one step over the whole answer (what the client did before: Qt's column fit,
 // the points given to the graphs where the answer is plotted, every state applied in the
 // frame's handler) and as the client does it now (the fit and the states in slices of the
@@ -188,11 +189,22 @@ vorn::ruvo::msg::Message plantFrame()
     return in;
 }
 
-void BM_TagStates(benchmark::State &state, bool sliced)
+// With the debug overlay on, every state's line is read back from the table too.
+QString lineOf(TagValueTable &table, const pEtiketItem_t &item)
+{
+    QVariant value;
+    table.read(&value, item.tagId);
+    return QStringLiteral("TagID: %1 , Data: %2").arg(item.tagId).arg(TagValueTable::valueText(value));
+}
+
+void BM_TagStates(benchmark::State &state, bool sliced, bool lines)
 {
     vorn::ruvo::msg::Message frame = plantFrame();
     TagValueTable table;
     TagStateIntake intake(table);
+    if (lines)
+        intake.setLines([] { return true; },
+                        [&table](const pEtiketItem_t &item) { return lineOf(table, item); });
     QVector<pEtiketItem_t> states;
     double longest = 0;
     double decode = 0;
@@ -210,6 +222,12 @@ void BM_TagStates(benchmark::State &state, bool sliced)
         } else {
             for (const pEtiketItem_t &item : qAsConst(states))
                 table.apply(item);
+            if (lines) {
+                QStringList made;
+                for (const pEtiketItem_t &item : qAsConst(states))
+                    made << lineOf(table, item);
+                benchmark::DoNotOptimize(made);
+            }
             longest = std::max(longest, WorkSlicer::threadCpuMs() - start);
         }
     }
@@ -232,7 +250,11 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark((std::string("PlotFill32x20000") + how).c_str(), BM_PlotFill, now)
             ->Iterations(5)
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark((std::string("TagStates64000") + how).c_str(), BM_TagStates, now)
+        benchmark::RegisterBenchmark((std::string("TagStates64000") + how).c_str(), BM_TagStates, now, false)
+            ->Iterations(5)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("TagStates64000DebugLines") + how).c_str(), BM_TagStates,
+                                     now, true)
             ->Iterations(5)
             ->Unit(benchmark::kMillisecond);
     }
