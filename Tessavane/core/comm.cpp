@@ -57,8 +57,23 @@ Comm::Comm(CoreApp *owner)
     : QObject(owner)
     , m_owner(owner)
     , m_managerTimer(new QTimer(this))
+    , m_stateIntake(new TagStateIntake(m_tags, this))
 {
     setConState(E_CLINETSTATE_DISCONNECTED);
+    connect(m_stateIntake, &TagStateIntake::frameApplied, this, &Comm::tagValuesReceived);
+    // With the debug overlay on, every tag the server reports is read back (and so stays polled).
+    m_stateIntake->setLines([this] { return m_owner && m_owner->debugging(); },
+                            [this](const pEtiketItem_t &item) {
+                                QVariant value;
+                                bus_read_etiket_value(&value, item.tagId);
+                                return QStringLiteral("TagID: %1 , Data: %2")
+                                    .arg(item.tagId)
+                                    .arg(TagValueTable::valueText(value));
+                            });
+    connect(m_stateIntake, &TagStateIntake::linesReady, this, [this](const QStringList &lines) {
+        if (m_owner)
+            m_owner->debugWinMessage(lines);
+    });
 
     m_managerTimer->setSingleShot(true);
     connect(m_managerTimer, &QTimer::timeout, this, &Comm::comm_manager_check);
@@ -500,24 +515,12 @@ void Comm::handleTagStates(msg::Message &message)
     // Every poll brings hundreds of these: read in place into one vector kept
     // from frame to frame, no copy of the frame and no allocation per state.
     user::TagStateMessage::readTagData(message, m_receivedStates);
-    for (const pEtiketItem_t &item : qAsConst(m_receivedStates))
-        m_tags.apply(item);
-    // Shared, so a frame handled inside a slot of the signal below leaves it as it is.
-    const QVector<pEtiketItem_t> items = m_receivedStates;
     m_tagRequestOutstanding = false;
     m_unansweredPolls = 0;
     if (m_conState == E_CLINETSTATE_AUTH_ACCEPTED)
         setValuesStale(false);
-    emit tagValuesReceived();
-    if (!m_owner || !m_owner->debugging())
-        return;
-    QStringList lines;
-    for (const pEtiketItem_t &item : items) {
-        QVariant value;
-        bus_read_etiket_value(&value, item.tagId);
-        lines << QStringLiteral("TagID: %1 , Data: %2").arg(item.tagId).arg(TagValueTable::valueText(value));
-    }
-    m_owner->debugWinMessage(lines);
+    // Shared: a frame handled meanwhile reads into storage of its own.
+    m_stateIntake->take(m_receivedStates);
 }
 
 void Comm::handleFileTransfer(const msg::Message &message)

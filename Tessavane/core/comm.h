@@ -5,6 +5,7 @@
 #include "pendingrequests.h"
 #include "pendingwrites.h"
 #include "reportanswermatch.h"
+#include "tagstateintake.h"
 #include "tagvaluetable.h"
 #include "transferslots.h"
 
@@ -305,6 +306,7 @@ private:
     bool m_acceptancePending = false;        // the connection took an acceptance not yet handled
     bool m_authPending = false;              // a login request awaits its answer
     QVector<pEtiketItem_t> m_receivedStates; // the last tag-state frame's records
+    TagStateIntake *m_stateIntake;           // takes them into m_tags
     QList<CommandQueueItem *> m_commands;
     PendingRequests m_requests;
     PendingWrites m_pendingWrites{&m_requests};

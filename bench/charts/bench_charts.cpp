@@ -5,6 +5,7 @@
 // of the same size directly.
 #include "bench/support/ratioreporter.h"
 
+#include "QorvexApi/slicing/workslicer.h"
 #include "charts/plot/plotterwidget.h"
 #include "charts/realtime/realtimechartitem.h"
 #include "core/comm.h"
@@ -19,6 +20,7 @@
 #include <QIODevice>
 #include <QVector>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -74,6 +76,7 @@ void BM_ChartItemTrend(benchmark::State &state)
     int replots = 0;
     const QMetaObject::Connection counted =
         QObject::connect(plot, &QCustomPlot::afterReplot, [&replots] { ++replots; });
+    double longestApplyMs = 0;
     for (auto _ : state) {
         const int before = replots;
         TrendReceiveSlot slot;
@@ -81,8 +84,12 @@ void BM_ChartItemTrend(benchmark::State &state)
         slot.data.addPart({g->payload, 0, 1, 0});
         comm->trendReceiveBuffer().append(slot);
         item->pollTrendData();
+        // The GUI thread's time while the answer is decoded and taken in: the one
+        // step that puts the decoded answer into the plot, waiting aside.
+        const double applyStart = vorn::core::WorkSlicer::threadCpuMs();
         while (item->isDecodingTrend()) // sleeps until the worker's result is posted
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        longestApplyMs = std::max(longestApplyMs, vorn::core::WorkSlicer::threadCpuMs() - applyStart);
         QCoreApplication::processEvents(); // the queued replot
         if (plot->graphCount() != Pens || replots == before) {
             state.SkipWithError("the chart did not plot and draw every pen");
@@ -90,6 +97,7 @@ void BM_ChartItemTrend(benchmark::State &state)
         }
     }
     QObject::disconnect(counted);
+    state.counters["gui_apply_max_ms"] = longestApplyMs;
     state.SetItemsProcessed(state.iterations() * Pens * SamplesPerPen);
 }
 

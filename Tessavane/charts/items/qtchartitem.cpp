@@ -484,6 +484,11 @@ TrendDecodeJob *QtChartItem::decoder()
 {
     if (!m_decoder) {
         m_decoder = new TrendDecodeJob(this);
+        // Each tag's points are made on the worker: a series takes them over whole.
+        m_decoder->setPrepare([](TrendDecodeResult &result) {
+            for (auto it = result.table.cbegin(); it != result.table.cend(); ++it)
+                result.linePoints.insert(it.key(), linePointsOf(it.value()));
+        });
         connect(m_decoder, &TrendDecodeJob::decoded, this, &QtChartItem::applyTrend);
     }
     return m_decoder;
@@ -516,7 +521,9 @@ void QtChartItem::applyTrend(const TrendDecodeResult &result)
     bool any = false;
     for (auto it = m_trend.cbegin(); it != m_trend.cend(); ++it) {
         QLineSeries *series = nullptr;
-        const QPair<double, double> range = plotTrendData(it.key(), it.value(), series);
+        const auto made = result.linePoints.constFind(it.key());
+        const QPair<double, double> range =
+            plotLine(it.key(), made != result.linePoints.cend() ? *made : linePointsOf(it.value()), series);
         if (!series)
             continue;
         addSeries(series);
@@ -570,19 +577,34 @@ QPair<double, double> QtChartItem::plotTrendData(int tagId, const QList<TagLog> 
 
 QPair<double, double> QtChartItem::plotTrendData(int tagId, const QList<TagLog> &logs, QLineSeries *&series)
 {
+    return plotLine(tagId, linePointsOf(logs), series);
+}
+
+QVector<QPointF> QtChartItem::linePointsOf(const QList<TagLog> &logs)
+{
+    QVector<QPointF> points;
+    points.reserve(logs.size());
+    for (const TagLog &log : logs)
+        points.append(QPointF(double(log.time), log.value));
+    return points;
+}
+
+QPair<double, double> QtChartItem::plotLine(int tagId, QVector<QPointF> points, QLineSeries *&series)
+{
     if (!Comm::instance())
         return {0, 0};
-    const auto xy = logsToXY(logs);
+    if (points.isEmpty())
+        points.append(QPointF(double(ServerClock::instance().nowMs()), 0));
     series = new QLineSeries(this);
     series->setName(getTagDisplayString(tagId));
     series->setColor(QColor(colorOfTag(tagId)));
-    for (int i = 0; i < xy.first.size(); ++i)
-        series->append(xy.first.at(i), xy.second.at(i));
+    // Taken over whole (shared, not copied): no step per point.
+    series->replace(points);
     m_plottedTags.append(tagId);
     m_lineSeries.append(series);
     m_plottedTags2.append(tagId);
     m_lastTimes.append(0);
-    return {xy.first.first(), xy.first.last()};
+    return {points.constFirst().x(), points.constLast().x()};
 }
 
 QString QtChartItem::colorOfTag(int tagId) const

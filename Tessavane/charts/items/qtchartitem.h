@@ -64,6 +64,8 @@ public:
     void createLineChartWidget();
     QString getTagDisplayString(int tagId) const;
     static QPair<QVector<double>, QVector<double>> logsToXY(const QList<TagLog> &logs);
+    // A line's points of logged samples: times in ms and values; none of no samples.
+    static QVector<QPointF> linePointsOf(const QList<TagLog> &logs);
     QString colorOfTag(int tagId) const;
     bool isDataInsideOfRange(double min, double max) const;
     // The side a stored legend alignment puts the legend on.
@@ -92,6 +94,8 @@ public slots:
     void addNewGraphData();
     QPair<double, double> plotTrendData(int tagId, const QList<TagLog> &logs);
     QPair<double, double> plotTrendData(int tagId, const QList<TagLog> &logs, QtCharts::QLineSeries *&series);
+    // As plotTrendData, with the tag's points made where its answer was decoded (linePointsOf).
+    QPair<double, double> plotLine(int tagId, QVector<QPointF> points, QtCharts::QLineSeries *&series);
     void parseTrendData(QByteArray *data);
     void pollTrendData();
 

@@ -302,7 +302,11 @@ void PlotterWidget::setIsReplica(bool replica)
 void PlotterWidget::setReportEngine(QObject *engine)
 {
     m_reportEngine = engine;
-    if (engine)
+    // Lines made where the answer was decoded, when the engine makes them.
+    if (engine && engine->metaObject()->indexOfSignal("trendTracesReady(qint64,PlotTraces)") >= 0)
+        connect(engine, SIGNAL(trendTracesReady(qint64, PlotTraces)), this,
+                SLOT(onTracesReady(qint64, PlotTraces)));
+    else if (engine)
         connect(engine, SIGNAL(trendReady(qint64, QList<TagLog>)), this,
                 SLOT(onTrendReady(qint64, QList<TagLog>)));
     if (engine && engine->metaObject()->indexOfSignal("trendRefused(qint64,QString)") >= 0)
@@ -385,6 +389,13 @@ void PlotterWidget::onTrendReady(qint64 transactionNo, const QList<TagLog> &samp
 {
     if (!m_hasTransaction || transactionNo != m_lastTransaction)
         return;
+    onTracesReady(transactionNo, tracesOf(samples));
+}
+
+void PlotterWidget::onTracesReady(qint64 transactionNo, const PlotTraces &traces)
+{
+    if (!m_hasTransaction || transactionNo != m_lastTransaction)
+        return;
     setNotice(QString());
     if (m_behaviour == PLOT_BEHAVE_COMPARISON)
         m_pendingRange = false;
@@ -404,7 +415,12 @@ void PlotterWidget::onTrendReady(qint64 transactionNo, const QList<TagLog> &samp
         properties.lineStyle = QCPGraph::lsLine;
         properties.color = QString::fromLatin1(Palette[i % 10]);
         properties.fill = false;
-        const QPair<double, double> span = plotTrendData(tags.at(i), samples, graph, properties);
+        // Of an empty answer every tag shows a point without value; of another, a tag it
+        // does not name shows no point.
+        PlotTrace trace = traces.value(tags.at(i));
+        if (!traces.isEmpty() && !trace.points)
+            trace.points = QSharedPointer<QCPGraphDataContainer>::create();
+        const QPair<double, double> span = plotTrace(tags.at(i), trace, graph, properties);
         // A tag without samples has no first time (NaN) and cannot lower the start.
         if (span.first < loadedStart)
             loadedStart = span.first;
@@ -477,30 +493,20 @@ QPair<QVector<double>, QVector<double>> PlotterWidget::logsToXY(const QList<TagL
 QPair<double, double> PlotterWidget::plotTrendData(int tag, const QList<TagLog> &samples, QCPGraph *&graph,
                                                    const LinePaintProperties &properties)
 {
-    QCustomPlot *p = plot();
-    QPair<QVector<double>, QVector<double>> xy = logsToXY(samples, tag);
-    QVector<double> &x = xy.first;
-    QVector<double> &y = xy.second;
-    if (samples.isEmpty()) {
-        x = {nowSeconds()};
-        y = {std::numeric_limits<double>::quiet_NaN()};
-    }
+    return plotTrace(tag, PlotTrace::of(samples, tag), graph, properties);
+}
 
-    // The maximum starts from 0 once there is a value. Only finite values
-    // count: a graph without one leaves the trackers at their start values,
-    // which must never reach an axis.
-    double minimum = std::numeric_limits<double>::infinity();
-    double maximum = 0.0;
-    bool first = true;
-    for (double v : qAsConst(y)) {
-        if (!std::isfinite(v))
-            continue;
-        if (first) {
-            minimum = v;
-            first = false;
-        }
-        minimum = qMin(minimum, v);
-        maximum = qMax(maximum, v);
+QPair<double, double> PlotterWidget::plotTrace(int tag, const PlotTrace &trace, QCPGraph *&graph,
+                                               const LinePaintProperties &properties)
+{
+    QCustomPlot *p = plot();
+    QSharedPointer<QCPGraphDataContainer> points = trace.points;
+    double first = trace.firstTime;
+    double last = trace.lastTime;
+    if (!points) {
+        points = QSharedPointer<QCPGraphDataContainer>::create();
+        first = last = nowSeconds();
+        points->add(QCPGraphData(first, std::numeric_limits<double>::quiet_NaN()));
     }
 
     if (!graph) {
@@ -519,20 +525,23 @@ QPair<double, double> PlotterWidget::plotTrendData(int tag, const QList<TagLog> 
         fill.setAlpha(130);
         graph->setBrush(QBrush(fill));
     }
-    // Logged samples come in time order: then the graph need not sort them.
-    graph->setData(x, y, std::is_sorted(x.constBegin(), x.constEnd()));
+    // The points are taken over, not copied: the graph owns them from now on.
+    graph->setData(points);
     p->legend->setVisible(m_showLegend);
     p->replot(QCustomPlot::rpQueuedReplot);
 
-    if (!first) {
-        m_minVal = qMin(m_minVal, minimum);
-        m_maxVal = qMax(m_maxVal, maximum);
+    // The maximum starts from 0 once there is a value. Only finite values
+    // count: a graph without one leaves the trackers at their start values,
+    // which must never reach an axis.
+    if (trace.hasValue) {
+        m_minVal = qMin(m_minVal, trace.minimum);
+        m_maxVal = qMax(m_maxVal, trace.maximum);
     }
     setGraphOfTag(tag, graph);
 
-    if (x.isEmpty())
+    if (points->isEmpty())
         return {std::numeric_limits<double>::quiet_NaN(), nowSeconds()};
-    return {x.first(), x.last()};
+    return {first, last};
 }
 
 QCPGraph *PlotterWidget::getGraphOfTag(int tag) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plottrace.h"
 #include "plottypes.h"
 
 #include "QorvexApi/user/reportquerydata.h"
@@ -83,7 +84,8 @@ public:
     void setIsReplica(bool replica);
     bool getIsReplica() const { return m_replica; }
     // The report engine that fetches this plot's trends; its
-    // trendReady(qint64,QList<TagLog>) answers onTrendReady.
+    // trendTracesReady(qint64,PlotTraces) answers onTracesReady or, from an
+    // engine without it, its trendReady(qint64,QList<TagLog>) onTrendReady.
     void setReportEngine(QObject *engine);
     QObject *reportEngine() const { return m_reportEngine; }
 
@@ -94,6 +96,9 @@ public:
 
     QPair<double, double> plotTrendData(int tag, const QList<TagLog> &samples, QCPGraph *&graph,
                                         const LinePaintProperties &properties);
+    // As plotTrendData, with the tag's line made already: the graph takes its points over whole.
+    QPair<double, double> plotTrace(int tag, const PlotTrace &trace, QCPGraph *&graph,
+                                    const LinePaintProperties &properties);
     // Times in whole seconds and values of the tag's samples. Where the data
     // has an outage, a point without value (NaN) lies between the two
     // samples around it, so the line breaks there instead of bridging it.
@@ -148,6 +153,7 @@ public slots:
     void onToolButton_zoomIn_clicked();
     void onToolButton_zoomOut_clicked();
     void onTrendReady(qint64 transactionNo, const QList<TagLog> &samples);
+    void onTracesReady(qint64 transactionNo, const PlotTraces &traces);
     void onTrendRefused(qint64 transactionNo, const QString &reason);
     void onTrendNotice(qint64 transactionNo, const QString &notice);
     void setShowLastSeconds(int seconds) { m_showLastSeconds = seconds; }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plottrace.h"
+
 #include "QorvexApi/user/taglog.h"
 
 #include <QByteArray>
@@ -7,7 +9,9 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointF>
 #include <QSet>
+#include <QVector>
 
 #include <functional>
 
@@ -23,6 +27,8 @@ struct TrendDecodeResult
     bool whole = true;
     // Filled by the requester's preparation step, if it has one.
     QList<TagLog> gathered;
+    PlotTraces traces;                       // lines of a QCustomPlot
+    QHash<int, QVector<QPointF>> linePoints; // lines of a Qt chart
 };
 
 // Decodes the trend answers of one requester (a chart item or the report

@@ -84,6 +84,11 @@ RealTimeChartItem::RealTimeChartItem(ScadaScene *scene, RealTimeChartItemLoadDat
         connect(m_plot->canvas(), &MyQCPlotWidget::plotEvent, this, &RealTimeChartItem::onPlotEvent);
         connect(m_plot, &PlotterWidget::detachChart, this, &RealTimeChartItem::detachChart);
         m_decoder = new TrendDecodeJob(this);
+        // Each pen's line is made on the worker: the plot takes it over whole.
+        m_decoder->setPrepare([](TrendDecodeResult &result) {
+            for (auto it = result.table.cbegin(); it != result.table.cend(); ++it)
+                result.traces.insert(it.key(), PlotTrace::of(it.value(), it.key()));
+        });
         connect(m_decoder, &TrendDecodeJob::decoded, this, &RealTimeChartItem::applyTrend);
     }
 
@@ -225,7 +230,7 @@ void RealTimeChartItem::applyTrend(const TrendDecodeResult &result)
     m_margin = result.leading;
     m_trendPlotted = true;
     m_plot->setNotice(result.whole ? QString() : TrendDecodeJob::cutShortNotice());
-    plotPens();
+    plotPens(result.traces);
 
     if (m_takeRange) {
         m_plot->setXaxisRange(m_loadedStart, m_loadedEnd);
@@ -241,7 +246,7 @@ void RealTimeChartItem::applyTrend(const TrendDecodeResult &result)
     m_plot->canvas()->stopAndHideAnimation();
 }
 
-void RealTimeChartItem::plotPens()
+void RealTimeChartItem::plotPens(const PlotTraces &traces)
 {
     m_tags.clear();
     m_graphs.clear();
@@ -256,7 +261,9 @@ void RealTimeChartItem::plotPens()
     for (int tag : qAsConst(m_lineTags)) {
         if (tag == -1 || m_tags.contains(tag))
             continue;
-        const QPair<double, double> span = plotTrendData(tag, m_trend.value(tag));
+        const auto made = traces.constFind(tag);
+        const QPair<double, double> span =
+            plotTrace(tag, made != traces.cend() ? *made : PlotTrace::of(m_trend.value(tag), tag));
         if (first || span.first < earliest)
             earliest = span.first;
         if (first || span.second > latest)
@@ -290,6 +297,11 @@ int RealTimeChartItem::styleOfTag(int tag) const
 
 QPair<double, double> RealTimeChartItem::plotTrendData(int tag, const QList<TagLog> &samples)
 {
+    return plotTrace(tag, PlotTrace::of(samples, tag));
+}
+
+QPair<double, double> RealTimeChartItem::plotTrace(int tag, const PlotTrace &trace)
+{
     if (CoreApp *core = CoreApp::instance())
         m_plot->setTchModel(core->getTagChannelItemModel());
     LinePaintProperties properties;
@@ -297,24 +309,18 @@ QPair<double, double> RealTimeChartItem::plotTrendData(int tag, const QList<TagL
     properties.color = colorOfTag(tag);
     properties.fill = false;
     QCPGraph *graph = nullptr;
-    m_plot->plotTrendData(tag, samples, graph, properties);
+    m_plot->plotTrace(tag, trace, graph, properties);
     m_tags.append(tag);
     m_graphs.append(graph);
     m_lastTags.append(tag);
     m_lastTimes.append(0);
 
-    if (samples.isEmpty()) {
+    // No samples at all: the point without value stands at the time it was plotted.
+    if (!trace.points) {
         const double now = double(nowSeconds());
         return {now, now};
     }
-    // The bounds of logsToXY's times, without building its vectors.
-    qint64 earliest = samples.constFirst().time / 1000;
-    qint64 latest = earliest;
-    for (const TagLog &log : samples) {
-        earliest = qMin(earliest, log.time / 1000);
-        latest = qMax(latest, log.time / 1000);
-    }
-    return {double(earliest), double(latest)};
+    return {double(trace.earliestSecond), double(trace.latestSecond)};
 }
 
 QPair<QVector<double>, QVector<double>> RealTimeChartItem::logsToXY(const QList<TagLog> &samples)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QorvexApi/user/taglog.h"
+#include "charts/plot/plottrace.h"
 #include "pages/items/rootitem.h"
 
 #include <QGraphicsProxyWidget>
@@ -59,6 +60,8 @@ public:
     bool isShown() const { return m_shown; }
     void parseTrendData(QByteArray *bytes);
     QPair<double, double> plotTrendData(int tag, const QList<TagLog> &samples);
+    // As plotTrendData, with the tag's line made where its answer was decoded.
+    QPair<double, double> plotTrace(int tag, const PlotTrace &trace);
 
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
@@ -107,8 +110,9 @@ protected:
 private:
     void placeOnPage();
     void applyTrend(const TrendDecodeResult &result);
-    // A graph per pen from the decoded trend; sets the loaded range.
-    void plotPens();
+    // A graph per pen from the decoded trend, of the lines made with it where
+    // there are; sets the loaded range.
+    void plotPens(const PlotTraces &traces = PlotTraces());
     // The request got no usable answer: polling for it ends, the plot says
     // why, and live values go on.
     void endRequest(const QString &reason);

@@ -17,6 +17,7 @@
 #include "widgets/kit/livetimerange.h"
 #include "widgets/kit/nestedloop.h"
 #include "widgets/kit/rowwrap.h"
+#include "widgets/kit/slicedcolumnfit.h"
 #include "widgets/kit/sortwhenshown.h"
 
 #include <QDateTime>
@@ -80,7 +81,8 @@ void AlarmReporting::setAlarmModel(AlarmFilterModel *model)
         model->setHeaderData(1, Qt::Horizontal, tr("Alarm Name"));
     }
     ui->treeView_alarms->setModel(model);
-    ui->treeView_alarms->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // A plant's alarms: fitted to their contents in slices, not in one step per change.
+    SlicedColumnFit::of(ui->treeView_alarms)->followContents();
     enableSortingWhenShown(ui->treeView_alarms);
 }
 

@@ -108,10 +108,12 @@ ReportDataEngine::ReportDataEngine(QObject *parent)
     m_pollTimer.setInterval(1000);
     connect(&m_pollTimer, &QTimer::timeout, this, &ReportDataEngine::pollTrendData);
     m_decoder = new TrendDecodeJob(this);
-    // The announcement carries every tag of the table: gathered on the worker.
+    // The announcement carries every tag of the table, and the plot's lines of them:
+    // gathered and made on the worker.
     m_decoder->setPrepare([](TrendDecodeResult &result) {
         for (auto it = result.table.constBegin(); it != result.table.constEnd(); ++it)
             result.gathered.append(it.value());
+        result.traces = tracesOf(result.gathered);
     });
     connect(m_decoder, &TrendDecodeJob::decoded, this, &ReportDataEngine::announceTrend);
 }
@@ -331,6 +333,7 @@ void ReportDataEngine::announceTrend(const TrendDecodeResult &result)
     m_samplesByTag = result.table;
     m_tagLogs = result.gathered;
     emit trendReady(result.transaction, m_tagLogs);
+    emit trendTracesReady(result.transaction, result.traces);
     if (!result.whole)
         emit trendNotice(result.transaction, TrendDecodeJob::cutShortNotice());
 }

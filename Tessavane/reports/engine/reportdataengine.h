@@ -2,6 +2,7 @@
 
 #include "QorvexApi/user/reportquerydata.h"
 #include "QorvexApi/user/taglog.h"
+#include "charts/plot/plottrace.h"
 #include "reports/reportengine.h"
 
 #include <QHash>
@@ -111,6 +112,8 @@ signals:
     // The answer handed to parseInBackground is the report model now.
     void reportModelReady();
     void trendReady(qint64 transactionNo, QList<TagLog> samples);
+    // Follows trendReady with the plot's lines of the same samples (PlotterWidget).
+    void trendTracesReady(qint64 transactionNo, PlotTraces traces);
     // The request got no usable answer (refused, broken, dropped); `reason`
     // tells the operator why.
     void trendRefused(qint64 transactionNo, const QString &reason);

@@ -29,6 +29,7 @@
 #include "widgets/kit/enteractivates.h"
 #include "widgets/kit/mtreeview.h"
 #include "widgets/kit/nestedloop.h"
+#include "widgets/kit/slicedcolumnfit.h"
 #include "widgets/kit/sortwhenshown.h"
 
 #include <QApplication>
@@ -188,7 +189,8 @@ void ReportWidget::initClass()
         view->setSortingEnabled(true);
     }
     ui->tableView_tagPeriodFilter->header()->setStretchLastSection(true);
-    ui->tableView_tagPeriodFilter->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // Sized to the contents by the sliced fit of each result (showReportResult): the
+    // header's own contents mode would measure a thousand rows at every sort in one go.
     ui->stackedWidget->setCurrentIndex(0);
 
     applyReportLocale();
@@ -289,7 +291,8 @@ void ReportWidget::initProjectDbModels()
     ui->treeView_tags->setModel(m_tagFilter);
     for (QTreeView *tree :
          {static_cast<QTreeView *>(ui->treeView_channels), static_cast<QTreeView *>(ui->treeView_tags)}) {
-        tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+        // A plant's tags: fitted to their contents in slices, not in one step per change.
+        SlicedColumnFit::of(tree)->followContents();
         enableSortingWhenShown(tree);
     }
     ui->stackedWidget_dataView->setCurrentIndex(0);
@@ -841,8 +844,7 @@ void ReportWidget::showReportResult()
         break;
     default:
         ui->tableView_tagPeriodFilter->setModel(m_resultProxy);
-        for (int column = 0; column < m_resultProxy->columnCount(); ++column)
-            ui->tableView_tagPeriodFilter->resizeColumnToContents(column);
+        fitResultColumns(ui->tableView_tagPeriodFilter, 0);
         break;
     }
     m_endOfData = model && model->rowCount() < m_latestTagQuery.limitRowCount;

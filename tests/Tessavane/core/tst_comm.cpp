@@ -3,6 +3,7 @@
 #include "core/instantsettings.h"
 #include "coretestenv.h"
 #include "support/fakesession.h"
+#include "support/onestepperturn.h"
 
 #include "QorvexApi/user/messages.h"
 #include "widgets/kit/statusmesagedialog.h"
@@ -12,6 +13,8 @@
 
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <functional>
 
 using namespace vorn::ruvo;
 
@@ -75,6 +78,7 @@ private slots:
     void everyMessageRestartsWatchdog();
     void tagStatesFillTable();
     void eachFrameAppliesOnlyItsOwnStates();
+    void aPlantFrameGoesInWhileTheLoopRuns();
     void clockVersion();
     void activeAlarmsAndDbqAndReport();
     void activeAlarmListsGoOnAsFrames();
@@ -367,6 +371,41 @@ void TstComm::eachFrameAppliesOnlyItsOwnStates()
     QCOMPARE(v.toInt(), 7);
     m_comm->bus_read_etiket_value(&v, 12);
     QCOMPARE(v.toInt(), 1);
+}
+
+// A frame of every tag of a large plant goes into the table in slices: the event loop runs
+// while it is part-way in, and the pages hear of it once, when the table holds all of it.
+void TstComm::aPlantFrameGoesInWhileTheLoopRuns()
+{
+    const OneStepPerTurn oneStep;
+    QList<pEtiketItem_t> items;
+    for (quint32 id = 0; id < quint32(TagValueTable::TagCount); ++id) {
+        pEtiketItem_t item{};
+        item.tagId = id;
+        item.typeCode = 0; // int16, high byte first
+        item.rawValue[0] = 0x01;
+        item.rawValue[1] = static_cast<unsigned char>(id);
+        items.append(item);
+    }
+    user::TagStateMessage states;
+    states.setTagData(items);
+    msg::Message in = received(states);
+    QSignalSpy heard(m_comm, &Comm::tagValuesReceived);
+    int turnsBeforeHeard = 0;
+    QObject context;
+    std::function<void()> probe = [&] {
+        if (!heard.isEmpty())
+            return;
+        ++turnsBeforeHeard;
+        QMetaObject::invokeMethod(&context, probe, Qt::QueuedConnection);
+    };
+    QMetaObject::invokeMethod(&context, probe, Qt::QueuedConnection);
+    m_comm->onMessageReceived(in);
+    QVERIFY(heard.isEmpty());
+    QTRY_COMPARE(heard.count(), 1);
+    QVERIFY2(turnsBeforeHeard > 10, qPrintable(QString::number(turnsBeforeHeard)));
+    for (quint32 id : {0u, 255u, 256u, 63999u})
+        QCOMPARE(*m_comm->tagTable().peek(id), items.at(int(id)));
 }
 
 void TstComm::clockVersion()

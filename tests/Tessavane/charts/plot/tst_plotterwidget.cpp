@@ -4,6 +4,7 @@
 #include "charts/plot/myqcplotwidget.h"
 #include "charts/plot/plottermenu.h"
 #include "charts/plot/plotterwidget.h"
+#include "core/serverclock.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,6 +18,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -28,6 +30,15 @@ signals:
     void trendReady(qint64 transactionNo, QList<TagLog> samples);
     void trendRefused(qint64 transactionNo, const QString &reason);
     void trendNotice(qint64 transactionNo, const QString &notice);
+};
+
+// Stands in for the report engine that makes each tag's line where it decodes the answer.
+class TraceEngine : public QObject
+{
+    Q_OBJECT
+signals:
+    void trendReady(qint64 transactionNo, QList<TagLog> samples);
+    void trendTracesReady(qint64 transactionNo, PlotTraces traces);
 };
 
 // The popup's form parts, found by their object names.
@@ -108,6 +119,8 @@ private slots:
     void valueAxisModes_data();
     void valueAxisModes();
     void samplesOfOtherTagsAndEmptyAnswers();
+    void linesMadeWithTheAnswerAreTakenOverWhole_data();
+    void linesMadeWithTheAnswerAreTakenOverWhole();
     void legendNames_data();
     void legendNames();
     void legendVisibilityFollowsFlag();
@@ -223,6 +236,76 @@ void TstPlotterWidget::refusedAnswerSaysSoOnThePlot()
     QVERIFY(p.widget.notice().isEmpty());
     emit engine.trendNotice(p.lastTx(), QStringLiteral("Cut short"));
     QCOMPARE(p.widget.notice(), QStringLiteral("Cut short"));
+}
+
+void TstPlotterWidget::linesMadeWithTheAnswerAreTakenOverWhole_data()
+{
+    QTest::addColumn<QList<int>>("tags");
+    QTest::addColumn<QList<TagLog>>("samples");
+    QList<TagLog> steady;
+    QList<TagLog> outage;
+    for (int i = 0; i < 2000; ++i) {
+        steady << sample(1, std::sin(i * 0.01) * 40, 1000000 + qint64(i) * 1000);
+        outage << sample(2, i, 1000000 + qint64(i < 1000 ? i : i + 500) * 1000);
+    }
+    QTest::newRow("two tags, one with an outage") << QList<int>{1, 2} << steady + outage;
+    QTest::newRow("unsorted times, values without number")
+        << QList<int>{3}
+        << QList<TagLog>{sample(3, 5.0, 9000), sample(3, qQNaN(), 2000), sample(3, qInf(), 4000),
+                         sample(3, -2.0, 1000)};
+    QTest::newRow("a tag the answer does not name") << QList<int>{1, 4} << steady;
+}
+
+// The report engine makes each tag's line where it decodes the answer: the plot takes the
+// points over, no copy, and ends as the one-step fill of the same samples.
+void TstPlotterWidget::linesMadeWithTheAnswerAreTakenOverWhole()
+{
+    QFETCH(QList<int>, tags);
+    QFETCH(QList<TagLog>, samples);
+    Answered whole(tags, 0, 10000000000LL);
+    whole.answer(samples);
+
+    Answered taken(tags, 0, 10000000000LL);
+    TraceEngine engine;
+    taken.widget.setReportEngine(&engine);
+    const PlotTraces traces = tracesOf(samples);
+    emit engine.trendTracesReady(taken.lastTx(), traces);
+
+    QCOMPARE(taken.widget.plot()->graphCount(), whole.widget.plot()->graphCount());
+    QCustomPlot plain;
+    for (int tag : qAsConst(tags)) {
+        QCPGraph *graph = taken.widget.getGraphOfTag(tag);
+        QVERIFY(graph);
+        // The one-step fill: the tag's times and values given to the graph as they come.
+        QCPGraph *reference = plain.addGraph();
+        const auto xy = PlotterWidget::logsToXY(samples, tag);
+        reference->setData(xy.first, xy.second, std::is_sorted(xy.first.cbegin(), xy.first.cend()));
+        if (traces.contains(tag))
+            QCOMPARE(graph->data().data(), traces.value(tag).points.data());
+        QCOMPARE(graph->data()->size(), reference->data()->size());
+        for (int i = 0; i < graph->data()->size(); ++i) {
+            const QCPGraphData a = *graph->data()->at(i);
+            const QCPGraphData b = *reference->data()->at(i);
+            QCOMPARE(a.key, b.key);
+            QVERIFY(a.value == b.value || (std::isnan(a.value) && std::isnan(b.value)));
+        }
+    }
+    QCOMPARE(taken.xRange().lower, whole.xRange().lower);
+    QCOMPARE(taken.widget.loadedRange().first, whole.widget.loadedRange().first);
+    const bool allNamed =
+        std::all_of(tags.cbegin(), tags.cend(), [&traces](int tag) { return traces.contains(tag); });
+    if (allNamed) {
+        QCOMPARE(taken.xRange().upper, whole.xRange().upper);
+        QCOMPARE(taken.widget.loadedRange().second, whole.widget.loadedRange().second);
+    } else {
+        // A tag without samples ends the loaded range at the time it was plotted.
+        const double now = double(ServerClock::instance().nowMs() / 1000);
+        QVERIFY(taken.xRange().upper >= whole.xRange().upper && taken.xRange().upper <= now);
+        QCOMPARE(taken.widget.loadedRange().second, taken.xRange().upper);
+    }
+    QCOMPARE(taken.yRange(), whole.yRange());
+    QCOMPARE(taken.widget.getMinVal(), whole.widget.getMinVal());
+    QCOMPARE(taken.widget.getMaxVal(), whole.widget.getMaxVal());
 }
 
 void TstPlotterWidget::outagesBreakTheLine_data()

@@ -304,7 +304,8 @@ void TestAlarmReporting::runShowsAnswer()
     QCOMPARE(history->model()->headerData(1, Qt::Horizontal).toString(), QString("Alarm"));
     QCOMPARE(history->model()->index(1, 1).data().toString(), QString("LowLevel"));
     QCOMPARE(history->model()->index(1, 2).data().toString(), QString("2"));
-    QVERIFY(history->columnWidth(2) >= 150);
+    // The columns are fitted in slices.
+    QTRY_VERIFY(history->columnWidth(2) >= 150);
     // Times are shown whole, not cut to "05.03.2024 1...".
     const QString time = history->model()->index(0, 0).data().toString();
     QVERIFY(history->columnWidth(0) > history->fontMetrics().horizontalAdvance(time));
