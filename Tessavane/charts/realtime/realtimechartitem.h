@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QorvexApi/user/taglog.h"
+#include "core/sessionrequest.h"
 #include "pages/items/rootitem.h"
 
 #include <QGraphicsProxyWidget>
@@ -113,6 +114,8 @@ private:
     // why, and live values go on.
     void endRequest(const QString &reason);
     void requestTrend(qint64 startMs, qint64 endMs);
+    // The last request again, up to now: the connection ended it.
+    void askTrendAgain();
     // Takes the slot of the current request out of the connection's list.
     void dropOutstandingRequest();
     void paintPlaceholder(QPainter *painter);
@@ -124,6 +127,9 @@ private:
     ScadaScene *m_scene;
     PlotterWidget *m_plot = nullptr;
     qint64 m_transaction = 0;
+    qint64 m_askedStartMs = 0;
+    qint64 m_askedEndMs = 0;
+    SessionRequest m_session;
     bool m_trendPlotted = false;
     bool m_takeRange = true;
     bool m_mouseDown = false;
