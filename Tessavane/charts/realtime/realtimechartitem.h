@@ -78,6 +78,8 @@ public:
     // A taken answer is being decoded and is not plotted yet.
     bool isDecodingTrend() const;
     bool isLive() const { return m_liveTimer.isActive(); }
+    // For tests: live values are appended only when addNewGraphData() is called.
+    void stopLiveSteps() { m_liveTimer.stop(); }
     double margin() const { return m_margin; }
     QPair<double, double> loadedRange() const { return {m_loadedStart, m_loadedEnd}; }
     QPair<double, double> viewRange() const { return {m_viewStart, m_viewEnd}; }
