@@ -10,7 +10,7 @@ qtbase5-dev qtbase5-dev-tools qttools5-dev-tools qttools5-dev libqt5svg5-dev lib
 qtmultimedia5-dev libqt5multimedia5-plugins qtdeclarative5-dev libqt5websockets5-dev
 qtwebengine5-dev libqt5webview5-dev libqt5xmlpatterns5-dev
 qml-module-qtwebview qml-module-qtwebengine qml-module-qtquick2 qml-module-qtquick-controls2 libjs-jquery
-libqt5sql5-sqlite qt5-image-formats-plugins
+libqt5sql5-sqlite qt5-image-formats-plugins qttranslations5-l10n
 libqcustomplot-dev libxlsxwriter-dev qtkeychain-qt5-dev zlib1g-dev
 "
 

@@ -31,6 +31,8 @@ int main(int argc, char *argv[])
 
     auto translator = std::make_unique<QTranslator>();
     installTranslation(translator.get(), storedLanguage());
+    auto qtTranslator = std::make_unique<QTranslator>();
+    installQtTranslation(qtTranslator.get(), storedLanguage());
 
     registerClientParts();
     auto window = std::make_unique<MainWindow>();
@@ -38,6 +40,7 @@ int main(int argc, char *argv[])
     const int result = QApplication::exec();
 
     window.reset();
+    qtTranslator.reset();
     translator.reset();
     app.reset();
     return result;

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QLibraryInfo>
 #include <QSettings>
 #include <QTranslator>
 
@@ -71,6 +72,21 @@ void installTranslation(QTranslator *translator, const QString &language)
         qDebug().noquote() << "Translation loaded:" << file;
     } else {
         qDebug().noquote() << "No translation at" << file << "- the texts stay in English";
+    }
+}
+
+void installQtTranslation(QTranslator *translator, const QString &language)
+{
+    if (language == QLatin1String("en") || !ProjectSettings::isLanguageCode(language))
+        return;
+    // Qt's own catalogue: the texts Qt draws itself (standard dialog
+    // buttons, file dialogs, context menus of text fields).
+    const QString folder = QLibraryInfo::location(QLibraryInfo::TranslationsPath);
+    if (translator->load(QStringLiteral("qt_") + language, folder)) {
+        QCoreApplication::installTranslator(translator);
+        qDebug().noquote() << "Qt translation loaded for" << language;
+    } else {
+        qDebug().noquote() << "No Qt translation for" << language << "in" << folder;
     }
 }
 

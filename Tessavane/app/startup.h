@@ -22,6 +22,9 @@ QString storedLanguage();
 // "lang" beside the executable and installs it; a missing file leaves the
 // texts in English.
 void installTranslation(QTranslator *translator, const QString &language);
+// The same for the texts Qt itself shows (standard buttons, file dialogs),
+// from Qt's translations folder.
+void installQtTranslation(QTranslator *translator, const QString &language);
 
 // Hands the lower libraries what the higher ones supply: the chart, table and gauge
 // page items and the map view (to the page item factory), the model exports (to the

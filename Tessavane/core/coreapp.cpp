@@ -68,9 +68,11 @@ CoreApp::CoreApp(QObject *parent)
     // A step that is due runs when the connection moves on, not on the
     // next tick of the state timer.
     connect(m_comm, &Comm::connectionStateChanged, this, &CoreApp::stepSoon);
+    connect(m_comm, &Comm::connectionStateChanged, this, &CoreApp::noteSessionState);
     m_model = new TagChannelItemModel(this);
     m_model->setEventPass([this] { NestedLoop::yield(this); });
     m_readAhead = new ProjectReadAhead(this);
+    noteSessionState();
 }
 
 CoreApp::~CoreApp()
@@ -87,6 +89,41 @@ void CoreApp::setAppState(ApplicationState state)
 {
     m_appState = state;
     qDebug().noquote() << "ApplicationState:" << applicationStateName(state);
+    noteSessionState();
+}
+
+quint64 CoreApp::runningSession() const
+{
+    if (!sessionUp())
+        return 0;
+    if (!m_sessionWasUp) {
+        // Up before its change was noted (the connection state set directly).
+        m_sessionWasUp = true;
+        ++m_sessionSerial;
+    }
+    return m_sessionSerial;
+}
+
+void CoreApp::noteSessionState()
+{
+    if (!m_comm)
+        return; // under construction
+    const bool up = sessionUp();
+    if (up == m_sessionWasUp)
+        return;
+    m_sessionWasUp = up;
+    if (!up)
+        return;
+    ++m_sessionSerial;
+    // Outside the step that brought the session up: whoever asks again then
+    // finds the state settled.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (sessionUp())
+                emit sessionRunning();
+        },
+        Qt::QueuedConnection);
 }
 
 void CoreApp::startStateTimer()
@@ -613,10 +650,11 @@ void CoreApp::startRecovery()
 {
     qDebug("ServerConnectionLost()");
     dropLoad(); // the new login decides afresh what to load
+    // Recovering before the waits end: their requesters see the session gone.
+    setAppState(A_CONNECTION_RECOVER);
     failUnfinishedRequests();
     m_retryWait = 0;
     updateGui(GUI_CONNECTION_LOST, connectionLostText());
-    setAppState(A_CONNECTION_RECOVER);
     m_stateTimer.start();
     m_comm->stopConTimer();
 }
@@ -644,7 +682,7 @@ void CoreApp::failUnfinishedRequests()
 
 bool CoreApp::sessionUp() const
 {
-    return m_comm->conState() == E_CLINETSTATE_AUTH_ACCEPTED && m_appState != A_CONNECTION_RECOVER;
+    return m_comm && m_comm->conState() == E_CLINETSTATE_AUTH_ACCEPTED && m_appState != A_CONNECTION_RECOVER;
 }
 
 bool CoreApp::fileWaiting(qint64 transactionNo) const

@@ -131,6 +131,9 @@ signals:
     // A requested file that will not come (refused, broken, not saved); the
     // text says why. Each request ends in this or fileReady.
     void fileFailed(qint64 transactionNo, const QString &reason);
+    // The client is logged in and running again (sessionUp() became true):
+    // requests that the last connection ended can be asked again. Queued.
+    void sessionRunning();
     // The project could not be downloaded or loaded and no project runs;
     // the core has stopped and waits for a new login. The text says why.
     void projectGivenUp(const QString &text);
@@ -143,6 +146,11 @@ public:
     // A login is accepted and not being given up: a file asked for now is
     // answered on this connection, or failed when it ends.
     bool sessionUp() const;
+    // A number for the session that is up now, new with every login that
+    // comes up; 0 while none is up. A request asked in one session that
+    // fails in another (or outside any) was ended by the connection, not by
+    // the server.
+    quint64 runningSession() const;
     // Ends the request for a file that will not come: its record goes and
     // fileFailed tells whoever waits for it why.
     void failFileRequest(qint64 transactionNo, const QString &reason);
@@ -158,6 +166,8 @@ public slots:
 
 private:
     explicit CoreApp(QObject *parent);
+    // Counts and announces a session that comes up.
+    void noteSessionState();
 
     void stepSoon();
     // Lets the window paint and messages and timers run, as a step does after
@@ -229,6 +239,9 @@ private:
     int m_trycount = 0;
     int m_prevState = 0;
     bool m_isRecovering = false;
+    // Kept by noteSessionState(); mutable for a look that comes first.
+    mutable bool m_sessionWasUp = false;
+    mutable quint64 m_sessionSerial = 0;
     bool m_versionChanged = false;
     int m_tryCountRecover = FirstRecoverSteps;
 

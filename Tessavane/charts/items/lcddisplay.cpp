@@ -4,6 +4,8 @@
 
 #include <QPainter>
 
+#include <cmath>
+
 namespace {
 // Digits fill this share of the box, leaving a margin for the halo.
 constexpr double Fill = 0.8;
@@ -27,7 +29,17 @@ LcdDisplay::~LcdDisplay()
 
 QString LcdDisplay::format(double value) const
 {
-    return QStringLiteral("%1").arg(value, 0, 'f', m_precision, QLatin1Char(' '));
+    if (!std::isnan(value))
+        return QStringLiteral("%1").arg(value, 0, 'f', m_precision, QLatin1Char(' '));
+    // No value: dashes in the places of the digits the box is sized for, the
+    // way a meter without a reading shows it; "nan" in segments reads as a
+    // garbled number.
+    QString dashes = m_maxText;
+    for (QChar &c : dashes) {
+        if (c.isLetterOrNumber())
+            c = QLatin1Char('-');
+    }
+    return dashes;
 }
 
 void LcdDisplay::setValue(double value)

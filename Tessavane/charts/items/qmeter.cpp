@@ -104,7 +104,7 @@ void QMeter::init()
 void QMeter::scadaobj_update()
 {
     // A tag the loaded project does not define has no number, not even 0:
-    // the needle rests at the start and the displays say "nan".
+    // the needle rests at the start and the displays show dashes.
     const double number = Comm::instance()->tagTable().numberOf(TagText::getTagValueString(m_record->TagId),
                                                                 static_cast<unsigned long>(m_record->TagId));
     // Compared with the last target, not with the clamped value: a value

@@ -25,6 +25,7 @@
 #include <QPainter>
 #include <QPolygon>
 
+#include <algorithm>
 #include <limits>
 
 RealTimeChartItem::RealTimeChartItem(ScadaScene *scene, RealTimeChartItemLoadData_t *record)
@@ -172,8 +173,23 @@ void RealTimeChartItem::requestTrend(qint64 startMs, qint64 endMs)
     Comm *comm = Comm::instance();
     if (!comm)
         return;
+    m_askedStartMs = startMs;
+    m_askedEndMs = endMs;
+    m_session.asked();
     comm->requestTrendData(m_transaction, chartTrendQuery(m_lineTags, startMs, endMs));
     m_trendComm = comm;
+}
+
+void RealTimeChartItem::askTrendAgain()
+{
+    if (!m_plot)
+        return;
+    m_plot->canvas()->showAndStartAnimation();
+    dropOutstandingRequest();
+    m_transaction = CoreApp::getRandomNumber();
+    // The live values missed while the link was down come with the history.
+    requestTrend(m_askedStartMs, std::max(m_askedEndMs, m_nowMs()));
+    m_pollTimer.start();
 }
 
 void RealTimeChartItem::dropOutstandingRequest()
@@ -199,6 +215,8 @@ void RealTimeChartItem::pollTrendData()
         return; // the answer is still arriving: look again next second
     case TrendAnswer::Refused:
         endRequest(answer.refusal);
+        // Live values go on meanwhile; the notice stays until the answer.
+        m_session.askAgainIfSessionEnded(this, [this] { askTrendAgain(); });
         return;
     case TrendAnswer::Ready:
         m_pollTimer.stop();

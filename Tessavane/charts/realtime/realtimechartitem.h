@@ -2,6 +2,7 @@
 
 #include "QorvexApi/user/taglog.h"
 #include "charts/plot/plottrace.h"
+#include "core/sessionrequest.h"
 #include "pages/items/rootitem.h"
 
 #include <QGraphicsProxyWidget>
@@ -80,6 +81,8 @@ public:
     // A taken answer is being decoded and is not plotted yet.
     bool isDecodingTrend() const;
     bool isLive() const { return m_liveTimer.isActive(); }
+    // For tests: live values are appended only when addNewGraphData() is called.
+    void stopLiveSteps() { m_liveTimer.stop(); }
     double margin() const { return m_margin; }
     QPair<double, double> loadedRange() const { return {m_loadedStart, m_loadedEnd}; }
     QPair<double, double> viewRange() const { return {m_viewStart, m_viewEnd}; }
@@ -117,6 +120,8 @@ private:
     // why, and live values go on.
     void endRequest(const QString &reason);
     void requestTrend(qint64 startMs, qint64 endMs);
+    // The last request again, up to now: the connection ended it.
+    void askTrendAgain();
     // Takes the slot of the current request out of the connection's list.
     void dropOutstandingRequest();
     void paintPlaceholder(QPainter *painter);
@@ -128,6 +133,9 @@ private:
     ScadaScene *m_scene;
     PlotterWidget *m_plot = nullptr;
     qint64 m_transaction = 0;
+    qint64 m_askedStartMs = 0;
+    qint64 m_askedEndMs = 0;
+    SessionRequest m_session;
     bool m_trendPlotted = false;
     bool m_takeRange = true;
     bool m_mouseDown = false;

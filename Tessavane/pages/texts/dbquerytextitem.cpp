@@ -62,6 +62,7 @@ pQueryValueRequest_t DbQueryTextItem::requestFor(const DbQueryTextItemLoadData_t
 
 void DbQueryTextItem::requestValue()
 {
+    m_session.asked();
     Comm::instance()->onWidgetRequestValue(m_transactionNo, requestFor(*m_data));
 }
 
@@ -82,8 +83,10 @@ void DbQueryTextItem::responseFailed(qint64 transactionNo, const QString &reason
 {
     if (transactionNo != m_transactionNo)
         return;
-    // The item asks again at its next period; meanwhile it says why it has
-    // no value, or keeps the last one with the reason as its tool tip.
+    // The item asks again at its next period, or as soon as the client is
+    // logged in again when the connection ended it; meanwhile it says why it
+    // has no value, or keeps the last one with the reason as its tool tip.
+    m_session.askAgainIfSessionEnded(this, [this] { requestValue(); });
     m_failure = reason;
     setToolTip(reason);
     update();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/sessionrequest.h"
 #include "pages/items/rootitem.h"
 #include "projectfiles/scafiledata.h"
 
@@ -72,6 +73,7 @@ private:
     int m_staticTextWidth = -1;
     QPixmap m_hourglass[2];
     qint64 m_transactionNo = 0;
+    SessionRequest m_session;
     bool m_notReady = true;
     QString m_failure;
     QTimer m_timer;

@@ -41,9 +41,15 @@ ImageItem::ImageItem(ScadaScene *scene, ImageItemLoadData_t *data)
         qCWarning(lcImage).noquote() << "Image file outside the project folder refused:" << m_data->ImageFile;
         return;
     }
+    requestPicture();
+}
+
+void ImageItem::requestPicture()
+{
     connect(CoreApp::instance(), &CoreApp::fileReady, this, &ImageItem::onFileReady, Qt::UniqueConnection);
     connect(CoreApp::instance(), &CoreApp::fileFailed, this, &ImageItem::onFileFailed, Qt::UniqueConnection);
     m_transactionNo = CoreApp::getRandomNumber();
+    m_session.asked();
     Comm::instance()->requestFile(m_transactionNo, m_data->ImageFile);
 }
 
@@ -85,6 +91,11 @@ void ImageItem::onFileFailed(qint64 transactionNo, const QString &reason)
     disconnect(CoreApp::instance(), &CoreApp::fileFailed, this, &ImageItem::onFileFailed);
     m_transactionNo = 0;
     setToolTip(reason);
+    // A picture the connection cut off is asked for again once logged in.
+    m_session.askAgainIfSessionEnded(this, [this] {
+        if (!loadPicture())
+            requestPicture();
+    });
 }
 
 QRectF ImageItem::boundingRect() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/sessionrequest.h"
 #include "pages/items/rootitem.h"
 #include "projectfiles/scafiledata.h"
 
@@ -44,9 +45,12 @@ private:
     bool loadPicture();
     void showPlaceholder();
     void applyFlips();
+    // Asks the server for the picture file.
+    void requestPicture();
 
     ImageItemLoadData_t *m_data;
     ScadaScene *m_scene;
     qint64 m_transactionNo = 0;
+    SessionRequest m_session;
     bool m_placeholder = false;
 };

@@ -1,6 +1,7 @@
 #include "alarmreporting.h"
 
 #include "projectfiles/safefilewriter.h"
+#include "widgets/kit/fieldwidths.h"
 
 #include "alarms/alarmfiltermodel.h"
 #include "core/comm.h"
@@ -39,6 +40,7 @@ AlarmReporting::AlarmReporting(QWidget *parent)
     , ui(new Ui::AlarmReporting)
 {
     ui->setupUi(this);
+    FieldWidths::keepWhole(this);
     DateTimeTyping::installAll(this);
     ui->treeView_alarmHistory->setAnimation(QStringLiteral(":/images/load.gif"));
     ui->treeView_alarmHistory->stopAndHideAnimation();

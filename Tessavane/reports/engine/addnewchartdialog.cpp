@@ -1,12 +1,14 @@
 #include "addnewchartdialog.h"
 
 #include "ui_addnewchartdialog.h"
+#include "widgets/kit/fieldwidths.h"
 
 AddNewChartDialog::AddNewChartDialog(QWidget *parent)
     : QDialog(parent)
     , ui(new Ui::AddNewChartDialog)
 {
     ui->setupUi(this);
+    FieldWidths::keepWhole(this);
 }
 
 AddNewChartDialog::~AddNewChartDialog()

@@ -4,6 +4,7 @@
 #include "pickeditemlist.h"
 #include "projectfiles/tagdatabase/tagchannelitemmodel.h"
 #include "ui_alarmfilterwidget.h"
+#include "widgets/kit/fieldwidths.h"
 #include "widgets/kit/nestedloop.h"
 
 #include <QStandardItemModel>
@@ -19,6 +20,7 @@ AlarmFilterWidget::AlarmFilterWidget(QWidget *parent)
     , ui(new Ui::AlarmFilterWidget)
 {
     ui->setupUi(this);
+    FieldWidths::keepWhole(this);
 }
 
 AlarmFilterWidget::~AlarmFilterWidget()

@@ -4,6 +4,7 @@
 #include "alarmselectdialog.h"
 #include "pickeditemlist.h"
 #include "ui_alarmlistdialog.h"
+#include "widgets/kit/fieldwidths.h"
 #include "widgets/kit/nestedloop.h"
 
 #include <QStandardItemModel>
@@ -16,6 +17,7 @@ AlarmlistDialog::AlarmlistDialog(QStandardItemModel *chosen, AlarmFilterModel *a
     , m_listFilter(new AlarmFilterModel(this, AlarmFilterModel::FirstTwoAndFilterColumn))
 {
     ui->setupUi(this);
+    FieldWidths::keepWhole(this);
     m_listFilter->setFilterCaseSensitivity(Qt::CaseInsensitive);
     m_listFilter->setSourceModel(m_chosen);
     ui->listView_taglist->setModel(m_listFilter);

@@ -2,6 +2,7 @@
 
 #include "alarms/alarmfiltermodel.h"
 #include "ui_alarmselectdialog.h"
+#include "widgets/kit/fieldwidths.h"
 
 #include <QAction>
 #include <QStandardItemModel>
@@ -13,6 +14,7 @@ AlarmSelectDialog::AlarmSelectDialog(AlarmFilterModel *allAlarms, QStandardItemM
     , m_chosen(chosen)
 {
     ui->setupUi(this);
+    FieldWidths::keepWhole(this);
     hideChecks(true);
     if (m_allAlarms) {
         m_allAlarms->setFilterColumn(1);

@@ -2,6 +2,7 @@
 
 #include "ui_reporttypewidget.h"
 #include "widgets/kit/datetimetyping.h"
+#include "widgets/kit/fieldwidths.h"
 
 #include <QDate>
 
@@ -24,6 +25,7 @@ ReportTypeWidget::ReportTypeWidget(QWidget *parent)
     , ui(new Ui::ReportTypeWidget)
 {
     ui->setupUi(this);
+    FieldWidths::keepWhole(this);
     DateTimeTyping::installAll(this);
     const QDate today = QDate::currentDate();
     for (QDateTimeEdit *edit :

@@ -4,6 +4,7 @@
 #include "projectfiles/tagdatabase/tagchannelitemmodel.h"
 #include "taglistdialog.h"
 #include "ui_tagfilterwidget.h"
+#include "widgets/kit/fieldwidths.h"
 #include "widgets/kit/nestedloop.h"
 
 #include <QStandardItemModel>
@@ -17,6 +18,7 @@ TagFilterWidget::TagFilterWidget(QWidget *parent)
     , ui(new Ui::TagFilterWidget)
 {
     ui->setupUi(this);
+    FieldWidths::keepWhole(this);
 }
 
 TagFilterWidget::~TagFilterWidget()

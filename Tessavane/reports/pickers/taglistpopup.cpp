@@ -1,5 +1,7 @@
 #include "taglistpopup.h"
 
+#include "widgets/kit/fieldwidths.h"
+
 #include "ui_taglistpopup.h"
 
 TaglistPopup::TaglistPopup(QWidget *parent)
@@ -7,7 +9,9 @@ TaglistPopup::TaglistPopup(QWidget *parent)
     , ui(new Ui::taglistpopup)
     // The form is set up first: the list works on its view.
     , m_list((ui->setupUi(this), ui->listView_taglist), this)
-{}
+{
+    FieldWidths::keepWhole(this);
+}
 
 TaglistPopup::~TaglistPopup()
 {

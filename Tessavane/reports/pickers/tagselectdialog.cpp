@@ -2,6 +2,7 @@
 
 #include "tagfiltermodel.h"
 #include "ui_tagselectdialog.h"
+#include "widgets/kit/fieldwidths.h"
 #include "widgets/kit/nestedloop.h"
 
 #include <QAction>
@@ -14,6 +15,7 @@ TagSelectDialog::TagSelectDialog(TagFilterModel *allTags, QStandardItemModel *fa
     , m_favourites(favourites)
 {
     ui->setupUi(this);
+    FieldWidths::keepWhole(this);
     hideChecks(true);
     ui->listView_alltags->setModel(m_allTags);
     ui->listView_alltags->setModelColumn(1);

@@ -3,6 +3,7 @@
 #include "savedqueries.h"
 #include "ui_addnewfilterdialog.h"
 #include "ui_savedfilters.h"
+#include "widgets/kit/fieldwidths.h"
 
 #include <QHBoxLayout>
 #include <QStyle>
@@ -55,6 +56,7 @@ SavedFilters::SavedFilters(QWidget *parent)
 {
     SavedQueries::initResources();
     ui->setupUi(this);
+    FieldWidths::keepWhole(this);
 }
 
 SavedFilters::~SavedFilters()
@@ -167,6 +169,7 @@ AddNewFilterDialog::AddNewFilterDialog(QWidget *parent)
     , ui(new Ui::AddNewFilterDialog)
 {
     ui->setupUi(this);
+    FieldWidths::keepWhole(this);
     ui->buttonBox->button(QDialogButtonBox::Ok)->setEnabled(false);
 }
 

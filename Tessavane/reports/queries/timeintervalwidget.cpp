@@ -1,6 +1,7 @@
 #include "timeintervalwidget.h"
 
 #include "core/serverclock.h"
+#include "widgets/kit/fieldwidths.h"
 
 #include "reportqueries.h"
 #include "ui_timeintervalwidget.h"
@@ -16,6 +17,7 @@ TimeIntervalWidget::TimeIntervalWidget(QWidget *parent)
     , ui(new Ui::TimeIntervalWidget)
 {
     ui->setupUi(this);
+    FieldWidths::keepWhole(this);
     DateTimeTyping::installAll(this);
     enableRows(false, false, true);
     m_def.intervaltip = 2;

@@ -27,6 +27,7 @@
 #include "widgets/kit/currentpagesize.h"
 #include "widgets/kit/datetimetyping.h"
 #include "widgets/kit/enteractivates.h"
+#include "widgets/kit/fieldwidths.h"
 #include "widgets/kit/mtreeview.h"
 #include "widgets/kit/nestedloop.h"
 #include "widgets/kit/slicedcolumnfit.h"
@@ -93,6 +94,7 @@ ReportWidget::ReportWidget(QWidget *parent)
     initClass();
     ui->toolButton_reportTemplates->hide();
     ui->tableView_tagPeriodFilter->setUniformRowHeights(true);
+    FieldWidths::keepWhole(this);
 }
 
 ReportWidget::ReportWidget(TagChannelItemModel *tagDatabase, QWidget *parent)
@@ -224,6 +226,9 @@ void ReportWidget::initClass()
             [this] { beginRun(RC_ALARMLOGS); });
     connect(ui->widget_alarmReporting, &AlarmReporting::saveQueryRequested, this,
             &ReportWidget::saveLatestQuery);
+    // Its parts keep their fields whole (the saved panels and the alarm page
+    // among them) before the pages take their sizes.
+    FieldWidths::keepWhole(this);
     // The window scrolls on a small screen: each page asks for its own room
     // only, so the home tiles do not scroll for the width of a query form.
     CurrentPageSize::followAll(this);

@@ -619,10 +619,8 @@ void Ui_ReportWidget::setupUi(QWidget *form)
     retranslateUi(form);
 
     // In a narrow pane the tag filter bar's check box goes under the others:
-    // the field chooser and the search box keep room for what they show instead
-    // of being squeezed to a letter. Set once the chooser's items have texts.
-    comboBox_tagFilterType->ensurePolished();
-    comboBox_tagFilterType->setMinimumWidth(comboBox_tagFilterType->sizeHint().width());
+    // the field chooser (as every field of the window) and the search box
+    // keep room for what they show instead of being squeezed to a letter.
     lineEdit_tagFilter->setMinimumWidth(lineEdit_tagFilter->sizeHint().width());
     new RowWrap(qobject_cast<QGridLayout *>(filterBar->layout()), {checkBox_hdTags});
     // Translated button texts can make the event page's buttons wider than a

@@ -9,10 +9,12 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTranslator>
@@ -92,6 +94,13 @@ void TstTranslations::turkishAfterRestart()
     QTranslator translator;
     installTranslation(&translator, storedLanguage());
     QVERIFY2(!translator.isEmpty(), "the Turkish translation did not load");
+    // Qt's own texts too: the standard buttons of the acknowledge and value
+    // dialogs, the file dialog of the exports.
+    QTranslator qtTranslator;
+    installQtTranslation(&qtTranslator, storedLanguage());
+    QVERIFY2(!qtTranslator.isEmpty(), "Qt's Turkish translation did not load");
+    QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("İptal"));
 
     struct Screen
     {
@@ -158,6 +167,7 @@ void TstTranslations::turkishAfterRestart()
     for (int row = 0; row < formulas.size(); ++row)
         QCOMPARE(cells.getItemText(row, 0, Qt::DisplayRole), shown.at(row));
 
+    QCoreApplication::removeTranslator(&qtTranslator);
     QCoreApplication::removeTranslator(&translator);
     ProjectSettings::instance()->setLocale(QStringLiteral("en"));
     ProjectSettings::instance()->writeSettings();
@@ -170,6 +180,10 @@ void TstTranslations::englishNeedsNoFile()
     QVERIFY(translator.isEmpty());
     // A code that is no language never becomes a file name.
     installTranslation(&translator, QStringLiteral("../tr"));
+    QVERIFY(translator.isEmpty());
+    installQtTranslation(&translator, QStringLiteral("en"));
+    QVERIFY(translator.isEmpty());
+    installQtTranslation(&translator, QStringLiteral("../tr"));
     QVERIFY(translator.isEmpty());
 }
 

@@ -376,14 +376,21 @@ void TstMisbehavingServer::transferSentAgainIsHandledOnce()
 void TstMisbehavingServer::lostConnectionEndsWaitsAtOnce()
 {
     QVERIFY(logIn());
+    QVERIFY(m_core->runningSession() != 0);
     QSignalSpy valueFailed(m_comm, &Comm::widgetValueFailed);
     QSignalSpy reportUnanswered(m_comm, &Comm::reportQueryUnanswered);
+    // Told as ended with its session: its requester asks again at the next login.
+    QObject listener;
+    quint64 sessionWhenTold = 1;
+    connect(m_comm, &Comm::widgetValueFailed, &listener,
+            [this, &sessionWhenTold] { sessionWhenTold = m_core->runningSession(); });
     m_comm->onWidgetRequestValue(31, pQueryValueRequest_t());
     m_comm->requestReport(ReportQueryData());
     m_server->closePeer();
     QVERIFY(
         QTest::qWaitFor([&] { return !valueFailed.isEmpty() && !reportUnanswered.isEmpty(); }, TestWait::Ms));
     QCOMPARE(valueFailed.size(), 1);
+    QCOMPARE(sessionWhenTold, quint64(0));
     QCOMPARE(valueFailed.first().at(0).toLongLong(), qint64(31));
     QCOMPARE(valueFailed.first().at(1).toString(),
              QStringLiteral("The connection ended before the answer came."));

@@ -245,9 +245,16 @@ void TstQMeter::refreshAnimatesToTagValue()
     QCOMPARE(animation->state() == QAbstractAnimation::Running, animates);
     if (!animates) {
         QCOMPARE(gauge.value(), 0.0);
-        // No number for a tag of no project: not a 0 that reads as a value.
+        // No number for a tag of no project: not a 0 that reads as a value,
+        // nor "nan" in segments, but dashes where the digits would be.
         const bool undefined = tagId == int(TestTags::UndefinedTag);
-        QCOMPARE(gauge.numericIndicator()->text() == QStringLiteral("nan"), undefined);
+        for (const LcdDisplay *display : {gauge.numericIndicator(), gauge.bigDisplay()}) {
+            const QString text = display->text();
+            QCOMPARE(text.contains(QLatin1Char('-')), undefined);
+            QCOMPARE(text.contains(QRegularExpression(QStringLiteral("[^-. ]"))), !undefined);
+            if (undefined)
+                QCOMPARE(text.size(), display->maxText().size());
+        }
         return;
     }
     QCOMPARE(animation->endValue().toDouble(), 42.5);

@@ -87,6 +87,7 @@ private slots:
     void samplesShowOnScreen();
     void unusableAnswerEndsTheRequest_data();
     void unusableAnswerEndsTheRequest();
+    void trendCutByTheConnectionIsAskedAgain();
     void answerTakesOnlyTheChartsPens();
     void outagesShowAsGaps();
     void timeAxisShowsTheWindowBeforeTheAnswer();
@@ -564,6 +565,42 @@ void TstRealTimeChartItem::unusableAnswerEndsTheRequest()
     answerLast(payload(0, {block(5, {sample(5, 1.5, 1000000)})}));
     QVERIFY(pollAndWait(*item));
     QVERIFY(item->getWidget_plot()->notice().isEmpty());
+}
+
+// The connection ends while the history is on its way: the chart says so and
+// goes on with live values; once the client is logged in again it asks again,
+// from the same start up to now, and that answer clears the notice.
+void TstRealTimeChartItem::trendCutByTheConnectionIsAskedAgain()
+{
+    Record record(0, 0, {5});
+    auto item = makeItem(record);
+    // A live step would ask for its own range: only the asking again counts here.
+    item->stopLiveSteps();
+    QCOMPARE(m_requests.size(), 1);
+    const ReportQueryData first = m_requests.first();
+    const qint64 firstTransaction = item->transaction();
+    const QString why = QStringLiteral("The connection ended before the trend answer came.");
+    m_comm->setConState(E_CLINETSTATE_DISCONNECTED);
+    for (TrendReceiveSlot &slot : m_comm->trendReceiveBuffer())
+        slot.refusal = why;
+    QVERIFY(pollAndWait(*item));
+    QCOMPARE(item->getWidget_plot()->notice(), why);
+    QVERIFY(!item->isPolling());
+    QTest::qWait(50);
+    QCOMPARE(m_requests.size(), 1); // nobody to ask while logged out
+
+    fakeLoggedIn(m_comm);
+    QTRY_COMPARE(m_requests.size(), 2);
+    QVERIFY(item->transaction() != firstTransaction);
+    QVERIFY(item->isPolling());
+    const ReportQueryData &again = m_requests.last();
+    QCOMPARE(again.tagfilter.itemIdList, QList<int>{5});
+    QCOMPARE(again.timeinterval.startTime, first.timeinterval.startTime);
+    QVERIFY(again.timeinterval.endTime >= first.timeinterval.endTime);
+    answerLast(payload(0, {block(5, {sample(5, 1.5, 1000000)})}));
+    QVERIFY(pollAndWait(*item));
+    QVERIFY(item->getWidget_plot()->notice().isEmpty());
+    QCOMPARE(m_requests.size(), 2);
 }
 
 // An answer naming thousands of tags the chart never asked for adds no

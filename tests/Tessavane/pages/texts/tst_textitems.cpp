@@ -36,6 +36,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -109,6 +110,8 @@ private slots:
     void dbqRequestsAndAnswers();
     void dbqPaintFollowsItsText();
     void dbqUnansweredSaysWhy();
+    void requestCutByTheConnectionIsAskedAgain_data();
+    void requestCutByTheConnectionIsAskedAgain();
     void dbqPeriod_data();
     void dbqPeriod();
 
@@ -686,6 +689,63 @@ void TstTextItems::dbqUnansweredSaysWhy()
     QCOMPARE(a->shownText(), QStringLiteral("Flow: 12.3"));
     QCOMPARE(renderItem(a), valueShown);
     QCOMPARE(a->toolTip(), why);
+}
+
+// A request the lost connection ended is asked again as soon as the client is
+// logged in again: the value text does not wait for its period (100 minutes
+// here), the picture does not stay a placeholder for good. One the server let
+// go unanswered within the session it was asked in is not.
+void TstTextItems::requestCutByTheConnectionIsAskedAgain_data()
+{
+    QTest::addColumn<bool>("picture");
+    QTest::addColumn<bool>("connectionEnds");
+    QTest::newRow("value text, connection ends") << false << true;
+    QTest::newRow("value text, unanswered in the session") << false << false;
+    QTest::newRow("picture, connection ends") << true << true;
+    QTest::newRow("picture, unanswered in the session") << true << false;
+}
+
+void TstTextItems::requestCutByTheConnectionIsAskedAgain()
+{
+    QFETCH(bool, picture);
+    QFETCH(bool, connectionEnds);
+    CoreApp *core = CoreApp::instance();
+    Comm *comm = Comm::instance();
+    core->initPaths(QStringLiteral("imageproject"));
+    QVERIFY(QDir().mkpath(core->projectFolder()));
+    QFile::remove(core->projectFolder() + QStringLiteral("cut.png"));
+    TextFixture f;
+    f.image.ImageFile = QStringLiteral("cut.png");
+    const int messageId =
+        picture ? int(user::FileRequestMessage::MessageId) : int(user::DbqTextRequestMessage::MessageId);
+    std::function<void(const QString &)> fail;
+    if (picture) {
+        auto *item = new ImageItem(m_scene.get(), &f.image);
+        m_scene->addItem(item);
+        fail = [core, item](const QString &why) {
+            emit core->fileFailed(item->pendingTransaction(), why);
+        };
+    } else {
+        auto *item = new DbQueryTextItem(m_scene.get(), &f.dbq);
+        m_scene->addItem(item);
+        fail = [comm, item](const QString &why) {
+            emit comm->widgetValueFailed(item->transactionNo(), why);
+        };
+    }
+    QCOMPARE(sentOf(messageId).size(), 1);
+
+    if (connectionEnds) {
+        comm->setConState(E_CLINETSTATE_DISCONNECTED);
+        fail(QStringLiteral("The connection ended before the answer came."));
+        QTest::qWait(50);
+        QCOMPARE(sentOf(messageId).size(), 1); // nobody to ask while logged out
+        fakeLoggedIn(comm);
+        QTRY_COMPARE(sentOf(messageId).size(), 2);
+    } else {
+        fail(QStringLiteral("No answer from the server within 60 s."));
+    }
+    QTest::qWait(50);
+    QCOMPARE(sentOf(messageId).size(), connectionEnds ? 2 : 1);
 }
 
 void TstTextItems::dbqPeriod_data()

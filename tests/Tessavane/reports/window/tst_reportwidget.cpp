@@ -127,7 +127,8 @@ private slots:
     void savedPanelGivesWayBeforeTheTabScrolls();
     void buttonRowsGoUnderBeforeTheTabScrolls_data();
     void buttonRowsGoUnderBeforeTheTabScrolls();
-    void tagFilterBarKeepsItsFields();
+    void filterBarKeepsItsFields_data();
+    void filterBarKeepsItsFields();
     void enterOnAListDoesItsDoubleClick_data();
     void enterOnAListDoesItsDoubleClick();
     void exportWritesOrSaysWhyNot_data();
@@ -692,29 +693,65 @@ void TestReportWidget::buttonRowsGoUnderBeforeTheTabScrolls()
 }
 
 // A pane narrower than its filter bar: the field chooser shows its longest
-// field name and the search box its own width; the check box goes under them.
-void TestReportWidget::tagFilterBarKeepsItsFields()
+// field name and the search box stays whole; the check box goes under them.
+// The alarm page as the reported case: a small screen (1024 wide, less the
+// page selector) with the saved filters open, and chooser texts that come
+// after the first show, longer (as a translation's are): the chooser follows.
+void TestReportWidget::filterBarKeepsItsFields_data()
 {
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QStringList>("fields"); // label, chooser, search box, check box
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("savedOpen");
+    QTest::addColumn<QString>("longer"); // added to every chooser text
+    QTest::newRow("tag logs, narrow pane")
+        << int(ReportWidget::PageTags)
+        << QStringList{QStringLiteral("label_13"), QStringLiteral("comboBox_tagFilterType"),
+                       QStringLiteral("lineEdit_tagFilter"), QStringLiteral("checkBox_hdTags")}
+        << QSize(500, 800) << false << QString();
+    QTest::newRow("alarm logs, small screen, longer texts")
+        << int(ReportWidget::PageAlarmSelection)
+        << QStringList{QStringLiteral("label_15"), QStringLiteral("comboBox_tagFilterType_2"),
+                       QStringLiteral("lineEdit_alarmFilter"), QStringLiteral("checkBox_hdAlarms")}
+        << QSize(930, 700) << true << QStringLiteral(" Numarası");
+}
+
+void TestReportWidget::filterBarKeepsItsFields()
+{
+    QFETCH(int, page);
+    QFETCH(QStringList, fields);
+    QFETCH(QSize, size);
+    QFETCH(bool, savedOpen);
+    QFETCH(QString, longer);
     const std::unique_ptr<ReportTab> tab = tabInstead();
     QVERIFY(tab->scroll);
     ReportWidget *window = tab->window;
-    Ui::ReportWidget *form = window->form();
-    QVERIFY(tab->openTagPage(ReportWidget::PageTags, 2));
-    tab->page.resize(500, 800);
+    if (savedOpen)
+        window->form()->pushButton_showHideSF->click();
+    if (page == ReportWidget::PageTags)
+        QVERIFY(tab->openTagPage(ReportWidget::PageTags, 2));
+    else
+        window->navigateTo(page);
+    tab->page.resize(size);
     tab->page.show();
     QVERIFY(QTest::qWaitForWindowExposed(&tab->page));
-    QComboBox *chooser = form->comboBox_tagFilterType;
+    QList<QWidget *> parts;
+    for (const QString &name : qAsConst(fields)) {
+        parts.append(window->findChild<QWidget *>(name));
+        QVERIFY2(parts.last(), qPrintable(name));
+    }
+    auto *chooser = qobject_cast<QComboBox *>(parts.at(1));
+    QVERIFY(chooser);
+    QTRY_VERIFY(chooser->isVisible());
+    for (int i = 0; i < chooser->count(); ++i)
+        chooser->setItemText(i, chooser->itemText(i) + longer);
     int longest = 0;
     for (int i = 0; i < chooser->count(); ++i)
         longest = std::max(longest, chooser->fontMetrics().horizontalAdvance(chooser->itemText(i)));
-    QTRY_VERIFY(chooser->isVisible());
     QTRY_VERIFY2(chooser->width() > longest, qPrintable(QString::number(chooser->width())));
-    QVERIFY(form->lineEdit_tagFilter->width() >= form->lineEdit_tagFilter->sizeHint().width());
     // Each field whole inside everything it lies in, up to the window (which
     // the tab scrolls).
-    for (QWidget *field :
-         {static_cast<QWidget *>(form->label_13), static_cast<QWidget *>(chooser),
-          static_cast<QWidget *>(form->lineEdit_tagFilter), static_cast<QWidget *>(form->checkBox_hdTags)}) {
+    for (QWidget *field : qAsConst(parts)) {
         const QWidget *cut = tvtest::clippedBy(field, window);
         QVERIFY2(!cut, qPrintable(field->objectName() + QStringLiteral(" cut by ") +
                                   (cut ? cut->objectName() : QString())));
