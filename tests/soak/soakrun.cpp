@@ -2299,8 +2299,8 @@ private:
         });
     }
 
-    // The alarm list sorted by a column and filtered while a storm comes,
-    // churns and goes: sorted and filtered again in its middle, and calmed
+    // The alarm list sorted by a column and filtered while a storm or flood
+    // comes, churns and goes: sorted and filtered again in its middle, and calmed
     // with the filter on; the views are then judged by checkAlarmViews.
     int alarmProbeBetween(int lo, int hi)
     {
@@ -2325,13 +2325,15 @@ private:
         ++m_alarmProbes;
         const bool churn = alarmProbeBetween(0, 1) == 0;
         const int holdMs = alarmProbeBetween(3000, 15000);
-        record(
-            QStringLiteral("probe: alarm list sorted and filtered through a storm of %1%2, calm after %3 ms")
-                .arg(count)
-                .arg(churn ? QStringLiteral(" churning") : QString())
-                .arg(holdMs));
+        // A storm raises the project's alarms; a flood brings many entries of each, a long list.
+        const QString kind = alarmProbeBetween(0, 1) == 0 ? QStringLiteral("storm") : QStringLiteral("flood");
+        record(QStringLiteral("probe: alarm list sorted and filtered through a %1 of %2%3, calm after %4 ms")
+                   .arg(kind)
+                   .arg(count)
+                   .arg(churn ? QStringLiteral(" churning") : QString())
+                   .arg(holdMs));
         sortAndFilterAlarms(alarms);
-        probeSim(QStringLiteral("storm %1").arg(count));
+        probeSim(QStringLiteral("%1 %2").arg(kind).arg(count));
         if (churn) {
             probeSim(QStringLiteral("churn on"));
             undoLater(holdMs, QStringLiteral("churn off"));
@@ -3465,7 +3467,8 @@ public:
               << "broken downloads followed by a clean one " << m_downloadProbesJudged << " judged, "
               << m_downloadProbesUnjudged << " disturbed; popups open under a leave " << m_popupsUnderLeave
               << "; alarm list views against their tables " << m_alarmViewComparisons << " times ("
-              << m_alarmProbes << " sorted and filtered through a storm); live charts detached and closed "
+              << m_alarmProbes
+              << " sorted and filtered through a storm or flood); live charts detached and closed "
               << "before their answer " << m_detachProbes << Qt::endl;
         s_runEnded = true;
     }
