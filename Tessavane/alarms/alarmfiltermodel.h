@@ -21,6 +21,8 @@ public:
     // Takes effect at the next change of the filter text.
     void setFilterColumn(int column) { m_filterColumn = column; }
     int filterColumn() const { return m_filterColumn; }
+    // The column the rows are judged by now: the filter column as of the last new filter text.
+    int judgedColumn() const { return m_judgedColumn; }
 
 protected:
     void applyConditions() override { m_judgedColumn = m_filterColumn; }

@@ -7,6 +7,7 @@
 //
 //   soakrun --seed N --duration S [--rss-growth-mb M] [--no-probes] [--verbose]
 
+#include "alarmviewcheck.h"
 #include "exportcheck.h"
 #include "pagecheck.h"
 #include "soakwatch.h"
@@ -16,9 +17,13 @@
 #include "QorvexApi/user/tagrequestmessage.h"
 #include "alarms/activealarmswidget.h"
 #include "alarms/activealarmtable.h"
+#include "alarms/alarmfiltermodel.h"
 #include "alarms/alarmhandler.h"
 #include "app/mainwindow.h"
 #include "app/startup.h"
+#include "charts/items/detachdialog.h"
+#include "charts/plot/plotterwidget.h"
+#include "charts/realtime/realtimechartitem.h"
 #include "core/comm.h"
 #include "core/coreapp.h"
 #include "core/credentialstore.h"
@@ -199,6 +204,9 @@ public:
         // Probes added later draw from a generator of their own: the draws of
         // the schedule above stay in their order, so older seeds replay.
         , m_probeRng(options.seed ^ 0x9e3779b9u)
+        // And the alarm list probe, added after them, from one of its own.
+        , m_alarmProbeRng(options.seed ^ 0x85ebca6bu)
+        , m_detachProbeRng(options.seed ^ 0xc2b2ae35u)
     {}
 
     ~Soak() override
@@ -297,8 +305,15 @@ public:
                 [this](GuiStates state, const QString &text) { noteDownloadGuiState(state, text); });
         m_probeTimer.setSingleShot(true);
         connect(&m_probeTimer, &QTimer::timeout, this, [this] { probe(); });
-        if (m_options.probes)
+        m_alarmProbeTimer.setSingleShot(true);
+        connect(&m_alarmProbeTimer, &QTimer::timeout, this, [this] { alarmListProbe(); });
+        m_detachProbeTimer.setSingleShot(true);
+        connect(&m_detachProbeTimer, &QTimer::timeout, this, [this] { detachedChartProbe(); });
+        if (m_options.probes) {
             m_probeTimer.start(probeBetween(15000, 40000));
+            m_alarmProbeTimer.start(alarmProbeBetween(20000, 60000));
+            m_detachProbeTimer.start(detachProbeBetween(20000, 60000));
+        }
         m_tick.setSingleShot(true);
         connect(&m_tick, &QTimer::timeout, this, [this] { step(); });
         m_tick.start(500);
@@ -2284,6 +2299,177 @@ private:
         });
     }
 
+    // The alarm list sorted by a column and filtered while a storm or flood
+    // comes, churns and goes: sorted and filtered again in its middle, and calmed
+    // with the filter on; the views are then judged by checkAlarmViews.
+    int alarmProbeBetween(int lo, int hi)
+    {
+        return std::uniform_int_distribution<int>(lo, hi)(m_alarmProbeRng);
+    }
+
+    void alarmListProbe()
+    {
+        m_alarmProbeTimer.start(alarmProbeBetween(60000, 120000));
+        const qint64 now = m_clock.elapsed();
+        if (m_finishing || !running() || now < m_probeBusyUntil || QApplication::activePopupWidget() ||
+            QApplication::activeModalWidget() || m_download.phase != DownloadProbe::Idle ||
+            store()->alarmsTabIndex() < 0)
+            return;
+        showTab(store()->alarmsTabIndex());
+        m_lastTab = m_window->tabWidget()->currentIndex();
+        m_lastPage = store()->currentTabWindow();
+        ActiveAlarmsWidget *alarms = shownAlarmList();
+        if (!alarms)
+            return;
+        const int count = alarmProbeBetween(100, 1500);
+        ++m_alarmProbes;
+        const bool churn = alarmProbeBetween(0, 1) == 0;
+        const int holdMs = alarmProbeBetween(3000, 15000);
+        // A storm raises the project's alarms; a flood brings many entries of each, a long list.
+        const QString kind = alarmProbeBetween(0, 1) == 0 ? QStringLiteral("storm") : QStringLiteral("flood");
+        record(QStringLiteral("probe: alarm list sorted and filtered through a %1 of %2%3, calm after %4 ms")
+                   .arg(kind)
+                   .arg(count)
+                   .arg(churn ? QStringLiteral(" churning") : QString())
+                   .arg(holdMs));
+        sortAndFilterAlarms(alarms);
+        probeSim(QStringLiteral("%1 %2").arg(kind).arg(count));
+        if (churn) {
+            probeSim(QStringLiteral("churn on"));
+            undoLater(holdMs, QStringLiteral("churn off"));
+        }
+        undoLater(holdMs, QStringLiteral("calm"));
+        QPointer<ActiveAlarmsWidget> target = alarms;
+        QTimer::singleShot(alarmProbeBetween(500, holdMs), this, [this, target] {
+            if (target && !m_finishing)
+                sortAndFilterAlarms(target);
+        });
+    }
+
+    // A live chart of the shown page detached into a window of its own while
+    // the server is slow to answer, and the window closed (by its own button
+    // or by the window system) or its page left before the replica's trend
+    // answer comes: the late answer lands on nothing, and no busy indicator
+    // stays on.
+    int detachProbeBetween(int lo, int hi)
+    {
+        return std::uniform_int_distribution<int>(lo, hi)(m_detachProbeRng);
+    }
+
+    void detachedChartProbe()
+    {
+        m_detachProbeTimer.start(detachProbeBetween(40000, 100000));
+        const qint64 now = m_clock.elapsed();
+        QGraphicsScene *scene = shownPageScene();
+        if (m_finishing || !running() || now < m_probeBusyUntil || QApplication::activePopupWidget() ||
+            QApplication::activeModalWidget() || m_download.phase != DownloadProbe::Idle)
+            return;
+        const QList<PlotterWidget *> plots = scene ? livePlots(scene) : QList<PlotterWidget *>();
+        if (plots.isEmpty()) {
+            // To a page with live charts (one built before that has them, else any), and back
+            // here once they are up.
+            QList<ScadaPageData *> pages;
+            for (ScadaPageData *page : tabPages()) {
+                ScadaView *view = page->window.view;
+                if (view && view->scene() && !livePlots(view->scene()).isEmpty())
+                    pages << page;
+            }
+            if (pages.isEmpty())
+                pages = tabPages();
+            if (pages.isEmpty() || m_detachProbeDetours >= 3) {
+                m_detachProbeDetours = 0;
+                return;
+            }
+            ++m_detachProbeDetours;
+            const int index = pages.at(detachProbeBetween(0, int(pages.size()) - 1))->window.tabIndex;
+            record(QStringLiteral("probe: tab %1 for a live chart to detach").arg(index));
+            showTab(index);
+            m_detachProbeTimer.start(3000);
+            return;
+        }
+        m_detachProbeDetours = 0;
+        PlotterWidget *plot = plots.at(detachProbeBetween(0, int(plots.size()) - 1));
+        QToolButton *button = plot->maximiseButton();
+        if (!button)
+            return;
+        const int answerMs = detachProbeBetween(1500, 6000);
+        const int closeMs = detachProbeBetween(0, answerMs - 500);
+        const int how = detachProbeBetween(0, 2);
+        record(QStringLiteral("probe: a live chart detached, answers %1 ms late, %2 after %3 ms")
+                   .arg(answerMs)
+                   .arg(how == 0   ? "its window's button pressed"
+                        : how == 1 ? "its window closed"
+                                   : "its page left")
+                   .arg(closeMs));
+        probeSim(QStringLiteral("slow-answers %1").arg(answerMs));
+        undoLater(answerMs + 2000, QStringLiteral("slow-answers 0"));
+        holdChecksFor(2 * answerMs + 5000);
+        const QWidgetList before = QApplication::topLevelWidgets();
+        button->click();
+        QPointer<DetachDialog> opened;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (qobject_cast<DetachDialog *>(window) && !before.contains(window))
+                opened = static_cast<DetachDialog *>(window);
+        }
+        if (!opened)
+            return;
+        ++m_detachProbes;
+        QTimer::singleShot(closeMs, this, [this, opened, how] {
+            if (!opened || m_finishing)
+                return;
+            if (how == 0) {
+                RealTimeChartItem *replica = opened->realTimeChartItem();
+                PlotterWidget *plot = replica ? replica->getWidget_plot() : nullptr;
+                if (QToolButton *button = plot ? plot->maximiseButton() : nullptr)
+                    button->click();
+            } else if (how == 1) {
+                opened->close();
+            } else if (store() && running()) {
+                record(QStringLiteral("probe: the alarm page under a detached chart"));
+                showTab(store()->alarmsTabIndex());
+            }
+        });
+    }
+
+    static QList<PlotterWidget *> livePlots(QGraphicsScene *scene)
+    {
+        QList<PlotterWidget *> plots;
+        for (QGraphicsItem *graphics : scene->items()) {
+            if (graphics->type() != RealTimeChartItem::Type || !graphics->isVisible())
+                continue;
+            if (PlotterWidget *plot = static_cast<RealTimeChartItem *>(graphics)->getWidget_plot())
+                plots << plot;
+        }
+        return plots;
+    }
+
+    void sortAndFilterAlarms(ActiveAlarmsWidget *alarms)
+    {
+        static const char *const texts[] = {"", "a", "1", "Tank", "e", "zz"};
+        QHeaderView *header = alarms->treeView()->header();
+        const int column = alarmProbeBetween(0, qMax(1, header->count()) - 1);
+        const int clicks = alarmProbeBetween(0, 2);
+        const int kind = alarmProbeBetween(0, 3);
+        const QString text = QString::fromLatin1(texts[alarmProbeBetween(0, 5)]);
+        record(QStringLiteral("probe: alarm list sorted by column %1 (%2 clicks), filter \"%3\", kind %4")
+                   .arg(column)
+                   .arg(clicks)
+                   .arg(text)
+                   .arg(kind));
+        QPointer<ActiveAlarmsWidget> target = alarms;
+        for (int i = 0; i < clicks && target; ++i)
+            click(target->treeView()->header()->viewport(),
+                  QPoint(target->treeView()->header()->sectionViewportPosition(column) + 4, 4));
+        if (!target)
+            return;
+        if (auto *combo = target->findChild<QComboBox *>(QStringLiteral("comboBox_filterType")))
+            combo->setCurrentIndex(qMin(kind, combo->count() - 1));
+        if (auto *edit = target->findChild<QLineEdit *>(QStringLiteral("lineEdit_filter"))) {
+            edit->clear();
+            QTest::keyClicks(edit, text);
+        }
+    }
+
     void goUnderPopup(int go)
     {
         if (m_finishing)
@@ -2667,6 +2853,7 @@ private:
         checkDownloadProbe(now);
         checkExports(now);
         askAlarmsSeen(now);
+        checkAlarmViews(now);
         askTagValues(now);
         checkCharts(now);
         checkAskedTable();
@@ -2758,6 +2945,43 @@ private:
                      .arg((now - m_alarmsMismatchSince) / 1000)
                      .arg(server)
                      .arg(m.captured(1)));
+    }
+
+    // Every alarm list's view against its live table once quiet: what its
+    // filter passes and the order its sorted list shows, kept change by
+    // change through storms, floods and a new filter or sort, must be what
+    // judging the table afresh gives.
+    void checkAlarmViews(qint64 now)
+    {
+        if (!alarmsQuiet(now)) {
+            m_alarmViewsApartSince = -1;
+            return;
+        }
+        if (now - m_alarmViewsCheckedAt < 2000)
+            return;
+        m_alarmViewsCheckedAt = now;
+        QString why;
+        for (ActiveAlarmsWidget *alarms : m_window->findChildren<ActiveAlarmsWidget *>()) {
+            bool pending = false;
+            why = AlarmViewCheck::difference(alarms, &pending);
+            if (pending)
+                why = QStringLiteral("its filter is still judging the rows");
+            if (!why.isEmpty())
+                break;
+        }
+        ++m_alarmViewComparisons;
+        if (why.isEmpty()) {
+            m_alarmViewsApartSince = -1;
+            return;
+        }
+        if (m_alarmViewsApartSince < 0)
+            m_alarmViewsApartSince = now;
+        if (m_options.verbose)
+            out() << "soak: alarm list view: " << why << Qt::endl;
+        if (now - m_alarmViewsApartSince > AlarmsMismatchMs)
+            fail(QStringLiteral("an alarm list's view has differed from its table for %1 s of quiet: %2")
+                     .arg((now - m_alarmViewsApartSince) / 1000)
+                     .arg(why));
     }
 
     // The scene of the page shown, while the page view is on screen.
@@ -3242,7 +3466,10 @@ public:
               << "Reports table answers against their queries " << m_answerOrderChecks << " times; "
               << "broken downloads followed by a clean one " << m_downloadProbesJudged << " judged, "
               << m_downloadProbesUnjudged << " disturbed; popups open under a leave " << m_popupsUnderLeave
-              << Qt::endl;
+              << "; alarm list views against their tables " << m_alarmViewComparisons << " times ("
+              << m_alarmProbes
+              << " sorted and filtered through a storm or flood); live charts detached and closed "
+              << "before their answer " << m_detachProbes << Qt::endl;
         s_runEnded = true;
     }
 
@@ -3251,6 +3478,12 @@ private:
     std::mt19937 m_rng;
     std::mt19937 m_probeRng;
     QTimer m_probeTimer;
+    std::mt19937 m_alarmProbeRng;
+    QTimer m_alarmProbeTimer;
+    std::mt19937 m_detachProbeRng;
+    QTimer m_detachProbeTimer;
+    int m_detachProbes = 0;
+    int m_detachProbeDetours = 0;
     QTemporaryDir m_home;
     tvtest::TestCertificates m_certificates;
     QProcess m_sim;
@@ -3313,6 +3546,10 @@ private:
     qint64 m_alarmsAskedAt = 0;
     qint64 m_alarmsMismatchSince = -1;
     int m_alarmComparisons = 0;
+    qint64 m_alarmViewsCheckedAt = 0;
+    qint64 m_alarmViewsApartSince = -1;
+    int m_alarmViewComparisons = 0;
+    int m_alarmProbes = 0;
     // Values change on the server every few seconds; a text is judged only
     // when every value it reads has held this long, and fails when it
     // differs for longer than the next bound.
