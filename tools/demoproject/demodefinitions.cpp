@@ -150,17 +150,19 @@ FileDataTree *variantDefinitions()
 
 QJsonObject simulation()
 {
+    // No period divides the server's one-minute log step: a history logged at one phase
+    // of its signal would read as a flat line while the live value moves.
     QJsonObject tags;
     auto set = [&tags](int id, const QJsonObject &entry) {
         tags.insert(QString::number(id), entry);
     };
 
-    QJsonObject pump = signal("square", 0, 1, 40);
+    QJsonObject pump = signal("square", 0, 1, 50);
     pump.insert("duty", 0.75);
     set(PumpRun, pump);
-    set(TankLevel, signal("sine", 50, 40, 120));
+    set(TankLevel, signal("sine", 50, 40, 130));
     set(TankTemp, signal("sine", 22, 8, 300));
-    set(ValvePos, signal("ramp", 0, 100, 60));
+    set(ValvePos, signal("ramp", 0, 100, 70));
     set(5, signal("ramp", 0, 65535, 600));
     set(6, signal("sine", -1000, 5000, 90));
     set(7, QJsonObject{{"kind", "counter"}, {"offset", 4000000000.0}, {"period", 1}, {"step", 1}});
@@ -171,8 +173,8 @@ QJsonObject simulation()
     set(12, signal("sine", 0, 100000, 75));
     set(13, QJsonObject{{"kind", "counter"}, {"offset", 70000}, {"period", 2}, {"step", 7}});
     set(14, QJsonObject{{"kind", "constant"}, {"offset", -9876543210.0}});
-    set(15, signal("ramp", 1000000, 1000, 30));
-    set(16, signal("sine", 1.5, 1, 20));
+    set(15, signal("ramp", 1000000, 1000, 35));
+    set(16, signal("sine", 1.5, 1, 23));
     set(17, signal("sine", -2.25, 10, 50));
     set(ScheduleL1, QJsonObject{{"kind", "constant"}, {"offset", 0x0800}});
     set(ScheduleL2, QJsonObject{{"kind", "constant"}, {"offset", 0x1600}});
@@ -180,7 +182,7 @@ QJsonObject simulation()
     set(Secret, QJsonObject{{"kind", "constant"}, {"offset", 42}});
     set(LinkLost, QJsonObject{{"behaviour", "linkLost"}});
     set(Never, QJsonObject{{"behaviour", "unanswered"}});
-    set(Orphan, signal("square", 0, 1, 10));
+    set(Orphan, signal("square", 0, 1, 25));
     set(NoSuchChannel, QJsonObject{{"kind", "constant"}, {"offset", 7}});
     set(Edge, QJsonObject{{"kind", "counter"}, {"period", 1}, {"modulo", 65536}});
     return QJsonObject{{"tags", tags}};

@@ -1,4 +1,5 @@
 // The generated demo project, read back with the project's own readers.
+#include "demodefinitions.h"
 #include "demopages.h"
 #include "demoprojectbuilder.h"
 #include "largeplant.h"
@@ -9,6 +10,8 @@
 #include "projectfiles/scafileprocessor.h"
 #include "projectfiles/tagdatabase/filedatatree.h"
 #include "projectfiles/tagdatabase/tgchfileprocessor.h"
+#include "reportanswer.h"
+#include "signalfunction.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -90,6 +93,7 @@ private slots:
     void overviewUsesEveryItemKind();
     void legacyPageInTheOlderForms();
     void definitions();
+    void loggedHistoryMoves();
     void components();
     void referencedFilesExist();
     void largePlantOfGivenSize();
@@ -286,6 +290,32 @@ void tst_DemoProject::definitions()
     QCOMPARE(tree->alarms[0]->limitVal, 80.0);
     QCOMPARE(tree->alarms[0]->subscribers, (QList<int>{1, 2}));
     QCOMPARE(tree->alarms[2]->alarm_class, QString());
+}
+
+// The server logs every tag once a minute: a signal whose period divides the minute is
+// logged at one phase only, and its history reads as a flat line (the level always 50,
+// so its alarm never in the alarm history) while the live value moves.
+void tst_DemoProject::loggedHistoryMoves()
+{
+    const QJsonObject tags = DemoDefinitions::simulation().value(QStringLiteral("tags")).toObject();
+    QStringList flat;
+    for (auto it = tags.begin(); it != tags.end(); ++it) {
+        simserver::SignalFunction signal;
+        QString error;
+        QVERIFY2(simserver::SignalFunction::fromJson(it.value().toObject(), &signal, &error),
+                 qPrintable(error));
+        if (signal.kind == simserver::SignalFunction::Constant)
+            continue;
+        QSet<qint64> logged;                    // to a thousandth: a sine's zeros differ in their last bits
+        const qint64 start = 1'700'000'040'000; // a whole minute
+        for (int step = 0; step < 10; ++step)
+            logged.insert(
+                qRound64(signal.valueAt(start + step * simserver::ReportAnswer::TagLogStepMs) * 1000));
+        if (logged.size() < 2)
+            flat << it.key();
+    }
+    QVERIFY2(flat.isEmpty(),
+             qPrintable(QStringLiteral("logged as a flat line: ") + flat.join(QLatin1Char(' '))));
 }
 
 void tst_DemoProject::largePlantOfGivenSize()
