@@ -56,6 +56,7 @@
 #include <map>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -678,6 +679,29 @@ void BM_PlainChurn(benchmark::State &state)
     timeTurnAbout(state, c, [&](bool acked) { change(acked ? lists.acknowledged : lists.triggered); });
 }
 
+// A floor of one frame per iteration: `setup()` untimed (what the floor is handed), then
+// `timed(setup's result)` in process CPU time; the other threads' share is counted apart.
+template <typename Setup, typename Timed>
+void timeFrameFloor(benchmark::State &state, qint64 frameBytes, Setup setup, Timed timed)
+{
+    int differ = 0;
+    double guiSeconds = 0;
+    double otherSeconds = 0;
+    for (auto _ : state) {
+        const auto handed = setup();
+        const CpuMark start;
+        differ += timed(handed) ? 1 : 0;
+        const CpuSpent spent = CpuSpent::since(start);
+        guiSeconds += spent.process - spent.others;
+        otherSeconds += spent.others;
+        state.SetIterationTime(spent.process);
+    }
+    benchmark::DoNotOptimize(differ);
+    countThreads(state, guiSeconds, otherSeconds);
+    state.SetItemsProcessed(state.iterations());
+    state.SetBytesProcessed(state.iterations() * frameBytes);
+}
+
 // The second floor: every byte of a list must be looked at to know whether it changed. One
 // memcmp of the frame just taken in with the last one, in the same state of the caches.
 // (Google Benchmark's CPU column of this figure counts this thread over the whole iteration,
@@ -687,53 +711,33 @@ void BM_FrameMemcmp(benchmark::State &state)
     const int count = int(state.range(0));
     const QByteArray frame = Plant::frame(Plant::list(count));
     const std::unique_ptr<msg::Message> last = arrived(frame);
-    int differ = 0;
-    double guiSeconds = 0;
-    double otherSeconds = 0;
-    for (auto _ : state) {
-        const std::unique_ptr<msg::Message> message = arrived(frame);
-        const CpuMark start;
-        differ += std::memcmp(message->getBuffer() + msg::Message::ParameterOffset,
-                              last->getBuffer() + msg::Message::ParameterOffset,
-                              size_t(message->getBufferSize() - msg::Message::SizeOfAllFrame)) != 0;
-        const CpuSpent spent = CpuSpent::since(start);
-        guiSeconds += spent.process - spent.others;
-        otherSeconds += spent.others;
-        state.SetIterationTime(spent.process);
-    }
-    benchmark::DoNotOptimize(differ);
-    countThreads(state, guiSeconds, otherSeconds);
-    state.SetItemsProcessed(state.iterations());
-    state.SetBytesProcessed(state.iterations() * qint64(frame.size()));
+    timeFrameFloor(
+        state, frame.size(), [&frame] { return arrived(frame); },
+        [&last](const std::unique_ptr<msg::Message> &message) {
+            return std::memcmp(message->getBuffer() + msg::Message::ParameterOffset,
+                               last->getBuffer() + msg::Message::ParameterOffset,
+                               size_t(message->getBufferSize() - msg::Message::SizeOfAllFrame)) != 0;
+        });
 }
 
 // The third floor: what any client pays to learn whether a pushed list changed. The frame is
-// taken in from its read pieces into one buffer sized from its header, as the cheapest reader of
-// a socket would, and compared once with the last frame kept. No decode, no model, no view.
+// taken in from its read pieces into a buffer kept for it, as the cheapest reader of a socket
+// would, and compared once with the last frame kept. No decode, no model, no view.
 void BM_FrameReadIn(benchmark::State &state)
 {
     const int count = int(state.range(0));
     const QByteArray frame = Plant::frame(Plant::list(count));
     const QByteArray last = frame;
-    int differ = 0;
-    double guiSeconds = 0;
-    double otherSeconds = 0;
-    for (auto _ : state) {
-        const CpuMark start;
-        QByteArray in;
-        in.reserve(frame.size());
-        for (int at = 0; at < frame.size(); at += vorn::core::socket::ReadChunkSize)
-            in.append(frame.constData() + at, std::min(frame.size() - at, vorn::core::socket::ReadChunkSize));
-        differ += std::memcmp(in.constData(), last.constData(), size_t(in.size())) != 0;
-        const CpuSpent spent = CpuSpent::since(start);
-        guiSeconds += spent.process - spent.others;
-        otherSeconds += spent.others;
-        state.SetIterationTime(spent.process);
-    }
-    benchmark::DoNotOptimize(differ);
-    countThreads(state, guiSeconds, otherSeconds);
-    state.SetItemsProcessed(state.iterations());
-    state.SetBytesProcessed(state.iterations() * qint64(frame.size()));
+    // One buffer for every frame, allocated once: no allocation or page fault is timed.
+    std::vector<char> in(size_t(frame.size()));
+    timeFrameFloor(
+        state, frame.size(), [] { return 0; },
+        [&frame, &last, &in](int) {
+            for (int at = 0; at < frame.size(); at += vorn::core::socket::ReadChunkSize)
+                std::memcpy(in.data() + at, frame.constData() + at,
+                            size_t(std::min(frame.size() - at, vorn::core::socket::ReadChunkSize)));
+            return std::memcmp(in.data(), last.constData(), in.size()) != 0;
+        });
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "alarms/activealarmswidget.h"
 #include "alarms/alarmfiltermodel.h"
 #include "alarms/alarmsortmodel.h"
+#include "widgets/kit/numericsort.h"
 
 #include <QSet>
 #include <QVariant>
@@ -18,21 +19,6 @@ QString rowText(const QAbstractItemModel *model, int row)
     return cells.join(QLatin1String(" | "));
 }
 
-bool isNumber(const QVariant &value)
-{
-    switch (value.userType()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // -1, 0 or 1; 0 too for keys of kinds that do not compare (told apart by nothing).
 int compareKeys(const QVariant &left, const QVariant &right)
 {
@@ -40,7 +26,7 @@ int compareKeys(const QVariant &left, const QVariant &right)
         const int c = left.toString().compare(right.toString(), Qt::CaseSensitive);
         return c < 0 ? -1 : c > 0 ? 1 : 0;
     }
-    if (isNumber(left) && isNumber(right)) {
+    if (NumericSort::isNumberType(left.userType()) && NumericSort::isNumberType(right.userType())) {
         const double a = left.toDouble();
         const double b = right.toDouble();
         return a < b ? -1 : a > b ? 1 : 0;
