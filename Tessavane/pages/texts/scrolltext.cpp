@@ -17,6 +17,25 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// The strip shows a value as the single-precision number nearest to it. A
+// value beyond that range rounds as the hardware rounds it, to the largest
+// such number or to an infinity, without the undefined conversion.
+double asSinglePrecision(double value)
+{
+    constexpr double largest = std::numeric_limits<float>::max();
+    if (std::isnan(value) || std::fabs(value) <= largest)
+        return double(float(value));
+    // Halfway past the largest number rounds up, to the infinity.
+    const bool toLargest = std::fabs(value) < largest + std::ldexp(1.0, 103);
+    return std::copysign(toLargest ? largest : std::numeric_limits<double>::infinity(), value);
+}
+
+} // namespace
 
 ScrollText::ScrollText(QWidget *parent)
     : QWidget(parent)
@@ -90,7 +109,7 @@ QString ScrollText::buildText(const QList<ScrollingText> &entries)
                 text += TagText::getTagValueString(entry.tagId);
             } else {
                 const QString formatted =
-                    PrintfFormat::apply(entry.text, value.toDouble(), PrintfFormat::Label);
+                    PrintfFormat::apply(entry.text, asSinglePrecision(value.toDouble()), PrintfFormat::Label);
                 text += formatted.isNull() ? entry.text : formatted;
             }
         }

@@ -117,6 +117,8 @@ private slots:
 
     void scrollTextBuild();
     void scrollTextWaitsForValuesAndFollowsThem();
+    void scrollTextShowsSinglePrecisionValues_data();
+    void scrollTextShowsSinglePrecisionValues();
     void scrollSteps();
     void scrollFadeMask_data();
     void scrollFadeMask();
@@ -803,6 +805,49 @@ void TstTextItems::scrollTextWaitsForValuesAndFollowsThem()
         QCOMPARE(strip.text(), QStringLiteral("Level %1 m    ").arg(value, 0, 'f', 1));
         QCOMPARE(strip.staticText(), strip.text() + QStringLiteral("   ---   "));
     }
+}
+
+void TstTextItems::scrollTextShowsSinglePrecisionValues_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("0.1") << 0.1 << "%.10f"
+                         << "0.1000000015";
+    QTest::newRow("rounded as a float") << 123456.789 << "%.4f"
+                                        << "123456.7891";
+    QTest::newRow("past a float's digits") << 16777217.0 << "%.0f"
+                                           << "16777216";
+    QTest::newRow("short format") << 3.27 << "Level %.1f m"
+                                  << "Level 3.3 m";
+    QTest::newRow("below a float's range") << 1e-50 << "%g"
+                                           << "0";
+    QTest::newRow("just past the largest float") << 3.4028235e38 << "%g"
+                                                 << "3.40282e+38";
+    QTest::newRow("halfway past the largest float") << 3.4028235677973366e38 << "%g"
+                                                    << "inf";
+    QTest::newRow("beyond a float's range") << 1e308 << "%g"
+                                            << "inf";
+    QTest::newRow("beyond, negative") << -1e308 << "%g"
+                                      << "-inf";
+}
+
+// The strip shows a tag's value as a single-precision number, formatted.
+void TstTextItems::scrollTextShowsSinglePrecisionValues()
+{
+    QFETCH(double, value);
+    QFETCH(QString, format);
+    QFETCH(QString, shown);
+    QGraphicsView view;
+    view.resize(400, 300);
+    auto *strip = new ScrollText(&view);
+    TextsTestEnv::setStatus(14, 111111);
+    strip->setScrollingTextList({{-1, QStringLiteral("Tank")}, {14, format}});
+    view.show();
+    TextsTestEnv::setDouble(14, value);
+    emit Comm::instance()->tagValuesReceived();
+    QCOMPARE(strip->text(), QStringLiteral("Tank    %1    ").arg(shown));
+    QCOMPARE(strip->staticText(), strip->text() + QStringLiteral("   ---   "));
 }
 
 void TstTextItems::scrollSteps()
