@@ -1,6 +1,7 @@
 #include "arithmeticscript.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QJSEngine>
 #include <QJSValue>
 #include <QJSValueIterator>
@@ -346,15 +347,156 @@ private:
 
 namespace {
 
+// Called once on a new engine, before any source: freezes every built-in
+// object the engine has, the global object included, and the given function,
+// so that no source can change what a later one finds, whatever it reaches
+// (Math, the number helpers, the prototypes, the constructors and through
+// them the global object).
+const char *const FreezeBuiltIns = R"JS(
+(function (global, runner) {
+    "use strict";
+    var seen = new Set();
+    var pending = [global, runner];
+    var add = function (v) {
+        if ((typeof v === "object" && v !== null) || typeof v === "function")
+            pending.push(v);
+    };
+    // Built-ins that no global name leads to.
+    ["return function* () {}", "return [][Symbol.iterator]()", "return ''[Symbol.iterator]()",
+     "return new Map()[Symbol.iterator]()", "return new Set()[Symbol.iterator]()",
+     "return /a/[Symbol.matchAll]('a')", "return (function () { return arguments; })()",
+     "return (function () { 'use strict'; return arguments; })()"].forEach(function (text) {
+        try {
+            add(Function(text)());
+        } catch (e) {
+        }
+    });
+    while (pending.length) {
+        var o = pending.pop();
+        if (seen.has(o))
+            continue;
+        seen.add(o);
+        Reflect.ownKeys(o).forEach(function (key) {
+            var d = Reflect.getOwnPropertyDescriptor(o, key);
+            if (!d)
+                return;
+            if ("value" in d) {
+                add(d.value);
+            } else {
+                add(d.get);
+                add(d.set);
+            }
+        });
+        add(Reflect.getPrototypeOf(o));
+        Object.freeze(o);
+    }
+    return Object.isFrozen(global) && Object.isFrozen(runner);
+})
+)JS";
+
+// Evaluates a source in a scope of its own: the source's names are looked up
+// in the scope first, which is also its "this"; what it declares stays in
+// the call. eval comes as an argument, so nothing a source assigns outlives
+// the call, not even that name. The number comes back in an array, a failure
+// as its text, both made while the time bound holds.
+const char *const RunInScope = R"JS(
+Function("scope", "source", "eval",
+         "try { with (scope) { return [+eval(source)]; } } catch (e) { return String(e); }")
+)JS";
+
+// The engine the expressions of one thread share, frozen when made.
+class ExpressionEngine : public QJSEngine
+{
+public:
+    explicit ExpressionEngine(QObject *parent)
+        : QJSEngine(parent)
+    {
+        m_eval = globalObject().property(QStringLiteral("eval"));
+        m_run = evaluate(QString::fromLatin1(RunInScope));
+        const QJSValue frozen = evaluate(QString::fromLatin1(FreezeBuiltIns)).call({globalObject(), m_run});
+        if (!frozen.toBool() || !m_run.isCallable()) {
+            qCritical().noquote() << "Page expressions: the script engine could not be prepared:"
+                                  << frozen.toString();
+            m_run = QJSValue();
+        }
+    }
+
+    // The result of the run: an array of the number, or what went wrong.
+    QJSValue run(const QJSValue &scope, const QString &source)
+    {
+        if (!m_run.isCallable())
+            return QJSValue(QStringLiteral("the script engine is not available"));
+        return m_run.callWithInstance(scope, {scope, source, m_eval});
+    }
+
+private:
+    QJSValue m_eval;
+    QJSValue m_run;
+};
+
 int g_enginesCreated = 0;
 // The engine shared by the scripts of a thread; the application owns it, a
 // thread without an application keeps it itself.
-thread_local QPointer<QJSEngine> t_engine;
-thread_local std::unique_ptr<QJSEngine> t_orphan;
+thread_local QPointer<ExpressionEngine> t_engine;
+thread_local std::unique_ptr<ExpressionEngine> t_orphan;
 
-bool isScriptVariable(const QString &name)
+// Globals whose names stay what they are: assigning to them does nothing.
+bool isFixedName(const QString &name)
 {
-    return !allowedGlobals().contains(name) && name != ArithmeticScript::operandArrayName();
+    return name == QLatin1String("NaN") || name == QLatin1String("Infinity") ||
+           name == QLatin1String("undefined") || name == QLatin1String("eval") ||
+           name == ArithmeticScript::operandArrayName();
+}
+
+// The names the source assigns to ("x = ...", "x += ...", "x++", "--x"):
+// the scope holds them, so the assignment lands there. Names only read are
+// left out, so reading a name nothing assigned fails as it would anyway.
+QSet<QString> assignedNames(const QString &s)
+{
+    QSet<QString> names;
+    const int n = s.size();
+    const auto at = [&s, n](int i) {
+        return i >= 0 && i < n ? s.at(i) : QChar();
+    };
+    int i = 0;
+    while (i < n) {
+        if (!isIdentStart(s.at(i)) ||
+            (i > 0 && (isIdentPart(s.at(i - 1)) || s.at(i - 1) == QLatin1Char('.')))) {
+            ++i;
+            continue;
+        }
+        int end = i;
+        while (end < n && isIdentPart(s.at(end)))
+            ++end;
+        int before = i - 1;
+        while (before >= 0 && s.at(before).isSpace())
+            --before;
+        int after = end;
+        while (after < n && s.at(after).isSpace())
+            ++after;
+        const QChar c = at(after);
+        const QChar c1 = at(after + 1);
+        const QChar c2 = at(after + 2);
+        bool assigned = false;
+        if (c == QLatin1Char('=')) {
+            assigned = c1 != QLatin1Char('=') && c1 != QLatin1Char('>');
+        } else if (QStringLiteral("+-*/%&|^").contains(c) && !c.isNull()) {
+            assigned = c1 == QLatin1Char('=') ||
+                       ((c == QLatin1Char('+') || c == QLatin1Char('-')) && c1 == c) ||
+                       (c == QLatin1Char('*') && c1 == QLatin1Char('*') && c2 == QLatin1Char('='));
+        } else if ((c == QLatin1Char('<') || c == QLatin1Char('>')) && c1 == c) {
+            assigned = c2 == QLatin1Char('=') ||
+                       (c == QLatin1Char('>') && c2 == c && at(after + 3) == QLatin1Char('='));
+        }
+        if (!assigned && before >= 1) {
+            const QChar p = s.at(before);
+            assigned = (p == QLatin1Char('+') || p == QLatin1Char('-')) && s.at(before - 1) == p;
+        }
+        if (assigned)
+            names << s.mid(i, end - i);
+        i = end;
+    }
+    return names;
 }
 
 // A value kept between evaluations, held without the engine: arithmetic
@@ -383,13 +525,13 @@ int ArithmeticScript::enginesCreated()
 
 QJSEngine *ArithmeticScript::engineForThisThread()
 {
-    // An engine costs some hundred kilobytes, a text's variables a few bytes:
-    // every text of a thread (the page texts all run on the GUI thread) shares one.
+    // An engine costs some megabytes, a text's variables a few bytes: every
+    // text of a thread (the page texts all run on the GUI thread) shares one.
     // The application owns it, so it goes before the application does.
     if (!t_engine) {
         QObject *app = QCoreApplication::instance();
         const bool owned = app && app->thread() == QThread::currentThread();
-        auto *made = new QJSEngine(owned ? app : nullptr);
+        auto *made = new ExpressionEngine(owned ? app : nullptr);
         if (!owned)
             t_orphan.reset(made);
         t_engine = made;
@@ -406,26 +548,40 @@ void ArithmeticScript::releaseEngine()
         delete t_engine.data();
 }
 
-void ArithmeticScript::lendVariables(QJSEngine *engine) const
+QJSValue ArithmeticScript::scopeFor(QJSEngine *engine, const QString &source,
+                                    const QList<double> &operands) const
 {
-    QJSValue global = engine->globalObject();
+    QJSValue scope = engine->newObject();
+    scope.setPrototype(QJSValue(QJSValue::NullValue));
     for (auto it = m_variables.cbegin(); it != m_variables.cend(); ++it)
-        global.setProperty(it.key(), it.value());
+        scope.setProperty(it.key(), it.value());
+    // A built-in's name the source assigns to becomes its own variable,
+    // starting out as the built-in.
+    const QJSValue global = engine->globalObject();
+    for (const QString &name : assignedNames(source)) {
+        if (!isFixedName(name) && !scope.hasOwnProperty(name))
+            scope.setProperty(name, global.hasProperty(name) ? global.property(name) : QJSValue());
+    }
+    QJSValue array = engine->newArray(uint(operands.size()));
+    for (int i = 0; i < operands.size(); ++i)
+        array.setProperty(quint32(i), operands.at(i));
+    scope.setProperty(operandArrayName(), array);
+    return scope;
 }
 
-void ArithmeticScript::takeVariablesBack(QJSEngine *engine, const QSet<QString> &names)
+void ArithmeticScript::keepVariables(const QJSValue &scope)
 {
-    QJSValue global = engine->globalObject();
-    for (const QString &name : names) {
-        if (!isScriptVariable(name) || !global.hasOwnProperty(name))
+    QJSValueIterator it(scope);
+    while (it.hasNext()) {
+        it.next();
+        if (it.name() == operandArrayName())
             continue;
-        m_variables.insert(name, detached(global.property(name)));
-        // A declared variable (only an unchecked source may declare one)
-        // cannot be deleted: it is emptied instead.
-        if (!global.deleteProperty(name))
-            global.setProperty(name, QJSValue());
+        const QJSValue value = detached(it.value());
+        if (value.isUndefined())
+            m_variables.remove(it.name());
+        else
+            m_variables.insert(it.name(), value);
     }
-    global.deleteProperty(operandArrayName());
 }
 
 void ArithmeticScript::resetVariables()
@@ -532,7 +688,7 @@ double ArithmeticScript::evaluate(const QString &source, const QList<double> &op
             ++i;
         }
     }
-    // What this expression assigns becomes a global the later ones may read.
+    // What this expression assigns becomes a variable the later ones may read.
     m_userNames += names;
     double plain = 0;
     if ((names.isEmpty() || (names.size() == 1 && names.contains(operandArrayName()))) &&
@@ -546,34 +702,25 @@ double ArithmeticScript::evaluate(const QString &source, const QList<double> &op
 double ArithmeticScript::evaluateUnchecked(const QString &source, const QList<double> &operands)
 {
     m_error.clear();
-    QJSEngine *engine = engineForThisThread();
-    QJSValue array = engine->newArray(uint(operands.size()));
-    for (int i = 0; i < operands.size(); ++i)
-        array.setProperty(quint32(i), operands.at(i));
-    lendVariables(engine);
-    engine->globalObject().setProperty(operandArrayName(), array);
+    auto *engine = static_cast<ExpressionEngine *>(engineForThisThread());
+    const QJSValue scope = scopeFor(engine, source, operands);
 
     engine->setInterrupted(false);
     EvaluationWatchdog::instance().arm(engine, m_timeLimitMs);
-    const QJSValue result = engine->evaluate(source, QString(), 1);
+    const QJSValue result = engine->run(scope, source);
     const bool timedOut = EvaluationWatchdog::instance().disarm();
     engine->setInterrupted(false);
-    // What the source assigned: the engine's own globals are not enumerable,
-    // so the enumerable ones are this script's variables.
-    QSet<QString> names;
-    QJSValueIterator it(engine->globalObject());
-    while (it.hasNext()) {
-        it.next();
-        names << it.name();
-    }
-    takeVariablesBack(engine, names);
+    keepVariables(scope);
     if (timedOut) {
         m_error = QStringLiteral("stopped after %1 ms").arg(m_timeLimitMs);
         return std::numeric_limits<double>::quiet_NaN();
     }
-    if (result.isError()) {
-        m_error = result.toString();
+    if (!result.isArray()) {
+        // Only a text is read: reading anything else could run script again.
+        m_error = result.isString() ? result.toString() : QString();
+        if (m_error.isEmpty())
+            m_error = QStringLiteral("the script failed");
         return std::numeric_limits<double>::quiet_NaN();
     }
-    return result.toNumber();
+    return result.property(0).toNumber();
 }

@@ -16,8 +16,11 @@ class QJSEngine;
 // functions, and every evaluation is bounded in time (one watchdog thread
 // serves every script object). Variables assigned by one expression are seen
 // by the later ones of the same script object until resetVariables(), and by
-// no other script object: the script objects of a thread share one engine,
-// whose global object holds a script's variables only while it evaluates.
+// no other script object. The script objects of a thread share one engine;
+// whatever a source does, it changes nothing that outlives its evaluation:
+// the engine's built-ins and global object are frozen when it is made, and
+// each evaluation runs in a scope of its own that holds the script's
+// variables (assigning to a built-in's name makes a variable of that name).
 class ArithmeticScript
 {
 public:
@@ -58,10 +61,11 @@ public:
 private:
     // The engine shared by the script objects of the calling thread.
     static QJSEngine *engineForThisThread();
-    // Puts this script's variables into the engine's global object, and takes
-    // them (and whatever else the source may have assigned) back out.
-    void lendVariables(QJSEngine *engine) const;
-    void takeVariablesBack(QJSEngine *engine, const QSet<QString> &names);
+    // The scope of one evaluation: this script's variables, the names the
+    // source assigns and the operands.
+    QJSValue scopeFor(QJSEngine *engine, const QString &source, const QList<double> &operands) const;
+    // Keeps what the evaluation left in its scope as this script's variables.
+    void keepVariables(const QJSValue &scope);
 
     QString m_error;
     QSet<QString> m_userNames;            // names the expressions used

@@ -34,6 +34,8 @@ private slots:
     void arithmeticAsTheEngineComputesIt();
     void refreshedTextKeepsItsEngineAndVariables();
     void textsShareOneEngineButNotVariables();
+    void nothingAScriptDoesOutlivesIt_data();
+    void nothingAScriptDoesOutlivesIt();
 
 private:
     std::unique_ptr<TextsTestEnv> m_env;
@@ -387,6 +389,70 @@ void TstTagText::textsShareOneEngineButNotVariables()
                  QStringLiteral("%1.00+%2.00").arg(i).arg(2 * i));
     }
     QVERIFY(ArithmeticScript::enginesCreated() - before <= 1);
+}
+
+void TstTagText::nothingAScriptDoesOutlivesIt_data()
+{
+    // Sources run past the arithmetic check, so the engine alone must keep
+    // them apart: after the first, another script's probe sees a fresh engine.
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("probe");
+    QTest::addColumn<double>("expected");
+    const auto row = [](const char *name, const char *first, const char *probe, double expected) {
+        QTest::newRow(name) << QString::fromUtf8(first) << QString::fromUtf8(probe) << expected;
+    };
+    row("Math member added", "Math.k = 7", "Math.k === undefined", 1);
+    row("Math function replaced", "Math.abs = Math.floor", "Math.abs(-1.5)", 1.5);
+    row("Math function deleted", "delete Math.abs", "Math.abs(-2)", 2);
+    row("Math constant", "Math.PI = 3", "Math.PI > 3.14", 1);
+    row("Math given a prototype", "Object.setPrototypeOf(Math, {k: 7})", "Math.k === undefined", 1);
+    row("isNaN replaced", "isNaN = function () { return 0; }", "isNaN(NaN)", 1);
+    row("isFinite replaced", "isFinite = 0", "isFinite(1)", 1);
+    row("JSON replaced", "JSON = 1", "typeof JSON == 'object'", 1);
+    row("JSON method replaced", "JSON.parse = 1", "typeof JSON.parse == 'function'", 1);
+    row("Object.prototype", "Object.prototype.p = 1", "({}).p === undefined && Math.p === undefined", 1);
+    row("Object.prototype valueOf", "Object.prototype.valueOf = function () { return 42; }", "isNaN(+{})", 1);
+    row("Object.prototype getter",
+        "Object.defineProperty(Object.prototype, 'h', {get: function () { return 1; }})",
+        "({}).h === undefined", 1);
+    row("Array.prototype", "Array.prototype.q = 1; Array.prototype.push = 0",
+        "[].q === undefined && [].push(1)", 1);
+    row("String.prototype", "String.prototype.r = 1", "''.r === undefined", 1);
+    row("Function.prototype through a function", "Math.abs.constructor.prototype.w = 5",
+        "Math.abs.w === undefined", 1);
+    row("Number.prototype through a number", "(1).constructor.prototype.n = 5", "(2).n === undefined", 1);
+    row("iterator prototype", "Object.getPrototypeOf([][Symbol.iterator]()).i = 1",
+        "[][Symbol.iterator]().i === undefined", 1);
+    row("defineProperty on the global", "Object.defineProperty(this, 'g', {value: 1})",
+        "typeof g == 'undefined'", 1);
+    row("the real global", "Function('return this')().g = 1", "typeof g == 'undefined'", 1);
+    row("deleting a global", "delete this.Math; delete Function('return this')().Math", "Math.abs(-3)", 3);
+    row("this", "this.x = 1", "typeof x == 'undefined'", 1);
+    row("var", "var w = 1", "typeof w == 'undefined'", 1);
+    row("let", "let l = 1", "typeof l == 'undefined'", 1);
+    row("const", "const c = 1", "typeof c == 'undefined'", 1);
+    row("function", "function f() { return 1; }", "typeof f == 'undefined'", 1);
+    row("global eval var", "(0, eval)('var e1 = 1')", "typeof e1 == 'undefined'", 1);
+    row("global eval let", "(0, eval)('let e2 = 1')", "typeof e2 == 'undefined'", 1);
+    row("eval replaced", "eval = 1", "eval('2') * 3", 6);
+    row("implicit global", "Function('i1 = 1')()", "typeof i1 == 'undefined'", 1);
+    row("global frozen by a script", "Object.freeze(Function('return this')())", "y = 3; y", 3);
+    row("global made non-extensible", "Object.preventExtensions(this)", "y = 3; y", 3);
+    row("Math frozen by a script", "Object.freeze(Math)", "Math.max(1, 4)", 4);
+    row("operand array", "__tagOperands.push(9); Array.prototype[5] = 1",
+        "__tagOperands.length + (([])[5] === undefined)", 1);
+}
+
+void TstTagText::nothingAScriptDoesOutlivesIt()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, probe);
+    QFETCH(double, expected);
+    ArithmeticScript poisoning;
+    poisoning.evaluateUnchecked(first);
+    ArithmeticScript later;
+    const double got = later.evaluateUnchecked(probe);
+    QVERIFY2(got == expected, qPrintable(QStringLiteral("%1 %2").arg(got).arg(later.errorString())));
 }
 
 QTEST_GUILESS_MAIN(TstTagText)
