@@ -529,8 +529,11 @@ void BM_ExpressionTextMemory(benchmark::State &state)
     for (auto _ : state) {
         malloc_trim(0);
         const qint64 start = residentKiB();
+        QElapsedTimer made;
+        made.start();
         TagTextExpander first; // the engine every text shares, made once
-        benchmark::DoNotOptimize(first.expand(QStringLiteral("#{1+1}"), valueOf));
+        benchmark::DoNotOptimize(first.expand(QStringLiteral("#{x=1}"), valueOf));
+        state.counters["shared_engine_ms"] = double(made.nsecsElapsed()) / 1e6;
         const qint64 before = residentKiB();
         state.counters["shared_engine_kib"] = double(before - start);
         std::vector<std::unique_ptr<TagTextExpander>> texts;
@@ -541,6 +544,25 @@ void BM_ExpressionTextMemory(benchmark::State &state)
         }
         const qint64 after = residentKiB();
         state.counters["kib_per_text"] = double(after - before) / Texts;
+    }
+}
+
+// One refresh of a text whose expressions the script engine evaluates (a
+// variable, Math), its values changed since the last; the thread's CPU time.
+void BM_ExpressionEvaluation(benchmark::State &state)
+{
+    TagTextExpander text;
+    int pass = 0;
+    const auto valueOf = [&pass](int id) {
+        return QString::number(id + pass);
+    };
+    const QString expressions = QStringLiteral("#{v=${1}*2}/#{Math.max(v,${2})}");
+    benchmark::DoNotOptimize(text.expand(expressions, valueOf)); // the engine is made
+    for (auto _ : state) {
+        ++pass;
+        const double t0 = threadCpuSeconds();
+        benchmark::DoNotOptimize(text.expand(expressions, valueOf));
+        state.SetIterationTime(threadCpuSeconds() - t0);
     }
 }
 
@@ -677,6 +699,11 @@ int main(int argc, char **argv)
     timed(benchmark::RegisterBenchmark("OpenPageFloor", BM_OpenPageFloor)->Arg(1));
     timed(benchmark::RegisterBenchmark("OpenPage", BM_OpenPage));
     benchmark::RegisterBenchmark("ExpressionTextMemory", BM_ExpressionTextMemory)->Iterations(1);
+    benchmark::RegisterBenchmark("ExpressionEvaluation", BM_ExpressionEvaluation)
+        ->UseManualTime()
+        ->Repetitions(repetitions)
+        ->ReportAggregatesOnly(true)
+        ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("PageSwitchMemory", BM_PageSwitchMemory)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
@@ -710,8 +737,13 @@ int main(int argc, char **argv)
     const double perText = reporter.counter("ExpressionTextMemory:kib_per_text");
     if (reporter.at("ExpressionTextMemory") >= 0)
         std::printf(
-            "resident memory per expression text: %.1f KiB (goal <= 16); the one shared engine %.0f KiB\n",
-            perText, reporter.counter("ExpressionTextMemory:shared_engine_kib"));
+            "resident memory per expression text: %.1f KiB (goal <= 16); the one shared engine %.0f KiB, "
+            "made in %.1f ms\n",
+            perText, reporter.counter("ExpressionTextMemory:shared_engine_kib"),
+            reporter.counter("ExpressionTextMemory:shared_engine_ms"));
+    if (reporter.at("ExpressionEvaluation") >= 0)
+        std::printf("one refresh of a text of two engine expressions: %.1f us\n",
+                    reporter.at("ExpressionEvaluation") * 1e6);
     const double rss = reporter.counter("PageSwitchMemory:rss_ratio");
     if (rss >= 0)
         std::printf("1000 page switches, resident memory after the last / after the first 20: %.3f (goal <= "

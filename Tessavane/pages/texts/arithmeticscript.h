@@ -41,7 +41,8 @@ public:
     // The number the source computes; NaN (and errorString() set) when it is
     // refused, fails, gives no number or runs out of time.
     double evaluate(const QString &source, const QList<double> &operands = {});
-    // Runs the source without the arithmetic check; the time bound holds.
+    // Runs the source without the arithmetic check; the time bound and the
+    // keeping apart hold.
     double evaluateUnchecked(const QString &source, const QList<double> &operands = {});
 
     // Forgets the variables the expressions assigned, so a script object
