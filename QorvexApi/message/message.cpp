@@ -1,4 +1,5 @@
 #include "QorvexApi/message/message.h"
+#include "QorvexApi/message/servertime.h"
 
 #include "QorvexApi/buffer/bufferfactory.h"
 
@@ -245,7 +246,7 @@ void Message::readHeader()
     mSenderId = mBuffer->readShort();
     mReceiverId = mBuffer->readShort();
     mNodeId = mBuffer->readInt();
-    mTime = mBuffer->readLong();
+    mTime = rangedTimeMs(mBuffer->readLong());
     mTransactionId = mBuffer->readLong();
 }
 

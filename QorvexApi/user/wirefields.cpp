@@ -1,6 +1,7 @@
 #include "QorvexApi/user/wirefields.h"
 
 #include "QorvexApi/buffer/bufferfactory.h"
+#include "QorvexApi/message/servertime.h"
 
 #include "QorvexApi/user/alarmlog.h"
 #include "QorvexApi/user/palarmitem.h"
@@ -49,14 +50,24 @@ struct RawValue
     static bool span(const Buffer &b, int &offset, int left) { return spanCounted(b, offset, left); }
 };
 
+// A time the server sends (int64 milliseconds since 1970), ranged as it is
+// read: one outside the years 1970 to 9999 reads as not set.
+struct TimeMs
+{
+    static void write(Buffer &b, const qint64 &v) { b.writeLong(v); }
+    static void read(Buffer &b, qint64 &v) { v = msg::rangedTimeMs(b.readLong()); }
+    static bool fits(const qint64 &) { return true; }
+    static bool span(const Buffer &b, int &offset, int left) { return Int64::span(b, offset, left); }
+};
+
 using TagStateWire = FieldList<F<Int32, &pEtiketItem_t::tagId>, F<Int32, &pEtiketItem_t::typeCode>,
                                F<Int32, &pEtiketItem_t::status>, F<Int32, &pEtiketItem_t::time>,
                                F<RawValue, &pEtiketItem_t::rawValue>>;
 
 using AlarmLogWire =
     FieldList<F<Int32, &AlarmLog::logId>, F<Int32, &AlarmLog::alarmId>, F<Double, &AlarmLog::value>,
-              F<Int16, &AlarmLog::state>, F<Int64, &AlarmLog::time1>, F<Int64, &AlarmLog::time2>,
-              F<Int64, &AlarmLog::time3>, F<Text, &AlarmLog::acknowledger>, F<Text, &AlarmLog::ackMessage>>;
+              F<Int16, &AlarmLog::state>, F<TimeMs, &AlarmLog::time1>, F<TimeMs, &AlarmLog::time2>,
+              F<TimeMs, &AlarmLog::time3>, F<Text, &AlarmLog::acknowledger>, F<Text, &AlarmLog::ackMessage>>;
 
 // The three flags travel as int16 and are read back into 8 bits.
 using AlarmDefinitionWire =
@@ -69,7 +80,7 @@ using AlarmDefinitionWire =
               F<Double, &pAlarmItem_t::checkVal1>, F<Double, &pAlarmItem_t::checkVal2>>;
 
 using TrendSampleWire =
-    FieldList<F<Int32, &TagLog::tagId>, F<Int64, &TagLog::time>, F<Double, &TagLog::value>>;
+    FieldList<F<Int32, &TagLog::tagId>, F<TimeMs, &TagLog::time>, F<Double, &TagLog::value>>;
 
 struct IdWire
 {

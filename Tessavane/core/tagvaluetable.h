@@ -29,6 +29,14 @@ public:
     // character QVariant would make of it.
     static QString valueText(const QVariant &value);
 
+    // Whether the slot's read code stands for a value: not "no value yet",
+    // not "not allowed", and no lost device connection (negative type word).
+    static bool holdsValue(const pEtiketItem_t &slot)
+    {
+        return slot.status != NoValueStatus && slot.status != NotAllowedStatus &&
+               static_cast<qint32>(slot.typeCode) >= 0;
+    }
+
     // Queues the id and decodes its value; returns the slot's status, or 0
     // (variant untouched, nothing queued) for an id that has no slot.
     int read(QVariant *value, unsigned long id);

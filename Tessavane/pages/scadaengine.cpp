@@ -249,6 +249,7 @@ void ScadaEngine::scadaengine_updatescene()
         updatePlugInItem(item);
     for (TextItem *text : qAsConst(m_texts))
         text->object_update();
+    emit sceneUpdated();
 }
 
 void ScadaEngine::onTagValuesReceived()

@@ -69,6 +69,8 @@ signals:
     void request_screen_change(int screen);
     void request_weblink_open(const QString &link);
     void objectsReady();
+    // A pass has brought the page's items up to the tag table as it is now.
+    void sceneUpdated();
 
 public slots:
     void scadaengine_updatescene();

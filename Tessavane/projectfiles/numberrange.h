@@ -24,6 +24,11 @@ constexpr int Precision = 10;       // decimals shown
 constexpr int Steps = 1000;         // scale divisions
 constexpr int Seconds = 31622400;   // a year and a day
 constexpr int Minutes = 527040;     // a year and a day
+
+// A chart draws into pixel buffers of its own size, and its detach window
+// opens at that size: a side beyond what any screen shows only costs memory.
+constexpr double ChartExtent = 4096;
+constexpr double ChartFontPixels = 200; // legend and axis text of a chart
 } // namespace Bounds
 
 // A double within [lo, hi]; NaN gives `fallback`.

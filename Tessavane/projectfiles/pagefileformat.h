@@ -478,8 +478,8 @@ inline const Field<CH> kChartFields[] = {
     {"IsAnimated", Form::Bool, &CH::IsAnimated, "1"},
     {"LegendAlignment", Form::UInt, &CH::LegendAlignment, "2"},
     {"ChartOrientation", Form::Int, &CH::ChartOrientation, "0"},
-    {"LegendFontSize", Form::Int, &CH::LegendFontSize, "11", NoFlags, {1, B::FontPixels}},
-    {"AxisFontSize", Form::Int, &CH::AxisFontSize, "11", NoFlags, {1, B::FontPixels}},
+    {"LegendFontSize", Form::Int, &CH::LegendFontSize, "11", NoFlags, {1, B::ChartFontPixels}},
+    {"AxisFontSize", Form::Int, &CH::AxisFontSize, "11", NoFlags, {1, B::ChartFontPixels}},
 };
 
 using DQ = DbQueryTextItemLoadData_t;

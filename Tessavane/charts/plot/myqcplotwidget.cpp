@@ -8,7 +8,9 @@
 #include <QToolTip>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 MyQCPlotWidget::MyQCPlotWidget(QWidget *parent)
     : QCustomPlot(parent)
@@ -168,8 +170,21 @@ bool MyQCPlotWidget::showValueAt(const QPoint &pos)
     const QSharedPointer<QCPGraphDataContainer> data = g->data();
     if (data->isEmpty())
         return false;
-    // The last sample before x, or the first one when x is not past it.
-    const QCPGraphDataContainer::const_iterator it = data->findBegin(x, true);
+    // The last sample before x, or the first one when x is not past it. A
+    // point without value (the break in an outage, a value that was no
+    // number) is no sample: the search passes over it.
+    const auto isSample = [](const QCPGraphData &point) {
+        return std::isfinite(point.value);
+    };
+    QCPGraphDataContainer::const_iterator it = data->findBegin(x, true);
+    auto before = std::make_reverse_iterator(it + 1);
+    before = std::find_if(before, std::make_reverse_iterator(data->constBegin()), isSample);
+    if (before.base() != data->constBegin())
+        it = before.base() - 1;
+    else
+        it = std::find_if(it, data->constEnd(), isSample);
+    if (it == data->constEnd())
+        return false;
     const double key = it->key;
     const double value = it->value;
 

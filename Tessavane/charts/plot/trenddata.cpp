@@ -1,5 +1,7 @@
 #include "trenddata.h"
 
+#include "QorvexApi/message/servertime.h"
+
 #include "projectfiles/numberrange.h"
 
 #include <QtEndian>
@@ -56,8 +58,6 @@ constexpr int SampleBytes = 24;
 // Beyond this a value cannot be an axis coordinate (the plot's own limit is
 // near 1e250); it reads as no value.
 constexpr double ValueBound = 1e200;
-// 1970-01-01 to 9999-12-31, in milliseconds.
-constexpr qint64 LatestTimeMs = 253402300799999;
 constexpr double MarginBound = 366.0 * 24 * 3600;
 
 } // namespace
@@ -102,7 +102,7 @@ bool decodeTrendPayload(const QByteArray &bytes, double &leading, QHash<int, QLi
                 log.tagId = in.int32();
                 log.value = plottableValue(in.float64());
                 log.time = in.int64();
-                if (log.time >= 0 && log.time <= LatestTimeMs)
+                if (vorn::ruvo::msg::isTimeMs(log.time))
                     samples.append(log);
             }
             table.insert(tagId, samples);

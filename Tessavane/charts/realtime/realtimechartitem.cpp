@@ -106,9 +106,10 @@ RealTimeChartItem::RealTimeChartItem(ScadaScene *scene, RealTimeChartItemLoadDat
     if (m_record->ChartType == CHART_LINE) {
         m_plot->canvas()->showAndStartAnimation();
         const qint64 now = m_nowMs();
-        // Until the history arrives the time axis shows the live window, not
-        // the plot's empty default (which reads as 1970).
-        m_plot->setXaxisRange(double(now / 1000 - m_record->ShowLastSeconds), double(now / 1000));
+        // The chart's own window from the start: not the plot's empty default
+        // (which reads as 1970) before the history, nor the wider window the
+        // history is asked for after it.
+        showOwnWindow();
         requestTrend(now - qint64(m_record->ShowLastSeconds) * 1000 - qint64(m_margin * 1000), now);
         m_pollTimer.start();
     }
@@ -128,6 +129,16 @@ RealTimeChartItem::~RealTimeChartItem()
         setRootData(nullptr);
         deleteChartRecord(m_record);
     }
+}
+
+void RealTimeChartItem::showOwnWindow()
+{
+    // Where a live step puts it: the newest time at 99 % of the width.
+    const double t = double(nowSeconds());
+    const double span = m_plot->getShowLastSeconds();
+    m_viewStart = t - 0.99 * span;
+    m_viewEnd = t + 0.01 * span;
+    m_plot->setXaxisRange(m_viewStart, m_viewEnd);
 }
 
 void RealTimeChartItem::placeOnPage()
@@ -175,6 +186,9 @@ void RealTimeChartItem::requestTrend(qint64 startMs, qint64 endMs)
         return;
     m_askedStartMs = startMs;
     m_askedEndMs = endMs;
+    // Up to now, give or take the live step that follows: what comes later
+    // arrives as live values.
+    m_askedUpToNow = endMs + LiveMs >= m_nowMs();
     m_session.asked();
     comm->requestTrendData(m_transaction, chartTrendQuery(m_lineTags, startMs, endMs));
     m_trendComm = comm;
@@ -251,7 +265,7 @@ void RealTimeChartItem::applyTrend(const TrendDecodeResult &result)
     plotPens(result.traces);
 
     if (m_takeRange) {
-        m_plot->setXaxisRange(m_loadedStart, m_loadedEnd);
+        showOwnWindow();
         // Without logged values the trackers hold no range: the axis
         // keeps its own until the live values arrive.
         if (hasLimits())
@@ -270,6 +284,7 @@ void RealTimeChartItem::plotPens(const PlotTraces &traces)
     m_graphs.clear();
     m_lastTags.clear();
     m_lastTimes.clear();
+    m_outage.clear();
     m_plot->clearPlots();
 
     // One graph per pen of the chart, whatever tags the answer named.
@@ -332,6 +347,7 @@ QPair<double, double> RealTimeChartItem::plotTrace(int tag, const PlotTrace &tra
     m_graphs.append(graph);
     m_lastTags.append(tag);
     m_lastTimes.append(0);
+    m_outage.append(false);
 
     // No samples at all: the point without value stands at the time it was plotted.
     if (!trace.points) {
@@ -377,12 +393,19 @@ void RealTimeChartItem::addNewGraphData()
         if (!slot)
             continue;
         QCPGraph *graph = m_graphs.at(i);
-        if (slot->time != m_lastTimes.at(i)) {
+        // An outage is what the link and the tag's read code say, not a long
+        // wait between update times: a server may stamp a value only when it
+        // changes, and a steady value is no outage.
+        if (comm->valuesStale() || !TagValueTable::holdsValue(*slot)) {
+            m_outage[i] = true;
+        } else if (slot->time != m_lastTimes.at(i)) {
             // Values that resume after an outage do not join the ones before.
-            const unsigned long long last = m_lastTimes.at(i);
-            if (last != 0 && slot->time > last + PlotterWidget::MinGapSeconds)
-                graph->addData((double(last) + double(slot->time)) / 2,
-                               std::numeric_limits<double>::quiet_NaN());
+            if (m_outage.at(i) && !graph->data()->isEmpty()) {
+                const double last = (graph->data()->constEnd() - 1)->key;
+                if (last < double(slot->time))
+                    graph->addData((last + double(slot->time)) / 2, std::numeric_limits<double>::quiet_NaN());
+            }
+            m_outage[i] = false;
             graph->addData(slot->time, value);
             m_lastTimes[i] = slot->time;
         }
@@ -447,14 +470,36 @@ void RealTimeChartItem::onRangeChanged(double lower, double upper)
         m_plot->canvas()->stopAndHideAnimation();
         return;
     }
+    // One request per need: the one on its way, or waiting to be asked again
+    // once logged in, already brings this view.
+    if (askedFor(lower, upper))
+        return;
+    const double margin = (upper - lower) / 10;
+    const qint64 startMs = qint64((lower - margin) * 1000);
+    const qint64 endMs = qint64((upper + margin) * 1000);
+    if (m_session.isWaiting()) {
+        // Not logged in: the request asked again then covers this view instead.
+        m_margin = margin;
+        m_askedStartMs = startMs;
+        m_askedEndMs = endMs;
+        return;
+    }
     m_plot->canvas()->showAndStartAnimation();
     qDebug() << "Request Trend";
     m_trendPlotted = false;
     dropOutstandingRequest(); // superseded: its answer would never be taken
     m_transaction = CoreApp::getRandomNumber();
-    m_margin = (upper - lower) / 10;
-    requestTrend(qint64((lower - m_margin) * 1000), qint64((upper + m_margin) * 1000));
+    m_margin = margin;
+    requestTrend(startMs, endMs);
     m_pollTimer.start();
+}
+
+bool RealTimeChartItem::askedFor(double lower, double upper) const
+{
+    const bool outstanding = m_pollTimer.isActive() || isDecodingTrend() || m_session.isWaiting();
+    if (!outstanding || lower * 1000 < double(m_askedStartMs))
+        return false;
+    return upper * 1000 <= double(m_askedEndMs) || m_askedUpToNow;
 }
 
 void RealTimeChartItem::onPlotEvent(QEvent *event)

@@ -112,6 +112,8 @@ protected:
 
 private:
     void placeOnPage();
+    // The time axis over the chart's live window, ending now.
+    void showOwnWindow();
     void applyTrend(const TrendDecodeResult &result);
     // A graph per pen from the decoded trend, of the lines made with it where
     // there are; sets the loaded range.
@@ -122,6 +124,9 @@ private:
     void requestTrend(qint64 startMs, qint64 endMs);
     // The last request again, up to now: the connection ended it.
     void askTrendAgain();
+    // Whether the request on its way, or waiting to be asked again, brings
+    // the data of this view (seconds).
+    bool askedFor(double lower, double upper) const;
     // Takes the slot of the current request out of the connection's list.
     void dropOutstandingRequest();
     void paintPlaceholder(QPainter *painter);
@@ -135,6 +140,7 @@ private:
     qint64 m_transaction = 0;
     qint64 m_askedStartMs = 0;
     qint64 m_askedEndMs = 0;
+    bool m_askedUpToNow = false; // the last request ends at the time it was asked
     SessionRequest m_session;
     bool m_trendPlotted = false;
     bool m_takeRange = true;
@@ -148,6 +154,7 @@ private:
     QList<QCPGraph *> m_graphs;
     QList<int> m_lastTags;
     QList<unsigned long long> m_lastTimes;
+    QList<bool> m_outage; // per plotted tag: no value since its last point
     QHash<int, QList<TagLog>> m_trend;
     bool m_reanchor = true;
     int m_windowCopy = 0;

@@ -6,6 +6,7 @@
 #include "tagtext.h"
 
 #include "core/comm.h"
+#include "pages/scadaengine.h"
 #include "pages/scadaview.h"
 
 #include <QAbstractScrollArea>
@@ -59,12 +60,6 @@ ScrollText::ScrollText(QWidget *parent)
     connect(&m_scrollTimer, &QTimer::timeout, this, &ScrollText::timer_timeout);
     m_dataTimer.setInterval(DataIntervalMs);
     connect(&m_dataTimer, &QTimer::timeout, this, &ScrollText::updateData);
-
-    // New values show as they arrive, not at the next data tick.
-    connect(Comm::instance(), &Comm::tagValuesReceived, this, [this] {
-        if (!m_entries.isEmpty())
-            updateData();
-    });
 
     updateWidgetGeometry();
     if (auto *view = qobject_cast<ScadaView *>(parent))
@@ -132,6 +127,13 @@ void ScrollText::setScrollingTextList(const QList<ScrollingText> &entries)
     update();
 }
 
+void ScrollText::followPage(ScadaEngine *engine)
+{
+    m_followsPage = true;
+    m_dataTimer.stop();
+    connect(engine, &ScadaEngine::sceneUpdated, this, &ScrollText::updateData);
+}
+
 void ScrollText::updateData()
 {
     if (!isVisible())
@@ -187,9 +189,10 @@ void ScrollText::timer_timeout()
 void ScrollText::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!m_entries.isEmpty())
+    if (!m_entries.isEmpty() && !m_followsPage)
         updateData(); // the values may have changed while hidden
-    m_dataTimer.start();
+    if (!m_followsPage)
+        m_dataTimer.start();
     m_scrollTimer.start();
 }
 

@@ -1,5 +1,6 @@
 #include "reportproxymodel.h"
 
+#include "QorvexApi/message/servertime.h"
 #include "projectfiles/tagdatabase/tagchannelitemmodel.h"
 
 #include <QCoreApplication>
@@ -47,8 +48,10 @@ QVariant ReportProxyModel::data(const QModelIndex &index, int role) const
     case ColumnAlarmId:
         return m_tagModel ? m_tagModel->getAlarmNameWithId(value.toInt()) : value;
     case ColumnTimeMs: {
+        // A row's time as the server sent it: one outside the years 1970 to
+        // 9999 is no time.
         const qint64 ms = value.toLongLong();
-        if (ms == -1)
+        if (!vorn::ruvo::msg::isTimeMs(ms))
             return value;
         return QDateTime::fromMSecsSinceEpoch(ms).toString(m_dateFormat);
     }

@@ -50,12 +50,12 @@ protected:
 };
 
 // Header of every field set: msgId 0x0102, sender 3, receiver -2, node
-// 0x0a0b0c0d, time 0x1122334455667788, transaction 42.
+// 0x0a0b0c0d, time 0x0000018b55667788 (a time of 2023), transaction 42.
 const QByteArray fullHeader = QByteArray::fromHex("0201"
                                                   "0300"
                                                   "feff"
                                                   "0d0c0b0a"
-                                                  "8877665544332211"
+                                                  "887766558b010000"
                                                   "2a00000000000000");
 
 void setFullHeader(Message &m)
@@ -64,7 +64,7 @@ void setFullHeader(Message &m)
     m.setSenderId(3);
     m.setReceiverId(-2);
     m.setNodeId(0x0a0b0c0d);
-    m.setTime(0x1122334455667788LL);
+    m.setTime(0x0000018b55667788LL);
     m.setTransactionId(42);
 }
 
@@ -184,7 +184,7 @@ void TestMessage::receivedFrameIsKeptAsIs()
     m.setBuffer(frame.constData(), frame.size());
     QCOMPARE(m.getMsgId(), 0x0102);
     QCOMPARE(m.getReceiverId(), -2);
-    QCOMPARE(m.getTime(), 0x1122334455667788LL);
+    QCOMPARE(m.getTime(), 0x0000018b55667788LL);
     QCOMPARE(m.getTransactionId(), 42LL);
     QCOMPARE(frameOf(m), frame);
     QCOMPARE(m.writes, 0);

@@ -1,6 +1,7 @@
 #include "core/comm.h"
 #include "core/coreapp.h"
 #include "core/instantsettings.h"
+#include "core/serverclock.h"
 #include "coretestenv.h"
 #include "rogueserver.h"
 
@@ -33,6 +34,8 @@ private slots:
     void transferGoesOnWhilePartsCome();
     void transferSentAgainIsHandledOnce();
     void lostConnectionEndsWaitsAtOnce();
+    void timesOutsideTheCalendarReadAsNotSet_data();
+    void timesOutsideTheCalendarReadAsNotSet();
 
 private:
     // Logged in and waiting for the project the server never sends.
@@ -399,6 +402,54 @@ void TstMisbehavingServer::lostConnectionEndsWaitsAtOnce()
     QCOMPARE(reportUnanswered.first().first().toInt(), int(Comm::ReportConnectionEnded));
     QVERIFY(!m_comm->pendingRequests()->isPending(PendingRequests::QueryValue, 31));
     QVERIFY(!m_comm->pendingRequests()->isPending(PendingRequests::ReportQuery, 0));
+}
+
+// Times the server stamps its messages and alarm events with get their range
+// as they are read: one beyond the years 1970 to 9999 is no time. The clock
+// learnt from the messages stays near this machine's, and nothing computed
+// from a received time overflows.
+void TstMisbehavingServer::timesOutsideTheCalendarReadAsNotSet_data()
+{
+    QTest::addColumn<qint64>("time");
+    QTest::newRow("2^63-1") << std::numeric_limits<qint64>::max();
+    QTest::newRow("-2^63") << std::numeric_limits<qint64>::min();
+    QTest::newRow("the year 10000") << qint64(253402300800000);
+}
+
+void TstMisbehavingServer::timesOutsideTheCalendarReadAsNotSet()
+{
+    QFETCH(qint64, time);
+    QVERIFY(logIn());
+    QList<QList<AlarmLog>> lists;
+    connect(m_comm, &Comm::updateActiveAlarms, this,
+            [&lists](const QList<AlarmLog> &alarms) { lists << alarms; });
+    AlarmLog alarm;
+    alarm.logId = 1;
+    alarm.alarmId = 2;
+    alarm.state = 1;
+    alarm.time1 = time;
+    alarm.time2 = time;
+    alarm.time3 = 1700000000000;
+    user::ActiveAlarmsMessage alarms;
+    alarms.setAlarmData({&alarm});
+    alarms.setTime(time);
+    QByteArray bytes = RogueServer::frame(alarms);
+    for (int i = 0; i < ServerClock::Samples; ++i) {
+        user::ClockUpdateMessage clock;
+        clock.setProjectVersion(7);
+        clock.setTime(time);
+        bytes += RogueServer::frame(clock);
+    }
+    m_server->write(bytes);
+    QVERIFY(QTest::qWaitFor([&lists] { return !lists.isEmpty(); }, TestWait::Ms));
+    QTest::qWait(100); // the clock messages after it
+    const qint64 drift = ServerClock::instance().nowMs() - QDateTime::currentMSecsSinceEpoch();
+    QVERIFY2(qAbs(drift) < 24 * 3600 * 1000, qPrintable(QString::number(drift)));
+    QCOMPARE(lists.last().size(), 1);
+    QCOMPARE(lists.last().first().time1, qint64(-1));
+    QCOMPARE(lists.last().first().time2, qint64(-1));
+    QCOMPARE(lists.last().first().time3, qint64(1700000000000));
+    QCOMPARE(m_comm->conState(), E_CLINETSTATE_AUTH_ACCEPTED);
 }
 
 QTEST_MAIN(TstMisbehavingServer)

@@ -16,6 +16,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QToolTip>
 #include <QtTest>
 
 #include <algorithm>
@@ -132,6 +133,8 @@ private slots:
     void valueText_data();
     void valueText();
     void tooltipFollowsSelectedGraph();
+    void tooltipShowsRealSamplesOnly_data();
+    void tooltipShowsRealSamplesOnly();
     void cursorLineLeavesWithThePointer();
     void selectionIsKeptConsistent();
     void settingsPopup();
@@ -761,6 +764,9 @@ void TstPlotterWidget::tooltipFollowsSelectedGraph()
 
     b->data()->clear();
     QVERIFY(!plot.showValueAt(at(5)));
+    // The one point without value of a tag without samples is no sample either.
+    b->setData({10}, {qQNaN()});
+    QVERIFY(!plot.showValueAt(at(15)));
     MyQCPlotWidget empty;
     QVERIFY(!empty.showValueAt(QPoint(1, 1)));
 
@@ -768,6 +774,59 @@ void TstPlotterWidget::tooltipFollowsSelectedGraph()
     QVERIFY(tip.contains(QStringLiteral(">Level</span>")));
     QVERIFY(tip.contains(QStringLiteral(">then</span>")));
     QVERIFY(tip.contains(QStringLiteral("font-weight: bold;\">3</span>")));
+}
+
+// The break drawn in the middle of an outage, and a value the server sent that
+// is no number, are no samples: a pointer over them shows the real sample
+// before them (or the first one), and the cursor line stands on it.
+void TstPlotterWidget::tooltipShowsRealSamplesOnly_data()
+{
+    QTest::addColumn<QList<TagLog>>("samples");
+    QTest::addColumn<double>("pointer"); // seconds
+    QTest::addColumn<double>("shownTime");
+    QTest::addColumn<QString>("shownValue");
+    const QList<TagLog> outage{sample(4, 1.5, 1000000), sample(4, 2.5, 1001000), sample(4, 3.5, 1002000),
+                               sample(4, 4.5, 1003000), sample(4, 9.5, 1060000), sample(4, 8.5, 1061000)};
+    QTest::newRow("inside an outage, past its break") << outage << 1040.0 << 1003.0 << "4.5";
+    QTest::newRow("inside an outage, before its break") << outage << 1010.0 << 1003.0 << "4.5";
+    QTest::newRow("after the outage") << outage << 1060.5 << 1060.0 << "9.5";
+    const QList<TagLog> noNumber{sample(4, qQNaN(), 1000000), sample(4, 7.25, 1005000),
+                                 sample(4, qQNaN(), 1010000)};
+    QTest::newRow("past a value that is no number") << noNumber << 1012.0 << 1005.0 << "7.25";
+    QTest::newRow("before the first number") << noNumber << 999.0 << 1005.0 << "7.25";
+}
+
+void TstPlotterWidget::tooltipShowsRealSamplesOnly()
+{
+    QFETCH(QList<TagLog>, samples);
+    QFETCH(double, pointer);
+    QFETCH(double, shownTime);
+    QFETCH(QString, shownValue);
+    Answered a({4}, 990000, 1070000);
+    a.widget.resize(800, 400);
+    a.widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&a.widget));
+    a.answer(samples);
+    QCustomPlot *plot = a.widget.plot();
+    plot->xAxis->setRange(990, 1070);
+    plot->replot();
+    QVERIFY(plot->graph(0)->dataCount() > samples.size() - 1);
+
+    const QPoint at(int(plot->xAxis->coordToPixel(pointer)), plot->height() / 2);
+    QMouseEvent move(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(plot, &move);
+    QVERIFY(QToolTip::isVisible());
+    const QString tip = QToolTip::text();
+    QVERIFY2(!tip.contains(QLatin1String("nan"), Qt::CaseInsensitive), qPrintable(tip));
+    QVERIFY2(tip.contains(QStringLiteral("bold;\">%1</span>").arg(shownValue)), qPrintable(tip));
+    const QString time = a.widget.canvas()->locale().toString(
+        QDateTime::fromMSecsSinceEpoch(qint64(shownTime) * 1000), QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    QVERIFY2(tip.contains(time), qPrintable(tip));
+    QCPItemLine *cursor = a.widget.canvas()->cursorLine();
+    QVERIFY(cursor->visible());
+    QCOMPARE(cursor->start->coords(), QPointF(shownTime, -1e7));
+    QCOMPARE(cursor->end->coords(), QPointF(shownTime, 1e7));
+    QToolTip::hideText();
 }
 
 // The cursor line marks the sample under the pointer: it goes when the pointer

@@ -88,8 +88,10 @@ private slots:
     void unusableAnswerEndsTheRequest_data();
     void unusableAnswerEndsTheRequest();
     void trendCutByTheConnectionIsAskedAgain();
+    void quickLoginAfterACutAsksOnce();
     void answerTakesOnlyTheChartsPens();
     void outagesShowAsGaps();
+    void ownWindowFromTheStart();
     void timeAxisShowsTheWindowBeforeTheAnswer();
     void liveWindowFollowsTheServersClock_data();
     void liveWindowFollowsTheServersClock();
@@ -225,7 +227,7 @@ void TstRealTimeChartItem::firstRequestAndAnswer()
     QCOMPARE(g5->lineStyle(), QCPGraph::lsStepRight); // stored style 2 + 1
     // The empty tag counts the current time as its range.
     QCOMPARE(item->loadedRange(), qMakePair(1000.0, double(T)));
-    QCOMPARE(plot->xAxis->range(), QCPRange(1000, T));
+    QCOMPARE(plot->xAxis->range(), QCPRange(T - 594, T + 6)); // the chart's own window
     QCOMPARE(plot->yAxis->range(), QCPRange(1.5, 2.5));
 }
 
@@ -569,13 +571,15 @@ void TstRealTimeChartItem::unusableAnswerEndsTheRequest()
 
 // The connection ends while the history is on its way: the chart says so and
 // goes on with live values; once the client is logged in again it asks again,
-// from the same start up to now, and that answer clears the notice.
+// from the same start up to now, and that answer clears the notice. Live steps
+// meanwhile, before and after the link is back, ask nothing more: one request
+// per need, and its answer is the one plotted.
 void TstRealTimeChartItem::trendCutByTheConnectionIsAskedAgain()
 {
+    serverClockAhead(T * 1000 - QDateTime::currentMSecsSinceEpoch()); // asked first at the test's time
     Record record(0, 0, {5});
     auto item = makeItem(record);
-    // A live step would ask for its own range: only the asking again counts here.
-    item->stopLiveSteps();
+    item->stopLiveSteps(); // the test steps them
     QCOMPARE(m_requests.size(), 1);
     const ReportQueryData first = m_requests.first();
     const qint64 firstTransaction = item->transaction();
@@ -586,21 +590,54 @@ void TstRealTimeChartItem::trendCutByTheConnectionIsAskedAgain()
     QVERIFY(pollAndWait(*item));
     QCOMPARE(item->getWidget_plot()->notice(), why);
     QVERIFY(!item->isPolling());
+    setTag(5, 4.0, quint32(T));
+    item->addNewGraphData(); // follows, and so moves the view, while logged out
     QTest::qWait(50);
     QCOMPARE(m_requests.size(), 1); // nobody to ask while logged out
 
     fakeLoggedIn(m_comm);
     QTRY_COMPARE(m_requests.size(), 2);
-    QVERIFY(item->transaction() != firstTransaction);
+    const qint64 reasked = item->transaction();
+    QVERIFY(reasked != firstTransaction);
     QVERIFY(item->isPolling());
     const ReportQueryData &again = m_requests.last();
     QCOMPARE(again.tagfilter.itemIdList, QList<int>{5});
     QCOMPARE(again.timeinterval.startTime, first.timeinterval.startTime);
     QVERIFY(again.timeinterval.endTime >= first.timeinterval.endTime);
-    answerLast(payload(0, {block(5, {sample(5, 1.5, 1000000)})}));
+    for (int step = 1; step <= 3; ++step) {
+        item->setClock([step] { return (T + step) * 1000; });
+        item->addNewGraphData();
+    }
+    QCOMPARE(m_requests.size(), 2);
+    QCOMPARE(item->transaction(), reasked);
+    answerLast(payload(0, {block(5, {sample(5, 1.5, (T - 300) * 1000)})}));
     QVERIFY(pollAndWait(*item));
     QVERIFY(item->getWidget_plot()->notice().isEmpty());
+    QCOMPARE(item->plottedGraphs().first()->data()->at(0)->key, double(T - 300));
+    item->addNewGraphData();
     QCOMPARE(m_requests.size(), 2);
+}
+
+// A live step after a cut request and a quick new login, before the chart
+// ever followed: still one request.
+void TstRealTimeChartItem::quickLoginAfterACutAsksOnce()
+{
+    serverClockAhead(T * 1000 - QDateTime::currentMSecsSinceEpoch()); // asked first at the test's time
+    Record record(0, 0, {5});
+    auto item = makeItem(record);
+    item->stopLiveSteps();
+    m_comm->setConState(E_CLINETSTATE_DISCONNECTED);
+    for (TrendReceiveSlot &slot : m_comm->trendReceiveBuffer())
+        slot.refusal = QStringLiteral("The connection ended before the trend answer came.");
+    QVERIFY(pollAndWait(*item));
+    fakeLoggedIn(m_comm);
+    QTRY_COMPARE(m_requests.size(), 2);
+    const qint64 reasked = item->transaction();
+    setTag(5, 4.0, quint32(T));
+    item->addNewGraphData(); // the first follow step: the live window, asked already
+    QCOMPARE(m_requests.size(), 2);
+    QCOMPARE(item->transaction(), reasked);
+    QVERIFY(item->isPolling());
 }
 
 // An answer naming thousands of tags the chart never asked for adds no
@@ -649,22 +686,74 @@ void TstRealTimeChartItem::outagesShowAsGaps()
     for (int i : {0, 4, 6, 8})
         QVERIFY(!isGap(i));
 
+    // Live: an outage is what the link and the tag's read code say. A server
+    // that stamps a value only when it changes leaves a steady value without
+    // new update times for a minute: no outage.
+    enum Read
+    {
+        Value,
+        DeviceLost,
+        NotAllowed,
+        LinkLost,
+    };
     struct Step
     {
         quint32 updated;
+        Read read;
+        bool pointAdded;
         bool gapBefore;
     };
-    const QList<Step> steps{{quint32(T), false}, {quint32(T + 1), false}, {quint32(T + 40), true}};
+    const QList<Step> steps{
+        {quint32(T), Value, true, false},      {quint32(T + 1), Value, true, false},
+        {quint32(T + 61), Value, true, false}, {quint32(T + 62), DeviceLost, false, false},
+        {quint32(T + 63), Value, true, true},  {quint32(T + 64), NotAllowed, false, false},
+        {quint32(T + 65), Value, true, true},  {quint32(T + 66), LinkLost, false, false},
+        {quint32(T + 200), Value, true, true}, {quint32(T + 201), Value, true, false},
+    };
     int count = graph->dataCount();
     for (const Step &step : steps) {
         item->setClock([step] { return qint64(step.updated) * 1000; });
-        setTag(5, 7.0, step.updated);
+        m_comm->setValuesStale(step.read == LinkLost);
+        pEtiketItem_t state;
+        state.tagId = 5;
+        state.typeCode = step.read == DeviceLost ? quint32(-3) : 7;
+        state.status = step.read == NotAllowed ? TagValueTable::NotAllowedStatus : 0;
+        state.time = step.updated;
+        QVariant v(7.0);
+        Comm::writeToBuffer(&v, 7, state.rawValue);
+        m_comm->on_comm_etiket_recv(state);
         item->addNewGraphData();
-        count += step.gapBefore ? 2 : 1;
+        count += (step.pointAdded ? 1 : 0) + (step.gapBefore ? 1 : 0);
         QCOMPARE(graph->dataCount(), count);
-        QCOMPARE(isGap(count - 2), step.gapBefore);
+        if (!step.pointAdded)
+            continue;
+        QCOMPARE(graph->data()->at(count - 1)->key, double(step.updated));
         QVERIFY(!isGap(count - 1));
+        QCOMPARE(isGap(count - 2), step.gapBefore);
     }
+    m_comm->setValuesStale(false);
+}
+
+// From its making on, through its first answer (asked with a margin) to its
+// first live step, the time axis shows the chart's own window: it never
+// widens to what was asked for and then jumps back.
+void TstRealTimeChartItem::ownWindowFromTheStart()
+{
+    serverClockAhead(T * 1000 - QDateTime::currentMSecsSinceEpoch()); // made at the test's time
+    Record record(0, 0, {5});
+    record.data.ShowLastSeconds = 300;
+    auto item = makeItem(record);
+    QCustomPlot *plot = item->getWidget_plot()->plot();
+    const QCPRange own(T - 297, T + 3);
+    QCOMPARE(plot->xAxis->range(), own);
+    QCOMPARE(m_requests.first().timeinterval.endTime - m_requests.first().timeinterval.startTime,
+             qint64(900 * 1000));
+    answerLast(payload(0, {block(5, {sample(5, 10.0, (T - 890) * 1000), sample(5, 20.0, (T - 10) * 1000)})}));
+    QVERIFY(pollAndWait(*item));
+    QCOMPARE(plot->xAxis->range(), own);
+    setTag(5, 30.0, quint32(T));
+    item->addNewGraphData();
+    QCOMPARE(plot->xAxis->range(), own);
 }
 
 // A chart made again (a project reload) shows its live window on the time

@@ -9,6 +9,7 @@
 #include "pages/scadascene.h"
 #include "pages/scadaview.h"
 #include "pages/sdialog.h"
+#include "pages/texts/scrolltext.h"
 #include "pages/texts/textitem.h"
 #include "pages/texts/webframeitem.h"
 #include "support/fakesession.h"
@@ -118,6 +119,7 @@ private slots:
     void pageAlarmsTravelAlongLinks();
 
     void revisitShowsFreshValues();
+    void scrollingTextShowsThePagesValues();
     void eventDuringBuild_data();
     void eventDuringBuild();
     void layerRowsFollowTheItems();
@@ -757,6 +759,48 @@ void TstPageStore::revisitShowsFreshValues()
     QVERIFY2(texts.contains(QStringLiteral("Level 9.25")), qPrintable(texts.join(QLatin1Char('|'))));
     QVERIFY(!texts.contains(QStringLiteral("Level 7.5")));
     writePageFile(projectPages().first());
+}
+
+// The scrolling text and the page's texts show one value of a tag, read at
+// one time: a value that arrives between two passes of the page shows on
+// both at the next pass, never on one of them first.
+void TstPageStore::scrollingTextShowsThePagesValues()
+{
+    const PageFixture &p = projectPages().first();
+    ScaFileData page;
+    page.sceneData = headerOf(p);
+    page.sceneData.addScrollingText = true;
+    page.sceneData.scrollingTexts = {{12, QStringLiteral("Level %g")}};
+    auto *text = new TextItemLoadData_t;
+    text->rootData = new RootScadaData;
+    text->rootData->scadaItemType = SCADA_ITEM_TEXT;
+    text->ItemText = QStringLiteral("Level ${12}");
+    page.textItems.append(text);
+    QVERIFY(ScaFileProcessor::saveFileData(&page, m_folder + p.file));
+    page.deleteAllItemRecords();
+
+    loadAll();
+    m_tabs->show(); // the strip reads its values while it is on screen
+    QVERIFY(QTest::qWaitForWindowExposed(m_tabs));
+    setTag(12, 16.85);
+    m_store->onRequest_change_screen(1 + 3);
+    pWindowListItem_t *overview = m_store->currentTabWindow();
+    ScrollText *strip = overview->scrollTextWidget;
+    QVERIFY(strip);
+    const auto shown = [&](const QString &value) {
+        const QString expected = QStringLiteral("Level ") + value;
+        return textsOf(overview).contains(expected) && strip->text() == expected + QStringLiteral("    ");
+    };
+    QTRY_VERIFY(shown(QStringLiteral("16.85")));
+    QTest::qWait(2 * ScadaEngine::UpdateIntervalMs); // past the page's first answers
+
+    // Tag states arrive between two passes.
+    setTag(12, 17.4);
+    emit m_comm->tagValuesReceived();
+    QVERIFY2(shown(QStringLiteral("16.85")) || shown(QStringLiteral("17.4")),
+             qPrintable(strip->text() + QLatin1Char('|') + textsOf(overview).join(QLatin1Char('|'))));
+    QTRY_VERIFY(shown(QStringLiteral("17.4")));
+    writePageFile(p);
 }
 
 void TstPageStore::eventDuringBuild_data()

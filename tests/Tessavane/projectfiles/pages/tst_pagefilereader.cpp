@@ -898,6 +898,10 @@ static double numberOf(const ScaFileData &page, const QString &name)
         return c->ShowLastSeconds;
     if (name == QLatin1String("lineStyle"))
         return c->lines.value(0).lineStyle;
+    if (name == QLatin1String("LegendFontSize"))
+        return c->LegendFontSize;
+    if (name == QLatin1String("AxisFontSize"))
+        return c->AxisFontSize;
     if (name == QLatin1String("TextPixelSize"))
         return x->TextPixelSize;
     if (name == QLatin1String("lofx"))
@@ -963,6 +967,25 @@ void tst_PageFileReader::numbersGetTheirRange_data()
         << "<Item><ItemType>RTChartItem</ItemType><ShowLastSeconds>2147483647</ShowLastSeconds></Item>"
         << ""
         << "ShowLastSeconds" << 31622400.0;
+    QTest::newRow("chart window -2^31")
+        << "<Item><ItemType>RTChartItem</ItemType><ShowLastSeconds>-2147483648</ShowLastSeconds></Item>"
+        << ""
+        << "ShowLastSeconds" << 0.0;
+    // A chart draws into buffers of its own size: its sides stay within what a screen shows.
+    const QString chart = QStringLiteral("<Item><ItemType>RTChartItem</ItemType>%1</Item>");
+    QTest::newRow("chart width 2^31-1") << chart.arg("<Geometry W=\"2147483647\"/>") << ""
+                                        << "W" << 4096.0;
+    QTest::newRow("chart height 2^31-1") << chart.arg("<Geometry H=\"2147483647\"/>") << ""
+                                         << "H" << 4096.0;
+    QTest::newRow("chart height -2^31") << chart.arg("<Geometry H=\"-2147483648\"/>") << ""
+                                        << "H" << 0.0;
+    QTest::newRow("chart legend font 2^31-1")
+        << chart.arg("<LegendFontSize>2147483647</LegendFontSize>") << ""
+        << "LegendFontSize" << 200.0;
+    QTest::newRow("chart axis font 2^31-1") << chart.arg("<AxisFontSize>2147483647</AxisFontSize>") << ""
+                                            << "AxisFontSize" << 200.0;
+    QTest::newRow("chart axis font -2^31") << chart.arg("<AxisFontSize>-2147483648</AxisFontSize>") << ""
+                                           << "AxisFontSize" << 1.0;
     // The graph's line style is the stored style + 1, one of five.
     const QString line =
         QStringLiteral("<Item><ItemType>RTChartItem</ItemType><TagIDs><TagData Tag=\"5\" LineStyle=\"%1\"/>"
