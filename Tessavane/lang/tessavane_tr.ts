@@ -3113,6 +3113,17 @@ Kaydet</translation>
     </message>
 </context>
 <context>
+    <name>UnloadNotice</name>
+    <message>
+        <source>The page was reloaded or closed while the dialog was open: nothing was written.</source>
+        <translation>Pencere açıkken sayfa yeniden yüklendi veya kapandı: hiçbir şey yazılmadı.</translation>
+    </message>
+    <message>
+        <source>Sentrova Client</source>
+        <translation>Sentrova İstemcisi</translation>
+    </message>
+</context>
+<context>
     <name>ValueSetDialog</name>
     <message>
         <source>Set Value</source>
