@@ -99,6 +99,7 @@ private slots:
     void dialogPageOpensWholeInFront();
     void reportDateFieldsTakeTypedDigits();
     void reportPagesReadAsTheOperatorExpects();
+    void webviewTabOpensOnItsHomePage();
 
 private:
     void newWindow();
@@ -132,6 +133,7 @@ void TstMainWindowFlows::initTestCase()
     m_env = std::make_unique<MainWindowTestEnv>();
     m_sim = std::make_unique<tvtest::SimServerFixture>();
     QVERIFY2(m_sim->isValid(), qPrintable(m_sim->errorString()));
+    WebPage::setDefaultViewFactory([](QWidget *host) { return new QWidget(host); });
     QString error;
     QVERIFY2(m_sim->buildDemo(&error), qPrintable(error));
     // A login that may write (no role bars it) without the write-rights bit the
@@ -1306,6 +1308,20 @@ void TstMainWindowFlows::reportDateFieldsTakeTypedDigits()
 // The Reports tab as an operator meets it: the alarm list names its columns and
 // orders ids by value, the run buttons carry their fonts, and Back leaves a
 // result after its view was switched; the Webview tab starts at its home setting.
+// Chosen before any web link was opened, the Webview tab shows its home
+// page, not an empty view that waits for Home.
+void TstMainWindowFlows::webviewTabOpensOnItsHomePage()
+{
+    login(QStringLiteral("operator"), QStringLiteral("operator"));
+    QVERIFY(waitPages());
+    WebPage *web = store()->webPage();
+    QVERIFY(web && !web->hasView());
+    m_window->tabWidget()->setCurrentIndex(store()->webViewTabIndex());
+    QTRY_VERIFY_WITH_TIMEOUT(web->isVisible(), TestWait::Ms);
+    QVERIFY(web->hasView());
+    QCOMPARE(web->viewUrl(), QUrl(ProjectSettings::instance()->webHomePage()));
+}
+
 void TstMainWindowFlows::reportPagesReadAsTheOperatorExpects()
 {
     login(QStringLiteral("admin"), QStringLiteral("admin"));
