@@ -24,6 +24,7 @@ OWNED=(
     "Tessavane/core/fileexport.cpp|QMessageBox"                # a child of the export's window, gone when closed
     "Tessavane/core/coreapp.cpp|StatusMesageDialog"            # server information: acts on nothing, closes itself
     "Tessavane/pages/items/writerefusalnotice.cpp|StatusMesageDialog" # acts on nothing, closes itself
+    "Tessavane/pages/items/unloadnotice.cpp|StatusMesageDialog" # a child of the main window, acts on nothing
     "Tessavane/pages/pagestore.cpp|SDialog"                    # a popup page, deleted with its page record
     "Tessavane/charts/items/detachdialog.cpp|DetachDialog"     # the main window's; PageWindows closes it when the pages unload
 )

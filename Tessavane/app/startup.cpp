@@ -10,6 +10,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QSettings>
 #include <QTranslator>
 
@@ -69,6 +70,9 @@ void installTranslation(QTranslator *translator, const QString &language)
                          QStringLiteral("/lang/tessavane_") + language + QStringLiteral(".qm");
     if (translator->load(file)) {
         QCoreApplication::installTranslator(translator);
+        // Month and day names (calendars, dates), numbers and the texts of
+        // Qt's own widgets made from now on follow the language too.
+        QLocale::setDefault(QLocale(language));
         qDebug().noquote() << "Translation loaded:" << file;
     } else {
         qDebug().noquote() << "No translation at" << file << "- the texts stay in English";

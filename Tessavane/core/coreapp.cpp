@@ -781,12 +781,29 @@ void CoreApp::onServerProjectUpdated()
     m_stateTimer.start();
 }
 
+namespace {
+
+// Texts servers are known to send in English (the demo server's titles): shown
+// in the operator's language when the translation holds them, others as sent.
+const char *const kKnownServerTexts[] = {QT_TRANSLATE_NOOP("ServerTexts", "Server information")};
+
+QString serverText(const QString &text)
+{
+    for (const char *known : kKnownServerTexts) {
+        if (text == QLatin1String(known))
+            return QCoreApplication::translate("ServerTexts", known);
+    }
+    return text;
+}
+
+} // namespace
+
 void CoreApp::showInformationMessage(const QString &title, const QString &content)
 {
     // Shown without blocking the dispatch, so received data keep flowing.
     // One dialog at a time: a flood of messages is kept in it for the
     // operator to step through instead of piling up windows.
-    const QString caption = tr("Sentrova Client  -  %1").arg(title);
+    const QString caption = tr("Sentrova Client  -  %1").arg(serverText(title));
     if (m_infoDialog) {
         m_infoDialog->addMessage(content, caption);
         return;

@@ -2569,6 +2569,22 @@ Kaydet</translation>
         <source>The connection to the server ended before the answer came. Run the query again.</source>
         <translation>Yanıt gelmeden sunucu bağlantısı sona erdi. Sorguyu yeniden çalıştırın.</translation>
     </message>
+    <message>
+        <source>Excell File (*.xlsx)</source>
+        <translation>Excel Dosyası (*.xlsx)</translation>
+    </message>
+    <message>
+        <source>CSV File (*.csv)</source>
+        <translation>CSV Dosyası (*.csv)</translation>
+    </message>
+    <message>
+        <source>HTML File (*.html)</source>
+        <translation>HTML Dosyası (*.html)</translation>
+    </message>
+    <message>
+        <source>XML File (*.xml)</source>
+        <translation>XML Dosyası (*.xml)</translation>
+    </message>
 </context>
 <context>
     <name>SDialog</name>
@@ -2797,6 +2813,13 @@ Kaydet</translation>
     <message>
         <source>End:</source>
         <translation>Bitiş:</translation>
+    </message>
+</context>
+<context>
+    <name>ServerTexts</name>
+    <message>
+        <source>Server information</source>
+        <translation>Sunucu bilgisi</translation>
     </message>
 </context>
 <context>
@@ -3110,6 +3133,17 @@ Kaydet</translation>
     <message>
         <source>The trend answer was cut short; it shows what could be read.</source>
         <translation>Trend yanıtı yarıda kesildi; okunabilen kısmı gösteriliyor.</translation>
+    </message>
+</context>
+<context>
+    <name>UnloadNotice</name>
+    <message>
+        <source>The page was reloaded or closed while the dialog was open: nothing was written.</source>
+        <translation>Pencere açıkken sayfa yeniden yüklendi veya kapandı: hiçbir şey yazılmadı.</translation>
+    </message>
+    <message>
+        <source>Sentrova Client</source>
+        <translation>Sentrova İstemcisi</translation>
     </message>
 </context>
 <context>

@@ -349,7 +349,8 @@ Page overview()
     auto *webFrame = new WebFrameItemLoadData_t;
     webFrame->rootData = geometry(QStringLiteral("Web"), 680, 590, 300, 150, 1, 1);
     webFrame->rootData->scadaItemType = SCADA_ITEM_WEB_FRAME;
-    webFrame->Weblink = QStringLiteral("about:blank");
+    // No link of its own: the frame shows the client's default web address.
+    webFrame->Weblink = QString();
     page->webFrameItems.append(webFrame);
 
     return Page{OverviewPage, s.relativePath, page, {}, {DetailPage}, false, false};

@@ -3,6 +3,7 @@
 #include "noticeiconlabel.h"
 #include "objectresources.h"
 #include "stalelook.h"
+#include "unloadnotice.h"
 #include "writeaccess.h"
 
 #include "alarms/alarmhandler.h"
@@ -746,12 +747,6 @@ void ScadaObject::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
         emit MouseReleased();
 }
 
-bool ScadaObject::mayWriteValues() const
-{
-    return WriteAccess::rolesAllowWrites(m_roles) &&
-           WriteAccess::mayWrite(static_cast<int>(m_slots[SlotEventTarget]));
-}
-
 void ScadaObject::scadaobj_event_Clicked()
 {
     if (m_subtype == SCADA_ITEM_SCHEDULE) {
@@ -850,7 +845,15 @@ void ScadaObject::setRegisterValue()
     dialog.setInitialValue(static_cast<float>(m_values.i[SlotEventTarget]));
     dialog.showDialog(tr("New Value: "), tr("Sentrova Client - Set Input Value"), IconWriteValue,
                       QMessageBox::Ok | QMessageBox::Cancel);
-    if (!NestedLoop::accepted(this, &dialog))
+    const std::optional<int> result = NestedLoop::exec(this, &dialog);
+    if (!result) {
+        // Closed by the unload of the pages, not by the operator: say so, or
+        // the typed value would vanish without a word.
+        if (NestedLoop::tearingDown())
+            UnloadNotice::show();
+        return;
+    }
+    if (*result != QDialog::Accepted)
         return;
     const float typed = dialog.value();
     QPointer<ScadaObject> self(this);
@@ -888,12 +891,10 @@ void ScadaObject::showWriteRefusal(const QString &text)
 QMenu *ScadaObject::createPopupMenu()
 {
     auto *menu = new QMenu;
-    if (m_hasSetValue && m_setValueAction && WriteAccess::rolesAllowWrites(m_roles)) {
-        // Greyed when the login's grants lack the tag's write rights; the
-        // server has the last word either way.
-        m_setValueAction->setEnabled(mayWriteValues());
+    // Who may write which tag is the server's to judge: the entry is offered
+    // to every login whose role does not bar writes.
+    if (m_hasSetValue && m_setValueAction && WriteAccess::rolesAllowWrites(m_roles))
         menu->addAction(m_setValueAction);
-    }
     if (m_data->weblinkActive && m_webLinkAction)
         menu->addAction(m_webLinkAction);
     return menu;

@@ -94,10 +94,6 @@ public:
     // The mask colour worked out from o9 and o10 (not painted).
     QColor maskColor() const;
 
-    // Whether the login's grants cover writing the event tag (the server
-    // decides; this only greys the menu entry).
-    bool mayWriteValues() const;
-
     // The label text of a format applied to one value.
     static QString applyLabelFormat(const QByteArray &format, double value);
     static QString labelHtml(int lofx, int lofy, const QString &text);

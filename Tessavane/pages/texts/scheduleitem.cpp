@@ -6,6 +6,7 @@
 
 #include "core/comm.h"
 #include "core/tagvaluetable.h"
+#include "pages/items/unloadnotice.h"
 #include "pages/items/writeaccess.h"
 #include "widgets/kit/nestedloop.h"
 
@@ -167,6 +168,11 @@ void ScheduleItem::runScheduleDialog()
     const std::optional<int> result =
         dialogRunner() ? NestedLoop::run(this, &dialog, [&dialog] { return dialogRunner()(&dialog); })
                        : NestedLoop::exec(this, &dialog);
+    if (!result && NestedLoop::tearingDown()) {
+        // The pages were unloaded under the dialog: the edits are not written.
+        UnloadNotice::show();
+        return;
+    }
     if (result.value_or(QDialog::Rejected) != QDialog::Accepted)
         return;
     if (!WriteAccess::rolesAllowWrites(Comm::instance()->getRoles())) {

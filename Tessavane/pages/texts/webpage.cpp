@@ -134,6 +134,16 @@ void WebPage::on_toolButton_home_clicked()
     goHomePage();
 }
 
+void WebPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Shown before any link was opened: the home page, not an empty tab.
+    if (!m_view) {
+        setViewHidden(false);
+        goHomePage();
+    }
+}
+
 void WebPage::onPageLoaded()
 {
     m_loading = false;

@@ -13,7 +13,8 @@ class WebPage;
 }
 
 // The "Webview" tab: Home and Reload above a web view that shows the web
-// links page objects open. The view is made when the first link is opened.
+// links page objects open. The view is made when the first link is opened,
+// or when the tab is first shown, which opens it on its home page.
 class WebPage : public QWidget
 {
     Q_OBJECT
@@ -49,6 +50,9 @@ public slots:
     void on_toolButton_clicked();
     void on_toolButton_home_clicked();
     void onPageLoaded();
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     void writeUrl(const QString &address);

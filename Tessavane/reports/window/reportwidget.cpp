@@ -237,11 +237,13 @@ void ReportWidget::initClass()
 void ReportWidget::applyReportLocale()
 {
     QSettings reporter(QStringLiteral("reporter.ini"), QSettings::IniFormat);
-    const QLocale system = QLocale::system();
-    const int language = SettingValue::integer(reporter, QStringLiteral("LocaleLang"), int(system.language()),
+    // Without keys of its own the report keeps the locale of the client's
+    // language (the system's while that is English).
+    const QLocale client;
+    const int language = SettingValue::integer(reporter, QStringLiteral("LocaleLang"), int(client.language()),
                                                QLocale::AnyLanguage, QLocale::LastLanguage);
     const int country =
-        SettingValue::integer(reporter, QStringLiteral("LocaleCountry"), int(system.country()),
+        SettingValue::integer(reporter, QStringLiteral("LocaleCountry"), int(client.country()),
                               QLocale::AnyCountry, QLocale::LastCountry);
     QLocale::setDefault(QLocale(QLocale::Language(language), QLocale::Country(country)));
 }
@@ -869,22 +871,31 @@ void ReportWidget::exportResult(const QString &filter, const std::function<bool(
 #define TV_EXPORT_SLOT(button, filter, call)                                                                 \
     void ReportWidget::on_##button##_clicked()                                                               \
     {                                                                                                        \
-        exportResult(QStringLiteral(filter), [this](const QString &file) { return m_engine->call; });        \
+        exportResult(tr(filter), [this](const QString &file) { return m_engine->call; });                    \
     }
 
-TV_EXPORT_SLOT(toolButton_export_filter_period_excell, "Excell File (*.xlsx)",
-               writeTagLogsExcellOutput(file, {}))
-TV_EXPORT_SLOT(toolButton_export_filter_period_csv, "CSV File (*.csv)", writeTagLogsCSVOutput(file))
-TV_EXPORT_SLOT(toolButton_export_filter_period_html, "HTML File (*.html)", writeTagLogsHtmlOutput(file))
-TV_EXPORT_SLOT(toolButton_export_filter_period_xml, "XML File (*.xml)", writeTagLogsXmlOutput(file))
-TV_EXPORT_SLOT(toolButton_export_filter_eventLogs_xls, "Excell File (*.xlsx)",
+TV_EXPORT_SLOT(toolButton_export_filter_period_excell,
+               QT_TRANSLATE_NOOP("ReportWidget", "Excell File (*.xlsx)"), writeTagLogsExcellOutput(file, {}))
+TV_EXPORT_SLOT(toolButton_export_filter_period_csv, QT_TRANSLATE_NOOP("ReportWidget", "CSV File (*.csv)"),
+               writeTagLogsCSVOutput(file))
+TV_EXPORT_SLOT(toolButton_export_filter_period_html, QT_TRANSLATE_NOOP("ReportWidget", "HTML File (*.html)"),
+               writeTagLogsHtmlOutput(file))
+TV_EXPORT_SLOT(toolButton_export_filter_period_xml, QT_TRANSLATE_NOOP("ReportWidget", "XML File (*.xml)"),
+               writeTagLogsXmlOutput(file))
+TV_EXPORT_SLOT(toolButton_export_filter_eventLogs_xls,
+               QT_TRANSLATE_NOOP("ReportWidget", "Excell File (*.xlsx)"),
                writeEventLogsExcellOutput(file, {}))
-TV_EXPORT_SLOT(toolButton_export_filter_eventLogs_csv, "CSV File (*.csv)", writeEventLogsCSVOutput(file))
-TV_EXPORT_SLOT(toolButton_export_filter_eventLogs_html, "HTML File (*.html)", writeEventLogsHtmlOutput(file))
-TV_EXPORT_SLOT(toolButton_export_filter_eventLogs_xml, "XML File (*.xml)", writeEventLogsXmlOutput(file))
-TV_EXPORT_SLOT(toolButton_export_filter_alarmLogs_xls, "Excell File (*.xlsx)",
+TV_EXPORT_SLOT(toolButton_export_filter_eventLogs_csv, QT_TRANSLATE_NOOP("ReportWidget", "CSV File (*.csv)"),
+               writeEventLogsCSVOutput(file))
+TV_EXPORT_SLOT(toolButton_export_filter_eventLogs_html,
+               QT_TRANSLATE_NOOP("ReportWidget", "HTML File (*.html)"), writeEventLogsHtmlOutput(file))
+TV_EXPORT_SLOT(toolButton_export_filter_eventLogs_xml, QT_TRANSLATE_NOOP("ReportWidget", "XML File (*.xml)"),
+               writeEventLogsXmlOutput(file))
+TV_EXPORT_SLOT(toolButton_export_filter_alarmLogs_xls,
+               QT_TRANSLATE_NOOP("ReportWidget", "Excell File (*.xlsx)"),
                writeAlarmLogsExcellOutput(file, {}))
-TV_EXPORT_SLOT(toolButton_export_filter_alarmLogs_csv, "CSV File (*.csv)", writeAlarmLogsCSVOutput(file))
+TV_EXPORT_SLOT(toolButton_export_filter_alarmLogs_csv, QT_TRANSLATE_NOOP("ReportWidget", "CSV File (*.csv)"),
+               writeAlarmLogsCSVOutput(file))
 
 #undef TV_EXPORT_SLOT
 

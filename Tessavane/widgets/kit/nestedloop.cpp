@@ -100,6 +100,11 @@ int depth()
     return runningScopes().size();
 }
 
+bool tearingDown()
+{
+    return teardownWaiting();
+}
+
 void tearDown(QObject *context, std::function<void()> teardown)
 {
     if (runningScopes().isEmpty() && !teardownWaiting()) {

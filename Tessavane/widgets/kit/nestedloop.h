@@ -46,6 +46,9 @@ private:
 
 // How many guarded loops run now.
 int depth();
+// Whether a teardown waits for the running loops: a loop that returned
+// without a result while one waits was ended by it.
+bool tearingDown();
 // Runs the teardown at once when no guarded loop runs. Otherwise ends every
 // running loop and runs it once the last has returned, from the event loop;
 // it is dropped when the context is gone by then.

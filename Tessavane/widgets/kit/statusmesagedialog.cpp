@@ -157,6 +157,12 @@ void StatusMesageDialog::showDialog(const QString &message, const QString &title
     }
     m_autoCloseSeconds = -1;
     show();
+    if (m_type == StatusValueInput) {
+        // The present value stands selected: typed digits replace it rather
+        // than join it ("42" over 75 must not become 4275, nor "5" over 7.5 57.5).
+        ui->doubleSpinBox_input->setFocus(Qt::OtherFocusReason);
+        ui->doubleSpinBox_input->selectAll();
+    }
 }
 
 void StatusMesageDialog::setLimits(float minimum, float maximum)

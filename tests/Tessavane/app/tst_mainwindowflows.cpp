@@ -1,6 +1,7 @@
 #include "mainwindowtestenv.h"
 
 #include "QorvexApi/message/message.h"
+#include "QorvexApi/user/datawriterequestmessage.h"
 #include "alarms/activealarmswidget.h"
 #include "app/mainwindow.h"
 #include "app/profilelistdialog.h"
@@ -25,6 +26,7 @@
 #include "widgets/kit/slicedfilterproxymodel.h"
 
 #include "support/simserverfixture.h"
+#include "userstore.h"
 
 #include "widgets/kit/statusmesagedialog.h"
 #include <QAbstractButton>
@@ -88,11 +90,16 @@ private slots:
     void fittedFrame_data();
     void fittedFrame();
     void restoredGeometryStaysOnScreen();
+    void setValueOfferedUnlessRoleBarsWrites_data();
+    void setValueOfferedUnlessRoleBarsWrites();
+    void setValueTypingReplacesTheValue_data();
+    void setValueTypingReplacesTheValue();
     void unloadWhileLoopRuns_data();
     void unloadWhileLoopRuns();
     void dialogPageOpensWholeInFront();
     void reportDateFieldsTakeTypedDigits();
     void reportPagesReadAsTheOperatorExpects();
+    void webviewTabOpensOnItsHomePage();
 
 private:
     void newWindow();
@@ -104,6 +111,13 @@ private:
     bool openTab(ScadaPageData *page);
     bool waitValues();
     void countSent(); // counts what Comm sends into m_sent
+    // The overview's setpoint object, on the page shown.
+    ScadaObject *openSetpoint(QPointer<ScadaView> *view);
+    // Right-clicks the object and, when its menu offers "Set value" (enabled
+    // says whether it may be chosen), takes it and hands the value dialog to
+    // the handler. False when the menu held no such entry.
+    bool setValueFromMenu(ScadaView *view, ScadaObject *object, bool *enabled,
+                          std::function<void(StatusMesageDialog *)> onDialog);
 
     std::unique_ptr<MainWindowTestEnv> m_env;
     std::unique_ptr<tvtest::SimServerFixture> m_sim;
@@ -119,8 +133,16 @@ void TstMainWindowFlows::initTestCase()
     m_env = std::make_unique<MainWindowTestEnv>();
     m_sim = std::make_unique<tvtest::SimServerFixture>();
     QVERIFY2(m_sim->isValid(), qPrintable(m_sim->errorString()));
+    WebPage::setDefaultViewFactory([](QWidget *host) { return new QWidget(host); });
     QString error;
     QVERIFY2(m_sim->buildDemo(&error), qPrintable(error));
+    // A login that may write (no role bars it) without the write-rights bit the
+    // demo's tags carry: the server, not the client, judges its writes.
+    simserver::UserStore users;
+    const QString usersFile = m_sim->filePath(QStringLiteral("users.json"));
+    QVERIFY2(users.load(usersFile, &error), qPrintable(error));
+    users.setUser({QStringLiteral("fitter"), 0x1, 0, 0}, QStringLiteral("fitter"), 10);
+    QVERIFY2(users.save(usersFile, &error), qPrintable(error));
 
     simserver::SimOptions options = m_sim->options();
     options.partSize = 64 * 1024;
@@ -918,7 +940,173 @@ void answer(QWidget *loop, bool ok)
     QFAIL("no OK button");
 }
 
+// Types into the shown value dialog as the operator does, where its focus
+// is, then clicks OK (when it may be clicked).
+void typeAndConfirm(StatusMesageDialog *dialog, const QString &keys, const std::function<void()> &typed = {})
+{
+    QWidget *focus = dialog->focusWidget();
+    if (!focus)
+        focus = dialog->findChild<QAbstractSpinBox *>();
+    QTest::keyClicks(focus, keys);
+    if (typed)
+        typed();
+    for (QAbstractButton *button : dialog->buttons()) {
+        if (button->text() == QLatin1String("OK") && button->isEnabled()) {
+            button->click();
+            return;
+        }
+    }
+    dialog->reject();
+}
+
 } // namespace
+
+ScadaObject *TstMainWindowFlows::openSetpoint(QPointer<ScadaView> *view)
+{
+    for (ScadaPageData *page : tabPages()) {
+        if (page->window.pageName != QLatin1String("Plant/Overview") || !openTab(page))
+            continue;
+        *view = page->window.view;
+        return findObject(page->window.scene, [](ScadaObject *o) {
+            return o->bLoadData()->eventAction == 3 && o->bLoadData()->tagID_eventTarget == 30;
+        });
+    }
+    return nullptr;
+}
+
+bool TstMainWindowFlows::setValueFromMenu(ScadaView *view, ScadaObject *object, bool *enabled,
+                                          std::function<void(StatusMesageDialog *)> onDialog)
+{
+    bool offered = false;
+    whenModal<QMenu>([&](QMenu *menu) {
+        QAction *entry = nullptr;
+        for (QAction *action : menu->actions()) {
+            if (action->text() == QLatin1String("Set value"))
+                entry = action;
+        }
+        offered = entry != nullptr;
+        *enabled = entry && entry->isEnabled();
+        if (!*enabled) {
+            QTest::keyClick(menu, Qt::Key_Escape);
+            return;
+        }
+        whenModal<StatusMesageDialog>(onDialog);
+        menu->setActiveAction(entry);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    const QPoint at = viewPointOf(view, object);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view->viewport(), &event);
+    return offered;
+}
+
+// Which tag a login may write is the server's to judge: the object's menu
+// offers "Set value" to every login whose role does not bar writes, also to
+// one whose rights lack the tag's write mask, and the value goes out.
+void TstMainWindowFlows::setValueOfferedUnlessRoleBarsWrites_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<bool>("offered");
+    QTest::addColumn<bool>("accepted"); // by the server
+    QTest::addColumn<double>("written");
+    QTest::newRow("rights hold the tag's write mask") << "operator" << true << true << 41.0;
+    QTest::newRow("rights lack the tag's write mask") << "fitter" << true << false << 43.0;
+    QTest::newRow("role bars writes") << "viewer" << false << false << 0.0;
+}
+
+void TstMainWindowFlows::setValueOfferedUnlessRoleBarsWrites()
+{
+    QFETCH(QString, user);
+    QFETCH(bool, offered);
+    QFETCH(bool, accepted);
+    QFETCH(double, written);
+    login(user, user);
+    QVERIFY(waitPages());
+    QPointer<ScadaView> view;
+    ScadaObject *setpoint = openSetpoint(&view);
+    QVERIFY(setpoint && view);
+    countSent();
+    PendingWrites *pending = Comm::instance()->pendingWrites();
+    pending->setTimeout(1000); // the server acknowledges well within it
+    bool enabled = false;
+    bool dialogShown = false;
+    const bool inMenu = setValueFromMenu(view, setpoint, &enabled, [&](StatusMesageDialog *dialog) {
+        dialogShown = true;
+        typeAndConfirm(dialog, QString::number(written));
+    });
+    QCOMPARE(inMenu, offered);
+    QCOMPARE(enabled, offered);
+    if (!offered)
+        return;
+    QVERIFY(QTest::qWaitFor([&] { return dialogShown; }, TestWait::Ms));
+    const int write = vorn::ruvo::user::DataWriteRequestMessage::MessageId;
+    QVERIFY(QTest::qWaitFor([&] { return m_sent.value(write) == 1; }, TestWait::Ms));
+    const auto serverHolds = [this, written] {
+        return m_sim->server()->tags().valueAt(30, QDateTime::currentMSecsSinceEpoch()) == written;
+    };
+    if (accepted) {
+        QVERIFY(QTest::qWaitFor(serverHolds, TestWait::Ms));
+    } else {
+        // The refusal is the server's: no acknowledgement comes, the value stays.
+        QVERIFY(QTest::qWaitFor([pending] { return pending->count() == 0; }, TestWait::Ms));
+        QVERIFY(!serverHolds());
+    }
+}
+
+// The value dialog opens with the present value selected: digits typed
+// replace it. With the cursor in front of it, "5" over 7.5 wrote 57.5, a
+// value within the limits.
+void TstMainWindowFlows::setValueTypingReplacesTheValue_data()
+{
+    QTest::addColumn<double>("present");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("written");
+    QTest::newRow("42 over 75") << 75.0 << "42" << 42.0;
+    QTest::newRow("5 over 7.5") << 7.5 << "5" << 5.0;
+    QTest::newRow("a fraction over 75") << 75.0 << "12.25" << 12.25;
+    QTest::newRow("0 over 100") << 100.0 << "0" << 0.0;
+}
+
+void TstMainWindowFlows::setValueTypingReplacesTheValue()
+{
+    QFETCH(double, present);
+    QFETCH(QString, typed);
+    QFETCH(double, written);
+    login(QStringLiteral("operator"), QStringLiteral("operator"));
+    QVERIFY(waitPages());
+    QPointer<ScadaView> view;
+    ScadaObject *setpoint = openSetpoint(&view);
+    QVERIFY(setpoint && view);
+    Comm *comm = Comm::instance();
+    QCOMPARE(comm->writeTagValue(QVariant(present), 30), Comm::WriteSent);
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            QVariant value;
+            comm->bus_read_etiket_value(&value, 30);
+            return value.toDouble() == present;
+        },
+        TestWait::Ms));
+
+    bool enabled = false;
+    QString shownBefore;
+    double typedValue = -1;
+    bool okEnabled = false;
+    setValueFromMenu(view, setpoint, &enabled, [&](StatusMesageDialog *dialog) {
+        auto *box = dialog->findChild<QAbstractSpinBox *>();
+        shownBefore = box ? box->text() : QString();
+        typeAndConfirm(dialog, typed, [&] {
+            typedValue = dialog->value();
+            okEnabled = dialog->inputAcceptable();
+        });
+    });
+    QVERIFY(enabled);
+    QCOMPARE(shownBefore, QString::number(present, 'f', 4));
+    QCOMPARE(typedValue, written);
+    QVERIFY(okEnabled);
+    QVERIFY(QTest::qWaitFor(
+        [&] { return m_sim->server()->tags().valueAt(30, QDateTime::currentMSecsSinceEpoch()) == written; },
+        TestWait::Ms));
+}
 
 // Dialogs, menus and message boxes run nested event loops in which the server
 // and the timers go on. Every way the pages are unloaded, taken while one runs
@@ -1035,6 +1223,19 @@ void TstMainWindowFlows::unloadWhileLoopRuns()
     QVERIFY(unloadSeen);
     QVERIFY(!QApplication::activeModalWidget());
     QVERIFY(!QApplication::activePopupWidget());
+    // A value or schedule dialog the unload closed tells the operator that
+    // nothing of it was written; without blocking the reload.
+    bool told = false;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        auto *dialog = qobject_cast<StatusMesageDialog *>(top);
+        auto *text = dialog ? dialog->findChild<QLabel *>(QStringLiteral("label_info")) : nullptr;
+        if (dialog && dialog->isVisible() && text &&
+            text->text().contains(QLatin1String("nothing was written"))) {
+            told = true;
+            dialog->close();
+        }
+    }
+    QCOMPARE(told, loop == QLatin1String("schedule dialog") || loop == QLatin1String("set value dialog"));
     // Back in the event loop the old pages go.
     QTRY_VERIFY_WITH_TIMEOUT(!view, TestWait::Ms);
 
@@ -1107,6 +1308,20 @@ void TstMainWindowFlows::reportDateFieldsTakeTypedDigits()
 // The Reports tab as an operator meets it: the alarm list names its columns and
 // orders ids by value, the run buttons carry their fonts, and Back leaves a
 // result after its view was switched; the Webview tab starts at its home setting.
+// Chosen before any web link was opened, the Webview tab shows its home
+// page, not an empty view that waits for Home.
+void TstMainWindowFlows::webviewTabOpensOnItsHomePage()
+{
+    login(QStringLiteral("operator"), QStringLiteral("operator"));
+    QVERIFY(waitPages());
+    WebPage *web = store()->webPage();
+    QVERIFY(web && !web->hasView());
+    m_window->tabWidget()->setCurrentIndex(store()->webViewTabIndex());
+    QTRY_VERIFY_WITH_TIMEOUT(web->isVisible(), TestWait::Ms);
+    QVERIFY(web->hasView());
+    QCOMPARE(web->viewUrl(), QUrl(ProjectSettings::instance()->webHomePage()));
+}
+
 void TstMainWindowFlows::reportPagesReadAsTheOperatorExpects()
 {
     login(QStringLiteral("admin"), QStringLiteral("admin"));

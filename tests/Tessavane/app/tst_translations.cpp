@@ -4,12 +4,18 @@
 #include "app/mainwindow.h"
 #include "app/startup.h"
 #include "charts/table/tableitem.h"
+#include "core/coreapp.h"
+#include "pages/texts/scheduleitemdialog.h"
 #include "reports/engine/reportproxymodel.h"
 #include "reports/window/reportwidget.h"
+#include "widgets/kit/statusmesagedialog.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCalendarWidget>
+#include <QDateTimeEdit>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -17,6 +23,7 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTranslator>
 #include <QtTest>
 
@@ -82,6 +89,7 @@ void TstTranslations::initTestCase()
 
 void TstTranslations::turkishAfterRestart()
 {
+    const QLocale localeBefore;
     {
         // Settings ▸ Language ▸ Turkish, as the operator chooses it.
         MainWindow window(nullptr, {QStringLiteral("tessavane")});
@@ -167,8 +175,53 @@ void TstTranslations::turkishAfterRestart()
     for (int row = 0; row < formulas.size(); ++row)
         QCOMPARE(cells.getItemText(row, 0, Qt::DisplayRole), shown.at(row));
 
+    // Calendars name their months in Turkish: the report window's date fields
+    // and a schedule's date range (15.03.2024 to 31.12.2024).
+    const QStringList months{"Ocak",   "Şubat",   "Mart",  "Nisan", "Mayıs", "Haziran",
+                             "Temmuz", "Ağustos", "Eylül", "Ekim",  "Kasım", "Aralık"};
+    ScheduleItemDialog schedule;
+    QList<unsigned long> entries{1665057214ul};
+    schedule.setTagValues(entries);
+    int calendars = 0;
+    for (QDateTimeEdit *edit :
+         reports.findChildren<QDateTimeEdit *>() + schedule.findChildren<QDateTimeEdit *>()) {
+        if (!edit->calendarPopup())
+            continue;
+        ++calendars;
+        auto *month =
+            edit->calendarWidget()->findChild<QToolButton *>(QStringLiteral("qt_calendar_monthbutton"));
+        QVERIFY(month);
+        QVERIFY2(months.contains(month->text()), qPrintable(edit->objectName() + ": " + month->text()));
+    }
+    QVERIFY(calendars >= 3);
+
+    // The export's file types.
+    QStringList filters;
+    whenModal<QFileDialog>([&filters](QFileDialog *dialog) {
+        filters = dialog->nameFilters();
+        dialog->reject();
+    });
+    QVERIFY(QMetaObject::invokeMethod(&reports, "on_toolButton_export_filter_period_html_clicked"));
+    QCOMPARE(filters, QStringList{QStringLiteral("HTML Dosyası (*.html)")});
+
+    // A server's information message, under the demo server's title.
+    CoreApp::instance()->showInformationMessage(QStringLiteral("Server information"), QStringLiteral("42"));
+    QString title;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        auto *dialog = qobject_cast<StatusMesageDialog *>(top);
+        auto *label = dialog && dialog->isVisible()
+                          ? dialog->findChild<QLabel *>(QStringLiteral("label_title"))
+                          : nullptr;
+        if (label) {
+            title = label->text();
+            top->close();
+        }
+    }
+    QCOMPARE(title, QStringLiteral("Sentrova İstemcisi  -  Sunucu bilgisi"));
+
     QCoreApplication::removeTranslator(&qtTranslator);
     QCoreApplication::removeTranslator(&translator);
+    QLocale::setDefault(localeBefore);
     ProjectSettings::instance()->setLocale(QStringLiteral("en"));
     ProjectSettings::instance()->writeSettings();
 }

@@ -202,7 +202,11 @@ void tst_DemoProject::everyPageReadsBack()
 
 void tst_DemoProject::overviewUsesEveryItemKind()
 {
+    // The web frame names no link: a client shows its default web address there.
+    const QString savedLink = defaultWebLink();
+    setDefaultWebLink(QStringLiteral("https://intranet.example/"));
     std::unique_ptr<ScaFileData> p = page(QStringLiteral("pages/overview.sca"));
+    setDefaultWebLink(savedLink);
     QVERIFY(p);
     QVERIFY(p->scadaObjects.size() >= 9);
     QCOMPARE(p->textItems.size(), 1);
@@ -215,7 +219,7 @@ void tst_DemoProject::overviewUsesEveryItemKind()
     QCOMPARE(p->gaugeItems.size(), 1);
     QCOMPARE(p->imageItems.size(), 2);
     QCOMPARE(p->webFrameItems.size(), 1);
-    QCOMPARE(p->webFrameItems[0]->Weblink, QStringLiteral("about:blank"));
+    QCOMPARE(p->webFrameItems[0]->Weblink, QStringLiteral("https://intranet.example/"));
 
     QSet<int> actions;
     for (const ScadaObjectLoadData_t *o : p->scadaObjects) {

@@ -8,7 +8,6 @@
 #include "alarms/alarmplayer.h"
 #include "core/comm.h"
 #include "core/coreapp.h"
-#include "pages/items/writeaccess.h"
 #include "pages/items/writerefusalnotice.h"
 #include "projectfiles/components/componentfileprocessor.h"
 #include "projectfiles/components/componentloader.h"
@@ -154,8 +153,6 @@ private slots:
     void clickFeedbackImage();
     void pageAndWebLinkRequests();
     void noWritesRole();
-    void writeRights_data();
-    void writeRights();
     void deviceLostRefusesWrite();
     void refusedWriteIsToldNotShown_data();
     void refusedWriteIsToldNotShown();
@@ -807,44 +804,6 @@ void TstScadaObject::noWritesRole()
     ScadaObject *p = page.make();
     page.press();
     QCOMPARE(p->pendingScreenNumber(), 4);
-}
-
-void TstScadaObject::writeRights_data()
-{
-    QTest::addColumn<qint64>("tagMask");
-    QTest::addColumn<int>("roles");
-    QTest::addColumn<qint64>("userMask");
-    QTest::addColumn<int>("tagId");
-    QTest::addColumn<bool>("allowed");
-    QTest::newRow("no mask") << qint64(0) << 0 << qint64(0) << 7 << true;
-    QTest::newRow("all bits held") << qint64(0x5) << 0 << qint64(0x7) << 7 << true;
-    QTest::newRow("a bit missing") << qint64(0x5) << 0 << qint64(0x6) << 7 << false;
-    QTest::newRow("no-writes role") << qint64(0) << 4 << qint64(0) << 7 << false;
-    QTest::newRow("other roles") << qint64(0) << 3 << qint64(0) << 7 << true;
-    // No write can be encoded for it, whatever the grants.
-    QTest::newRow("tag not defined") << qint64(0x5) << 0 << qint64(0) << 8 << false;
-    QTest::newRow("tag not defined, all-rights role") << qint64(0x5) << 2 << qint64(0) << 8 << false;
-    // As the server reads it: the all-pages role grants every tag.
-    QTest::newRow("all-rights role") << qint64(0x5) << 2 << qint64(0) << 7 << true;
-    QTest::newRow("all-rights role, no writes") << qint64(0) << 6 << qint64(0) << 7 << false;
-}
-
-void TstScadaObject::writeRights()
-{
-    QFETCH(qint64, tagMask);
-    QFETCH(int, roles);
-    QFETCH(qint64, userMask);
-    QFETCH(int, tagId);
-    QFETCH(bool, allowed);
-    pEtiketDef_t tag;
-    tag.Id = 7;
-    tag.WriteRight1 = tagMask;
-    pEtiketDef_t other;
-    other.Id = 9;
-    other.WriteRight2 = 1; // only the second mask, against the user's second mask
-    QCOMPARE(WriteAccess::mayWrite({tag, other}, tagId, roles, userMask, 0), allowed);
-    QVERIFY(!WriteAccess::mayWrite({tag, other}, 9, 0, ~qint64(0), 0));
-    QVERIFY(WriteAccess::mayWrite({tag, other}, 9, 0, 0, 1));
 }
 
 void TstScadaObject::deviceLostRefusesWrite()

@@ -15,6 +15,7 @@
 #include <QDateEdit>
 #include <QGraphicsView>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTimeEdit>
@@ -58,6 +59,8 @@ private slots:
     void lineShowsEntry();
     void inactiveLineTickedToDate();
     void dialogLines();
+    void typingReplacesWhatAFieldShows_data();
+    void typingReplacesWhatAFieldShows();
     void clickWritesEntries();
     void entriesWithoutValueStayUnwritten();
     void cancelWritesNothing();
@@ -210,6 +213,56 @@ void TstSchedule::dialogLines()
     QCOMPARE(dialog.lines().size(), 1);
     dialog.deleteLine(dialog.lines().first(), true);
     QVERIFY(dialog.lines().isEmpty());
+}
+
+// In the shown dialog, digits typed into a time or date replace what the
+// field shows, however the operator came to it: a click on a part of it, or
+// the Tab key.
+void TstSchedule::typingReplacesWhatAFieldShows_data()
+{
+    QTest::addColumn<int>("line"); // 0: Mon and Fri 08:30-17:45, 1: 15.03.2024-31.12.2024
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("clicked"); // the character clicked; -1: tabbed into
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("start time, hour clicked") << 0 << "timeEdit_startTime" << 0 << "0615"
+                                              << "06:15";
+    QTest::newRow("start time, minute clicked") << 0 << "timeEdit_startTime" << 4 << "05"
+                                                << "08:05";
+    QTest::newRow("end time, tabbed into") << 0 << "timeEdit_endTime" << -1 << "1900"
+                                           << "19:00";
+    QTest::newRow("start date, day clicked") << 1 << "dateEdit_startDate" << 0 << "20042024"
+                                             << "20.04.2024";
+    QTest::newRow("end date, year clicked") << 1 << "dateEdit_endDate" << 8 << "2025"
+                                            << "31.12.2025";
+    QTest::newRow("end date, tabbed into") << 1 << "dateEdit_endDate" << -1 << "01022025"
+                                           << "01.02.2025";
+}
+
+void TstSchedule::typingReplacesWhatAFieldShows()
+{
+    QFETCH(int, line);
+    QFETCH(QString, field);
+    QFETCH(int, clicked);
+    QFETCH(QString, keys);
+    QFETCH(QString, shown);
+    QList<unsigned long> values{3056541765u, 1665057214u};
+    ScheduleItemDialog dialog;
+    dialog.setTagValues(values);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *edit = dialog.lines().at(line)->findChild<QDateTimeEdit *>(field);
+    QVERIFY(edit && edit->isVisible());
+    auto *text = edit->findChild<QLineEdit *>();
+    if (clicked < 0) {
+        dialog.activateWindow();
+        edit->setFocus(Qt::TabFocusReason); // as the Tab key gives it
+        QVERIFY(QTest::qWaitFor([edit] { return edit->hasFocus(); }));
+    } else {
+        tvtest::clickCharacter(text, clicked);
+    }
+    QTest::keyClicks(edit, keys);
+    QCOMPARE(text->text(), shown);
 }
 
 // A scene and a schedule object with three tags, the second -1.
