@@ -66,7 +66,7 @@ for header in QorvexApi/user/*.h; do
 done
 
 if [ $missing = 1 ]; then
-    echo "Every message kind the client reads from the server needs a fuzz target (README \"Fuzzing\")." >&2
+    echo "Every message kind the client reads from the server needs a fuzz target (docs/testing.md, \"Fuzzing\")." >&2
     exit 1
 fi
 echo "Every message kind the client reads has a fuzz target."

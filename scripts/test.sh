@@ -3,7 +3,7 @@
 # including a bounded run of each fuzz target, after checking that the libraries
 # link one way only. Prints CTest's summary and times. CTest runs every test in the
 # project's fixed environment (offscreen, the set-up script's fonts only, C.UTF-8, UTC,
-# private XDG folders: README "The test environment"), whatever the desktop's settings.
+# private XDG folders: docs/testing.md, "The test environment"), whatever the desktop's settings.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD

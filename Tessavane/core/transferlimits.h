@@ -4,7 +4,7 @@
 
 // What the server may make the client hold or write, bounded by what a real
 // project needs. A transfer or file beyond a bound is refused with a message;
-// the README lists the same figures.
+// docs/server-contract.md lists the same figures.
 namespace TransferLimits {
 
 constexpr qint64 MiB = 1024 * 1024;

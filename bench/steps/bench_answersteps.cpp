@@ -3,10 +3,10 @@
 //   PlotFill:   a trend answer of 32 tags by 20 000 samples put into a trend plot
 //   TagStates:  one frame of 64 000 tag states taken into the tag table (and, with the
 //               debug overlay on, each read back into a line)
-// each as one step over the whole answer (what the client did before: Qt's column fit,
-// the points given to the graphs where the answer is plotted, every state applied in the
-// frame's handler) and as the client does it now (the fit and the states in slices of the
-// turn, the plot's points made where the answer is decoded and taken over whole).
+// each as one step over the whole answer (Qt's column fit, the points given to the graphs
+// where the answer is plotted, every state applied in the frame's handler) and as the client
+// takes it (the fit and the states in slices of the turn, the plot's points made where the
+// answer is decoded and taken over whole).
 #include "QorvexApi/message/message.h"
 #include "QorvexApi/slicing/workslicer.h"
 #include "QorvexApi/user/tagstatemessage.h"

@@ -1,0 +1,495 @@
+#pragma once
+
+// The soak run: one Soak drives the main window from a seed. Its members are
+// split by concern, one file each (soakschedule.cpp, soakactions.cpp, ...).
+
+#include "exportcheck.h"
+#include "pagecheck.h"
+#include "soakwatch.h"
+
+#include "alarms/activealarmswidget.h"
+#include "app/mainwindow.h"
+#include "charts/plot/plotterwidget.h"
+#include "pages/pagestore.h"
+#include "pages/scadaview.h"
+#include "reports/window/reportwidget.h"
+#include "support/testcertificates.h"
+
+#include <QAbstractItemView>
+#include <QFileDialog>
+#include <QMenu>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextStream>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <random>
+#include <set>
+#include <unistd.h>
+
+struct SoakOptions
+{
+    quint32 seed = 1;
+    int durationS = 60;
+#ifdef SOAK_ASAN
+    // The sanitizer build runs the client three to five times slower.
+    int hangLimitMs = 6000;
+#else
+    int hangLimitMs = 2000;
+#endif
+    // One step of sliced GUI-thread work may take this much thread CPU time;
+    // the sanitizer build's bound leaves room for its slower frame handlers.
+#ifdef SOAK_ASAN
+    int stepLimitMs = 400;
+#else
+    int stepLimitMs = 120;
+#endif
+    int pollGapLimitMs = 5000;
+    // GUI thread stalls longer than this print its stack without failing.
+    int slowMs = 0;
+    // Resident memory may grow this much over the figure taken once the
+    // run has warmed up (every kind of action done, first downloads over).
+    int rssGrowthMb = 400;
+    // A busy indicator ("Loading...", a spinning plot or view, a progress
+    // bar) may stay on this long while the session is up and quiet.
+    int busyLimitMs = 30000;
+    // A dialog or menu opened from a page may outlive the page this long.
+    int orphanLimitMs = 3000;
+    // Widgets alive when logged out may grow this much over the first count.
+    int widgetGrowth = 400;
+    // Map pages with their browser view, whose QML objects Qt's web view
+    // plugin leaves behind at exit; else with a plain stand-in view.
+    bool mapPages = false;
+    // The probes beside the schedule (a popup left open under a leave, broken
+    // downloads): off, a seed replays as it did before they came.
+    bool probes = true;
+    bool verbose = false;
+};
+
+// The client's and the run's printed lines.
+QTextStream &out();
+
+// A click as the window system delivers it: press and release as two events,
+// either of which may close or delete the widget (QTest's click would then
+// send the release to a deleted widget).
+void click(QWidget *widget, const QPoint &at = QPoint(), bool twice = false);
+
+// The users of the demo project and their passwords.
+const char *const Users[] = {"admin", "operator", "viewer"};
+
+// Set once the run has ended as it should: an exit() before then is a failure.
+extern std::atomic<bool> s_runEnded;
+
+class Soak : public QObject
+{
+public:
+    explicit Soak(const SoakOptions &options);
+    ~Soak() override;
+    bool start(QString *error);
+    void tearDown();
+
+private:
+    // The export a button asks for, until its file dialog is answered.
+    struct ArmedExport
+    {
+        bool armed = false;
+        ExportCheck::Format format = ExportCheck::Format::Csv;
+        QString source;
+        QPointer<QAbstractItemView> view;
+    };
+
+    struct PendingExport
+    {
+        ArmedExport what;
+        QString path;
+        // The export runs once its file dialog has returned, which a nested loop
+        // opened meanwhile (a page being built) holds back.
+        QPointer<QFileDialog> dialog;
+        qint64 chosenAt = 0;
+        qint64 dialogGoneAt = -1;
+        int rowsShown = -1;
+        bool modelChanged = false;
+        bool left = false;
+        bool cancelWish = false;
+        bool cancelled = false;
+        bool told = false;
+        std::shared_ptr<bool> changed;
+        QList<QMetaObject::Connection> watches;
+    };
+
+    // A project download broken in one way, in turn (dropped in its middle, a
+    // part whose packing is broken, a definitions file cut in half, no
+    // project settings file) carrying another project than the one running;
+    // once the client has said, in words, that it failed, the server goes
+    // back to the running project under a new version. That clean download
+    // must load, and nothing of the failed one may show in it: the pages,
+    // tags and alarms are the running project's, the cached project holds
+    // the served files whole and no staging or retired folder beside it, and
+    // no window still shows the failure.
+    struct DownloadProbe
+    {
+        enum Phase
+        {
+            Idle,
+            AwaitFailure,
+            AwaitClean
+        } phase = Idle;
+        QString kind;
+        QSet<int> tags;
+        QSet<int> alarms;
+        QSet<int> pages;
+        QString servedDir;
+        qint64 since = 0;
+        int versionAnswers = 0;
+        QString words;
+    };
+
+    SoakOptions m_options;
+    std::mt19937 m_rng;
+    std::mt19937 m_probeRng;
+    QTimer m_probeTimer;
+    std::mt19937 m_alarmProbeRng;
+    QTimer m_alarmProbeTimer;
+    std::mt19937 m_detachProbeRng;
+    QTimer m_detachProbeTimer;
+    int m_detachProbes = 0;
+    int m_detachProbeDetours = 0;
+    QTemporaryDir m_home;
+    tvtest::TestCertificates m_certificates;
+    QProcess m_sim;
+    int m_port = 0;
+    std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<GuiHeartbeat> m_heartbeat;
+    QElapsedTimer m_clock;
+    QTimer m_tick;
+    QTimer m_monitor;
+    QList<QPair<qint64, QString>> m_undos;
+    int m_faults = 0;
+    int m_exports = 0;
+    bool m_finishing = false;
+
+    struct BusySpell
+    {
+        QPointer<QObject> object;
+        QString what;
+        qint64 since = 0;
+        qint64 quietMs = 0;
+        bool reported = false;
+    };
+    QHash<QObject *, BusySpell> m_busy;
+    qint64 m_lastBusyScan = 0;
+    qint64 m_scenarioUntil = 0;
+    QPointer<ScadaView> m_touchedView;
+    QPointer<ScadaView> m_modalPage;
+    bool m_modalFromPage = false;
+    qint64 m_orphanSince = -1;
+    qint64 m_loggedOutSince = -1;
+    bool m_widgetsCounted = false;
+    int m_widgetBase = -1;
+    int m_widgetPeak = 0;
+    int m_widgetCounts = 0;
+    // One file or thread left per session adds up over a run of many; pools
+    // that keep idle threads a while, and the log file's rotation, stay below.
+    static constexpr int FileGrowth = 40;
+    static constexpr int ThreadGrowth = 24;
+    int m_filesBase = -1;
+    int m_filesPeak = 0;
+    int m_threadsBase = -1;
+    int m_threadsPeak = 0;
+    GuiStates m_guiState = GUI_LOGGED_OUT;
+    qint64 m_leaveAt = 0;
+    bool m_leaveInExport = false;
+    bool m_goWhileOpen = false; // the next dialog's project or link goes while it is open
+    bool m_goSoon = false;
+    int m_acksLeft = 0;
+    bool m_interruptDownload = false;
+    QString m_menuWish;
+    bool m_exitQuestion = false;
+    qint64 m_stayOutUntil = 0;
+    qint64 m_quietUntil = 0;
+    bool m_holding = false; // the simulator's tags hold their values
+    qint64 m_nextQuietAt = 30000;
+    std::set<int> m_textTabs; // tabs whose pages have texts that read tags (ordered: replays the same)
+    // Alarms pushed by the server reach the list within a few polls.
+    static constexpr qint64 AlarmsMismatchMs = 15000;
+    qint64 m_lastServerCommandAt = 0;
+    qint64 m_alarmsAskedAt = 0;
+    qint64 m_alarmsMismatchSince = -1;
+    int m_alarmComparisons = 0;
+    qint64 m_alarmViewsCheckedAt = 0;
+    qint64 m_alarmViewsApartSince = -1;
+    int m_alarmViewComparisons = 0;
+    int m_alarmProbes = 0;
+    // Values change on the server every few seconds; a text is judged only
+    // when every value it reads has held this long, and fails when it
+    // differs for longer than the next bound.
+    static constexpr qint64 TextSteadyMs = 6000;
+    static constexpr qint64 TextMismatchMs = 10000;
+    static constexpr qint64 ChartOffMs = 10000;
+    static constexpr qint64 OutlivingMs = 3000;
+    QList<PageCheck::TextProbe> m_probes;
+    // Since when each text item or table cell (row and column; -1 for a text) has differed.
+    QHash<QPair<QObject *, QPair<int, int>>, qint64> m_textMismatchSince;
+    qint64 m_tagValuesAskedAt = 0;
+    QSet<int> m_knownTagIds; // every tag id a loaded project defined
+    int m_unansweredComparisons = 0;
+    int m_projectSwitches = 0;
+    qint64 m_unansweredHeldSince = -1;
+    struct AskedTable
+    {
+        QPointer<ReportWidget> reports;
+        QPointer<QAbstractItemView> table;
+        QPointer<QAbstractItemModel> shown; // the table's model when last looked at
+        QList<int> tags;
+    };
+    AskedTable m_askedTable;
+    int m_answerOrderChecks = 0;
+    qint64 m_backApartSince = -1;
+    int m_textComparisons = 0;
+    qint64 m_chartsCheckedAt = 0;
+    qint64 m_chartsOffSince = -1;
+    int m_chartComparisons = 0;
+    struct Outliving
+    {
+        QPointer<QWidget> widget;
+        QString event;
+        qint64 since = 0;
+        QString className;
+        QString title;
+    };
+    QList<Outliving> m_outliving;
+    bool m_wasLoggedOut = true;
+    // The pages of the old project went (a new version replaces them once it
+    // has loaded: until then they, and their dialogs, keep running).
+    bool m_unloaded = false;
+    pWindowListItem_t *m_lastPage = nullptr;
+    struct SeenWindow
+    {
+        QPointer<QWidget> widget;
+        QPointer<QWidget> opener; // the page view or tab it was opened from
+        bool fromTab = false;
+    };
+    QList<SeenWindow> m_windows; // at the last look
+    // A popup probe's: the schedule leaves its popup alone until then.
+    qint64 m_probeBusyUntil = 0;
+    qint64 m_probeGoneBy = 0;
+    bool m_probeSim = false; // a server command of a probe
+    DownloadProbe m_download;
+    qint64 m_nextDownloadProbeAt = 30000;
+    int m_downloadProbes = 0;
+    int m_popupsUnderLeave = 0;
+    int m_downloadProbesJudged = 0;
+    int m_downloadProbesUnjudged = 0;
+    // What the simulator serves, as its answers say.
+    QString m_servedDir;
+    qint64 m_servedVersion = 0;
+    int m_versionAnswers = 0;
+    // A broken download is reported, and the clean one after it loads, within this.
+    static constexpr qint64 DownloadProbeMs = 120000;
+    int m_lastTab = -1;
+    // The page view or tab whose touch may open a window now.
+    QPointer<QWidget> m_opener;
+    ArmedExport m_armedExport;
+    QList<PendingExport> m_pendingExports;
+    int m_exportsChecked = 0;
+    QString m_lastSavedInto;
+    int m_exportsWritten = 0;
+
+    QPointer<QWidget> m_modal;
+    qint64 m_modalSince = 0;
+    int m_modalHoldMs = 0;
+    int m_modalTries = 0;
+
+    bool m_connected = false;
+    qint64 m_connectedSince = 0;
+    qint64 m_lastMonitorTick = 0;
+    qint64 m_faultUntil = 0;
+    qint64 m_pollSentAt = -1;
+    qint64 m_pendingSince = -1;
+    qint64 m_longestPollWaitMs = 0;
+
+    qint64 m_longestGapMs = 0;
+    qint64 m_longestHeldMs = 0;
+    qint64 m_longestLoadHeldMs = 0;
+    int m_stalls = 0;
+    qint64 m_lastMemorySample = 0;
+    qint64 m_lastReport = 0;
+    qint64 m_baselineRss = 0;
+    qint64 m_peakRss = 0;
+
+    // Helpers of every concern.
+    QString address() const { return QStringLiteral("localhost:%1").arg(m_port); }
+    Ui::MainWindow *ui() const { return m_window->form(); }
+    PageStore *store() const { return PageStore::instance(); }
+    int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_rng); }
+    int between(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(m_rng); }
+    bool chance(double p) { return std::bernoulli_distribution(p)(m_rng); }
+
+    // Runs an action in a frame of its own: it may open a modal dialog whose
+    // loop the schedule keeps turning in.
+    void later(const std::function<void()> &action) { QTimer::singleShot(0, this, action); }
+
+    // The run's checks of a quiet server wait until then: answers held back are still due.
+    void holdChecksFor(int ms) { m_scenarioUntil = qMax(m_scenarioUntil, m_clock.elapsed() + ms); }
+
+    template <class T>
+    T *reportChild(const char *name) const
+    {
+        QWidget *reports = store()->reportsTabWidget();
+        return reports ? reports->findChild<T *>(QLatin1String(name)) : nullptr;
+    }
+
+    // The probes' own schedule, beside the operator's (from their own
+    // generator): a popup of the shown tab left open while the session, the
+    // project or the page goes, and a project download broken in each way
+    // the server can break it, in turn, each followed by a clean one.
+    int probeBetween(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(m_probeRng); }
+
+    // soakschedule.cpp
+    bool startSimulator(const QString &demo, QString *error);
+    int clockOffsetSeconds() const;
+    void resetProfiles();
+    void record(const QString &action);
+    void sim(const QString &command);
+    void step();
+    void runDueUndos(qint64 now);
+    void undoLater(int ms, const QString &command);
+    void serverSpell(const QString &on, int ms, const QString &off, int lateMs);
+    bool loggedOut() const;
+    bool running() const;
+    void act();
+    bool downloading() const;
+
+    // soakactions.cpp
+    void pressTabButton();
+    void reportsThenLeave();
+    void leave(int how, bool inExport = false);
+    void pageFlurry();
+    void ackStorm();
+    void login();
+    void logOut();
+    QList<ScadaPageData *> tabPages() const;
+    void openPage();
+    void showTab(int index);
+    void touchItem();
+    void alarmPage(bool ack = false);
+    void clickReport(const char *name);
+    void reports(int kind = -1);
+    void backStep();
+    void zoomAndPan();
+    ActiveAlarmsWidget *shownAlarmList() const;
+    void alarmListTools();
+    void alarmListExport(ActiveAlarmsWidget *alarms);
+    void webTab();
+    void pageCommand();
+    void toolbarMenu();
+    void windowCommand();
+
+    // soakdialogs.cpp
+    bool answerExitQuestion(QWidget *dialog);
+    void handleModal(QWidget *modal, qint64 now);
+    void answerMenu(QMenu *menu);
+    void answerDialog(QWidget *dialog);
+
+    // soakfaults.cpp
+    void askForAnswers(int kinds);
+    void answerFlood();
+    void unansweredThenNext();
+    void trendFault();
+    void cutAnswerThenNext();
+    void slowServer();
+    void switchProjectUnderScreens();
+    void sameQueryTwice();
+    void logOutDuringWrite();
+    void duringOutage();
+    void reloadAndInterrupt();
+    void interruptDownload();
+    void fault();
+    void exportUnderFault();
+    void quietSpell();
+    void endQuietSpell();
+
+    // soakexports.cpp
+    void reportExport();
+    static ExportCheck::Format exportFormatOf(const QString &button);
+    QAbstractItemView *reportResultView(const QString &button) const;
+    void armExport(const QString &button, QAbstractItemView *view);
+    void exportFileChosen(const ArmedExport &armed, QFileDialog *dialog, const QString &path, bool left,
+                          bool cancel);
+    void noteLeaveDuringExports(const QString &action);
+    static bool exportWindowShown();
+    static QString dialogText(QWidget *dialog);
+    void noteExportMessage(QWidget *modal);
+    void checkExports(qint64 now);
+    static bool fileHolds(const QString &path, const QByteArray &text);
+    void judgeExport(const PendingExport &pending);
+
+    // soakprobes.cpp
+    void probe();
+    static bool opensPopup(QWidget *w);
+    QList<QWidget *> popupOpeners() const;
+    void popupThenGo();
+    int alarmProbeBetween(int lo, int hi);
+    void alarmListProbe();
+    int detachProbeBetween(int lo, int hi);
+    void detachedChartProbe();
+    static QList<PlotterWidget *> livePlots(QGraphicsScene *scene);
+    void sortAndFilterAlarms(ActiveAlarmsWidget *alarms);
+    void goUnderPopup(int go);
+    void noteProbeEvent(qint64 now);
+    void checkPopupProbe(qint64 now);
+    void probeSim(const QString &command);
+
+    // soakdownloadprobe.cpp
+    static const char *const *downloadBreaks();
+    QSet<int> loadedTagIds() const;
+    QSet<int> loadedAlarmIds() const;
+    QSet<int> loadedPageIds() const;
+    bool startDownloadProbe();
+    void noteDownloadDisturbance(const QString &action);
+    void noteServedVersion(const QString &line);
+    void noteDownloadGuiState(GuiStates state, const QString &text);
+    static QByteArray fileBytes(const QString &path);
+    static QStringList servedFiles(const QString &dir);
+    void checkDownloadProbe(qint64 now);
+
+    // soakchecks.cpp
+    void armAskedTable();
+    void checkAskedTable();
+    static QString textsOf(const QList<int> &ids);
+    void checkBackHistory(qint64 now);
+    void monitor();
+    bool alarmsQuiet(qint64 now) const;
+    void askAlarmsSeen(qint64 now);
+    void noteAlarmsSeen(const QString &line);
+    void checkAlarmViews(qint64 now);
+    QGraphicsScene *shownPageScene() const;
+    void askTagValues(qint64 now);
+    void noteTagValues(const QString &line);
+    static bool lastedOver(bool differs, qint64 now, qint64 *since, qint64 limit);
+    void checkUnansweredTags(const QHash<int, PageCheck::ServerTag> &tags, qint64 now);
+    void checkCharts(qint64 now);
+
+    // soakwindows.cpp
+    static bool sessionFree(QWidget *window);
+    static bool notice(QWidget *window);
+    static bool heldByOpener(QWidget *window);
+    void noteWindows();
+    void checkOutliving(qint64 now);
+    QList<QPair<QObject *, QString>> busyIndicators() const;
+    void checkBusy(qint64 now, qint64 dt);
+    void checkOrphans(qint64 now);
+    void checkWidgetsWhenLoggedOut(qint64 now);
+    void checkHandlesWhenLoggedOut();
+    static int entriesIn(const QString &folder);
+
+    // soakreport.cpp
+    [[noreturn]] void fail(const QString &why);
+    void finish();
+};

@@ -1,0 +1,559 @@
+// Operator actions: what an operator does in the window.
+
+#include "soak.h"
+
+#include "ui_mainwindow.h"
+
+#include "widgets/kit/fancytabwidget.h"
+#include "widgets/kit/mtreeview.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QGraphicsItem>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QWheelEvent>
+
+// A click as the window system delivers it: press and release as two events,
+// either of which may close or delete the widget (QTest's click would then
+// send the release to a deleted widget).
+void click(QWidget *widget, const QPoint &at, bool twice)
+{
+    QPointer<QWidget> target = widget;
+    const QPoint pos = at.isNull() ? widget->rect().center() : at;
+    for (int i = 0; i < (twice ? 2 : 1) && target; ++i) {
+        if (i == 1)
+            QTest::mouseDClick(target, Qt::LeftButton, {}, pos);
+        else
+            QTest::mousePress(target, Qt::LeftButton, {}, pos);
+        if (target)
+            QTest::mouseRelease(target, Qt::LeftButton, {}, pos);
+    }
+}
+
+// A button of the shown tab pressed (the Reports tab's pickers, filter,
+// chart and option dialogs, a plot's settings and save, the alarm list's
+// tools): what it opens is answered as any dialog, and now and then the
+// project or the link goes while it is open.
+void Soak::pressTabButton()
+{
+    // The window's own menus have their actions of their own.
+    QWidget *toolbar = ui()->widget_toolbar;
+    QList<QAbstractButton *> buttons;
+    for (QAbstractButton *b : ui()->page_scada->findChildren<QAbstractButton *>()) {
+        if (b->isVisible() && b->isEnabled() && !b->objectName().isEmpty() && !toolbar->isAncestorOf(b))
+            buttons << b;
+    }
+    if (buttons.isEmpty())
+        return;
+    // The order children were made in: the same for the same seed.
+    QAbstractButton *button = buttons.at(pick(buttons.size()));
+    record(QStringLiteral("press %1 on tab %2")
+               .arg(button->objectName())
+               .arg(m_window->tabWidget()->currentIndex()));
+    m_goWhileOpen = chance(0.5);
+    QPointer<QAbstractButton> target = button;
+    later([target] {
+        if (target && target->isVisible() && target->isEnabled())
+            click(target);
+    });
+}
+
+// A query or export of the Reports tab, and the tab left before it ends:
+// another page, a log out, a new project version or another profile.
+void Soak::reportsThenLeave()
+{
+    if (chance(0.5)) {
+        reports(pick(2));
+        m_leaveAt = m_clock.elapsed() + between(0, 1500);
+    } else {
+        // Left from inside the export, as soon as it lets events run.
+        m_leaveInExport = true;
+        reportExport();
+    }
+}
+
+// how: 0 another page (inside a running export, which draws nothing
+// from the schedule's generator, the alarm page), 1 log out, 2 a new
+// project version, 3 the profiles.
+void Soak::leave(int how, bool inExport)
+{
+    switch (how) {
+    case 0:
+        if (inExport) {
+            record(QStringLiteral("alarm page"));
+            if (store())
+                showTab(store()->alarmsTabIndex());
+        } else {
+            openPage();
+        }
+        break;
+    case 1:
+        logOut();
+        break;
+    case 2:
+        sim(QStringLiteral("bump-version"));
+        break;
+    case 3:
+        record(QStringLiteral("profiles"));
+        later([this] { ui()->toolButton_profiles->click(); });
+        break;
+    }
+}
+
+// Pages switched one after another faster than they build, their files
+// sometimes slow to come.
+void Soak::pageFlurry()
+{
+    const QList<ScadaPageData *> pages = tabPages();
+    if (pages.size() < 2)
+        return;
+    if (chance(0.3)) {
+        sim(QStringLiteral("slow-download %1").arg(between(50, 400)));
+        undoLater(between(3000, 10000), QStringLiteral("slow-download 0"));
+    }
+    const int count = between(2, 5);
+    QString ids;
+    int delay = 0;
+    for (int i = 0; i < count; ++i) {
+        const int index = pages.at(pick(pages.size()))->window.tabIndex;
+        delay += between(0, 150);
+        ids += QStringLiteral(" %1@%2ms").arg(index).arg(delay);
+        QTimer::singleShot(delay, this, [this, index] {
+            if (store() && running())
+                showTab(index);
+        });
+    }
+    record(QStringLiteral("page flurry:") + ids);
+}
+
+// Alarms acknowledged one after another while a storm raises them.
+void Soak::ackStorm()
+{
+    sim(QStringLiteral("storm %1").arg(between(100, 1500)));
+    undoLater(between(5000, 20000), QStringLiteral("calm"));
+    m_acksLeft = between(3, 10);
+}
+
+void Soak::login()
+{
+    const QString user = QString::fromLatin1(Users[pick(3)]);
+    record(QStringLiteral("log in as ") + user);
+    ui()->lineEdit_userName->setText(user);
+    ui()->lineEdit_password->setText(chance(0.05) ? QStringLiteral("wrong") : user);
+    ui()->lineEdit_address->setText(address());
+    ui()->checkBox_remember->setChecked(chance(0.3));
+    later([this] { click(ui()->pushButton_login); });
+}
+
+void Soak::logOut()
+{
+    if (chance(0.3))
+        m_stayOutUntil = m_clock.elapsed() + between(4000, 6000);
+    record(QStringLiteral("log out"));
+    later([this] { ui()->actionLog_out->trigger(); });
+}
+
+QList<ScadaPageData *> Soak::tabPages() const
+{
+    QList<ScadaPageData *> pages;
+    for (ScadaPageData *page : store()->getPages()) {
+        if (page->window.pageType == PageTypeTab && page->window.tabIndex >= 0)
+            pages << page;
+    }
+    return pages;
+}
+
+void Soak::openPage()
+{
+    const QList<ScadaPageData *> pages = tabPages();
+    if (pages.isEmpty())
+        return;
+    ScadaPageData *page = pages.at(pick(pages.size()));
+    record(QStringLiteral("open page %1 \"%2\"").arg(page->window.pageId).arg(page->window.pageName));
+    const int index = page->window.tabIndex;
+    later([this, index] { m_window->tabWidget()->setCurrentIndex(index); });
+}
+
+void Soak::showTab(int index)
+{
+    if (index >= 0 && m_window->tabWidget()->currentIndex() != index)
+        m_window->tabWidget()->setCurrentIndex(index);
+}
+
+// A click, double click or right click on an item of the page shown.
+void Soak::touchItem()
+{
+    pWindowListItem_t *window = store()->currentTabWindow();
+    ScadaView *view = window ? window->view : nullptr;
+    if (!view || !view->isVisible() || !view->scene())
+        return;
+    QList<QGraphicsItem *> items;
+    for (QGraphicsItem *item : view->scene()->items()) {
+        if (item->isVisible() && !item->parentItem())
+            items << item;
+    }
+    if (items.isEmpty())
+        return;
+    QGraphicsItem *item = items.at(pick(items.size()));
+    const QPoint at = view->mapFromScene(item->sceneBoundingRect().center());
+    if (!view->viewport()->rect().contains(at))
+        return;
+    const int how = pick(3);
+    record(QStringLiteral("%1 item of type %2 at %3,%4 on page %5")
+               .arg(how == 0   ? "click"
+                    : how == 1 ? "double-click"
+                               : "right-click")
+               .arg(item->type())
+               .arg(at.x())
+               .arg(at.y())
+               .arg(window->pageId));
+    QPointer<QWidget> viewport = view->viewport();
+    m_touchedView = view;
+    m_opener = view;
+    later([viewport, at, how] {
+        if (!viewport)
+            return;
+        if (how < 2) {
+            click(viewport, at, how == 1);
+        } else {
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+            QApplication::sendEvent(viewport, &event);
+        }
+    });
+}
+
+// The alarm page: a row chosen, its context menu opened (acknowledge,
+// change the message, go to the page, export...); with ack, its
+// "Acknowledge the alarm" entry chosen.
+void Soak::alarmPage(bool ack)
+{
+    showTab(store()->alarmsTabIndex());
+    ActiveAlarmsWidget *alarms = nullptr;
+    for (ActiveAlarmsWidget *w : m_window->findChildren<ActiveAlarmsWidget *>()) {
+        if (w->isVisible())
+            alarms = w;
+    }
+    if (!alarms) {
+        record(QStringLiteral("alarm page"));
+        return;
+    }
+    QAbstractItemView *view = alarms->treeView();
+    QAbstractItemModel *model = view ? view->model() : nullptr;
+    if (!model || model->rowCount() == 0) {
+        record(QStringLiteral("alarm page (empty)"));
+        return;
+    }
+    const int row = pick(model->rowCount());
+    const QRect rect = view->visualRect(model->index(row, 0));
+    record(QStringLiteral("alarm page: row %1 of %2, %3")
+               .arg(row)
+               .arg(model->rowCount())
+               .arg(ack ? "acknowledge" : "context menu"));
+    if (!rect.isValid() || !view->viewport()->rect().contains(rect.center()))
+        return;
+    if (ack)
+        m_menuWish = QStringLiteral("Acknowledge the alarm");
+    QPointer<QWidget> viewport = view->viewport();
+    const QPoint at = rect.center();
+    later([viewport, at] {
+        if (!viewport)
+            return;
+        click(viewport, at);
+        if (!viewport)
+            return;
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+        QApplication::sendEvent(viewport, &event);
+    });
+}
+
+void Soak::clickReport(const char *name)
+{
+    if (auto *button = reportChild<QAbstractButton>(name)) {
+        if (button->isEnabled())
+            button->click();
+    }
+}
+
+// The Reports tab: a tag query of the last interval as a chart or table,
+// or the alarm and event lists.
+void Soak::reports(int kind)
+{
+    if (store()->reportsTabIndex() < 0) {
+        record(QStringLiteral("reports (not offered to this user)"));
+        return;
+    }
+    if (kind < 0)
+        kind = pick(4);
+    record(QStringLiteral("reports: %1")
+               .arg(kind == 0   ? "tag query"
+                    : kind == 1 ? "tag query as table"
+                    : kind == 2 ? "alarms"
+                                : "events"));
+    later([this, kind] {
+        if (!store() || store()->reportsTabIndex() < 0)
+            return;
+        showTab(store()->reportsTabIndex());
+        clickReport("pushButton_backToMain");
+        if (kind >= 2) {
+            clickReport(kind == 2 ? "toolButton_alarms" : "toolButton_events");
+            return;
+        }
+        clickReport("toolButton_tags");
+        clickReport("pushButton_allTags");
+        auto *tags = reportChild<QAbstractItemView>("treeView_tags");
+        if (!tags || !tags->model())
+            return;
+        QAbstractItemModel *model = tags->model();
+        QModelIndex index;
+        for (int tries = 0; tries < 5 && model->rowCount(index) > 0; ++tries)
+            index = model->index(pick(model->rowCount(index)), 0, index);
+        if (!index.isValid())
+            return;
+        tags->selectionModel()->select(index,
+                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        clickReport("pushButton_addSelectedTags");
+        clickReport("radioButton_dt_interval");
+        clickReport("pushButton_reportSelectedTags");
+        if (kind == 1)
+            clickReport("pushButton_viewTableOrChart");
+        armAskedTable();
+    });
+}
+
+// The alarm page's "Back", once or a few times in a row.
+void Soak::backStep()
+{
+    const int times = 1 + pick(3);
+    record(QStringLiteral("back %1 times from the alarm page").arg(times));
+    later([this, times] {
+        if (!store() || store()->alarmsTabIndex() < 0)
+            return;
+        showTab(store()->alarmsTabIndex());
+        for (int i = 0; i < times; ++i) {
+            ActiveAlarmsWidget *alarms = shownAlarmList();
+            auto *back =
+                alarms ? alarms->findChild<QAbstractButton *>(QStringLiteral("pushButton_back")) : nullptr;
+            if (!back || !back->isEnabled())
+                return;
+            back->click();
+            // Back from a page to the alarm page again, for the next step.
+            if (i + 1 < times && store())
+                showTab(store()->alarmsTabIndex());
+        }
+    });
+}
+
+// The wheel zooms the page about the pointer, the scroll bars pan it.
+void Soak::zoomAndPan()
+{
+    pWindowListItem_t *window = store()->currentTabWindow();
+    ScadaView *view = window ? window->view : nullptr;
+    if (!view || !view->isVisible())
+        return;
+    const int steps = between(-4, 4);
+    const QPoint at(pick(qMax(1, view->viewport()->width())), pick(qMax(1, view->viewport()->height())));
+    const int dx = between(-300, 300);
+    const int dy = between(-300, 300);
+    const bool ctrl = chance(0.5);
+    record(QStringLiteral("zoom %1 at %2,%3%4, pan %5,%6 on page %7")
+               .arg(steps)
+               .arg(at.x())
+               .arg(at.y())
+               .arg(ctrl ? " with Ctrl" : "")
+               .arg(dx)
+               .arg(dy)
+               .arg(window->pageId));
+    QPointer<ScadaView> target = view;
+    later([target, steps, at, dx, dy, ctrl] {
+        for (int i = 0; i < qAbs(steps) && target; ++i) {
+            QWheelEvent wheel(at, target->viewport()->mapToGlobal(at), QPoint(),
+                              QPoint(0, steps > 0 ? 120 : -120), Qt::NoButton,
+                              ctrl ? Qt::ControlModifier : Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(target->viewport(), &wheel);
+        }
+        if (!target)
+            return;
+        target->horizontalScrollBar()->setValue(target->horizontalScrollBar()->value() + dx);
+        target->verticalScrollBar()->setValue(target->verticalScrollBar()->value() + dy);
+    });
+}
+
+ActiveAlarmsWidget *Soak::shownAlarmList() const
+{
+    for (ActiveAlarmsWidget *w : m_window->findChildren<ActiveAlarmsWidget *>()) {
+        if (w->isVisible())
+            return w;
+    }
+    return nullptr;
+}
+
+// The alarm list's own tools: sort by a column, filter by text and kind,
+// export what is shown (the file dialog gets a file in the run's folder).
+void Soak::alarmListTools()
+{
+    showTab(store()->alarmsTabIndex());
+    ActiveAlarmsWidget *alarms = shownAlarmList();
+    if (!alarms) {
+        record(QStringLiteral("alarm list tools (no list)"));
+        return;
+    }
+    const int what = pick(4);
+    QPointer<ActiveAlarmsWidget> target = alarms;
+    if (what == 0) {
+        QHeaderView *header = alarms->treeView()->header();
+        const int column = pick(qMax(1, header->count()));
+        record(QStringLiteral("alarm list: sort by column %1").arg(column));
+        later([target, column] {
+            if (target)
+                click(target->treeView()->header()->viewport(),
+                      QPoint(target->treeView()->header()->sectionViewportPosition(column) + 4, 4));
+        });
+    } else if (what == 1) {
+        static const char *const texts[] = {"", "a", "Tank", "1", "zz", "Pump"};
+        const QString text = QString::fromLatin1(texts[pick(6)]);
+        const int kind = pick(4);
+        record(QStringLiteral("alarm list: filter \"%1\", kind %2").arg(text).arg(kind));
+        later([target, text, kind] {
+            if (!target)
+                return;
+            if (auto *combo = target->findChild<QComboBox *>(QStringLiteral("comboBox_filterType")))
+                combo->setCurrentIndex(qMin(kind, combo->count() - 1));
+            if (auto *edit = target->findChild<QLineEdit *>(QStringLiteral("lineEdit_filter"))) {
+                edit->clear();
+                QTest::keyClicks(edit, text);
+            }
+        });
+    } else {
+        alarmListExport(alarms);
+    }
+}
+
+void Soak::alarmListExport(ActiveAlarmsWidget *alarms)
+{
+    static const char *const formats[] = {"csv", "excell", "xml", "html"};
+    const QString name = QStringLiteral("toolButton_export_filter_period_") + QLatin1String(formats[pick(4)]);
+    record(QStringLiteral("alarm list: export ") + name);
+    armExport(name, alarms->treeView());
+    QPointer<ActiveAlarmsWidget> target = alarms;
+    later([target, name] {
+        if (!target)
+            return;
+        if (auto *button = target->findChild<QAbstractButton *>(name); button && button->isEnabled())
+            button->click();
+    });
+}
+
+// The Webview tab.
+void Soak::webTab()
+{
+    const int index = store()->webViewTabIndex();
+    if (index < 0)
+        return;
+    record(QStringLiteral("web tab %1").arg(index));
+    later([this, index] {
+        if (store())
+            showTab(index);
+    });
+}
+
+void Soak::pageCommand()
+{
+    QAction *const actions[] = {
+        ui()->actionZoom_In,
+        ui()->actionZoom_Out,
+        ui()->actionScaleToWindow,
+        ui()->actionScaleToWidth,
+        ui()->actionScaleToHeight,
+        ui()->actionSplitAlarmsUD,
+        ui()->actionSplitAlarmsSS,
+        ui()->actionRemoveSplits,
+        ui()->actionCacheCurrentPage,
+        ui()->actionDebugWin,
+        ui()->actionTogglePageSelectorAction,
+    };
+    QAction *action = actions[pick(int(sizeof actions / sizeof *actions))];
+    record(QStringLiteral("page command ") + action->objectName());
+    later([action] {
+        if (action->isEnabled())
+            action->trigger();
+    });
+}
+
+void Soak::toolbarMenu()
+{
+    QAbstractButton *const buttons[] = {ui()->pushButton_menuApplication, ui()->pushButton_menuSettings,
+                                        ui()->pushButton_menuTools, ui()->pushButton_menuWindow,
+                                        ui()->pushButton_menuHelp};
+    QAbstractButton *button = buttons[pick(5)];
+    record(QStringLiteral("menu ") + button->objectName());
+    later([button] { QTest::mousePress(button, Qt::LeftButton); });
+}
+
+// The main window as an operator handles it over a shift: resized,
+// maximised and back, full screen, the page keys, and closed with the
+// exit question answered Cancel.
+void Soak::windowCommand()
+{
+    QPointer<MainWindow> window = m_window.get();
+    switch (pick(6)) {
+    case 0: {
+        const QSize size(between(480, 1600), between(360, 1200));
+        record(QStringLiteral("window resized to %1x%2").arg(size.width()).arg(size.height()));
+        later([window, size] {
+            if (window && !window->isFullScreen())
+                window->resize(size);
+        });
+        break;
+    }
+    case 1:
+        record(QStringLiteral("window maximised"));
+        later([window] {
+            if (window && !window->isFullScreen())
+                window->showMaximized();
+        });
+        break;
+    case 2:
+        record(QStringLiteral("window back to normal"));
+        later([window] {
+            if (window && !window->isFullScreen())
+                window->showNormal();
+        });
+        break;
+    case 3:
+        record(QStringLiteral("full screen toggled"));
+        later([this] { ui()->actionFullscreen->toggle(); });
+        break;
+    case 4: {
+        static const QKeySequence keys[] = {QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Minus),
+                                            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D)};
+        const QKeySequence key = keys[pick(3)];
+        record(QStringLiteral("key %1").arg(key.toString()));
+        later([window, key] {
+            if (!window)
+                return;
+            QWidget *focus = QApplication::focusWidget();
+            QWidget *target = focus && focus->window() == window ? focus : window.data();
+            const int code = key[0];
+            QTest::keyClick(target, Qt::Key(code & ~Qt::KeyboardModifierMask),
+                            Qt::KeyboardModifiers(code & Qt::KeyboardModifierMask));
+        });
+        break;
+    }
+    case 5:
+        record(QStringLiteral("close the main window"));
+        m_exitQuestion = true;
+        later([this, window] {
+            if (!window)
+                return;
+            window->close();
+            // Cancel keeps the window and its session.
+            if (!m_finishing && !window->isVisible())
+                fail(QStringLiteral("the main window closed though the exit question was cancelled"));
+        });
+        break;
+    }
+}

@@ -1,0 +1,414 @@
+// The checks against the server: tag polling, alarm lists, page texts, charts and query answers,
+// judged by monitor() four times a second.
+
+#include "soak.h"
+
+#include "alarmviewcheck.h"
+
+#include "QorvexApi/slicing/workslicer.h"
+#include "alarms/activealarmtable.h"
+#include "alarms/alarmhandler.h"
+#include "core/comm.h"
+#include "core/coreapp.h"
+#include "core/tagvaluetable.h"
+#include "reports/engine/reportproxymodel.h"
+
+#include <QRegularExpression>
+
+// A tag query run on the Reports table: every answer the table shows
+// from now on, until the next such run, is of the tags asked for.
+void Soak::armAskedTable()
+{
+    auto *reports = qobject_cast<ReportWidget *>(store() ? store()->reportsTabWidget() : nullptr);
+    auto *table = reportChild<QAbstractItemView>("tableView_tagPeriodFilter");
+    if (!reports || !table || !reports->isQueryPending())
+        return;
+    const ReportQueryData query = reports->latestTagQuery();
+    if (query.contentType != 0 || query.tagfilter.ftip != 0 || query.tagfilter.itemIdList.isEmpty())
+        return;
+    m_askedTable = AskedTable{reports, table, table->model(), query.tagfilter.itemIdList};
+}
+
+// An answer overtaken by a newer one's (a query asked again before its
+// answer came, a server that answers out of order) never takes the
+// newer one's place.
+void Soak::checkAskedTable()
+{
+    AskedTable &asked = m_askedTable;
+    if (!asked.reports || !asked.table) {
+        asked = AskedTable();
+        return;
+    }
+    QAbstractItemModel *model = asked.table->model();
+    if (asked.reports->isQueryPending() || model == asked.shown)
+        return;
+    asked.shown = model;
+    auto *proxy = qobject_cast<ReportProxyModel *>(model);
+    if (!proxy)
+        return;
+    // The answer names each row's tag in its "Tag" column.
+    const int column = proxy->headerNames().indexOf(QStringLiteral("Tag"));
+    if (column < 0)
+        return;
+    QStringList names;
+    for (const pEtiketDef_t &tag : CoreApp::instance()->tags()) {
+        if (asked.tags.contains(tag.Id))
+            names << tag.Name;
+    }
+    ++m_answerOrderChecks;
+    for (int row = 0; row < qMin(proxy->rowCount(), 500); ++row) {
+        const QString tag = proxy->index(row, column).data().toString();
+        if (!names.contains(tag))
+            fail(QStringLiteral("the Reports table shows tag \"%1\" after a query of the tags %2 (%3): an "
+                                "older answer stands for the newer")
+                     .arg(tag, textsOf(asked.tags), names.join(QLatin1Char(','))));
+    }
+}
+
+QString Soak::textsOf(const QList<int> &ids)
+{
+    QStringList texts;
+    for (int id : ids)
+        texts << QString::number(id);
+    return texts.join(QLatin1Char(','));
+}
+
+// The back history's last entry is the page shown: a back step that
+// showed nothing (a page of an earlier project) would leave them apart,
+// and its flag would keep the next page out of the history.
+void Soak::checkBackHistory(qint64 now)
+{
+    pWindowListItem_t *shown = running() ? store()->currentTabWindow() : nullptr;
+    const QList<int> history = store() ? store()->backHistory() : QList<int>();
+    const bool apart = shown && !history.isEmpty() && history.last() != shown->pageId;
+    if (lastedOver(apart, now, &m_backApartSince, 3000))
+        fail(QStringLiteral("page %1 is shown, but the back history ends with %2")
+                 .arg(shown->pageId)
+                 .arg(history.last()));
+}
+
+// The watchers.
+
+void Soak::monitor()
+{
+    const qint64 now = m_clock.elapsed();
+    // While the GUI thread does not turn (held by the client, or by a
+    // busy machine) the polling clock stands still: the heartbeat judges
+    // that time.
+    const qint64 excess = m_lastMonitorTick > 0 ? now - m_lastMonitorTick - 500 : 0;
+    m_lastMonitorTick = now;
+    const vorn::core::TurnBudget::LongestStep step = vorn::core::TurnBudget::current().longestStep();
+    if (step.cpuMs > m_options.stepLimitMs)
+        fail(QStringLiteral("one step of sliced GUI-thread work (%1) took %2 ms of CPU time (limit %3 ms)")
+                 .arg(QLatin1String(step.name))
+                 .arg(step.cpuMs, 0, 'f', 1)
+                 .arg(m_options.stepLimitMs));
+    if (excess > 0) {
+        for (qint64 *since : {&m_pollSentAt, &m_pendingSince})
+            if (*since >= 0)
+                *since += excess;
+        m_connectedSince += excess;
+    }
+    Comm *comm = Comm::instance();
+    const bool connected = comm && comm->conState() == E_CLINETSTATE_AUTH_ACCEPTED &&
+                           CoreApp::instance()->appState() == A_RUNNING;
+    if (connected && !m_connected)
+        m_connectedSince = now;
+    m_connected = connected;
+    if (!connected) {
+        m_pollSentAt = -1;
+        m_pendingSince = -1;
+    } else if (now > m_faultUntil) {
+        const qint64 from = qMax(m_connectedSince, m_faultUntil);
+        if (m_pollSentAt >= 0 && now - qMax(m_pollSentAt, from) > m_options.pollGapLimitMs)
+            fail(QStringLiteral("polling gap: tags polled %1 ms ago, no answer since, while connected")
+                     .arg(now - m_pollSentAt));
+        if (comm->tagTable().hasPending()) {
+            if (m_pendingSince < 0)
+                m_pendingSince = now;
+            if (now - qMax(m_pendingSince, from) > m_options.pollGapLimitMs)
+                fail(QStringLiteral("polling gap: tags read %1 ms ago were never requested, while connected")
+                         .arg(now - m_pendingSince));
+        } else {
+            m_pendingSince = -1;
+        }
+    }
+
+    checkOrphans(now);
+    checkOutliving(now);
+    checkPopupProbe(now);
+    checkDownloadProbe(now);
+    checkExports(now);
+    askAlarmsSeen(now);
+    checkAlarmViews(now);
+    askTagValues(now);
+    checkCharts(now);
+    checkAskedTable();
+    checkBackHistory(now);
+    if (now - m_lastBusyScan >= 1000) {
+        checkBusy(now, qMin<qint64>(now - m_lastBusyScan, 1500));
+        m_lastBusyScan = now;
+        checkWidgetsWhenLoggedOut(now);
+    }
+    if (now - m_lastMemorySample >= 1000) {
+        m_lastMemorySample = now;
+        const qint64 rss = residentBytes();
+        m_peakRss = qMax(m_peakRss, rss);
+        const qint64 warmup = qMax<qint64>(20000, m_options.durationS * 1000LL / 5);
+        if (m_baselineRss == 0 && now >= warmup) {
+            m_baselineRss = rss;
+            out() << "soak: resident memory after warm-up " << rss / (1024 * 1024) << " MiB at step "
+                  << SoakJournal::instance().step() << Qt::endl;
+        }
+        // The sanitizer's quarantine of freed memory fills over the run: allowed on top.
+        const int allowedMb = m_options.rssGrowthMb + sanitizerQuarantineMb();
+        if (m_baselineRss > 0 && rss > m_baselineRss + qint64(allowedMb) * 1024 * 1024)
+            fail(QStringLiteral("resident memory grew from %1 MiB to %2 MiB (bound: %3 MiB of growth)")
+                     .arg(m_baselineRss / (1024 * 1024))
+                     .arg(rss / (1024 * 1024))
+                     .arg(allowedMb));
+        if (now - m_lastReport >= 60000) {
+            m_lastReport = now;
+            out() << "soak: " << now / 1000 << " s, step " << SoakJournal::instance().step() << ", rss "
+                  << rss / (1024 * 1024) << " MiB, longest GUI gap " << m_heartbeat->longestGapMs() << " ms ("
+                  << m_heartbeat->longestHeldMs() << " ms not waiting for a CPU), longest poll wait "
+                  << m_longestPollWaitMs << " ms" << Qt::endl;
+        }
+    }
+}
+
+// The alarm list holds what the server lists for the user once things
+// are quiet: connected a while, no server command for a while and none
+// waiting to be undone (a storm held, churn), no fault in force. The
+// simulator says how many active alarms the session's rights let it see.
+bool Soak::alarmsQuiet(qint64 now) const
+{
+    return m_connected && running() && m_undos.isEmpty() && now > m_faultUntil && now > m_scenarioUntil &&
+           now - m_connectedSince > 10000 && now - m_lastServerCommandAt > 10000;
+}
+
+void Soak::askAlarmsSeen(qint64 now)
+{
+    if (!alarmsQuiet(now)) {
+        m_alarmsMismatchSince = -1;
+        return;
+    }
+    if (now - m_alarmsAskedAt < 2000)
+        return;
+    m_alarmsAskedAt = now;
+    m_sim.write("alarms-seen\n");
+}
+
+void Soak::noteAlarmsSeen(const QString &line)
+{
+    static const QRegularExpression seen(QStringLiteral("alarms seen: (\\S+) (\\d+)$"));
+    const QRegularExpressionMatch m = seen.match(line.trimmed());
+    const qint64 now = m_clock.elapsed();
+    // One session (the client's own), or the answer says nothing sure.
+    if (!m.hasMatch() || line.contains(QLatin1Char(',')) || !alarmsQuiet(now))
+        return;
+    const int server = m.captured(2).toInt();
+    ActiveAlarmTable *table =
+        AlarmHandler::instance() ? AlarmHandler::instance()->getActiveAlarmsModel() : nullptr;
+    if (!table)
+        return;
+    const int client = table->rowCount();
+    ++m_alarmComparisons;
+    if (client == server) {
+        m_alarmsMismatchSince = -1;
+        return;
+    }
+    if (m_alarmsMismatchSince < 0)
+        m_alarmsMismatchSince = now;
+    if (m_options.verbose)
+        out() << "soak: alarm list " << client << " rows, the server lists " << server << " for "
+              << m.captured(1) << Qt::endl;
+    if (now - m_alarmsMismatchSince > AlarmsMismatchMs)
+        fail(QStringLiteral("the alarm list has shown %1 rows for %2 s of quiet; the server lists %3 active "
+                            "alarms for %4")
+                 .arg(client)
+                 .arg((now - m_alarmsMismatchSince) / 1000)
+                 .arg(server)
+                 .arg(m.captured(1)));
+}
+
+// Every alarm list's view against its live table once quiet: what its
+// filter passes and the order its sorted list shows, kept change by
+// change through storms, floods and a new filter or sort, must be what
+// judging the table afresh gives.
+void Soak::checkAlarmViews(qint64 now)
+{
+    if (!alarmsQuiet(now)) {
+        m_alarmViewsApartSince = -1;
+        return;
+    }
+    if (now - m_alarmViewsCheckedAt < 2000)
+        return;
+    m_alarmViewsCheckedAt = now;
+    QString why;
+    for (ActiveAlarmsWidget *alarms : m_window->findChildren<ActiveAlarmsWidget *>()) {
+        bool pending = false;
+        why = AlarmViewCheck::difference(alarms, &pending);
+        if (pending)
+            why = QStringLiteral("its filter is still judging the rows");
+        if (!why.isEmpty())
+            break;
+    }
+    ++m_alarmViewComparisons;
+    if (why.isEmpty()) {
+        m_alarmViewsApartSince = -1;
+        return;
+    }
+    if (m_alarmViewsApartSince < 0)
+        m_alarmViewsApartSince = now;
+    if (m_options.verbose)
+        out() << "soak: alarm list view: " << why << Qt::endl;
+    if (now - m_alarmViewsApartSince > AlarmsMismatchMs)
+        fail(QStringLiteral("an alarm list's view has differed from its table for %1 s of quiet: %2")
+                 .arg((now - m_alarmViewsApartSince) / 1000)
+                 .arg(why));
+}
+
+// The scene of the page shown, while the page view is on screen.
+QGraphicsScene *Soak::shownPageScene() const
+{
+    pWindowListItem_t *window = store() ? store()->currentTabWindow() : nullptr;
+    ScadaView *view = window ? window->view : nullptr;
+    return view && view->isVisible() ? view->scene() : nullptr;
+}
+
+// The shown page's texts against the server's values, while quiet: the
+// simulator says what it answers for their tags and how long each value
+// has held.
+void Soak::askTagValues(qint64 now)
+{
+    if (!alarmsQuiet(now)) {
+        m_textMismatchSince.clear();
+        m_probes.clear();
+        return;
+    }
+    if (now - m_tagValuesAskedAt < 2000)
+        return;
+    m_tagValuesAskedAt = now;
+    m_probes = PageCheck::textProbes(shownPageScene());
+    if (!m_probes.isEmpty())
+        m_textTabs.insert(store()->currentTabWindow()->tabIndex);
+    QStringList ids;
+    for (const PageCheck::TextProbe &probe : qAsConst(m_probes)) {
+        for (int id : probe.tagIds) {
+            if (!ids.contains(QString::number(id)))
+                ids << QString::number(id);
+        }
+    }
+    // Tags an earlier project defined and this one does not: the server
+    // leaves them unanswered, so the client has no value for them.
+    QSet<int> defined;
+    for (const pEtiketDef_t &tag : CoreApp::instance()->tags())
+        defined.insert(tag.Id);
+    m_knownTagIds.unite(defined);
+    for (int id : qAsConst(m_knownTagIds)) {
+        if (!defined.contains(id) && !ids.contains(QString::number(id)))
+            ids << QString::number(id);
+    }
+    if (!ids.isEmpty())
+        m_sim.write("tag-values " + ids.join(QLatin1Char(' ')).toUtf8() + '\n');
+}
+
+void Soak::noteTagValues(const QString &line)
+{
+    QString user;
+    QHash<int, PageCheck::ServerTag> tags;
+    const qint64 now = m_clock.elapsed();
+    if (!PageCheck::parseTagValues(line, &user, &tags) || !alarmsQuiet(now))
+        return;
+    checkUnansweredTags(tags, now);
+    QGraphicsScene *scene = shownPageScene();
+    for (const PageCheck::TextProbe &probe : qAsConst(m_probes)) {
+        QGraphicsObject *item = probe.item;
+        if (!item || item->scene() != scene || !item->isVisible())
+            continue;
+        const QPair<QObject *, QPair<int, int>> key{item, {probe.row, probe.column}};
+        QString expected;
+        // A value that moved starts the count again.
+        if (!PageCheck::expectedText(probe, tags, TextSteadyMs, &expected)) {
+            m_textMismatchSince.remove(key);
+            continue;
+        }
+        ++m_textComparisons;
+        const QString shown = PageCheck::shownText(probe);
+        if (shown == expected) {
+            m_textMismatchSince.remove(key);
+            continue;
+        }
+        const qint64 since = m_textMismatchSince.value(key, now);
+        m_textMismatchSince.insert(key, since);
+        if (m_options.verbose)
+            out() << "soak: page text \"" << shown << "\", with the server's values \"" << expected << "\""
+                  << Qt::endl;
+        if (now - since > TextMismatchMs)
+            fail(QStringLiteral("a page text has shown \"%1\" for %2 s of quiet; with the values the server "
+                                "answers %3 it reads \"%4\"")
+                     .arg(shown)
+                     .arg((now - since) / 1000)
+                     .arg(user, expected));
+    }
+}
+
+// Whether a difference has lasted over the limit: `since` is when it
+// began, -1 while there is none.
+bool Soak::lastedOver(bool differs, qint64 now, qint64 *since, qint64 limit)
+{
+    if (!differs) {
+        *since = -1;
+        return false;
+    }
+    if (*since < 0)
+        *since = now;
+    return now - *since > limit;
+}
+
+// A tag the server leaves out of every answer (one the project no longer
+// defines) has no value in the client: nothing of an earlier session or
+// project stands in for it.
+void Soak::checkUnansweredTags(const QHash<int, PageCheck::ServerTag> &tags, qint64 now)
+{
+    // A project that failed to load in the server's new version keeps
+    // running as it was until the next attempt.
+    if (CoreApp::instance()->getProjectVersion() != quint64(Comm::instance()->remoteProjectVersion())) {
+        m_unansweredHeldSince = -1;
+        return;
+    }
+    const TagValueTable &table = Comm::instance()->tagTable();
+    QString held;
+    for (auto it = tags.constBegin(); it != tags.constEnd(); ++it) {
+        const pEtiketItem_t *slot = table.peek(static_cast<unsigned long>(it.key()));
+        if (it->state.status != TagValueTable::NoValueStatus || !slot)
+            continue;
+        ++m_unansweredComparisons;
+        if (slot->status != TagValueTable::NoValueStatus)
+            held +=
+                QStringLiteral(" %1 (status %2, time %3)").arg(it.key()).arg(slot->status).arg(slot->time);
+    }
+    if (lastedOver(!held.isEmpty(), now, &m_unansweredHeldSince, TextMismatchMs))
+        fail(
+            QStringLiteral("tags the server leaves unanswered still hold values in the client:%1").arg(held));
+}
+
+// Live charts keep their newest points in view whatever the server's
+// clock says.
+void Soak::checkCharts(qint64 now)
+{
+    if (!alarmsQuiet(now) || now - m_chartsCheckedAt < 1000) {
+        if (!alarmsQuiet(now))
+            m_chartsOffSince = -1;
+        return;
+    }
+    m_chartsCheckedAt = now;
+    const QStringList off = PageCheck::chartsOffTheirWindow(shownPageScene(), 5.0);
+    ++m_chartComparisons;
+    if (lastedOver(!off.isEmpty(), now, &m_chartsOffSince, ChartOffMs))
+        fail(QStringLiteral("%1 (for %2 s of quiet; the server's clock is %3 s off this machine's)")
+                 .arg(off.first())
+                 .arg((now - m_chartsOffSince) / 1000)
+                 .arg(clockOffsetSeconds()));
+}

@@ -1,0 +1,223 @@
+// Answering the dialogs and menus the actions open.
+
+#include "soak.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QDialog>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+// The exit question is answered Cancel: Exit would end the run.
+bool Soak::answerExitQuestion(QWidget *dialog)
+{
+    if (!m_exitQuestion || !dialog->inherits("StatusMesageDialog"))
+        return false;
+    m_exitQuestion = false;
+    record(QStringLiteral("exit question: Cancel"));
+    QPointer<QDialog> target = static_cast<QDialog *>(dialog);
+    later([target] {
+        if (target)
+            target->reject();
+    });
+    return true;
+}
+
+// Modal dialogs and popup menus: kept open a while (faults may strike
+// meanwhile), then answered as an operator would.
+void Soak::handleModal(QWidget *modal, qint64 now)
+{
+    if (modal != m_modal) {
+        m_modal = modal;
+        m_modalSince = now;
+        m_modalHoldMs = chance(0.3) ? between(1000, 8000) : between(100, 900);
+        m_modalTries = 0;
+        // Opened by a touch on a page item: it belongs to that page.
+        m_modalPage = m_touchedView;
+        m_modalFromPage = !m_modalPage.isNull();
+        m_orphanSince = -1;
+        record(QStringLiteral("sees %1 \"%2\"").arg(modal->metaObject()->className(), modal->windowTitle()));
+        noteExportMessage(modal);
+        // Opened by a pressed button: what it stands on goes soon.
+        if (std::exchange(m_goWhileOpen, false) && now >= m_quietUntil) {
+            m_modalHoldMs = qMax(m_modalHoldMs, 1500);
+            m_goSoon = true;
+        }
+        return;
+    }
+    if (now - m_modalSince < m_modalHoldMs) {
+        if ((std::exchange(m_goSoon, false) || chance(0.05)) && now >= m_quietUntil) {
+            // The classic: the project changes under an open dialog.
+            const int f = pick(4);
+            sim(f == 0   ? QStringLiteral("bump-version")
+                : f == 1 ? QStringLiteral("drop")
+                : f == 2 ? QStringLiteral("silent 3")
+                         : QStringLiteral("switch-project"));
+            m_projectSwitches += f == 3 ? 1 : 0;
+            if (f == 2)
+                m_faultUntil = now + 6000;
+        }
+        return;
+    }
+    ++m_modalTries;
+    QPointer<QWidget> target = modal;
+    if (auto *menu = qobject_cast<QMenu *>(modal)) {
+        answerMenu(menu);
+    } else if (m_modalTries > 4) {
+        record(QStringLiteral("closes %1 by force").arg(modal->metaObject()->className()));
+        later([target] {
+            if (auto *dialog = qobject_cast<QDialog *>(target.data()))
+                dialog->reject();
+            else if (target)
+                target->close();
+        });
+    } else {
+        answerDialog(modal);
+    }
+    if (now - m_modalSince > 60000)
+        fail(QStringLiteral("a %1 stayed open for a minute").arg(modal->metaObject()->className()));
+}
+
+void Soak::answerMenu(QMenu *menu)
+{
+    QList<QAction *> choices;
+    for (QAction *a : menu->actions()) {
+        if (a->isSeparator() || !a->isVisible() || !a->isEnabled() || a->menu())
+            continue;
+        // Exit ends the run; language changes only write a setting.
+        if (a->objectName() == QLatin1String("actionExit") || a->text().contains(QLatin1String("Exit")))
+            continue;
+        choices << a;
+    }
+    QPointer<QMenu> target = menu;
+    const QString wish = std::exchange(m_menuWish, QString());
+    for (QAction *a : choices) {
+        if (!wish.isEmpty() && a->text() == wish) {
+            choices = {a};
+            break;
+        }
+    }
+    if (choices.isEmpty() || (wish.isEmpty() && chance(0.2))) {
+        record(QStringLiteral("menu closed"));
+        later([target] {
+            if (target)
+                QTest::keyClick(target, Qt::Key_Escape);
+        });
+        return;
+    }
+    QAction *chosen = choices.at(pick(choices.size()));
+    record(QStringLiteral("menu entry \"%1\"").arg(chosen->text()));
+    // What the entry opens belongs to the menu's page.
+    if (m_modalFromPage) {
+        m_touchedView = m_modalPage;
+        m_opener = m_modalPage;
+    }
+    later([target, chosen] {
+        if (!target || !target->actions().contains(chosen))
+            return;
+        target->setActiveAction(chosen);
+        QTest::keyClick(target, Qt::Key_Return);
+    });
+}
+
+void Soak::answerDialog(QWidget *dialog)
+{
+    if (answerExitQuestion(dialog))
+        return;
+    // A file dialog (an export): a file in the run's folder, or cancelled.
+    if (auto *files = qobject_cast<QFileDialog *>(dialog)) {
+        QPointer<QFileDialog> target = files;
+        const bool save = chance(0.8);
+        const QString path = m_home.path() + QStringLiteral("/exports/export-%1").arg(++m_exports);
+        record(save ? QStringLiteral("file dialog: ") + path : QStringLiteral("file dialog: cancel"));
+        QDir().mkpath(m_home.path() + QStringLiteral("/exports"));
+        const bool leaveInExport = std::exchange(m_leaveInExport, false) && save;
+        const int how = pick(4);
+        if (leaveInExport)
+            record(QStringLiteral("leaves the Reports tab during the export"));
+        const ArmedExport armed = std::exchange(m_armedExport, ArmedExport());
+        // Now and then the operator cancels the export's progress window.
+        const bool cancel = save && armed.armed && chance(0.15);
+        later([this, target, save, path, leaveInExport, how, armed, cancel] {
+            // Closed meanwhile (a teardown ends it): nothing left to answer.
+            if (!target || !target->isVisible())
+                return;
+            if (!save) {
+                target->reject();
+                return;
+            }
+            // Typed into the name line as an operator would: selectFile()
+            // leaves a focused line as it is, and the dialog then only
+            // opens the folder.
+            if (auto *name = target->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                name->setText(path);
+            else
+                target->selectFile(path);
+            // The name as the dialog gives it: typed without an extension,
+            // it gets the chosen type's.
+            const QString chosen = target->selectedFiles().value(0, path);
+            exportFileChosen(armed, target, chosen, leaveInExport, cancel);
+            if (leaveInExport)
+                later([this, how] { leave(how, true); });
+            static_cast<QDialog *>(target.data())->accept(); // as the Save button does
+        });
+        return;
+    }
+    // A value to write, within the input's range.
+    if (auto *spin = dialog->findChild<QDoubleSpinBox *>()) {
+        if (spin->isVisible()) {
+            const double value =
+                spin->minimum() + (spin->maximum() - spin->minimum()) * between(0, 1000) / 1000.0;
+            spin->setValue(qBound(-1e6, value, 1e6));
+        }
+    }
+    // An empty message keeps the acknowledge dialog's OK disabled.
+    if (dialog->inherits("AckAlarmDialog")) {
+        for (QLineEdit *line : dialog->findChildren<QLineEdit *>()) {
+            if (line->isVisible() && line->text().isEmpty() && chance(0.8))
+                line->setText(QStringLiteral("soak"));
+        }
+    }
+    // The profile list: double-click a profile to log in with it.
+    if (auto *list = dialog->findChild<QAbstractItemView *>(QStringLiteral("listView"))) {
+        if (list->model() && list->model()->rowCount() > 0 && chance(0.6)) {
+            const QModelIndex index = list->model()->index(pick(list->model()->rowCount()), 0);
+            record(QStringLiteral("profile \"%1\"").arg(index.data().toString()));
+            QPointer<QWidget> viewport = list->viewport();
+            const QPoint at = list->visualRect(index).center();
+            later([viewport, at] {
+                if (viewport)
+                    click(viewport, at, true);
+            });
+            return;
+        }
+    }
+    QList<QAbstractButton *> buttons;
+    for (QAbstractButton *b : dialog->findChildren<QAbstractButton *>()) {
+        if (!b->isVisible() || !b->isEnabled() || !qobject_cast<QPushButton *>(b))
+            continue;
+        // Dialogs that add and edit lists get answered, not grown.
+        const QString name = b->objectName();
+        if (name.contains(QLatin1String("new"), Qt::CaseInsensitive) ||
+            name.contains(QLatin1String("add"), Qt::CaseInsensitive))
+            continue;
+        buttons << b;
+    }
+    QPointer<QWidget> target = dialog;
+    if (buttons.isEmpty()) {
+        record(QStringLiteral("dialog: Escape"));
+        later([target] {
+            if (target)
+                QTest::keyClick(target, Qt::Key_Escape);
+        });
+        return;
+    }
+    QPointer<QAbstractButton> button = buttons.at(pick(buttons.size()));
+    record(QStringLiteral("dialog button \"%1\" (%2)").arg(button->text(), button->objectName()));
+    later([button] {
+        if (button && button->isVisible() && button->isEnabled())
+            click(button);
+    });
+}

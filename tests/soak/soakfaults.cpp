@@ -1,0 +1,386 @@
+// Server faults, alone or under an operator action.
+
+#include "soak.h"
+
+#include "ui_mainwindow.h"
+
+#include "core/projectsettings.h"
+
+// One request of what a server's answers serve: a page, a query, a page item's dialog
+// or menu, and with four kinds also pages switched one after another.
+void Soak::askForAnswers(int kinds)
+{
+    switch (pick(kinds)) {
+    case 0:
+        openPage();
+        break;
+    case 1:
+        reports();
+        break;
+    case 2:
+        touchItem();
+        break;
+    default:
+        pageFlurry();
+    }
+}
+
+// Every read the client asks for answered many times over (tag polls,
+// trends, reports, database texts, requested files) while pages,
+// charts and queries ask: the GUI thread keeps turning, no step of it
+// runs long, and what the copies bring is what one answer brings.
+void Soak::answerFlood()
+{
+    const int times = between(2, 40);
+    const int ms = between(3000, 15000);
+    serverSpell(QStringLiteral("repeat-answers %1").arg(times), ms, QStringLiteral("repeat-answers 1"), 5000);
+    askForAnswers(4);
+}
+
+// A request the server takes and never answers, of each kind (a trend,
+// a report, a database text, a requested file, a write, the project),
+// then, after the client's time limit, the next of that kind and one of
+// another: nothing of the lost one may hold a busy indicator or leak in.
+void Soak::unansweredThenNext()
+{
+    static const char *const kinds[] = {"trend", "report", "dbq", "file", "write", "project"};
+    const int kind = pick(6);
+    const QString name = QLatin1String(kinds[kind]);
+    sim(QStringLiteral("drop-answers %1 %2").arg(name).arg(between(1, 3)));
+    undoLater(between(20000, 40000), QStringLiteral("drop-answers %1 0").arg(name));
+    const int other = (kind + 1 + pick(5)) % 6;
+    const int report = pick(4);
+    const auto ask = [this, report](int k) {
+        if (k == 0)
+            reports(0);
+        else if (k == 1)
+            reports(report);
+        else if (k == 4)
+            touchItem();
+        else if (k == 5)
+            sim(QStringLiteral("bump-version"));
+        else
+            openPage();
+    };
+    ask(kind);
+    QTimer::singleShot(between(15500, 20000), this, [this, ask, kind, other] {
+        if (!store() || !running())
+            return;
+        record(QStringLiteral("the next request after an unanswered one"));
+        ask(kind);
+        ask(other);
+    });
+}
+
+// Trend answers cut in their content or by a dropped link, asked for by a
+// page's charts or by a tag query of the Reports tab drawn as a plot.
+void Soak::trendFault()
+{
+    if (chance(0.5)) {
+        sim(QStringLiteral("cut-trends on"));
+        undoLater(between(3000, 20000), QStringLiteral("cut-trends off"));
+    } else {
+        sim(QStringLiteral("drop-trend"));
+    }
+    if (chance(0.5))
+        openPage();
+    else
+        reports(0);
+}
+
+// An answer cut in its middle by a dropped link (a requested file, a
+// report, a trend, a project download), and once connected again the next
+// request of that kind: nothing of the failed one may leak into it.
+void Soak::cutAnswerThenNext()
+{
+    static const char *const kinds[] = {"file", "report", "trend", "project"};
+    const int kind = pick(4);
+    const int report = 1 + pick(3);
+    sim(QStringLiteral("drop-in %1").arg(QLatin1String(kinds[kind])));
+    const auto ask = [this, kind, report] {
+        if (kind == 1)
+            reports(report);
+        else if (kind == 3)
+            sim(QStringLiteral("bump-version"));
+        else if (kind == 2 && report == 1)
+            reports(0);
+        else
+            openPage();
+    };
+    ask();
+    QTimer::singleShot(between(4000, 9000), this, [this, ask] {
+        if (store() && running())
+            ask();
+    });
+}
+
+// A server slow to answer every request (now and then slower than the
+// client waits): pages, queries and writes asked for meanwhile.
+void Soak::slowServer()
+{
+    const int ms = chance(0.2) ? between(16000, 25000) : between(1000, 8000);
+    const int spell = between(10000, 40000);
+    // Answers asked for at the spell's end still come that much later.
+    serverSpell(QStringLiteral("slow-answers %1").arg(ms), spell, QStringLiteral("slow-answers 0"),
+                ms + 5000);
+    askForAnswers(3);
+}
+
+// The server's project changes (pages, tags and alarms gone, renamed or
+// added, or back again) while screens of the old one are open: the alarm
+// list filtered, a tag query, a page item's dialog or menu, a page.
+void Soak::switchProjectUnderScreens()
+{
+    // Now and then the server is slow, so what is asked for just before
+    // is answered after the switch: it must not land in the new screens.
+    if (chance(0.35)) {
+        const int ms = between(500, 4000);
+        sim(QStringLiteral("slow-answers %1").arg(ms));
+        undoLater(between(3000, 8000), QStringLiteral("slow-answers 0"));
+        holdChecksFor(8000 + ms + 5000);
+    }
+    const int what = pick(5);
+    if (what == 0)
+        alarmListTools();
+    else if (what == 1)
+        reports(pick(4));
+    else if (what == 2)
+        touchItem();
+    else if (what == 3)
+        sameQueryTwice();
+    else
+        openPage();
+    QTimer::singleShot(between(0, 3000), this, [this] {
+        if (!m_finishing) {
+            ++m_projectSwitches;
+            sim(QStringLiteral("switch-project"));
+        }
+    });
+    // Back through pages of the project the switch replaced.
+    if (chance(0.5)) {
+        QTimer::singleShot(between(4000, 15000), this, [this] {
+            if (store() && running())
+                backStep();
+        });
+    }
+}
+
+// A query of the Reports tab asked again (the same list, or another
+// tag) before its answer came: the older answer must not stand for the
+// newer.
+void Soak::sameQueryTwice()
+{
+    const int kind = pick(4);
+    // Now and then the server answers the second before the first.
+    if (chance(0.5)) {
+        const int ms = between(1500, 5000);
+        sim(QStringLiteral("slow-answers %1").arg(ms));
+        sim(QStringLiteral("overtaking on"));
+        undoLater(ms + 3000, QStringLiteral("overtaking off"));
+        undoLater(ms + 3000, QStringLiteral("slow-answers 0"));
+        holdChecksFor(2 * ms + 8000);
+    }
+    reports(kind);
+    QTimer::singleShot(between(30, 600), this, [this, kind] {
+        if (store() && running())
+            reports(kind);
+    });
+}
+
+// A write on its way, the server slow to acknowledge it, when the
+// operator logs out.
+void Soak::logOutDuringWrite()
+{
+    const int ms = between(1000, 4000);
+    serverSpell(QStringLiteral("slow-answers %1").arg(ms), ms + 2000, QStringLiteral("slow-answers 0"),
+                ms + 5000);
+    touchItem();
+    QTimer::singleShot(between(200, ms), this, [this] {
+        if (!loggedOut()) {
+            record(QStringLiteral("log out during a write"));
+            ui()->actionLog_out->trigger();
+        }
+    });
+}
+
+// A write, an acknowledgement or a query while the link is down or the
+// server silent: the request must end, not wait for ever.
+void Soak::duringOutage()
+{
+    if (chance(0.5)) {
+        sim(QStringLiteral("drop"));
+    } else {
+        const int seconds = chance(0.7) ? between(1, 6) : between(26, 32);
+        m_faultUntil = qMax(m_faultUntil, m_clock.elapsed() + seconds * 1000 + 3000);
+        sim(QStringLiteral("silent %1").arg(seconds));
+    }
+    // A trend or report query into the outage, too: its busy indicator
+    // must end.
+    const int what = pick(3);
+    if (what == 0)
+        touchItem();
+    else if (what == 1)
+        alarmPage(true);
+    else
+        reports(pick(3));
+}
+
+// A new project version downloading slowly, and the operator leaving or
+// switching profiles in the middle of it.
+void Soak::reloadAndInterrupt()
+{
+    sim(QStringLiteral("slow-download %1").arg(between(100, 500)));
+    undoLater(between(5000, 15000), QStringLiteral("slow-download 0"));
+    sim(QStringLiteral("bump-version"));
+    m_interruptDownload = true;
+}
+
+void Soak::interruptDownload()
+{
+    const int how = pick(3);
+    if (how == 0) {
+        logOut();
+    } else if (how == 1) {
+        if (ProjectSettings::instance()->profiles().size() < 2)
+            resetProfiles();
+        record(QStringLiteral("profiles mid-download"));
+        later([this] { ui()->toolButton_profiles->click(); });
+    } else {
+        record(QStringLiteral("log out and in mid-download"));
+        later([this] {
+            ui()->actionLog_out->trigger();
+            login();
+        });
+    }
+}
+
+void Soak::fault()
+{
+    switch (pick(16)) {
+    case 0:
+        sim(QStringLiteral("drop"));
+        break;
+    case 1: {
+        // Shorter than the watchdog, or long enough for it to fire.
+        const int seconds = chance(0.7) ? between(1, 6) : between(26, 32);
+        m_faultUntil = m_clock.elapsed() + seconds * 1000 + 3000;
+        sim(QStringLiteral("silent %1").arg(seconds));
+        break;
+    }
+    case 2:
+        sim(QStringLiteral("bump-version"));
+        break;
+    case 3:
+        sim(QStringLiteral("refuse-logins on"));
+        undoLater(between(2000, 15000), QStringLiteral("refuse-logins off"));
+        break;
+    case 4:
+        sim(QStringLiteral("storm %1").arg(between(20, 1500)));
+        undoLater(between(5000, 40000), QStringLiteral("calm"));
+        break;
+    case 5: {
+        const int count = between(5, 120);
+        record(QStringLiteral("server: info x%1").arg(count));
+        for (int i = 0; i < count; ++i)
+            m_sim.write(QStringLiteral("info Soak notice %1 of %2\n").arg(i + 1).arg(count).toUtf8());
+        ++m_faults;
+        break;
+    }
+    case 6:
+        sim(QStringLiteral("slow-download %1").arg(between(50, 800)));
+        undoLater(between(10000, 60000), QStringLiteral("slow-download 0"));
+        break;
+    case 7:
+        sim(QStringLiteral("drop-download"));
+        break;
+    case 8:
+        // Nothing this time: quiet spells belong to a schedule too.
+        break;
+    case 9:
+        sim(QStringLiteral("status"));
+        break;
+    case 10:
+        // Requested files (pages, pictures, icons) and trend answers the client must refuse.
+        sim(QStringLiteral("broken-files on"));
+        undoLater(between(5000, 40000), QStringLiteral("broken-files off"));
+        break;
+    case 11: {
+        // How the bytes travel: the client must not care.
+        static const char *const ways[] = {"shuffle", "tiny-writes", "merge-frames", "junk", "second-first"};
+        const QString way = QString::fromLatin1(ways[pick(5)]);
+        const int ms = between(3000, 20000);
+        sim(way + QStringLiteral(" on"));
+        undoLater(ms, way + QStringLiteral(" off"));
+        // Cut into writes of a few bytes, a poll answer takes its time.
+        if (way == QLatin1String("tiny-writes"))
+            m_faultUntil = qMax(m_faultUntil, m_clock.elapsed() + ms + 5000);
+        break;
+    }
+    case 12:
+        sim(QStringLiteral("flood %1").arg(between(50, 3000)));
+        if (chance(0.5)) {
+            sim(QStringLiteral("churn on"));
+            undoLater(between(3000, 20000), QStringLiteral("churn off"));
+        }
+        undoLater(between(5000, 30000), QStringLiteral("calm"));
+        break;
+    case 13:
+        sim(chance(0.5) ? QStringLiteral("write-acks zero") : QStringLiteral("write-acks none"));
+        undoLater(between(5000, 30000), QStringLiteral("write-acks named"));
+        break;
+    case 14: {
+        // The next download is broken, and a new version asks for one.
+        static const char *const breaks[] = {"corrupt-part", "broken-definitions", "missing-ini"};
+        sim(QString::fromLatin1(breaks[pick(3)]));
+        sim(QStringLiteral("bump-version"));
+        break;
+    }
+    case 15:
+        sim(QStringLiteral("drop-after %1").arg(between(5, 30)));
+        undoLater(between(20000, 60000), QStringLiteral("drop-after 0"));
+        break;
+    }
+}
+
+// An export of the alarm list or of a Reports tab log, half the time with
+// a server fault in force: a storm or flood churning the list, a drop, a
+// silent spell, or a query into the fault just before.
+void Soak::exportUnderFault()
+{
+    if (chance(0.5))
+        fault();
+    if (chance(0.5)) {
+        showTab(store()->alarmsTabIndex());
+        if (ActiveAlarmsWidget *alarms = shownAlarmList())
+            alarmListExport(alarms);
+        return;
+    }
+    if (chance(0.3))
+        reports(pick(4));
+    reportExport();
+}
+
+// A quiet spell: every fault undone at once, then a while of plain
+// operator work with no server command, in which the alarm list must come
+// to hold what the server lists. The plant holds still meanwhile, so every
+// page text reads values that have held long enough to be compared.
+void Soak::quietSpell()
+{
+    for (const auto &undo : qAsConst(m_undos))
+        sim(undo.second);
+    m_undos.clear();
+    sim(QStringLiteral("calm"));
+    sim(QStringLiteral("hold on"));
+    m_holding = true;
+    m_quietUntil = m_clock.elapsed() + between(25000, 40000);
+    m_nextQuietAt = m_quietUntil + between(30000, 60000);
+    record(QStringLiteral("quiet spell"));
+}
+
+void Soak::endQuietSpell()
+{
+    if (!m_holding || m_clock.elapsed() < m_quietUntil)
+        return;
+    m_holding = false;
+    sim(QStringLiteral("hold off"));
+}

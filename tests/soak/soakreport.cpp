@@ -1,0 +1,111 @@
+// The report: a failure with the seed, step and last actions, the end of a run and its figures.
+
+#include "soak.h"
+
+#include "ui_mainwindow.h"
+
+#include "QorvexApi/slicing/workslicer.h"
+#include "core/comm.h"
+#include "core/coreapp.h"
+
+#include <QApplication>
+#include <QDialog>
+
+#include <csignal>
+#include <cstdio>
+
+QTextStream &out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+void Soak::fail(const QString &why)
+{
+    m_heartbeat.reset();
+    QString open;
+    if (QWidget *modal = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
+                                                           : QApplication::activeModalWidget())
+        open =
+            QStringLiteral("open: %1 \"%2\"\n").arg(modal->metaObject()->className(), modal->windowTitle());
+    Comm *comm = Comm::instance();
+    std::fprintf(stderr, "\nsoak: FAILED: %s\n%sconnection %s, state %s\n%s\n", qPrintable(why),
+                 qPrintable(open), comm ? qPrintable(comm->conStateEnum()) : "-",
+                 qPrintable(CoreApp::instance()->appStateEnum()),
+                 qPrintable(SoakJournal::instance().summary()));
+    // Where the GUI thread is: the nesting of event loops shows.
+    raise(SIGUSR2);
+    std::fflush(stderr);
+    m_finishing = true;
+    SoakJournal::killChild();
+    ::_exit(1);
+}
+
+void Soak::finish()
+{
+    m_finishing = true;
+    m_longestGapMs = m_heartbeat->longestGapMs();
+    m_longestHeldMs = m_heartbeat->longestHeldMs();
+    m_longestLoadHeldMs = m_heartbeat->longestLoadHeldMs();
+    m_stalls = m_heartbeat->stalls();
+    m_tick.stop();
+    m_monitor.stop();
+    record(QStringLiteral("end of run"));
+    // Open dialogs and menus go first, as an operator closing up.
+    for (int i = 0; i < 20; ++i) {
+        QWidget *modal = QApplication::activePopupWidget();
+        if (!modal)
+            modal = QApplication::activeModalWidget();
+        if (!modal)
+            break;
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        QTest::qWait(50);
+    }
+    // Every event loop ends, nested ones too; the window goes once the
+    // stack has unwound (tearDown), never under a page build or dialog.
+    QCoreApplication::exit(0);
+}
+
+// After the event loop: the window, the simulator, the figures.
+// Failures end the process in fail(): reaching here is a pass.
+void Soak::tearDown()
+{
+    const qint64 rss = residentBytes();
+    m_heartbeat.reset();
+    if (m_window) {
+        ui()->actionLog_out->trigger();
+        m_window.reset();
+    }
+    m_sim.write("quit\n");
+    m_sim.waitForFinished(10000);
+    SoakJournal::setChildPid(0);
+    const vorn::core::TurnBudget::LongestStep step = vorn::core::TurnBudget::current().longestStep();
+    out() << "soak: longest step of sliced GUI-thread work " << QString::number(step.cpuMs, 'f', 1)
+          << " ms of CPU time (" << step.name << ")" << Qt::endl;
+    out() << "soak: passed: " << SoakJournal::instance().step() << " steps (" << m_faults
+          << " server faults) in " << m_clock.elapsed() / 1000 << " s; longest GUI gap " << m_longestGapMs
+          << " ms (" << m_longestHeldMs << " ms not waiting for a CPU; " << m_longestLoadHeldMs
+          << " ms while a project loaded; " << m_stalls << " stalls over 2 s), longest poll wait "
+          << m_longestPollWaitMs << " ms; resident memory after warm-up " << m_baselineRss / (1024 * 1024)
+          << " MiB, peak " << m_peakRss / (1024 * 1024) << " MiB, at the end " << rss / (1024 * 1024)
+          << " MiB; widgets while logged out " << m_widgetBase << " at first, at most " << m_widgetPeak
+          << " (" << m_widgetCounts << " counts), open files " << m_filesBase << " at first, at most "
+          << m_filesPeak << ", threads " << m_threadsBase << " at first, at most " << m_threadsPeak
+          << "; exports checked " << m_exportsChecked << " (" << m_exportsWritten
+          << " files); alarm list compared with the server's " << m_alarmComparisons
+          << " times; page texts with the server's values " << m_textComparisons
+          << " times; tags the server leaves unanswered " << m_unansweredComparisons << " times after "
+          << m_projectSwitches << " project switches; live charts against their windows "
+          << m_chartComparisons << " times (server clock " << clockOffsetSeconds() << " s off); "
+          << "Reports table answers against their queries " << m_answerOrderChecks << " times; "
+          << "broken downloads followed by a clean one " << m_downloadProbesJudged << " judged, "
+          << m_downloadProbesUnjudged << " disturbed; popups open under a leave " << m_popupsUnderLeave
+          << "; alarm list views against their tables " << m_alarmViewComparisons << " times ("
+          << m_alarmProbes
+          << " sorted and filtered through a storm or flood); live charts detached and closed "
+          << "before their answer " << m_detachProbes << Qt::endl;
+    s_runEnded = true;
+}

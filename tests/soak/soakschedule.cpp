@@ -1,0 +1,501 @@
+// The schedule: start-up, the seeded draws and the step that picks what comes next.
+
+#include "soak.h"
+
+#include "ui_mainwindow.h"
+
+#include "QorvexApi/connection/systemcacertificates.h"
+#include "QorvexApi/slicing/workslicer.h"
+#include "QorvexApi/user/tagrequestmessage.h"
+#include "app/startup.h"
+#include "core/comm.h"
+#include "core/coreapp.h"
+#include "core/credentialstore.h"
+#include "core/projectsettings.h"
+#include "pages/mappageview.h"
+#include "pages/pageitemfactory.h"
+#include "pages/texts/webframeitem.h"
+#include "pages/texts/webpage.h"
+#include "support/plainmapview.h"
+
+#include "demoprojectbuilder.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QRegularExpression>
+#include <QSettings>
+
+Soak::Soak(const SoakOptions &options)
+    : m_options(options)
+    , m_rng(options.seed)
+    // Probes added later draw from a generator of their own: the draws of
+    // the schedule above stay in their order, so older seeds replay.
+    , m_probeRng(options.seed ^ 0x9e3779b9u)
+    // And the alarm list probe, added after them, from one of its own.
+    , m_alarmProbeRng(options.seed ^ 0x85ebca6bu)
+    , m_detachProbeRng(options.seed ^ 0xc2b2ae35u)
+{}
+
+Soak::~Soak()
+{
+    if (m_sim.state() != QProcess::NotRunning) {
+        m_sim.kill();
+        m_sim.waitForFinished(5000);
+    }
+}
+
+// Certificates, the demo project, the simulator and the window.
+bool Soak::start(QString *error)
+{
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_home.path() + QStringLiteral("/config"));
+    qputenv("XDG_DATA_HOME", m_home.path().toUtf8() + "/data");
+    qputenv("HOME", m_home.path().toUtf8());
+    ProjectSettings::useCredentialStore(new MemoryCredentialStore);
+    registerClientParts();
+    // The browser's web view plugin leaves the QML objects of each view
+    // behind at exit: map pages are still opened, shown and left by every route.
+    if (!m_options.mapPages)
+        registerMapPageView([](QWidget *parent) -> MapPageView * { return new PlainMapView(parent); });
+    // The browser engine aborts offscreen: frames get a plain widget.
+    WebFrameItem::setViewFactory([] { return new QWidget; });
+    WebPage::setDefaultViewFactory([](QWidget *host) { return new QWidget(host); });
+
+    if (!m_certificates.isValid()) {
+        *error = m_certificates.errorString();
+        return false;
+    }
+    DemoProjectBuilder builder(m_home.path() + QStringLiteral("/demo"));
+    builder.setPasswordIterations(10);
+    if (!builder.build(error))
+        return false;
+    if (!startSimulator(m_home.path() + QStringLiteral("/demo"), error))
+        return false;
+
+    {
+        QSettings client(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TOLVARIN"),
+                         QStringLiteral("SentrovaClient"));
+        client.setValue(QStringLiteral("Remote/CaCertificates"), m_certificates.caCertificatePath());
+        client.setValue(QStringLiteral("Remote/Remember"), false);
+        // Answers lost to a fault end well inside the busy bound.
+        client.setValue(QStringLiteral("Remote/QueryTimeout"), 15);
+        client.setValue(QStringLiteral("Remote/TransferTimeout"), 15);
+    }
+    resetProfiles();
+    m_window = std::make_unique<MainWindow>(nullptr, QStringList{QStringLiteral("tessavane")});
+    // A detached page would start a second client; a program that only
+    // takes its arguments stands in for it.
+    m_window->setDetachProgram(QStringLiteral("/bin/true"));
+    m_window->resize(1280, 900);
+    m_window->show();
+
+    Comm *comm = Comm::instance();
+    comm->setMessageTap([this](const vorn::ruvo::msg::Message &message) {
+        if (message.getMsgId() != vorn::ruvo::user::TagRequestMessage::MessageId)
+            return;
+        if (m_pollSentAt < 0)
+            m_pollSentAt = m_clock.elapsed();
+        m_pendingSince = -1; // the ids read so far are on their way
+    });
+    connect(comm, &Comm::tagValuesReceived, this, [this] {
+        const qint64 now = m_clock.elapsed();
+        if (m_pollSentAt >= 0) {
+            m_longestPollWaitMs = qMax(m_longestPollWaitMs, now - m_pollSentAt);
+            if (now - m_pollSentAt > 2000 && m_options.verbose)
+                out() << "soak: slow tag answer: " << now - m_pollSentAt << " ms" << Qt::endl;
+        }
+        m_pollSentAt = -1;
+    });
+
+    // The one read of the system's certificates, started by the window's
+    // connection on a thread of its own, is part of start-up.
+    vorn::ruvo::amb::SystemCaCertificates::get();
+    m_clock.start();
+    // A project's load is held to the same bound: its long parts run on
+    // workers or let the event loop in by time.
+    m_heartbeat =
+        std::make_unique<GuiHeartbeat>(m_options.hangLimitMs, m_options.hangLimitMs, m_options.slowMs);
+    // From "loading" until the pages and tabs are built (the window
+    // builds them before this hears that the project has loaded).
+    connect(CoreApp::instance(), &CoreApp::unloadProjectRequested, this, [this] { m_unloaded = true; });
+    connect(CoreApp::instance(), &CoreApp::guiStateChanged, this, [this](GuiStates state) {
+        m_guiState = state;
+        m_heartbeat->setLoading(state == GUI_LOADING_PROJECT);
+    });
+    // A step that runs the event loop is failed from inside that loop,
+    // where the stack shows who started it.
+    vorn::core::TurnBudget::current().setLoopInStepHandler([this](const char *name) {
+        fail(QStringLiteral("the event loop ran inside a step of sliced GUI-thread work (%1)")
+                 .arg(QLatin1String(name)));
+    });
+    connect(CoreApp::instance(), &CoreApp::guiStateChanged, this,
+            [this](GuiStates state, const QString &text) { noteDownloadGuiState(state, text); });
+    m_probeTimer.setSingleShot(true);
+    connect(&m_probeTimer, &QTimer::timeout, this, [this] { probe(); });
+    m_alarmProbeTimer.setSingleShot(true);
+    connect(&m_alarmProbeTimer, &QTimer::timeout, this, [this] { alarmListProbe(); });
+    m_detachProbeTimer.setSingleShot(true);
+    connect(&m_detachProbeTimer, &QTimer::timeout, this, [this] { detachedChartProbe(); });
+    if (m_options.probes) {
+        m_probeTimer.start(probeBetween(15000, 40000));
+        m_alarmProbeTimer.start(alarmProbeBetween(20000, 60000));
+        m_detachProbeTimer.start(detachProbeBetween(20000, 60000));
+    }
+    m_tick.setSingleShot(true);
+    connect(&m_tick, &QTimer::timeout, this, [this] { step(); });
+    m_tick.start(500);
+    connect(&m_monitor, &QTimer::timeout, this, [this] { monitor(); });
+    m_monitor.start(250);
+    out() << "soak: seed " << m_options.seed << ", " << m_options.durationS << " s, simulator on port "
+          << m_port << Qt::endl;
+    return true;
+}
+
+bool Soak::startSimulator(const QString &demo, QString *error)
+{
+    m_sim.setProgram(QStringLiteral(SOAK_SIMSERVER));
+    // Small parts: the demo project comes in a few, so a slow download
+    // lasts long enough to be interrupted, and a drop in a transfer can
+    // fall between parts.
+    m_sim.setArguments({QStringLiteral("--demo"), demo, QStringLiteral("--cert"),
+                        m_certificates.serverCertificatePath(), QStringLiteral("--key"),
+                        m_certificates.serverKeyPath(), QStringLiteral("--port"), QStringLiteral("0"),
+                        QStringLiteral("--part-size"), QStringLiteral("16384"),
+                        QStringLiteral("--quiet-after-download-ms"), QStringLiteral("0"),
+                        QStringLiteral("--max-runtime"), QString::number(m_options.durationS + 300),
+                        QStringLiteral("--clock-offset"), QString::number(clockOffsetSeconds())});
+    m_sim.setProcessChannelMode(QProcess::MergedChannels);
+    m_sim.start();
+    if (!m_sim.waitForStarted(10000)) {
+        *error = QStringLiteral("simulator did not start: ") + m_sim.errorString();
+        return false;
+    }
+    SoakJournal::setChildPid(m_sim.processId());
+    static const QRegularExpression listening(QStringLiteral("listening on \\S+ ports (\\d+)"));
+    QByteArray seen;
+    while (m_port == 0) {
+        if (!m_sim.waitForReadyRead(30000)) {
+            *error = QStringLiteral("simulator did not listen: ") + QString::fromUtf8(seen);
+            return false;
+        }
+        seen += m_sim.readAll();
+        const QRegularExpressionMatch m = listening.match(QString::fromUtf8(seen));
+        if (m.hasMatch())
+            m_port = m.captured(1).toInt();
+    }
+    m_servedDir = QDir::cleanPath(demo + QStringLiteral("/DemoPlant"));
+    // The version served from the start.
+    m_sim.write("status\n");
+    connect(&m_sim, &QProcess::readyRead, this, [this] {
+        const QStringList lines = QString::fromUtf8(m_sim.readAll()).split(QLatin1Char('\n'));
+        for (const QString &line : lines) {
+            noteServedVersion(line);
+            noteAlarmsSeen(line);
+            noteTagValues(line);
+            if (!line.trimmed().isEmpty() && m_options.verbose)
+                out() << "  sim> " << line << Qt::endl;
+        }
+    });
+    connect(&m_sim, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
+            [this](int code, QProcess::ExitStatus) {
+                if (!m_finishing)
+                    fail(QStringLiteral("the simulator ended by itself (exit code %1)").arg(code));
+            });
+    return true;
+}
+
+// The server's clock against this machine's: the same for most seeds,
+// hours or a minute apart for others (a plant's server in another zone
+// set in local time, or a clock gone wrong).
+int Soak::clockOffsetSeconds() const
+{
+    static const int offsets[] = {0, -5400, 3600, -70};
+    return offsets[m_options.seed % 4];
+}
+
+void Soak::resetProfiles()
+{
+    QList<UserProfile> &profiles = ProjectSettings::instance()->profiles();
+    profiles.clear();
+    for (const char *user : Users)
+        profiles.append(UserProfile{QString::fromLatin1(user), QString::fromLatin1(user),
+                                    QString::fromLatin1(user), address()});
+    profiles.append(UserProfile{QStringLiteral("wrong password"), QStringLiteral("operator"),
+                                QStringLiteral("nope"), address()});
+}
+
+void Soak::record(const QString &action)
+{
+    SoakJournal::instance().record(action);
+    // Any other operator action after a touch on a page item: what opens
+    // next is not that item's.
+    if (!action.startsWith(QLatin1String("server:"))) {
+        m_touchedView = nullptr;
+        m_opener = nullptr;
+    }
+    noteLeaveDuringExports(action);
+    noteDownloadDisturbance(action);
+    if (m_options.verbose)
+        out() << "step " << SoakJournal::instance().step() << " @" << m_clock.elapsed() / 1000
+              << "s: " << action << Qt::endl;
+}
+
+void Soak::sim(const QString &command)
+{
+    m_lastServerCommandAt = m_clock.elapsed();
+    record(QStringLiteral("server: ") + command);
+    m_sim.write(command.toUtf8() + '\n');
+    ++m_faults;
+}
+
+// The schedule.
+
+void Soak::step()
+{
+    const qint64 now = m_clock.elapsed();
+    if (now >= m_options.durationS * 1000LL) {
+        finish();
+        return;
+    }
+    runDueUndos(now);
+    // What opened since the last look is seen before this step's action.
+    checkOutliving(now);
+    // A probe's popup waits for its verdict.
+    if (now < m_probeBusyUntil) {
+        m_tick.start(100);
+        return;
+    }
+    QWidget *modal = QApplication::activePopupWidget();
+    if (!modal)
+        modal = QApplication::activeModalWidget();
+    if (modal)
+        handleModal(modal, now);
+    else {
+        m_modal = nullptr;
+        act();
+    }
+    m_tick.start(between(30, 300));
+}
+
+void Soak::runDueUndos(qint64 now)
+{
+    for (int i = 0; i < m_undos.size();) {
+        if (m_undos.at(i).first <= now) {
+            sim(m_undos.at(i).second);
+            m_undos.removeAt(i);
+        } else {
+            ++i;
+        }
+    }
+}
+
+void Soak::undoLater(int ms, const QString &command)
+{
+    m_undos.append({m_clock.elapsed() + ms, command});
+    // Slowed transfers and frames hold answers back until undone (and a
+    // while after): the server is not quiet meanwhile. The rest end
+    // requests or leave them be.
+    if (command.startsWith(QLatin1String("slow-download")) ||
+        command.startsWith(QLatin1String("tiny-writes")))
+        holdChecksFor(ms + 5000);
+}
+
+// The server set to `on` for `ms`, then `off`; what it held back may come `lateMs` after.
+void Soak::serverSpell(const QString &on, int ms, const QString &off, int lateMs)
+{
+    sim(on);
+    undoLater(ms, off);
+    holdChecksFor(ms + lateMs);
+}
+
+bool Soak::loggedOut() const
+{
+    return ui()->stackedWidget->currentWidget() == ui()->page_intro &&
+           !CoreApp::instance()->isStateTimerActive();
+}
+
+bool Soak::running() const
+{
+    return CoreApp::instance()->appState() == A_RUNNING &&
+           ui()->stackedWidget->currentWidget() == ui()->page_scada && store() && store()->count() > 0;
+}
+
+void Soak::act()
+{
+    endQuietSpell();
+    // An export asked for at the last action opened no file dialog.
+    m_leaveInExport = false;
+    // Nor did a pressed button open anything.
+    m_goWhileOpen = false;
+    m_goSoon = false;
+    m_armedExport = ArmedExport();
+    if (loggedOut()) {
+        // A break between shifts: what the session left behind is counted.
+        if (m_clock.elapsed() < m_stayOutUntil)
+            return;
+        if (chance(0.15))
+            fault();
+        else if (chance(0.6))
+            login();
+        return;
+    }
+    if (!running()) {
+        // Logging in, loading or recovering; a download may be running.
+        if (m_interruptDownload && downloading()) {
+            m_interruptDownload = false;
+            interruptDownload();
+        } else if (chance(0.05)) {
+            // The window resized, maximised or its page keys pressed while
+            // the project loads or the link recovers.
+            windowCommand();
+        } else if (chance(0.04))
+            fault();
+        else if (chance(0.02))
+            logOut();
+        return;
+    }
+    if (m_leaveAt > 0 && m_clock.elapsed() >= m_leaveAt) {
+        m_leaveAt = 0;
+        leave(pick(4));
+        return;
+    }
+    if (m_acksLeft > 0) {
+        --m_acksLeft;
+        alarmPage(true);
+        return;
+    }
+    // Quiet spells come on a schedule too, so every run compares its
+    // lists and texts with the server's many times.
+    if (m_clock.elapsed() >= m_nextQuietAt) {
+        quietSpell();
+        return;
+    }
+    if (m_clock.elapsed() < m_quietUntil) {
+        // Mostly pages whose texts read tags, where the texts are compared.
+        if (!m_textTabs.empty() && chance(0.4)) {
+            const int index = *std::next(m_textTabs.begin(), pick(int(m_textTabs.size())));
+            record(QStringLiteral("open page with tag texts, tab %1").arg(index));
+            later([this, index] { showTab(index); });
+        } else if (chance(0.3)) {
+            openPage();
+        } else {
+            zoomAndPan();
+        }
+        return;
+    }
+    if (chance(0.12)) {
+        fault();
+        return;
+    }
+    static const std::vector<double> weights{22, 28, 8, 5, 1, 8, 4, 2, 3, 5, 4, 4, 2, 2, 3, 3,
+                                             3,  3,  2, 1, 6, 3, 2, 3, 2, 2, 3, 2, 2, 3, 3, 4};
+    switch (std::discrete_distribution<int>(weights.begin(), weights.end())(m_rng)) {
+    case 0:
+        openPage();
+        break;
+    case 1:
+        touchItem();
+        break;
+    case 2:
+        alarmPage();
+        break;
+    case 3:
+        reports();
+        break;
+    case 4:
+        record(QStringLiteral("detach page"));
+        later([this] { ui()->actionDetachPage->trigger(); });
+        break;
+    case 5:
+        pageCommand();
+        break;
+    case 6:
+        toolbarMenu();
+        break;
+    case 7:
+        logOut();
+        break;
+    case 8:
+        if (ProjectSettings::instance()->profiles().size() < 2)
+            resetProfiles();
+        record(QStringLiteral("profiles"));
+        later([this] { ui()->toolButton_profiles->click(); });
+        break;
+    case 9:
+        zoomAndPan();
+        break;
+    case 10:
+        alarmListTools();
+        break;
+    case 11:
+        reportExport();
+        break;
+    case 12:
+        webTab();
+        break;
+    case 13:
+        // A write while the link is down, or just dropping.
+        sim(QStringLiteral("drop"));
+        touchItem();
+        break;
+    case 14:
+        trendFault();
+        break;
+    case 15:
+        reportsThenLeave();
+        break;
+    case 16:
+        duringOutage();
+        break;
+    case 17:
+        pageFlurry();
+        break;
+    case 18:
+        ackStorm();
+        break;
+    case 19:
+        reloadAndInterrupt();
+        break;
+    case 20:
+        exportUnderFault();
+        break;
+    case 21:
+        windowCommand();
+        break;
+    case 22:
+        quietSpell();
+        break;
+    case 23:
+        cutAnswerThenNext();
+        break;
+    case 24:
+        slowServer();
+        break;
+    case 25:
+        logOutDuringWrite();
+        break;
+    case 26:
+        switchProjectUnderScreens();
+        break;
+    case 27:
+        sameQueryTwice();
+        break;
+    case 28:
+        backStep();
+        break;
+    case 29:
+        answerFlood();
+        break;
+    case 30:
+        unansweredThenNext();
+        break;
+    case 31:
+        pressTabButton();
+        break;
+    }
+}
+
+bool Soak::downloading() const
+{
+    return m_guiState == GUI_REQUESTING_PROJECT || m_guiState == GUI_REQUESTING_PROJECT_AGAIN ||
+           m_guiState == GUI_DOWNLOAD_PROGRESS || m_guiState == GUI_LOADING_PROJECT;
+}

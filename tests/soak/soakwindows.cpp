@@ -1,0 +1,284 @@
+// The checks of what the client holds: windows outliving their session or page, busy indicators,
+// widgets, files and threads.
+
+#include "soak.h"
+
+#include "ui_mainwindow.h"
+
+#include "pages/texts/dbquerytextitem.h"
+#include "widgets/kit/fancytabwidget.h"
+#include "widgets/kit/tsbackgroundanimation.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QGraphicsItem>
+#include <QMessageBox>
+
+// A window the session and its pages may leave open: the login profiles'
+// dialogs (and what they open) act on the saved profiles alone, which
+// outlive sessions and projects; a tool tip is Qt's own and hides itself
+// when the pointer moves or its time is up. Top-level widgets that are
+// no windows are left out too.
+bool Soak::sessionFree(QWidget *window)
+{
+    // A widget embedded in a page's scene (a web frame's view) is part
+    // of its page, drawn by the page's view: no window of its own.
+    if (window->inherits("QTipLabel") || window->graphicsProxyWidget())
+        return true;
+    for (QWidget *w = window; w; w = w->parentWidget()) {
+        if (w->inherits("ProfileListDialog") || w->inherits("ProfileEditDialog"))
+            return true;
+    }
+    return false;
+}
+
+// A notice that acts on nothing may outlive what it tells of: a message
+// box with only its OK button (the export's failure notice must outlive
+// the teardown that ended the export, so the operator learns that no
+// file was written), or a window that closes itself (server information,
+// on its own timer).
+bool Soak::notice(QWidget *window)
+{
+    if (auto *box = qobject_cast<QMessageBox *>(window))
+        return box->buttons().size() == 1 && box->standardButtons() == QMessageBox::Ok;
+    auto *closing = window->findChild<QTimer *>(QStringLiteral("autoCloseTimer"));
+    return closing && closing->isActive();
+}
+
+// Held by what opened it: a popup (a menu, a combo box's list, a date
+// edit's calendar) or a modal window. Modeless windows of the pages (a
+// detached chart, a notice about a write) belong to the pages as a whole
+// and go when they unload.
+bool Soak::heldByOpener(QWidget *window)
+{
+    return window->windowType() == Qt::Popup || window->isModal();
+}
+
+// Every visible top-level window but the main window, with what opened
+// it: the page whose item was touched (or the tab a probe opened it on),
+// or the window it was opened from.
+void Soak::noteWindows()
+{
+    QList<SeenWindow> seen;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w == m_window.get() || !w->isVisible() || sessionFree(w))
+            continue;
+        SeenWindow entry{w, nullptr, false};
+        const auto known = std::find_if(m_windows.cbegin(), m_windows.cend(),
+                                        [w](const SeenWindow &k) { return k.widget == w; });
+        if (known != m_windows.cend()) {
+            entry = *known;
+        } else if (m_opener) {
+            entry.opener = m_opener;
+            entry.fromTab = true;
+        } else {
+            for (QWidget *parent = w->parentWidget(); parent && !entry.fromTab;
+                 parent = parent->parentWidget()) {
+                for (const SeenWindow &k : qAsConst(m_windows)) {
+                    if (k.widget == parent->window() && k.fromTab) {
+                        entry.opener = k.opener;
+                        entry.fromTab = true;
+                    }
+                }
+            }
+        }
+        seen << entry;
+    }
+    m_windows = seen;
+}
+
+// Windows of a session or page outliving it: every window open when the
+// operator logs out or a new project version unloads the pages, and a
+// popup or modal window a page or tab opened when another is shown, must
+// be gone a few seconds later. (After a dropped connection the pages
+// stay, and so may their windows.)
+void Soak::checkOutliving(qint64 now)
+{
+    const bool out = loggedOut();
+    pWindowListItem_t *page = store() ? store()->currentTabWindow() : nullptr;
+    const int tab = m_window->tabWidget()->currentIndex();
+    QString event;
+    if (out && !m_wasLoggedOut)
+        event = QStringLiteral("log out");
+    else if (m_unloaded)
+        event = QStringLiteral("project reload");
+    m_wasLoggedOut = out;
+    m_unloaded = false;
+    // Only what was open before the event: a message it brings is new.
+    const QList<SeenWindow> before = m_windows;
+    noteWindows();
+    const auto outlive = [this, now](QWidget *w, const QString &why) {
+        for (const Outliving &o : qAsConst(m_outliving)) {
+            if (o.widget == w)
+                return;
+        }
+        m_outliving.append({w, why, now, w->metaObject()->className(), w->windowTitle()});
+    };
+    if (!event.isEmpty() || page != m_lastPage || tab != m_lastTab)
+        noteProbeEvent(now);
+    for (const SeenWindow &w : before) {
+        if (!w.widget || !w.widget->isVisible() || notice(w.widget))
+            continue;
+        if (!event.isEmpty())
+            outlive(w.widget, event);
+        else if ((page != m_lastPage || tab != m_lastTab) && w.fromTab && heldByOpener(w.widget) &&
+                 (!w.opener || !w.opener->isVisible()))
+            outlive(w.widget, QStringLiteral("page switch"));
+    }
+    m_lastPage = page;
+    m_lastTab = tab;
+    for (int i = 0; i < m_outliving.size();) {
+        const Outliving &o = m_outliving.at(i);
+        if (!o.widget || !o.widget->isVisible()) {
+            m_outliving.removeAt(i);
+            continue;
+        }
+        if (now - o.since > OutlivingMs)
+            fail(QStringLiteral("a %1 \"%2\" stayed open %3 ms after a %4")
+                     .arg(o.className, o.title)
+                     .arg(now - o.since)
+                     .arg(o.event));
+        ++i;
+    }
+}
+
+// Whatever shows that a request runs: the busy animation of a page view,
+// plot or report view, a "Loading..." text, the export window, the
+// main window's progress bar.
+QList<QPair<QObject *, QString>> Soak::busyIndicators() const
+{
+    QList<QPair<QObject *, QString>> busy;
+    for (QWidget *w : QApplication::allWidgets()) {
+        if (!w->window()->isVisible())
+            continue;
+        auto *animation = dynamic_cast<TsBackgroundAnimation *>(w);
+        if (animation && animation->isAnimationVisible())
+            busy.append({w, QStringLiteral("busy animation of a %1 \"%2\"")
+                                .arg(w->metaObject()->className(), w->objectName())});
+        else if (w->inherits("ExportProgressDialog") && w->isVisible())
+            busy.append({w, QStringLiteral("export progress window")});
+        if (auto *view = qobject_cast<QGraphicsView *>(w); view && view->isVisible() && view->scene()) {
+            for (QGraphicsItem *item : view->scene()->items()) {
+                if (item->type() != DbQueryTextItem::Type)
+                    continue;
+                auto *text = static_cast<DbQueryTextItem *>(item);
+                if (!text->isReady() && text->isVisible())
+                    busy.append({text, QStringLiteral("\"Loading...\" text")});
+            }
+        }
+    }
+    if (m_window && ui()->progressBar->isVisible())
+        busy.append({ui()->progressBar, QStringLiteral("main window's progress bar")});
+    return busy;
+}
+
+// A busy indicator stays on no longer than a bound of time in which the
+// session was up and the server quiet: even an answer the server dropped
+// ends at the client's time limit, which the run sets below the bound.
+void Soak::checkBusy(qint64 now, qint64 dt)
+{
+    const bool quiet = m_connected && now > m_faultUntil && now > m_scenarioUntil &&
+                       now - m_connectedSince > 5000 && running();
+    QHash<QObject *, BusySpell> seen;
+    for (const auto &entry : busyIndicators()) {
+        BusySpell spell = m_busy.value(entry.first);
+        if (!spell.object) {
+            spell.object = entry.first;
+            spell.what = entry.second;
+            spell.since = now;
+            if (m_options.verbose)
+                out() << "soak: on: " << spell.what << Qt::endl;
+        }
+        if (quiet)
+            spell.quietMs += dt;
+        if (spell.quietMs > m_options.busyLimitMs && !spell.reported) {
+            spell.reported = true;
+            const QString text = QStringLiteral("%1 on for %2 s (%3 s of it quiet, connected)")
+                                     .arg(spell.what)
+                                     .arg((now - spell.since) / 1000)
+                                     .arg(spell.quietMs / 1000);
+            fail(text);
+        }
+        seen.insert(entry.first, spell);
+    }
+    m_busy = seen;
+}
+
+// A dialog or menu opened from a page item closes with its page.
+void Soak::checkOrphans(qint64 now)
+{
+    QWidget *open = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
+                                                      : QApplication::activeModalWidget();
+    if (!open || open != m_modal || !m_modalFromPage || !m_modalPage.isNull()) {
+        m_orphanSince = -1;
+        return;
+    }
+    if (m_orphanSince < 0)
+        m_orphanSince = now;
+    if (now - m_orphanSince > m_options.orphanLimitMs)
+        fail(QStringLiteral("a %1 \"%2\" opened from a page stayed open %3 ms after the page was gone")
+                 .arg(open->metaObject()->className(), open->windowTitle())
+                 .arg(now - m_orphanSince));
+}
+
+// Widgets alive while logged out (a while after the log out): what the
+// sessions before left behind. Measured from the first count after
+// warm-up.
+void Soak::checkWidgetsWhenLoggedOut(qint64 now)
+{
+    if (!loggedOut() || QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
+        m_loggedOutSince = -1;
+        m_widgetsCounted = false;
+        return;
+    }
+    if (m_loggedOutSince < 0)
+        m_loggedOutSince = now;
+    if (m_widgetsCounted || now - m_loggedOutSince < 3000 || m_baselineRss == 0)
+        return;
+    m_widgetsCounted = true;
+    const int count = QApplication::allWidgets().size();
+    if (m_widgetBase < 0)
+        m_widgetBase = count;
+    m_widgetPeak = qMax(m_widgetPeak, count);
+    ++m_widgetCounts;
+    if (m_options.verbose)
+        out() << "soak: " << count << " widgets while logged out (first " << m_widgetBase << ")" << Qt::endl;
+    if (count > m_widgetBase + m_options.widgetGrowth)
+        fail(QStringLiteral("%1 widgets alive while logged out, %2 at the first count after warm-up")
+                 .arg(count)
+                 .arg(m_widgetBase));
+    checkHandlesWhenLoggedOut();
+}
+
+// Open files and threads while logged out: what the sessions before left
+// open. Measured, like the widgets, from the first count after warm-up.
+void Soak::checkHandlesWhenLoggedOut()
+{
+    const int files = entriesIn(QStringLiteral("/proc/self/fd"));
+    const int threads = entriesIn(QStringLiteral("/proc/self/task"));
+    if (files < 0 || threads < 0)
+        return;
+    if (m_filesBase < 0) {
+        m_filesBase = files;
+        m_threadsBase = threads;
+    }
+    m_filesPeak = qMax(m_filesPeak, files);
+    m_threadsPeak = qMax(m_threadsPeak, threads);
+    if (m_options.verbose)
+        out() << "soak: " << files << " open files, " << threads << " threads while logged out" << Qt::endl;
+    if (files > m_filesBase + FileGrowth)
+        fail(QStringLiteral("%1 files open while logged out, %2 at the first count after warm-up")
+                 .arg(files)
+                 .arg(m_filesBase));
+    if (threads > m_threadsBase + ThreadGrowth)
+        fail(QStringLiteral("%1 threads alive while logged out, %2 at the first count after warm-up")
+                 .arg(threads)
+                 .arg(m_threadsBase));
+}
+
+int Soak::entriesIn(const QString &folder)
+{
+    const QDir dir(folder);
+    return dir.exists() ? int(dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size())
+                        : -1;
+}
