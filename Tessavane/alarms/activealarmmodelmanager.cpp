@@ -64,18 +64,11 @@ void ActiveAlarmModelManager::stopWorker()
 
 QStringList ActiveAlarmModelManager::headerLabels()
 {
-    return {tr("State") + QString(26, QLatin1Char(' ')),
-            tr("Acknowledger"),
-            tr("Ack Message"),
-            tr("Id"),
-            tr("Station"),
-            tr("Channel"),
-            tr("Class"),
-            tr("Name"),
-            tr("Description"),
-            tr("Data Value"),
-            tr("Tag Name"),
-            tr("Event Time")};
+    QStringList labels;
+    for (const char *name : ActiveAlarmColumnNames)
+        labels << tr(name);
+    labels[AAC_State] += QString(26, QLatin1Char(' '));
+    return labels;
 }
 
 void ActiveAlarmModelManager::initModel()

@@ -857,34 +857,46 @@ void ReportWidget::showReportResult()
     stopBusyAnimations();
 }
 
-// Exports: each writes the engine's last parsed result of its kind; one with no result
-// to write, or that fails, says so.
+// Exports: each writes the engine's last parsed result of its kind; one that fails says
+// so. With no event result yet, or no alarm result for the CSV and Excel exports, there
+// is no file to write: they say so at once (the alarm HTML and XML exports write a file
+// that says it).
 
-void ReportWidget::exportResult(const QString &filter, const std::function<bool(const QString &)> &write)
+void ReportWidget::exportResult(const QString &filter, const std::function<bool(const QString &)> &write,
+                                bool hasResult)
 {
+    if (!hasResult) {
+        FileExport::tellNothingToExport(this, this);
+        return;
+    }
     FileExport::saveAs(this, this, filter,
                        [this, write](const QString &file) { return m_engine && write(file); });
 }
 
-#define TV_EXPORT_SLOT(button, filter, call)                                                                 \
+#define TV_EXPORT_SLOT(button, filter, call, hasResult)                                                      \
     void ReportWidget::on_##button##_clicked()                                                               \
     {                                                                                                        \
-        exportResult(QStringLiteral(filter), [this](const QString &file) { return m_engine->call; });        \
+        exportResult(                                                                                        \
+            QStringLiteral(filter), [this](const QString &file) { return m_engine->call; }, hasResult);      \
     }
 
 TV_EXPORT_SLOT(toolButton_export_filter_period_excell, "Excell File (*.xlsx)",
-               writeTagLogsExcellOutput(file, {}))
-TV_EXPORT_SLOT(toolButton_export_filter_period_csv, "CSV File (*.csv)", writeTagLogsCSVOutput(file))
-TV_EXPORT_SLOT(toolButton_export_filter_period_html, "HTML File (*.html)", writeTagLogsHtmlOutput(file))
-TV_EXPORT_SLOT(toolButton_export_filter_period_xml, "XML File (*.xml)", writeTagLogsXmlOutput(file))
+               writeTagLogsExcellOutput(file, {}), true)
+TV_EXPORT_SLOT(toolButton_export_filter_period_csv, "CSV File (*.csv)", writeTagLogsCSVOutput(file), true)
+TV_EXPORT_SLOT(toolButton_export_filter_period_html, "HTML File (*.html)", writeTagLogsHtmlOutput(file), true)
+TV_EXPORT_SLOT(toolButton_export_filter_period_xml, "XML File (*.xml)", writeTagLogsXmlOutput(file), true)
 TV_EXPORT_SLOT(toolButton_export_filter_eventLogs_xls, "Excell File (*.xlsx)",
-               writeEventLogsExcellOutput(file, {}))
-TV_EXPORT_SLOT(toolButton_export_filter_eventLogs_csv, "CSV File (*.csv)", writeEventLogsCSVOutput(file))
-TV_EXPORT_SLOT(toolButton_export_filter_eventLogs_html, "HTML File (*.html)", writeEventLogsHtmlOutput(file))
-TV_EXPORT_SLOT(toolButton_export_filter_eventLogs_xml, "XML File (*.xml)", writeEventLogsXmlOutput(file))
+               writeEventLogsExcellOutput(file, {}), m_engine && m_engine->eventLogsModel())
+TV_EXPORT_SLOT(toolButton_export_filter_eventLogs_csv, "CSV File (*.csv)", writeEventLogsCSVOutput(file),
+               m_engine && m_engine->eventLogsModel())
+TV_EXPORT_SLOT(toolButton_export_filter_eventLogs_html, "HTML File (*.html)", writeEventLogsHtmlOutput(file),
+               m_engine && m_engine->eventLogsModel())
+TV_EXPORT_SLOT(toolButton_export_filter_eventLogs_xml, "XML File (*.xml)", writeEventLogsXmlOutput(file),
+               m_engine && m_engine->eventLogsModel())
 TV_EXPORT_SLOT(toolButton_export_filter_alarmLogs_xls, "Excell File (*.xlsx)",
-               writeAlarmLogsExcellOutput(file, {}))
-TV_EXPORT_SLOT(toolButton_export_filter_alarmLogs_csv, "CSV File (*.csv)", writeAlarmLogsCSVOutput(file))
+               writeAlarmLogsExcellOutput(file, {}), m_engine && m_engine->alarmLogsModel())
+TV_EXPORT_SLOT(toolButton_export_filter_alarmLogs_csv, "CSV File (*.csv)", writeAlarmLogsCSVOutput(file),
+               m_engine && m_engine->alarmLogsModel())
 
 #undef TV_EXPORT_SLOT
 

@@ -190,7 +190,9 @@ private:
     bool readGuiSettingsIntoQuery();
     void stopBusyAnimations();
     // Asks for the file and runs the writer; a failure is told.
-    void exportResult(const QString &filter, const std::function<bool(const QString &)> &write);
+    // hasResult false: there is nothing to export, and no file is asked for.
+    void exportResult(const QString &filter, const std::function<bool(const QString &)> &write,
+                      bool hasResult = true);
 
     Ui::ReportWidget *ui;
     TagChannelItemModel *m_tagDatabase = nullptr;
