@@ -55,7 +55,6 @@ public:
     ReportDataEngine *engine() const { return m_engine; }
     QStandardItemModel *chosenTagModel() const { return m_chosenTags; }
     TagFilterModel *tagFilter() const { return m_tagFilter; }
-    QList<ReportQueryData> savedQueries() const { return m_savedQueries; }
     QList<ReportPlotWidget *> extraPlots() const { return m_extraPlots; }
     bool isQueryPending() const { return m_runPending; }
     ReportQueryData latestTagQuery() const { return m_latestTagQuery; }

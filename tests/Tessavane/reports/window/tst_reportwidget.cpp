@@ -497,7 +497,8 @@ void TestReportWidget::savedListKeepsEveryKind()
     QCOMPARE(linkNames(eventPanel), QStringList{"events"});
     m_window->onGetReadFilterSettings(savedJson("daily", 3));
     QCOMPARE(linkNames(tagPanel), (QStringList{"alarms", "daily", "raw", "stat"}));
-    QCOMPARE(m_window->savedQueries().size(), 5);
+    QCOMPARE(tagPanel->savedQueries(), eventPanel->savedQueries()); // the window's one list
+    QCOMPARE(tagPanel->savedQueries()->size(), 5);
 }
 
 // Ids are numbers: tag 9 sorts before tag 10, not after tag 20.
