@@ -347,12 +347,6 @@ void ActiveAlarmModelManager::applyChanges(const ActiveAlarmChanges &changes)
         emit modelUpdated();
 }
 
-QModelIndex ActiveAlarmModelManager::getActiveAlarmWithID(int alarmId, int column) const
-{
-    const int row = m_table->firstRowOfAlarm(alarmId);
-    return row < 0 ? QModelIndex() : m_table->index(row, column);
-}
-
 bool ActiveAlarmModelManager::areTagsAlarmed(const QList<int> &tagIds) const
 {
     for (int tagId : tagIds) {
