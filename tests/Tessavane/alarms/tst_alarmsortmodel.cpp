@@ -4,8 +4,8 @@
 #include <QAbstractItemModelTester>
 #include <QHash>
 #include <QItemSelectionModel>
-#include <QSet>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QTreeView>
