@@ -1734,6 +1734,9 @@ private:
     {
         if (qobject_cast<QFileDialog *>(modal) || qobject_cast<QMenu *>(modal))
             return;
+        // An export with nothing to export says so in place of asking for a file: the
+        // next file dialog is not its.
+        m_armedExport = ArmedExport();
         for (PendingExport &pending : m_pendingExports) {
             if (!pending.dialog)
                 pending.told = true;
