@@ -109,19 +109,4 @@ int AlarmLogFrame::stateAt(int offset) const
     return qFromLittleEndian<qint16>(m_bytes + offset + StateOffset);
 }
 
-QList<AlarmLog> AlarmLogFrame::decodeAll() const
-{
-    QList<AlarmLog> alarms;
-    const int count = announcedCount();
-    int offset = FirstRecord;
-    for (int i = 0; i < count; ++i) {
-        const int span = recordSpan(offset);
-        if (span == 0)
-            break;
-        alarms.append(record(offset, span));
-        offset += span;
-    }
-    return alarms;
-}
-
 } // namespace vorn::ruvo::user

@@ -61,9 +61,6 @@ public:
     int alarmIdAt(int offset) const;
     int stateAt(int offset) const;
 
-    // Every record, decoded.
-    QList<AlarmLog> decodeAll() const;
-
 private:
     explicit AlarmLogFrame(std::shared_ptr<const core::buffer::AbstractDataBuffer> buffer);
     // The parameter bytes known, as it came in, to begin this frame and `other` alike.

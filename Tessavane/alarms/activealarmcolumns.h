@@ -21,3 +21,7 @@ enum ActiveAlarmColumns
 };
 
 Q_DECLARE_METATYPE(ActiveAlarmColumns)
+
+// The columns' names, untranslated: the views show them in the operator's language, the
+// files other programs read keep them as they are.
+extern const char *const ActiveAlarmColumnNames[AAC_ColumnCount];

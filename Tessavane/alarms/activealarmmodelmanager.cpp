@@ -64,18 +64,11 @@ void ActiveAlarmModelManager::stopWorker()
 
 QStringList ActiveAlarmModelManager::headerLabels()
 {
-    return {tr("State") + QString(26, QLatin1Char(' ')),
-            tr("Acknowledger"),
-            tr("Ack Message"),
-            tr("Id"),
-            tr("Station"),
-            tr("Channel"),
-            tr("Class"),
-            tr("Name"),
-            tr("Description"),
-            tr("Data Value"),
-            tr("Tag Name"),
-            tr("Event Time")};
+    QStringList labels;
+    for (const char *name : ActiveAlarmColumnNames)
+        labels << tr(name);
+    labels[AAC_State] += QString(26, QLatin1Char(' '));
+    return labels;
 }
 
 void ActiveAlarmModelManager::initModel()
@@ -352,12 +345,6 @@ void ActiveAlarmModelManager::applyChanges(const ActiveAlarmChanges &changes)
     const int inserted = m_table->rowCount() - before;
     for (int i = 0; i < removed + inserted; ++i)
         emit modelUpdated();
-}
-
-QModelIndex ActiveAlarmModelManager::getActiveAlarmWithID(int alarmId, int column) const
-{
-    const int row = m_table->firstRowOfAlarm(alarmId);
-    return row < 0 ? QModelIndex() : m_table->index(row, column);
 }
 
 bool ActiveAlarmModelManager::areTagsAlarmed(const QList<int> &tagIds) const

@@ -45,8 +45,6 @@ public:
 
     AlarmLog isTagAlarmed(int tagId) const;
     bool areTagsAlarmed(const QList<int> &tagIds) const;
-    // The cell in that column of the first row of the alarm, or an invalid index.
-    QModelIndex getActiveAlarmWithID(int alarmId, int column) const;
 
     // Take the state as the server sent it: any number, not only the three known.
     static QString stateToString(int state);

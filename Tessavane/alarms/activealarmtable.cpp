@@ -1,5 +1,7 @@
 #include "activealarmtable.h"
 
+#include "core/modelexporter.h"
+
 #include "activealarmmodelmanager.h"
 
 #include <algorithm>
@@ -78,8 +80,26 @@ QVariant ActiveAlarmTable::data(const QModelIndex &index, int role) const
     }
 }
 
+const char *const ActiveAlarmColumnNames[AAC_ColumnCount] = {
+    QT_TRANSLATE_NOOP("ActiveAlarmModelManager", "State"),
+    QT_TRANSLATE_NOOP("ActiveAlarmModelManager", "Acknowledger"),
+    QT_TRANSLATE_NOOP("ActiveAlarmModelManager", "Ack Message"),
+    QT_TRANSLATE_NOOP("ActiveAlarmModelManager", "Id"),
+    QT_TRANSLATE_NOOP("ActiveAlarmModelManager", "Station"),
+    QT_TRANSLATE_NOOP("ActiveAlarmModelManager", "Channel"),
+    QT_TRANSLATE_NOOP("ActiveAlarmModelManager", "Class"),
+    QT_TRANSLATE_NOOP("ActiveAlarmModelManager", "Name"),
+    QT_TRANSLATE_NOOP("ActiveAlarmModelManager", "Description"),
+    QT_TRANSLATE_NOOP("ActiveAlarmModelManager", "Data Value"),
+    QT_TRANSLATE_NOOP("ActiveAlarmModelManager", "Tag Name"),
+    QT_TRANSLATE_NOOP("ActiveAlarmModelManager", "Event Time"),
+};
+
 QVariant ActiveAlarmTable::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (orientation == Qt::Horizontal && section >= 0 && section < AAC_ColumnCount &&
+        role == ModelExporter::ColumnNameRole)
+        return QString::fromLatin1(ActiveAlarmColumnNames[section]);
     if (orientation == Qt::Horizontal && section >= 0 && section < AAC_ColumnCount &&
         (role == Qt::DisplayRole || role == Qt::EditRole))
         return m_headers.at(section);

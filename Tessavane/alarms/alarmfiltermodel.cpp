@@ -28,8 +28,11 @@ bool AlarmFilterModel::acceptsRow(int sourceRow, const QModelIndex &sourceParent
         }
         return false;
     }
+    // A pass over all rows judges each alike; outside one, a row is judged because it
+    // changed, and then by the column chosen last.
+    const int column = isFilterPassPending() ? m_judgedColumn : m_filterColumn;
     QString text;
-    if (m_judgedColumn >= 0 && m_judgedColumn < source->columnCount(sourceParent))
-        text = source->index(sourceRow, m_judgedColumn, sourceParent).data(Qt::DisplayRole).toString();
+    if (column >= 0 && column < source->columnCount(sourceParent))
+        text = source->index(sourceRow, column, sourceParent).data(Qt::DisplayRole).toString();
     return filterMatches(text);
 }

@@ -18,10 +18,12 @@ public:
 
     AlarmFilterModel(QObject *parent, int visibleColumns);
 
-    // Takes effect at the next change of the filter text.
+    // Takes effect for the shown rows and columns at the next change of the filter text;
+    // a row that changes in the source is judged by it as it changes.
     void setFilterColumn(int column) { m_filterColumn = column; }
     int filterColumn() const { return m_filterColumn; }
-    // The column the rows are judged by now: the filter column as of the last new filter text.
+    // The column the rows were last judged by all together: the filter column as of the
+    // last new filter text.
     int judgedColumn() const { return m_judgedColumn; }
 
 protected:
@@ -32,5 +34,5 @@ protected:
 private:
     int m_visibleColumns;
     int m_filterColumn = -1;
-    int m_judgedColumn = -1; // the column the rows are judged by
+    int m_judgedColumn = -1; // the column of the last pass over all rows
 };

@@ -2,10 +2,8 @@
 
 #include "projectfiles/tagdatabase/definitionscache.h"
 #include "projectfiles/tagdatabase/tgchfileprocessor.h"
-#include "widgets/kit/nestedloop.h"
 
 #include <QDebug>
-#include <QEventLoop>
 #include <QFile>
 #include <QThread>
 
@@ -139,8 +137,7 @@ bool DefinitionsReader::fitsFileNow() const
 
 void DefinitionsReader::stop()
 {
-    disconnect(this, nullptr, nullptr, nullptr);
-    m_tick.stop();
+    silence();
     m_shared->stop = true;
     if (m_worker)
         m_worker->wait();
@@ -152,28 +149,21 @@ DefinitionsFileRead DefinitionsReader::take()
     return std::move(m_shared->result);
 }
 
+void DefinitionsReader::silence()
+{
+    // Its receivers hear no more, and the worker's end, still queued or to come, no longer
+    // tells it.
+    disconnect(this, nullptr, nullptr, nullptr);
+    if (m_worker)
+        disconnect(m_worker.get(), nullptr, this, nullptr);
+    m_tick.stop();
+}
+
 void DefinitionsReader::dismiss()
 {
-    disconnect(this, nullptr, nullptr, nullptr);
-    m_tick.stop();
+    silence();
     if (m_worker)
         connect(m_worker.get(), &QThread::finished, this, &QObject::deleteLater);
     if (!isRunning())
         deleteLater(); // safe even when the worker's end also asks for it
-}
-
-DefinitionsFileRead DefinitionsFileRead::run(const QString &path, const std::function<void(int)> &progress,
-                                             const QString &cachePath)
-{
-    DefinitionsReader reader;
-    QEventLoop loop;
-    QObject::connect(&reader, &DefinitionsReader::finished, &loop, &QEventLoop::quit);
-    if (progress)
-        QObject::connect(&reader, &DefinitionsReader::progress, &loop, progress);
-    reader.start(path, cachePath);
-    if (reader.isRunning())
-        NestedLoop::wait(nullptr, loop);
-    // The application quitting also ends the loop: the read finishes first.
-    reader.wait();
-    return reader.take();
 }

@@ -6,7 +6,6 @@
 #include <QString>
 #include <QTimer>
 
-#include <functional>
 #include <memory>
 
 class QThread;
@@ -18,12 +17,6 @@ struct DefinitionsFileRead
     bool opened = false;
     QString error;          // why the document did not parse; empty otherwise
     bool fromCache = false; // the records came from the binary copy of an unchanged file
-
-    // Reads on a worker thread while the calling thread's event loop runs
-    // (a nested loop); progress gets the percentage read now and then. With
-    // a cache path, as DefinitionsReader::start.
-    static DefinitionsFileRead run(const QString &path, const std::function<void(int)> &progress = {},
-                                   const QString &cachePath = QString());
 };
 
 // Reads the definitions file on a worker thread; the calling (GUI) thread
@@ -68,6 +61,7 @@ signals:
 
 private:
     void run(bool copyOnly, const QString &path, const QString &cachePath);
+    void silence();
 
     struct Shared;
     std::shared_ptr<Shared> m_shared;

@@ -24,4 +24,8 @@ bool saveAs(const QObject *owner, QWidget *parent, const QString &filter, const 
 // owner) without waiting for the answer; returns what the writer returned.
 bool writeAndTell(const QObject *owner, QWidget *parent, const QString &fileName, const Writer &write);
 
+// Tells that there is nothing to export (no result yet), over the window of parent (else
+// of owner), in place of asking for a file.
+void tellNothingToExport(const QObject *owner, QWidget *parent);
+
 } // namespace FileExport

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QtCore/qnamespace.h>
 
 class QAbstractItemModel;
 
@@ -20,6 +21,11 @@ public:
         Xml = 2,
         Xlsx = 3
     };
+
+    // The header role of a column's name in the files whose names other programs read
+    // (the XML attribute names): the same in every interface language. A model whose
+    // header texts are translated answers it; for others the header text serves.
+    static constexpr int ColumnNameRole = Qt::UserRole + 0x4e41;
 
     virtual ~ModelExporter() = default;
 

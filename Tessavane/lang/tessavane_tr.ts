@@ -966,6 +966,10 @@ ARALIK DIŞINDA</translation>
         <source>The export to %1 was cancelled or could not be written.</source>
         <translation>%1 dosyasına dışa aktarma iptal edildi ya da yazılamadı.</translation>
     </message>
+    <message>
+        <source>There is nothing to export.</source>
+        <translation>Dışa aktarılacak bir şey yok.</translation>
+    </message>
 </context>
 <context>
     <name>FilterPopup</name>
@@ -1843,45 +1847,6 @@ color:black;
     <message>
         <source>Trend Plot - %1</source>
         <translation>Eğilim Grafiği - %1</translation>
-    </message>
-</context>
-<context>
-    <name>ReportProxyModel</name>
-    <message>
-        <source>Time</source>
-        <translation>Zaman</translation>
-    </message>
-    <message>
-        <source>Tag</source>
-        <translation>Etiket</translation>
-    </message>
-    <message>
-        <source>Value</source>
-        <translation>Değer</translation>
-    </message>
-    <message>
-        <source>Alarm</source>
-        <translation>Alarm</translation>
-    </message>
-    <message>
-        <source>State</source>
-        <translation>Durum</translation>
-    </message>
-    <message>
-        <source>User</source>
-        <translation>Kullanıcı</translation>
-    </message>
-    <message>
-        <source>Message</source>
-        <translation>Mesaj</translation>
-    </message>
-    <message>
-        <source>Event</source>
-        <translation>Olay</translation>
-    </message>
-    <message>
-        <source>Details</source>
-        <translation>Ayrıntılar</translation>
     </message>
 </context>
 <context>

@@ -1,4 +1,5 @@
 #include "reportengine.h"
+#include "core/modelexporter.h"
 #include "projectfiles/safefilewriter.h"
 
 #include "exportprogressdialog.h"
@@ -85,6 +86,14 @@ public:
     QString header(int column) const
     {
         return m_model ? m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString() : QString();
+    }
+
+    // The column's name where other programs read it: not the header in the operator's language.
+    QString columnName(int column) const
+    {
+        const QVariant name =
+            m_model ? m_model->headerData(column, Qt::Horizontal, ModelExporter::ColumnNameRole) : QVariant();
+        return name.isValid() ? name.toString() : header(column);
     }
 
     // The row left the model since the export started: it is not written.
@@ -331,7 +340,7 @@ bool ReportEngine::writeXmlToDevice(QIODevice *device, QAbstractItemModel *model
 
     QVector<QString> names;
     for (int c : run.columns())
-        names.append(ExportText::xmlAttributeName(run.header(c), c));
+        names.append(ExportText::xmlAttributeName(run.columnName(c), c));
 
     QString buffer =
         QLatin1String("<?xml version=\"1.0\" encoding=\"UTF-8\"?> \n<") + kXmlRoot + QLatin1String("> \n");

@@ -19,6 +19,7 @@
 #include "bench/support/mediantimereporter.h"
 #include "bench/support/processmeters.h"
 
+#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHash>
@@ -302,7 +303,14 @@ void BM_LookupIdByNameFloor(benchmark::State &state)
 // cache path, from the binary copy when it fits the file.
 DefinitionsFileRead readAsTheClient(const QString &cachePath)
 {
-    return DefinitionsFileRead::run(g_definitionsPath, {}, cachePath);
+    DefinitionsReader reader;
+    QEventLoop loop;
+    QObject::connect(&reader, &DefinitionsReader::finished, &loop, &QEventLoop::quit);
+    reader.start(g_definitionsPath, cachePath);
+    if (reader.isRunning())
+        loop.exec();
+    reader.wait();
+    return reader.take();
 }
 
 void timeRead(benchmark::State &state, const QString &cachePath, bool dropCache, bool expectCache)

@@ -48,6 +48,10 @@ QString filterDifference(const AlarmFilterModel *filter)
     }
     const int column = filter->judgedColumn();
     const QRegExp expression = filter->filterRegExp();
+    // A column chosen since the last filter text judges only the rows that changed since:
+    // no one column tells which rows pass.
+    if (filter->filterColumn() != column && !expression.isEmpty())
+        return QString();
     for (int row = 0; row < table->rowCount(); ++row) {
         const QString text = column >= 0 && column < table->columnCount()
                                  ? table->index(row, column).data(Qt::DisplayRole).toString()

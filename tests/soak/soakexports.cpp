@@ -155,6 +155,9 @@ void Soak::noteExportMessage(QWidget *modal)
 {
     if (qobject_cast<QFileDialog *>(modal) || qobject_cast<QMenu *>(modal))
         return;
+    // An export with nothing to export says so in place of asking for a file: the
+    // next file dialog is not its.
+    m_armedExport = ArmedExport();
     for (PendingExport &pending : m_pendingExports) {
         if (!pending.dialog)
             pending.told = true;

@@ -3,18 +3,7 @@
 #include "QorvexApi/message/servertime.h"
 #include "projectfiles/tagdatabase/tagchannelitemmodel.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
-
-namespace {
-// The column names the server gives its tag, alarm and event answers.
-const char *const ColumnNames[] = {
-    QT_TRANSLATE_NOOP("ReportProxyModel", "Time"),    QT_TRANSLATE_NOOP("ReportProxyModel", "Tag"),
-    QT_TRANSLATE_NOOP("ReportProxyModel", "Value"),   QT_TRANSLATE_NOOP("ReportProxyModel", "Alarm"),
-    QT_TRANSLATE_NOOP("ReportProxyModel", "State"),   QT_TRANSLATE_NOOP("ReportProxyModel", "User"),
-    QT_TRANSLATE_NOOP("ReportProxyModel", "Message"), QT_TRANSLATE_NOOP("ReportProxyModel", "Event"),
-    QT_TRANSLATE_NOOP("ReportProxyModel", "Details")};
-} // namespace
 
 ReportProxyModel::ReportProxyModel()
     : m_dateFormat(QStringLiteral("yyyy.MM.dd hh:mm:ss "))
@@ -58,17 +47,4 @@ QVariant ReportProxyModel::data(const QModelIndex &index, int role) const
     default:
         return value;
     }
-}
-
-QVariant ReportProxyModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    const QVariant header = QIdentityProxyModel::headerData(section, orientation, role);
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return header;
-    const QString name = header.toString();
-    for (const char *known : ColumnNames) {
-        if (name == QLatin1String(known))
-            return QCoreApplication::translate("ReportProxyModel", known);
-    }
-    return header;
 }

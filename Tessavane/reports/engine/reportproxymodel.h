@@ -24,8 +24,6 @@ public:
 
     void setModels(TagChannelItemModel *tagModel, QAbstractItemModel *source);
     QVariant data(const QModelIndex &index, int role) const override;
-    // The answer's column names in the operator's language.
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     QStringList headerNames() const { return m_headerNames; }
     QList<ColumnItemType> columnKinds() const { return m_columnKinds; }

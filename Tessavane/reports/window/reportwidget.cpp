@@ -859,43 +859,53 @@ void ReportWidget::showReportResult()
     stopBusyAnimations();
 }
 
-// Exports: each writes the engine's last parsed result of its kind; one with no result
-// to write, or that fails, says so.
+// Exports: each writes the engine's last parsed result of its kind; one that fails says
+// so. With no event result yet, or no alarm result for the CSV and Excel exports, there
+// is no file to write: they say so at once (the alarm HTML and XML exports write a file
+// that says it).
 
-void ReportWidget::exportResult(const QString &filter, const std::function<bool(const QString &)> &write)
+void ReportWidget::exportResult(const QString &filter, const std::function<bool(const QString &)> &write,
+                                bool hasResult)
 {
+    if (!hasResult) {
+        FileExport::tellNothingToExport(this, this);
+        return;
+    }
     FileExport::saveAs(this, this, filter,
                        [this, write](const QString &file) { return m_engine && write(file); });
 }
 
-#define TV_EXPORT_SLOT(button, filter, call)                                                                 \
+#define TV_EXPORT_SLOT(button, filter, call, hasResult)                                                      \
     void ReportWidget::on_##button##_clicked()                                                               \
     {                                                                                                        \
-        exportResult(tr(filter), [this](const QString &file) { return m_engine->call; });                    \
+        exportResult(                                                                                        \
+            tr(filter), [this](const QString &file) { return m_engine->call; }, hasResult);                  \
     }
 
 TV_EXPORT_SLOT(toolButton_export_filter_period_excell,
-               QT_TRANSLATE_NOOP("ReportWidget", "Excell File (*.xlsx)"), writeTagLogsExcellOutput(file, {}))
+               QT_TRANSLATE_NOOP("ReportWidget", "Excell File (*.xlsx)"), writeTagLogsExcellOutput(file, {}),
+               true)
 TV_EXPORT_SLOT(toolButton_export_filter_period_csv, QT_TRANSLATE_NOOP("ReportWidget", "CSV File (*.csv)"),
-               writeTagLogsCSVOutput(file))
+               writeTagLogsCSVOutput(file), true)
 TV_EXPORT_SLOT(toolButton_export_filter_period_html, QT_TRANSLATE_NOOP("ReportWidget", "HTML File (*.html)"),
-               writeTagLogsHtmlOutput(file))
+               writeTagLogsHtmlOutput(file), true)
 TV_EXPORT_SLOT(toolButton_export_filter_period_xml, QT_TRANSLATE_NOOP("ReportWidget", "XML File (*.xml)"),
-               writeTagLogsXmlOutput(file))
+               writeTagLogsXmlOutput(file), true)
 TV_EXPORT_SLOT(toolButton_export_filter_eventLogs_xls,
                QT_TRANSLATE_NOOP("ReportWidget", "Excell File (*.xlsx)"),
-               writeEventLogsExcellOutput(file, {}))
+               writeEventLogsExcellOutput(file, {}), m_engine && m_engine->eventLogsModel())
 TV_EXPORT_SLOT(toolButton_export_filter_eventLogs_csv, QT_TRANSLATE_NOOP("ReportWidget", "CSV File (*.csv)"),
-               writeEventLogsCSVOutput(file))
+               writeEventLogsCSVOutput(file), m_engine && m_engine->eventLogsModel())
 TV_EXPORT_SLOT(toolButton_export_filter_eventLogs_html,
-               QT_TRANSLATE_NOOP("ReportWidget", "HTML File (*.html)"), writeEventLogsHtmlOutput(file))
+               QT_TRANSLATE_NOOP("ReportWidget", "HTML File (*.html)"), writeEventLogsHtmlOutput(file),
+               m_engine && m_engine->eventLogsModel())
 TV_EXPORT_SLOT(toolButton_export_filter_eventLogs_xml, QT_TRANSLATE_NOOP("ReportWidget", "XML File (*.xml)"),
-               writeEventLogsXmlOutput(file))
+               writeEventLogsXmlOutput(file), m_engine && m_engine->eventLogsModel())
 TV_EXPORT_SLOT(toolButton_export_filter_alarmLogs_xls,
                QT_TRANSLATE_NOOP("ReportWidget", "Excell File (*.xlsx)"),
-               writeAlarmLogsExcellOutput(file, {}))
+               writeAlarmLogsExcellOutput(file, {}), m_engine && m_engine->alarmLogsModel())
 TV_EXPORT_SLOT(toolButton_export_filter_alarmLogs_csv, QT_TRANSLATE_NOOP("ReportWidget", "CSV File (*.csv)"),
-               writeAlarmLogsCSVOutput(file))
+               writeAlarmLogsCSVOutput(file), m_engine && m_engine->alarmLogsModel())
 
 #undef TV_EXPORT_SLOT
 

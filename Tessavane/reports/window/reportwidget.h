@@ -55,7 +55,6 @@ public:
     ReportDataEngine *engine() const { return m_engine; }
     QStandardItemModel *chosenTagModel() const { return m_chosenTags; }
     TagFilterModel *tagFilter() const { return m_tagFilter; }
-    QList<ReportQueryData> savedQueries() const { return m_savedQueries; }
     QList<ReportPlotWidget *> extraPlots() const { return m_extraPlots; }
     bool isQueryPending() const { return m_runPending; }
     ReportQueryData latestTagQuery() const { return m_latestTagQuery; }
@@ -190,7 +189,9 @@ private:
     bool readGuiSettingsIntoQuery();
     void stopBusyAnimations();
     // Asks for the file and runs the writer; a failure is told.
-    void exportResult(const QString &filter, const std::function<bool(const QString &)> &write);
+    // hasResult false: there is nothing to export, and no file is asked for.
+    void exportResult(const QString &filter, const std::function<bool(const QString &)> &write,
+                      bool hasResult = true);
 
     Ui::ReportWidget *ui;
     TagChannelItemModel *m_tagDatabase = nullptr;

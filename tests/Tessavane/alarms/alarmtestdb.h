@@ -5,6 +5,7 @@
 #include "QorvexApi/user/activealarmsmessage.h"
 #include "QorvexApi/user/alarmlog.h"
 #include "QorvexApi/user/palarmitem.h"
+#include "alarms/activealarmtable.h"
 #include "core/comm.h"
 #include "projectfiles/tagdatabase/tagchannelitemmodel.h"
 
@@ -73,6 +74,13 @@ inline AlarmLog alarmLog(int alarmId, int state, qint64 time1 = 1700000000000,
     log.acknowledger = acknowledger;
     log.ackMessage = message;
     return log;
+}
+
+// The cell in that column of the table's first row of the alarm, or an invalid index.
+inline QModelIndex alarmCell(const ActiveAlarmTable *table, int alarmId, int column)
+{
+    const int row = table->firstRowOfAlarm(alarmId);
+    return row < 0 ? QModelIndex() : table->index(row, column);
 }
 
 // Hands the list to the protocol client as the server's frame arrives.

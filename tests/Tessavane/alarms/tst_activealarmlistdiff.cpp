@@ -149,7 +149,6 @@ void TstActiveAlarmListDiff::recordsAsTheDecoderReadsThem()
     const QList<AlarmLog> decoded = user::ActiveAlarmsMessage(in).getAlarmData();
     QCOMPARE(decoded.size(), records);
     const user::AlarmLogFrame frame = user::AlarmLogFrame::take(in);
-    QCOMPARE(frame.decodeAll(), decoded);
     ActiveAlarmListDiff diff;
     const ActiveAlarmChanges changes = diff.next(frame);
     QCOMPARE(changes.size(), records);

@@ -185,7 +185,7 @@ void TstAlarmHandler::acknowledgementGoesThroughComm()
     QCOMPARE(QString::fromUtf8(ack.getAckMessage().c_str()), text);
     QCOMPARE(ack.getReceiverId(), 0);
     // Nothing changes locally: the server's next list brings the new state.
-    QCOMPARE(AlarmHandler::instance()->modelManager()->getActiveAlarmWithID(100, 0).data().toString(),
+    QCOMPARE(alarmCell(AlarmHandler::instance()->getActiveAlarmsModel(), 100, 0).data().toString(),
              QStringLiteral("[TRG] ALARM TRIGGERED"));
 }
 

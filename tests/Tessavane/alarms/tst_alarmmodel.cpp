@@ -303,8 +303,9 @@ void TstAlarmModel::tagLookups()
     feed({low, alarmLog(102, AlarmIdle)});
     QVERIFY(m_manager->areTagsAlarmed({10}));
     QCOMPARE(m_manager->isTagAlarmed(10), low);
-    QCOMPARE(m_manager->getActiveAlarmWithID(102, 7).data().toString(), QStringLiteral("TankFull"));
-    QVERIFY(!m_manager->getActiveAlarmWithID(100, 7).isValid());
+    QCOMPARE(alarmCell(m_manager->getActiveAlarmsModel(), 102, 7).data().toString(),
+             QStringLiteral("TankFull"));
+    QVERIFY(!alarmCell(m_manager->getActiveAlarmsModel(), 100, 7).isValid());
 }
 
 // An alarm with two active log entries has a row for each; each row follows its own entry
@@ -337,7 +338,7 @@ void TstAlarmModel::duplicateAlarmIds()
         feed({alarmLog(102, AlarmIdle)});
         QCOMPARE(states(), QStringList{"[IDL]102"});
         QVERIFY(!m_manager->areTagsAlarmed({10}));
-        QVERIFY(!m_manager->getActiveAlarmWithID(100, AAC_Id).isValid());
+        QVERIFY(!alarmCell(m_manager->getActiveAlarmsModel(), 100, AAC_Id).isValid());
         feed({});
         QCOMPARE(m_manager->getActiveAlarmsModel()->rowCount(), 0);
     }
@@ -630,7 +631,8 @@ void TstAlarmModel::blocksKeepSortedFilteredViewsRight()
     view.finishFilterPass();
     QCOMPARE(shownIds(), (QStringList{"102", "101", "100"}));
     QCOMPARE(m_manager->isTagAlarmed(20).state, int(AlarmAcknowledged));
-    QCOMPARE(m_manager->getActiveAlarmWithID(101, AAC_Name).data().toString(), QStringLiteral("LowPressure"));
+    QCOMPARE(alarmCell(m_manager->getActiveAlarmsModel(), 101, AAC_Name).data().toString(),
+             QStringLiteral("LowPressure"));
 }
 
 void TstAlarmModel::longListIsAppliedInSlicesPerEventPass()

@@ -2,8 +2,10 @@
 #include "alarms/alarmsortmodel.h"
 
 #include <QAbstractItemModelTester>
+#include <QHash>
 #include <QItemSelectionModel>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QTreeView>
@@ -13,8 +15,8 @@
 #include <functional>
 
 // The sorted alarm list: a filter model under a sorting model must show the rows in the
-// order the filter model itself shows them when it sorts (Qt's sort proxy, the order the
-// alarm lists always had), after every kind of change of the table.
+// order Qt's sort proxy shows them (the order the alarm lists always had), after every
+// kind of change of the table.
 namespace {
 
 using Step = std::function<void(QStandardItemModel &, AlarmFilterModel &, AlarmSortModel &)>;
@@ -171,11 +173,10 @@ void TstAlarmSortModel::keepsTheOrderOfTheSortProxy()
     for (int i = 0; i < keys.size(); ++i)
         table.appendRow(row(keys.at(i), QStringLiteral("n%1").arg(i)));
 
-    // The order the lists had: the filter model sorting by itself.
-    AlarmFilterModel expected(nullptr, AlarmFilterModel::AllColumns);
+    // The order the lists had: Qt's sort proxy filtering and sorting the table.
+    QSortFilterProxyModel expected;
     expected.setSourceModel(&table);
     expected.sort(0, order);
-    expected.finishFilterPass();
     // The lists now: the filter model under the sorting model.
     AlarmFilterModel filtered(nullptr, AlarmFilterModel::AllColumns);
     filtered.setSourceModel(&table);
@@ -187,12 +188,13 @@ void TstAlarmSortModel::keepsTheOrderOfTheSortProxy()
 
     for (int i = 0; i < steps.size(); ++i) {
         steps.at(i)(table, filtered, sorted);
-        AlarmFilterModel &reference = expected;
-        // The same filter settings on the reference (the table is shared).
-        reference.setFilterColumn(filtered.filterColumn());
-        if (reference.filterRegExp() != filtered.filterRegExp())
-            reference.setFilterRegExp(filtered.filterRegExp());
-        reference.finishFilterPass();
+        // The same filter on the reference (the table is shared): the column the filter judged
+        // all rows by, with its text. Rows changed since a column change alone keep their
+        // verdict under both columns in these steps.
+        if (filtered.judgedColumn() >= 0 && expected.filterKeyColumn() != filtered.judgedColumn())
+            expected.setFilterKeyColumn(filtered.judgedColumn());
+        if (expected.filterRegExp() != filtered.filterRegExp())
+            expected.setFilterRegExp(filtered.filterRegExp());
         QVERIFY2(names(sorted) == names(expected),
                  qPrintable(QStringLiteral("after step %1: %2 instead of %3")
                                 .arg(i)
@@ -441,7 +443,7 @@ public:
                                                             : 1;
             switch (pick) {
             case 0:
-                m_table.item(m_random.bounded(m_table.rowCount()), 0)->setText(randomKey());
+                setKey(m_random.bounded(m_table.rowCount()), randomKey());
                 break;
             case 1:
                 changeRun(1 + m_random.bounded(std::min(300, m_table.rowCount())));
@@ -459,13 +461,56 @@ public:
         }
     }
 
-    QString shownDifference() const
+    // The rows as shown before a pass: what the rows that keep their keys through it are
+    // judged against.
+    void notePass()
+    {
+        m_before.clear();
+        m_keyChanged.clear();
+        for (int r = 0; r < sorted.rowCount(); ++r) {
+            m_before << sorted.index(r, 1).data().toString();
+        }
+    }
+
+    // Qt's sort proxy moves every row a notice names, its key changed or not, and so puts a
+    // row told changed with its key kept after the rows of equal keys; the sorted list leaves
+    // such a row where the operator saw it. So with runs told at once the order is judged
+    // by that rule: in key order, and the rows that kept their keys in the order they had.
+    QString orderByTheRule() const
+    {
+        const int direction = sorted.sortOrder() == Qt::AscendingOrder ? 1 : -1;
+        QHash<QString, int> place;
+        for (int r = 0; r < sorted.rowCount(); ++r) {
+            place.insert(sorted.index(r, 1).data().toString(), r);
+            if (r > 0 && direction * QString::compare(sorted.index(r - 1, 0).data().toString(),
+                                                      sorted.index(r, 0).data().toString()) >
+                             0)
+                return QStringLiteral("row %1 out of key order").arg(r);
+        }
+        int last = -1;
+        for (const QString &name : m_before) {
+            const auto it = place.constFind(name);
+            if (it == place.constEnd() || m_keyChanged.contains(name))
+                continue;
+            if (*it < last)
+                return QStringLiteral("%1, its key kept, moved before a row it followed").arg(name);
+            last = *it;
+        }
+        return QString();
+    }
+
+    QString shownDifference(bool byTheRule = false) const
     {
         if (sorted.rowCount() != reference.rowCount())
             return QStringLiteral("%1 rows instead of %2").arg(sorted.rowCount()).arg(reference.rowCount());
+        if (byTheRule) {
+            const QString why = orderByTheRule();
+            if (!why.isEmpty())
+                return why;
+        }
         for (int r = 0; r < sorted.rowCount(); ++r) {
             const QString name = sorted.index(r, 1).data().toString();
-            if (name != reference.index(r, 1).data().toString())
+            if (!byTheRule && name != reference.index(r, 1).data().toString())
                 return QStringLiteral("row %1: %2 instead of %3")
                     .arg(r)
                     .arg(name, reference.index(r, 1).data().toString());
@@ -504,25 +549,33 @@ private:
         return names;
     }
 
+    // A row given another key, even if only for a while, may go after its equals.
+    void setKey(int row, const QString &key)
+    {
+        QStandardItem *item = m_table.item(row, 0);
+        if (item->text() != key)
+            m_keyChanged.insert(m_table.item(row, 1)->text());
+        item->setText(key);
+    }
+
     QString randomKey()
     {
         return QStringLiteral("k%1").arg(m_random.bounded(m_keys), 4, 10, QLatin1Char('0'));
     }
     QString newName() { return QStringLiteral("r%1").arg(m_named++); }
 
-    // Every key of the run changes, as the live table tells a list's changes: quietly, then
+    // A run of rows is told changed as the live table tells a list's changes: quietly, then
     // one notice over the run.
     void changeRun(int count)
     {
         const int first = m_random.bounded(m_table.rowCount() - count + 1);
         {
             const QSignalBlocker quiet(&m_table);
+            // A list rewrites a run of rows: some keep their key, others tie with theirs
+            // or with their neighbours'.
             for (int r = first; r < first + count; ++r) {
-                QStandardItem *item = m_table.item(r, 0);
-                QString key = randomKey();
-                while (m_keys > 1 && key == item->text())
-                    key = randomKey();
-                item->setText(key);
+                if (m_random.bounded(3) != 0)
+                    setKey(r, randomKey());
             }
         }
         emit m_table.dataChanged(m_table.index(first, 0), m_table.index(first + count - 1, 0));
@@ -557,6 +610,8 @@ private:
         m_table.removeRows(first, count);
     }
 
+    QStringList m_before;
+    QSet<QString> m_keyChanged; // rows given another key since notePass
     QRandomGenerator m_random;
     int m_keys;
     int m_named = 0;
@@ -592,7 +647,8 @@ void TstAlarmSortModel::churnKeepsTheOrderOfTheSortProxy_data()
 
 // At plant size the lists churn: many alarms change state, come and go, again and again.
 // Whatever way the changes arrive, the rows show in the order of Qt's sort proxy after every
-// pass, and the current row and selection stay on the same alarms.
+// pass (runs told at once: in key order, the rows that kept their keys where they were), and
+// the current row and selection stay on the same alarms.
 void TstAlarmSortModel::churnKeepsTheOrderOfTheSortProxy()
 {
     QFETCH(quint32, seed);
@@ -605,10 +661,13 @@ void TstAlarmSortModel::churnKeepsTheOrderOfTheSortProxy()
     ChurnedTable table(seed, rows, keys, order);
     table.select(rows / 3, rows / 3 + selected - 1);
     QCOMPARE(table.shownDifference(), QString());
+    // Runs told at once hold rows told changed with their keys kept.
+    const bool byTheRule = kind != Churn::OneRowAtATime;
     for (int pass = 0; pass < 40; ++pass) {
+        table.notePass();
         table.churn(kind, changes);
-        QVERIFY2(table.shownDifference().isEmpty(),
-                 qPrintable(QStringLiteral("pass %1: %2").arg(pass).arg(table.shownDifference())));
+        QVERIFY2(table.shownDifference(byTheRule).isEmpty(),
+                 qPrintable(QStringLiteral("pass %1: %2").arg(pass).arg(table.shownDifference(byTheRule))));
     }
     QCoreApplication::processEvents(); // the rows told changed reach nobody but the views
 }

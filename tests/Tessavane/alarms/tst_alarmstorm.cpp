@@ -1,5 +1,6 @@
 #include "Tessavane/core/coretestenv.h"
 #include "alarms/activealarmmodelmanager.h"
+#include "alarms/activealarmtable.h"
 #include "alarms/alarmhandler.h"
 #include "alarms/alarmplayer.h"
 #include "core/comm.h"
@@ -74,7 +75,7 @@ void TstAlarmStorm::cleanupTestCase()
 
 int TstAlarmStorm::rowOf(int alarmId) const
 {
-    return AlarmHandler::instance()->modelManager()->getActiveAlarmWithID(alarmId, 0).row();
+    return AlarmHandler::instance()->getActiveAlarmsModel()->firstRowOfAlarm(alarmId);
 }
 
 void TstAlarmStorm::stormAcknowledgeAndCalm()

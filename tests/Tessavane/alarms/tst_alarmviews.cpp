@@ -2,6 +2,7 @@
 #include "alarms/activealarmmodelmanager.h"
 #include "alarms/activealarmsfiltermodel.h"
 #include "alarms/activealarmswidget.h"
+#include "alarms/activealarmtable.h"
 #include "alarms/alarmfiltermodel.h"
 #include "alarms/alarmhandler.h"
 #include "alarms/alarmmonitor.h"
@@ -32,6 +33,7 @@
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QTranslator>
 
 #include <QtTest>
 
@@ -52,6 +54,7 @@ private slots:
     void filterRows_data();
     void filterRows();
     void hiddenColumnsLeaveTheFilterChoice();
+    void changedRowsFollowTheNewFilterColumn();
     void contextMenuFollowsRowState_data();
     void contextMenuFollowsRowState();
     void acknowledgeFromMenu_data();
@@ -60,6 +63,7 @@ private slots:
     void soundCheckBox();
     void alarmPageBack();
     void exportWritesShownRows();
+    void exportedNamesStayInEveryLanguage();
     void columnFitMatchesAFullFit();
     void columnsFitTheFilteredRows();
 
@@ -232,6 +236,36 @@ void TstAlarmViews::hiddenColumnsLeaveTheFilterChoice()
     QCOMPARE(view.getHiddenColumns(), (QList<int>{2, 7, 9}));
     QVERIFY(combo->findText("Name") >= 0);
     QCOMPARE(combo->findText("Ack Message"), -1);
+}
+
+// A new filter column takes effect for all rows at the next filter text, but a row the
+// server changes meanwhile is judged by the new column at once, in or out.
+void TstAlarmViews::changedRowsFollowTheNewFilterColumn()
+{
+    AlarmHandler *hub = AlarmHandler::instance();
+    const QList<AlarmLog> before = {alarmLog(100, AlarmTriggered),
+                                    alarmLog(101, AlarmAcknowledged, 1700000000000, "ann", "seen"),
+                                    alarmLog(102, AlarmIdle)};
+    const auto receive = [&](const QList<AlarmLog> &list) {
+        QSignalSpy applied(hub->modelManager(), &ActiveAlarmModelManager::activeAlarmListApplied);
+        receiveActiveAlarms(m_comm, list);
+        QTRY_VERIFY_WITH_TIMEOUT(!applied.isEmpty(), TestWait::Ms);
+    };
+    ActiveAlarmsWidget view;
+    auto *combo = view.findChild<QComboBox *>("comboBox_filterType");
+    combo->setCurrentIndex(combo->findText("Name"));
+    QTest::keyClicks(view.findChild<QLineEdit *>("lineEdit_filter"), "pressure");
+    QTRY_COMPARE(shownIds(view), (QStringList{"100", "101"}));
+
+    combo->setCurrentIndex(combo->findText("Acknowledger"));
+    QCOMPARE(shownIds(view), (QStringList{"100", "101"})); // only the column changed
+    // 100 is acknowledged by "bob": no longer a match by acknowledger. 102 is acknowledged
+    // by "pressure desk": a match by acknowledger only. 101 does not change and stays.
+    receive({alarmLog(100, AlarmAcknowledged, 1700000000000, "bob", "done"),
+             alarmLog(101, AlarmAcknowledged, 1700000000000, "ann", "seen"),
+             alarmLog(102, AlarmAcknowledged, 1700000000000, "pressure desk", "on it")});
+    QTRY_COMPARE(shownIds(view), (QStringList{"101", "102"}));
+    receive(before);
 }
 
 void TstAlarmViews::contextMenuFollowsRowState_data()
@@ -528,6 +562,61 @@ void TstAlarmViews::exportWritesShownRows()
     }
     ids.sort();
     QCOMPARE(ids, (QStringList{"100", "101"}));
+}
+
+// Other programs read the XML exports: its names are the same in every interface
+// language. The header texts of the other layouts are the translated ones.
+void TstAlarmViews::exportedNamesStayInEveryLanguage()
+{
+    // Any language: every text of the program comes out changed.
+    class EveryText : public QTranslator
+    {
+    public:
+        bool isEmpty() const override { return false; }
+        QString translate(const char *, const char *source, const char *, int) const override
+        {
+            return QStringLiteral("tr") + QString::fromUtf8(source);
+        }
+    } language;
+    QCoreApplication::installTranslator(&language);
+    // The table as the client makes it in that language.
+    ActiveAlarmTable *table = AlarmHandler::instance()->getActiveAlarmsModel();
+    table->setHorizontalHeaderLabels(ActiveAlarmModelManager::headerLabels());
+    QCOMPARE(table->headerData(AAC_Id, Qt::Horizontal).toString(), QStringLiteral("trId"));
+
+    QTemporaryDir dir;
+    ActiveAlarmsWidget view;
+    const auto exportTo = [&](const char *button, const QString &path) {
+        QTimer::singleShot(0, this, [&path] {
+            if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+                dialog->selectFile(path);
+                static_cast<QDialog *>(dialog)->accept(); // public in the base
+            }
+        });
+        view.findChild<QToolButton *>(button)->click();
+    };
+    exportTo("toolButton_export_filter_period_xml", dir.filePath("alarms.xml"));
+    exportTo("toolButton_export_filter_period_csv", dir.filePath("alarms.csv"));
+    QCoreApplication::removeTranslator(&language);
+    table->setHorizontalHeaderLabels(ActiveAlarmModelManager::headerLabels());
+
+    QFile xml(dir.filePath("alarms.xml"));
+    QVERIFY(xml.open(QIODevice::ReadOnly));
+    QDomDocument doc;
+    QVERIFY(doc.setContent(&xml));
+    const QDomElement row = doc.documentElement().firstChildElement("Row");
+    QVERIFY(!row.isNull());
+    QStringList names;
+    const QDomNamedNodeMap attributes = row.attributes();
+    for (int i = 0; i < attributes.count(); ++i)
+        names << attributes.item(i).nodeName();
+    names.sort();
+    QCOMPARE(names, (QStringList{"c0.State", "c1.Acknowledger", "c10.TagName", "c11.EventTime",
+                                 "c2.AckMessage", "c3.Id", "c4.Station", "c5.Channel", "c6.Class", "c7.Name",
+                                 "c8.Description", "c9.DataValue"}));
+    QFile csv(dir.filePath("alarms.csv"));
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    QVERIFY2(csv.readLine().startsWith("trState"), "the CSV header is the one the view shows");
 }
 
 // A filter takes rows away and brings them back while the server's list stays as it

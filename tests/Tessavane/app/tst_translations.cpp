@@ -143,7 +143,8 @@ void TstTranslations::turkishAfterRestart()
                      qPrintable(QStringLiteral("%1: \"%2\" still English").arg(screen.name, t)));
     }
 
-    // A report answer's column headers, as the server names them.
+    // A report answer's column headers stay as the server names them: they are the names
+    // its exports carry, which other programs read.
     QStandardItemModel answer(0, 3);
     answer.setHorizontalHeaderLabels({"Time", "Tag", "Value"});
     ReportProxyModel result;
@@ -151,7 +152,7 @@ void TstTranslations::turkishAfterRestart()
     QStringList headers;
     for (int column = 0; column < result.columnCount(); ++column)
         headers << result.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
-    QCOMPARE(headers, (QStringList{"Zaman", "Etiket", "Değer"}));
+    QCOMPARE(headers, (QStringList{"Time", "Tag", "Value"}));
 
     // Texts made while the client runs, long after start-up: a table's formula
     // errors, shown where the cell is.

@@ -592,7 +592,8 @@ void TstComm::activeAlarmListsGoOnAsFrames()
         QCOMPARE(frames.size(), push);
         const auto frame = frames.last().first().value<user::AlarmLogFrame>();
         QCOMPARE(frame.bytes(), bytes + msg::Message::ParameterOffset);
-        QCOMPARE(frame.decodeAll(), QList<AlarmLog>{log});
+        const int first = user::AlarmLogFrame::FirstRecord;
+        QCOMPARE(frame.record(first, frame.recordSpan(first)), log);
     }
 }
 

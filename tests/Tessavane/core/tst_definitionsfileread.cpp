@@ -3,11 +3,35 @@
 #include "projectfiles/tagdatabase/definitionscache.h"
 #include "projectfiles/tagdatabase/tgchfileprocessor.h"
 
+#include <QEventLoop>
 #include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+#include <functional>
+
+namespace {
+
+// Reads as a project load does, on the reader's worker thread, while this thread's event
+// loop runs until the reader tells its end; progress gets the percentages it tells.
+DefinitionsFileRead readDefinitions(const QString &path, const std::function<void(int)> &progress = {},
+                                    const QString &cachePath = QString())
+{
+    DefinitionsReader reader;
+    QEventLoop loop;
+    QObject::connect(&reader, &DefinitionsReader::finished, &loop, &QEventLoop::quit);
+    if (progress)
+        QObject::connect(&reader, &DefinitionsReader::progress, &loop, progress);
+    reader.start(path, cachePath);
+    if (reader.isRunning())
+        loop.exec();
+    reader.wait();
+    return reader.take();
+}
+
+} // namespace
 
 // Reading the definitions file off the GUI thread: the event loop keeps
 // running meanwhile, the progress climbs, and a broken or missing file
@@ -65,8 +89,7 @@ void TestDefinitionsFileRead::eventLoopRunsWhileALargeFileIsRead()
     QList<int> progress;
     QElapsedTimer clock;
     clock.start();
-    const DefinitionsFileRead read =
-        DefinitionsFileRead::run(m_large, [&](int percent) { progress << percent; });
+    const DefinitionsFileRead read = readDefinitions(m_large, [&](int percent) { progress << percent; });
     const qint64 elapsed = clock.elapsed();
 
     QVERIFY(read.opened);
@@ -106,7 +129,7 @@ void TestDefinitionsFileRead::brokenOrMissingFile()
     }
     if (opened)
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Definitions file does not parse: "));
-    const DefinitionsFileRead read = DefinitionsFileRead::run(path);
+    const DefinitionsFileRead read = readDefinitions(path);
     QCOMPARE(read.opened, opened);
     QVERIFY(!read.tree);
     QCOMPARE(read.error.isEmpty(), !opened);
@@ -120,8 +143,14 @@ void TestDefinitionsFileRead::dismissedReadEndsByItself()
     QSignalSpy finished(reader.data(), &DefinitionsReader::finished);
     reader->start(m_large);
     reader->dismiss();
+    // Dismissing cuts the connections made before it, this spy's too: one made after it
+    // hears whatever the reader still sends.
+    QSignalSpy sentLater(reader.data(), &DefinitionsReader::finished);
+    QSignalSpy progressLater(reader.data(), &DefinitionsReader::progress);
     QTRY_VERIFY_WITH_TIMEOUT(reader.isNull(), TestWait::Ms);
     QCOMPARE(finished.size(), 0);
+    QCOMPARE(sentLater.size(), 0);
+    QCOMPARE(progressLater.size(), 0);
 }
 
 namespace {
@@ -158,12 +187,12 @@ void TestDefinitionsFileRead::copyServesTheNextReadOfTheSameFile()
 {
     const QString cache = m_dir.filePath(QStringLiteral(".large.definitions-cache"));
     QFile::remove(cache);
-    const DefinitionsFileRead first = DefinitionsFileRead::run(m_large, {}, cache);
+    const DefinitionsFileRead first = readDefinitions(m_large, {}, cache);
     QVERIFY(first.tree);
     QVERIFY(!first.fromCache);
     QVERIFY(QFile::exists(cache));
 
-    const DefinitionsFileRead second = DefinitionsFileRead::run(m_large, {}, cache);
+    const DefinitionsFileRead second = readDefinitions(m_large, {}, cache);
     QVERIFY(second.opened);
     QVERIFY(second.error.isEmpty());
     QVERIFY(second.tree);
@@ -190,8 +219,8 @@ void TestDefinitionsFileRead::changedFileOrBrokenCopyIsReadFromTheFile()
     const QString path = dir.filePath(QStringLiteral("defs.xml"));
     const QString cache = dir.filePath(QStringLiteral(".defs-cache"));
     writeFile(path, definitionsWithTags({"A", "B"}));
-    QVERIFY(!DefinitionsFileRead::run(path, {}, cache).fromCache);
-    QVERIFY(DefinitionsFileRead::run(path, {}, cache).fromCache);
+    QVERIFY(!readDefinitions(path, {}, cache).fromCache);
+    QVERIFY(readDefinitions(path, {}, cache).fromCache);
 
     QStringList expected{"A", "B"};
     if (change == QLatin1String("file")) {
@@ -210,12 +239,12 @@ void TestDefinitionsFileRead::changedFileOrBrokenCopyIsReadFromTheFile()
     if (change != QLatin1String("file"))
         QTest::ignoreMessage(QtWarningMsg,
                              QRegularExpression("^Definitions cache .* not used \\(.+\\); reading "));
-    const DefinitionsFileRead read = DefinitionsFileRead::run(path, {}, cache);
+    const DefinitionsFileRead read = readDefinitions(path, {}, cache);
     QVERIFY(read.tree);
     QVERIFY(!read.fromCache);
     QCOMPARE(tagNames(read), expected);
     // The read left a fresh copy of the file as it is now.
-    const DefinitionsFileRead again = DefinitionsFileRead::run(path, {}, cache);
+    const DefinitionsFileRead again = readDefinitions(path, {}, cache);
     QVERIFY(again.fromCache);
     QCOMPARE(tagNames(again), expected);
 }
@@ -227,7 +256,7 @@ void TestDefinitionsFileRead::unparsableFileLeavesNoCopy()
     const QString cache = dir.filePath(QStringLiteral(".defs-cache"));
     writeFile(path, "<CTDefinitions><TagList><Tag><Name>T");
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Definitions file does not parse: "));
-    const DefinitionsFileRead read = DefinitionsFileRead::run(path, {}, cache);
+    const DefinitionsFileRead read = readDefinitions(path, {}, cache);
     QVERIFY(read.opened);
     QVERIFY(!read.tree);
     QVERIFY(!QFile::exists(cache));
@@ -243,8 +272,8 @@ void TestDefinitionsFileRead::copyOfBareRecordsIsUsed()
     for (int i = 0; i < 2000; ++i)
         xml += "<Tag/>";
     writeFile(path, xml + "</TagList></CTDefinitions>");
-    QVERIFY(!DefinitionsFileRead::run(path, {}, cache).fromCache);
-    const DefinitionsFileRead read = DefinitionsFileRead::run(path, {}, cache);
+    QVERIFY(!readDefinitions(path, {}, cache).fromCache);
+    const DefinitionsFileRead read = readDefinitions(path, {}, cache);
     QVERIFY(read.fromCache);
     QCOMPARE(read.tree->tags.size(), 2000);
 }
@@ -270,7 +299,7 @@ void TestDefinitionsFileRead::readFromTheCopyOnly()
     const QString cache = dir.filePath(QStringLiteral(".defs-cache"));
     writeFile(path, definitionsWithTags({"A", "B"}));
     if (state != QLatin1String("none"))
-        QVERIFY(!DefinitionsFileRead::run(path, {}, cache).fromCache);
+        QVERIFY(!readDefinitions(path, {}, cache).fromCache);
     if (state == QLatin1String("stale"))
         writeFile(path, definitionsWithTags({"A", "B", "C"}));
 
@@ -295,7 +324,7 @@ void TestDefinitionsFileRead::stoppedReadFreesItsRecordsQuietly()
 {
     const QString cache = m_dir.filePath(QStringLiteral(".large.definitions-cache"));
     QFile::remove(cache);
-    QVERIFY(DefinitionsFileRead::run(m_large, {}, cache).tree);
+    QVERIFY(readDefinitions(m_large, {}, cache).tree);
     // Stopped while it runs and after it ended: either way nothing is left and nothing reported.
     for (bool ended : {false, true}) {
         DefinitionsReader reader;

@@ -361,9 +361,13 @@ void nameNextSave(const QString &name)
 
 QStringList savedNames(const ReportWidget &window)
 {
+    // The panels keep the window's one list of saved queries.
     QStringList names;
-    for (const ReportQueryData &q : window.savedQueries())
-        names << q.queryname;
+    const auto *panel = window.findChild<SavedFilters *>();
+    if (panel && panel->savedQueries()) {
+        for (const ReportQueryData &q : qAsConst(*panel->savedQueries()))
+            names << q.queryname;
+    }
     return names;
 }
 

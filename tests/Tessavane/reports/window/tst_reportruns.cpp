@@ -4,6 +4,7 @@
 #include "reports/alarmreport/alarmreporting.h"
 #include "reports/engine/reportdataengine.h"
 #include "reports/queries/messagehandler.h"
+#include "reports/queries/savedfilters.h"
 #include "reports/window/navbar.h"
 #include "reports/window/reportwidget.h"
 #include "reporttestdb.h"
@@ -292,7 +293,8 @@ void TestReportRuns::alarmPageSavesIntoTagList()
     emit m_window->form()->widget_alarmReporting->saveQueryRequested(alarms);
     MessageHandler::setPresenter(previous);
 
-    QVERIFY(m_window->savedQueries().isEmpty());
+    for (const SavedFilters *panel : m_window->findChildren<SavedFilters *>())
+        QVERIFY(panel->savedQueries() && panel->savedQueries()->isEmpty());
     QCOMPARE(shown.size(), 1);
     MessageHandler::Box notSaved;
     QVERIFY(MessageHandler::boxFor(MessageHandler::FilterNotSaved, &notSaved));

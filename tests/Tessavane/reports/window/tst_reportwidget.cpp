@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QDomDocument>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -38,6 +39,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTranslator>
 #include <QTreeView>
 
 #include <algorithm>
@@ -133,8 +135,13 @@ private slots:
     void enterOnAListDoesItsDoubleClick();
     void exportWritesOrSaysWhyNot_data();
     void exportWritesOrSaysWhyNot();
+    void exportedNamesAreTheServers();
 
 private:
+    // Clicks the export button, names the file in the save dialog and answers any message:
+    // the message's text, or an empty text when none came.
+    QString exportThrough(const QString &button, const QString &path);
+
     // The window as the Reports tab holds it, in place of the plain one.
     std::unique_ptr<ReportTab> tabInstead()
     {
@@ -490,7 +497,8 @@ void TestReportWidget::savedListKeepsEveryKind()
     QCOMPARE(linkNames(eventPanel), QStringList{"events"});
     m_window->onGetReadFilterSettings(savedJson("daily", 3));
     QCOMPARE(linkNames(tagPanel), (QStringList{"alarms", "daily", "raw", "stat"}));
-    QCOMPARE(m_window->savedQueries().size(), 5);
+    QCOMPARE(tagPanel->savedQueries(), eventPanel->savedQueries()); // the window's one list
+    QCOMPARE(tagPanel->savedQueries()->size(), 5);
 }
 
 // Ids are numbers: tag 9 sorts before tag 10, not after tag 20.
@@ -786,34 +794,33 @@ void TestReportWidget::enterOnAListDoesItsDoubleClick()
 }
 
 // Every export button ends in a written file or a message saying it wrote none: with no
-// result to write yet, and with a result but a folder that does not exist.
+// result to write yet, and with a result but a folder that does not exist. An export with
+// no result to write says there is nothing to export (but the alarm HTML and XML ones,
+// which write a file saying so).
 void TestReportWidget::exportWritesOrSaysWhyNot_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<bool>("withResult");
     QTest::addColumn<bool>("writable");
+    QTest::addColumn<bool>("nothing"); // nothing to export
     for (const char *kind : {"period_csv", "period_excell", "period_html", "period_xml", "eventLogs_csv",
                              "eventLogs_xls", "eventLogs_html", "eventLogs_xml", "alarmLogs_csv",
                              "alarmLogs_xls", "alarmLogs_html", "alarmLogs_xml"}) {
         const QString button = QStringLiteral("toolButton_export_filter_") + QLatin1String(kind);
-        QTest::newRow(kind) << button << false << true;
+        const bool nothing =
+            button.contains(QLatin1String("eventLogs")) ||
+            (button.contains(QLatin1String("alarmLogs")) &&
+             (button.endsWith(QLatin1String("csv")) || button.endsWith(QLatin1String("xls"))));
+        QTest::newRow(kind) << button << false << true << nothing;
     }
-    QTest::newRow("tag result, no such folder") << "toolButton_export_filter_period_csv" << true << false;
+    QTest::newRow("tag result, no such folder")
+        << "toolButton_export_filter_period_csv" << true << false << false;
     QTest::newRow("tag result, no such folder, xlsx")
-        << "toolButton_export_filter_period_excell" << true << false;
+        << "toolButton_export_filter_period_excell" << true << false << false;
 }
 
-void TestReportWidget::exportWritesOrSaysWhyNot()
+QString TestReportWidget::exportThrough(const QString &button, const QString &path)
 {
-    QFETCH(QString, button);
-    QFETCH(bool, withResult);
-    QFETCH(bool, writable);
-    if (withResult) {
-        m_window->displayReportData(qCompress("<Report><Row c0.Time=\"10:00\" c1.Value=\"1.5\"/></Report>"));
-        QTRY_VERIFY(!m_window->engine()->isParsingAnswer()); // the table is built on a worker
-    }
-    QTemporaryDir dir;
-    const QString path = dir.filePath(writable ? QStringLiteral("export") : QStringLiteral("gone/export"));
     QString told;
     // The file dialog gets the path; a message, whether it waits for its answer or
     // not, is read and closed.
@@ -833,18 +840,80 @@ void TestReportWidget::exportWritesOrSaysWhyNot()
     connect(&answering, &QTimer::timeout, this, answer);
     answering.start(10);
     auto *widget = m_window->findChild<QAbstractButton *>(button);
-    QVERIFY(widget);
+    if (!widget)
+        return QStringLiteral("no button %1").arg(button);
     widget->click();
     answering.stop();
     answer();
+    return told;
+}
+
+void TestReportWidget::exportWritesOrSaysWhyNot()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, withResult);
+    QFETCH(bool, writable);
+    QFETCH(bool, nothing);
+    if (withResult) {
+        m_window->displayReportData(qCompress("<Report><Row c0.Time=\"10:00\" c1.Value=\"1.5\"/></Report>"));
+        QTRY_VERIFY(!m_window->engine()->isParsingAnswer()); // the table is built on a worker
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(writable ? QStringLiteral("export") : QStringLiteral("gone/export"));
+    const QString told = exportThrough(button, path);
     // Typed without an extension, the name gets the chosen type's.
     const QFileInfoList made =
         QFileInfo(path).dir().entryInfoList({QFileInfo(path).fileName() + ".*"}, QDir::Files);
     const bool written = made.size() == 1 && made.constFirst().size() > 0;
+    if (nothing) {
+        QCOMPARE(told, QStringLiteral("There is nothing to export."));
+        QVERIFY(made.isEmpty());
+        return;
+    }
     // One or the other, never both, never neither.
     QVERIFY2(written == told.isEmpty(),
              qPrintable(QStringLiteral("written: %1, told: \"%2\"").arg(written).arg(told)));
     QVERIFY2(written || told.contains(QDir::toNativeSeparators(path)), qPrintable(told));
+}
+
+// Other programs read the exports: the names in them are the server's, whatever the
+// interface language, as in the result the window shows.
+void TestReportWidget::exportedNamesAreTheServers()
+{
+    // Any language: every text of the program comes out changed.
+    class EveryText : public QTranslator
+    {
+    public:
+        bool isEmpty() const override { return false; }
+        QString translate(const char *, const char *source, const char *, int) const override
+        {
+            return QStringLiteral("tr") + QString::fromUtf8(source);
+        }
+    } language;
+    ReportQueryData events;
+    events.contentType = 2;
+    events.valid = true;
+    m_window->applyFilterEvents(&events);
+    m_window->displayReportData(qCompress("<Report><Row c0.Time=\"10:00\" c1.Event=\"Pump on\"/></Report>"));
+    QTRY_VERIFY(!m_window->engine()->isParsingAnswer()); // the table is built on a worker
+    QCoreApplication::installTranslator(&language);
+    const QAbstractItemModel *shown = m_window->form()->treeView_eventLogs->model();
+    QCOMPARE(shown->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Time"));
+
+    QTemporaryDir dir;
+    QCOMPARE(exportThrough("toolButton_export_filter_eventLogs_xml", dir.filePath("events.xml")), QString());
+    QCOMPARE(exportThrough("toolButton_export_filter_eventLogs_csv", dir.filePath("events.csv")), QString());
+    QCoreApplication::removeTranslator(&language);
+    QFile xml(dir.filePath("events.xml"));
+    QVERIFY(xml.open(QIODevice::ReadOnly));
+    QDomDocument doc;
+    QVERIFY(doc.setContent(&xml));
+    const QDomElement row = doc.documentElement().firstChildElement("Row");
+    QCOMPARE(row.attribute("c0.Time"), QStringLiteral("10:00"));
+    QCOMPARE(row.attribute("c1.Event"), QStringLiteral("Pump on"));
+    QFile csv(dir.filePath("events.csv"));
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    QCOMPARE(csv.readLine(), QByteArray("Time ; Event\n"));
 }
 
 QTEST_MAIN(TestReportWidget)

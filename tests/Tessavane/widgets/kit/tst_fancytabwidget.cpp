@@ -47,6 +47,8 @@ private slots:
     void pressOnCurrentTabReturnsFromLinkedPage();
     void pressOnDisabledTabDoesNothingButHoverFades();
     void sizeHints();
+    void iconsStayReadable_data();
+    void iconsStayReadable();
     void paintingPartsDrawsTheWholeBar();
     void tabsShrinkAlikeInLowBar();
     void manyTabsScrollReadably();
@@ -186,8 +188,6 @@ void TstFancyTabWidget::sizeHints()
     const QSize full = bar.tabSizeHint(false);
     const QSize minimum = bar.tabSizeHint(true);
     QCOMPARE(full.width(), 70);
-    // Room for the icon; a low bar still leaves it readable.
-    QCOMPARE(full.height() - minimum.height(), 32 - FancyTabBar::MinimumIconSize);
     QCOMPARE(bar.sizeHint(), QSize(70, 2 * full.height()));
     QCOMPARE(bar.minimumSizeHint(), QSize(70, 2 * minimum.height()));
 
@@ -207,13 +207,68 @@ void TstFancyTabWidget::sizeHints()
     font.setPointSizeF(Utils::StyleHelper::sidebarFontSize());
     font.setBold(true);
     QCOMPARE(bar.sizeHint().width(), QFontMetrics(font).size(Qt::TextSingleLine, longCaption).width() + 4);
-    QCOMPARE(bar.tabSizeHint().height(), QFontMetrics(font).height() + 8 + 32);
     bar.removeTab(2);
     QCOMPARE(bar.sizeHint().width(), 70);
     bar.insertTab(0, QIcon(), longCaption);
     QVERIFY(bar.sizeHint().width() > 70);
     bar.clearTabs();
     QCOMPARE(bar.sizeHint(), QSize(70, 0));
+}
+
+namespace {
+// The rows of the tab in which its icon, a red square, is painted.
+int paintedIconHeight(FancyTabBar &bar, int index)
+{
+    QImage image(bar.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::gray);
+    bar.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QRect tab = bar.tabRect(index);
+    int rows = 0;
+    for (int y = tab.top(); y <= tab.bottom(); ++y) {
+        for (int x = tab.left(); x <= tab.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.red() > 200 && pixel.green() < 80 && pixel.blue() < 80) {
+                ++rows;
+                break;
+            }
+        }
+    }
+    return rows;
+}
+} // namespace
+
+// The full hint leaves the icon its 32 pixels, at any font; a bar as low as its minimum
+// hint still paints it readably, and a lower bar no smaller (the selector scrolls).
+void TstFancyTabWidget::iconsStayReadable_data()
+{
+    QTest::addColumn<qreal>("fontScale");
+    QTest::newRow("usual font") << 1.0;
+    QTest::newRow("large font") << 2.5;
+}
+
+void TstFancyTabWidget::iconsStayReadable()
+{
+    QFETCH(qreal, fontScale);
+    FancyTabBar bar;
+    QFont font = bar.font();
+    font.setPointSizeF(font.pointSizeF() * fontScale);
+    bar.setFont(font);
+    QPixmap red(64, 64);
+    red.fill(Qt::red);
+    for (int i = 0; i < 3; ++i) {
+        bar.insertTab(i, QIcon(red), QStringLiteral("Tab %1").arg(i));
+        bar.setTabEnabled(i, true);
+    }
+    bar.resize(bar.sizeHint());
+    for (int i = 0; i < 3; ++i)
+        QVERIFY2(paintedIconHeight(bar, i) >= 32, qPrintable(QString::number(paintedIconHeight(bar, i))));
+    for (const int height : {bar.minimumSizeHint().height(), bar.minimumSizeHint().height() / 2}) {
+        bar.resize(bar.minimumSizeHint().width(), height);
+        QVERIFY(bar.rect().contains(bar.tabRect(0)));
+        for (int i = 0; i < 3 && bar.rect().contains(bar.tabRect(i)); ++i)
+            QVERIFY2(paintedIconHeight(bar, i) >= FancyTabBar::MinimumIconSize,
+                     qPrintable(QString::number(paintedIconHeight(bar, i))));
+    }
 }
 
 void TstFancyTabWidget::paintingPartsDrawsTheWholeBar()

@@ -146,38 +146,74 @@ void TstOverlays::messageBandHoldsItsText_data()
 {
     QTest::addColumn<int>("parentWidth");
     QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("wraps");
     const QString hint = QStringLiteral("Press F11 to exit full screen");
     const QString turkish = QStringLiteral("Tam ekrandan çıkmak için F11 tuşuna basın");
-    QTest::newRow("wide window") << 1920 << hint;
-    QTest::newRow("small window") << 640 << hint;
-    QTest::newRow("longer translation") << 800 << turkish;
-    QTest::newRow("narrower than the text") << 200 << turkish;
+    QTest::newRow("wide window") << 1920 << hint << false;
+    QTest::newRow("small window") << 640 << hint << false;
+    QTest::newRow("longer translation") << 800 << turkish << false;
+    QTest::newRow("narrower than the text") << 200 << turkish << true;
 }
 
-// The hint is never cut off: the band is as wide as the text needs (or the
-// whole parent, the text wrapped) and as high as its lines; measured with the
-// band's own font, so it holds for whatever font the machine has.
+namespace {
+// The rows of the band in which its text is painted (first, last), and whether any of
+// it is painted on the band's outermost pixels, where a text that does not fit is cut.
+struct PaintedText
+{
+    int first = -1;
+    int last = -1;
+    bool atEdge = false;
+    int height() const { return first < 0 ? 0 : last - first + 1; }
+};
+
+PaintedText paintedText(MessageOverlay *band)
+{
+    QImage image(band->size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    band->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    const int bandLightness = image.pixelColor(0, 0).lightness();
+    PaintedText text;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.alpha() > 200 && pixel.lightness() > bandLightness + 50) {
+                text.first = text.first < 0 ? y : text.first;
+                text.last = y;
+                if (x == 0 || y == 0 || x == image.width() - 1 || y == image.height() - 1)
+                    text.atEdge = true;
+            }
+        }
+    }
+    return text;
+}
+} // namespace
+
+// The hint is never cut off: the band is as wide as the text needs (or the whole parent,
+// the text wrapped) and as high as its lines. What is painted shows it, whatever font
+// the machine has: no text on the band's edges, one line's height where the text fits
+// a line, over one and a half where it wraps.
 void TstOverlays::messageBandHoldsItsText()
 {
     QFETCH(int, parentWidth);
     QFETCH(QString, text);
+    QFETCH(bool, wraps);
     OverlayFixture<MessageOverlay> f;
-    f.container.resize(parentWidth, 600);
+    // The same text on one line, as a very wide window shows it.
+    f.container.resize(10000, 600);
     f.overlay->show(text, 2);
+    const PaintedText oneLine = paintedText(f.overlay);
+    QVERIFY(oneLine.height() > 0);
+
+    f.container.resize(parentWidth, 600);
     const QRect band = f.overlay->geometry();
     QVERIFY(f.container.rect().contains(band));
     QVERIFY(qAbs(band.center().x() - f.container.rect().center().x()) <= 1);
-    const QFontMetrics metrics(MessageOverlay::bandFont(18));
-    const int margin = metrics.height();
-    const QRect needed = metrics.boundingRect(QRect(0, 0, band.width() - 2 * margin, 100000),
-                                              Qt::AlignCenter | Qt::TextWordWrap, text);
-    QVERIFY2(needed.height() <= band.height(), qPrintable(QString::number(band.height())));
-    if (metrics.horizontalAdvance(text) + 2 * margin + 2 <= parentWidth)
-        QCOMPARE(needed.height(), metrics.height()); // one line where it fits
-    // Every word fits within the width it is drawn in.
-    for (const QString &word : text.split(QLatin1Char(' ')))
-        QVERIFY2(metrics.horizontalAdvance(word) <= band.width() - 2 * margin || band.width() == parentWidth,
-                 qPrintable(word));
+    const PaintedText painted = paintedText(f.overlay);
+    QVERIFY2(!painted.atEdge, "text cut at the band's edge");
+    if (wraps)
+        QVERIFY2(painted.height() > oneLine.height() * 3 / 2, qPrintable(QString::number(painted.height())));
+    else
+        QCOMPARE(painted.height(), oneLine.height());
 }
 
 void TstOverlays::debugOverlayShowsLatestBatch()
