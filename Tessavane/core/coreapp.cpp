@@ -400,8 +400,8 @@ void CoreApp::abandonLateAttempt()
     // The attempt's watchdog goes with it.
     m_comm->stopConTimer();
     setAppState(A_CONNECTION_RECOVER);
-    // Each abandoned attempt is given longer, so a server slow to answer a
-    // login still gets through.
+    // Each abandoned attempt is given longer, so retries against a server
+    // that stays away thin out.
     if (m_tryCountRecover <= MaxRecoverSteps - 1)
         m_tryCountRecover += 2;
 }
@@ -665,7 +665,8 @@ void CoreApp::noteProjectBehind(quint64 serverVersion, const QString &reason)
 {
     const QString why = reason.simplified();
     QString text;
-    if (m_projectLoaded || cachedProjectUsable()) {
+    // The cached project is about to stand in, unless it has failed already.
+    if (m_projectLoaded || (!m_cacheTried && cachedProjectUsable())) {
         text = tr("The server runs project version %1; this station still shows version %2. "
                   "Version %1 could not be loaded: %3")
                    .arg(serverVersion)
