@@ -119,6 +119,7 @@ MainWindow::MainWindow(QWidget *parent, const QStringList &arguments)
     tabLayout->addWidget(m_tabWidget);
     Utils::StyleHelper::setBaseColor(QColor(Qt::darkGray));
     ui->progressBar->hide();
+    ui->label_projectNotice->hide();
 
     m_scnContextMenu = new QMenu;
     m_itemMenu = new QMenu(tr("Object"));
@@ -274,7 +275,13 @@ void MainWindow::connectCore()
         m_debugOverlay->appendMessages(lines);
         m_debugOverlay->updateView();
     });
-    connect(m_core, &CoreApp::projectGivenUp, this, &MainWindow::onProjectGivenUp);
+    // Below the pages and the login page alike, for as long as it lasts.
+    connect(m_core, &CoreApp::projectNoticeChanged, this, [this](const QString &text) {
+        ui->label_projectNotice->setText(text);
+        ui->label_projectNotice->setVisible(!text.isEmpty());
+        if (!text.isEmpty())
+            displayDebugTime(text);
+    });
     // Channels, tags and alarms loading: the bar shows it; the pages that
     // follow hide it.
     connect(m_core, &CoreApp::progressRange, this, [this](int minimum, int maximum) {
@@ -600,15 +607,6 @@ void MainWindow::offerRetry()
         ui->lineEdit_password->setFocus();
         ui->lineEdit_password->selectAll();
     }
-}
-
-void MainWindow::onProjectGivenUp(const QString &text)
-{
-    showLoginPage();
-    guiSetState_rememberlogin(false);
-    offerRetry();
-    ui->label_error->setText(text);
-    setStatus(STYLE_WARN, text);
 }
 
 void MainWindow::openLoadedPage()

@@ -96,7 +96,6 @@ public slots:
     void disablePageSelector(bool on);
     void onTabIndexChanged(int pageId);
     void onReportPageChanged(int page);
-    void onProjectGivenUp(const QString &text);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -653,6 +653,8 @@ Comm::WriteResult Comm::writeTagValue(const QVariant &value, unsigned long tagId
     // version names it) any encoding would be a guess the device might take.
     if (m_tags.isUndefined(tagId))
         return WriteUndefinedTag;
+    if (m_projectBehind)
+        return WriteProjectBehind;
     QByteArray raw;
     if (!m_tags.encodeWrite(value, tagId, &raw))
         return WriteDeviceLost;

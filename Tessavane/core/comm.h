@@ -130,12 +130,18 @@ public:
     enum WriteResult
     {
         WriteSent,
-        WriteNoTag,        // an id outside 0..63999
-        WriteDeviceLost,   // the tag's device connection is lost
-        WriteNotLoggedIn,  // no accepted login
-        WriteUndefinedTag, // a tag the loaded project does not define
+        WriteNoTag,         // an id outside 0..63999
+        WriteDeviceLost,    // the tag's device connection is lost
+        WriteNotLoggedIn,   // no accepted login
+        WriteUndefinedTag,  // a tag the loaded project does not define
+        WriteProjectBehind, // the server runs a project version this station has not loaded
     };
     WriteResult writeTagValue(const QVariant &value, unsigned long tagId);
+    // While the server runs a project version that this station could not
+    // load, the pages shown are of another version: a tag id in them may
+    // now stand for another device, so no value write goes out.
+    void setProjectBehind(bool behind) { m_projectBehind = behind; }
+    bool projectBehind() const { return m_projectBehind; }
     PendingWrites *pendingWrites() { return &m_pendingWrites; }
     // Every request that waits for an answer, with the time it may wait.
     PendingRequests *pendingRequests() { return &m_requests; }
@@ -283,6 +289,7 @@ private:
     bool m_remember = false;
     QString m_projectName;
     qint64 m_remoteProjectVersion = 0;
+    bool m_projectBehind = false;
     qint64 m_rights = 0;
     qint64 m_rights2 = 0;
     int m_roles = 0;

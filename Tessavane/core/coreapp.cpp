@@ -14,6 +14,7 @@
 #include "projectfiles/components/componentloader.h"
 #include "projectfiles/foldercompressor.h"
 #include "projectfiles/safefilewriter.h"
+#include "projectfiles/tagdatabase/definitionscache.h"
 #include "projectfiles/tagdatabase/projectfolderpath.h"
 #include "projectfiles/tagdatabase/tagchannelitemmodel.h"
 #include "projectfiles/tagdatabase/tgchfileprocessor.h"
@@ -73,6 +74,10 @@ CoreApp::CoreApp(QObject *parent)
     m_model->setEventPass([this] { NestedLoop::yield(this); });
     m_readAhead = new ProjectReadAhead(this);
     noteSessionState();
+    // What loads cut short by a kill or power cut left beside the projects.
+    const int leftovers = ProjectFolder::removeLeftovers();
+    if (leftovers > 0)
+        qDebug() << "Removed" << leftovers << "folders left by interrupted project loads";
 }
 
 CoreApp::~CoreApp()
@@ -129,7 +134,7 @@ void CoreApp::noteSessionState()
 void CoreApp::startStateTimer()
 {
     qDebug().noquote() << "startStateTimer" << appStateEnum() << m_comm->conStateEnum();
-    m_projectAttempts = 0;
+    m_cacheTried = false;
     // A login starts a new session: nothing of an earlier one's load lands in it.
     if (m_appState == A_CONNECTION_SETUP)
         dropLoad();
@@ -158,9 +163,10 @@ void CoreApp::logOff()
     m_logOff = true;
     m_projectLoaded = false;
     m_projectSerial = 0;
-    m_projectAttempts = 0;
+    m_cacheTried = false;
     dropLoad();
     cancelVersionRetry();
+    clearProjectNotice();
 }
 
 qint64 CoreApp::getRandomNumber()
@@ -297,20 +303,22 @@ void CoreApp::stepConnectionSetup()
         if (m_prevState != 2) {
             m_prevState = 2;
             updateGui(GUI_SECURE_CONNECTION);
+            m_tryCountRecover = FirstRecoverSteps;
         }
-        // A server that takes the connection but stays silent (greeting,
-        // acceptance, login answer) is tried again on the schedule, so that
-        // the first attempt after it speaks again is seconds away, not a
-        // whole watchdog period.
-        abandonLateAttempt();
+        // Waiting for the server's acceptance or login answer does not count
+        // towards abandoning the attempt, so a server slow to log in gets
+        // through; one that stays silent is ended by the watchdog, which
+        // every message from it restarts.
+        m_trycount = 0;
         break;
     case E_CLINETSTATE_CONNECTION_ACCEPTED:
         if (m_prevState != 3) {
             m_prevState = 3;
             const InstantSettings *login = InstantSettings::instance();
             m_comm->authRequest(login->userName(), login->userPwd());
+            m_tryCountRecover = FirstRecoverSteps;
         }
-        abandonLateAttempt();
+        m_trycount = 0;
         break;
     case E_CLINETSTATE_AUTH_ACCEPTED:
         if (m_prevState != 4) {
@@ -323,6 +331,8 @@ void CoreApp::stepConnectionSetup()
                 break;
             m_loadedVersion = ProjectSettings::instance()->projectVersion();
             if (m_loadedVersion == static_cast<quint64>(m_comm->remoteProjectVersion())) {
+                // The server runs the version shown (again): nothing is behind.
+                clearProjectNotice();
                 // Pages survive a recovery only when they were loaded.
                 if (m_isRecovering && m_projectLoaded) {
                     setAppState(A_RUNNING);
@@ -333,7 +343,7 @@ void CoreApp::stepConnectionSetup()
             } else {
                 if (m_isRecovering)
                     m_versionChanged = true;
-                requestProject(true);
+                requestProject();
                 setAppState(A_WAITFOR_PROJECTDATA);
                 updateGui(GUI_REQUESTING_PROJECT);
                 yieldForGui();
@@ -390,8 +400,8 @@ void CoreApp::abandonLateAttempt()
     // The attempt's watchdog goes with it.
     m_comm->stopConTimer();
     setAppState(A_CONNECTION_RECOVER);
-    // Each abandoned attempt is given longer, so a server slow to answer a
-    // login still gets through.
+    // Each abandoned attempt is given longer, so retries against a server
+    // that stays away thin out.
     if (m_tryCountRecover <= MaxRecoverSteps - 1)
         m_tryCountRecover += 2;
 }
@@ -401,12 +411,17 @@ void CoreApp::stepWaitForProject()
     if (!m_pendingFailure.isEmpty()) {
         const QString reason = m_pendingFailure;
         m_pendingFailure.clear();
-        retryProjectOrGiveUp(reason);
+        retryProjectLater(reason);
         return;
     }
     // The connection dropped during the download: recover instead of waiting.
-    if (m_comm->conState() == E_CLINETSTATE_DISCONNECTED)
+    if (m_comm->conState() == E_CLINETSTATE_DISCONNECTED) {
         startRecovery();
+        return;
+    }
+    // No project runs and the last download failed: the next one on the schedule.
+    if (!m_load && m_retryWait > 0 && --m_retryWait == 0)
+        retryFailedVersion();
 }
 
 void CoreApp::stepReload()
@@ -416,7 +431,7 @@ void CoreApp::stepReload()
     updateGui(GUI_LOADING_PROJECT);
     if (!yieldForGui())
         return; // logged off meanwhile
-    requestProject(true);
+    requestProject();
     setAppState(A_WAITFOR_PROJECTDATA);
     updateGui(GUI_REQUESTING_PROJECT_AGAIN);
     if (!yieldForGui())
@@ -524,8 +539,17 @@ void CoreApp::onDefinitionsRead(quint64 serial)
     if (session != m_loadSerial)
         return; // logged off while the definitions went in
     m_projectLoaded = true;
-    m_projectAttempts = 0;
-    cancelVersionRetry();
+    const bool behind =
+        version == 0 && m_loadedVersion != static_cast<quint64>(m_comm->remoteProjectVersion());
+    if (behind) {
+        // The cached project stands in for the server's version, which is
+        // asked for again on the schedule; the notice stays.
+        if (m_retryWait == 0)
+            scheduleVersionRetry();
+    } else {
+        cancelVersionRetry();
+        clearProjectNotice();
+    }
     if (version != 0) {
         // Recorded only once the project has loaded, so a project that
         // does not load is downloaded again at the next login.
@@ -537,6 +561,8 @@ void CoreApp::onDefinitionsRead(quint64 serial)
     if (session != m_loadSerial)
         return; // logged off while the pages were built
     setAppState(A_RUNNING);
+    if (behind)
+        m_stateTimer.start(); // its steps ask for the server's version again
     checkState();
 }
 
@@ -544,15 +570,17 @@ void CoreApp::loadFailed(const QString &reason)
 {
     qWarning().noquote() << reason;
     updateGui(GUI_PROJECT_ERROR, reason);
-    const quint64 version = m_load ? m_load->version() : 0;
+    quint64 version = m_load ? m_load->version() : 0;
+    if (version == 0)
+        version = static_cast<quint64>(m_comm->remoteProjectVersion());
     dropLoad(); // nothing of this attempt survives into the next
     if (m_projectLoaded) {
+        noteProjectBehind(version, reason);
         if (m_comm->conState() == E_CLINETSTATE_AUTH_ACCEPTED) {
             // The running project keeps running and polling; the new version
             // is asked for again on the recovery schedule.
             m_failedVersion = version;
-            m_retryWait = m_retrySteps;
-            m_retrySteps = qMin(m_retrySteps + 2, GiveUpSteps);
+            scheduleVersionRetry();
             m_versionChanged = false;
         }
         // Otherwise the step that follows recovers the connection.
@@ -566,13 +594,13 @@ void CoreApp::loadFailed(const QString &reason)
         m_stateTimer.start();
         return;
     }
-    retryProjectOrGiveUp(reason);
+    retryProjectLater(reason);
 }
 
 void CoreApp::retryFailedVersion()
 {
     qDebug() << "Asking again for project version" << m_failedVersion;
-    requestProject(false);
+    requestProject();
     setAppState(A_WAITFOR_PROJECTDATA);
     updateGui(GUI_REQUESTING_PROJECT_AGAIN);
 }
@@ -584,11 +612,14 @@ void CoreApp::cancelVersionRetry()
     m_failedVersion = 0;
 }
 
-void CoreApp::requestProject(bool newVersion)
+void CoreApp::scheduleVersionRetry()
 {
-    if (newVersion)
-        m_projectAttempts = 0;
-    ++m_projectAttempts;
+    m_retryWait = m_retrySteps;
+    m_retrySteps = qMin(m_retrySteps + 2, GiveUpSteps);
+}
+
+void CoreApp::requestProject()
+{
     m_retryWait = 0;
     m_readAhead->drop();
     // A fresh attempt: parts of an earlier, broken-off transfer never join it.
@@ -600,33 +631,73 @@ void CoreApp::requestProject(bool newVersion)
     m_comm->prodatRequest();
 }
 
-void CoreApp::retryProjectOrGiveUp(const QString &reason)
+bool CoreApp::cachedProjectUsable() const
 {
-    if (m_projectAttempts < MaxProjectAttempts) {
-        requestProject(false);
-        setAppState(A_WAITFOR_PROJECTDATA);
-        updateGui(GUI_REQUESTING_PROJECT_AGAIN);
-        if (yieldForGui())
-            m_stateTimer.start(); // unless a log off stopped the machine meanwhile
+    // Recorded only once a project has loaded completely, and replaced only
+    // by one that has: the folder holds the last good project.
+    return m_loadedVersion != 0 && QFileInfo::exists(ProjectSettingsFile::path(projectFolder()));
+}
+
+void CoreApp::retryProjectLater(const QString &reason)
+{
+    const auto wanted = static_cast<quint64>(m_comm->remoteProjectVersion());
+    m_failedVersion = wanted;
+    scheduleVersionRetry();
+    noteProjectBehind(wanted, reason);
+    if (!m_cacheTried && cachedProjectUsable()) {
+        // The download failed before anything of the cached project was
+        // touched: it runs meanwhile.
+        qDebug() << "Project version" << wanted << "not loaded; the cached version" << m_loadedVersion
+                 << "runs meanwhile";
+        m_cacheTried = true;
+        setAppState(A_GETTING_READY);
+        m_stateTimer.start();
+        stepSoon();
         return;
     }
-    qWarning().noquote() << "Project not usable after" << m_projectAttempts << "downloads:" << reason;
-    m_stateTimer.stop();
-    m_comm->stopConTimer();
-    m_comm->disconnectFromHost();
-    setAppState(A_CONNECTION_SETUP);
-    m_prevState = 0;
-    m_trycount = 0;
-    m_isRecovering = false;
-    m_versionChanged = false;
-    m_projectAttempts = 0;
-    // Nothing runs (a running project keeps running instead); the window
-    // goes back to its login page.
-    unloadProject();
-    const QString text = reason + QLatin1Char('\n') +
-                         tr("The project could not be loaded after %1 downloads.").arg(MaxProjectAttempts);
-    updateGui(GUI_PROJECT_ERROR, text);
-    emit projectGivenUp(text);
+    qDebug() << "Project version" << wanted << "not loaded; asked for again in" << m_retryWait << "steps";
+    // Waiting, with no load in progress, until the schedule asks again.
+    setAppState(A_WAITFOR_PROJECTDATA);
+    m_stateTimer.start();
+}
+
+void CoreApp::noteProjectBehind(quint64 serverVersion, const QString &reason)
+{
+    const QString why = reason.simplified();
+    QString text;
+    // The cached project is about to stand in, unless it has failed already.
+    if (m_projectLoaded || (!m_cacheTried && cachedProjectUsable())) {
+        text = tr("The server runs project version %1; this station still shows version %2. "
+                  "Version %1 could not be loaded: %3")
+                   .arg(serverVersion)
+                   .arg(m_loadedVersion)
+                   .arg(why);
+        text +=
+            QLatin1Char('\n') + tr("Value writes from this station are refused until version %1 is loaded. "
+                                   "The client asks the server for it again every few seconds.")
+                                    .arg(serverVersion);
+    } else {
+        text = tr("The server runs project version %1, which could not be loaded: %2")
+                   .arg(serverVersion)
+                   .arg(why);
+        text +=
+            QLatin1Char('\n') + tr("No project is shown. The client asks the server for it again every few "
+                                   "seconds.");
+    }
+    m_comm->setProjectBehind(true);
+    if (text == m_projectNotice)
+        return;
+    m_projectNotice = text;
+    emit projectNoticeChanged(text);
+}
+
+void CoreApp::clearProjectNotice()
+{
+    m_comm->setProjectBehind(false);
+    if (m_projectNotice.isEmpty())
+        return;
+    m_projectNotice.clear();
+    emit projectNoticeChanged(QString());
 }
 
 void CoreApp::unloadProject()
@@ -767,6 +838,14 @@ void CoreApp::onServerProjectUpdated()
 {
     // Only a running client reloads; during a download or load the version
     // is settled when that ends, and a login compares versions anyway.
+    if (m_appState == A_WAITFOR_PROJECTDATA && !m_load && m_retryWait > 0 &&
+        static_cast<quint64>(m_comm->remoteProjectVersion()) != m_failedVersion) {
+        // Waiting after a failed version, with nothing to run: another
+        // version is asked for at once.
+        qDebug("ServerProjectUpdated() while waiting to ask again");
+        retryFailedVersion();
+        return;
+    }
     if (m_appState != A_RUNNING) {
         qDebug("ServerProjectUpdated() ignored while not running");
         return;
@@ -914,7 +993,18 @@ void CoreApp::installDefinitions(FileDataTree *tree)
 
 void CoreApp::clearCacheFolder()
 {
-    ProjectFolder::removeFolder(projectFolder());
+    const QString folder = projectFolder();
+    if (folder.isEmpty())
+        return;
+    ProjectFolder::removeFolder(folder);
+    // What the cache keeps beside the folder goes with it: the definitions
+    // copy, the leftovers of interrupted loads and the record that this
+    // login last loaded the project (which would start a read ahead).
+    const QString copy = DefinitionsCache::pathFor(folder);
+    if (ProjectFolder::isInsideRoot(copy))
+        QFile::remove(copy);
+    ProjectFolder::removeLeftovers(folder);
+    ProjectReadAhead::forget(InstantSettings::instance()->userName(), loginServer());
 }
 
 bool CoreApp::saveFile(const QString &relativePath, const QByteArray &content)

@@ -47,8 +47,6 @@ public:
     static constexpr int GiveUpSteps = 73;
     static constexpr int FirstRecoverSteps = 8;
     static constexpr int MaxRecoverSteps = 72;
-    // Downloads of one project version before the core stops and says so.
-    static constexpr int MaxProjectAttempts = 3;
 
     // The first call creates it with that parent; later calls ignore it.
     static CoreApp *instance(QObject *parent = nullptr);
@@ -134,9 +132,10 @@ signals:
     // The client is logged in and running again (sessionUp() became true):
     // requests that the last connection ended can be asked again. Queued.
     void sessionRunning();
-    // The project could not be downloaded or loaded and no project runs;
-    // the core has stopped and waits for a new login. The text says why.
-    void projectGivenUp(const QString &text);
+    // The server's project version could not be loaded: what the operator
+    // is told for as long as that lasts (which version runs, why, what
+    // becomes of writes); empty once it is over.
+    void projectNoticeChanged(const QString &text);
     void reportDataReceived(const QByteArray &data);
     void debugLinesReady(const QStringList &lines);
     void progressRange(int minimum, int maximum);
@@ -186,8 +185,17 @@ private:
     // The status text of a lost connection, with the reason when the client dropped it.
     QString connectionLostText() const;
     void retryOnRecoverySchedule();
-    void requestProject(bool newVersion);
-    void retryProjectOrGiveUp(const QString &reason);
+    void requestProject();
+    // No project runs and the server's version did not load: the cached
+    // last good project runs meanwhile when there is one; the version is
+    // asked for again on the recovery schedule, without limit.
+    void retryProjectLater(const QString &reason);
+    bool cachedProjectUsable() const;
+    // Tells the operator that the server's version did not load and why,
+    // and refuses writes from the pages shown meanwhile.
+    void noteProjectBehind(quint64 serverVersion, const QString &reason);
+    void clearProjectNotice();
+    void scheduleVersionRetry();
     // A load attempt with a new serial; the one before it is dropped.
     ProjectLoad *beginLoad();
     // Drops the attempt in progress; its late completions are ignored.
@@ -246,7 +254,8 @@ private:
     int m_tryCountRecover = FirstRecoverSteps;
 
     bool m_projectLoaded = false; // pages can be kept over a recovery
-    int m_projectAttempts = 0;    // downloads of the current version while no project runs
+    bool m_cacheTried = false;    // the cached project stood in for a failed version in this login
+    QString m_projectNotice;      // shown while the server's version does not load
     int m_silentExpiries = 0;     // watchdog expiries without download progress
 
     ProjectLoad *m_load = nullptr; // the download and load in progress

@@ -3,6 +3,8 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 namespace {
@@ -99,4 +101,83 @@ bool ProjectFolder::removeFolder(const QString &path)
     if (!dir.exists())
         return true;
     return dir.removeRecursively();
+}
+
+QString ProjectFolder::stagingTemplate(const QString &projectFolder)
+{
+    const QFileInfo info(QDir::cleanPath(QDir::fromNativeSeparators(projectFolder)));
+    return info.absolutePath() + QLatin1String("/.") + info.fileName() + QLatin1String("-staging-XXXXXX");
+}
+
+QString ProjectFolder::stagingLockPath(const QString &stagingFolder)
+{
+    return QDir::cleanPath(QDir::fromNativeSeparators(stagingFolder)) + QLatin1String(".lock");
+}
+
+namespace {
+
+// Removes one entry of a user folder: a real folder with what it holds, a
+// link or file only itself (a link is never followed).
+bool removeEntry(const QFileInfo &entry)
+{
+    if (!ProjectFolder::isInsideRoot(entry.absoluteFilePath()))
+        return false;
+    if (entry.isDir() && !entry.isSymLink())
+        return QDir(entry.absoluteFilePath()).removeRecursively();
+    return QFile::remove(entry.absoluteFilePath());
+}
+
+int removeLeftoversIn(const QString &userFolder, const QString &projectName)
+{
+    // The names a load gives its staging folder (QTemporaryDir's six
+    // characters), its lock, and the name a swap gives the folder it replaces.
+    static const QRegularExpression staging(QStringLiteral("^\\.(.+)-staging-[A-Za-z0-9]{6}$"));
+    static const QRegularExpression stagingLock(QStringLiteral("^\\.(.+)-staging-[A-Za-z0-9]{6}\\.lock$"));
+    static const QRegularExpression replaced(QStringLiteral("^\\.(.+)-old-[0-9a-f]{32}$"));
+    int removed = 0;
+    const QFileInfoList entries =
+        QDir(userFolder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries) {
+        const QString name = entry.fileName();
+        const auto ofProject = [&](const QRegularExpressionMatch &m) {
+            return m.hasMatch() && (projectName.isEmpty() || m.captured(1) == projectName);
+        };
+        if (ofProject(replaced.match(name))) {
+            removed += removeEntry(entry) ? 1 : 0;
+            continue;
+        }
+        const bool isStaging = ofProject(staging.match(name));
+        const QRegularExpressionMatch lockMatch = stagingLock.match(name);
+        if (!isStaging && !(ofProject(lockMatch) && !QFileInfo::exists(entry.absoluteFilePath().chopped(5))))
+            continue;
+        // A load in progress (here or in another client on this machine)
+        // holds the lock; one whose client has ended holds nothing.
+        const QString folder = isStaging ? entry.absoluteFilePath() : entry.absoluteFilePath().chopped(5);
+        QLockFile lock(ProjectFolder::stagingLockPath(folder));
+        lock.setStaleLockTime(0);
+        if (!lock.tryLock(0))
+            continue;
+        if (isStaging)
+            removed += removeEntry(entry) ? 1 : 0;
+        lock.unlock(); // and its file goes
+    }
+    return removed;
+}
+
+} // namespace
+
+int ProjectFolder::removeLeftovers(const QString &projectFolder)
+{
+    if (!projectFolder.isEmpty()) {
+        const QFileInfo project(QDir::cleanPath(QDir::fromNativeSeparators(projectFolder)));
+        if (!isInsideRoot(project.absoluteFilePath()))
+            return 0;
+        return removeLeftoversIn(project.absolutePath(), project.fileName());
+    }
+    int removed = 0;
+    const QFileInfoList users =
+        QDir(rootPath()).entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QFileInfo &user : users)
+        removed += removeLeftoversIn(user.absoluteFilePath(), QString());
+    return removed;
 }

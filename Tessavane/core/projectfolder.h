@@ -22,4 +22,16 @@ public:
     // Removes the folder with everything in it, only when it lies inside
     // rootPath(); false otherwise or when removing fails.
     static bool removeFolder(const QString &path);
+
+    // Where a load unpacks a download before it replaces the project folder
+    // (ends with a separator): a template for QTemporaryDir beside it.
+    static QString stagingTemplate(const QString &projectFolder);
+    // The lock a load holds on its staging folder for as long as it uses it.
+    static QString stagingLockPath(const QString &stagingFolder);
+    // Removes what loads cut short by a kill or power cut left beside the
+    // projects: staging folders whose load no running client holds, and
+    // project folders a swap replaced. Looks only one level below each user
+    // folder inside rootPath(); with a project folder, only at that
+    // project's. Returns how many entries went.
+    static int removeLeftovers(const QString &projectFolder = QString());
 };

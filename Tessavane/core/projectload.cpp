@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFutureWatcher>
+#include <QLockFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtConcurrent/QtConcurrentRun>
@@ -24,6 +25,29 @@ QString withoutSeparator(const QString &folder)
 }
 
 } // namespace
+
+// A staging folder and the lock that tells a client starting meanwhile that
+// a load uses it: the folder goes first, then the lock.
+struct StagingFolder
+{
+    explicit StagingFolder(const QString &templatePath)
+        : dir(templatePath)
+    {
+        if (!dir.isValid())
+            return;
+        lock = std::make_unique<QLockFile>(ProjectFolder::stagingLockPath(dir.path()));
+        lock->setStaleLockTime(0); // a long load holds it as long as it runs
+        if (!lock->tryLock(0))
+            lock.reset();
+    }
+    bool isValid() const { return dir.isValid() && lock; }
+    QString path() const { return dir.path(); }
+    QString filePath(const QString &name) const { return dir.filePath(name); }
+    void keep() { dir.setAutoRemove(false); }
+
+    std::unique_ptr<QLockFile> lock;
+    QTemporaryDir dir;
+};
 
 ProjectLoad::ProjectLoad(quint64 serial, QObject *parent)
     : QObject(parent)
@@ -54,14 +78,14 @@ void ProjectLoad::unpack(const QByteArray &archive, const QString &projectFolder
         fail(tr("The project folder %1 cannot be used.").arg(projectFolder));
         return;
     }
-    m_staging = std::make_shared<QTemporaryDir>(info.absolutePath() + QLatin1String("/.") + info.fileName() +
-                                                QLatin1String("-staging-XXXXXX"));
+    m_staging = std::make_shared<StagingFolder>(ProjectFolder::stagingTemplate(projectFolder));
     if (!m_staging->isValid()) {
+        m_staging.reset();
         fail(tr("No staging folder could be made beside %1.").arg(projectFolder));
         return;
     }
     m_unpacking = true;
-    const std::shared_ptr<QTemporaryDir> staging = m_staging;
+    const std::shared_ptr<StagingFolder> staging = m_staging;
     const qint64 unpackedLimit = TransferLimits::projectUnpackedBytes(archive.size());
     auto *watcher = new QFutureWatcher<QString>(this);
     connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher] {
@@ -192,7 +216,7 @@ bool ProjectLoad::swapInto(const QString &projectFolder)
         m_error = tr("The cached project %1 could not be replaced by the new one.").arg(projectFolder);
         return false;
     }
-    m_staging->setAutoRemove(false);
+    m_staging->keep();
     m_staging.reset();
     return true;
 }

@@ -11,6 +11,7 @@
 #include <memory>
 
 class QTemporaryDir;
+struct StagingFolder;
 
 // One attempt to download and load a project, all or nothing. It owns what
 // the attempt gathers: the received parts, the staging folder the archive is
@@ -80,7 +81,7 @@ private:
     quint64 m_version = 0;
     BinaryData m_transfer;
     // Shared with the worker that fills it: removed once neither needs it.
-    std::shared_ptr<QTemporaryDir> m_staging;
+    std::shared_ptr<StagingFolder> m_staging;
     bool m_unpacking = false;
     ProjectInformation m_info;
     QString m_projectFolder; // where the project is kept; its definitions cache lies beside it

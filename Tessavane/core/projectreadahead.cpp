@@ -9,6 +9,7 @@
 #include "projectfiles/tagdatabase/projectinformation.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QUrl>
@@ -45,6 +46,19 @@ void ProjectReadAhead::remember(const QString &userName, const QString &server, 
     QSettings record(recordPath(), QSettings::IniFormat);
     if (SettingValue::text(record, key) != projectName)
         record.setValue(key, projectName);
+}
+
+void ProjectReadAhead::forget(const QString &userName, const QString &server)
+{
+    if (!QFileInfo::exists(recordPath()))
+        return;
+    {
+        QSettings record(recordPath(), QSettings::IniFormat);
+        record.remove(loginKey(userName, server));
+        if (!record.allKeys().isEmpty())
+            return;
+    }
+    QFile::remove(recordPath());
 }
 
 QString ProjectReadAhead::remembered(const QString &userName, const QString &server)

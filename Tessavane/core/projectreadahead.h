@@ -23,6 +23,8 @@ public:
     static void remember(const QString &userName, const QString &server, const QString &projectName);
     // The project last recorded for the login; empty when none.
     static QString remembered(const QString &userName, const QString &server);
+    // Forgets the project recorded for the login; the record goes once it is empty.
+    static void forget(const QString &userName, const QString &server);
 
     // Starts reading ahead for this login; nothing when nothing is recorded
     // or cached for it. A read ahead for another login is stopped first.

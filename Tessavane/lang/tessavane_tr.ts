@@ -757,10 +757,6 @@ Do you want to download it now?</source>
  %1</translation>
     </message>
     <message>
-        <source>The project could not be loaded after %1 downloads.</source>
-        <translation>Proje %1 indirmeden sonra yüklenemedi.</translation>
-    </message>
-    <message>
         <source>Sentrova Client  -  %1</source>
         <translation>Sentrova İstemcisi  -  %1</translation>
     </message>
@@ -823,6 +819,22 @@ Do you want to download it now?</source>
     <message>
         <source>The connection ended before the trend answer came.</source>
         <translation>Trend yanıtı gelmeden bağlantı sona erdi.</translation>
+    </message>
+    <message>
+        <source>The server runs project version %1; this station still shows version %2. Version %1 could not be loaded: %3</source>
+        <translation>Sunucu %1 proje sürümünü çalıştırıyor; bu istasyon hâlâ %2 sürümünü gösteriyor. %1 sürümü yüklenemedi: %3</translation>
+    </message>
+    <message>
+        <source>Value writes from this station are refused until version %1 is loaded. The client asks the server for it again every few seconds.</source>
+        <translation>%1 sürümü yüklenene kadar bu istasyondan değer yazma reddedilir. İstemci birkaç saniyede bir sunucudan bu sürümü yeniden ister.</translation>
+    </message>
+    <message>
+        <source>The server runs project version %1, which could not be loaded: %2</source>
+        <translation>Sunucu %1 proje sürümünü çalıştırıyor; bu sürüm yüklenemedi: %2</translation>
+    </message>
+    <message>
+        <source>No project is shown. The client asks the server for it again every few seconds.</source>
+        <translation>Hiçbir proje gösterilmiyor. İstemci birkaç saniyede bir sunucudan projeyi yeniden ister.</translation>
     </message>
 </context>
 <context>
@@ -2701,6 +2713,10 @@ Kaydet</translation>
     <message>
         <source>The loaded project does not define this object&apos;s tag. Write failed..</source>
         <translation>Yüklü proje bu nesnenin etiketini tanımlamıyor. Yazma başarısız..</translation>
+    </message>
+    <message>
+        <source>The server runs another project version than this station shows. Write refused until it is loaded..</source>
+        <translation>Sunucu bu istasyonun gösterdiğinden başka bir proje sürümü çalıştırıyor. Bu sürüm yüklenene kadar yazma reddedildi..</translation>
     </message>
 </context>
 <context>

@@ -25,6 +25,8 @@ struct Scenario
     bool dropDuringDownload = false; // drop in the middle of the next project download
     int slowDownloadMs = 0;          // pause between transfer parts
     bool missingIniOnce = false;     // the next project archive lacks the settings file
+    bool missingIniAlways = false;   // every project archive lacks the settings file
+    int slowLoginMs = 0;             // every login is answered this late (0: at once)
     int padProjectKiB = 0;           // a filler file of that size makes the project large
     enum class WriteAcks
     {

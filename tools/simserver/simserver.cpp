@@ -276,11 +276,12 @@ bool SimServer::rebuildArchive(QString *error)
         return false;
     }
     QString source = mOptions.projectDir;
-    if (s.missingIniOnce || s.brokenDefinitionsOnce || s.padProjectKiB > 0) {
+    const bool withoutIni = s.missingIniOnce || s.missingIniAlways;
+    if (withoutIni || s.brokenDefinitionsOnce || s.padProjectKiB > 0) {
         // A staged copy, so the project folder itself is never changed.
         source = scratch.filePath(QStringLiteral("stage"));
         if (!copyTree(mOptions.projectDir, source,
-                      s.missingIniOnce ? QStringLiteral("TolvarinScada.ini") : QString())) {
+                      withoutIni ? QStringLiteral("TolvarinScada.ini") : QString())) {
             *error = QStringLiteral("cannot stage the project folder");
             return false;
         }
@@ -436,6 +437,17 @@ void SimServer::messageReceived(PeerLink *link, const msg::Message &message)
         return;
     }
     if (id == 17) {
+        if (mOptions.scenario.slowLoginMs > 0) {
+            // A server slow to log in: the answer comes late, on the connection it was asked on.
+            const quint64 serial = session->serial;
+            QTimer::singleShot(mOptions.scenario.slowLoginMs, this, [this, link, serial, message] {
+                Session *s = sessionOf(link);
+                if (s && s->serial == serial && !s->closing) {
+                    handleLogin(*s, message);
+                }
+            });
+            return;
+        }
         handleLogin(*session, message);
         return;
     }
@@ -1390,6 +1402,8 @@ QString SimServer::commandHelp()
         "  server-version N        announced server version (9142 offers an update)\n"
         "  slow-download MS        pause between transfer parts\n"
         "  missing-ini             the next project archive lacks TolvarinScada.ini\n"
+        "  broken-project on|off   every project archive lacks TolvarinScada.ini\n"
+        "  slow-login MS           every login is answered MS late\n"
         "  write-acks named|zero|none  acknowledge writes under their number, under 0, or not\n"
         "  broken-definitions      the next project archive's definitions file is cut in half\n"
         "  corrupt-part            one part of the next project download has a broken zlib stream\n"
@@ -1564,6 +1578,17 @@ QString SimServer::executeCommand(const QString &line)
     if (command == QLatin1String("missing-ini")) {
         s.missingIniOnce = true;
         return QStringLiteral("the next project archive lacks TolvarinScada.ini");
+    }
+    if (command == QLatin1String("broken-project")) {
+        const QString said = onOff(s.missingIniAlways, "every project archive without TolvarinScada.ini:");
+        QString error;
+        if (!rebuildArchive(&error)) {
+            return error;
+        }
+        return said;
+    }
+    if (command == QLatin1String("slow-login")) {
+        return boundedNumber(s.slowLoginMs, 0, 600000, "logins answered after (ms)");
     }
     if (command == QLatin1String("broken-definitions")) {
         s.brokenDefinitionsOnce = true;

@@ -809,6 +809,10 @@ bool ScadaObject::writeValue(const QVariant &value)
     case Comm::WriteUndefinedTag:
         showWriteRefusal(tr("The loaded project does not define this object's tag. Write failed.."));
         break;
+    case Comm::WriteProjectBehind:
+        showWriteRefusal(tr("The server runs another project version than this station shows. Write "
+                            "refused until it is loaded.."));
+        break;
     }
     return false;
 }

@@ -8,6 +8,8 @@
 #include "core/comm.h"
 #include "core/coreapp.h"
 #include "core/instantsettings.h"
+#include "core/projectfolder.h"
+#include "core/projectreadahead.h"
 #include "pages/items/scadaobject.h"
 #include "pages/pagestore.h"
 #include "pages/scadaengine.h"
@@ -17,6 +19,7 @@
 #include "pages/texts/scheduleitem.h"
 #include "pages/texts/webframeitem.h"
 #include "pages/texts/webpage.h"
+#include "projectfiles/tagdatabase/definitionscache.h"
 #include "reports/queries/messagehandler.h"
 #include "ui_mainwindow.h"
 #include "widgets/kit/datetimetyping.h"
@@ -78,8 +81,11 @@ private slots:
     void lateWritesJudgedByTheServersAcknowledgements();
     void informationFloodCanBeReadThrough();
     void refusedLoginDuringRecovery();
-    void projectGiveUpReturnsToLogin();
+    void freshStartIntoBrokenVersionKeepsAsking_data();
+    void freshStartIntoBrokenVersionKeepsAsking();
+    void brokenNewVersionLeavesPagesRunning_data();
     void brokenNewVersionLeavesPagesRunning();
+    void clearCacheClearsWhatTheCacheHolds();
     void versionBumpReloadsBookmarkedPage();
     void newVersionWithoutTheBookmarkedPageOpensTheFirst();
     void profileLogin();
@@ -110,6 +116,12 @@ private:
     QList<ScadaPageData *> tabPages() const;
     bool openTab(ScadaPageData *page);
     bool waitValues();
+    // The band that tells the operator the server's project version did not load.
+    QLabel *projectNotice() const
+    {
+        return m_window->findChild<QLabel *>(QStringLiteral("label_projectNotice"));
+    }
+    bool noticeShown() const { return projectNotice() && projectNotice()->isVisible(); }
     void countSent(); // counts what Comm sends into m_sent
     // The overview's setpoint object, on the page shown.
     ScadaObject *openSetpoint(QPointer<ScadaView> *view);
@@ -457,7 +469,9 @@ void TstMainWindowFlows::reconnectAfterSilenceIsPrompt()
         ProjectRequest = 32
     };
     Comm *comm = Comm::instance();
-    comm->setWatchdogInterval(600000);
+    // Waiting for the acceptance of a silent server does not count against
+    // the attempt: the watchdog ends it, and the next attempt logs in.
+    comm->setWatchdogInterval(2000);
     login(QStringLiteral("operator"), QStringLiteral("operator"));
     QVERIFY(waitPages());
     QVERIFY(waitValues());
@@ -585,65 +599,186 @@ void TstMainWindowFlows::refusedLoginDuringRecovery()
     QVERIFY(!CoreApp::instance()->isRecovering());
 }
 
-void TstMainWindowFlows::projectGiveUpReturnsToLogin()
+void TstMainWindowFlows::freshStartIntoBrokenVersionKeepsAsking_data()
 {
-    login(QStringLiteral("operator"), QStringLiteral("operator"));
-    QVERIFY(waitPages());
-    // No cached project: the next login downloads one.
-    ui()->actionLog_out->trigger();
-    ui()->actionClearCache->trigger();
-    // From here every archive the server sends lacks the project settings file.
-    const auto breakArchives =
-        connect(CoreApp::instance(), &CoreApp::guiStateChanged, this, [this](GuiStates state) {
-            if (state == GUI_REQUESTING_PROJECT || state == GUI_REQUESTING_PROJECT_AGAIN)
-                m_sim->server()->executeCommand(QStringLiteral("missing-ini"));
-        });
-    QSignalSpy gaveUp(CoreApp::instance(), &CoreApp::projectGivenUp);
-    login(QStringLiteral("operator"), QStringLiteral("operator"));
-    QTRY_VERIFY_WITH_TIMEOUT(!gaveUp.isEmpty(), TestWait::Ms);
-    disconnect(breakArchives);
-    QCOMPARE(ui()->stackedWidget->currentWidget(), ui()->page_intro);
-    QVERIFY(ui()->label_info->text().contains(QStringLiteral("TolvarinScada.ini")));
-    QVERIFY(ui()->label_info->text().contains(QStringLiteral("3 downloads")));
-    QVERIFY(ui()->pushButton_login->isEnabled());
-    QVERIFY(ui()->widget_userInput->isVisible());
-    QVERIFY(ui()->progressBar->isHidden());
-    QCOMPARE(store()->count(), 0);
-
-    QTest::mouseClick(ui()->pushButton_login, Qt::LeftButton);
-    QVERIFY(waitPages());
+    QTest::addColumn<bool>("cached"); // the last good project is in the cache
+    QTest::newRow("cached project runs meanwhile") << true;
+    QTest::newRow("no cached project") << false;
 }
 
+// A login into a version that does not load asks for it again, paced and
+// without limit, and takes the good version published later. The cached last
+// good project runs meanwhile, with the band saying so.
+void TstMainWindowFlows::freshStartIntoBrokenVersionKeepsAsking()
+{
+    QFETCH(bool, cached);
+    login(QStringLiteral("admin"), QStringLiteral("admin"));
+    QVERIFY(waitPages());
+    const quint64 good = CoreApp::instance()->getProjectVersion();
+    ui()->actionLog_out->trigger();
+    if (!cached)
+        ui()->actionClearCache->trigger();
+    m_sim->server()->executeCommand(QStringLiteral("broken-project on"));
+    m_sim->server()->executeCommand(QStringLiteral("bump-version"));
+    const quint64 broken = m_sim->server()->projectVersion();
+    QList<qint64> asked; // when the project was requested, ms
+    QElapsedTimer clock;
+    clock.start();
+    Comm::instance()->setMessageTap([&asked, &clock](const vorn::ruvo::msg::Message &message) {
+        if (message.getMsgId() == 32)
+            asked << clock.elapsed();
+    });
+    login(QStringLiteral("admin"), QStringLiteral("admin"));
+    const int enough = 6; // well past any fixed number of downloads
+    const bool kept = QTest::qWaitFor([&asked] { return asked.size() >= enough; }, TestWait::Ms);
+    const QString notice = projectNotice() ? projectNotice()->text() : QString();
+    const bool shown = noticeShown();
+    const bool pagesShown = ui()->stackedWidget->currentWidget() == ui()->page_scada;
+    const quint64 shownVersion = CoreApp::instance()->getProjectVersion();
+    const Comm::WriteResult write = Comm::instance()->writeTagValue(QVariant(42.0), 30);
+    m_sim->server()->executeCommand(QStringLiteral("broken-project off"));
+    QVERIFY(kept);
+    // Paced: each request waits for the schedule's steps (20 ms each here).
+    for (int i = 2; i < asked.size(); ++i)
+        QVERIFY2(asked.at(i) - asked.at(i - 1) >= 8 * 20,
+                 qPrintable(QString::number(asked.at(i) - asked.at(i - 1))));
+    QVERIFY2(shown, qPrintable(notice));
+    QVERIFY2(notice.contains(QStringLiteral("version %1").arg(broken)), qPrintable(notice));
+    QVERIFY2(notice.contains(QStringLiteral("TolvarinScada.ini")), qPrintable(notice));
+    QCOMPARE(pagesShown, cached);
+    if (cached) {
+        QCOMPARE(shownVersion, good);
+        QVERIFY2(notice.contains(QStringLiteral("still shows version %1").arg(good)), qPrintable(notice));
+        QVERIFY2(notice.contains(QStringLiteral("writes")), qPrintable(notice));
+    }
+    QVERIFY(write != Comm::WriteSent); // nothing of the shown pages reaches the server
+
+    // A good version published meanwhile is taken.
+    m_sim->server()->executeCommand(QStringLiteral("bump-version"));
+    QVERIFY(QTest::qWaitFor(
+        [this] {
+            return CoreApp::instance()->getProjectVersion() == m_sim->server()->projectVersion() &&
+                   CoreApp::instance()->appState() == A_RUNNING;
+        },
+        TestWait::Ms));
+    QVERIFY(waitPages());
+    QVERIFY(!noticeShown());
+    QCOMPARE(Comm::instance()->writeTagValue(QVariant(42.0), 30), Comm::WriteSent);
+}
+
+void TstMainWindowFlows::brokenNewVersionLeavesPagesRunning_data()
+{
+    QTest::addColumn<QString>("breaks"); // the command that breaks the new version's download
+    QTest::addColumn<QString>("mends");  // the command after which it loads (none: the next one loads)
+    QTest::addColumn<QString>("says");   // in the reason
+    QTest::newRow("settings file missing") << "broken-project on"
+                                           << "broken-project off"
+                                           << "TolvarinScada.ini";
+    QTest::newRow("download cut") << "corrupt-part"
+                                  << ""
+                                  << "unpack";
+    QTest::newRow("definitions cut in half") << "broken-definitions"
+                                             << ""
+                                             << "does not parse";
+}
+
+// A new version that does not load while the pages run: they keep running,
+// and the operator is told at once which version the server runs, which one
+// the station shows and why, and that writes are refused meanwhile.
 void TstMainWindowFlows::brokenNewVersionLeavesPagesRunning()
 {
-    login(QStringLiteral("operator"), QStringLiteral("operator"));
+    QFETCH(QString, breaks);
+    QFETCH(QString, mends);
+    QFETCH(QString, says);
+    login(QStringLiteral("admin"), QStringLiteral("admin"));
     QVERIFY(waitPages());
     const int pages = store()->count();
     const quint64 running = CoreApp::instance()->getProjectVersion();
-    // The new version's archives lack the project settings file, three times.
-    int broken = 0;
-    const auto breakArchives =
-        connect(CoreApp::instance(), &CoreApp::guiStateChanged, this, [this, &broken](GuiStates state) {
-            if ((state == GUI_REQUESTING_PROJECT || state == GUI_REQUESTING_PROJECT_AGAIN) && broken < 3) {
-                ++broken;
-                m_sim->server()->executeCommand(QStringLiteral("missing-ini"));
-            }
-        });
-    QSignalSpy gaveUp(CoreApp::instance(), &CoreApp::projectGivenUp);
+    QVERIFY(!noticeShown());
     QSignalSpy unload(CoreApp::instance(), &CoreApp::unloadProjectRequested);
+    // What the window shows once the failure is known, before the next attempt.
+    QObject guard;
+    bool failed = false;
+    bool shown = false;
+    QString notice;
+    bool pagesShown = false;
+    Comm::WriteResult write = Comm::WriteSent;
+    const auto watch = connect(CoreApp::instance(), &CoreApp::guiStateChanged, this, [&](GuiStates state) {
+        if (state != GUI_PROJECT_ERROR || failed)
+            return;
+        failed = true;
+        QTimer::singleShot(0, &guard, [&] {
+            shown = noticeShown();
+            notice = projectNotice() ? projectNotice()->text() : QString();
+            pagesShown =
+                ui()->stackedWidget->currentWidget() == ui()->page_scada && store()->count() == pages;
+            write = Comm::instance()->writeTagValue(QVariant(42.0), 30);
+        });
+    });
+    m_sim->server()->executeCommand(breaks);
     m_sim->server()->executeCommand(QStringLiteral("bump-version"));
-    QTRY_VERIFY_WITH_TIMEOUT(broken == 3, TestWait::Ms);
-    // Meanwhile the pages ran on, and then the good archive loaded.
+    const quint64 next = m_sim->server()->projectVersion();
+    const bool sawFailure = QTest::qWaitFor([&] { return failed && !notice.isNull(); }, TestWait::Ms);
+    disconnect(watch);
+    // Lasting: still shown after several more attempts.
+    bool lasting = true;
+    if (!mends.isEmpty()) {
+        int attempts = 0;
+        const auto count =
+            connect(CoreApp::instance(), &CoreApp::guiStateChanged, this, [&](GuiStates state) {
+                if (state == GUI_PROJECT_ERROR)
+                    ++attempts;
+            });
+        QTest::qWaitFor([&] { return attempts >= 3; }, TestWait::Ms);
+        disconnect(count);
+        lasting = attempts >= 3 && noticeShown() && CoreApp::instance()->getProjectVersion() == running;
+        m_sim->server()->executeCommand(mends);
+    }
+    QVERIFY(sawFailure);
+    QVERIFY2(shown, qPrintable(notice));
+    QVERIFY(pagesShown);
+    QVERIFY(lasting);
+    for (const QString &part : {QStringLiteral("version %1").arg(next),
+                                QStringLiteral("version %1").arg(running), says, QStringLiteral("refused")})
+        QVERIFY2(notice.contains(part, Qt::CaseInsensitive), qPrintable(notice));
+    QVERIFY(write != Comm::WriteSent);
     QCOMPARE(unload.size(), 0);
-    QCOMPARE(store()->count(), pages);
-    QCOMPARE(ui()->stackedWidget->currentWidget(), ui()->page_scada);
-    QTRY_VERIFY_WITH_TIMEOUT(CoreApp::instance()->getProjectVersion() == m_sim->server()->projectVersion(),
-                             TestWait::Ms);
-    disconnect(breakArchives);
-    QVERIFY(CoreApp::instance()->getProjectVersion() != running);
+
+    // Asked again on the schedule: the good download replaces the pages and the band goes.
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return CoreApp::instance()->getProjectVersion() == next &&
+                   CoreApp::instance()->appState() == A_RUNNING;
+        },
+        TestWait::Ms));
     QVERIFY(waitPages());
     QCOMPARE(unload.size(), 1);
-    QVERIFY(gaveUp.isEmpty());
+    QVERIFY(!noticeShown());
+    QCOMPARE(Comm::instance()->writeTagValue(QVariant(42.0), 30), Comm::WriteSent);
+}
+
+// "Clear Cache Folder" leaves nothing of the project the client cached: the
+// folder, the definitions copy beside it and the record that the login last
+// loaded it; the next login downloads the project again.
+void TstMainWindowFlows::clearCacheClearsWhatTheCacheHolds()
+{
+    login(QStringLiteral("operator"), QStringLiteral("operator"));
+    QVERIFY(waitPages());
+    const QString folder = CoreApp::instance()->projectFolder();
+    const QString copy = DefinitionsCache::pathFor(folder);
+    const QString server = QStringLiteral("localhost:%1").arg(m_port);
+    QTRY_VERIFY(QFile::exists(copy));
+    QVERIFY(!ProjectReadAhead::remembered(QStringLiteral("operator"), server).isEmpty());
+    ui()->actionLog_out->trigger();
+    ui()->actionClearCache->trigger();
+    QVERIFY(!QFileInfo::exists(folder));
+    QVERIFY(!QFileInfo::exists(copy));
+    QCOMPARE(ProjectReadAhead::remembered(QStringLiteral("operator"), server), QString());
+    QVERIFY(QFileInfo::exists(ProjectFolder::rootPath())); // nothing beyond the cache
+    countSent();
+    login(QStringLiteral("operator"), QStringLiteral("operator"));
+    QVERIFY(waitPages());
+    QCOMPARE(m_sent.value(32), 1);
 }
 
 void TstMainWindowFlows::versionBumpReloadsBookmarkedPage()

@@ -15,6 +15,8 @@
 #include "projectfiles/tagdatabase/tagchannelitemmodel.h"
 #include "projectfiles/tagdatabase/tgchfileprocessor.h"
 
+#include <QLockFile>
+#include <QProcess>
 #include <QTcpServer>
 #include <QtTest>
 
@@ -129,8 +131,8 @@ private slots:
     void randomNumbers();
     void firstConnectionGivesUpAfter73Steps();
     void recoveryScheduleInSteps();
-    void silentConnectionTriedAgainOnSchedule_data();
-    void silentConnectionTriedAgainOnSchedule();
+    void waitForTheServerDoesNotCount_data();
+    void waitForTheServerDoesNotCount();
     void downloadLoadAndReuseCache();
     void installOfManyAlarmsLetsTheLoopRun();
     void refusedLogin();
@@ -143,7 +145,8 @@ private slots:
     void clockDuringDownloadDoesNotRestartIt();
     void dropDuringDownloadRecoversWithFreshTransfer();
     void silentDownloadRecoversAfterSecondExpiry();
-    void missingSettingsFileStopsAfterBoundedRetries();
+    void missingSettingsFileAskedAgainWithoutLimit();
+    void leftoversOfInterruptedLoadsGoAtStart();
     void requestedFiles_data();
     void requestedFiles();
     void refusedFileIsAnnouncedAsFailed();
@@ -376,41 +379,45 @@ void TstCoreApp::recoveryScheduleInSteps()
         QCOMPARE(ports.at(k), k % 2 == 0 ? 70001 : 70000);
 }
 
-void TstCoreApp::silentConnectionTriedAgainOnSchedule_data()
+void TstCoreApp::waitForTheServerDoesNotCount_data()
 {
     QTest::addColumn<int>("state");
-    // Connected, and the server never greets / never answers the login.
+    // Connected, waiting for the server's acceptance / its login answer.
     QTest::newRow("pending") << int(E_CLINETSTATE_CONNECTION_PENDING);
     QTest::newRow("accepted") << int(E_CLINETSTATE_CONNECTION_ACCEPTED);
 }
 
-// During a recovery a connection the server does not carry through to a login
-// is given up after the attempt's steps, like one that never connects, and
-// each such attempt gets longer; a login makes attempts short again.
-void TstCoreApp::silentConnectionTriedAgainOnSchedule()
+// During a recovery, the steps spent waiting for the server's acceptance or
+// login answer do not count towards abandoning the attempt: a server slow to
+// log in gets through. A silent one is ended by the watchdog; an attempt that
+// reached the server starts the next one short again.
+void TstCoreApp::waitForTheServerDoesNotCount()
 {
     QFETCH(int, state);
     m_core->setAppState(A_RUNNING);
     m_core->onServerConnectionLost();
     step(9 + 11 + 1); // two attempts abandoned, the third begun
     QCOMPARE(m_core->recoverStepLimit(), 12);
-    for (int limit : {12, 14, 16}) {
-        m_comm->setConState(ConnectionState(state));
-        int steps = 0;
-        while (m_core->appState() != A_CONNECTION_RECOVER && steps < 100) {
-            step();
-            ++steps;
-        }
-        QVERIFY2(steps <= limit, qPrintable(QString::number(steps)));
-        QVERIFY(!m_comm->isConTimerActive());
-        QCOMPARE(m_core->recoverStepLimit(), limit + 2);
-        step(2); // the next attempt begins
-    }
-    QCOMPARE(lastGuiText(GUI_SECURE_CONNECTION), QString());
+    m_comm->setConState(ConnectionState(state));
+    step(4 * CoreApp::GiveUpSteps);
+    QCOMPARE(m_core->appState(), A_CONNECTION_SETUP);
+    QCOMPARE(m_core->recoverStepLimit(), CoreApp::FirstRecoverSteps);
 
+    // The connection ends: the attempt has its steps from then on.
+    m_comm->setConState(E_CLINETSTATE_DISCONNECTED);
+    step(CoreApp::FirstRecoverSteps);
+    QCOMPARE(m_core->appState(), A_CONNECTION_SETUP);
+    step();
+    QCOMPARE(m_core->appState(), A_CONNECTION_RECOVER);
+
+    // The watchdog ends a server that stays silent.
+    step();
+    m_comm->setConState(ConnectionState(state));
+    m_core->onServerConnectionLost();
+    QCOMPARE(m_core->appState(), A_CONNECTION_RECOVER);
+    step(2);
     connectAndLogin(7);
     QCOMPARE(m_comm->conState(), E_CLINETSTATE_AUTH_ACCEPTED);
-    QCOMPARE(m_core->recoverStepLimit(), CoreApp::FirstRecoverSteps);
 }
 
 void TstCoreApp::downloadLoadAndReuseCache()
@@ -677,20 +684,116 @@ void TstCoreApp::silentDownloadRecoversAfterSecondExpiry()
     QCOMPARE(m_core->appState(), A_CONNECTION_RECOVER);
 }
 
-void TstCoreApp::missingSettingsFileStopsAfterBoundedRetries()
+// With nothing cached to run, a version that does not load is asked for
+// again without limit, each time a little later, until one loads.
+void TstCoreApp::missingSettingsFileAskedAgainWithoutLimit()
 {
     const QByteArray noSettings = makeArchive(false);
+    QSignalSpy notice(m_core, &CoreApp::projectNoticeChanged);
     m_core->startStateTimer();
     connectAndLogin(7);
-    for (int attempt = 1; attempt <= CoreApp::MaxProjectAttempts; ++attempt) {
-        QCOMPARE(sent(32), attempt);
+    QList<int> waits;
+    while (waits.size() < 6) {
         completeDownload(noSettings);
-        step(2);
+        step(); // the failure is taken up
+        QVERIFY(lastGuiText(GUI_PROJECT_ERROR).contains(QStringLiteral("TolvarinScada.ini")));
+        QVERIFY(m_core->isStateTimerActive());
+        const int asked = sent(32);
+        int steps = 0;
+        while (sent(32) == asked && steps < 200) {
+            step();
+            ++steps;
+        }
+        waits << steps;
     }
-    QCOMPARE(sent(32), CoreApp::MaxProjectAttempts);
-    QVERIFY(lastGuiText(GUI_PROJECT_ERROR).contains(QStringLiteral("TolvarinScada.ini")));
-    QVERIFY(!m_core->isStateTimerActive());
-    QCOMPARE(m_core->appState(), A_CONNECTION_SETUP);
+    QCOMPARE(waits, (QList<int>{9, 11, 13, 15, 17, 19}));
+    QVERIFY(!m_core->isProjectLoaded());
+    QVERIFY(!notice.isEmpty());
+    const QString text = notice.last().first().toString();
+    QVERIFY2(text.contains(QStringLiteral("version 7")) && text.contains(QStringLiteral("TolvarinScada.ini")),
+             qPrintable(text));
+
+    completeDownload(m_archive);
+    step(2);
+    QTRY_COMPARE(m_core->appState(), A_RUNNING);
+    QCOMPARE(m_core->getProjectVersion(), quint64(7));
+    QCOMPARE(notice.last().first().toString(), QString());
+}
+
+// Folders that loads cut short by a kill or power cut left beside the
+// projects go at the next start; a load another client runs meanwhile, and
+// anything else, stays.
+void TstCoreApp::leftoversOfInterruptedLoadsGoAtStart()
+{
+    delete m_core;
+    m_core = nullptr;
+    const QString user = ProjectFolder::rootPath() + QStringLiteral("/op/");
+    const auto put = [](const QString &path) {
+        QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    };
+    // A lock as a client writes it, held by a process that has ended.
+    QTemporaryDir scratch;
+    QByteArray deadLock;
+    {
+        QLockFile probe(scratch.filePath(QStringLiteral("probe.lock")));
+        QVERIFY(probe.tryLock(0));
+        QFile file(scratch.filePath(QStringLiteral("probe.lock")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        deadLock = file.readAll();
+    }
+    QProcess ended;
+    ended.start(QStringLiteral("true"), QStringList());
+    QVERIFY(ended.waitForStarted());
+    const qint64 endedPid = ended.processId();
+    QVERIFY(ended.waitForFinished());
+    deadLock = QByteArray::number(endedPid) + deadLock.mid(deadLock.indexOf('\n'));
+
+    const QStringList gone{
+        QStringLiteral(".Plant-staging-a1B2c3"), // killed before it took its lock
+        QStringLiteral(".Plant-staging-d4E5f6"), // killed while it held it
+        QStringLiteral(".Plant-old-0123456789abcdef0123456789abcdef"),
+        QStringLiteral(".Other-old-fedcba9876543210fedcba9876543210"),
+    };
+    for (const QString &name : gone)
+        put(user + name + QStringLiteral("/pages/p1.sca"));
+    put(user + QStringLiteral(".Plant-staging-d4E5f6.lock"));
+    {
+        QFile lock(user + QStringLiteral(".Plant-staging-d4E5f6.lock"));
+        QVERIFY(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        lock.write(deadLock);
+    }
+    // A load another client runs now holds its lock.
+    put(user + QStringLiteral(".Plant-staging-g7H8i9/pages/p1.sca"));
+    QLockFile running(user + QStringLiteral(".Plant-staging-g7H8i9.lock"));
+    running.setStaleLockTime(0);
+    QVERIFY(running.tryLock(0));
+    const QStringList kept{
+        QStringLiteral("Plant/TolvarinScada.ini"),
+        QStringLiteral(".Plant.definitions-cache"),
+        QStringLiteral(".Plant-staging-g7H8i9/pages/p1.sca"),
+        QStringLiteral("Plant-staging-j1K2l3/p"), // not a name a load gives
+        QStringLiteral(".Plant-old-notahexname/p"),
+    };
+    for (const QString &name : kept)
+        put(user + name);
+    // A link named as a leftover goes, never what it leads to.
+    QTemporaryDir outside;
+    put(outside.filePath(QStringLiteral("precious.txt")));
+    QVERIFY(
+        QFile::link(outside.path(), user + QStringLiteral(".Plant-old-00000000000000000000000000000000")));
+
+    m_core = CoreApp::instance();
+    for (const QString &name : gone)
+        QVERIFY2(!QFileInfo::exists(user + name), qPrintable(name));
+    QVERIFY(!QFileInfo::exists(user + QStringLiteral(".Plant-staging-d4E5f6.lock")));
+    QVERIFY(!QFileInfo(user + QStringLiteral(".Plant-old-00000000000000000000000000000000")).isSymLink());
+    QVERIFY(QFileInfo::exists(outside.filePath(QStringLiteral("precious.txt"))));
+    for (const QString &name : kept)
+        QVERIFY2(QFileInfo::exists(user + name), qPrintable(name));
+    QVERIFY(QFileInfo::exists(user + QStringLiteral(".Plant-staging-g7H8i9.lock")));
 }
 
 void TstCoreApp::requestedFiles_data()
@@ -1061,7 +1164,12 @@ void TstCoreApp::stepOvertakenWhileYielding()
         m_core->startStateTimer();
         connectAndLogin(7);
         completeDownload(makeArchive(false));
-        step(2);
+        // Asked again on the schedule; the log off comes in the pass after.
+        const int asked = sent(32);
+        for (int i = 0; i < 50 && sent(32) == asked; ++i)
+            step();
+        QCOMPARE(sent(32), asked + 1);
+        QCoreApplication::processEvents();
     } else {
         m_core->startStateTimer();
         connectAndLogin(7);

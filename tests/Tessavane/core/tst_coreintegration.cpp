@@ -33,6 +33,7 @@ private slots:
     void noPasswordInAnyLogLine();
     void apiVersionErrorThenLoginSucceeds();
     void silentServerRecoversOnAlternatePort();
+    void slowLoginAfterADropGetsThrough();
     void dropDuringDownloadCompletesProject();
     void versionBumpReloads();
     void badNewVersionLeavesProjectRunning_data();
@@ -286,6 +287,27 @@ void TstCoreIntegration::silentServerRecoversOnAlternatePort()
     QVERIFY2(m_connecting.first().endsWith(QStringLiteral("port %1").arg(m_port + 1)),
              qPrintable(m_connecting.first()));
     QVERIFY(m_core->isProjectLoaded());
+}
+
+// A server that takes seconds to answer a login: the time spent waiting for
+// its acceptance and its answer does not count against the attempt, which
+// therefore is not abandoned and begun again, over and over.
+void TstCoreIntegration::slowLoginAfterADropGetsThrough()
+{
+    login(QStringLiteral("operator"), QStringLiteral("operator"));
+    QVERIFY(waitRunning());
+    QSignalSpy unload(m_core, &CoreApp::unloadProjectRequested);
+    // Many times the longest attempt the recovery schedule allows in steps.
+    m_sim->server()->executeCommand(QStringLiteral("slow-login %1").arg(4 * CoreApp::GiveUpSteps * 20));
+    m_connecting.clear();
+    m_sim->server()->executeCommand(QStringLiteral("drop"));
+    QVERIFY(QTest::qWaitFor([this] { return m_core->isRecovering(); }, TestWait::Ms));
+    const bool back = QTest::qWaitFor(
+        [this] { return m_core->appState() == A_RUNNING && !m_core->isRecovering(); }, TestWait::Ms);
+    m_sim->server()->executeCommand(QStringLiteral("slow-login 0"));
+    QVERIFY(back);
+    QCOMPARE(unload.size(), 0); // same version: pages kept
+    QVERIFY2(m_connecting.size() <= 2, qPrintable(m_connecting.join(QLatin1Char('\n'))));
 }
 
 void TstCoreIntegration::dropDuringDownloadCompletesProject()
