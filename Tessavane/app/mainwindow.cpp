@@ -392,7 +392,11 @@ void MainWindow::guiSetState_autologin(bool on)
     ui->widget_userInput->setVisible(!on);
     ui->actionReports->setVisible(!on);
     m_tabWidget->setSelectionWidgetVisible(!on);
-    ui->actionTogglePageSelectorAction->setChecked(!on);
+    // Hidden while the command line logs in, not by choice: the check mark stays the
+    // operator's (cleared, it would be stored as the choice and keep the selector away
+    // from the report window's first page once the login shows it).
+    if (!on)
+        ui->actionTogglePageSelectorAction->setChecked(true);
     ui->pushButton_menuTools->setEnabled(!on);
     ui->pushButton_login->setEnabled(!on);
     setStatus(on ? STYLE_AUTH : STYLE_IDLE, tr("Connecting..."));

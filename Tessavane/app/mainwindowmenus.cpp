@@ -405,12 +405,12 @@ void MainWindow::onTabIndexChanged(int pageId)
     ui->actionCacheCurrentPage->setChecked(m_pageStore->isPageCached(pageId));
 }
 
-void MainWindow::onReportPageChanged(int)
+void MainWindow::onReportPageChanged(int page)
 {
-    // The report window's pages leave the page selector as it is: it carries the Alarms
-    // tab, and any of its tabs leaves the report window in one click, from whatever
-    // report page. (Its action's check mark is no guide: an auto-login clears it, and
-    // the login then shows the selector.)
+    // The report window's pages past its first take the selector's room; back on its
+    // first page the selector is as the operator and the server have it.
+    const QAction *toggle = ui->actionTogglePageSelectorAction;
+    m_tabWidget->setSelectionWidgetVisible(page == 0 && toggle->isEnabled() && toggle->isChecked());
 }
 
 // Help menu, keys.

@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QSslCertificate>
+#include <utility>
 
 using namespace vorn::ruvo;
 using namespace ClientMessageIds;
@@ -345,11 +346,13 @@ void Comm::onMessageReceived(msg::Message &message)
         break;
     }
     case ReportResponseId: {
-        // One query is waited for at a time. The answer to one superseded, timed out
-        // or cut off would stand in the table of the query asked since: dropped.
+        // One query is waited for at a time. The answer to one superseded by a newer
+        // query would stand in the table of the query asked since: dropped. One that
+        // only took longer than the wait is still its query's answer.
         const user::ReportResponseMessage answer(message);
         if (!m_reportAnswers.take(answer.getTransactionId())) {
-            qWarning().noquote() << QStringLiteral("A report answer came after its query had ended; dropped");
+            qWarning().noquote() << QStringLiteral(
+                "A report answer came after a newer query was sent; dropped");
             break;
         }
         m_requests.take(PendingRequests::ReportQuery, 0);
@@ -823,6 +826,11 @@ TrendAnswer Comm::takeTrendAnswer(qint64 transactionNo)
             answer.bytes = m_trendTransfers.takeAt(i).data.data();
             return answer;
         }
+        if (!slot.lateNotice.isEmpty()) {
+            answer.state = TrendAnswer::Late;
+            answer.refusal = std::exchange(m_trendTransfers[i].lateNotice, QString());
+            return answer;
+        }
         waiting = true;
     }
     if (!waiting) {
@@ -925,17 +933,17 @@ void Comm::onRequestExpired(const PendingRequests::Request &request)
     const qint64 number = request.transactionNo;
     switch (request.kind) {
     case PendingRequests::TrendData: {
-        // Its requester takes the refusal at its next look; parts that come
-        // later find the request ended and are dropped.
+        // Its requester learns it at its next look; the answer, should it still
+        // come, is its requester's as any other (one that asked anew since drops it).
         const QString why = tr("The server did not answer the trend request within %1 s.").arg(seconds);
-        bool ended = false;
+        bool late = false;
         for (TrendReceiveSlot &slot : m_trendTransfers) {
             if (slot.transactionNo == number && slot.refusal.isEmpty() && !slot.data.isComplete()) {
-                slot.refusal = why;
-                ended = true;
+                slot.lateNotice = why;
+                late = true;
             }
         }
-        if (ended)
+        if (late)
             qWarning().noquote() << why;
         break;
     }
@@ -966,7 +974,7 @@ void Comm::onRequestExpired(const PendingRequests::Request &request)
         break;
     }
     case PendingRequests::ReportQuery:
-        m_reportAnswers.endWaiting();
+        // Its answer, should it still come, is shown: only a newer query ends its claim.
         qWarning().noquote() << (request.sent
                                      ? QStringLiteral("The report query got no answer in time")
                                      : QStringLiteral("The report query was not sent: not logged in"));

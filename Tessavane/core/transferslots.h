@@ -13,6 +13,9 @@ struct TrendReceiveSlot
     // Why the answer was refused (too large, broken parts); empty while it is
     // awaited or once it is complete. A refused answer takes no more parts.
     QString refusal;
+    // Why the answer is late (not there within the wait), until its requester is told;
+    // a late answer still takes its parts.
+    QString lateNotice;
 };
 
 // What became of a trend request when its requester looks for the answer.
@@ -23,6 +26,7 @@ struct TrendAnswer
         Waiting, // parts still to come
         Ready,   // joined: `bytes` hold the payload
         Refused, // `refusal` says why; nothing more will come
+        Late,    // `refusal` says why it is late; told once, the answer may still come
     };
     State state = Waiting;
     QByteArray bytes;

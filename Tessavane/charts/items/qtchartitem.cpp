@@ -451,6 +451,11 @@ void QtChartItem::pollTrendData()
     TrendAnswer answer = comm->takeTrendAnswer(m_transactionNo);
     if (answer.state == TrendAnswer::Waiting)
         return;
+    if (answer.state == TrendAnswer::Late) {
+        // Told, and looked for on: a late answer still shows.
+        setNotice(answer.refusal);
+        return;
+    }
     m_trendTimer.stop();
     if (answer.state == TrendAnswer::Refused) {
         setNotice(answer.refusal);

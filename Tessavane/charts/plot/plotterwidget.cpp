@@ -317,8 +317,12 @@ void PlotterWidget::setReportEngine(QObject *engine)
 
 void PlotterWidget::onTrendNotice(qint64 transactionNo, const QString &notice)
 {
-    if (transactionNo == m_lastTransaction)
-        setNotice(notice);
+    if (!m_hasTransaction || transactionNo != m_lastTransaction)
+        return;
+    // Told while the answer is awaited (it is late), the notice ends the busy look;
+    // the answer, should it come, still replaces it.
+    canvas()->stopAndHideAnimation();
+    setNotice(notice);
 }
 
 void PlotterWidget::onTrendRefused(qint64 transactionNo, const QString &reason)

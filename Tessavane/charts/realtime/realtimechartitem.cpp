@@ -227,6 +227,11 @@ void RealTimeChartItem::pollTrendData()
     switch (answer.state) {
     case TrendAnswer::Waiting:
         return; // the answer is still arriving: look again next second
+    case TrendAnswer::Late:
+        // Told, and looked for on: a late answer still shows.
+        m_plot->canvas()->stopAndHideAnimation();
+        m_plot->setNotice(answer.refusal);
+        return;
     case TrendAnswer::Refused:
         endRequest(answer.refusal);
         // Live values go on meanwhile; the notice stays until the answer.

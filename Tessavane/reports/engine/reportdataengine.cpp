@@ -301,7 +301,7 @@ void ReportDataEngine::pollTrendData()
     // first one still arriving ends the walk. Each complete answer leaves the
     // list at once and is decoded off the GUI thread, then announced by
     // announceTrend() in the order taken; a refused or dropped one ends its
-    // request with trendRefused.
+    // request with trendRefused. A late one is told as a notice and waited for on.
     QList<qint64> order;
     const QList<TrendReceiveSlot> &transfers = comm->trendReceiveBuffer();
     for (int i = transfers.size() - 1; i >= 0; --i) {
@@ -315,7 +315,9 @@ void ReportDataEngine::pollTrendData()
     }
     for (qint64 number : qAsConst(order)) {
         TrendAnswer answer = comm->takeTrendAnswer(number);
-        if (answer.state == TrendAnswer::Waiting)
+        if (answer.state == TrendAnswer::Late)
+            emit trendNotice(number, answer.refusal);
+        if (answer.state == TrendAnswer::Waiting || answer.state == TrendAnswer::Late)
             break;
         m_pending.removeAll(number);
         if (answer.state == TrendAnswer::Refused)

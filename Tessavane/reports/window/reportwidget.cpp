@@ -765,6 +765,7 @@ void ReportWidget::updateRecords(int dir)
             QMetaObject::invokeMethod(this, &ReportWidget::onQueryTimeout, Qt::QueuedConnection);
         return;
     }
+    m_paging.requested(dir, m_pageCounter);
     if (Comm *comm = Comm::instance())
         comm->requestReport(copy);
 }
@@ -834,6 +835,10 @@ void ReportWidget::showReportResult()
 {
     m_runPending = false;
     QStandardItemModel *model = m_engine->reportModel();
+    // A table page loses the rows its neighbours show; only a page asked for forwards
+    // can end the data.
+    m_endOfData = m_answerContent == RC_TAGLOGS ? m_paging.take(model, m_latestTagQuery.limitRowCount)
+                                                : model && model->rowCount() < m_latestTagQuery.limitRowCount;
     if (m_resultProxy)
         m_resultProxy->deleteLater();
     m_resultProxy = new ReportProxyModel;
@@ -854,7 +859,6 @@ void ReportWidget::showReportResult()
         fitResultColumns(ui->tableView_tagPeriodFilter, 0);
         break;
     }
-    m_endOfData = model && model->rowCount() < m_latestTagQuery.limitRowCount;
     ui->toolButton_applyEventFilter->setEnabled(true);
     stopBusyAnimations();
 }

@@ -2,6 +2,7 @@
 
 #include "QorvexApi/user/reportquerydata.h"
 #include "reports/queries/savedfilters.h"
+#include "reports/window/tablepaging.h"
 
 #include <QList>
 #include <QPointer>
@@ -230,4 +231,5 @@ private:
     bool m_endOfData = false;
     // The interval every page of the shown table result asks for, fixed at its run.
     TimeIntervalDef m_pageWindow;
+    TablePaging m_paging;
 };

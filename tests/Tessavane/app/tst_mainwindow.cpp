@@ -1,6 +1,7 @@
 #include "mainwindowtestenv.h"
 
 #include "app/mainwindow.h"
+#include "app/profileeditdialog.h"
 #include "core/comm.h"
 #include "core/coreapp.h"
 #include "core/instantsettings.h"
@@ -12,7 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QScrollArea>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QtTest>
@@ -64,8 +65,7 @@ private slots:
     void autologinHidesInputs();
     void failedAutologinOffersRetry_data();
     void failedAutologinOffersRetry();
-    void reportPagesKeepThePageSelector_data();
-    void reportPagesKeepThePageSelector();
+    void autologinKeepsThePageSelectorChoice();
     void emptyInputStartsNothing_data();
     void emptyInputStartsNothing();
     void guiStates_data();
@@ -179,41 +179,22 @@ void TstMainWindow::rememberedLoginStartsAtOnce()
     QCOMPARE(InstantSettings::instance()->userPwd(), QStringLiteral("pw"));
 }
 
-void TstMainWindow::reportPagesKeepThePageSelector_data()
+// The command line's login hides the page selector while it runs, not by the
+// operator's choice: the choice stays as stored, and a settings write (a profile
+// saved from the Application menu) keeps it.
+void TstMainWindow::autologinKeepsThePageSelectorChoice()
 {
-    QTest::addColumn<bool>("autologin");
-    QTest::addColumn<bool>("loggedIn");
-    QTest::addColumn<int>("page");
-    QTest::addColumn<bool>("visible");
-    QTest::newRow("chart page: the Alarms tab stays reachable") << false << false << 4 << true;
-    QTest::newRow("home page") << false << false << 0 << true;
-    QTest::newRow("auto-login home page stays without selector") << true << false << 0 << false;
-    // The login shows the selector; the check mark of its action stays cleared.
-    QTest::newRow("auto-login, logged in: the tag logs keep it") << true << true << 1 << true;
-    QTest::newRow("logged in: the tag logs keep it") << false << true << 1 << true;
-}
-
-// Report pages never hide or show the page selector: it carries the Alarms tab and is the
-// one-click way out of the report window.
-void TstMainWindow::reportPagesKeepThePageSelector()
-{
-    QFETCH(bool, autologin);
-    QFETCH(bool, loggedIn);
-    QFETCH(int, page);
-    QFETCH(bool, visible);
-    const QStringList arguments =
-        autologin ? QStringList{"tessavane", "-user",     "operator", "-password", "operator",
-                                "-server",   "127.0.0.1", "-port",    "3344"}
-                  : NoArguments;
-    m_window = std::make_unique<MainWindow>(nullptr, arguments);
-    if (loggedIn)
-        m_window->authenticationEvent(true);
-    m_window->onReportPageChanged(page);
-    // The page area is shown only after a login: ask the selector itself.
-    FancyTabWidget *tabs = m_window->tabWidget();
-    const auto *selector = tabs->findChild<QScrollArea *>(QString(), Qt::FindDirectChildrenOnly);
-    QVERIFY(selector);
-    QCOMPARE(selector->isVisibleTo(tabs), visible);
+    QFile::remove(m_env->clientSettingsPath());
+    m_window = std::make_unique<MainWindow>(nullptr,
+                                            QStringList{"tessavane", "-user", "operator", "-password",
+                                                        "operator", "-server", "127.0.0.1", "-port", "3344"});
+    QVERIFY(m_window->autologin());
+    QVERIFY(!m_window->tabWidget()->isSelectionWidgetVisible());
+    QVERIFY(ui()->actionTogglePageSelectorAction->isChecked());
+    whenModal<ProfileEditDialog>([](ProfileEditDialog *dialog) { dialog->accept(); });
+    ui()->actionSaveCurrentProfile->trigger();
+    QSettings client(m_env->clientSettingsPath(), QSettings::IniFormat);
+    QVERIFY(client.value(QStringLiteral("ShowPageSelector")).toBool());
 }
 
 void TstMainWindow::autologinHidesInputs()

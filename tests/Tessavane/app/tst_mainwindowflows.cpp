@@ -106,6 +106,8 @@ private slots:
     void reportDateFieldsTakeTypedDigits();
     void reportPagesReadAsTheOperatorExpects();
     void webviewTabOpensOnItsHomePage();
+    void reportPagesTakeThePageSelectorsRoom_data();
+    void reportPagesTakeThePageSelectorsRoom();
 
 private:
     void newWindow();
@@ -1508,6 +1510,60 @@ void TstMainWindowFlows::reportPagesReadAsTheOperatorExpects()
     MessageHandler::setPresenter(previous);
     button("pushButton_backToTagSelection")->click();
     QTRY_VERIFY(button("pushButton_addSelectedTags")->isVisible());
+}
+
+void TstMainWindowFlows::reportPagesTakeThePageSelectorsRoom_data()
+{
+    QTest::addColumn<bool>("autologin");
+    QTest::newRow("login page") << false;
+    QTest::newRow("command line login") << true;
+}
+
+// The report window's pages past its first take the page selector's room; its first
+// page gives it back, unless the corner button hides it.
+void TstMainWindowFlows::reportPagesTakeThePageSelectorsRoom()
+{
+    QFETCH(bool, autologin);
+    if (autologin) {
+        m_window.reset();
+        m_window = std::make_unique<MainWindow>(
+            nullptr,
+            QStringList{QStringLiteral("tessavane"), QStringLiteral("-user"), QStringLiteral("admin"),
+                        QStringLiteral("-password"), QStringLiteral("admin"), QStringLiteral("-server"),
+                        QStringLiteral("localhost:%1").arg(m_port)});
+        QVERIFY(m_window->autologin());
+        m_window->show();
+        CoreApp::instance()->setStepInterval(20);
+    } else {
+        login(QStringLiteral("admin"), QStringLiteral("admin"));
+    }
+    QVERIFY(waitPages());
+    FancyTabWidget *tabs = m_window->tabWidget();
+    QVERIFY(tabs->isSelectionWidgetVisible());
+    store()->openReportsPage();
+    QWidget *reports = store()->reportsTabWidget();
+    QVERIFY(reports);
+    const auto click = [reports](const char *name) {
+        auto *button = reports->findChild<QAbstractButton *>(QLatin1String(name));
+        QVERIFY2(button, name);
+        button->click();
+    };
+
+    click("toolButton_tags");
+    QVERIFY(!tabs->isSelectionWidgetVisible());
+    click("pushButton_allTags");
+    QVERIFY(!tabs->isSelectionWidgetVisible());
+    click("pushButton_backToChannels");
+    click("pushButton_backToMain");
+    QVERIFY(tabs->isSelectionWidgetVisible());
+
+    QTest::mouseClick(ui()->m_cornerButton, Qt::LeftButton);
+    QVERIFY(!tabs->isSelectionWidgetVisible());
+    click("toolButton_events");
+    click("pushButton_back2_2");
+    QVERIFY(!tabs->isSelectionWidgetVisible());
+    QTest::mouseClick(ui()->m_cornerButton, Qt::LeftButton);
+    QVERIFY(tabs->isSelectionWidgetVisible());
 }
 
 QTEST_MAIN(TstMainWindowFlows)

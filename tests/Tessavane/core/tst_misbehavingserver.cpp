@@ -227,7 +227,8 @@ void TstMisbehavingServer::unansweredRequestEndsOnce_data()
 
 // A live session whose server takes a request and never answers it: the
 // request ends after its bound, whoever waits is told once and why, and the
-// answer that comes after that changes nothing.
+// answer that comes after that changes nothing, but for a trend's: its
+// requester, told it is late, still gets it.
 void TstMisbehavingServer::unansweredRequestEndsOnce()
 {
     QFETCH(int, kind);
@@ -251,8 +252,9 @@ void TstMisbehavingServer::unansweredRequestEndsOnce()
         QVERIFY(QTest::qWaitFor(
             [&] { return (answer = m_comm->takeTrendAnswer(number)).state != TrendAnswer::Waiting; },
             TestWait::Ms));
-        QCOMPARE(answer.state, TrendAnswer::Refused);
+        QCOMPARE(answer.state, TrendAnswer::Late);
         told = answer.refusal;
+        QCOMPARE(m_comm->takeTrendAnswer(number).state, TrendAnswer::Waiting); // told once
         late = transferPart(TrendDataResponse, number, "late", 1, 1);
         break;
     }
@@ -316,6 +318,11 @@ void TstMisbehavingServer::unansweredRequestEndsOnce()
     if (!late.isEmpty()) {
         m_server->write(late);
         QTest::qWait(300);
+    }
+    if (k == PendingRequests::TrendData) {
+        const TrendAnswer answer = m_comm->takeTrendAnswer(number);
+        QCOMPARE(answer.state, TrendAnswer::Ready);
+        QCOMPARE(answer.bytes, QByteArray("late"));
     }
     QCOMPARE(m_comm->conState(), E_CLINETSTATE_AUTH_ACCEPTED);
     QCOMPARE(ready.size(), 0);

@@ -9,6 +9,7 @@
 #include "demodefinitions.h"
 #include "support/simserverfixture.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 #include <qcustomplot.h>
 
@@ -23,8 +24,13 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void chartPlotsServerHistoryThenLiveValues();
+    void lateHistoryStillPlotted();
 
 private:
+    void logIn();
+    RealTimeChartItem *newChart(ScadaScene &scene);
+    RootScadaData m_root;
+    RealTimeChartItemLoadData_t m_record;
     std::unique_ptr<CoreTestEnv> m_env;
     std::unique_ptr<tvtest::SimServerFixture> m_sim;
 };
@@ -47,9 +53,11 @@ void TstTrendIntegration::cleanupTestCase()
     m_sim->stop();
 }
 
-void TstTrendIntegration::chartPlotsServerHistoryThenLiveValues()
+void TstTrendIntegration::logIn()
 {
     CoreApp *core = CoreApp::instance();
+    if (core->appState() == A_RUNNING && core->isProjectLoaded())
+        return;
     core->setStepInterval(20);
     InstantSettings::instance()->setServerIp(QStringLiteral("localhost:%1").arg(m_sim->port()));
     InstantSettings::instance()->setUserName(QStringLiteral("admin"));
@@ -57,19 +65,32 @@ void TstTrendIntegration::chartPlotsServerHistoryThenLiveValues()
     core->startStateTimer();
     QVERIFY(QTest::qWaitFor([core] { return core->appState() == A_RUNNING && core->isProjectLoaded(); },
                             TestWait::Ms));
+}
 
-    RootScadaData root;
-    root.W = 500;
-    root.H = 300;
-    RealTimeChartItemLoadData_t record;
-    record.rootData = &root;
-    record.lines = {ChartLineData{TankLevel, QStringLiteral("#0000FF"), 0},
-                    ChartLineData{TankTemp, QStringLiteral("#FF0000"), 0}};
-    record.ShowLastSeconds = 300;
-    record.FollowLastVal = true;
-    ScadaScene scene(nullptr, nullptr, nullptr);
-    auto *item = new RealTimeChartItem(&scene, &record);
+// A chart of the last five minutes of two tanks, in the scene.
+RealTimeChartItem *TstTrendIntegration::newChart(ScadaScene &scene)
+{
+    m_root = RootScadaData();
+    m_root.W = 500;
+    m_root.H = 300;
+    m_record = RealTimeChartItemLoadData_t();
+    m_record.rootData = &m_root;
+    m_record.lines = {ChartLineData{TankLevel, QStringLiteral("#0000FF"), 0},
+                      ChartLineData{TankTemp, QStringLiteral("#FF0000"), 0}};
+    m_record.ShowLastSeconds = 300;
+    m_record.FollowLastVal = true;
+    auto *item = new RealTimeChartItem(&scene, &m_record);
     scene.addItem(item);
+    return item;
+}
+
+void TstTrendIntegration::chartPlotsServerHistoryThenLiveValues()
+{
+    logIn();
+    if (QTest::currentTestFailed())
+        return;
+    ScadaScene scene(nullptr, nullptr, nullptr);
+    RealTimeChartItem *item = newChart(scene);
 
     QTRY_VERIFY_WITH_TIMEOUT(item->trendPlotted(), TestWait::Ms);
     const QList<int> tags = item->plottedTags();
@@ -81,6 +102,33 @@ void TstTrendIntegration::chartPlotsServerHistoryThenLiveValues()
     QVERIFY(item->loadedRange().second > now - 60);
     QVERIFY(Comm::instance()->trendReceiveBuffer().isEmpty());
     QCOMPARE(item->getWidget_plot()->plot()->graph(0)->name().trimmed().isEmpty(), false);
+}
+
+// History slower than the request's wait: the chart says it is late, then plots it.
+void TstTrendIntegration::lateHistoryStillPlotted()
+{
+    logIn();
+    if (QTest::currentTestFailed())
+        return;
+    PendingRequests *requests = Comm::instance()->pendingRequests();
+    const int wait = requests->timeout(PendingRequests::TrendData);
+    requests->setTimeout(PendingRequests::TrendData, 300);
+    m_sim->server()->executeCommand(QStringLiteral("slow-answers 1500"));
+    const auto restore = qScopeGuard([this, requests, wait] {
+        m_sim->server()->executeCommand(QStringLiteral("slow-answers 0"));
+        requests->setTimeout(PendingRequests::TrendData, wait);
+    });
+    ScadaScene scene(nullptr, nullptr, nullptr);
+    RealTimeChartItem *item = newChart(scene);
+    PlotterWidget *plot = item->getWidget_plot();
+    QTRY_COMPARE_WITH_TIMEOUT(plot->notice(),
+                              QStringLiteral("The server did not answer the trend request within 1 s."),
+                              TestWait::Ms);
+    const double asked = double(QDateTime::currentMSecsSinceEpoch() / 1000) - 300;
+    // The history reaches back the five minutes; live values alone would not.
+    QTRY_VERIFY_WITH_TIMEOUT(item->loadedRange().first > 0 && item->loadedRange().first < asked + 60,
+                             TestWait::Ms);
+    QVERIFY(plot->notice().isEmpty());
 }
 
 QTEST_MAIN(TstTrendIntegration)

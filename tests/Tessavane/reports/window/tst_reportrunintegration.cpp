@@ -1,8 +1,10 @@
 #include "Tessavane/core/coretestenv.h"
+#include "charts/plot/plotterwidget.h"
 #include "core/comm.h"
 #include "core/coreapp.h"
 #include "core/instantsettings.h"
 #include "reports/engine/reportdataengine.h"
+#include "reports/engine/reportplotwidget.h"
 #include "reports/pickers/tagfiltermodel.h"
 #include "reports/queries/messagehandler.h"
 #include "reports/queries/savedfilters.h"
@@ -18,8 +20,10 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTimer>
@@ -41,16 +45,25 @@ private slots:
     void timeKindsReachTheServer_data();
     void timeKindsReachTheServer();
     void savedFiltersListedOnlyWhenSent();
+    void pagingShowsEachRowOnce_data();
+    void pagingShowsEachRowOnce();
+    void lateAnswerShownUnlessSuperseded_data();
+    void lateAnswerShownUnlessSuperseded();
+    void lateTrendShownUnlessSuperseded_data();
+    void lateTrendShownUnlessSuperseded();
 
 private:
     void logIn();
     void pickTankLevel(ReportWidget &window);
+    void runTable(ReportWidget &window, bool withinTheLast, qint64 start, qint64 end);
     std::unique_ptr<CoreTestEnv> m_env;
     std::unique_ptr<tvtest::SimServerFixture> m_sim;
 };
 
 void TstReportRunIntegration::initTestCase()
 {
+    // Row times are local texts: no hour may come twice in a window.
+    qputenv("TZ", "UTC");
     m_env = std::make_unique<CoreTestEnv>();
     m_sim = std::make_unique<tvtest::SimServerFixture>();
     QVERIFY2(m_sim->isValid(), qPrintable(m_sim->errorString()));
@@ -442,6 +455,241 @@ void TstReportRunIntegration::savedFiltersListedOnlyWhenSent()
     }
     QCOMPARE(shown.size(), 1);
     MessageHandler::setPresenter(previous);
+}
+
+// The tank level picked, the chart started, then the table run on the interval given:
+// between two times, or within the last (end - start) in whole days.
+void TstReportRunIntegration::runTable(ReportWidget &window, bool withinTheLast, qint64 start, qint64 end)
+{
+    Ui::ReportWidget *ui = window.form();
+    pickTankLevel(window);
+    if (QTest::currentTestFailed())
+        return;
+    ui->radioButton_dt_interval->click();
+    ui->pushButton_reportSelectedTags->click();
+    window.on_pushButton_viewTableOrChart_clicked(false);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isQueryPending(), TestWait::Ms);
+    if (withinTheLast) {
+        ui->radioButton_dt_winlast->click();
+        ui->spinBox_lastval->setValue(int((end - start) / DayMs));
+        ui->comboBox_lastunit->setCurrentIndex(2); // days
+    } else {
+        ui->dateTimeEdit_start->setDateTime(QDateTime::fromMSecsSinceEpoch(start));
+        ui->dateTimeEdit_end->setDateTime(QDateTime::fromMSecsSinceEpoch(end));
+    }
+    QSignalSpy shown(window.engine(), &ReportDataEngine::reportModelReady);
+    ui->pushButton_goInterval->click();
+    QVERIFY(shown.wait(TestWait::Ms));
+}
+
+namespace {
+
+// The row times the tag table shows.
+QList<qint64> shownTimes(ReportWidget &window)
+{
+    QList<qint64> times;
+    const QAbstractItemModel *model = window.form()->tableView_tagPeriodFilter->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        times << QDateTime::fromString(model->index(row, 0).data().toString(),
+                                       QStringLiteral("dd.MM.yyyy HH:mm:ss"))
+                     .toMSecsSinceEpoch();
+    std::sort(times.begin(), times.end());
+    return times;
+}
+
+// Presses ">>" or "<<": the page answered, or the box saying there is none.
+QString page(ReportWidget &window, QChar step)
+{
+    QString box;
+    QTimer::singleShot(0, [&box] {
+        if (auto *shown = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            box = shown->text();
+            shown->accept();
+        }
+    });
+    QSignalSpy answered(window.engine(), &ReportDataEngine::reportModelReady);
+    (step == QLatin1Char('>') ? window.form()->pushButton_nextRecords : window.form()->pushButton_prevRecords)
+        ->click();
+    if (box.isEmpty() && !answered.wait(TestWait::Ms))
+        return QStringLiteral("no answer");
+    return box;
+}
+
+} // namespace
+
+// Paged on and back in any order, each page number shows the same rows every time,
+// and the pages together show each row of the window once: a minute's sample each.
+void TstReportRunIntegration::pagingShowsEachRowOnce_data()
+{
+    QTest::addColumn<bool>("withinTheLast");
+    QTest::addColumn<QString>("steps");
+    QTest::newRow("interval: on to the end, then back") << false << "";
+    QTest::newRow("interval: >> << >>") << false << "><>";
+    QTest::newRow("interval: >> >> << << >>") << false << ">><<>";
+    QTest::newRow("within the last: >> << >>") << true << "><>";
+}
+
+void TstReportRunIntegration::pagingShowsEachRowOnce()
+{
+    QFETCH(bool, withinTheLast);
+    QFETCH(QString, steps);
+    logIn();
+    if (QTest::currentTestFailed())
+        return;
+    CoreApp *core = CoreApp::instance();
+    ReportWidget window(core->getTagChannelItemModel(), nullptr);
+    connect(core, &CoreApp::reportDataReceived, &window, &ReportWidget::displayReportData);
+    // Fifteen days of one sample a minute: three pages of at most 10000 rows.
+    const qint64 end = QDateTime::currentMSecsSinceEpoch() / MinuteMs * MinuteMs - HourMs;
+    const qint64 start = end - 15 * DayMs;
+    runTable(window, withinTheLast, start, end);
+    if (QTest::currentTestFailed())
+        return;
+
+    QMap<int, QList<qint64>> pages{{0, shownTimes(window)}};
+    const auto step = [&](QChar direction) {
+        const QString box = page(window, direction);
+        if (!box.isEmpty())
+            return box;
+        const QList<qint64> rows = shownTimes(window);
+        const int at = window.pageCounter();
+        if (pages.contains(at) && pages.value(at) != rows)
+            return QStringLiteral("page %1 changed").arg(at);
+        pages.insert(at, rows);
+        return QString();
+    };
+    for (QChar direction : steps)
+        QCOMPARE(step(direction), QString());
+    // On to the end, then back to the start.
+    QString box;
+    for (int guard = 0; guard < 10 && box.isEmpty(); ++guard)
+        box = step(QLatin1Char('>'));
+    QCOMPARE(box, QStringLiteral("No more new data on this interval"));
+    box.clear();
+    for (int guard = 0; guard < 10 && box.isEmpty(); ++guard)
+        box = step(QLatin1Char('<'));
+    QCOMPARE(box, QStringLiteral("No more previous data on this interval"));
+    QCOMPARE(pages.size(), 3);
+
+    QList<qint64> all;
+    for (const QList<qint64> &rows : qAsConst(pages))
+        all += rows;
+    QVERIFY(!all.isEmpty());
+    for (int i = 1; i < all.size(); ++i)
+        QVERIFY2(all.at(i) == all.at(i - 1) + MinuteMs,
+                 qPrintable(QStringLiteral("row %1: %2 after %3")
+                                .arg(i)
+                                .arg(QDateTime::fromMSecsSinceEpoch(all.at(i)).toString(Qt::ISODate))
+                                .arg(QDateTime::fromMSecsSinceEpoch(all.at(i - 1)).toString(Qt::ISODate))));
+    if (!withinTheLast) {
+        QCOMPARE(all.first(), start);
+        QCOMPARE(all.last(), end);
+    }
+}
+
+// An answer slower than the query's wait still shows, after the timeout text; once a
+// newer query is sent, the older one's answer is dropped and the newer one's shows.
+void TstReportRunIntegration::lateAnswerShownUnlessSuperseded_data()
+{
+    QTest::addColumn<bool>("newer");
+    QTest::newRow("slower than the wait") << false;
+    QTest::newRow("a newer query sent meanwhile") << true;
+}
+
+void TstReportRunIntegration::lateAnswerShownUnlessSuperseded()
+{
+    QFETCH(bool, newer);
+    logIn();
+    if (QTest::currentTestFailed())
+        return;
+    CoreApp *core = CoreApp::instance();
+    ReportWidget window(core->getTagChannelItemModel(), nullptr);
+    connect(core, &CoreApp::reportDataReceived, &window, &ReportWidget::displayReportData);
+    Ui::ReportWidget *ui = window.form();
+    const qint64 end = QDateTime::currentMSecsSinceEpoch() / MinuteMs * MinuteMs - HourMs;
+    runTable(window, false, end - HourMs, end);
+    if (QTest::currentTestFailed())
+        return;
+
+    PendingRequests *requests = Comm::instance()->pendingRequests();
+    const int wait = requests->timeout(PendingRequests::ReportQuery);
+    requests->setTimeout(PendingRequests::ReportQuery, 300);
+    m_sim->server()->executeCommand(QStringLiteral("slow-answers 1500"));
+    const auto restore = qScopeGuard([this, requests, wait] {
+        m_sim->server()->executeCommand(QStringLiteral("slow-answers 0"));
+        requests->setTimeout(PendingRequests::ReportQuery, wait);
+    });
+    QSignalSpy answers(core, &CoreApp::reportDataReceived);
+    ui->dateTimeEdit_start->setDateTime(QDateTime::fromMSecsSinceEpoch(end - 2 * HourMs));
+    ui->pushButton_goInterval->click();
+    QTRY_COMPARE_WITH_TIMEOUT(ui->tableView_tagPeriodFilter->model()->index(0, 0).data().toString(),
+                              QStringLiteral("Query Timed Out! No reply from server..."), TestWait::Ms);
+    QVERIFY(answers.isEmpty());
+    qint64 asked = end - 2 * HourMs;
+    if (newer) {
+        QTest::ignoreMessage(QtWarningMsg, "A report answer came after a newer query was sent; dropped");
+        asked = end - 3 * HourMs;
+        ui->dateTimeEdit_start->setDateTime(QDateTime::fromMSecsSinceEpoch(asked));
+        ui->pushButton_goInterval->click();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(shownTimes(window).size() > 1, TestWait::Ms);
+    QCOMPARE(shownTimes(window).first(), asked);
+    QCOMPARE(answers.size(), 1);
+}
+
+// A trend answer slower than the request's wait: the chart says it is late, then draws
+// it; asked anew meanwhile, it draws the newer answer only.
+void TstReportRunIntegration::lateTrendShownUnlessSuperseded_data()
+{
+    QTest::addColumn<bool>("newer");
+    QTest::newRow("slower than the wait") << false;
+    QTest::newRow("a newer request sent meanwhile") << true;
+}
+
+void TstReportRunIntegration::lateTrendShownUnlessSuperseded()
+{
+    QFETCH(bool, newer);
+    logIn();
+    if (QTest::currentTestFailed())
+        return;
+    CoreApp *core = CoreApp::instance();
+    ReportWidget window(core->getTagChannelItemModel(), nullptr);
+    Ui::ReportWidget *ui = window.form();
+    pickTankLevel(window);
+    if (QTest::currentTestFailed())
+        return;
+
+    PendingRequests *requests = Comm::instance()->pendingRequests();
+    const int wait = requests->timeout(PendingRequests::TrendData);
+    requests->setTimeout(PendingRequests::TrendData, 300);
+    m_sim->server()->executeCommand(QStringLiteral("slow-answers 1500"));
+    const auto restore = qScopeGuard([this, requests, wait] {
+        m_sim->server()->executeCommand(QStringLiteral("slow-answers 0"));
+        requests->setTimeout(PendingRequests::TrendData, wait);
+    });
+    PlotterWidget *plot = ui->widget_plot->plot();
+    QCPGraph *graph = nullptr;
+    const auto firstSampleSeconds = [&plot, &graph]() -> double {
+        graph = plot->plot()->graphCount() > 0 ? plot->plot()->graph(0) : nullptr;
+        return graph && !graph->data()->isEmpty() ? graph->data()->constBegin()->key : -1.0;
+    };
+    ui->pushButton_reportSelectedTags->click(); // the chart page, the last hour
+    const QString late = QStringLiteral("The server did not answer the trend request within 1 s.");
+    QTRY_COMPARE_WITH_TIMEOUT(plot->notice(), late, TestWait::Ms);
+    QCOMPARE(firstSampleSeconds(), -1.0);
+    qint64 asked = window.latestTagQuery().timeinterval.startTime;
+    if (newer) {
+        asked -= HourMs;
+        ReportQueryData query = window.latestTagQuery();
+        query.timeinterval.startTime = asked;
+        window.queryResultOnChart(&query);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(firstSampleSeconds() > 0, TestWait::Ms);
+    QVERIFY(plot->notice().isEmpty());
+    // A sample a minute from the first minute asked for (the older answer came first).
+    const qint64 first = qint64(firstSampleSeconds()) * 1000;
+    QVERIFY2(first > asked - 1000 && first < asked + MinuteMs,
+             qPrintable(QStringLiteral("%1 for %2").arg(first).arg(asked)));
 }
 
 QTEST_MAIN(TstReportRunIntegration)
