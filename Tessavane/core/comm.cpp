@@ -264,8 +264,7 @@ QString Comm::dropReasonText() const
 void Comm::onFederateConnected()
 {
     // Requests of an earlier connection are answered on none.
-    m_tagRequestOutstanding = false;
-    m_unansweredPolls = 0;
+    m_tagAnswers.restart();
     m_acceptancePending = false;
     m_authPending = false;
     setConState(E_CLINETSTATE_CONNECTION_PENDING);
@@ -515,9 +514,18 @@ void Comm::handleTagStates(msg::Message &message)
     // Every poll brings hundreds of these: read in place into one vector kept
     // from frame to frame, no copy of the frame and no allocation per state.
     user::TagStateMessage::readTagData(message, m_receivedStates);
-    m_tagRequestOutstanding = false;
-    m_unansweredPolls = 0;
-    if (m_conState == E_CLINETSTATE_AUTH_ACCEPTED)
+    const bool judging = m_tagAnswers.judging();
+    const TagRequestWatch::Answer answer = m_tagAnswers.answered(message.getTransactionId());
+    if (judging && !m_tagAnswers.judging()) {
+        // The answers no longer tell a stalled server from a quiet one.
+        qWarning().noquote() << (answer == TagRequestWatch::Answer::Unnamed
+                                     ? QStringLiteral("Tag states came under no request number")
+                                     : QStringLiteral("The server answered tag request %1 and left earlier "
+                                                      "ones unanswered")
+                                           .arg(message.getTransactionId()))
+                             << QStringLiteral("; values are taken as old only when the connection is lost");
+    }
+    if (m_conState == E_CLINETSTATE_AUTH_ACCEPTED && !m_tagAnswers.overdue())
         setValuesStale(false);
     // Shared: a frame handled meanwhile reads into storage of its own.
     m_stateIntake->take(m_receivedStates);
@@ -707,17 +715,19 @@ void Comm::on_comm_etiket_recv(pEtiketItem_t item)
 void Comm::comm_manager_check()
 {
     if (m_conState == E_CLINETSTATE_AUTH_ACCEPTED) {
-        // A server that has stopped answering is seen within a few polls;
-        // the watchdog that ends the connection takes far longer.
-        if (m_tagRequestOutstanding && ++m_unansweredPolls >= StalePollPeriods)
+        // A server that has stopped answering, or answers late, is seen
+        // within a few polls; the watchdog that ends the connection takes far longer.
+        m_tagAnswers.nextPeriod();
+        if (m_tagAnswers.overdue())
             setValuesStale(true);
         if (m_tags.hasPending()) {
             const QList<QList<int>> batches = m_tags.takePendingBatches();
             for (const QList<int> &ids : batches) {
                 user::TagRequestMessage request;
                 request.setTagIds(ids);
+                // The answer repeats the number.
+                request.setTransactionId(m_tagAnswers.sent());
                 send(request);
-                m_tagRequestOutstanding = true;
             }
         }
     }

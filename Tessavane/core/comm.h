@@ -5,6 +5,7 @@
 #include "pendingrequests.h"
 #include "pendingwrites.h"
 #include "reportanswermatch.h"
+#include "tagrequestwatch.h"
 #include "tagstateintake.h"
 #include "tagvaluetable.h"
 #include "transferslots.h"
@@ -45,8 +46,8 @@ public:
     static constexpr int WatchdogMs = 25000;
     static constexpr int KeepAliveMs = 5000;
     static constexpr int PollMs = 500;
-    // Poll periods without an answer to the tag requests sent, after which
-    // the values shown are marked stale (long before the watchdog runs out).
+    // Poll periods a tag request may wait for its answer, after which the
+    // values shown are marked stale (long before the watchdog runs out).
     static constexpr int StalePollPeriods = 4;
 
     // The first call (from CoreApp) creates it with that owner and parent.
@@ -97,9 +98,9 @@ public:
     void setProjectName(const QString &name) { m_projectName = name; }
     qint64 remoteProjectVersion() const { return m_remoteProjectVersion; }
     bool prodatReceived() const { return m_prodatReceived; }
-    // From a lost connection, or from StalePollPeriods poll periods without
-    // an answer to the tag requests sent, until fresh tag states arrive,
-    // every value in the table is old; pages show them marked as stale.
+    // From a lost connection, or from a tag request that has waited
+    // StalePollPeriods poll periods for its answer, until the answers catch
+    // up, every value in the table is old; pages show them marked as stale.
     bool valuesStale() const { return m_valuesStale; }
     // Set by the connection's own handling (a loss, fresh tag states); open
     // so that the look of the pages can be driven without a server.
@@ -300,13 +301,12 @@ private:
     bool m_disablePageSelector = false;
     bool m_prodatReceived = false;
     bool m_valuesStale = false;
-    bool m_tagRequestOutstanding = false;    // sent, and no tag states since
-    int m_unansweredPolls = 0;               // poll periods it has been waiting
-    bool m_disconnecting = false;            // inside disconnectFromHost
-    bool m_acceptancePending = false;        // the connection took an acceptance not yet handled
-    bool m_authPending = false;              // a login request awaits its answer
-    QVector<pEtiketItem_t> m_receivedStates; // the last tag-state frame's records
-    TagStateIntake *m_stateIntake;           // takes them into m_tags
+    TagRequestWatch m_tagAnswers{StalePollPeriods}; // the tag requests waiting for their answers
+    bool m_disconnecting = false;                   // inside disconnectFromHost
+    bool m_acceptancePending = false;               // the connection took an acceptance not yet handled
+    bool m_authPending = false;                     // a login request awaits its answer
+    QVector<pEtiketItem_t> m_receivedStates;        // the last tag-state frame's records
+    TagStateIntake *m_stateIntake;                  // takes them into m_tags
     QList<CommandQueueItem *> m_commands;
     PendingRequests m_requests;
     PendingWrites m_pendingWrites{&m_requests};

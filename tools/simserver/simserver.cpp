@@ -824,7 +824,8 @@ void SimServer::handleTagRequest(Session &session, const msg::Message &message)
     }
     user::TagStateMessage answer;
     answer.setTagData(states);
-    send(session, answer);
+    // Every poll is answered, under its number, even when it holds no state.
+    send(session, answer, message.getTransactionId());
 }
 
 void SimServer::handleWrite(Session &session, const msg::Message &message)

@@ -33,6 +33,8 @@ private slots:
     void transferGoesOnWhilePartsCome();
     void transferSentAgainIsHandledOnce();
     void lostConnectionEndsWaitsAtOnce();
+    void staleValuesJudgedByTagRequest_data();
+    void staleValuesJudgedByTagRequest();
 
 private:
     // Logged in and waiting for the project the server never sends.
@@ -399,6 +401,65 @@ void TstMisbehavingServer::lostConnectionEndsWaitsAtOnce()
     QCOMPARE(reportUnanswered.first().first().toInt(), int(Comm::ReportConnectionEnded));
     QVERIFY(!m_comm->pendingRequests()->isPending(PendingRequests::QueryValue, 31));
     QVERIFY(!m_comm->pendingRequests()->isPending(PendingRequests::ReportQuery, 0));
+}
+
+void TstMisbehavingServer::staleValuesJudgedByTagRequest_data()
+{
+    QTest::addColumn<int>("answerEvery"); // answers the first tag request and one in so many (0: none)
+    QTest::addColumn<bool>("named");      // the answer repeats the request's number
+    QTest::addColumn<int>("lateMs");      // and comes so late
+    QTest::addColumn<bool>("markedStale");
+    QTest::addColumn<bool>("staleAtEnd");
+    QTest::newRow("every request answered at once, most answers empty") << 1 << true << 0 << false << false;
+    QTest::newRow("every request answered 3 s late") << 1 << true << 3000 << true << true;
+    QTest::newRow("no request answered") << 0 << true << 0 << true << true;
+    // Servers that do not keep to one answer per request: their silence is no stall.
+    QTest::newRow("unnamed answers, only now and then") << 6 << false << 0 << false << false;
+    QTest::newRow("named answers, only now and then") << 6 << true << 0 << true << false;
+}
+
+// A page reads a tag all along, and the server answers its tag requests as the row says:
+// the values are stale when a request waits too long for its answer, whatever other
+// frames come meanwhile, and never merely because a server answers only now and then.
+void TstMisbehavingServer::staleValuesJudgedByTagRequest()
+{
+    QFETCH(int, answerEvery);
+    QFETCH(bool, named);
+    QFETCH(int, lateMs);
+    QFETCH(bool, markedStale);
+    QFETCH(bool, staleAtEnd);
+    RogueServer *server = m_server.get();
+    int requests = 0;
+    server->afterFrame = [&](const msg::Message &message) {
+        if (message.getMsgId() != user::TagRequestMessage::MessageId)
+            return;
+        ++requests;
+        if (answerEvery == 0 || (requests > 1 && requests % answerEvery != 0))
+            return;
+        pEtiketItem_t state{};
+        state.tagId = 41;
+        state.typeCode = 7;
+        user::TagStateMessage answer;
+        answer.setTagData(requests == 1 ? QList<pEtiketItem_t>{state} : QList<pEtiketItem_t>{});
+        answer.setTransactionId(named ? message.getTransactionId() : -1);
+        const QByteArray bytes = RogueServer::frame(answer);
+        QTimer::singleShot(lateMs, server, [server, bytes] { server->write(bytes); });
+    };
+    QTimer page;
+    connect(&page, &QTimer::timeout, m_comm, [this] { m_comm->append_cmd_get(41); });
+    page.start(100);
+    QVERIFY(logIn());
+    m_comm->setValuesStale(false);
+    QSignalSpy stale(m_comm, &Comm::valuesStaleChanged);
+    QTest::qWait(5000);
+    QVERIFY2(requests >= 8, qPrintable(QString::number(requests)));
+    int markings = 0;
+    for (const QList<QVariant> &change : qAsConst(stale))
+        markings += change.first().toBool() ? 1 : 0;
+    QCOMPARE(markings > 0, markedStale);
+    // A server is taken as not keeping to its answers once, not again and again.
+    QVERIFY2(markings <= 1, qPrintable(QString::number(markings)));
+    QCOMPARE(m_comm->valuesStale(), staleAtEnd);
 }
 
 QTEST_MAIN(TstMisbehavingServer)
