@@ -543,21 +543,11 @@ void Comm::handleFileTransfer(const msg::Message &message)
     const qint64 transactionNo = part.getTransactionId();
     // A part that does not unpack is no empty part: joined as one it would
     // make a shorter, wrong transfer.
+    const bool whole = part.isWhole();
     const bool corrupt =
-        data.isEmpty() && vorn::core::buffer::PackedData::announcedSize(part.packedFileData()) != 0;
-    if (corrupt || !part.isWhole()) {
-        qWarning().noquote() << "Transfer part" << partNo << "of" << total << "is corrupt; refused";
-        if (part.getResponseType() == ProjectDataResponse) {
-            const QString why =
-                corrupt
-                    ? tr("Part %1 of %2 of the project download does not unpack to the %3 bytes its size "
-                         "word announces.")
-                          .arg(partNo)
-                          .arg(total)
-                          .arg(vorn::core::buffer::PackedData::announcedSize(part.packedFileData()))
-                    : tr("Part %1 of %2 of the project download arrived cut short.").arg(partNo).arg(total);
-            m_owner->rejectProjectTransfer(why);
-        }
+        whole && data.isEmpty() && vorn::core::buffer::PackedData::announcedSize(part.packedFileData()) != 0;
+    if (corrupt || !whole) {
+        refuseTransferPart(part, corrupt);
         return;
     }
     // Each part starts the wait for the next one afresh: a transfer of any
@@ -586,6 +576,75 @@ void Comm::handleFileTransfer(const msg::Message &message)
     default:
         break;
     }
+}
+
+void Comm::refuseTransferPart(const user::FileTransferMessage &part, bool corrupt)
+{
+    // Its transfer cannot be whole: whoever waits for it is told at once, and why.
+    const int partNo = part.getCurrentPartNo();
+    const int total = part.getTotalPartCount();
+    const qint64 announced = vorn::core::buffer::PackedData::announcedSize(part.packedFileData());
+    const qint64 transactionNo = part.getTransactionId();
+    switch (static_cast<int>(part.getResponseType())) {
+    case ProjectDataResponse:
+        m_owner->rejectProjectTransfer(
+            corrupt ? tr("Part %1 of %2 of the project download does not unpack to the %3 bytes its size "
+                         "word announces.")
+                          .arg(partNo)
+                          .arg(total)
+                          .arg(announced)
+                    : tr("Part %1 of %2 of the project download arrived cut short.").arg(partNo).arg(total));
+        return;
+    case FileDataResponse:
+    case ComxDataResponse: {
+        QString name;
+        for (const FileReceiveSlot &file : qAsConst(m_fileTransfers)) {
+            if (file.transactionNo == transactionNo && !file.data.isComplete())
+                name = file.fileName;
+        }
+        if (name.isNull())
+            break; // no request of ours waits for it
+        // A package part names the package; the request names it by its request form.
+        if (part.getResponseType() == ComxDataResponse && !part.getFileName().isEmpty())
+            name = part.getFileName();
+        m_requests.take(PendingRequests::FileTransfer, transactionNo);
+        m_owner->failFileRequest(
+            transactionNo,
+            corrupt ? tr("Part %1 of %2 of the file %3 does not unpack to the %4 bytes its size word "
+                         "announces; the request was ended.")
+                          .arg(partNo)
+                          .arg(total)
+                          .arg(name)
+                          .arg(announced)
+                    : tr("A part of the file %1 arrived cut short; the request was ended.").arg(name));
+        return;
+    }
+    case TrendDataResponse: {
+        const QString why =
+            corrupt ? tr("Part %1 of %2 of the trend answer does not unpack to the %3 bytes its size word "
+                         "announces.")
+                          .arg(partNo)
+                          .arg(total)
+                          .arg(announced)
+                    : tr("A part of the trend answer arrived cut short.");
+        bool ended = false;
+        for (TrendReceiveSlot &slot : m_trendTransfers) {
+            if (slot.transactionNo == transactionNo && slot.refusal.isEmpty() && !slot.data.isComplete()) {
+                slot.refusal = why;
+                ended = true;
+            }
+        }
+        if (!ended)
+            break;
+        m_requests.take(PendingRequests::TrendData, transactionNo);
+        qWarning().noquote() << why;
+        return;
+    }
+    default:
+        break;
+    }
+    qWarning().noquote() << "Transfer part" << partNo << "of" << total << "under" << transactionNo
+                         << "is corrupt and no request waits for it; dropped";
 }
 
 void Comm::handleJson(const msg::Message &message)

@@ -16,6 +16,7 @@
 #include "QorvexApi/connection/imessagelistener.h"
 #include "QorvexApi/user/alarmlog.h"
 #include "QorvexApi/user/alarmlogframe.h"
+#include "QorvexApi/user/filetransfermessage.h"
 #include "QorvexApi/user/pqueryvaluerequest.h"
 #include "QorvexApi/user/reportquerydata.h"
 
@@ -257,6 +258,8 @@ private:
     void handleActiveAlarms(vorn::ruvo::msg::Message &message);
     void handleTagStates(vorn::ruvo::msg::Message &message);
     void handleFileTransfer(const vorn::ruvo::msg::Message &message);
+    // A part that does not unpack or came cut short ends the transfer it belongs to.
+    void refuseTransferPart(const vorn::ruvo::user::FileTransferMessage &part, bool corrupt);
     void handleJson(const vorn::ruvo::msg::Message &message);
     void askNewerClient();
     void connectionLost();

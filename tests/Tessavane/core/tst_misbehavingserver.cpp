@@ -33,6 +33,8 @@ private slots:
     void transferGoesOnWhilePartsCome();
     void transferSentAgainIsHandledOnce();
     void lostConnectionEndsWaitsAtOnce();
+    void brokenPartEndsItsRequestAtOnce_data();
+    void brokenPartEndsItsRequestAtOnce();
     void staleValuesJudgedByTagRequest_data();
     void staleValuesJudgedByTagRequest();
 
@@ -401,6 +403,66 @@ void TstMisbehavingServer::lostConnectionEndsWaitsAtOnce()
     QCOMPARE(reportUnanswered.first().first().toInt(), int(Comm::ReportConnectionEnded));
     QVERIFY(!m_comm->pendingRequests()->isPending(PendingRequests::QueryValue, 31));
     QVERIFY(!m_comm->pendingRequests()->isPending(PendingRequests::ReportQuery, 0));
+}
+
+void TstMisbehavingServer::brokenPartEndsItsRequestAtOnce_data()
+{
+    QTest::addColumn<bool>("component");
+    QTest::addColumn<bool>("corrupt"); // else cut short
+    QTest::addColumn<QString>("says");
+    QTest::newRow("file, part does not unpack") << false << true << "does not unpack";
+    QTest::newRow("file, part cut short") << false << false << "cut short";
+    QTest::newRow("component package, part does not unpack") << true << true << "does not unpack";
+    QTest::newRow("component package, part cut short") << true << false << "cut short";
+}
+
+// The first of two parts of a requested file is broken: the request ends at once, naming
+// the file and what was wrong, long before the wait for parts would run out.
+void TstMisbehavingServer::brokenPartEndsItsRequestAtOnce()
+{
+    QFETCH(bool, component);
+    QFETCH(bool, corrupt);
+    QFETCH(QString, says);
+    QVERIFY(logIn());
+    m_comm->pendingRequests()->setTimeout(PendingRequests::FileTransfer, 60000);
+    QSignalSpy ready(m_core, &CoreApp::fileReady);
+    QSignalSpy failed(m_core, &CoreApp::fileFailed);
+    const qint64 number = 779;
+    const QString name = component ? QStringLiteral("pump.comx") : QStringLiteral("pages/broken.sca");
+    m_comm->requestFile(number, component ? QStringLiteral("req_comx_file_pump") : name);
+
+    user::FileTransferMessage part;
+    part.setResponseType(component ? ComxDataResponse : FileDataResponse);
+    part.setTransactionId(number);
+    part.setFileName(component ? name : QString());
+    part.setFileData(QByteArray(4000, 'a'));
+    part.setCurrentPartNo(1);
+    part.setTotalPartCount(2);
+    const QByteArray packed = part.packedFileData();
+    QByteArray bytes = RogueServer::frame(part);
+    if (corrupt) {
+        // The zlib stream broken behind its size word, the frame's length kept.
+        const int at = bytes.indexOf(packed);
+        QVERIFY(at > 0);
+        bytes.replace(at + 6, 8, QByteArray(8, '\xff'));
+    } else {
+        bytes = RogueServer::cut(bytes, 10);
+    }
+    m_server->write(bytes);
+    QVERIFY(QTest::qWaitFor([&] { return !failed.isEmpty(); }, 5000));
+    const QString told = failed.first().at(1).toString();
+    QCOMPARE(failed.first().at(0).toLongLong(), number);
+    // A package cut before its name is named as it was asked for.
+    QVERIFY2(told.contains(component ? QStringLiteral("pump") : name) && told.contains(says),
+             qPrintable(told));
+    QVERIFY(!m_comm->pendingRequests()->isPending(PendingRequests::FileTransfer, number));
+
+    // The rest of the file changes nothing.
+    m_server->write(transferPart(component ? ComxDataResponse : FileDataResponse, number, "rest", 2, 2,
+                                 component ? name : QString()));
+    QTest::qWait(300);
+    QCOMPARE(failed.size(), 1);
+    QCOMPARE(ready.size(), 0);
 }
 
 void TstMisbehavingServer::staleValuesJudgedByTagRequest_data()
