@@ -36,14 +36,20 @@ void TagStateIntake::take(const QVector<pEtiketItem_t> &states)
     m_slicer->run();
 }
 
-void TagStateIntake::applyWhole(const QVector<pEtiketItem_t> &states)
+void TagStateIntake::applyWhole(QVector<pEtiketItem_t> states)
 {
+    // Self-contained, on its own share of the states: a slot of frameApplied may hand in
+    // the next frame right here, read into the caller's storage.
     for (const pEtiketItem_t &item : states)
         m_table.apply(item);
-    m_lastFrame = wantLines() ? states : QVector<pEtiketItem_t>();
-    batchApplied();
-    if (m_lineNext >= 0)
-        makeLines(m_lastFrame.size());
+    emit frameApplied();
+    if (!wantLines())
+        return;
+    QStringList lines;
+    lines.reserve(states.size());
+    for (const pEtiketItem_t &item : states)
+        lines << m_lineOf(item);
+    emit linesReady(lines);
 }
 
 void TagStateIntake::merge(const QVector<pEtiketItem_t> &states)

@@ -57,7 +57,7 @@ signals:
 private:
     bool step();
     // Applies a frame at once, its lines included.
-    void applyWhole(const QVector<pEtiketItem_t> &states);
+    void applyWhole(QVector<pEtiketItem_t> states);
     void merge(const QVector<pEtiketItem_t> &states);
     // All states are in: the signal, and the lines of the last frame when wanted.
     void batchApplied();
