@@ -725,6 +725,10 @@ Comm::WriteResult Comm::writeTagValue(const QVariant &value, unsigned long tagId
         return WriteDeviceLost;
     if (m_conState != E_CLINETSTATE_AUTH_ACCEPTED)
         return WriteNotLoggedIn;
+    // The roles of the login answer hold from that answer on, whatever a page
+    // built under an earlier login still offers.
+    if (m_roles & NoWritesRole)
+        return WriteBarredByRole;
     user::DataWriteRequestMessage write;
     write.setTagID(static_cast<int>(tagId));
     // The server answers a write it carried out under this number.
@@ -732,6 +736,18 @@ Comm::WriteResult Comm::writeTagValue(const QVariant &value, unsigned long tagId
     write.setData(raw.constData(), static_cast<short>(raw.size()));
     send(write);
     return WriteSent;
+}
+
+LoginGrants Comm::loginGrants() const
+{
+    LoginGrants grants;
+    grants.rights = m_rights;
+    grants.rights2 = m_rights2;
+    grants.roles = m_roles;
+    grants.tabTexts = QStringList{m_alarmsText, m_reportsText, m_webviewText};
+    grants.tabIcons = QStringList{m_alarmsIcon, m_reportsIcon, m_webviewIcon};
+    grants.pageSelectorDisabled = m_disablePageSelector;
+    return grants;
 }
 
 bool Comm::check_etiket_disconnected(unsigned long tagId) const

@@ -2,6 +2,7 @@
 
 #include "commandqueueitem.h"
 #include "connectionstate.h"
+#include "logingrants.h"
 #include "pendingrequests.h"
 #include "pendingwrites.h"
 #include "reportanswermatch.h"
@@ -23,6 +24,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QVariant>
 #include <QVector>
@@ -50,6 +52,8 @@ public:
     // Poll periods a tag request may wait for its answer, after which the
     // values shown are marked stale (long before the watchdog runs out).
     static constexpr int StalePollPeriods = 4;
+    // Role bit of a login that may not write values.
+    static constexpr int NoWritesRole = 4;
 
     // The first call (from CoreApp) creates it with that owner and parent.
     static Comm *instance(CoreApp *owner = nullptr);
@@ -94,6 +98,8 @@ public:
     QString getClientReportsText() const { return m_reportsText; }
     QString getClientWebviewText() const { return m_webviewText; }
     bool getDisablePageSelector() const { return m_disablePageSelector; }
+    // The grants of the last accepted login, taken together.
+    LoginGrants loginGrants() const;
     void setDisablePageSelector(bool on) { m_disablePageSelector = on; }
     QString getProjectName() const { return m_projectName; }
     void setProjectName(const QString &name) { m_projectName = name; }
@@ -136,6 +142,7 @@ public:
         WriteDeviceLost,   // the tag's device connection is lost
         WriteNotLoggedIn,  // no accepted login
         WriteUndefinedTag, // a tag the loaded project does not define
+        WriteBarredByRole, // the login's roles bar value writes
     };
     WriteResult writeTagValue(const QVariant &value, unsigned long tagId);
     PendingWrites *pendingWrites() { return &m_pendingWrites; }

@@ -2,6 +2,7 @@
 
 #include "applicationstate.h"
 #include "binarydata.h"
+#include "logingrants.h"
 
 #include "QorvexApi/user/palarmitem.h"
 #include "projectfiles/tagdatabase/petiketdef.h"
@@ -183,6 +184,8 @@ private:
     void failUnfinishedRequests();
     // While recovering: ends the attempt once it has had its steps without a login.
     void abandonLateAttempt();
+    // The login just accepted grants otherwise than the loaded pages were built for.
+    bool grantsChanged() const;
     // The status text of a lost connection, with the reason when the client dropped it.
     QString connectionLostText() const;
     void retryOnRecoverySchedule();
@@ -246,6 +249,7 @@ private:
     int m_tryCountRecover = FirstRecoverSteps;
 
     bool m_projectLoaded = false; // pages can be kept over a recovery
+    LoginGrants m_pagesGrants;    // the login grants the loaded pages were built for
     int m_projectAttempts = 0;    // downloads of the current version while no project runs
     int m_silentExpiries = 0;     // watchdog expiries without download progress
 

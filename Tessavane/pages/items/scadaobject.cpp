@@ -814,6 +814,9 @@ bool ScadaObject::writeValue(const QVariant &value)
     case Comm::WriteUndefinedTag:
         showWriteRefusal(tr("The loaded project does not define this object's tag. Write failed.."));
         break;
+    case Comm::WriteBarredByRole:
+        showWriteRefusal(tr("This login may not write values. Write failed.."));
+        break;
     }
     return false;
 }
