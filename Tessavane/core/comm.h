@@ -158,6 +158,8 @@ public:
     // session or project was answered (a gone tag, another user's rights) is not its.
     void forgetTagValues();
     const TagValueTable &tagTable() const { return m_tags; }
+    // Takes received tag states into the table.
+    const TagStateIntake &tagStateIntake() const { return *m_stateIntake; }
 
     // Requests. Each one that expects an answer waits in pendingRequests():
     // one asked for outside a logged-in session is not sent, and one whose

@@ -35,6 +35,7 @@ private slots:
     void lostConnectionEndsWaitsAtOnce();
     void brokenPartEndsItsRequestAtOnce_data();
     void brokenPartEndsItsRequestAtOnce();
+    void tagStateFloodNeitherPilesUpNorHoldsBackTheClock();
     void staleValuesJudgedByTagRequest_data();
     void staleValuesJudgedByTagRequest();
 
@@ -463,6 +464,46 @@ void TstMisbehavingServer::brokenPartEndsItsRequestAtOnce()
     QTest::qWait(300);
     QCOMPARE(failed.size(), 1);
     QCOMPARE(ready.size(), 0);
+}
+
+// A server sends whole-plant tag-state frames back to back, faster than the client takes
+// them in, then a clock with a new project version: what waits stays one state per tag,
+// the clock is acted on, and the table ends as the frames, in order, leave it.
+void TstMisbehavingServer::tagStateFloodNeitherPilesUpNorHoldsBackTheClock()
+{
+    QVERIFY(logIn());
+    QSignalSpy updated(m_comm, &Comm::serverProjectUpdated);
+    int mostWaiting = 0;
+    connect(m_comm, &Comm::tagValuesReceived, this, [this, &mostWaiting] {
+        mostWaiting = std::max(mostWaiting, m_comm->tagStateIntake().waitingStates());
+    });
+    const int frames = 12;
+    for (int f = 0; f < frames; ++f) {
+        QList<pEtiketItem_t> states;
+        states.reserve(TagValueTable::TagCount);
+        // The last frame carries only the first half of the tags.
+        const int count = f == frames - 1 ? TagValueTable::TagCount / 2 : TagValueTable::TagCount;
+        for (int id = 0; id < count; ++id) {
+            pEtiketItem_t item{};
+            item.tagId = quint32(id);
+            item.typeCode = 1; // uint16, high byte first
+            item.status = 0;
+            item.rawValue[1] = static_cast<unsigned char>(f);
+            states.append(item);
+        }
+        user::TagStateMessage message;
+        message.setTagData(states);
+        m_server->write(RogueServer::frame(message));
+    }
+    user::ClockUpdateMessage clock;
+    clock.setProjectVersion(99);
+    m_server->write(RogueServer::frame(clock));
+    QVERIFY(QTest::qWaitFor([&] { return !updated.isEmpty(); }, 4 * TestWait::Ms));
+    mostWaiting = std::max(mostWaiting, m_comm->tagStateIntake().waitingStates());
+    QVERIFY2(mostWaiting <= TagValueTable::TagCount, qPrintable(QString::number(mostWaiting)));
+    QVERIFY(QTest::qWaitFor([this] { return !m_comm->tagStateIntake().isBusy(); }, TestWait::Ms));
+    QCOMPARE(m_comm->tagTable().peek(0)->rawValue[1], (unsigned char)(frames - 1));
+    QCOMPARE(m_comm->tagTable().peek(TagValueTable::TagCount - 1)->rawValue[1], (unsigned char)(frames - 2));
 }
 
 void TstMisbehavingServer::staleValuesJudgedByTagRequest_data()
