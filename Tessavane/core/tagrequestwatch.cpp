@@ -38,7 +38,8 @@ TagRequestWatch::Answer TagRequestWatch::answered(qint64 number)
         return Answer::Stray;
     const bool skipped = number > m_lastAnswered + 1;
     m_lastAnswered = number;
-    while (!m_runs.empty() && m_runs.size() > 1 && m_runs.at(1).firstNumber <= number + 1)
+    // Periods whose requests are all answered tell nothing more.
+    while (m_runs.size() > 1 && m_runs.at(1).firstNumber <= number + 1)
         m_runs.pop_front();
     if (skipped) {
         m_judging = false;

@@ -5,14 +5,13 @@
 #include <deque>
 
 // Watches the answers to the tag requests of one connection. Each request
-// goes out under a number of its own, and the server's tag-state answer
-// repeats it; the values shown are old once a request has waited a few poll
-// periods for its answer. A server that answers in order answers each request
-// it has not skipped: an answer to a later request ends the wait of the
-// earlier ones. A server that does not name its answers, or that leaves
-// requests without any answer while it answers later ones, is not judged by
-// its answers on that connection: its silence says nothing, and the
-// connection's own watchdog still sees a server that has stopped.
+// goes out under a number of its own, the server answers each one, in order,
+// with one tag-state frame that repeats its number (a frame that may hold no
+// state), and the values shown are old once a request has waited a few poll
+// periods for its answer. A server that does not keep to this (a frame under
+// no number, or a later request answered while earlier ones got nothing) is
+// not judged by its answers on that connection any more: its silence says
+// nothing, and the connection's own watchdog still sees a server that has stopped.
 class TagRequestWatch
 {
 public:
