@@ -127,6 +127,11 @@ bool Ambassador::isConnected() const
     return mPrivate->socket()->state() == QAbstractSocket::ConnectedState;
 }
 
+long long Ambassador::receivedBytesWaiting() const
+{
+    return mPrivate->socket()->bytesAvailable() + mParser->bufferedBytes();
+}
+
 QString Ambassador::getRemoteIP() const
 {
     return mPrivate->socket()->peerAddress().toString();

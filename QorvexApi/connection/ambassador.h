@@ -84,6 +84,8 @@ public:
     int lastRefusedFrameLength() const { return mRefusedFrameLength; }
     // The TLS library's texts of the errors behind UntrustedServer, one a line.
     QString lastCertificateErrors() const { return mCertificateErrors; }
+    // Received bytes not yet handed on as frames: in the socket and in the parser.
+    long long receivedBytesWaiting() const;
 
     bool initialize();
     void finalize();

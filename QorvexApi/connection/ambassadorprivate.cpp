@@ -41,6 +41,7 @@ AmbassadorPrivate::AmbassadorPrivate(Ambassador *ambassador)
           "received frame", [this] { return receiveStep(); }, this))
 {
     SystemCaCertificates::prefetch();
+    mSocket->setReadBufferSize(core::socket::SocketReadBufferSize);
     attachSocketSignals();
 }
 

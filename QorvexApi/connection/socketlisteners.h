@@ -14,6 +14,10 @@ namespace socket {
 // Largest piece read from a socket at once: each piece is parsed before the
 // next is read, so a parser's store stays bounded.
 constexpr int ReadChunkSize = 256 * 1024;
+// Received bytes a client's socket holds before the peer is made to wait (TCP's
+// own flow control): a server faster than the client cannot fill its memory. Frames
+// larger than it still come whole: they are collected piece by piece as they are read.
+constexpr int SocketReadBufferSize = 4 * ReadChunkSize;
 
 class ISocketConnectedListener
 {

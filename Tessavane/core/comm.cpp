@@ -265,8 +265,7 @@ QString Comm::dropReasonText() const
 void Comm::onFederateConnected()
 {
     // Requests of an earlier connection are answered on none.
-    m_tagRequestOutstanding = false;
-    m_unansweredPolls = 0;
+    m_tagAnswers.restart();
     m_acceptancePending = false;
     m_authPending = false;
     setConState(E_CLINETSTATE_CONNECTION_PENDING);
@@ -518,9 +517,18 @@ void Comm::handleTagStates(msg::Message &message)
     // Every poll brings hundreds of these: read in place into one vector kept
     // from frame to frame, no copy of the frame and no allocation per state.
     user::TagStateMessage::readTagData(message, m_receivedStates);
-    m_tagRequestOutstanding = false;
-    m_unansweredPolls = 0;
-    if (m_conState == E_CLINETSTATE_AUTH_ACCEPTED)
+    const bool judging = m_tagAnswers.judging();
+    const TagRequestWatch::Answer answer = m_tagAnswers.answered(message.getTransactionId());
+    if (judging && !m_tagAnswers.judging()) {
+        // The answers no longer tell a stalled server from a quiet one.
+        qWarning().noquote() << (answer == TagRequestWatch::Answer::Unnamed
+                                     ? QStringLiteral("Tag states came under no request number")
+                                     : QStringLiteral("The server answered tag request %1 and left earlier "
+                                                      "ones unanswered")
+                                           .arg(message.getTransactionId()))
+                             << QStringLiteral("; values are taken as old only when the connection is lost");
+    }
+    if (m_conState == E_CLINETSTATE_AUTH_ACCEPTED && !m_tagAnswers.overdue())
         setValuesStale(false);
     // Shared: a frame handled meanwhile reads into storage of its own.
     m_stateIntake->take(m_receivedStates);
@@ -538,21 +546,11 @@ void Comm::handleFileTransfer(const msg::Message &message)
     const qint64 transactionNo = part.getTransactionId();
     // A part that does not unpack is no empty part: joined as one it would
     // make a shorter, wrong transfer.
+    const bool whole = part.isWhole();
     const bool corrupt =
-        data.isEmpty() && vorn::core::buffer::PackedData::announcedSize(part.packedFileData()) != 0;
-    if (corrupt || !part.isWhole()) {
-        qWarning().noquote() << "Transfer part" << partNo << "of" << total << "is corrupt; refused";
-        if (part.getResponseType() == ProjectDataResponse) {
-            const QString why =
-                corrupt
-                    ? tr("Part %1 of %2 of the project download does not unpack to the %3 bytes its size "
-                         "word announces.")
-                          .arg(partNo)
-                          .arg(total)
-                          .arg(vorn::core::buffer::PackedData::announcedSize(part.packedFileData()))
-                    : tr("Part %1 of %2 of the project download arrived cut short.").arg(partNo).arg(total);
-            m_owner->rejectProjectTransfer(why);
-        }
+        whole && data.isEmpty() && vorn::core::buffer::PackedData::announcedSize(part.packedFileData()) != 0;
+    if (corrupt || !whole) {
+        refuseTransferPart(part, corrupt);
         return;
     }
     // Each part starts the wait for the next one afresh: a transfer of any
@@ -581,6 +579,75 @@ void Comm::handleFileTransfer(const msg::Message &message)
     default:
         break;
     }
+}
+
+void Comm::refuseTransferPart(const user::FileTransferMessage &part, bool corrupt)
+{
+    // Its transfer cannot be whole: whoever waits for it is told at once, and why.
+    const int partNo = part.getCurrentPartNo();
+    const int total = part.getTotalPartCount();
+    const qint64 announced = vorn::core::buffer::PackedData::announcedSize(part.packedFileData());
+    const qint64 transactionNo = part.getTransactionId();
+    switch (static_cast<int>(part.getResponseType())) {
+    case ProjectDataResponse:
+        m_owner->rejectProjectTransfer(
+            corrupt ? tr("Part %1 of %2 of the project download does not unpack to the %3 bytes its size "
+                         "word announces.")
+                          .arg(partNo)
+                          .arg(total)
+                          .arg(announced)
+                    : tr("Part %1 of %2 of the project download arrived cut short.").arg(partNo).arg(total));
+        return;
+    case FileDataResponse:
+    case ComxDataResponse: {
+        QString name;
+        for (const FileReceiveSlot &file : qAsConst(m_fileTransfers)) {
+            if (file.transactionNo == transactionNo && !file.data.isComplete())
+                name = file.fileName;
+        }
+        if (name.isNull())
+            break; // no request of ours waits for it
+        // A package part names the package; the request names it by its request form.
+        if (part.getResponseType() == ComxDataResponse && !part.getFileName().isEmpty())
+            name = part.getFileName();
+        m_requests.take(PendingRequests::FileTransfer, transactionNo);
+        m_owner->failFileRequest(
+            transactionNo,
+            corrupt ? tr("Part %1 of %2 of the file %3 does not unpack to the %4 bytes its size word "
+                         "announces; the request was ended.")
+                          .arg(partNo)
+                          .arg(total)
+                          .arg(name)
+                          .arg(announced)
+                    : tr("A part of the file %1 arrived cut short; the request was ended.").arg(name));
+        return;
+    }
+    case TrendDataResponse: {
+        const QString why =
+            corrupt ? tr("Part %1 of %2 of the trend answer does not unpack to the %3 bytes its size word "
+                         "announces.")
+                          .arg(partNo)
+                          .arg(total)
+                          .arg(announced)
+                    : tr("A part of the trend answer arrived cut short.");
+        bool ended = false;
+        for (TrendReceiveSlot &slot : m_trendTransfers) {
+            if (slot.transactionNo == transactionNo && slot.refusal.isEmpty() && !slot.data.isComplete()) {
+                slot.refusal = why;
+                ended = true;
+            }
+        }
+        if (!ended)
+            break;
+        m_requests.take(PendingRequests::TrendData, transactionNo);
+        qWarning().noquote() << why;
+        return;
+    }
+    default:
+        break;
+    }
+    qWarning().noquote() << "Transfer part" << partNo << "of" << total << "under" << transactionNo
+                         << "is corrupt and no request waits for it; dropped";
 }
 
 void Comm::handleJson(const msg::Message &message)
@@ -663,6 +730,10 @@ Comm::WriteResult Comm::writeTagValue(const QVariant &value, unsigned long tagId
         return WriteDeviceLost;
     if (m_conState != E_CLINETSTATE_AUTH_ACCEPTED)
         return WriteNotLoggedIn;
+    // The roles of the login answer hold from that answer on, whatever a page
+    // built under an earlier login still offers.
+    if (m_roles & NoWritesRole)
+        return WriteBarredByRole;
     user::DataWriteRequestMessage write;
     write.setTagID(static_cast<int>(tagId));
     // The server answers a write it carried out under this number.
@@ -670,6 +741,18 @@ Comm::WriteResult Comm::writeTagValue(const QVariant &value, unsigned long tagId
     write.setData(raw.constData(), static_cast<short>(raw.size()));
     send(write);
     return WriteSent;
+}
+
+LoginGrants Comm::loginGrants() const
+{
+    LoginGrants grants;
+    grants.rights = m_rights;
+    grants.rights2 = m_rights2;
+    grants.roles = m_roles;
+    grants.tabTexts = QStringList{m_alarmsText, m_reportsText, m_webviewText};
+    grants.tabIcons = QStringList{m_alarmsIcon, m_reportsIcon, m_webviewIcon};
+    grants.pageSelectorDisabled = m_disablePageSelector;
+    return grants;
 }
 
 bool Comm::check_etiket_disconnected(unsigned long tagId) const
@@ -712,17 +795,19 @@ void Comm::on_comm_etiket_recv(pEtiketItem_t item)
 void Comm::comm_manager_check()
 {
     if (m_conState == E_CLINETSTATE_AUTH_ACCEPTED) {
-        // A server that has stopped answering is seen within a few polls;
-        // the watchdog that ends the connection takes far longer.
-        if (m_tagRequestOutstanding && ++m_unansweredPolls >= StalePollPeriods)
+        // A server that has stopped answering, or answers late, is seen
+        // within a few polls; the watchdog that ends the connection takes far longer.
+        m_tagAnswers.nextPeriod();
+        if (m_tagAnswers.overdue())
             setValuesStale(true);
         if (m_tags.hasPending()) {
             const QList<QList<int>> batches = m_tags.takePendingBatches();
             for (const QList<int> &ids : batches) {
                 user::TagRequestMessage request;
                 request.setTagIds(ids);
+                // The answer repeats the number.
+                request.setTransactionId(m_tagAnswers.sent());
                 send(request);
-                m_tagRequestOutstanding = true;
             }
         }
     }

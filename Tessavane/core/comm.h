@@ -2,9 +2,11 @@
 
 #include "commandqueueitem.h"
 #include "connectionstate.h"
+#include "logingrants.h"
 #include "pendingrequests.h"
 #include "pendingwrites.h"
 #include "reportanswermatch.h"
+#include "tagrequestwatch.h"
 #include "tagstateintake.h"
 #include "tagvaluetable.h"
 #include "transferslots.h"
@@ -15,12 +17,14 @@
 #include "QorvexApi/connection/imessagelistener.h"
 #include "QorvexApi/user/alarmlog.h"
 #include "QorvexApi/user/alarmlogframe.h"
+#include "QorvexApi/user/filetransfermessage.h"
 #include "QorvexApi/user/pqueryvaluerequest.h"
 #include "QorvexApi/user/reportquerydata.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QVariant>
 #include <QVector>
@@ -45,9 +49,11 @@ public:
     static constexpr int WatchdogMs = 25000;
     static constexpr int KeepAliveMs = 5000;
     static constexpr int PollMs = 500;
-    // Poll periods without an answer to the tag requests sent, after which
-    // the values shown are marked stale (long before the watchdog runs out).
+    // Poll periods a tag request may wait for its answer, after which the
+    // values shown are marked stale (long before the watchdog runs out).
     static constexpr int StalePollPeriods = 4;
+    // Role bit of a login that may not write values.
+    static constexpr int NoWritesRole = 4;
 
     // The first call (from CoreApp) creates it with that owner and parent.
     static Comm *instance(CoreApp *owner = nullptr);
@@ -92,14 +98,16 @@ public:
     QString getClientReportsText() const { return m_reportsText; }
     QString getClientWebviewText() const { return m_webviewText; }
     bool getDisablePageSelector() const { return m_disablePageSelector; }
+    // The grants of the last accepted login, taken together.
+    LoginGrants loginGrants() const;
     void setDisablePageSelector(bool on) { m_disablePageSelector = on; }
     QString getProjectName() const { return m_projectName; }
     void setProjectName(const QString &name) { m_projectName = name; }
     qint64 remoteProjectVersion() const { return m_remoteProjectVersion; }
     bool prodatReceived() const { return m_prodatReceived; }
-    // From a lost connection, or from StalePollPeriods poll periods without
-    // an answer to the tag requests sent, until fresh tag states arrive,
-    // every value in the table is old; pages show them marked as stale.
+    // From a lost connection, or from a tag request that has waited
+    // StalePollPeriods poll periods for its answer, until the answers catch
+    // up, every value in the table is old; pages show them marked as stale.
     bool valuesStale() const { return m_valuesStale; }
     // Set by the connection's own handling (a loss, fresh tag states); open
     // so that the look of the pages can be driven without a server.
@@ -135,6 +143,7 @@ public:
         WriteNotLoggedIn,   // no accepted login
         WriteUndefinedTag,  // a tag the loaded project does not define
         WriteProjectBehind, // the server runs a project version this station has not loaded
+        WriteBarredByRole,  // the login's roles bar value writes
     };
     WriteResult writeTagValue(const QVariant &value, unsigned long tagId);
     // While the server runs a project version that this station could not
@@ -155,6 +164,8 @@ public:
     // session or project was answered (a gone tag, another user's rights) is not its.
     void forgetTagValues();
     const TagValueTable &tagTable() const { return m_tags; }
+    // Takes received tag states into the table.
+    const TagStateIntake &tagStateIntake() const { return *m_stateIntake; }
 
     // Requests. Each one that expects an answer waits in pendingRequests():
     // one asked for outside a logged-in session is not sent, and one whose
@@ -262,6 +273,8 @@ private:
     void handleActiveAlarms(vorn::ruvo::msg::Message &message);
     void handleTagStates(vorn::ruvo::msg::Message &message);
     void handleFileTransfer(const vorn::ruvo::msg::Message &message);
+    // A part that does not unpack or came cut short ends the transfer it belongs to.
+    void refuseTransferPart(const vorn::ruvo::user::FileTransferMessage &part, bool corrupt);
     void handleJson(const vorn::ruvo::msg::Message &message);
     void askNewerClient();
     void connectionLost();
@@ -307,13 +320,12 @@ private:
     bool m_disablePageSelector = false;
     bool m_prodatReceived = false;
     bool m_valuesStale = false;
-    bool m_tagRequestOutstanding = false;    // sent, and no tag states since
-    int m_unansweredPolls = 0;               // poll periods it has been waiting
-    bool m_disconnecting = false;            // inside disconnectFromHost
-    bool m_acceptancePending = false;        // the connection took an acceptance not yet handled
-    bool m_authPending = false;              // a login request awaits its answer
-    QVector<pEtiketItem_t> m_receivedStates; // the last tag-state frame's records
-    TagStateIntake *m_stateIntake;           // takes them into m_tags
+    TagRequestWatch m_tagAnswers{StalePollPeriods}; // the tag requests waiting for their answers
+    bool m_disconnecting = false;                   // inside disconnectFromHost
+    bool m_acceptancePending = false;               // the connection took an acceptance not yet handled
+    bool m_authPending = false;                     // a login request awaits its answer
+    QVector<pEtiketItem_t> m_receivedStates;        // the last tag-state frame's records
+    TagStateIntake *m_stateIntake;                  // takes them into m_tags
     QList<CommandQueueItem *> m_commands;
     PendingRequests m_requests;
     PendingWrites m_pendingWrites{&m_requests};

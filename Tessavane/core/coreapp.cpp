@@ -333,10 +333,16 @@ void CoreApp::stepConnectionSetup()
             if (m_loadedVersion == static_cast<quint64>(m_comm->remoteProjectVersion())) {
                 // The server runs the version shown (again): nothing is behind.
                 clearProjectNotice();
-                // Pages survive a recovery only when they were loaded.
-                if (m_isRecovering && m_projectLoaded) {
+                // Pages survive a recovery only when they were loaded, and only as
+                // long as the new login grants what they were built for.
+                if (m_isRecovering && m_projectLoaded && !grantsChanged()) {
                     setAppState(A_RUNNING);
                 } else {
+                    if (m_isRecovering && m_projectLoaded) {
+                        // Built again from the cached project, the shown page reopened if allowed.
+                        m_versionChanged = true;
+                        emit bookmarkLatestPageRequested();
+                    }
                     setAppState(A_GETTING_READY);
                     checkState();
                 }
@@ -389,6 +395,14 @@ void CoreApp::stepConnectionSetup()
     case E_CLINETSTATE_UNINIT:
         break;
     }
+}
+
+bool CoreApp::grantsChanged() const
+{
+    if (m_comm->loginGrants() == m_pagesGrants)
+        return false;
+    qDebug("The new login grants other rights than the pages were built for: they are built again");
+    return true;
 }
 
 void CoreApp::abandonLateAttempt()
@@ -557,6 +571,7 @@ void CoreApp::onDefinitionsRead(quint64 serial)
         ProjectSettings::instance()->setProjectVersion(version);
     }
     ProjectReadAhead::remember(InstantSettings::instance()->userName(), loginServer(), m_projectName);
+    m_pagesGrants = m_comm->loginGrants(); // what the pages are built for now
     updateGui(GUI_PROJECT_LOADED, QStringLiteral("Temp"));
     if (session != m_loadSerial)
         return; // logged off while the pages were built

@@ -2,6 +2,7 @@
 
 #include "applicationstate.h"
 #include "binarydata.h"
+#include "logingrants.h"
 
 #include "QorvexApi/user/palarmitem.h"
 #include "projectfiles/tagdatabase/petiketdef.h"
@@ -182,6 +183,8 @@ private:
     void failUnfinishedRequests();
     // While recovering: ends the attempt once it has had its steps without a login.
     void abandonLateAttempt();
+    // The login just accepted grants otherwise than the loaded pages were built for.
+    bool grantsChanged() const;
     // The status text of a lost connection, with the reason when the client dropped it.
     QString connectionLostText() const;
     void retryOnRecoverySchedule();
@@ -256,6 +259,7 @@ private:
     bool m_projectLoaded = false; // pages can be kept over a recovery
     bool m_cacheTried = false;    // the cached project stood in for a failed version in this login
     QString m_projectNotice;      // shown while the server's version does not load
+    LoginGrants m_pagesGrants;    // the login grants the loaded pages were built for
     int m_silentExpiries = 0;     // watchdog expiries without download progress
 
     ProjectLoad *m_load = nullptr; // the download and load in progress

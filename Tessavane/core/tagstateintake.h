@@ -2,12 +2,13 @@
 
 #include "QorvexApi/user/petiketitem.h"
 
+#include <QBitArray>
 #include <QObject>
 #include <QStringList>
 #include <QVector>
 
-#include <deque>
 #include <functional>
+#include <vector>
 
 class TagValueTable;
 
@@ -21,8 +22,11 @@ class WorkSlicer;
 // poll's few hundred states goes in at once; a frame of a whole plant's tags
 // goes in slices of the thread's turn, and so do the debug lines made of it,
 // so that pages, input and the connection's other frames go on meanwhile.
-// Frames go in in the order they came: a later frame's states overwrite an
-// earlier one's, as if each had gone in whole.
+// Frames that come while states still wait are merged into them: a tag's
+// waiting state is replaced by its newer one, so a frame superseded by later
+// ones goes in only with the tags they do not carry, and what waits never
+// exceeds one state per tag however fast the server sends. The table comes
+// out as if every frame had gone in whole, in the order they came.
 class TagStateIntake : public QObject
 {
     Q_OBJECT
@@ -36,33 +40,42 @@ public:
     TagStateIntake(TagValueTable &table, QObject *parent = nullptr);
 
     void setLines(LinesWanted wanted, LineOf lineOf);
-    // Takes a frame's states (shared, not copied).
+    // Takes a frame's states.
     void take(const QVector<pEtiketItem_t> &states);
-    // Frames wait or are being taken in.
-    bool isBusy() const { return !m_frames.empty(); }
+    // States wait or lines are being made.
+    bool isBusy() const { return waitingStates() > 0 || m_lineNext >= 0; }
+    // States taken and not yet in the table: at most one per tag.
+    int waitingStates() const { return static_cast<int>(m_order.size() - m_next); }
 
 signals:
-    // A frame's states are all in the table.
+    // Every state taken so far is in the table.
     void frameApplied();
-    // The debug lines of a frame, one per state in the frame's order, read back after it went in.
+    // The debug lines of the last frame taken, one per state in the frame's order, read
+    // back once it went in.
     void linesReady(const QStringList &lines);
 
 private:
-    struct Frame
-    {
-        QVector<pEtiketItem_t> states;
-        int next = 0;
-        bool applied = false;
-        bool withLines = false;
-        QStringList lines;
-    };
     bool step();
-    // Takes up to `count` states of the frame; true when the frame is done.
-    bool advance(Frame &frame, int count);
+    // Applies a frame at once, its lines included.
+    void applyWhole(QVector<pEtiketItem_t> states);
+    void merge(const QVector<pEtiketItem_t> &states);
+    // All states are in: the signal, and the lines of the last frame when wanted.
+    void batchApplied();
+    bool wantLines() const;
+    // Makes up to `count` lines; true when they are all made.
+    bool makeLines(int count);
 
     TagValueTable &m_table;
     vorn::core::WorkSlicer *m_slicer;
-    std::deque<Frame> m_frames;
+    // The newest waiting state of each tag, and the waiting tags in the order they came.
+    QVector<pEtiketItem_t> m_latest;
+    QBitArray m_waiting;
+    std::vector<int> m_order;
+    size_t m_next = 0;
+    // The last frame taken, for its lines.
+    QVector<pEtiketItem_t> m_lastFrame;
+    QStringList m_lines;
+    int m_lineNext = -1; // the next line to make; -1 when none are wanted
     LinesWanted m_linesWanted;
     LineOf m_lineOf;
 };

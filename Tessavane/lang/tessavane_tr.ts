@@ -722,6 +722,22 @@ Do you want to download it now?</source>
         <source>The server&apos;s certificate could not be verified: %1</source>
         <translation>Sunucunun sertifikası doğrulanamadı: %1</translation>
     </message>
+    <message>
+        <source>Part %1 of %2 of the file %3 does not unpack to the %4 bytes its size word announces; the request was ended.</source>
+        <translation>%3 dosyasının %1/%2 parçası, boyut sözcüğünün bildirdiği %4 bayta açılmıyor; istek sonlandırıldı.</translation>
+    </message>
+    <message>
+        <source>A part of the file %1 arrived cut short; the request was ended.</source>
+        <translation>%1 dosyasının bir parçası kesik geldi; istek sonlandırıldı.</translation>
+    </message>
+    <message>
+        <source>Part %1 of %2 of the trend answer does not unpack to the %3 bytes its size word announces.</source>
+        <translation>Trend yanıtının %1/%2 parçası, boyut sözcüğünün bildirdiği %3 bayta açılmıyor.</translation>
+    </message>
+    <message>
+        <source>A part of the trend answer arrived cut short.</source>
+        <translation>Trend yanıtının bir parçası kesik geldi.</translation>
+    </message>
 </context>
 <context>
     <name>ConnectionLostDialog</name>
@@ -2717,6 +2733,10 @@ Kaydet</translation>
     <message>
         <source>The server runs another project version than this station shows. Write refused until it is loaded..</source>
         <translation>Sunucu bu istasyonun gösterdiğinden başka bir proje sürümü çalıştırıyor. Bu sürüm yüklenene kadar yazma reddedildi..</translation>
+    </message>
+    <message>
+        <source>This login may not write values. Write failed..</source>
+        <translation>Bu oturum değer yazamaz. Yazma başarısız..</translation>
     </message>
 </context>
 <context>

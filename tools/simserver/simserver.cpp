@@ -836,7 +836,8 @@ void SimServer::handleTagRequest(Session &session, const msg::Message &message)
     }
     user::TagStateMessage answer;
     answer.setTagData(states);
-    send(session, answer);
+    // Every poll is answered, under its number, even when it holds no state.
+    send(session, answer, message.getTransactionId());
 }
 
 void SimServer::handleWrite(Session &session, const msg::Message &message)
@@ -1130,6 +1131,26 @@ QString SimServer::storm(const QString &argument)
         .arg(mAlarms.activeAlarms().size());
 }
 
+QString SimServer::grant(const QString &argument)
+{
+    const QStringList words = argument.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    bool ok = words.size() == 4;
+    const int roles = ok ? words.at(1).toInt(&ok, 0) : 0;
+    const qint64 rights = ok ? words.at(2).toLongLong(&ok, 0) : 0;
+    const qint64 rights2 = ok ? words.at(3).toLongLong(&ok, 0) : 0;
+    if (!ok) {
+        return QStringLiteral("usage: grant USER ROLES RIGHTS RIGHTS2");
+    }
+    if (!mUsers.setGrant(words.at(0), rights, rights2, roles)) {
+        return QStringLiteral("grant: no user \"%1\"").arg(words.at(0));
+    }
+    return QStringLiteral("grant: \"%1\" roles %2, rights %3 and %4 from the next login")
+        .arg(words.at(0))
+        .arg(roles)
+        .arg(rights)
+        .arg(rights2);
+}
+
 QString SimServer::flood(const QString &argument)
 {
     bool ok = false;
@@ -1396,6 +1417,8 @@ QString SimServer::commandHelp()
         "  repeat-answers N        every tag poll, trend, report, database text and file request\n"
         "                          is answered N times (1: once)\n"
         "  second-first on|off     greet again after the acceptance\n"
+        "  grant USER ROLES RIGHTS RIGHTS2  the user's role bits and page rights (numbers, 0x\n"
+        "                          for hex) from its next login on; sessions logged in keep theirs\n"
         "  refuse-logins on|off    refuse every login\n"
         "  version-zero on|off     logins get project version 0\n"
         "  api-version N           announced API version (105 is the client's)\n"
@@ -1546,6 +1569,9 @@ QString SimServer::executeCommand(const QString &line)
     }
     if (command == QLatin1String("second-first")) {
         return onOff(s.secondFirstMessage, "second greeting");
+    }
+    if (command == QLatin1String("grant")) {
+        return grant(argument);
     }
     if (command == QLatin1String("refuse-logins")) {
         return onOff(s.refuseLogins, "refused logins");

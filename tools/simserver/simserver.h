@@ -135,6 +135,7 @@ private:
     // "tag values for USER: id:status:type:value:steadyMs ..." as the one
     // logged-in session is answered now.
     QString tagValues(const QString &argument) const;
+    QString grant(const QString &argument);
     QString flood(const QString &argument);
     void onAlarmPushTimer();
 

@@ -83,6 +83,19 @@ void UserStore::setUser(const UserGrant &grant, const QString &password, int ite
     mEntries.append(entry);
 }
 
+bool UserStore::setGrant(const QString &name, qint64 rights, qint64 rights2, int roles)
+{
+    for (Entry &entry : mEntries) {
+        if (entry.grant.name == name) {
+            entry.grant.rights = rights;
+            entry.grant.rights2 = rights2;
+            entry.grant.roles = roles;
+            return true;
+        }
+    }
+    return false;
+}
+
 const UserGrant *UserStore::authenticate(const QString &name, const QByteArray &digestHex) const
 {
     // Anything but the client's 40 lower-case hex characters cannot be a valid login.

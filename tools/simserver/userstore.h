@@ -44,6 +44,10 @@ public:
     // the client does before it is stretched.
     void setUser(const UserGrant &grant, const QString &password, int iterations = DefaultIterations);
 
+    // Gives an existing user other rights and roles, from its next login on; its password
+    // stays. False when there is no such user.
+    bool setGrant(const QString &name, qint64 rights, qint64 rights2, int roles);
+
     // The grant of the user when `digestHex` (what the client sent) matches; else null.
     const UserGrant *authenticate(const QString &name, const QByteArray &digestHex) const;
 

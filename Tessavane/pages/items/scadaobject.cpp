@@ -813,6 +813,9 @@ bool ScadaObject::writeValue(const QVariant &value)
         showWriteRefusal(tr("The server runs another project version than this station shows. Write "
                             "refused until it is loaded.."));
         break;
+    case Comm::WriteBarredByRole:
+        showWriteRefusal(tr("This login may not write values. Write failed.."));
+        break;
     }
     return false;
 }

@@ -3,6 +3,7 @@
 #include "QorvexApi/connection/iconnectionlistener.h"
 #include "QorvexApi/connection/imessagelistener.h"
 #include "QorvexApi/connection/qorvexapi.h"
+#include "QorvexApi/connection/socketlisteners.h"
 #include "QorvexApi/connection/systemcacertificates.h"
 #include "QorvexApi/message/genericmessage.h"
 #include "QorvexApi/message/messageparser.h"
@@ -61,6 +62,19 @@ QByteArray clockFrame(long long transactionId = -1)
     user::ClockUpdateMessage m;
     m.setTransactionId(transactionId);
     return frameOf(m);
+}
+
+// A frame of an id the client does not know, with `parameterBytes` bytes of parameters.
+QByteArray bulkFrame(int parameterBytes, long long transactionId)
+{
+    QByteArray frame;
+    QDataStream out(&frame, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out << quint8(Message::StartOfMessageCell) << qint32(Message::SizeOfMsgDataFrame + parameterBytes)
+        << qint16(77) << qint16(0) << qint16(-1) << qint32(-1) << qint64(0) << qint64(transactionId);
+    frame.append(QByteArray(parameterBytes, 'x'));
+    frame.append(char(Message::EndOfMessageCell));
+    return frame;
 }
 
 // Everything the client side hears, in order.
@@ -224,6 +238,7 @@ private slots:
     void manyClients();
     void floodIsHandedOnInSlicesPerEventPass_data();
     void floodIsHandedOnInSlicesPerEventPass();
+    void fastServerWaitsForSlowClient();
 
 private:
     std::unique_ptr<tvtest::TestCertificates> mCerts;
@@ -712,6 +727,44 @@ void TestConnection::floodIsHandedOnInSlicesPerEventPass()
         QCOMPARE(client.recorder.events.last(), QStringLiteral("disconnected"));
         QCOMPARE(client.recorder.events.count(QStringLiteral("received 2")), flood);
     }
+}
+
+// A server sends far more than the client takes in per turn: what the client holds of it
+// stays bounded (the server waits), and a frame larger than the socket's hold comes whole.
+void TestConnection::fastServerWaitsForSlowClient()
+{
+    TestServer server(*mCerts);
+    Client client(*mCerts);
+    QVERIFY(client.connectTo(server));
+    QTRY_VERIFY_WITH_TIMEOUT(client.ambassador->isAccepted(), Wait);
+
+    const OneStepPerTurn oneStep;
+    const int frames = 40;
+    const int large = 3;
+    const int largeBytes = 20 * 1024 * 1024;
+    QByteArray burst;
+    for (int i = 0; i < frames; ++i)
+        burst += bulkFrame(i == large ? largeBytes : 1024 * 1024, i);
+    QList<long long> heard;
+    int largeHeard = 0;
+    long long mostWaiting = 0;
+    client.recorder.onReceived = [&](Message &m) {
+        if (m.getMsgId() != 77)
+            return;
+        heard << m.getTransactionId();
+        if (m.getTransactionId() == large)
+            largeHeard = m.getBufferSize();
+        mostWaiting = std::max(mostWaiting, client.ambassador->receivedBytesWaiting());
+    };
+    server.processes.first()->writeRawData(burst);
+    QTRY_COMPARE_WITH_TIMEOUT(heard.size(), frames, 4 * Wait);
+    for (int i = 0; i < frames; ++i)
+        QCOMPARE(heard.at(i), i);
+    QCOMPARE(largeHeard, Message::SizeOfAllFrame + largeBytes);
+    // The socket's hold, one piece read from it, and the large frame being collected.
+    using namespace vorn::core::socket;
+    const long long bound = SocketReadBufferSize + ReadChunkSize + largeBytes;
+    QVERIFY2(mostWaiting <= bound, qPrintable(QStringLiteral("%1 > %2").arg(mostWaiting).arg(bound)));
 }
 
 QTEST_GUILESS_MAIN(TestConnection)

@@ -37,6 +37,8 @@ public:
     QList<int> received; // ids of the client's messages, in order
     // Called after the server has answered a client message.
     std::function<void(int msgId)> afterMessage;
+    // The same, with the client's whole message (its transaction number, its parameters).
+    std::function<void(const vorn::ruvo::msg::Message &message)> afterFrame;
     // Sent as the link is up, before the greeting: the client cannot have asked for anything yet.
     QByteArray beforeGreeting;
 
@@ -124,6 +126,8 @@ private:
             }
             if (afterMessage)
                 afterMessage(id);
+            if (afterFrame)
+                afterFrame(message);
         }
     }
 

@@ -740,6 +740,12 @@ void TstComm::unansweredPollsMarkValuesStale()
     state.typeCode = 7;
     user::TagStateMessage answer;
     answer.setTagData({state});
+    // The server answers the request sent last, under its number.
+    auto answerLast = [&] {
+        msg::Message request;
+        request.setBuffer(m_sent.last().second.constData(), m_sent.last().second.size());
+        answer.setTransactionId(request.getTransactionId());
+    };
     int markedAt = -1;
     const int runs = 3 * Comm::StalePollPeriods;
     for (int run = 1; run <= runs; ++run) {
@@ -749,6 +755,7 @@ void TstComm::unansweredPollsMarkValuesStale()
         if (markedAt < 0 && m_comm->valuesStale())
             markedAt = run;
         if (run >= answeredFrom && run <= answeredUntil) {
+            answerLast();
             msg::Message in = received(answer);
             m_comm->onMessageReceived(in);
         }
@@ -756,6 +763,8 @@ void TstComm::unansweredPollsMarkValuesStale()
     QCOMPARE(markedAt, staleAt);
 
     // The next answer makes them fresh again.
+    if (reading)
+        answerLast();
     msg::Message in = received(answer);
     m_comm->onMessageReceived(in);
     QVERIFY(!m_comm->valuesStale());

@@ -204,9 +204,10 @@ void TstCoreIntegration::writeAndReadBack()
     QVariant value;
     QVERIFY(QTest::qWaitFor([&] { return m_comm->bus_read_etiket_value(&value, tag) == 0; }, TestWait::Ms));
     const int written = value.toInt() == 4321 ? 1234 : 4321;
-    QVariant v(written);
-    m_comm->bus_write_etiket_value(&v, tag);
-    QCOMPARE(sent(21), 1);
+    // A login whose roles bar writes sends none.
+    QCOMPARE(m_comm->writeTagValue(QVariant(written), tag),
+             allowed ? Comm::WriteSent : Comm::WriteBarredByRole);
+    QCOMPARE(sent(21), allowed ? 1 : 0);
     const bool changed = QTest::qWaitFor(
         [&] {
             m_comm->bus_read_etiket_value(&value, tag);

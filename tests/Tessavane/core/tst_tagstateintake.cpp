@@ -82,6 +82,7 @@ private slots:
     void framesGoInAsIfWhole_data();
     void framesGoInAsIfWhole();
     void linesReadTheWholeFrameBack();
+    void supersededStatesWaitNoMore();
 };
 
 void TstTagStateIntake::framesGoInAsIfWhole_data()
@@ -121,8 +122,9 @@ void TstTagStateIntake::framesGoInAsIfWhole()
         QVERIFY(!intake.isBusy());
         QCOMPARE(applied.count(), 1);
     }
-    QTRY_COMPARE(applied.count(), frames.size());
-    QVERIFY(!intake.isBusy());
+    QTRY_VERIFY(!intake.isBusy());
+    // Frames that came while others waited went in with them.
+    QVERIFY(applied.count() >= 1 && applied.count() <= frames.size());
     if (sliced)
         QVERIFY2(probe.turnsWhileBusy() > 10, qPrintable(QString::number(probe.turnsWhileBusy())));
     QVERIFY(sameTable(table, whole));
@@ -159,6 +161,47 @@ void TstTagStateIntake::linesReadTheWholeFrameBack()
     QTRY_COMPARE(applied.count(), 2);
     QVERIFY(!intake.isBusy());
     QCOMPARE(lines.count(), 1);
+}
+
+// A server faster than the intake: frame after frame comes while the first is going in.
+// What waits stays one state per tag, a tag's older states never go in, and a frame's
+// tags that no later frame carries still do.
+void TstTagStateIntake::supersededStatesWaitNoMore()
+{
+    const OneStepPerTurn oneStep;
+    auto range = [](quint32 from, quint32 to, unsigned char value) {
+        QVector<pEtiketItem_t> states;
+        for (quint32 id = from; id < to; ++id)
+            states.append(state(id, value));
+        return states;
+    };
+    TagValueTable table;
+    TagStateIntake intake(table);
+    QSignalSpy applied(&intake, &TagStateIntake::frameApplied);
+    intake.take(plantFrame(1));
+    QCoreApplication::processEvents();
+    QVERIFY(intake.isBusy());
+    int mostWaiting = 0;
+    for (unsigned char value = 10; value < 50; ++value) {
+        intake.take(plantFrame(value));
+        mostWaiting = std::max(mostWaiting, intake.waitingStates());
+    }
+    intake.take(range(100, 10000, 60)); // carries tags the next one does not
+    intake.take(range(5000, 20000, 61));
+    mostWaiting = std::max(mostWaiting, intake.waitingStates());
+    QVERIFY2(mostWaiting <= TagValueTable::TagCount, qPrintable(QString::number(mostWaiting)));
+    QTRY_VERIFY(!intake.isBusy());
+    QVERIFY(applied.count() >= 1);
+
+    TagValueTable whole;
+    for (const auto &frame : {plantFrame(49), range(100, 10000, 60), range(5000, 20000, 61)}) {
+        for (const pEtiketItem_t &item : frame)
+            whole.apply(item);
+    }
+    QVERIFY(sameTable(table, whole));
+    QCOMPARE(table.peek(4999)->rawValue[1], (unsigned char)60);
+    QCOMPARE(table.peek(5000)->rawValue[1], (unsigned char)61);
+    QCOMPARE(table.peek(30000)->rawValue[1], (unsigned char)49);
 }
 
 QTEST_MAIN(TstTagStateIntake)
