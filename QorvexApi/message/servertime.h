@@ -25,9 +25,14 @@ constexpr qint64 rangedTimeMs(qint64 ms)
 
 // A span of time, or a count of units back or ahead, counts either way no
 // further than the calendar reaches; one beyond it reads as none (0).
+constexpr bool isSpanMs(qint64 ms)
+{
+    return ms >= -LatestTimeMs && ms <= LatestTimeMs;
+}
+
 constexpr qint64 rangedSpanMs(qint64 ms)
 {
-    return ms >= -LatestTimeMs && ms <= LatestTimeMs ? ms : 0;
+    return isSpanMs(ms) ? ms : 0;
 }
 
 } // namespace msg
