@@ -104,7 +104,8 @@ private slots:
         QTest::newRow("negative decimal text")
             << QByteArray(R"({"reptypedef":{"targetDatetime":"-1"}})") << "targetDatetime" << QVariant(-1LL);
         QTest::newRow("time beyond the calendar")
-            << QByteArray(R"({"timeinterval":{"endTime":"9223372036854775807"}})") << "endTime" << QVariant(-1LL);
+            << QByteArray(R"({"timeinterval":{"endTime":"9223372036854775807"}})") << "endTime"
+            << QVariant(-1LL);
         QTest::newRow("time before 1970")
             << QByteArray(R"({"timeinterval":{"startTime":"-9223372036854775808"}})") << "startTime"
             << QVariant(-1LL);

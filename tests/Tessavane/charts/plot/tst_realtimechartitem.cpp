@@ -772,7 +772,8 @@ void TstRealTimeChartItem::noBreakWithoutAnOutage()
         Record record(0, 0, {5});
         record.data.FollowLastVal = false;
         auto item = makeItem(record);
-        answerLast(payload(0, {block(5, {sample(5, 1.0, (T - 100) * 1000), sample(5, 2.0, (T - 50) * 1000)})}));
+        answerLast(
+            payload(0, {block(5, {sample(5, 1.0, (T - 100) * 1000), sample(5, 2.0, (T - 50) * 1000)})}));
         QVERIFY(pollAndWait(*item));
         QCPGraph *graph = item->plottedGraphs().first();
         for (const Step &step : c.steps) {

@@ -976,16 +976,14 @@ void tst_PageFileReader::numbersGetTheirRange_data()
     const QString chart = QStringLiteral("<Item><ItemType>RTChartItem</ItemType>%1</Item>");
     QTest::newRow("chart on an 8K screen") << chart.arg("<Geometry W=\"7680\" H=\"4320\"/>") << ""
                                            << "W" << 7680.0;
-    QTest::newRow("chart across four 4K screens")
-        << chart.arg("<Geometry W=\"15360\" H=\"4320\"/>") << ""
-        << "H" << 4320.0;
+    QTest::newRow("chart across four 4K screens") << chart.arg("<Geometry W=\"15360\" H=\"4320\"/>") << ""
+                                                  << "H" << 4320.0;
     QTest::newRow("chart strip as wide as a page") << chart.arg("<Geometry W=\"30000\" H=\"400\"/>") << ""
                                                    << "W" << 30000.0;
     QTest::newRow("chart width 2^31-1") << chart.arg("<Geometry W=\"2147483647\" H=\"100\"/>") << ""
                                         << "W" << 30000.0;
-    QTest::newRow("chart as large as a page: width")
-        << chart.arg("<Geometry W=\"30000\" H=\"30000\"/>") << ""
-        << "W" << 8192.0;
+    QTest::newRow("chart as large as a page: width") << chart.arg("<Geometry W=\"30000\" H=\"30000\"/>") << ""
+                                                     << "W" << 8192.0;
     QTest::newRow("chart as large as a page: height")
         << chart.arg("<Geometry W=\"30000\" H=\"30000\"/>") << ""
         << "H" << 8192.0;
