@@ -14,6 +14,13 @@ namespace {
 
 namespace msg = vorn::ruvo::msg;
 
+// A query's date, before 1970 as well as after, as far as the calendar
+// reaches; one beyond it is no time.
+qint64 queryTime(qint64 ms)
+{
+    return msg::isSpanMs(ms) ? ms : msg::NoTimeMs;
+}
+
 // A JSON number with a whole value that an int can hold; anything else is 0
 // (an out-of-range number must not reach an int conversion).
 int wholeNumber(const QJsonValue &v)
@@ -140,13 +147,13 @@ void ReportQueryData::fromJson(const QJsonObject &json)
     reptypedef.repTip = wholeNumber(rt.value(QLatin1String("repTip")));
     // Saved and linked queries come from outside: their times get a time's
     // range, so nothing computed from them overflows.
-    reptypedef.targetDatetime = msg::rangedTimeMs(fromDecimal(rt.value(QLatin1String("targetDatetime"))));
+    reptypedef.targetDatetime = queryTime(fromDecimal(rt.value(QLatin1String("targetDatetime"))));
     reptypedef.timeFactor = wholeNumber(rt.value(QLatin1String("timeFactor")));
 
     const QJsonObject ti = nested(json, "timeinterval");
     timeinterval.intervaltip = wholeNumber(ti.value(QLatin1String("intervaltip")));
-    timeinterval.startTime = msg::rangedTimeMs(fromDecimal(ti.value(QLatin1String("startTime"))));
-    timeinterval.endTime = msg::rangedTimeMs(fromDecimal(ti.value(QLatin1String("endTime"))));
+    timeinterval.startTime = queryTime(fromDecimal(ti.value(QLatin1String("startTime"))));
+    timeinterval.endTime = queryTime(fromDecimal(ti.value(QLatin1String("endTime"))));
     timeinterval.timeValue = msg::rangedSpanMs(fromDecimal(ti.value(QLatin1String("timeValue"))));
     const qint64 period = fromDecimal(ti.value(QLatin1String("timePeriod")));
     timeinterval.timePeriod = (period >= INT_MIN && period <= INT_MAX) ? int(period) : 0;

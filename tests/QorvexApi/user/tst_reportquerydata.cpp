@@ -79,7 +79,6 @@ private slots:
         QVERIFY(target.fromJsonString(text));
         ReportQueryData expected = sent;
         // Times beyond the calendar read as not set; a span beyond it as none.
-        expected.timeinterval.startTime = -1;
         expected.timeinterval.endTime = -1;
         expected.timeinterval.timeValue = 0;
         expected.valid = true;
@@ -106,9 +105,11 @@ private slots:
         QTest::newRow("time beyond the calendar")
             << QByteArray(R"({"timeinterval":{"endTime":"9223372036854775807"}})") << "endTime"
             << QVariant(-1LL);
-        QTest::newRow("time before 1970")
+        QTest::newRow("time before the calendar")
             << QByteArray(R"({"timeinterval":{"startTime":"-9223372036854775808"}})") << "startTime"
             << QVariant(-1LL);
+        QTest::newRow("time before 1970") << QByteArray(R"({"timeinterval":{"startTime":"-5000000000"}})")
+                                          << "startTime" << QVariant(-5000000000LL);
         QTest::newRow("last time of the calendar")
             << QByteArray(R"({"reptypedef":{"targetDatetime":"253402300799999"}})") << "targetDatetime"
             << QVariant(253402300799999LL);

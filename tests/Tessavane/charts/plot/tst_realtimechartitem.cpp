@@ -326,10 +326,10 @@ void TstRealTimeChartItem::movedRangeOutsideLoadedData()
     QVERIFY(!item->getWidget_plot()->canvas()->isAnimationVisible());
 
     // Zoomed out beyond it: the new view plus 10 % on each side.
-    emit item->getWidget_plot()->canvas()->requestRangeData(500, 3500);
+    emit item->getWidget_plot()->canvas()->requestRangeData(0, 3000);
     QCOMPARE(m_requests.size(), 2);
-    QCOMPARE(m_requests.last().timeinterval.startTime, qint64(200000));
-    QCOMPARE(m_requests.last().timeinterval.endTime, qint64(3800000));
+    QCOMPARE(m_requests.last().timeinterval.startTime, qint64(-300000));
+    QCOMPARE(m_requests.last().timeinterval.endTime, qint64(3300000));
     QVERIFY(item->transaction() != first);
     QVERIFY(item->isPolling());
     QCOMPARE(item->margin(), 300.0);
