@@ -27,7 +27,7 @@ constexpr int Minutes = 527040;     // a year and a day
 
 // A chart draws into pixel buffers of its own size, and its detach window
 // opens at that size. Its sides take a page's range; its area is held to
-// what a wall of four 4K screens shows (8192 x 8192), which bounds what
+// what a wall of eight 4K screens shows (8192 x 8192), which bounds what
 // those buffers take.
 constexpr double ChartPixels = 8192.0 * 8192.0;
 constexpr double ChartFontPixels = 200; // legend and axis text of a chart

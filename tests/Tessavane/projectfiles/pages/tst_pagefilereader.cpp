@@ -972,12 +972,12 @@ void tst_PageFileReader::numbersGetTheirRange_data()
         << ""
         << "ShowLastSeconds" << 0.0;
     // A chart draws into buffers of its own size: a page's sides, and an area
-    // a wall of four 4K screens holds, but no more.
+    // a wall of eight 4K screens holds, but no more.
     const QString chart = QStringLiteral("<Item><ItemType>RTChartItem</ItemType>%1</Item>");
     QTest::newRow("chart on an 8K screen") << chart.arg("<Geometry W=\"7680\" H=\"4320\"/>") << ""
                                            << "W" << 7680.0;
-    QTest::newRow("chart across four 4K screens") << chart.arg("<Geometry W=\"15360\" H=\"4320\"/>") << ""
-                                                  << "H" << 4320.0;
+    QTest::newRow("chart across eight 4K screens") << chart.arg("<Geometry W=\"15360\" H=\"4320\"/>") << ""
+                                                   << "H" << 4320.0;
     QTest::newRow("chart strip as wide as a page") << chart.arg("<Geometry W=\"30000\" H=\"400\"/>") << ""
                                                    << "W" << 30000.0;
     QTest::newRow("chart width 2^31-1") << chart.arg("<Geometry W=\"2147483647\" H=\"100\"/>") << ""
