@@ -23,6 +23,18 @@ constexpr qint64 rangedTimeMs(qint64 ms)
     return isTimeMs(ms) ? ms : NoTimeMs;
 }
 
+// A span of time, or a count of units back or ahead, counts either way no
+// further than the calendar reaches; one beyond it reads as none (0).
+constexpr bool isSpanMs(qint64 ms)
+{
+    return ms >= -LatestTimeMs && ms <= LatestTimeMs;
+}
+
+constexpr qint64 rangedSpanMs(qint64 ms)
+{
+    return isSpanMs(ms) ? ms : 0;
+}
+
 } // namespace msg
 } // namespace ruvo
 } // namespace vorn

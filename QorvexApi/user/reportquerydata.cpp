@@ -1,5 +1,6 @@
 #include "QorvexApi/user/reportquerydata.h"
 #include "QorvexApi/message/jsontext.h"
+#include "QorvexApi/message/servertime.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,6 +11,15 @@
 #include <cmath>
 
 namespace {
+
+namespace msg = vorn::ruvo::msg;
+
+// A query's date, before 1970 as well as after, as far as the calendar
+// reaches; one beyond it is no time.
+qint64 queryTime(qint64 ms)
+{
+    return msg::isSpanMs(ms) ? ms : msg::NoTimeMs;
+}
 
 // A JSON number with a whole value that an int can hold; anything else is 0
 // (an out-of-range number must not reach an int conversion).
@@ -135,14 +145,16 @@ void ReportQueryData::fromJson(const QJsonObject &json)
     const QJsonObject rt = nested(json, "reptypedef");
     reptypedef.periodTip = wholeNumber(rt.value(QLatin1String("periodTip")));
     reptypedef.repTip = wholeNumber(rt.value(QLatin1String("repTip")));
-    reptypedef.targetDatetime = fromDecimal(rt.value(QLatin1String("targetDatetime")));
+    // Saved and linked queries come from outside: their times get a time's
+    // range, so nothing computed from them overflows.
+    reptypedef.targetDatetime = queryTime(fromDecimal(rt.value(QLatin1String("targetDatetime"))));
     reptypedef.timeFactor = wholeNumber(rt.value(QLatin1String("timeFactor")));
 
     const QJsonObject ti = nested(json, "timeinterval");
     timeinterval.intervaltip = wholeNumber(ti.value(QLatin1String("intervaltip")));
-    timeinterval.startTime = fromDecimal(ti.value(QLatin1String("startTime")));
-    timeinterval.endTime = fromDecimal(ti.value(QLatin1String("endTime")));
-    timeinterval.timeValue = fromDecimal(ti.value(QLatin1String("timeValue")));
+    timeinterval.startTime = queryTime(fromDecimal(ti.value(QLatin1String("startTime"))));
+    timeinterval.endTime = queryTime(fromDecimal(ti.value(QLatin1String("endTime"))));
+    timeinterval.timeValue = msg::rangedSpanMs(fromDecimal(ti.value(QLatin1String("timeValue"))));
     const qint64 period = fromDecimal(ti.value(QLatin1String("timePeriod")));
     timeinterval.timePeriod = (period >= INT_MIN && period <= INT_MAX) ? int(period) : 0;
 

@@ -26,8 +26,10 @@ constexpr int Seconds = 31622400;   // a year and a day
 constexpr int Minutes = 527040;     // a year and a day
 
 // A chart draws into pixel buffers of its own size, and its detach window
-// opens at that size: a side beyond what any screen shows only costs memory.
-constexpr double ChartExtent = 4096;
+// opens at that size. Its sides take a page's range; its area is held to
+// what a wall of eight 4K screens shows (8192 x 8192), which bounds what
+// those buffers take.
+constexpr double ChartPixels = 8192.0 * 8192.0;
 constexpr double ChartFontPixels = 200; // legend and axis text of a chart
 } // namespace Bounds
 
@@ -61,6 +63,18 @@ Int roundToInt(double value, Int lo = std::numeric_limits<Int>::lowest(),
                Int hi = std::numeric_limits<Int>::max(), Int fallback = Int(0))
 {
     return std::isnan(value) ? fallback : toInt<Int>(std::round(value), lo, hi, fallback);
+}
+
+// Sides of at most `maxPixels` pixels in all: larger ones shrink together,
+// keeping their proportion. Negative sides count as 0.
+inline void fitArea(int &w, int &h, double maxPixels)
+{
+    const double area = double(w > 0 ? w : 0) * double(h > 0 ? h : 0);
+    if (area <= maxPixels)
+        return;
+    const double scale = std::sqrt(maxPixels / area);
+    w = roundToInt(w * scale, 0);
+    h = roundToInt(h * scale, 0);
 }
 
 // An integer within [lo, hi].

@@ -136,10 +136,8 @@ RealTimeChartItemLoadData_t *readChart(const ChildElements &children)
     }
     readElements(*rec, kChartFields, children);
     qDebug() << rec->ChartOrientation;
-    if (RootScadaData *root = rec->rootData) {
-        root->W = bounded(root->W, {0, Bounds::ChartExtent});
-        root->H = bounded(root->H, {0, Bounds::ChartExtent});
-    }
+    if (RootScadaData *root = rec->rootData)
+        NumberRange::fitArea(root->W, root->H, Bounds::ChartPixels);
     return rec;
 }
 

@@ -136,8 +136,18 @@ void RealTimeChartItem::showOwnWindow()
     // Where a live step puts it: the newest time at 99 % of the width.
     const double t = double(nowSeconds());
     const double span = m_plot->getShowLastSeconds();
-    m_viewStart = t - 0.99 * span;
-    m_viewEnd = t + 0.01 * span;
+    if (span > 0) {
+        m_viewStart = t - 0.99 * span;
+        m_viewEnd = t + 0.01 * span;
+    } else if (m_loadedEnd > m_loadedStart) {
+        // A window of no length: what was loaded.
+        m_viewStart = m_loadedStart;
+        m_viewEnd = m_loadedEnd;
+    } else {
+        // Nothing loaded yet: what the first request asks for.
+        m_viewStart = t - StartMargin;
+        m_viewEnd = t;
+    }
     m_plot->setXaxisRange(m_viewStart, m_viewEnd);
 }
 
@@ -401,7 +411,10 @@ void RealTimeChartItem::addNewGraphData()
         // An outage is what the link and the tag's read code say, not a long
         // wait between update times: a server may stamp a value only when it
         // changes, and a steady value is no outage.
-        if (comm->valuesStale() || !TagValueTable::holdsValue(*slot)) {
+        if (slot->status == TagValueTable::NoValueStatus && !comm->valuesStale()) {
+            // Not loaded yet: neither a lost link nor a state of the device,
+            // so no break; the line goes on once a value comes.
+        } else if (comm->valuesStale() || !TagValueTable::holdsValue(*slot)) {
             m_outage[i] = true;
         } else if (slot->time != m_lastTimes.at(i)) {
             // Values that resume after an outage do not join the ones before.
@@ -413,6 +426,9 @@ void RealTimeChartItem::addNewGraphData()
             m_outage[i] = false;
             graph->addData(slot->time, value);
             m_lastTimes[i] = slot->time;
+        } else {
+            // Back with the update time it had: the value held all along.
+            m_outage[i] = false;
         }
         if (m_plot->getRescaleValAxis()) {
             graph->rescaleAxes(true);

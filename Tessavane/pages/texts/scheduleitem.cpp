@@ -124,11 +124,9 @@ QList<unsigned long> ScheduleItem::readEntries(QList<bool> *known) const
             continue;
         }
         QVariant value;
-        const int status = comm->bus_read_etiket_value(&value, static_cast<unsigned long>(id));
+        comm->bus_read_etiket_value(&value, static_cast<unsigned long>(id));
         const pEtiketItem_t *slot = comm->tagTable().peek(static_cast<unsigned long>(id));
-        const bool usable = slot && status != TagValueTable::NoValueStatus &&
-                            status != TagValueTable::NotAllowedStatus &&
-                            static_cast<qint32>(slot->typeCode) >= 0;
+        const bool usable = slot && TagValueTable::holdsValue(*slot);
         entries << static_cast<unsigned long>(value.toUInt());
         known->append(usable);
     }

@@ -91,13 +91,10 @@ QString ScrollText::buildText(const QList<ScrollingText> &entries)
             text += entry.text;
         } else {
             QVariant value;
-            const int status =
-                Comm::instance()->bus_read_etiket_value(&value, static_cast<unsigned long>(entry.tagId));
+            Comm::instance()->bus_read_etiket_value(&value, static_cast<unsigned long>(entry.tagId));
             const pEtiketItem_t *slot =
                 Comm::instance()->tagTable().peek(static_cast<unsigned long>(entry.tagId));
-            const bool hasValue = slot && status != TagValueTable::NoValueStatus &&
-                                  status != TagValueTable::NotAllowedStatus &&
-                                  static_cast<qint32>(slot->typeCode) >= 0;
+            const bool hasValue = slot && TagValueTable::holdsValue(*slot);
             if (!hasValue) {
                 // "Loading..", "Not Allowed" or "Disconnected", never a value
                 // made up from an empty slot.

@@ -37,10 +37,10 @@ QVariant ReportProxyModel::data(const QModelIndex &index, int role) const
     case ColumnAlarmId:
         return m_tagModel ? m_tagModel->getAlarmNameWithId(value.toInt()) : value;
     case ColumnTimeMs: {
-        // A row's time as the server sent it: one outside the years 1970 to
-        // 9999 is no time.
+        // -1 is no time and shows as sent; so does a count no calendar
+        // reaches. Times before 1970 are times.
         const qint64 ms = value.toLongLong();
-        if (!vorn::ruvo::msg::isTimeMs(ms))
+        if (ms == vorn::ruvo::msg::NoTimeMs || !vorn::ruvo::msg::isSpanMs(ms))
             return value;
         return QDateTime::fromMSecsSinceEpoch(ms).toString(m_dateFormat);
     }

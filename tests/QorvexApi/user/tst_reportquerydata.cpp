@@ -78,6 +78,9 @@ private slots:
         target.reservedInt = 42;
         QVERIFY(target.fromJsonString(text));
         ReportQueryData expected = sent;
+        // Times beyond the calendar read as not set; a span beyond it as none.
+        expected.timeinterval.endTime = -1;
+        expected.timeinterval.timeValue = 0;
         expected.valid = true;
         expected.alarmfilter.filterKind = 1;
         expected.reservedInt = 42;
@@ -99,6 +102,22 @@ private slots:
             << QByteArray(R"({"timeinterval":{"timePeriod":"3"}})") << "timePeriod" << QVariant(3LL);
         QTest::newRow("negative decimal text")
             << QByteArray(R"({"reptypedef":{"targetDatetime":"-1"}})") << "targetDatetime" << QVariant(-1LL);
+        QTest::newRow("time beyond the calendar")
+            << QByteArray(R"({"timeinterval":{"endTime":"9223372036854775807"}})") << "endTime"
+            << QVariant(-1LL);
+        QTest::newRow("time before the calendar")
+            << QByteArray(R"({"timeinterval":{"startTime":"-9223372036854775808"}})") << "startTime"
+            << QVariant(-1LL);
+        QTest::newRow("time before 1970") << QByteArray(R"({"timeinterval":{"startTime":"-5000000000"}})")
+                                          << "startTime" << QVariant(-5000000000LL);
+        QTest::newRow("last time of the calendar")
+            << QByteArray(R"({"reptypedef":{"targetDatetime":"253402300799999"}})") << "targetDatetime"
+            << QVariant(253402300799999LL);
+        QTest::newRow("span beyond the calendar")
+            << QByteArray(R"({"timeinterval":{"timeValue":"-9223372036854775808"}})") << "timeValue"
+            << QVariant(0LL);
+        QTest::newRow("units back from now")
+            << QByteArray(R"({"timeinterval":{"timeValue":"-3"}})") << "timeValue" << QVariant(-3LL);
         QTest::newRow("decimal text not whole")
             << QByteArray(R"({"timeinterval":{"endTime":"12x"}})") << "endTime" << QVariant(0LL);
         QTest::newRow("no time interval") << QByteArray("{}") << "intervaltip" << QVariant(0LL);
@@ -138,6 +157,7 @@ private slots:
             {"startTime", qint64(q.timeinterval.startTime)},
             {"timePeriod", qint64(q.timeinterval.timePeriod)},
             {"endTime", qint64(q.timeinterval.endTime)},
+            {"timeValue", qint64(q.timeinterval.timeValue)},
             {"targetDatetime", qint64(q.reptypedef.targetDatetime)},
             {"intervaltip", qint64(q.timeinterval.intervaltip)},
             {"reservedVal", q.reservedVal},

@@ -418,8 +418,8 @@ void TstMisbehavingServer::lostConnectionEndsWaitsAtOnce()
 
 // Times the server stamps its messages and alarm events with get their range
 // as they are read: one beyond the years 1970 to 9999 is no time. The clock
-// learnt from the messages stays near this machine's, and nothing computed
-// from a received time overflows.
+// learnt from the messages passes over stamps that are no time, and nothing
+// computed from a received time overflows.
 void TstMisbehavingServer::timesOutsideTheCalendarReadAsNotSet_data()
 {
     QTest::addColumn<qint64>("time");
@@ -452,15 +452,20 @@ void TstMisbehavingServer::timesOutsideTheCalendarReadAsNotSet()
         clock.setTime(time);
         bytes += RogueServer::frame(clock);
     }
+    // A list that is told once the clock messages before it have been read.
+    AlarmLog after = alarm;
+    after.logId = 2;
+    user::ActiveAlarmsMessage last;
+    last.setAlarmData({&alarm, &after});
+    bytes += RogueServer::frame(last);
     m_server->write(bytes);
-    QVERIFY(QTest::qWaitFor([&lists] { return !lists.isEmpty(); }, TestWait::Ms));
-    QTest::qWait(100); // the clock messages after it
+    QVERIFY(QTest::qWaitFor([&lists] { return lists.size() >= 2; }, TestWait::Ms));
     const qint64 drift = ServerClock::instance().nowMs() - QDateTime::currentMSecsSinceEpoch();
     QVERIFY2(qAbs(drift) < 24 * 3600 * 1000, qPrintable(QString::number(drift)));
-    QCOMPARE(lists.last().size(), 1);
-    QCOMPARE(lists.last().first().time1, qint64(-1));
-    QCOMPARE(lists.last().first().time2, qint64(-1));
-    QCOMPARE(lists.last().first().time3, qint64(1700000000000));
+    QCOMPARE(lists.first().size(), 1);
+    QCOMPARE(lists.first().first().time1, qint64(-1));
+    QCOMPARE(lists.first().first().time2, qint64(-1));
+    QCOMPARE(lists.first().first().time3, qint64(1700000000000));
     QCOMPARE(m_comm->conState(), E_CLINETSTATE_AUTH_ACCEPTED);
     void TstMisbehavingServer::brokenPartEndsItsRequestAtOnce_data()
     {

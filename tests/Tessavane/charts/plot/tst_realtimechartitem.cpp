@@ -91,7 +91,9 @@ private slots:
     void quickLoginAfterACutAsksOnce();
     void answerTakesOnlyTheChartsPens();
     void outagesShowAsGaps();
+    void noBreakWithoutAnOutage();
     void ownWindowFromTheStart();
+    void windowWithoutLengthShowsTheLoadedRange();
     void timeAxisShowsTheWindowBeforeTheAnswer();
     void liveWindowFollowsTheServersClock_data();
     void liveWindowFollowsTheServersClock();
@@ -734,26 +736,108 @@ void TstRealTimeChartItem::outagesShowAsGaps()
     m_comm->setValuesStale(false);
 }
 
+// Only a lost link or a read code that tells of no value breaks the line: a
+// steady value that comes back after a reconnect with the update time it had
+// before, and a tag whose first state has not come yet, do not.
+void TstRealTimeChartItem::noBreakWithoutAnOutage()
+{
+    enum Read
+    {
+        Value,
+        LinkLost,
+        NotLoadedYet,
+    };
+    struct Step
+    {
+        qint64 now;
+        quint32 updated;
+        Read read;
+    };
+    struct Case
+    {
+        const char *name;
+        QList<Step> steps;
+        int pointsAdded;
+    };
+    const quint32 t1 = quint32(T);
+    const QList<Case> cases{
+        {"steady value across a reconnect",
+         {{T, t1, Value}, {T + 10, t1, LinkLost}, {T + 20, t1, Value}, {T + 600, t1 + 600, Value}},
+         2},
+        {"history answered before the first state",
+         {{T, 0, NotLoadedYet}, {T + 1, 0, NotLoadedYet}, {T + 2, t1 + 2, Value}},
+         1},
+    };
+    for (const Case &c : cases) {
+        Record record(0, 0, {5});
+        record.data.FollowLastVal = false;
+        auto item = makeItem(record);
+        answerLast(
+            payload(0, {block(5, {sample(5, 1.0, (T - 100) * 1000), sample(5, 2.0, (T - 50) * 1000)})}));
+        QVERIFY(pollAndWait(*item));
+        QCPGraph *graph = item->plottedGraphs().first();
+        for (const Step &step : c.steps) {
+            item->setClock([step] { return step.now * 1000; });
+            m_comm->setValuesStale(step.read == LinkLost);
+            pEtiketItem_t state;
+            state.tagId = 5;
+            state.typeCode = 7;
+            state.status = step.read == NotLoadedYet ? TagValueTable::NoValueStatus : 0;
+            state.time = step.updated;
+            QVariant v(7.0);
+            Comm::writeToBuffer(&v, 7, state.rawValue);
+            m_comm->on_comm_etiket_recv(state);
+            item->addNewGraphData();
+        }
+        m_comm->setValuesStale(false);
+        QVERIFY2(graph->dataCount() == 2 + c.pointsAdded, c.name);
+        for (int i = 0; i < graph->dataCount(); ++i)
+            QVERIFY2(!std::isnan(graph->data()->at(i)->value), c.name);
+    }
+}
+
 // From its making on, through its first answer (asked with a margin) to its
 // first live step, the time axis shows the chart's own window: it never
 // widens to what was asked for and then jumps back.
 void TstRealTimeChartItem::ownWindowFromTheStart()
 {
-    serverClockAhead(T * 1000 - QDateTime::currentMSecsSinceEpoch()); // made at the test's time
     Record record(0, 0, {5});
     record.data.ShowLastSeconds = 300;
-    auto item = makeItem(record);
+    const qint64 before = ServerClock::instance().nowMs() / 1000;
+    std::unique_ptr<RealTimeChartItem> item(new RealTimeChartItem(m_scene.get(), &record.data));
+    const qint64 after = ServerClock::instance().nowMs() / 1000;
     QCustomPlot *plot = item->getWidget_plot()->plot();
-    const QCPRange own(T - 297, T + 3);
-    QCOMPARE(plot->xAxis->range(), own);
-    QCOMPARE(m_requests.first().timeinterval.endTime - m_requests.first().timeinterval.startTime,
-             qint64(900 * 1000));
-    answerLast(payload(0, {block(5, {sample(5, 10.0, (T - 890) * 1000), sample(5, 20.0, (T - 10) * 1000)})}));
+    const QCPRange own = plot->xAxis->range();
+    // The newest time at 99 % of the window, whenever in [before, after] it was made.
+    const qint64 made = qint64(own.upper) - 3;
+    QVERIFY2(made >= before && made <= after, qPrintable(QString::number(own.upper)));
+    QCOMPARE(own, QCPRange(made - 297, made + 3));
+    const ReportQueryData &asked = m_requests.first();
+    QCOMPARE(asked.timeinterval.endTime - asked.timeinterval.startTime, qint64(900 * 1000));
+
+    item->setClock([made] { return made * 1000; });
+    answerLast(
+        payload(0, {block(5, {sample(5, 10.0, (made - 890) * 1000), sample(5, 20.0, (made - 10) * 1000)})}));
     QVERIFY(pollAndWait(*item));
     QCOMPARE(plot->xAxis->range(), own);
-    setTag(5, 30.0, quint32(T));
+    setTag(5, 30.0, quint32(made));
     item->addNewGraphData();
     QCOMPARE(plot->xAxis->range(), own);
+}
+
+// A chart whose live window is 0 seconds long (the element present but empty)
+// and that does not follow shows what its first answer loaded.
+void TstRealTimeChartItem::windowWithoutLengthShowsTheLoadedRange()
+{
+    Record record(0, 0, {5});
+    record.data.ShowLastSeconds = 0;
+    record.data.FollowLastVal = false;
+    auto item = makeItem(record);
+    QCustomPlot *plot = item->getWidget_plot()->plot();
+    QVERIFY(plot->xAxis->range().lower > 1e9); // not the plot's empty default of 1970
+    answerLast(payload(0, {block(5, {sample(5, 10.0, (T - 500) * 1000), sample(5, 20.0, (T - 10) * 1000)})}));
+    QVERIFY(pollAndWait(*item));
+    QCOMPARE(plot->xAxis->range(), QCPRange(T - 500, T - 10));
 }
 
 // A chart made again (a project reload) shows its live window on the time

@@ -853,7 +853,7 @@ void TstTextItems::scrollTextShowsSinglePrecisionValues()
     strip->setScrollingTextList({{-1, QStringLiteral("Tank")}, {14, format}});
     view.show();
     TextsTestEnv::setDouble(14, value);
-    emit Comm::instance()->tagValuesReceived();
+    strip->updateData(); // its next data tick
     QCOMPARE(strip->text(), QStringLiteral("Tank    %1    ").arg(shown));
     QCOMPARE(strip->staticText(), strip->text() + QStringLiteral("   ---   "));
 }

@@ -971,12 +971,22 @@ void tst_PageFileReader::numbersGetTheirRange_data()
         << "<Item><ItemType>RTChartItem</ItemType><ShowLastSeconds>-2147483648</ShowLastSeconds></Item>"
         << ""
         << "ShowLastSeconds" << 0.0;
-    // A chart draws into buffers of its own size: its sides stay within what a screen shows.
+    // A chart draws into buffers of its own size: a page's sides, and an area
+    // a wall of eight 4K screens holds, but no more.
     const QString chart = QStringLiteral("<Item><ItemType>RTChartItem</ItemType>%1</Item>");
-    QTest::newRow("chart width 2^31-1") << chart.arg("<Geometry W=\"2147483647\"/>") << ""
-                                        << "W" << 4096.0;
-    QTest::newRow("chart height 2^31-1") << chart.arg("<Geometry H=\"2147483647\"/>") << ""
-                                         << "H" << 4096.0;
+    QTest::newRow("chart on an 8K screen") << chart.arg("<Geometry W=\"7680\" H=\"4320\"/>") << ""
+                                           << "W" << 7680.0;
+    QTest::newRow("chart across eight 4K screens") << chart.arg("<Geometry W=\"15360\" H=\"4320\"/>") << ""
+                                                   << "H" << 4320.0;
+    QTest::newRow("chart strip as wide as a page") << chart.arg("<Geometry W=\"30000\" H=\"400\"/>") << ""
+                                                   << "W" << 30000.0;
+    QTest::newRow("chart width 2^31-1") << chart.arg("<Geometry W=\"2147483647\" H=\"100\"/>") << ""
+                                        << "W" << 30000.0;
+    QTest::newRow("chart as large as a page: width") << chart.arg("<Geometry W=\"30000\" H=\"30000\"/>") << ""
+                                                     << "W" << 8192.0;
+    QTest::newRow("chart as large as a page: height")
+        << chart.arg("<Geometry W=\"30000\" H=\"30000\"/>") << ""
+        << "H" << 8192.0;
     QTest::newRow("chart height -2^31") << chart.arg("<Geometry H=\"-2147483648\"/>") << ""
                                         << "H" << 0.0;
     QTest::newRow("chart legend font 2^31-1")
