@@ -16,7 +16,6 @@ namespace vorn::ruvo::user {
 namespace {
 
 // Offsets of the fields read in place, as the list's field table orders them.
-constexpr int AlarmIdOffset = 4;
 constexpr int StateOffset = 16;
 
 } // namespace
@@ -97,11 +96,6 @@ AlarmLog AlarmLogFrame::record(int offset, int span) const
 int AlarmLogFrame::logIdAt(int offset) const
 {
     return qFromLittleEndian<qint32>(m_bytes + offset);
-}
-
-int AlarmLogFrame::alarmIdAt(int offset) const
-{
-    return qFromLittleEndian<qint32>(m_bytes + offset + AlarmIdOffset);
 }
 
 int AlarmLogFrame::stateAt(int offset) const

@@ -58,7 +58,6 @@ public:
     AlarmLog record(int offset, int span) const;
     // Fields read in place, for a record known to be whole there.
     int logIdAt(int offset) const;
-    int alarmIdAt(int offset) const;
     int stateAt(int offset) const;
 
 private:

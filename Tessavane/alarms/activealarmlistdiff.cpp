@@ -73,15 +73,6 @@ QList<AlarmLog> ActiveAlarmListDiff::entries() const
     return alarms;
 }
 
-AlarmLog ActiveAlarmListDiff::firstOfAlarm(int alarmId) const
-{
-    for (int i = 0; i < recordCount(); ++i) {
-        if (m_frame.alarmIdAt(m_offsets[size_t(i)]) == alarmId)
-            return oldRecord(i);
-    }
-    return AlarmLog();
-}
-
 void ActiveAlarmListDiff::compareRecords(const Frame &frame, int newOffset, int newSpan, int oldIndex,
                                          ActiveAlarmChanges *changes, int *triggeredCount) const
 {

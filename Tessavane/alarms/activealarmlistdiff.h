@@ -44,8 +44,6 @@ public:
     bool anyTriggered() const { return m_triggered > 0; }
     // The kept list's entries, one per log id, in list order.
     QList<AlarmLog> entries() const;
-    // The first record of the kept list with that alarm id, or a record whose alarmId is -1.
-    AlarmLog firstOfAlarm(int alarmId) const;
 
 private:
     int recordCount() const { return m_offsets.empty() ? 0 : int(m_offsets.size()) - 1; }

@@ -2,18 +2,12 @@
 
 #include "core/projectsettings.h"
 
-#include <QMetaMethod>
 #include <QMutexLocker>
 
 ActiveAlarmModelRunner::ActiveAlarmModelRunner(ProjectSettings *settings, QObject *parent)
     : QObject(parent)
     , m_settings(settings)
 {}
-
-AlarmLog ActiveAlarmModelRunner::activeAlarmFromList(int alarmId) const
-{
-    return m_previous.firstOfAlarm(alarmId);
-}
 
 void ActiveAlarmModelRunner::offer(const QList<AlarmLog> &alarms, bool mayCompareHere)
 {
@@ -44,9 +38,6 @@ void ActiveAlarmModelRunner::offer(const vorn::ruvo::user::AlarmLogFrame &frame,
 bool ActiveAlarmModelRunner::takeRepeat(const vorn::ruvo::user::AlarmLogFrame &frame,
                                         ActiveAlarmListDiff::KnownLead *lead)
 {
-    // Whoever hears every list's state must get this one too: it goes the whole way.
-    if (isSignalConnected(QMetaMethod::fromSignal(&ActiveAlarmModelRunner::aaStateChanged)))
-        return false;
     vorn::ruvo::user::AlarmLogFrame last;
     quint64 serial = 0;
     {
@@ -224,40 +215,10 @@ ActiveAlarmChanges ActiveAlarmModelRunner::compare(const vorn::ruvo::user::Alarm
 {
     const ActiveAlarmChanges changes = m_previous.next(frame, lead);
     m_lastTriggered.store(m_previous.anyTriggered());
-    announce(changes);
     // Read here, on this thread, once per list: the setting is an atomic flag.
     if (m_settings->alarmSoundEnabled())
         emit playAlarmSound(m_previous.anyTriggered());
-    if (isSignalConnected(QMetaMethod::fromSignal(&ActiveAlarmModelRunner::aaStateChanged)))
-        emit aaStateChanged(m_previous.entries());
     return changes;
-}
-
-void ActiveAlarmModelRunner::announce(const ActiveAlarmChanges &changes)
-{
-    // One signal per finding for whoever listens to them one by one; unheard they cost
-    // nothing but this check.
-    const bool heard = isSignalConnected(QMetaMethod::fromSignal(&ActiveAlarmModelRunner::insertAlog)) ||
-                       isSignalConnected(QMetaMethod::fromSignal(&ActiveAlarmModelRunner::updateAlog)) ||
-                       isSignalConnected(QMetaMethod::fromSignal(&ActiveAlarmModelRunner::removeAlog));
-    if (!heard)
-        return;
-    for (const ActiveAlarmChange &change : changes) {
-        switch (change.kind) {
-        case ActiveAlarmChange::Insert:
-            emit insertAlog(change.alarm);
-            break;
-        case ActiveAlarmChange::Update:
-            for (int column = 0; column < AAC_ColumnCount; ++column) {
-                if (change.columns & (1 << column))
-                    emit updateAlog(change.alarm, ActiveAlarmColumns(column));
-            }
-            break;
-        case ActiveAlarmChange::Remove:
-            emit removeAlog(change.alarm);
-            break;
-        }
-    }
 }
 
 void ActiveAlarmModelRunner::resetData()

@@ -35,10 +35,6 @@ public:
     // atomic sound flag is read here.
     explicit ActiveAlarmModelRunner(ProjectSettings *settings, QObject *parent = nullptr);
 
-    // The first entry of the previous list with that alarm id, or a record
-    // whose alarmId is -1.
-    AlarmLog activeAlarmFromList(int alarmId) const;
-
     // Thread-safe, from any thread: hands in a list; it replaces one still waiting. A list
     // equal to the last offered one ends here, on the calling thread: when no list is
     // pending it asks for the sound as the last comparison did, else the pending one will.
@@ -81,11 +77,7 @@ public slots:
     void setSoundDisabled(bool disabled) { m_soundDisabled = disabled; }
 
 signals:
-    void insertAlog(AlarmLog alarm);
-    void updateAlog(AlarmLog alarm, ActiveAlarmColumns column);
-    void removeAlog(AlarmLog alarm);
     void playAlarmSound(bool play);
-    void aaStateChanged(QList<AlarmLog> alarms);
     // The findings of one offered list, emitted after `playAlarmSound` when it differs from
     // the previous one; the next waiting list is compared after `findingsApplied()`. A list
     // equal to the previous one has no findings and leaves the receiver asleep.
@@ -110,7 +102,6 @@ private:
     // Compares a small list here when nothing is pending; false when it must go to the worker.
     bool compareHere(const vorn::ruvo::user::AlarmLogFrame &frame,
                      const ActiveAlarmListDiff::KnownLead &lead);
-    void announce(const ActiveAlarmChanges &changes);
     void scheduleLocked();
     // Ends a list equal to the last offered one; false when it must be compared, with what
     // the look found in `lead`: how far it equals the last offered one.

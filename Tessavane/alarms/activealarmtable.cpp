@@ -136,7 +136,6 @@ void ActiveAlarmTable::clear()
     beginResetModel();
     m_rows.clear();
     m_byLog.clear();
-    m_rowsByAlarm.clear();
     m_rowsByTag.clear();
     m_firstStale = 0;
     endResetModel();
@@ -178,7 +177,6 @@ void ActiveAlarmTable::appendRows(const QVector<NewRow> &rows)
         row->row = int(m_rows.size());
         Row *raw = row.get();
         m_byLog.insert(raw->alarm.logId, raw);
-        m_rowsByAlarm[raw->fixed.alarmId].append(raw);
         m_rowsByTag[raw->fixed.tagId].append(raw);
         m_rows.push_back(std::move(row));
     }
@@ -189,15 +187,12 @@ void ActiveAlarmTable::appendRows(const QVector<NewRow> &rows)
 void ActiveAlarmTable::forget(Row *row)
 {
     m_byLog.remove(row->alarm.logId);
-    for (auto *index : {&m_rowsByAlarm, &m_rowsByTag}) {
-        const int key = index == &m_rowsByAlarm ? row->fixed.alarmId : row->fixed.tagId;
-        auto found = index->find(key);
-        if (found == index->end())
-            continue;
-        found->removeOne(row);
-        if (found->isEmpty())
-            index->erase(found);
-    }
+    auto found = m_rowsByTag.find(row->fixed.tagId);
+    if (found == m_rowsByTag.end())
+        return;
+    found->removeOne(row);
+    if (found->isEmpty())
+        m_rowsByTag.erase(found);
 }
 
 int ActiveAlarmTable::removeLogs(const QVector<int> &logIds)
@@ -280,15 +275,6 @@ int ActiveAlarmTable::rowOfLog(int logId) const
         return -1;
     renumber();
     return row->row;
-}
-
-int ActiveAlarmTable::firstRowOfAlarm(int alarmId) const
-{
-    const auto found = m_rowsByAlarm.constFind(alarmId);
-    if (found == m_rowsByAlarm.constEnd())
-        return -1;
-    renumber();
-    return found->first()->row;
 }
 
 int ActiveAlarmTable::firstRowOfTag(int tagId) const

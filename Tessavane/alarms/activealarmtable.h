@@ -68,8 +68,7 @@ public:
     void announceRows(int firstRow, int lastRow);
 
     int rowOfLog(int logId) const; // -1 when absent
-    // The first row, in table order, of an alarm id or a tag id; -1 when none.
-    int firstRowOfAlarm(int alarmId) const;
+    // The first row, in table order, of a tag id; -1 when none.
     int firstRowOfTag(int tagId) const;
     bool hasTag(int tagId) const { return m_rowsByTag.contains(tagId); }
     AlarmLog alarmAt(int row) const;
@@ -94,8 +93,7 @@ private:
 
     std::vector<std::unique_ptr<Row>> m_rows;
     QHash<int, Row *> m_byLog;
-    // Rows of each alarm id and tag id in table order (rows are only appended).
-    QHash<int, QVector<Row *>> m_rowsByAlarm;
+    // Rows of each tag id in table order (rows are only appended).
     QHash<int, QVector<Row *>> m_rowsByTag;
     QStringList m_headers;
     mutable int m_firstStale = 0;

@@ -28,8 +28,10 @@ bool AlarmFilterModel::acceptsRow(int sourceRow, const QModelIndex &sourceParent
         }
         return false;
     }
-    // A pass over all rows judges each alike; outside one, a row is judged because it
-    // changed, and then by the column chosen last.
+    // While a pass over all rows is under way, it judges each row by the column it was
+    // started for. Otherwise the proxy judges rows on its own (all of them when it first
+    // meets the source and after a reset or layout change, one inserted or changed row
+    // else), and those go by the column chosen last.
     const int column = isFilterPassPending() ? m_judgedColumn : m_filterColumn;
     QString text;
     if (column >= 0 && column < source->columnCount(sourceParent))

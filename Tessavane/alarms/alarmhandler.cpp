@@ -79,13 +79,6 @@ void AlarmHandler::startModelProcess(bool accept)
     m_manager->initModel();
 }
 
-void AlarmHandler::setActiveAlarmList(QList<AlarmLog> alarms)
-{
-    if (!m_accept || !m_manager)
-        return;
-    m_manager->updateActiveAlarmsModel(alarms);
-}
-
 void AlarmHandler::setActiveAlarmFrame(const vorn::ruvo::user::AlarmLogFrame &frame)
 {
     if (!m_accept || !m_manager)

@@ -26,7 +26,7 @@ public:
     static AlarmHandler *instance();
 
     void setModel(TagChannelItemModel *model);
-    // Connects the connection's active-alarm lists to setActiveAlarmList and
+    // Connects the connection's active-alarm lists to setActiveAlarmFrame and
     // builds the manager and the player; once.
     void init(Comm *comm);
     void setCoreApp(CoreApp *core);
@@ -50,7 +50,6 @@ public:
     void goAlarmStation(int alarmId);
 
 public slots:
-    void setActiveAlarmList(QList<AlarmLog> alarms);
     // The list as the connection received it, compared without decoding it whole.
     void setActiveAlarmFrame(const vorn::ruvo::user::AlarmLogFrame &frame);
 

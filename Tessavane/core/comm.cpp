@@ -17,7 +17,6 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QMessageBox>
-#include <QMetaMethod>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QSslCertificate>
@@ -307,8 +306,6 @@ void Comm::handleActiveAlarms(msg::Message &message)
 {
     // The server pushes its whole list every cycle, mostly as it was: the list goes on as
     // its frame, taken over without a copy, and is decoded only where it changed.
-    if (isSignalConnected(QMetaMethod::fromSignal(&Comm::updateActiveAlarms)))
-        emit updateActiveAlarms(user::ActiveAlarmsMessage(message).getAlarmData());
     emit activeAlarmFrameReceived(user::AlarmLogFrame::take(message));
 }
 

@@ -238,8 +238,6 @@ signals:
     void widgetValueFailed(qint64 transactionNo, const QString &reason);
     // The report query sent last got no answer: why is one of ReportUnanswered.
     void reportQueryUnanswered(int why);
-    // An active-alarm list, decoded: emitted only while something is connected to it.
-    void updateActiveAlarms(QList<AlarmLog> alarms);
     // Every active-alarm list as its frame came, undecoded (the alarm hub compares it with
     // the last one where it lies).
     void activeAlarmFrameReceived(const vorn::ruvo::user::AlarmLogFrame &frame);

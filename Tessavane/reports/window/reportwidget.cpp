@@ -864,14 +864,14 @@ void ReportWidget::showReportResult()
 }
 
 // Exports: each writes the engine's last parsed result of its kind; one that fails says
-// so. With no event result yet, or no alarm result for the CSV and Excel exports, there
+// so. With no row to write (no result of that kind yet, or an answer that held none) there
 // is no file to write: they say so at once (the alarm HTML and XML exports write a file
 // that says it).
 
 void ReportWidget::exportResult(const QString &filter, const std::function<bool(const QString &)> &write,
-                                bool hasResult)
+                                const QAbstractItemModel *result)
 {
-    if (!hasResult) {
+    if (!ReportEngine::hasCellsToWrite(result, {})) {
         FileExport::tellNothingToExport(this, this);
         return;
     }
@@ -879,37 +879,38 @@ void ReportWidget::exportResult(const QString &filter, const std::function<bool(
                        [this, write](const QString &file) { return m_engine && write(file); });
 }
 
-#define TV_EXPORT_SLOT(button, filter, call, hasResult)                                                      \
+#define TV_EXPORT_SLOT(button, filter, call, result)                                                         \
     void ReportWidget::on_##button##_clicked()                                                               \
     {                                                                                                        \
         exportResult(                                                                                        \
-            tr(filter), [this](const QString &file) { return m_engine->call; }, hasResult);                  \
+            tr(filter), [this](const QString &file) { return m_engine->call; },                              \
+            m_engine ? m_engine->result() : nullptr);                                                        \
     }
 
 TV_EXPORT_SLOT(toolButton_export_filter_period_excell,
                QT_TRANSLATE_NOOP("ReportWidget", "Excell File (*.xlsx)"), writeTagLogsExcellOutput(file, {}),
-               true)
+               reportModel)
 TV_EXPORT_SLOT(toolButton_export_filter_period_csv, QT_TRANSLATE_NOOP("ReportWidget", "CSV File (*.csv)"),
-               writeTagLogsCSVOutput(file), true)
+               writeTagLogsCSVOutput(file), reportModel)
 TV_EXPORT_SLOT(toolButton_export_filter_period_html, QT_TRANSLATE_NOOP("ReportWidget", "HTML File (*.html)"),
-               writeTagLogsHtmlOutput(file), true)
+               writeTagLogsHtmlOutput(file), reportModel)
 TV_EXPORT_SLOT(toolButton_export_filter_period_xml, QT_TRANSLATE_NOOP("ReportWidget", "XML File (*.xml)"),
-               writeTagLogsXmlOutput(file), true)
+               writeTagLogsXmlOutput(file), reportModel)
 TV_EXPORT_SLOT(toolButton_export_filter_eventLogs_xls,
                QT_TRANSLATE_NOOP("ReportWidget", "Excell File (*.xlsx)"),
-               writeEventLogsExcellOutput(file, {}), m_engine && m_engine->eventLogsModel())
+               writeEventLogsExcellOutput(file, {}), eventLogsModel)
 TV_EXPORT_SLOT(toolButton_export_filter_eventLogs_csv, QT_TRANSLATE_NOOP("ReportWidget", "CSV File (*.csv)"),
-               writeEventLogsCSVOutput(file), m_engine && m_engine->eventLogsModel())
+               writeEventLogsCSVOutput(file), eventLogsModel)
 TV_EXPORT_SLOT(toolButton_export_filter_eventLogs_html,
                QT_TRANSLATE_NOOP("ReportWidget", "HTML File (*.html)"), writeEventLogsHtmlOutput(file),
-               m_engine && m_engine->eventLogsModel())
+               eventLogsModel)
 TV_EXPORT_SLOT(toolButton_export_filter_eventLogs_xml, QT_TRANSLATE_NOOP("ReportWidget", "XML File (*.xml)"),
-               writeEventLogsXmlOutput(file), m_engine && m_engine->eventLogsModel())
+               writeEventLogsXmlOutput(file), eventLogsModel)
 TV_EXPORT_SLOT(toolButton_export_filter_alarmLogs_xls,
                QT_TRANSLATE_NOOP("ReportWidget", "Excell File (*.xlsx)"),
-               writeAlarmLogsExcellOutput(file, {}), m_engine && m_engine->alarmLogsModel())
+               writeAlarmLogsExcellOutput(file, {}), alarmLogsModel)
 TV_EXPORT_SLOT(toolButton_export_filter_alarmLogs_csv, QT_TRANSLATE_NOOP("ReportWidget", "CSV File (*.csv)"),
-               writeAlarmLogsCSVOutput(file), m_engine && m_engine->alarmLogsModel())
+               writeAlarmLogsCSVOutput(file), alarmLogsModel)
 
 #undef TV_EXPORT_SLOT
 

@@ -189,10 +189,11 @@ private:
     void printSubItems(QStandardItem *item, int depth);
     bool readGuiSettingsIntoQuery();
     void stopBusyAnimations();
-    // Asks for the file and runs the writer; a failure is told.
-    // hasResult false: there is nothing to export, and no file is asked for.
+    // Asks for the file and runs the writer; a failure is told. A result with no row or
+    // no column to write (none yet, or an answer without rows) has nothing to export, and
+    // no file is asked for.
     void exportResult(const QString &filter, const std::function<bool(const QString &)> &write,
-                      bool hasResult = true);
+                      const QAbstractItemModel *result);
 
     Ui::ReportWidget *ui;
     TagChannelItemModel *m_tagDatabase = nullptr;

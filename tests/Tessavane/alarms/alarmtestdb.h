@@ -76,10 +76,19 @@ inline AlarmLog alarmLog(int alarmId, int state, qint64 time1 = 1700000000000,
     return log;
 }
 
+// The table's first row of the alarm, found by reading the rows; -1 when none.
+inline int firstRowOfAlarm(const ActiveAlarmTable *table, int alarmId)
+{
+    for (int row = 0; row < table->rowCount(); ++row)
+        if (table->alarmAt(row).alarmId == alarmId)
+            return row;
+    return -1;
+}
+
 // The cell in that column of the table's first row of the alarm, or an invalid index.
 inline QModelIndex alarmCell(const ActiveAlarmTable *table, int alarmId, int column)
 {
-    const int row = table->firstRowOfAlarm(alarmId);
+    const int row = firstRowOfAlarm(table, alarmId);
     return row < 0 ? QModelIndex() : table->index(row, column);
 }
 

@@ -107,34 +107,31 @@ void TstAlarmModel::comparison_data()
     AlarmLog time2Only = trg;
     time2Only.time2 = 1700000001000;
 
+    // The sound comes first, then the list's findings together.
     QTest::newRow("first list inserts in order") << QList<AlarmLog>{} << QList<AlarmLog>{trg, idle} << true
-                                                 << QStringList{"ins 100", "ins 102", "sound 1", "state 2"};
-    QTest::newRow("same list: sound and state only")
-        << QList<AlarmLog>{trg, idle} << QList<AlarmLog>{trg, idle} << true
-        << QStringList{"sound 1", "state 2"};
+                                                 << QStringList{"sound 1", "ins 100", "ins 102"};
+    QTest::newRow("same list: sound only")
+        << QList<AlarmLog>{trg, idle} << QList<AlarmLog>{trg, idle} << true << QStringList{"sound 1"};
     QTest::newRow("acknowledged: columns 0, 1, 2")
-        << QList<AlarmLog>{trg} << QList<AlarmLog>{acked} << true
-        << QStringList{"upd 100:0", "upd 100:1", "upd 100:2", "sound 0", "state 1"};
+        << QList<AlarmLog>{trg} << QList<AlarmLog>{acked} << true << QStringList{"sound 0", "upd 100:0,1,2"};
     QTest::newRow("value, time3 not compared")
-        << QList<AlarmLog>{trg} << QList<AlarmLog>{valueOnly} << true << QStringList{"sound 1", "state 1"};
+        << QList<AlarmLog>{trg} << QList<AlarmLog>{valueOnly} << true << QStringList{"sound 1", "upd 100:"};
     QTest::newRow("new log entry of the same alarm replaces the old")
         << QList<AlarmLog>{trg} << QList<AlarmLog>{newEntry} << true
-        << QStringList{"ins 100", "rem 100", "sound 1", "state 1"};
-    QTest::newRow("time2 alone rewrites the time") << QList<AlarmLog>{trg} << QList<AlarmLog>{time2Only}
-                                                   << true << QStringList{"upd 100:11", "sound 1", "state 1"};
-    QTest::newRow("gone alarm removed") << QList<AlarmLog>{trg, idle} << QList<AlarmLog>{idle} << true
-                                        << QStringList{"rem 100", "sound 0", "state 1"};
-    QTest::newRow("twice in a new list: two inserts")
-        << QList<AlarmLog>{} << QList<AlarmLog>{trg, second} << true
-        << QStringList{"ins 100", "ins 100", "sound 1", "state 2"};
+        << QStringList{"sound 1", "ins 100", "rem 100"};
+    QTest::newRow("time2 alone rewrites the time")
+        << QList<AlarmLog>{trg} << QList<AlarmLog>{time2Only} << true << QStringList{"sound 1", "upd 100:11"};
+    QTest::newRow("gone alarm removed")
+        << QList<AlarmLog>{trg, idle} << QList<AlarmLog>{idle} << true << QStringList{"sound 0", "rem 100"};
+    QTest::newRow("twice in a new list: two inserts") << QList<AlarmLog>{} << QList<AlarmLog>{trg, second}
+                                                      << true << QStringList{"sound 1", "ins 100", "ins 100"};
     QTest::newRow("one entry listed twice is one entry")
-        << QList<AlarmLog>{} << QList<AlarmLog>{trg, trg} << true
-        << QStringList{"ins 100", "sound 1", "state 1"};
+        << QList<AlarmLog>{} << QList<AlarmLog>{trg, trg} << true << QStringList{"sound 1", "ins 100"};
     QTest::newRow("one of two entries of an alarm leaves")
         << QList<AlarmLog>{trg, second} << QList<AlarmLog>{second} << true
-        << QStringList{"rem 100", "sound 1", "state 1"};
+        << QStringList{"sound 1", "rem 100"};
     QTest::newRow("setting off: no sound signal")
-        << QList<AlarmLog>{} << QList<AlarmLog>{trg} << false << QStringList{"ins 100", "state 1"};
+        << QList<AlarmLog>{} << QList<AlarmLog>{trg} << false << QStringList{"ins 100"};
 }
 
 void TstAlarmModel::comparison()
@@ -144,27 +141,39 @@ void TstAlarmModel::comparison()
     QFETCH(bool, soundOn);
     QFETCH(QStringList, events);
 
-    // The worker used on this thread: its signals arrive directly, in order.
+    // Small lists offered with nothing pending are compared on this thread: the signals
+    // arrive directly, in order, as the alarm hub receives them.
     ActiveAlarmModelRunner runner(ProjectSettings::instance());
-    runner.updateActiveAlarmsModel(previous);
+    runner.offer(previous, true);
+    runner.findingsApplied();
     ProjectSettings::instance()->setAlarmSoundEnabled(soundOn);
 
     QStringList seen;
-    connect(&runner, &ActiveAlarmModelRunner::insertAlog, this,
-            [&](AlarmLog a) { seen << QStringLiteral("ins %1").arg(a.alarmId); });
-    connect(&runner, &ActiveAlarmModelRunner::updateAlog, this, [&](AlarmLog a, ActiveAlarmColumns c) {
-        seen << QStringLiteral("upd %1:%2").arg(a.alarmId).arg(int(c));
+    connect(&runner, &ActiveAlarmModelRunner::listCompared, this, [&](const ActiveAlarmChanges &changes) {
+        for (const ActiveAlarmChange &change : changes) {
+            switch (change.kind) {
+            case ActiveAlarmChange::Insert:
+                seen << QStringLiteral("ins %1").arg(change.alarm.alarmId);
+                break;
+            case ActiveAlarmChange::Update: {
+                QStringList columns;
+                for (int column = 0; column < AAC_ColumnCount; ++column)
+                    if (change.columns & (1 << column))
+                        columns << QString::number(column);
+                seen << QStringLiteral("upd %1:%2").arg(change.alarm.alarmId).arg(columns.join(','));
+                break;
+            }
+            case ActiveAlarmChange::Remove:
+                seen << QStringLiteral("rem %1").arg(change.alarm.alarmId);
+                break;
+            }
+        }
     });
-    connect(&runner, &ActiveAlarmModelRunner::removeAlog, this,
-            [&](AlarmLog a) { seen << QStringLiteral("rem %1").arg(a.alarmId); });
     connect(&runner, &ActiveAlarmModelRunner::playAlarmSound, this,
             [&](bool on) { seen << QStringLiteral("sound %1").arg(int(on)); });
-    connect(&runner, &ActiveAlarmModelRunner::aaStateChanged, this,
-            [&](QList<AlarmLog> l) { seen << QStringLiteral("state %1").arg(l.size()); });
-    runner.updateActiveAlarmsModel(next);
+    runner.offer(next, true);
     QCOMPARE(seen, events);
-    QCOMPARE(runner.activeAlarmFromList(next.isEmpty() ? 0 : next.first().alarmId),
-             next.value(0, AlarmLog()));
+    QCOMPARE(runner.comparedCount() + runner.repeatedCount(), 2);
 }
 
 void TstAlarmModel::tableFollowsSuccessiveLists()

@@ -75,7 +75,11 @@ void TstAlarmStorm::cleanupTestCase()
 
 int TstAlarmStorm::rowOf(int alarmId) const
 {
-    return AlarmHandler::instance()->getActiveAlarmsModel()->firstRowOfAlarm(alarmId);
+    const ActiveAlarmTable *table = AlarmHandler::instance()->getActiveAlarmsModel();
+    for (int row = 0; row < table->rowCount(); ++row)
+        if (table->alarmAt(row).alarmId == alarmId)
+            return row;
+    return -1;
 }
 
 void TstAlarmStorm::stormAcknowledgeAndCalm()

@@ -1,3 +1,4 @@
+#include "alarmframes.h"
 #include "core/comm.h"
 #include "core/coreapp.h"
 #include "core/instantsettings.h"
@@ -427,7 +428,9 @@ void TstComm::clockVersion()
 
 void TstComm::activeAlarmsAndDbqAndReport()
 {
-    QSignalSpy alarms(m_comm, &Comm::updateActiveAlarms);
+    QList<QList<AlarmLog>> alarms;
+    connect(m_comm, &Comm::activeAlarmFrameReceived, this,
+            [&alarms](const vorn::ruvo::user::AlarmLogFrame &frame) { alarms << decodedAlarms(frame); });
     QSignalSpy values(m_comm, &Comm::widgetValueUpdate);
     QSignalSpy report(m_core, &CoreApp::reportDataReceived);
 
@@ -438,7 +441,8 @@ void TstComm::activeAlarmsAndDbqAndReport()
     msg::Message a = received(list);
     m_comm->onMessageReceived(a);
     QCOMPARE(alarms.size(), 1);
-    QCOMPARE(alarms.first().first().value<QList<AlarmLog>>().first().alarmId, 9);
+    QCOMPARE(alarms.first().size(), 1);
+    QCOMPARE(alarms.first().first().alarmId, 9);
 
     user::DbqTextResponseMessage dbq;
     dbq.setTransactionId(123);

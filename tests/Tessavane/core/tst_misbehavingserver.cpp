@@ -1,3 +1,4 @@
+#include "alarmframes.h"
 #include "core/comm.h"
 #include "core/coreapp.h"
 #include "core/instantsettings.h"
@@ -433,8 +434,8 @@ void TstMisbehavingServer::timesOutsideTheCalendarReadAsNotSet()
     QFETCH(qint64, time);
     QVERIFY(logIn());
     QList<QList<AlarmLog>> lists;
-    connect(m_comm, &Comm::updateActiveAlarms, this,
-            [&lists](const QList<AlarmLog> &alarms) { lists << alarms; });
+    connect(m_comm, &Comm::activeAlarmFrameReceived, this,
+            [&lists](const vorn::ruvo::user::AlarmLogFrame &frame) { lists << decodedAlarms(frame); });
     AlarmLog alarm;
     alarm.logId = 1;
     alarm.alarmId = 2;

@@ -1092,7 +1092,7 @@ void TstScadaObject::deliverAlarms(const QList<AlarmLog> &alarms)
     }
     hub->startModelProcess(true);
     QSignalSpy applied(hub->modelManager(), &ActiveAlarmModelManager::activeAlarmListApplied);
-    hub->setActiveAlarmList(alarms);
+    hub->setActiveAlarmFrame(vorn::ruvo::user::AlarmLogFrame::fromList(alarms));
     QVERIFY(applied.wait(TestWait::Ms));
 }
 

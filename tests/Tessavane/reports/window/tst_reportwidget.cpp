@@ -1,6 +1,7 @@
 #include "Tessavane/core/coretestenv.h"
 
 #include "projectfiles/tagdatabase/tagchannelitemmodel.h"
+#include "reports/alarmreport/alarmreporting.h"
 #include "reports/engine/reportdataengine.h"
 #include "reports/window/reportwidget.h"
 #include "widgets/kit/animatedtreeview.h"
@@ -794,29 +795,38 @@ void TestReportWidget::enterOnAListDoesItsDoubleClick()
 }
 
 // Every export button ends in a written file or a message saying it wrote none: with no
-// result to write yet, and with a result but a folder that does not exist. An export with
-// no result to write says there is nothing to export (but the alarm HTML and XML ones,
-// which write a file saying so).
+// result to write yet, with an answer that holds no row, and with a result but a folder
+// that does not exist. An export with no row to write says there is nothing to export
+// (but the alarm HTML and XML ones, which write a file saying so).
 void TestReportWidget::exportWritesOrSaysWhyNot_data()
 {
     QTest::addColumn<QString>("button");
-    QTest::addColumn<bool>("withResult");
+    QTest::addColumn<int>("content"); // the kind of the run answered, -1 for none
+    QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<bool>("writable");
     QTest::addColumn<bool>("nothing"); // nothing to export
+    const QByteArray empty = "<Report/>";
     for (const char *kind : {"period_csv", "period_excell", "period_html", "period_xml", "eventLogs_csv",
                              "eventLogs_xls", "eventLogs_html", "eventLogs_xml", "alarmLogs_csv",
                              "alarmLogs_xls", "alarmLogs_html", "alarmLogs_xml"}) {
         const QString button = QStringLiteral("toolButton_export_filter_") + QLatin1String(kind);
-        const bool nothing =
-            button.contains(QLatin1String("eventLogs")) ||
-            (button.contains(QLatin1String("alarmLogs")) &&
-             (button.endsWith(QLatin1String("csv")) || button.endsWith(QLatin1String("xls"))));
-        QTest::newRow(kind) << button << false << true << nothing;
+        const bool writesItsOwnNote =
+            button.contains(QLatin1String("alarmLogs")) &&
+            (button.endsWith(QLatin1String("html")) || button.endsWith(QLatin1String("xml")));
+        QTest::newRow(kind) << button << -1 << QByteArray() << true << !writesItsOwnNote;
+        if (writesItsOwnNote)
+            continue;
+        const int content = button.contains(QLatin1String("alarmLogs"))   ? RC_ALARMLOGS
+                            : button.contains(QLatin1String("eventLogs")) ? RC_EVENTLOGS
+                                                                          : RC_TAGLOGS;
+        QTest::newRow(qPrintable(QStringLiteral("%1, empty answer").arg(QLatin1String(kind))))
+            << button << content << empty << true << true;
     }
+    const QByteArray tagRow = "<Report><Row c0.Time=\"10:00\" c1.Value=\"1.5\"/></Report>";
     QTest::newRow("tag result, no such folder")
-        << "toolButton_export_filter_period_csv" << true << false << false;
+        << "toolButton_export_filter_period_csv" << int(RC_TAGLOGS) << tagRow << false << false;
     QTest::newRow("tag result, no such folder, xlsx")
-        << "toolButton_export_filter_period_excell" << true << false << false;
+        << "toolButton_export_filter_period_excell" << int(RC_TAGLOGS) << tagRow << false << false;
 }
 
 QString TestReportWidget::exportThrough(const QString &button, const QString &path)
@@ -851,11 +861,20 @@ QString TestReportWidget::exportThrough(const QString &button, const QString &pa
 void TestReportWidget::exportWritesOrSaysWhyNot()
 {
     QFETCH(QString, button);
-    QFETCH(bool, withResult);
+    QFETCH(int, content);
+    QFETCH(QByteArray, answer);
     QFETCH(bool, writable);
     QFETCH(bool, nothing);
-    if (withResult) {
-        m_window->displayReportData(qCompress("<Report><Row c0.Time=\"10:00\" c1.Value=\"1.5\"/></Report>"));
+    if (content >= 0) {
+        // The run of that kind, then its answer as the connection hands it over.
+        ReportQueryData query;
+        query.contentType = content;
+        query.valid = true;
+        if (content == RC_ALARMLOGS)
+            m_window->form()->widget_alarmReporting->applyFilterAlarms(&query);
+        else if (content == RC_EVENTLOGS)
+            m_window->applyFilterEvents(&query);
+        m_window->displayReportData(qCompress(answer));
         QTRY_VERIFY(!m_window->engine()->isParsingAnswer()); // the table is built on a worker
     }
     QTemporaryDir dir;

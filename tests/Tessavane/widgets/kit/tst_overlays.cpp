@@ -1,7 +1,9 @@
 #include "widgets/kit/overlays.h"
 
+#include <QFontMetrics>
 #include <QTest>
 #include <QTextEdit>
+#include <QtMath>
 
 // A shown container, as the main window's, with one overlay on it.
 template <typename Overlay>
@@ -144,15 +146,18 @@ void TstOverlays::messageBandStaysCentredOnResize()
 
 void TstOverlays::messageBandHoldsItsText_data()
 {
-    QTest::addColumn<int>("parentWidth");
+    // The parent's width as a share of the width the text needs on one line, margins
+    // included, measured in the band's own font: the cases hold whatever font is found.
+    QTest::addColumn<qreal>("room");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("wraps");
     const QString hint = QStringLiteral("Press F11 to exit full screen");
     const QString turkish = QStringLiteral("Tam ekrandan çıkmak için F11 tuşuna basın");
-    QTest::newRow("wide window") << 1920 << hint << false;
-    QTest::newRow("small window") << 640 << hint << false;
-    QTest::newRow("longer translation") << 800 << turkish << false;
-    QTest::newRow("narrower than the text") << 200 << turkish << true;
+    QTest::newRow("wide window") << 6.0 << hint << false;
+    QTest::newRow("band a quarter of the window") << 3.0 << hint << false;
+    QTest::newRow("just wide enough") << 1.0 << hint << false;
+    QTest::newRow("longer translation") << 1.5 << turkish << false;
+    QTest::newRow("narrower than the text") << 0.5 << turkish << true;
 }
 
 namespace {
@@ -194,10 +199,16 @@ PaintedText paintedText(MessageOverlay *band)
 // a line, over one and a half where it wraps.
 void TstOverlays::messageBandHoldsItsText()
 {
-    QFETCH(int, parentWidth);
+    QFETCH(qreal, room);
     QFETCH(QString, text);
     QFETCH(bool, wraps);
     OverlayFixture<MessageOverlay> f;
+    const int pointSize = 14;
+    f.overlay->setFontSize(pointSize);
+    const QFontMetrics metrics(OverlayWidget::bandFont(pointSize).resolve(f.overlay->font()), f.overlay);
+    const int needed = metrics.boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft, text).width() + 1 +
+                       2 * metrics.height();
+    const int parentWidth = qCeil(needed * room);
     // The same text on one line, as a very wide window shows it.
     f.container.resize(10000, 600);
     f.overlay->show(text, 2);
