@@ -11,7 +11,6 @@ SteadyHeader::SteadyHeader(QHeaderView *header)
     , m_header(header)
 {
     m_settle.setSingleShot(true);
-    m_settle.setInterval(DefaultSettleMs);
     connect(&m_settle, &QTimer::timeout, this, &SteadyHeader::settled);
     // The sections take the pointer's events on the viewport; the header's own events
     // tell when it is hidden with the pointer still on it.
@@ -27,7 +26,18 @@ SteadyHeader *SteadyHeader::of(QHeaderView *header)
 
 void SteadyHeader::noteChange()
 {
-    m_settle.start();
+    if (m_sinceChange.isValid()) {
+        const qint64 gap = m_sinceChange.restart();
+        m_pace = gap <= MaxPaceMs ? std::max(m_pace, gap) : 0;
+    } else {
+        m_sinceChange.start();
+    }
+    restartSettle();
+}
+
+void SteadyHeader::restartSettle()
+{
+    m_settle.start(int(std::max<qint64>(m_settleMs, m_pace * 3 / 2)));
 }
 
 bool SteadyHeader::isBursting() const
@@ -47,12 +57,14 @@ int SteadyHeader::allowedWidth(int section, int fitted) const
 
 void SteadyHeader::setSettleTime(int ms)
 {
-    m_settle.setInterval(ms); // a burst under way restarts with the new time
+    m_settleMs = ms;
+    if (isBursting())
+        restartSettle();
 }
 
 int SteadyHeader::settleTime() const
 {
-    return m_settle.interval();
+    return m_settleMs;
 }
 
 bool SteadyHeader::eventFilter(QObject *watched, QEvent *event)
