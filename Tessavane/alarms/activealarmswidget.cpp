@@ -16,6 +16,7 @@
 #include "core/projectsettings.h"
 #include "widgets/kit/mtreeview.h"
 #include "widgets/kit/nestedloop.h"
+#include "widgets/kit/steadyheader.h"
 
 #include <QDir>
 #include <QGestureEvent>
@@ -41,6 +42,7 @@ ActiveAlarmsWidget::ActiveAlarmsWidget(QWidget *parent)
     m_sorter->setSourceModel(m_filter);
     MTreeView *view = ui->treeView_alarmBanner;
     view->setModel(m_sorter);
+    m_steady = SteadyHeader::of(view->header());
     watchColumnFit();
 
     view->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -67,6 +69,15 @@ ActiveAlarmsWidget::ActiveAlarmsWidget(QWidget *parent)
 
     grabGesture(Qt::TapAndHoldGesture);
     view->header()->setSectionResizeMode(QHeaderView::Interactive);
+    connect(m_steady, &SteadyHeader::released, this, [this] {
+        if (m_fitOnRelease)
+            fitColumns();
+    });
+    // The changes are over: the columns may narrow to what they hold now.
+    connect(m_steady, &SteadyHeader::settled, this, [this] {
+        m_allColumnsDirty = true;
+        fitColumns();
+    });
     onModelSet();
 
     m_columnNames = {{AAC_State, tr("State")},
@@ -175,6 +186,7 @@ void ActiveAlarmsWidget::onModelSet()
 
 void ActiveAlarmsWidget::onModelChanged()
 {
+    m_steady->noteChange();
     if (m_fitQueued || m_fitAfterList)
         return;
     // The changes of a server's list are followed by word that the list is in: the fit
@@ -275,7 +287,7 @@ void ActiveAlarmsWidget::fitColumn(int column, bool whole)
         return;
     m_contentWidths.insert(column, contents);
     const int headerWidth = header->isHidden() ? 0 : header->sectionSizeHint(column);
-    header->resizeSection(column, std::max(contents, headerWidth));
+    header->resizeSection(column, m_steady->allowedWidth(column, std::max(contents, headerWidth)));
 }
 
 void ActiveAlarmsWidget::fitColumns()
@@ -286,6 +298,10 @@ void ActiveAlarmsWidget::fitColumns()
         return;
     }
     m_fitOnShow = false;
+    // Not under the operator's pointer: the fit waits until the header is let go.
+    m_fitOnRelease = m_steady->isHeld();
+    if (m_fitOnRelease)
+        return;
     m_sorter->tellRowsChanged(); // rows that changed places mark the columns they touch
     MTreeView *view = ui->treeView_alarmBanner;
     // The rows in sight, widened by a page above: at the end of the list the fit measures

@@ -10,6 +10,7 @@
 class AlarmFilterModel;
 class AlarmSortModel;
 class MTreeView;
+class SteadyHeader;
 class QAction;
 class QMenu;
 
@@ -91,6 +92,10 @@ private:
     bool m_fitAfterList = false;
     // Changes while the list is hidden fit its columns when it is shown again.
     bool m_fitOnShow = false;
+    // The columns follow their contents without moving under the operator's pointer, and
+    // narrow only once the changes settle.
+    SteadyHeader *m_steady = nullptr;
+    bool m_fitOnRelease = false;
     // Columns whose fit may come out differently since the last one; all after a change
     // of the rows in sight. The rows the last fit measured, -1 before the first, of which
     // those from `m_sightTop` on were in sight.

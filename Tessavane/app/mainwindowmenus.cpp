@@ -24,6 +24,7 @@
 #include <QProcess>
 #include <QSplitter>
 
+#include <algorithm>
 #include <utility>
 
 QMenu *MainWindow::newPopupMenu()
@@ -338,17 +339,15 @@ void MainWindow::splitAlarms(Qt::Orientation orientation)
     splitter->setOpaqueResize(false);
     splitter->setHandleWidth(10);
     splitter->addWidget(ui->widget_tabContainer);
-    auto *alarms = new ActiveAlarmsWidget(splitter);
-    // The list's own minimum (its tool bar's width) would outweigh its tenth
-    // in a small window; across the split it takes the share it is given.
-    if (orientation == Qt::Horizontal)
-        alarms->setMinimumWidth(1);
-    else
-        alarms->setMinimumHeight(1);
-    splitter->addWidget(alarms);
+    splitter->addWidget(new ActiveAlarmsWidget(splitter));
     ui->gridLayout_main->addWidget(splitter, 0, 0, 1, 1);
-    // Nine tenths for the pages, one tenth for the alarm list.
-    splitter->setSizes({static_cast<int>(height() / 0.1), static_cast<int>(height() / 0.9)});
+    // The pages and the alarm list open as two usable halves, and share any space the
+    // window gains or loses later evenly. Each asks for the window's whole extent: asked
+    // for more than there is, the splitter shares the space in the sizes' proportion.
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 1);
+    const int whole = std::max(1, orientation == Qt::Horizontal ? width() : height());
+    splitter->setSizes({whole, whole});
     if (orientation == Qt::Vertical)
         m_splitterUD = splitter;
     else

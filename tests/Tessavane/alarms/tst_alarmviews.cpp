@@ -17,6 +17,7 @@
 #include "core/projectsettings.h"
 #include "reports/reportexporter.h"
 #include "widgets/kit/mtreeview.h"
+#include "widgets/kit/steadyheader.h"
 
 #include <QAction>
 #include <QApplication>
@@ -66,6 +67,9 @@ private slots:
     void exportedNamesStayInEveryLanguage();
     void columnFitMatchesAFullFit();
     void columnsFitTheFilteredRows();
+    void columnsOnlyWidenWhileChangesComeIn();
+    void noSectionMovesWhileTheHeaderIsHeld_data();
+    void noSectionMovesWhileTheHeaderIsHeld();
 
     void filterModelColumns_data();
     void filterModelColumns();
@@ -76,11 +80,15 @@ private slots:
 private:
     QStringList shownIds(const ActiveAlarmsWidget &view) const;
     QPoint rowPoint(const ActiveAlarmsWidget &view, int alarmId) const;
+    void receiveAndApply(const QList<AlarmLog> &list);
+    // The alarm page shown at a set size, its columns settling at once unless told otherwise.
+    ActiveAlarmsWidget *shownAlarmPage();
 
     std::unique_ptr<CoreTestEnv> m_env;
     std::unique_ptr<AlarmTestDb> m_db;
     Comm *m_comm = nullptr;
     QList<QByteArray> m_acks;
+    int m_pushes = 0;
 };
 
 void TstAlarmViews::initTestCase()
@@ -131,6 +139,57 @@ QPoint TstAlarmViews::rowPoint(const ActiveAlarmsWidget &view, int alarmId) cons
     }
     return {};
 }
+
+void TstAlarmViews::receiveAndApply(const QList<AlarmLog> &list)
+{
+    QSignalSpy applied(AlarmHandler::instance()->modelManager(),
+                       &ActiveAlarmModelManager::activeAlarmListApplied);
+    // A list like the last one changes nothing and is not applied: a new time of its
+    // acknowledgement (not shown while the event time is set) is a change.
+    QList<AlarmLog> changed = list;
+    changed.first().time2 = 1700000000000 + ++m_pushes;
+    receiveActiveAlarms(m_comm, changed);
+    QTRY_VERIFY_WITH_TIMEOUT(!applied.isEmpty(), TestWait::Ms);
+}
+
+ActiveAlarmsWidget *TstAlarmViews::shownAlarmPage()
+{
+    AlarmMonitor *page = AlarmMonitor::instance();
+    page->resize(900, 400);
+    page->show();
+    if (!QTest::qWaitForWindowExposed(page))
+        return nullptr;
+    return page->aalarmsWidget();
+}
+
+namespace {
+// The three alarms of the fixture as the server lists them at first, and as a list that
+// changes them all: every state turns, and the texts grow longer.
+const QList<AlarmLog> &quietList()
+{
+    static const QList<AlarmLog> list{alarmLog(100, AlarmTriggered),
+                                      alarmLog(101, AlarmAcknowledged, 1700000000000, "ann", "seen"),
+                                      alarmLog(102, AlarmIdle)};
+    return list;
+}
+
+const QList<AlarmLog> &loudList()
+{
+    static const QList<AlarmLog> list{
+        alarmLog(100, AlarmAcknowledged, 1700000000000, "a rather long operator name", "seen"),
+        alarmLog(101, AlarmTriggered), alarmLog(102, AlarmAcknowledged, 1700000000000, "bob", "ok")};
+    return list;
+}
+
+// Where each section lies and how wide it is, by column.
+QList<QPair<int, int>> sectionPlaces(const QHeaderView *header)
+{
+    QList<QPair<int, int>> places;
+    for (int column = 0; column < header->count(); ++column)
+        places.append({header->sectionPosition(column), header->sectionSize(column)});
+    return places;
+}
+} // namespace
 
 void TstAlarmViews::ackDialogOkNeedsMessage_data()
 {
@@ -430,8 +489,8 @@ void TstAlarmViews::alarmPageBack()
     QCOMPARE(back.count(), 1);
 }
 
-// The list refits only the columns a change can widen or narrow; after each change the
-// widths must be those a fit of every column gives.
+// The list refits only the columns a change can widen or narrow; a change widens them at
+// once, and once the changes settle the widths must be those a fit of every column gives.
 void TstAlarmViews::columnFitMatchesAFullFit()
 {
     ActiveAlarmsWidget view;
@@ -439,21 +498,30 @@ void TstAlarmViews::columnFitMatchesAFullFit()
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     MTreeView *tree = view.treeView();
+    SteadyHeader *steady = SteadyHeader::of(tree->header());
+    steady->setSettleTime(0);
     auto widths = [tree] {
         QList<int> all;
         for (int column = 0; column < tree->header()->count(); ++column)
             all << tree->header()->sectionSize(column);
         return all;
     };
+    const int stretched = tree->header()->logicalIndex(tree->header()->count() - 1);
     auto sendAndCompare = [&](const QList<AlarmLog> &list) {
         QSignalSpy applied(AlarmHandler::instance()->modelManager(),
                            &ActiveAlarmModelManager::activeAlarmListApplied);
         receiveActiveAlarms(m_comm, list);
         QTRY_VERIFY_WITH_TIMEOUT(!applied.isEmpty(), TestWait::Ms); // a small list is in as it is received
-        // Fitted by the time the list is in, without a further turn of the event loop.
+        // Widened by the time the list is in, without a further turn of the event loop.
+        const QList<int> grown = widths();
+        QTRY_VERIFY(!steady->isBursting());
         const QList<int> fitted = widths();
         tree->arrangeColumnWidths();
         QCOMPARE(fitted, widths());
+        for (int column = 0; column < fitted.size(); ++column) {
+            if (column != stretched)
+                QVERIFY2(grown.at(column) >= fitted.at(column), qPrintable(QString::number(column)));
+        }
     };
     const QList<AlarmLog> original{alarmLog(100, AlarmTriggered),
                                    alarmLog(101, AlarmAcknowledged, 1700000000000, "ann", "seen"),
@@ -636,14 +704,110 @@ void TstAlarmViews::columnsFitTheFilteredRows()
         }
         return all;
     };
+    SteadyHeader *steady = SteadyHeader::of(tree->header());
+    steady->setSettleTime(0);
     auto *filter = view.findChild<QLineEdit *>("lineEdit_filter");
     for (const QString &text : {QStringLiteral("no such alarm"), QString()}) {
         filter->setText(text);
         QTest::qWait(20);
+        QTRY_VERIFY(!steady->isBursting());
         const QList<int> shown = widths();
         tree->arrangeColumnWidths();
         QCOMPARE(shown, widths());
     }
+}
+
+// Under a server whose list changes at every push, the columns only widen while the
+// changes keep coming, so the sections right of a column do not jump back and forth; once
+// the changes settle the columns fit their contents again.
+void TstAlarmViews::columnsOnlyWidenWhileChangesComeIn()
+{
+    ActiveAlarmsWidget *view = shownAlarmPage();
+    QVERIFY(view);
+    QHeaderView *header = view->treeView()->header();
+    SteadyHeader *steady = SteadyHeader::of(header);
+    steady->setSettleTime(3600 * 1000); // the burst lasts as long as the pushes below
+    // The last section stretches over the space the others leave.
+    const int stretched = header->logicalIndex(header->count() - 1);
+    QList<QPair<int, int>> before = sectionPlaces(header);
+    for (int push = 0; push < 6; ++push) {
+        receiveAndApply(push % 2 ? quietList() : loudList());
+        const QList<QPair<int, int>> now = sectionPlaces(header);
+        for (int column = 0; column < header->count(); ++column) {
+            if (column != stretched)
+                QVERIFY2(now.at(column).second >= before.at(column).second,
+                         qPrintable(QStringLiteral("push %1: column %2 narrowed from %3 to %4")
+                                        .arg(push)
+                                        .arg(column)
+                                        .arg(before.at(column).second)
+                                        .arg(now.at(column).second)));
+        }
+        before = now;
+    }
+    const int widened = header->sectionSize(AAC_Acknowledger);
+    // The changes settle: every column fits its contents again, as the view's own fit has it.
+    steady->setSettleTime(0);
+    QTRY_VERIFY(!steady->isBursting());
+    const QList<QPair<int, int>> settled = sectionPlaces(header);
+    view->treeView()->arrangeColumnWidths();
+    QCOMPARE(settled, sectionPlaces(header));
+    QVERIFY(header->sectionSize(AAC_Acknowledger) < widened);
+    steady->setSettleTime(SteadyHeader::DefaultSettleMs);
+}
+
+void TstAlarmViews::noSectionMovesWhileTheHeaderIsHeld_data()
+{
+    QTest::addColumn<bool>("drag");
+    QTest::newRow("pointer over the header") << false;
+    QTest::newRow("drag from the header") << true;
+}
+
+// A fit never moves a section under the operator's pointer: while the pointer is over the
+// header, or a drag begun on it is under way, the sections stay where they are; the fit held
+// back comes as soon as the header is let go.
+void TstAlarmViews::noSectionMovesWhileTheHeaderIsHeld()
+{
+    QFETCH(bool, drag);
+    ActiveAlarmsWidget *view = shownAlarmPage();
+    QVERIFY(view);
+    QHeaderView *header = view->treeView()->header();
+    SteadyHeader *steady = SteadyHeader::of(header);
+    steady->setSettleTime(0);
+    receiveAndApply(quietList());
+    QTRY_VERIFY(!steady->isBursting());
+    QWidget *page = view->window();
+    QWindow *window = page->windowHandle();
+    QWidget *rows = view->treeView()->viewport();
+    const QPoint away = rows->mapTo(page, rows->rect().center());
+    // On the handle between two sections (a drag there resizes the first by hand), or on
+    // the middle of a section.
+    const int x = drag ? header->sectionViewportPosition(AAC_State) + header->sectionSize(AAC_State) - 1
+                       : header->sectionViewportPosition(AAC_State) + header->sectionSize(AAC_State) / 2;
+    const QPoint onHeader = header->viewport()->mapTo(page, QPoint(x, header->height() / 2));
+    // Straight down from the handle: the hand resize keeps its width.
+    const QPoint below(onHeader.x(), away.y());
+    QTest::mouseMove(window, away);
+    QTest::mouseMove(window, onHeader);
+    if (drag) {
+        QTest::mousePress(window, Qt::LeftButton, {}, onHeader);
+        QTest::mouseMove(window, below);
+    }
+    QVERIFY(steady->isHeld());
+
+    const QList<QPair<int, int>> before = sectionPlaces(header);
+    receiveAndApply(loudList());
+    QTest::qWait(20);
+    QCOMPARE(sectionPlaces(header), before);
+
+    if (drag)
+        QTest::mouseRelease(window, Qt::LeftButton, {}, below);
+    else
+        QTest::mouseMove(window, away);
+    QVERIFY(!steady->isHeld());
+    QTRY_VERIFY(header->sectionSize(AAC_Acknowledger) > before.at(AAC_Acknowledger).second);
+
+    receiveAndApply(quietList());
+    steady->setSettleTime(SteadyHeader::DefaultSettleMs);
 }
 
 void TstAlarmViews::filterModelColumns_data()

@@ -1,5 +1,7 @@
 #include "mainwindowtestenv.h"
 
+#include "alarms/activealarmcolumns.h"
+#include "alarms/activealarmswidget.h"
 #include "app/mainwindow.h"
 #include "app/profileeditdialog.h"
 #include "core/comm.h"
@@ -7,15 +9,18 @@
 #include "core/instantsettings.h"
 #include "ui_mainwindow.h"
 #include "widgets/kit/fancytabwidget.h"
+#include "widgets/kit/mtreeview.h"
 #include "widgets/kit/overlays.h"
 #include "widgets/kit/statusmesagedialog.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSplitter>
+#include <QTreeView>
 #include <QtTest>
 
 #include <memory>
@@ -82,8 +87,8 @@ private slots:
     void loginBoxKeepsItsWidth_data();
     void loginBoxKeepsItsWidth();
     void loginBoxLiesUnderTheLogo();
-    void alarmSplitGivesTheListATenth_data();
-    void alarmSplitGivesTheListATenth();
+    void alarmSplitOpensAsTwoHalves_data();
+    void alarmSplitOpensAsTwoHalves();
 
 private:
     std::unique_ptr<MainWindowTestEnv> m_env;
@@ -540,18 +545,19 @@ void TstMainWindow::loginBoxKeepsItsWidth()
     QVERIFY2(label->height() > label->fontMetrics().height() * 2, "the long text wraps");
 }
 
-void TstMainWindow::alarmSplitGivesTheListATenth_data()
+void TstMainWindow::alarmSplitOpensAsTwoHalves_data()
 {
     QTest::addColumn<bool>("sideBySide");
     QTest::addColumn<QSize>("size");
     QTest::newRow("side by side, small window") << true << QSize(1024, 700);
     QTest::newRow("side by side, large window") << true << QSize(1600, 1000);
     QTest::newRow("upside down, small window") << false << QSize(1024, 700);
+    QTest::newRow("upside down, large window") << false << QSize(1600, 1000);
 }
 
-// Nine tenths for the pages, one for the alarm list, whatever the list's tool
-// bar would like to have.
-void TstMainWindow::alarmSplitGivesTheListATenth()
+// A split opens as two usable halves: the alarm list has room for rows below its header
+// and for its whole State column.
+void TstMainWindow::alarmSplitOpensAsTwoHalves()
 {
     QFETCH(bool, sideBySide);
     QFETCH(QSize, size);
@@ -570,8 +576,22 @@ void TstMainWindow::alarmSplitGivesTheListATenth()
     const QSize area = ui()->page_scada->size();
     QVERIFY2(whole > (sideBySide ? area.width() : area.height()) * 9 / 10,
              qPrintable(QString::number(whole)));
-    QVERIFY2(qAbs(sizes.at(1) * 10 - whole) <= 10,
-             qPrintable(QStringLiteral("pages %1, alarms %2").arg(sizes.at(0)).arg(sizes.at(1))));
+    const QString shares = QStringLiteral("pages %1, alarms %2").arg(sizes.at(0)).arg(sizes.at(1));
+    QVERIFY2(sizes.at(0) * 10 >= whole * 4 && sizes.at(1) * 10 >= whole * 4, qPrintable(shares));
+
+    auto *alarms = qobject_cast<ActiveAlarmsWidget *>(splitter->widget(1));
+    QVERIFY(alarms);
+    QTreeView *list = alarms->treeView();
+    const QHeaderView *header = list->header();
+    // Rows: a row is about as high as the header.
+    QVERIFY2(
+        list->viewport()->height() >= 3 * header->height(),
+        qPrintable(
+            QStringLiteral("%1 for rows, header %2").arg(list->viewport()->height()).arg(header->height())));
+    QVERIFY2(header->sectionSize(AAC_State) <= list->viewport()->width(),
+             qPrintable(QStringLiteral("State %1 of %2")
+                            .arg(header->sectionSize(AAC_State))
+                            .arg(list->viewport()->width())));
 }
 
 QTEST_MAIN(TstMainWindow)

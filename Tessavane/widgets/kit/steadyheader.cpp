@@ -1,0 +1,106 @@
+#include "widgets/kit/steadyheader.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QMouseEvent>
+
+#include <algorithm>
+
+SteadyHeader::SteadyHeader(QHeaderView *header)
+    : QObject(header)
+    , m_header(header)
+{
+    m_settle.setSingleShot(true);
+    connect(&m_settle, &QTimer::timeout, this, &SteadyHeader::settled);
+    // The sections take the pointer's events on the viewport; the header's own events
+    // tell when it is hidden with the pointer still on it.
+    header->viewport()->installEventFilter(this);
+    header->installEventFilter(this);
+}
+
+SteadyHeader *SteadyHeader::of(QHeaderView *header)
+{
+    auto *steady = header->findChild<SteadyHeader *>(QString(), Qt::FindDirectChildrenOnly);
+    return steady ? steady : new SteadyHeader(header);
+}
+
+void SteadyHeader::noteChange()
+{
+    if (m_sinceChange.isValid()) {
+        const qint64 gap = m_sinceChange.restart();
+        m_pace = gap <= MaxPaceMs ? std::max(m_pace, gap) : 0;
+    } else {
+        m_sinceChange.start();
+    }
+    restartSettle();
+}
+
+void SteadyHeader::restartSettle()
+{
+    m_settle.start(int(std::max<qint64>(m_settleMs, m_pace * 3 / 2)));
+}
+
+bool SteadyHeader::isBursting() const
+{
+    return m_settle.isActive();
+}
+
+bool SteadyHeader::isHeld() const
+{
+    return m_hovered || m_pressed;
+}
+
+int SteadyHeader::allowedWidth(int section, int fitted) const
+{
+    return isBursting() ? std::max(fitted, m_header->sectionSize(section)) : fitted;
+}
+
+void SteadyHeader::setSettleTime(int ms)
+{
+    m_settleMs = ms;
+    if (isBursting())
+        restartSettle();
+}
+
+int SteadyHeader::settleTime() const
+{
+    return m_settleMs;
+}
+
+bool SteadyHeader::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Enter:
+        if (watched == m_header->viewport())
+            setHeld(true, m_pressed);
+        break;
+    case QEvent::Leave:
+        if (watched == m_header->viewport())
+            setHeld(false, m_pressed);
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        setHeld(m_hovered, true);
+        break;
+    case QEvent::MouseButtonRelease:
+        setHeld(m_hovered, static_cast<QMouseEvent *>(event)->buttons() != Qt::NoButton);
+        break;
+    case QEvent::Hide:
+        // A hidden header takes no pointer; it may not see the pointer leave.
+        if (watched == m_header)
+            setHeld(false, false);
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void SteadyHeader::setHeld(bool hovered, bool pressed)
+{
+    const bool wasHeld = isHeld();
+    m_hovered = hovered;
+    m_pressed = pressed;
+    if (wasHeld && !isHeld())
+        emit released();
+}
