@@ -200,11 +200,6 @@ bool ReportEngine::hasColumnsToWrite(const QAbstractItemModel *model, const QLis
     return false;
 }
 
-bool ReportEngine::hasCellsToWrite(const QAbstractItemModel *model, const QList<int> &hiddenColumns)
-{
-    return hasColumnsToWrite(model, hiddenColumns) && model->rowCount() > 0;
-}
-
 bool ReportEngine::exportModelTo(ExportFormat format, QAbstractItemModel *model, const QString &fileName,
                                  const QList<int> &hiddenColumns)
 {

@@ -59,8 +59,6 @@ public:
     // with no rows knows no columns) has nothing to export, and a file of it would
     // have no header row.
     static bool hasColumnsToWrite(const QAbstractItemModel *model, const QList<int> &hiddenColumns);
-    // ... and a row under it: a result without either gives the operator no file.
-    static bool hasCellsToWrite(const QAbstractItemModel *model, const QList<int> &hiddenColumns);
 
     // An XLSX workbook with a bold blue header row; cells keep the kind of their value
     // (CellValueRole when the model gives one, else the display value: text, number,

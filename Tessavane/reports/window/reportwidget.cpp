@@ -864,14 +864,14 @@ void ReportWidget::showReportResult()
 }
 
 // Exports: each writes the engine's last parsed result of its kind; one that fails says
-// so. With no row to write (no result of that kind yet, or an answer that held none) there
-// is no file to write: they say so at once (the alarm HTML and XML exports write a file
-// that says it).
+// so. With no result of that kind yet, or an answer that held no row (and so names no
+// column), there is no file to write: they say so at once (the alarm HTML and XML exports
+// write a file that says it). A result with columns but no rows writes its empty form.
 
 void ReportWidget::exportResult(const QString &filter, const std::function<bool(const QString &)> &write,
                                 const QAbstractItemModel *result)
 {
-    if (!ReportEngine::hasCellsToWrite(result, {})) {
+    if (!ReportEngine::hasColumnsToWrite(result, {})) {
         FileExport::tellNothingToExport(this, this);
         return;
     }

@@ -796,8 +796,9 @@ void TestReportWidget::enterOnAListDoesItsDoubleClick()
 
 // Every export button ends in a written file or a message saying it wrote none: with no
 // result to write yet, with an answer that holds no row, and with a result but a folder
-// that does not exist. An export with no row to write says there is nothing to export
-// (but the alarm HTML and XML ones, which write a file saying so).
+// that does not exist. An export of no result, or of an answer without rows (which names no
+// column), says there is nothing to export (but the alarm HTML and XML ones, which write a
+// file saying so).
 void TestReportWidget::exportWritesOrSaysWhyNot_data()
 {
     QTest::addColumn<QString>("button");
