@@ -1566,70 +1566,72 @@ void TstMainWindowFlows::reportPagesTakeThePageSelectorsRoom()
     QVERIFY(!tabs->isSelectionWidgetVisible());
     QTest::mouseClick(ui()->m_cornerButton, Qt::LeftButton);
     QVERIFY(tabs->isSelectionWidgetVisible());
-    // The connection is lost and the automatic login that restores it grants less than
-    // before: from its answer on, the pages, tabs and writes are those of the new rights,
-    // with the same project and no download.
-    void TstMainWindowFlows::rightsOfARecoveryLoginHoldAtOnce()
+}
+
+// The connection is lost and the automatic login that restores it grants less than
+// before: from its answer on, the pages, tabs and writes are those of the new rights,
+// with the same project and no download.
+void TstMainWindowFlows::rightsOfARecoveryLoginHoldAtOnce()
+{
+    enum
     {
-        enum
-        {
-            WriteRequest = 21,
-            ProjectRequest = 32,
-        };
-        login(QStringLiteral("admin"), QStringLiteral("admin"));
-        QVERIFY(waitPages());
-        QVERIFY(store()->reportsTabIndex() >= 0);
-        ScadaPageData *restricted = nullptr;
-        ScadaPageData *overview = nullptr;
-        for (ScadaPageData *page : tabPages()) {
-            if (page->window.pageName == "Admin/Restricted")
-                restricted = page;
-            if (page->window.pageName == "Plant/Overview")
-                overview = page;
-        }
-        QVERIFY(restricted && overview);
-        // What goes out: writes and project requests.
-        Comm *comm = Comm::instance();
-        countSent();
-        QVERIFY(openTab(overview));
-        auto toggle = [this] {
-            return findObject(store()->currentTabWindow()->scene,
-                              [](ScadaObject *o) { return o->bLoadData()->eventAction == 2; });
-        };
-        QVERIFY(toggle());
-        toggle()->scadaobj_event_Clicked();
-        QCOMPARE(m_sent.value(WriteRequest), 1);
-        QVERIFY(openTab(restricted));
-
-        // Only pages needing right 0x1, no reports, no writes.
-        m_sim->server()->executeCommand(QStringLiteral("grant admin 4 1 0"));
-        m_sim->server()->executeCommand(QStringLiteral("drop"));
-        QVERIFY(QTest::qWaitFor([this] { return m_window->disableOverlay()->isVisible(); }, TestWait::Ms));
-        QVERIFY(QTest::qWaitFor([comm] { return comm->getRoles() == 4; }, TestWait::Ms));
-        QVERIFY(waitPages());
-        QVERIFY(QTest::qWaitFor([this] { return m_window->disableOverlay()->isHidden(); }, TestWait::Ms));
-        QCOMPARE(m_sent.value(ProjectRequest), 0);
-
-        for (ScadaPageData *page : store()->getPages())
-            QVERIFY2(page->window.pageName != "Admin/Restricted", "a page the rights do not allow is kept");
-        QVERIFY(store()->currentTabWindow()->pageName != "Admin/Restricted");
-        QCOMPARE(store()->reportsTabIndex(), -1);
-
-        ScadaPageData *overviewNow = nullptr;
-        for (ScadaPageData *page : tabPages()) {
-            if (page->window.pageName == "Plant/Overview")
-                overviewNow = page;
-        }
-        QVERIFY(overviewNow && openTab(overviewNow));
-        ScadaObject *pump = toggle();
-        QVERIFY(pump);
-        const int writes = m_sent.value(WriteRequest);
-        for (int click = 0; click < 3; ++click)
-            pump->scadaobj_event_Clicked();
-        QCOMPARE(comm->writeTagValue(QVariant(1.0), static_cast<unsigned long>(pump->tagSlot(0))),
-                 Comm::WriteBarredByRole);
-        QCOMPARE(m_sent.value(WriteRequest), writes);
+        WriteRequest = 21,
+        ProjectRequest = 32,
+    };
+    login(QStringLiteral("admin"), QStringLiteral("admin"));
+    QVERIFY(waitPages());
+    QVERIFY(store()->reportsTabIndex() >= 0);
+    ScadaPageData *restricted = nullptr;
+    ScadaPageData *overview = nullptr;
+    for (ScadaPageData *page : tabPages()) {
+        if (page->window.pageName == "Admin/Restricted")
+            restricted = page;
+        if (page->window.pageName == "Plant/Overview")
+            overview = page;
     }
+    QVERIFY(restricted && overview);
+    // What goes out: writes and project requests.
+    Comm *comm = Comm::instance();
+    countSent();
+    QVERIFY(openTab(overview));
+    auto toggle = [this] {
+        return findObject(store()->currentTabWindow()->scene,
+                          [](ScadaObject *o) { return o->bLoadData()->eventAction == 2; });
+    };
+    QVERIFY(toggle());
+    toggle()->scadaobj_event_Clicked();
+    QCOMPARE(m_sent.value(WriteRequest), 1);
+    QVERIFY(openTab(restricted));
 
-    QTEST_MAIN(TstMainWindowFlows)
+    // Only pages needing right 0x1, no reports, no writes.
+    m_sim->server()->executeCommand(QStringLiteral("grant admin 4 1 0"));
+    m_sim->server()->executeCommand(QStringLiteral("drop"));
+    QVERIFY(QTest::qWaitFor([this] { return m_window->disableOverlay()->isVisible(); }, TestWait::Ms));
+    QVERIFY(QTest::qWaitFor([comm] { return comm->getRoles() == 4; }, TestWait::Ms));
+    QVERIFY(waitPages());
+    QVERIFY(QTest::qWaitFor([this] { return m_window->disableOverlay()->isHidden(); }, TestWait::Ms));
+    QCOMPARE(m_sent.value(ProjectRequest), 0);
+
+    for (ScadaPageData *page : store()->getPages())
+        QVERIFY2(page->window.pageName != "Admin/Restricted", "a page the rights do not allow is kept");
+    QVERIFY(store()->currentTabWindow()->pageName != "Admin/Restricted");
+    QCOMPARE(store()->reportsTabIndex(), -1);
+
+    ScadaPageData *overviewNow = nullptr;
+    for (ScadaPageData *page : tabPages()) {
+        if (page->window.pageName == "Plant/Overview")
+            overviewNow = page;
+    }
+    QVERIFY(overviewNow && openTab(overviewNow));
+    ScadaObject *pump = toggle();
+    QVERIFY(pump);
+    const int writes = m_sent.value(WriteRequest);
+    for (int click = 0; click < 3; ++click)
+        pump->scadaobj_event_Clicked();
+    QCOMPARE(comm->writeTagValue(QVariant(1.0), static_cast<unsigned long>(pump->tagSlot(0))),
+             Comm::WriteBarredByRole);
+    QCOMPARE(m_sent.value(WriteRequest), writes);
+}
+
+QTEST_MAIN(TstMainWindowFlows)
 #include "tst_mainwindowflows.moc"
