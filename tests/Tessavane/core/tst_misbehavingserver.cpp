@@ -468,166 +468,166 @@ void TstMisbehavingServer::timesOutsideTheCalendarReadAsNotSet()
     QCOMPARE(lists.first().first().time2, qint64(-1));
     QCOMPARE(lists.first().first().time3, qint64(1700000000000));
     QCOMPARE(m_comm->conState(), E_CLINETSTATE_AUTH_ACCEPTED);
-    void TstMisbehavingServer::brokenPartEndsItsRequestAtOnce_data()
-    {
-        QTest::addColumn<bool>("component");
-        QTest::addColumn<bool>("corrupt"); // else cut short
-        QTest::addColumn<QString>("says");
-        QTest::newRow("file, part does not unpack") << false << true << "does not unpack";
-        QTest::newRow("file, part cut short") << false << false << "cut short";
-        QTest::newRow("component package, part does not unpack") << true << true << "does not unpack";
-        QTest::newRow("component package, part cut short") << true << false << "cut short";
+}
+
+void TstMisbehavingServer::brokenPartEndsItsRequestAtOnce_data()
+{
+    QTest::addColumn<bool>("component");
+    QTest::addColumn<bool>("corrupt"); // else cut short
+    QTest::addColumn<QString>("says");
+    QTest::newRow("file, part does not unpack") << false << true << "does not unpack";
+    QTest::newRow("file, part cut short") << false << false << "cut short";
+    QTest::newRow("component package, part does not unpack") << true << true << "does not unpack";
+    QTest::newRow("component package, part cut short") << true << false << "cut short";
+}
+
+// The first of two parts of a requested file is broken: the request ends at once, naming
+// the file and what was wrong, long before the wait for parts would run out.
+void TstMisbehavingServer::brokenPartEndsItsRequestAtOnce()
+{
+    QFETCH(bool, component);
+    QFETCH(bool, corrupt);
+    QFETCH(QString, says);
+    QVERIFY(logIn());
+    m_comm->pendingRequests()->setTimeout(PendingRequests::FileTransfer, 60000);
+    QSignalSpy ready(m_core, &CoreApp::fileReady);
+    QSignalSpy failed(m_core, &CoreApp::fileFailed);
+    const qint64 number = 779;
+    const QString name = component ? QStringLiteral("pump.comx") : QStringLiteral("pages/broken.sca");
+    m_comm->requestFile(number, component ? QStringLiteral("req_comx_file_pump") : name);
+
+    user::FileTransferMessage part;
+    part.setResponseType(component ? ComxDataResponse : FileDataResponse);
+    part.setTransactionId(number);
+    part.setFileName(component ? name : QString());
+    part.setFileData(QByteArray(4000, 'a'));
+    part.setCurrentPartNo(1);
+    part.setTotalPartCount(2);
+    const QByteArray packed = part.packedFileData();
+    QByteArray bytes = RogueServer::frame(part);
+    if (corrupt) {
+        // The zlib stream broken behind its size word, the frame's length kept.
+        const int at = bytes.indexOf(packed);
+        QVERIFY(at > 0);
+        bytes.replace(at + 6, 8, QByteArray(8, '\xff'));
+    } else {
+        bytes = RogueServer::cut(bytes, 10);
     }
+    m_server->write(bytes);
+    QVERIFY(QTest::qWaitFor([&] { return !failed.isEmpty(); }, 5000));
+    const QString told = failed.first().at(1).toString();
+    QCOMPARE(failed.first().at(0).toLongLong(), number);
+    // A package cut before its name is named as it was asked for.
+    QVERIFY2(told.contains(component ? QStringLiteral("pump") : name) && told.contains(says),
+             qPrintable(told));
+    QVERIFY(!m_comm->pendingRequests()->isPending(PendingRequests::FileTransfer, number));
 
-    // The first of two parts of a requested file is broken: the request ends at once, naming
-    // the file and what was wrong, long before the wait for parts would run out.
-    void TstMisbehavingServer::brokenPartEndsItsRequestAtOnce()
-    {
-        QFETCH(bool, component);
-        QFETCH(bool, corrupt);
-        QFETCH(QString, says);
-        QVERIFY(logIn());
-        m_comm->pendingRequests()->setTimeout(PendingRequests::FileTransfer, 60000);
-        QSignalSpy ready(m_core, &CoreApp::fileReady);
-        QSignalSpy failed(m_core, &CoreApp::fileFailed);
-        const qint64 number = 779;
-        const QString name = component ? QStringLiteral("pump.comx") : QStringLiteral("pages/broken.sca");
-        m_comm->requestFile(number, component ? QStringLiteral("req_comx_file_pump") : name);
+    // The rest of the file changes nothing.
+    m_server->write(transferPart(component ? ComxDataResponse : FileDataResponse, number, "rest", 2, 2,
+                                 component ? name : QString()));
+    QTest::qWait(300);
+    QCOMPARE(failed.size(), 1);
+    QCOMPARE(ready.size(), 0);
+}
 
-        user::FileTransferMessage part;
-        part.setResponseType(component ? ComxDataResponse : FileDataResponse);
-        part.setTransactionId(number);
-        part.setFileName(component ? name : QString());
-        part.setFileData(QByteArray(4000, 'a'));
-        part.setCurrentPartNo(1);
-        part.setTotalPartCount(2);
-        const QByteArray packed = part.packedFileData();
-        QByteArray bytes = RogueServer::frame(part);
-        if (corrupt) {
-            // The zlib stream broken behind its size word, the frame's length kept.
-            const int at = bytes.indexOf(packed);
-            QVERIFY(at > 0);
-            bytes.replace(at + 6, 8, QByteArray(8, '\xff'));
-        } else {
-            bytes = RogueServer::cut(bytes, 10);
-        }
-        m_server->write(bytes);
-        QVERIFY(QTest::qWaitFor([&] { return !failed.isEmpty(); }, 5000));
-        const QString told = failed.first().at(1).toString();
-        QCOMPARE(failed.first().at(0).toLongLong(), number);
-        // A package cut before its name is named as it was asked for.
-        QVERIFY2(told.contains(component ? QStringLiteral("pump") : name) && told.contains(says),
-                 qPrintable(told));
-        QVERIFY(!m_comm->pendingRequests()->isPending(PendingRequests::FileTransfer, number));
-
-        // The rest of the file changes nothing.
-        m_server->write(transferPart(component ? ComxDataResponse : FileDataResponse, number, "rest", 2, 2,
-                                     component ? name : QString()));
-        QTest::qWait(300);
-        QCOMPARE(failed.size(), 1);
-        QCOMPARE(ready.size(), 0);
-    }
-
-    // A server sends whole-plant tag-state frames back to back, faster than the client takes
-    // them in, then a clock with a new project version: what waits stays one state per tag,
-    // the clock is acted on, and the table ends as the frames, in order, leave it.
-    void TstMisbehavingServer::tagStateFloodNeitherPilesUpNorHoldsBackTheClock()
-    {
-        QVERIFY(logIn());
-        QSignalSpy updated(m_comm, &Comm::serverProjectUpdated);
-        int mostWaiting = 0;
-        connect(m_comm, &Comm::tagValuesReceived, this, [this, &mostWaiting] {
-            mostWaiting = std::max(mostWaiting, m_comm->tagStateIntake().waitingStates());
-        });
-        const int frames = 12;
-        for (int f = 0; f < frames; ++f) {
-            QList<pEtiketItem_t> states;
-            states.reserve(TagValueTable::TagCount);
-            // The last frame carries only the first half of the tags.
-            const int count = f == frames - 1 ? TagValueTable::TagCount / 2 : TagValueTable::TagCount;
-            for (int id = 0; id < count; ++id) {
-                pEtiketItem_t item{};
-                item.tagId = quint32(id);
-                item.typeCode = 1; // uint16, high byte first
-                item.status = 0;
-                item.rawValue[1] = static_cast<unsigned char>(f);
-                states.append(item);
-            }
-            user::TagStateMessage message;
-            message.setTagData(states);
-            m_server->write(RogueServer::frame(message));
-        }
-        user::ClockUpdateMessage clock;
-        clock.setProjectVersion(99);
-        m_server->write(RogueServer::frame(clock));
-        QVERIFY(QTest::qWaitFor([&] { return !updated.isEmpty(); }, 4 * TestWait::Ms));
+// A server sends whole-plant tag-state frames back to back, faster than the client takes
+// them in, then a clock with a new project version: what waits stays one state per tag,
+// the clock is acted on, and the table ends as the frames, in order, leave it.
+void TstMisbehavingServer::tagStateFloodNeitherPilesUpNorHoldsBackTheClock()
+{
+    QVERIFY(logIn());
+    QSignalSpy updated(m_comm, &Comm::serverProjectUpdated);
+    int mostWaiting = 0;
+    connect(m_comm, &Comm::tagValuesReceived, this, [this, &mostWaiting] {
         mostWaiting = std::max(mostWaiting, m_comm->tagStateIntake().waitingStates());
-        QVERIFY2(mostWaiting <= TagValueTable::TagCount, qPrintable(QString::number(mostWaiting)));
-        QVERIFY(QTest::qWaitFor([this] { return !m_comm->tagStateIntake().isBusy(); }, TestWait::Ms));
-        QCOMPARE(m_comm->tagTable().peek(0)->rawValue[1], (unsigned char)(frames - 1));
-        QCOMPARE(m_comm->tagTable().peek(TagValueTable::TagCount - 1)->rawValue[1],
-                 (unsigned char)(frames - 2));
+    });
+    const int frames = 12;
+    for (int f = 0; f < frames; ++f) {
+        QList<pEtiketItem_t> states;
+        states.reserve(TagValueTable::TagCount);
+        // The last frame carries only the first half of the tags.
+        const int count = f == frames - 1 ? TagValueTable::TagCount / 2 : TagValueTable::TagCount;
+        for (int id = 0; id < count; ++id) {
+            pEtiketItem_t item{};
+            item.tagId = quint32(id);
+            item.typeCode = 1; // uint16, high byte first
+            item.status = 0;
+            item.rawValue[1] = static_cast<unsigned char>(f);
+            states.append(item);
+        }
+        user::TagStateMessage message;
+        message.setTagData(states);
+        m_server->write(RogueServer::frame(message));
     }
+    user::ClockUpdateMessage clock;
+    clock.setProjectVersion(99);
+    m_server->write(RogueServer::frame(clock));
+    QVERIFY(QTest::qWaitFor([&] { return !updated.isEmpty(); }, 4 * TestWait::Ms));
+    mostWaiting = std::max(mostWaiting, m_comm->tagStateIntake().waitingStates());
+    QVERIFY2(mostWaiting <= TagValueTable::TagCount, qPrintable(QString::number(mostWaiting)));
+    QVERIFY(QTest::qWaitFor([this] { return !m_comm->tagStateIntake().isBusy(); }, TestWait::Ms));
+    QCOMPARE(m_comm->tagTable().peek(0)->rawValue[1], (unsigned char)(frames - 1));
+    QCOMPARE(m_comm->tagTable().peek(TagValueTable::TagCount - 1)->rawValue[1], (unsigned char)(frames - 2));
+}
 
-    void TstMisbehavingServer::staleValuesJudgedByTagRequest_data()
-    {
-        QTest::addColumn<int>("answerEvery"); // answers the first tag request and one in so many (0: none)
-        QTest::addColumn<bool>("named");      // the answer repeats the request's number
-        QTest::addColumn<int>("lateMs");      // and comes so late
-        QTest::addColumn<bool>("markedStale");
-        QTest::addColumn<bool>("staleAtEnd");
-        QTest::newRow("every request answered at once, most answers empty")
-            << 1 << true << 0 << false << false;
-        QTest::newRow("every request answered 3 s late") << 1 << true << 3000 << true << true;
-        QTest::newRow("no request answered") << 0 << true << 0 << true << true;
-        // Servers that do not keep to one answer per request: their silence is no stall.
-        QTest::newRow("unnamed answers, only now and then") << 6 << false << 0 << false << false;
-        QTest::newRow("named answers, only now and then") << 6 << true << 0 << true << false;
-    }
+void TstMisbehavingServer::staleValuesJudgedByTagRequest_data()
+{
+    QTest::addColumn<int>("answerEvery"); // answers the first tag request and one in so many (0: none)
+    QTest::addColumn<bool>("named");      // the answer repeats the request's number
+    QTest::addColumn<int>("lateMs");      // and comes so late
+    QTest::addColumn<bool>("markedStale");
+    QTest::addColumn<bool>("staleAtEnd");
+    QTest::newRow("every request answered at once, most answers empty") << 1 << true << 0 << false << false;
+    QTest::newRow("every request answered 3 s late") << 1 << true << 3000 << true << true;
+    QTest::newRow("no request answered") << 0 << true << 0 << true << true;
+    // Servers that do not keep to one answer per request: their silence is no stall.
+    QTest::newRow("unnamed answers, only now and then") << 6 << false << 0 << false << false;
+    QTest::newRow("named answers, only now and then") << 6 << true << 0 << true << false;
+}
 
-    // A page reads a tag all along, and the server answers its tag requests as the row says:
-    // the values are stale when a request waits too long for its answer, whatever other
-    // frames come meanwhile, and never merely because a server answers only now and then.
-    void TstMisbehavingServer::staleValuesJudgedByTagRequest()
-    {
-        QFETCH(int, answerEvery);
-        QFETCH(bool, named);
-        QFETCH(int, lateMs);
-        QFETCH(bool, markedStale);
-        QFETCH(bool, staleAtEnd);
-        RogueServer *server = m_server.get();
-        int requests = 0;
-        server->afterFrame = [&](const msg::Message &message) {
-            if (message.getMsgId() != user::TagRequestMessage::MessageId)
-                return;
-            ++requests;
-            if (answerEvery == 0 || (requests > 1 && requests % answerEvery != 0))
-                return;
-            pEtiketItem_t state{};
-            state.tagId = 41;
-            state.typeCode = 7;
-            user::TagStateMessage answer;
-            answer.setTagData(requests == 1 ? QList<pEtiketItem_t>{state} : QList<pEtiketItem_t>{});
-            answer.setTransactionId(named ? message.getTransactionId() : -1);
-            const QByteArray bytes = RogueServer::frame(answer);
-            QTimer::singleShot(lateMs, server, [server, bytes] { server->write(bytes); });
-        };
-        QTimer page;
-        connect(&page, &QTimer::timeout, m_comm, [this] { m_comm->append_cmd_get(41); });
-        page.start(100);
-        QVERIFY(logIn());
-        m_comm->setValuesStale(false);
-        QSignalSpy stale(m_comm, &Comm::valuesStaleChanged);
-        QTest::qWait(5000);
-        QVERIFY2(requests >= 8, qPrintable(QString::number(requests)));
-        int markings = 0;
-        for (const QList<QVariant> &change : qAsConst(stale))
-            markings += change.first().toBool() ? 1 : 0;
-        QCOMPARE(markings > 0, markedStale);
-        // A server is taken as not keeping to its answers once, not again and again.
-        QVERIFY2(markings <= 1, qPrintable(QString::number(markings)));
-        QCOMPARE(m_comm->valuesStale(), staleAtEnd);
-    }
+// A page reads a tag all along, and the server answers its tag requests as the row says:
+// the values are stale when a request waits too long for its answer, whatever other
+// frames come meanwhile, and never merely because a server answers only now and then.
+void TstMisbehavingServer::staleValuesJudgedByTagRequest()
+{
+    QFETCH(int, answerEvery);
+    QFETCH(bool, named);
+    QFETCH(int, lateMs);
+    QFETCH(bool, markedStale);
+    QFETCH(bool, staleAtEnd);
+    RogueServer *server = m_server.get();
+    int requests = 0;
+    server->afterFrame = [&](const msg::Message &message) {
+        if (message.getMsgId() != user::TagRequestMessage::MessageId)
+            return;
+        ++requests;
+        if (answerEvery == 0 || (requests > 1 && requests % answerEvery != 0))
+            return;
+        pEtiketItem_t state{};
+        state.tagId = 41;
+        state.typeCode = 7;
+        user::TagStateMessage answer;
+        answer.setTagData(requests == 1 ? QList<pEtiketItem_t>{state} : QList<pEtiketItem_t>{});
+        answer.setTransactionId(named ? message.getTransactionId() : -1);
+        const QByteArray bytes = RogueServer::frame(answer);
+        QTimer::singleShot(lateMs, server, [server, bytes] { server->write(bytes); });
+    };
+    QTimer page;
+    connect(&page, &QTimer::timeout, m_comm, [this] { m_comm->append_cmd_get(41); });
+    page.start(100);
+    QVERIFY(logIn());
+    m_comm->setValuesStale(false);
+    QSignalSpy stale(m_comm, &Comm::valuesStaleChanged);
+    QTest::qWait(5000);
+    QVERIFY2(requests >= 8, qPrintable(QString::number(requests)));
+    int markings = 0;
+    for (const QList<QVariant> &change : qAsConst(stale))
+        markings += change.first().toBool() ? 1 : 0;
+    QCOMPARE(markings > 0, markedStale);
+    // A server is taken as not keeping to its answers once, not again and again.
+    QVERIFY2(markings <= 1, qPrintable(QString::number(markings)));
+    QCOMPARE(m_comm->valuesStale(), staleAtEnd);
+}
 
-    QTEST_MAIN(TstMisbehavingServer)
+QTEST_MAIN(TstMisbehavingServer)
 #include "tst_misbehavingserver.moc"
