@@ -519,7 +519,8 @@ void Comm::handleTagStates(msg::Message &message)
     if (judging && !m_tagAnswers.judging()) {
         // The answers no longer tell a stalled server from a quiet one.
         qWarning().noquote() << (answer == TagRequestWatch::Answer::Unnamed
-                                     ? QStringLiteral("Tag states came under no request number")
+                                     ? QStringLiteral(
+                                           "Tag states came under no number of a request this client sent")
                                      : QStringLiteral("The server answered tag request %1 and left earlier "
                                                       "ones unanswered")
                                            .arg(message.getTransactionId()))

@@ -30,11 +30,13 @@ qint64 TagRequestWatch::sent()
 
 TagRequestWatch::Answer TagRequestWatch::answered(qint64 number)
 {
-    if (number <= 0) {
+    // No number, or one this client never sent: the server does not name its answers
+    // by the requests'.
+    if (number <= 0 || number > m_lastSent) {
         m_judging = false;
         return Answer::Unnamed;
     }
-    if (number <= m_lastAnswered || number > m_lastSent)
+    if (number <= m_lastAnswered)
         return Answer::Stray;
     const bool skipped = number > m_lastAnswered + 1;
     m_lastAnswered = number;

@@ -9,7 +9,7 @@
 // with one tag-state frame that repeats its number (a frame that may hold no
 // state), and the values shown are old once a request has waited a few poll
 // periods for its answer. A server that does not keep to this (a frame under
-// no number, or a later request answered while earlier ones got nothing) is
+// no number or one never sent, or a later request answered while earlier ones got nothing) is
 // not judged by its answers on that connection any more: its silence says
 // nothing, and the connection's own watchdog still sees a server that has stopped.
 class TagRequestWatch
@@ -26,8 +26,8 @@ public:
     enum class Answer
     {
         Answered, // the answer to a waiting request
-        Unnamed,  // no request number: the server does not name its answers
-        Stray,    // a number that names no waiting request (repeated, or never asked)
+        Unnamed,  // no request number, or one never sent: the server does not name its answers
+        Stray,    // a number of a request already answered (repeated, or of an earlier connection)
         Skipping, // a later request answered while earlier ones got none
     };
     // A tag-state frame under this transaction number came.

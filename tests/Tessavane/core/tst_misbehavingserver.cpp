@@ -573,16 +573,18 @@ void TstMisbehavingServer::tagStateFloodNeitherPilesUpNorHoldsBackTheClock()
 void TstMisbehavingServer::staleValuesJudgedByTagRequest_data()
 {
     QTest::addColumn<int>("answerEvery"); // answers the first tag request and one in so many (0: none)
-    QTest::addColumn<bool>("named");      // the answer repeats the request's number
+    QTest::addColumn<int>("naming");      // the answer's number: 0 none, 1 the request's, 2 one of its own
     QTest::addColumn<int>("lateMs");      // and comes so late
     QTest::addColumn<bool>("markedStale");
     QTest::addColumn<bool>("staleAtEnd");
-    QTest::newRow("every request answered at once, most answers empty") << 1 << true << 0 << false << false;
-    QTest::newRow("every request answered 3 s late") << 1 << true << 3000 << true << true;
-    QTest::newRow("no request answered") << 0 << true << 0 << true << true;
+    QTest::newRow("every request answered at once, most answers empty") << 1 << 1 << 0 << false << false;
+    QTest::newRow("every request answered 3 s late") << 1 << 1 << 3000 << true << true;
+    QTest::newRow("no request answered") << 0 << 1 << 0 << true << true;
     // Servers that do not keep to one answer per request: their silence is no stall.
-    QTest::newRow("unnamed answers, only now and then") << 6 << false << 0 << false << false;
-    QTest::newRow("named answers, only now and then") << 6 << true << 0 << true << false;
+    QTest::newRow("unnamed answers, only now and then") << 6 << 0 << 0 << false << false;
+    QTest::newRow("answers under numbers of the server's own") << 1 << 2 << 0 << false << false;
+    // Told once, when the first skipped request comes due; from then on judged by the link.
+    QTest::newRow("named answers, only now and then") << 6 << 1 << 0 << true << false;
 }
 
 // A page reads a tag all along, and the server answers its tag requests as the row says:
@@ -591,7 +593,7 @@ void TstMisbehavingServer::staleValuesJudgedByTagRequest_data()
 void TstMisbehavingServer::staleValuesJudgedByTagRequest()
 {
     QFETCH(int, answerEvery);
-    QFETCH(bool, named);
+    QFETCH(int, naming);
     QFETCH(int, lateMs);
     QFETCH(bool, markedStale);
     QFETCH(bool, staleAtEnd);
@@ -608,7 +610,9 @@ void TstMisbehavingServer::staleValuesJudgedByTagRequest()
         state.typeCode = 7;
         user::TagStateMessage answer;
         answer.setTagData(requests == 1 ? QList<pEtiketItem_t>{state} : QList<pEtiketItem_t>{});
-        answer.setTransactionId(named ? message.getTransactionId() : -1);
+        answer.setTransactionId(naming == 0   ? -1
+                                : naming == 1 ? message.getTransactionId()
+                                              : message.getTransactionId() + 1000000);
         const QByteArray bytes = RogueServer::frame(answer);
         QTimer::singleShot(lateMs, server, [server, bytes] { server->write(bytes); });
     };
