@@ -347,7 +347,7 @@ private:
 namespace {
 
 // Called once on a new engine, before any source: freezes every built-in
-// object the engine has, the global object included, and the given function,
+// object the engine has, the global object included, and the runner,
 // so that no source can change what a later one finds, whatever it reaches
 // (Math, the number helpers, the prototypes, the constructors and through
 // them the global object).
@@ -516,13 +516,11 @@ public:
     }
 
     // A scope for the expressions of one text; nothing else sees it.
-    QJSValue newScope()
-    {
-        return m_newScope.isCallable() ? m_newScope.call() : QJSValue();
-    }
+    QJSValue newScope() { return m_newScope.isCallable() ? m_newScope.call() : QJSValue(); }
 
     // The number the source gives in the scope, or what went wrong.
-    QJSValue run(const QJSValue &scope, const QString &source, const QJSValue &operands, const QJSValue &copies)
+    QJSValue run(const QJSValue &scope, const QString &source, const QJSValue &operands,
+                 const QJSValue &copies)
     {
         if (!m_run.isCallable() || scope.isUndefined())
             return QJSValue(QStringLiteral("the script engine is not available"));
@@ -556,8 +554,9 @@ bool mayAssign(const QString &s)
             ++end;
         const QChar before = i > 0 ? s.at(i - 1) : QChar();
         const QChar beforeThat = i > 1 ? s.at(i - 2) : QChar();
-        const bool comparison = end - i >= 2 || before == QLatin1Char('!') ||
-                                ((before == QLatin1Char('<') || before == QLatin1Char('>')) && beforeThat != before);
+        const bool comparison =
+            end - i >= 2 || before == QLatin1Char('!') ||
+            ((before == QLatin1Char('<') || before == QLatin1Char('>')) && beforeThat != before);
         if (!comparison)
             return true;
         i = end - 1;

@@ -64,7 +64,7 @@ private:
     static QJSEngine *engineForThisThread();
 
     QString m_error;
-    QJSValue m_scope;                   // what the expressions assigned, in the engine
+    QJSValue m_scope;                  // what the expressions assigned, in the engine
     QPointer<QJSEngine> m_scopeEngine; // the engine the scope belongs to
     int m_timeLimitMs = DefaultTimeLimitMs;
 };
