@@ -538,40 +538,65 @@ int g_enginesCreated = 0;
 thread_local QPointer<ExpressionEngine> t_engine;
 thread_local std::unique_ptr<ExpressionEngine> t_orphan;
 
-// Whether the source may assign anything: an assignment operator, "++" or
-// "--". Comparisons ("==", "!=", "<=", ">=") do not count; anything unsure
-// (an "=" in a comment) does.
-bool mayAssign(const QString &s)
+// The source with each comment made one space.
+QString withoutComments(const QString &s)
 {
-    if (s.contains(QLatin1String("++")) || s.contains(QLatin1String("--")))
-        return true;
+    QString clean;
+    clean.reserve(s.size());
     const int n = s.size();
-    for (int i = 0; i < n; ++i) {
-        if (s.at(i) != QLatin1Char('='))
-            continue;
-        int end = i;
-        while (end < n && s.at(end) == QLatin1Char('='))
-            ++end;
-        const QChar before = i > 0 ? s.at(i - 1) : QChar();
-        const QChar beforeThat = i > 1 ? s.at(i - 2) : QChar();
-        const bool comparison =
-            end - i >= 2 || before == QLatin1Char('!') ||
-            ((before == QLatin1Char('<') || before == QLatin1Char('>')) && beforeThat != before);
-        if (!comparison)
-            return true;
-        i = end - 1;
+    int i = 0;
+    while (i < n) {
+        if (s.at(i) == QLatin1Char('/') && i + 1 < n && s.at(i + 1) == QLatin1Char('/')) {
+            while (i < n && s.at(i) != QLatin1Char('\n') && s.at(i) != QLatin1Char('\r') &&
+                   s.at(i) != QChar(0x2028) && s.at(i) != QChar(0x2029))
+                ++i;
+            clean += QLatin1Char(' ');
+        } else if (s.at(i) == QLatin1Char('/') && i + 1 < n && s.at(i + 1) == QLatin1Char('*')) {
+            const int end = s.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+            clean += QLatin1Char(' ');
+        } else {
+            clean += s.at(i++);
+        }
     }
-    return false;
+    return clean;
 }
 
-// The names whose members the source may assign to ("Math.k = 1"): every
-// name followed by a member, when the source may assign anything at all.
-QStringList memberOwners(const QString &s)
+// Whether an assignment operator, "++" or "--" starts at i.
+bool assignsAt(const QString &s, int i)
+{
+    const auto at = [&s](int k) {
+        return k < s.size() ? s.at(k) : QChar();
+    };
+    const QChar c = at(i);
+    const QChar c1 = at(i + 1);
+    const QChar c2 = at(i + 2);
+    if (c == QLatin1Char('='))
+        return c1 != QLatin1Char('=') && c1 != QLatin1Char('>');
+    if (c.isNull())
+        return false;
+    if ((c == QLatin1Char('+') || c == QLatin1Char('-')) && c1 == c)
+        return true;
+    if (QStringLiteral("+-*/%&|^").contains(c) && c1 == QLatin1Char('='))
+        return true;
+    if (QStringLiteral("*&|?<>").contains(c) && c1 == c && c2 == QLatin1Char('='))
+        return true;
+    return c == QLatin1Char('>') && c1 == c && c2 == c && at(i + 3) == QLatin1Char('=');
+}
+
+// The names whose members the source assigns to ("Math.k = 1", "(Math.k)++",
+// "--Math.k", a comment anywhere between): the later expressions of a text
+// see such a change, so the text's scope takes its own copy of the built-in.
+QStringList memberOwners(const QString &source)
 {
     QStringList names;
-    if (!mayAssign(s))
-        return names;
+    const QString s = withoutComments(source);
     const int n = s.size();
+    const auto skipSpace = [&s, n](int i) {
+        while (i < n && s.at(i).isSpace())
+            ++i;
+        return i;
+    };
     int i = 0;
     while (i < n) {
         if (!isIdentStart(s.at(i)) ||
@@ -582,13 +607,28 @@ QStringList memberOwners(const QString &s)
         int end = i;
         while (end < n && isIdentPart(s.at(end)))
             ++end;
-        int after = end;
-        while (after < n && s.at(after).isSpace())
-            ++after;
         const QString name = s.mid(i, end - i);
-        if (after < n && s.at(after) == QLatin1Char('.') && !names.contains(name))
-            names << name;
+        const int start = i;
         i = end;
+        int member = skipSpace(end);
+        if (member >= n || s.at(member) != QLatin1Char('.'))
+            continue;
+        member = skipSpace(member + 1);
+        if (member >= n || !isIdentStart(s.at(member)))
+            continue;
+        int after = member;
+        while (after < n && isIdentPart(s.at(after)))
+            ++after;
+        while (after < n && (s.at(after).isSpace() || s.at(after) == QLatin1Char(')')))
+            ++after;
+        int before = start - 1;
+        while (before >= 0 && (s.at(before).isSpace() || s.at(before) == QLatin1Char('(')))
+            --before;
+        const bool prefixed = before >= 1 &&
+                              (s.at(before) == QLatin1Char('+') || s.at(before) == QLatin1Char('-')) &&
+                              s.at(before - 1) == s.at(before);
+        if ((assignsAt(s, after) || prefixed) && !names.contains(name))
+            names << name;
     }
     return names;
 }

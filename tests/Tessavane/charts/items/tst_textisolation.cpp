@@ -159,6 +159,11 @@ void TstTextIsolation::textsComputeAsThePageSays_data()
         {"#{Math.k=7}-#{Math.k}", "7.00-7.00"},
         {"#{Math.abs=Math.floor}|#{Math.abs(-2.5)}", "nan|-3.00"},
         {"#{Math.PI=3}-#{Math.PI}", "3.00-3.14"},
+        {"#{(Math.k)=2}-#{Math.k}", "2.00-2.00"},
+        {"#{Math.k/**/=2}-#{Math.k}", "2.00-2.00"},
+        {"#{Math.k//=1\n=2}-#{Math.k}", "2.00-2.00"},
+        {"#{++Math.k}-#{Math.k===undefined}", "nan-0.00"},
+        {"#{Math.E+=1}-#{Math.E}", "3.72-2.72"},
         {"#{(x)=2}-#{x}", "2.00-2.00"},
         {"#{x/**/=2}-#{x}", "2.00-2.00"},
         {"#{f=Math.floor}-#{f(2.5)}", "nan-2.00"},
@@ -170,7 +175,9 @@ void TstTextIsolation::textsComputeAsThePageSays_data()
     };
     for (const auto &kind : allShown()) {
         for (const auto &c : cases)
-            QTest::addRow("%s: %s", kind.first, qPrintable(c.first)) << kind.second << c.first << c.second;
+            QTest::addRow("%s: %s", kind.first,
+                          qPrintable(QString(c.first).replace(QLatin1Char('\n'), QLatin1String("\\n"))))
+                << kind.second << c.first << c.second;
     }
 }
 
