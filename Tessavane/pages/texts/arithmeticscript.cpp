@@ -4,7 +4,6 @@
 #include <QDebug>
 #include <QJSEngine>
 #include <QJSValue>
-#include <QJSValueIterator>
 #include <QPointer>
 #include <QSet>
 #include <QThread>
@@ -348,7 +347,7 @@ private:
 namespace {
 
 // Called once on a new engine, before any source: freezes every built-in
-// object the engine has, the global object included, and the given function,
+// object the engine has, the global object included, and the runner,
 // so that no source can change what a later one finds, whatever it reaches
 // (Math, the number helpers, the prototypes, the constructors and through
 // them the global object).
@@ -394,14 +393,107 @@ const char *const FreezeBuiltIns = R"JS(
 })
 )JS";
 
-// Evaluates a source in a scope of its own: the source's names are looked up
-// in the scope first, which is also its "this"; what it declares stays in
-// the call. eval comes as an argument, so nothing a source assigns outlives
-// the call, not even that name. The number comes back in an array, a failure
-// as its text, both made while the time bound holds.
-const char *const RunInScope = R"JS(
-Function("scope", "source", "eval",
-         "try { with (scope) { return [+eval(source)]; } } catch (e) { return String(e); }")
+// Made once on a new engine, before it is frozen: the runner of sources.
+// The scope of a text is a proxy that takes every name the source looks up,
+// so whatever the source assigns, however it is written, lands in the
+// scope's own object and nowhere else: not in the global object, not among
+// the runner's own names, which no source can read. A name the scope does
+// not hold reads the global of that name or fails as in a fresh engine. Only
+// the eval the runner calls, the operands and the globals no assignment
+// changes are passed through. The source text itself reaches the eval
+// through a name that answers once, before the source runs.
+// A scope gets its own copy of a built-in object (Math) when its source may
+// assign to one of its members, made from the built-in as it stood before it
+// was frozen: what was writable is, what was read-only stays so. The number
+// comes back as a number, a failure as its text, both made while the time
+// bound holds.
+const char *const ScopedRunner = R"JS(
+(function (global) {
+    var hasOwn = Function.prototype.call.bind(Object.prototype.hasOwnProperty);
+    var reflectGet = Reflect.get;
+    var apply = Reflect.apply;
+    var ownKeys = Reflect.ownKeys;
+    var descriptorOf = Reflect.getOwnPropertyDescriptor;
+    var prototypeOf = Reflect.getPrototypeOf;
+    var create = Object.create;
+    var freeze = Object.freeze;
+    var text = String;
+    var NotDefined = ReferenceError;
+    var ScopeProxy = Proxy;
+    var evalFunction = global.eval;
+    var passed = create(null);
+    ["NaN", "Infinity", "undefined", "eval", "__tagOperands"].forEach(function (name) {
+        passed[name] = true;
+    });
+    freeze(passed);
+    var pending = null;
+
+    var pristine = create(null);
+    ownKeys(global).forEach(function (name) {
+        var d = descriptorOf(global, name);
+        var v = d && d.value;
+        if (typeof v !== "object" || v === null || v === global)
+            return;
+        var descriptors = create(null);
+        ownKeys(v).forEach(function (key) {
+            descriptors[key] = freeze(descriptorOf(v, key));
+        });
+        pristine[name] = freeze({prototype: prototypeOf(v), descriptors: freeze(descriptors)});
+    });
+    freeze(pristine);
+
+    var handler = freeze({
+        has: function (target, name) {
+            return typeof name === "string" && passed[name] !== true;
+        },
+        get: function (target, name, receiver) {
+            if (typeof name !== "string")
+                return undefined;
+            if (name === "__tagSource" && pending !== null) {
+                var source = pending;
+                pending = null;
+                return source;
+            }
+            if (hasOwn(target, name))
+                return reflectGet(target, name, receiver);
+            if (name in global)
+                return global[name];
+            throw new NotDefined(name + " is not defined");
+        }
+    });
+
+    var newScope = function () {
+        return new ScopeProxy(create(null), handler);
+    };
+    var copyBuiltIns = function (scope, names) {
+        for (var i = 0; i < names.length; ++i) {
+            var name = names[i];
+            if (hasOwn(pristine, name) && descriptorOf(scope, name) === undefined)
+                scope[name] = create(pristine[name].prototype, pristine[name].descriptors);
+        }
+    };
+    // Declarations of the source land in this function, which does nothing
+    // after the source but turn its value into a number; its "this" is the
+    // scope, as a fresh engine's is its global object.
+    var evaluate = function (scope, eval, __tagOperands) {
+        with (scope) {
+            return +eval(__tagSource);
+        }
+    };
+    var run = function (scope, source, operands, copies) {
+        try {
+            if (copies)
+                copyBuiltIns(scope, copies);
+            pending = source;
+            return apply(evaluate, scope, [scope, evalFunction, operands]);
+        } catch (e) {
+            return text(e);
+        } finally {
+            pending = null;
+        }
+    };
+    return freeze({newScope: newScope, run: run});
+})
 )JS";
 
 // The engine the expressions of one thread share, frozen when made.
@@ -411,26 +503,32 @@ public:
     explicit ExpressionEngine(QObject *parent)
         : QJSEngine(parent)
     {
-        m_eval = globalObject().property(QStringLiteral("eval"));
-        m_run = evaluate(QString::fromLatin1(RunInScope));
-        const QJSValue frozen = evaluate(QString::fromLatin1(FreezeBuiltIns)).call({globalObject(), m_run});
-        if (!frozen.toBool() || !m_run.isCallable()) {
+        const QJSValue runner = evaluate(QString::fromLatin1(ScopedRunner)).call({globalObject()});
+        m_newScope = runner.property(QStringLiteral("newScope"));
+        m_run = runner.property(QStringLiteral("run"));
+        const QJSValue frozen = evaluate(QString::fromLatin1(FreezeBuiltIns)).call({globalObject(), runner});
+        if (!(frozen.isBool() && frozen.toBool()) || !m_run.isCallable() || !m_newScope.isCallable()) {
             qCritical().noquote() << "Page expressions: the script engine could not be prepared:"
                                   << frozen.toString();
             m_run = QJSValue();
+            m_newScope = QJSValue();
         }
     }
 
-    // The result of the run: an array of the number, or what went wrong.
-    QJSValue run(const QJSValue &scope, const QString &source)
+    // A scope for the expressions of one text; nothing else sees it.
+    QJSValue newScope() { return m_newScope.isCallable() ? m_newScope.call() : QJSValue(); }
+
+    // The number the source gives in the scope, or what went wrong.
+    QJSValue run(const QJSValue &scope, const QString &source, const QJSValue &operands,
+                 const QJSValue &copies)
     {
-        if (!m_run.isCallable())
+        if (!m_run.isCallable() || scope.isUndefined())
             return QJSValue(QStringLiteral("the script engine is not available"));
-        return m_run.callWithInstance(scope, {scope, source, m_eval});
+        return m_run.call({scope, source, operands, copies});
     }
 
 private:
-    QJSValue m_eval;
+    QJSValue m_newScope;
     QJSValue m_run;
 };
 
@@ -440,23 +538,64 @@ int g_enginesCreated = 0;
 thread_local QPointer<ExpressionEngine> t_engine;
 thread_local std::unique_ptr<ExpressionEngine> t_orphan;
 
-// Globals whose names stay what they are: assigning to them does nothing.
-bool isFixedName(const QString &name)
+// The source with each comment made one space.
+QString withoutComments(const QString &s)
 {
-    return name == QLatin1String("NaN") || name == QLatin1String("Infinity") ||
-           name == QLatin1String("undefined") || name == QLatin1String("eval") ||
-           name == ArithmeticScript::operandArrayName();
+    QString clean;
+    clean.reserve(s.size());
+    const int n = s.size();
+    int i = 0;
+    while (i < n) {
+        if (s.at(i) == QLatin1Char('/') && i + 1 < n && s.at(i + 1) == QLatin1Char('/')) {
+            while (i < n && s.at(i) != QLatin1Char('\n') && s.at(i) != QLatin1Char('\r') &&
+                   s.at(i) != QChar(0x2028) && s.at(i) != QChar(0x2029))
+                ++i;
+            clean += QLatin1Char(' ');
+        } else if (s.at(i) == QLatin1Char('/') && i + 1 < n && s.at(i + 1) == QLatin1Char('*')) {
+            const int end = s.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? n : end + 2;
+            clean += QLatin1Char(' ');
+        } else {
+            clean += s.at(i++);
+        }
+    }
+    return clean;
 }
 
-// The names the source assigns to ("x = ...", "x += ...", "x++", "--x"):
-// the scope holds them, so the assignment lands there. Names only read are
-// left out, so reading a name nothing assigned fails as it would anyway.
-QSet<QString> assignedNames(const QString &s)
+// Whether an assignment operator, "++" or "--" starts at i.
+bool assignsAt(const QString &s, int i)
 {
-    QSet<QString> names;
+    const auto at = [&s](int k) {
+        return k < s.size() ? s.at(k) : QChar();
+    };
+    const QChar c = at(i);
+    const QChar c1 = at(i + 1);
+    const QChar c2 = at(i + 2);
+    if (c == QLatin1Char('='))
+        return c1 != QLatin1Char('=') && c1 != QLatin1Char('>');
+    if (c.isNull())
+        return false;
+    if ((c == QLatin1Char('+') || c == QLatin1Char('-')) && c1 == c)
+        return true;
+    if (QStringLiteral("+-*/%&|^").contains(c) && c1 == QLatin1Char('='))
+        return true;
+    if (QStringLiteral("*&|?<>").contains(c) && c1 == c && c2 == QLatin1Char('='))
+        return true;
+    return c == QLatin1Char('>') && c1 == c && c2 == c && at(i + 3) == QLatin1Char('=');
+}
+
+// The names whose members the source assigns to ("Math.k = 1", "(Math.k)++",
+// "--Math.k", a comment anywhere between): the later expressions of a text
+// see such a change, so the text's scope takes its own copy of the built-in.
+QStringList memberOwners(const QString &source)
+{
+    QStringList names;
+    const QString s = withoutComments(source);
     const int n = s.size();
-    const auto at = [&s, n](int i) {
-        return i >= 0 && i < n ? s.at(i) : QChar();
+    const auto skipSpace = [&s, n](int i) {
+        while (i < n && s.at(i).isSpace())
+            ++i;
+        return i;
     };
     int i = 0;
     while (i < n) {
@@ -468,48 +607,30 @@ QSet<QString> assignedNames(const QString &s)
         int end = i;
         while (end < n && isIdentPart(s.at(end)))
             ++end;
-        int before = i - 1;
-        while (before >= 0 && s.at(before).isSpace())
-            --before;
-        int after = end;
-        while (after < n && s.at(after).isSpace())
-            ++after;
-        const QChar c = at(after);
-        const QChar c1 = at(after + 1);
-        const QChar c2 = at(after + 2);
-        bool assigned = false;
-        if (c == QLatin1Char('=')) {
-            assigned = c1 != QLatin1Char('=') && c1 != QLatin1Char('>');
-        } else if (QStringLiteral("+-*/%&|^").contains(c) && !c.isNull()) {
-            assigned = c1 == QLatin1Char('=') ||
-                       ((c == QLatin1Char('+') || c == QLatin1Char('-')) && c1 == c) ||
-                       (c == QLatin1Char('*') && c1 == QLatin1Char('*') && c2 == QLatin1Char('='));
-        } else if ((c == QLatin1Char('<') || c == QLatin1Char('>')) && c1 == c) {
-            assigned = c2 == QLatin1Char('=') ||
-                       (c == QLatin1Char('>') && c2 == c && at(after + 3) == QLatin1Char('='));
-        }
-        if (!assigned && before >= 1) {
-            const QChar p = s.at(before);
-            assigned = (p == QLatin1Char('+') || p == QLatin1Char('-')) && s.at(before - 1) == p;
-        }
-        if (assigned)
-            names << s.mid(i, end - i);
+        const QString name = s.mid(i, end - i);
+        const int start = i;
         i = end;
+        int member = skipSpace(end);
+        if (member >= n || s.at(member) != QLatin1Char('.'))
+            continue;
+        member = skipSpace(member + 1);
+        if (member >= n || !isIdentStart(s.at(member)))
+            continue;
+        int after = member;
+        while (after < n && isIdentPart(s.at(after)))
+            ++after;
+        while (after < n && (s.at(after).isSpace() || s.at(after) == QLatin1Char(')')))
+            ++after;
+        int before = start - 1;
+        while (before >= 0 && (s.at(before).isSpace() || s.at(before) == QLatin1Char('(')))
+            --before;
+        const bool prefixed = before >= 1 &&
+                              (s.at(before) == QLatin1Char('+') || s.at(before) == QLatin1Char('-')) &&
+                              s.at(before - 1) == s.at(before);
+        if ((assignsAt(s, after) || prefixed) && !names.contains(name))
+            names << name;
     }
     return names;
-}
-
-// A value kept between evaluations, held without the engine: arithmetic
-// assigns numbers and truth values; anything else (a Math function) is not kept.
-QJSValue detached(const QJSValue &value)
-{
-    if (value.isNumber())
-        return QJSValue(value.toNumber());
-    if (value.isBool())
-        return QJSValue(value.toBool());
-    if (value.isNull())
-        return QJSValue(QJSValue::NullValue);
-    return QJSValue(QJSValue::UndefinedValue);
 }
 
 } // namespace
@@ -548,46 +669,10 @@ void ArithmeticScript::releaseEngine()
         delete t_engine.data();
 }
 
-QJSValue ArithmeticScript::scopeFor(QJSEngine *engine, const QString &source,
-                                    const QList<double> &operands) const
-{
-    QJSValue scope = engine->newObject();
-    scope.setPrototype(QJSValue(QJSValue::NullValue));
-    for (auto it = m_variables.cbegin(); it != m_variables.cend(); ++it)
-        scope.setProperty(it.key(), it.value());
-    // A built-in's name the source assigns to becomes its own variable,
-    // starting out as the built-in.
-    const QJSValue global = engine->globalObject();
-    for (const QString &name : assignedNames(source)) {
-        if (!isFixedName(name) && !scope.hasOwnProperty(name))
-            scope.setProperty(name, global.hasProperty(name) ? global.property(name) : QJSValue());
-    }
-    QJSValue array = engine->newArray(uint(operands.size()));
-    for (int i = 0; i < operands.size(); ++i)
-        array.setProperty(quint32(i), operands.at(i));
-    scope.setProperty(operandArrayName(), array);
-    return scope;
-}
-
-void ArithmeticScript::keepVariables(const QJSValue &scope)
-{
-    QJSValueIterator it(scope);
-    while (it.hasNext()) {
-        it.next();
-        if (it.name() == operandArrayName())
-            continue;
-        const QJSValue value = detached(it.value());
-        if (value.isUndefined())
-            m_variables.remove(it.name());
-        else
-            m_variables.insert(it.name(), value);
-    }
-}
-
 void ArithmeticScript::resetVariables()
 {
-    m_variables.clear();
-    m_userNames.clear();
+    m_scope = QJSValue();
+    m_scopeEngine.clear();
 }
 
 QString ArithmeticScript::checkSource(const QString &source)
@@ -678,7 +763,7 @@ double ArithmeticScript::evaluate(const QString &source, const QList<double> &op
                 ++end;
             const QString word = source.mid(i, end - i);
             if (word != operandArrayName() && !allowedGlobals().contains(word) &&
-                engineForThisThread()->globalObject().hasProperty(word) && !m_userNames.contains(word)) {
+                engineForThisThread()->globalObject().hasProperty(word)) {
                 m_error = QStringLiteral("'%1' is not allowed").arg(word);
                 return std::numeric_limits<double>::quiet_NaN();
             }
@@ -688,8 +773,6 @@ double ArithmeticScript::evaluate(const QString &source, const QList<double> &op
             ++i;
         }
     }
-    // What this expression assigns becomes a variable the later ones may read.
-    m_userNames += names;
     double plain = 0;
     if ((names.isEmpty() || (names.size() == 1 && names.contains(operandArrayName()))) &&
         PlainArithmetic(source, operands).evaluate(&plain)) {
@@ -703,24 +786,37 @@ double ArithmeticScript::evaluateUnchecked(const QString &source, const QList<do
 {
     m_error.clear();
     auto *engine = static_cast<ExpressionEngine *>(engineForThisThread());
-    const QJSValue scope = scopeFor(engine, source, operands);
+    if (m_scopeEngine != engine || m_scope.isUndefined()) {
+        m_scope = engine->newScope();
+        m_scopeEngine = engine;
+    }
+    QJSValue array = engine->newArray(uint(operands.size()));
+    for (int i = 0; i < operands.size(); ++i)
+        array.setProperty(quint32(i), operands.at(i));
+    const QStringList owners = memberOwners(source);
+    QJSValue copies;
+    if (!owners.isEmpty()) {
+        copies = engine->newArray(uint(owners.size()));
+        for (int i = 0; i < owners.size(); ++i)
+            copies.setProperty(quint32(i), owners.at(i));
+    }
 
     engine->setInterrupted(false);
     EvaluationWatchdog::instance().arm(engine, m_timeLimitMs);
-    const QJSValue result = engine->run(scope, source);
+    const QJSValue result = engine->run(m_scope, source, array, copies);
     const bool timedOut = EvaluationWatchdog::instance().disarm();
     engine->setInterrupted(false);
-    keepVariables(scope);
     if (timedOut) {
         m_error = QStringLiteral("stopped after %1 ms").arg(m_timeLimitMs);
         return std::numeric_limits<double>::quiet_NaN();
     }
-    if (!result.isArray()) {
-        // Only a text is read: reading anything else could run script again.
+    // Only a number or a text is read: reading anything else could run
+    // script again, past the time bound.
+    if (!result.isNumber()) {
         m_error = result.isString() ? result.toString() : QString();
         if (m_error.isEmpty())
             m_error = QStringLiteral("the script failed");
         return std::numeric_limits<double>::quiet_NaN();
     }
-    return result.property(0).toNumber();
+    return result.toNumber();
 }

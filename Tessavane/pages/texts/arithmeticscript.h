@@ -1,9 +1,8 @@
 #pragma once
 
-#include <QHash>
 #include <QJSValue>
 #include <QList>
-#include <QSet>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -14,13 +13,14 @@ class QJSEngine;
 // server, so an expression is held to arithmetic: numbers, operators,
 // parentheses, variables of its own and Math; no strings, objects, loops or
 // functions, and every evaluation is bounded in time (one watchdog thread
-// serves every script object). Variables assigned by one expression are seen
-// by the later ones of the same script object until resetVariables(), and by
-// no other script object. The script objects of a thread share one engine;
-// whatever a source does, it changes nothing that outlives its evaluation:
-// the engine's built-ins and global object are frozen when it is made, and
-// each evaluation runs in a scope of its own that holds the script's
-// variables (assigning to a built-in's name makes a variable of that name).
+// serves every script object). What one expression assigns (a variable, a
+// member of Math) the later ones of the same script object see until
+// resetVariables(), and no other script object does. The script objects of a
+// thread share one engine; whatever a source does, it changes nothing that
+// outlives its script object's variables: the engine's built-ins and global
+// object are frozen when it is made, and each script object evaluates in a
+// scope of its own that takes every assignment, and holds its own copy of
+// Math once an expression may assign to one of its members.
 class ArithmeticScript
 {
 public:
@@ -45,8 +45,8 @@ public:
     // keeping apart hold.
     double evaluateUnchecked(const QString &source, const QList<double> &operands = {});
 
-    // Forgets the variables the expressions assigned, so a script object
-    // used again starts as a new one would.
+    // Forgets what the expressions assigned and lets the engine's values go,
+    // so a script object used again starts as a new one would.
     void resetVariables();
 
     QString errorString() const { return m_error; }
@@ -62,14 +62,9 @@ public:
 private:
     // The engine shared by the script objects of the calling thread.
     static QJSEngine *engineForThisThread();
-    // The scope of one evaluation: this script's variables, the names the
-    // source assigns and the operands.
-    QJSValue scopeFor(QJSEngine *engine, const QString &source, const QList<double> &operands) const;
-    // Keeps what the evaluation left in its scope as this script's variables.
-    void keepVariables(const QJSValue &scope);
 
     QString m_error;
-    QSet<QString> m_userNames;            // names the expressions used
-    QHash<QString, QJSValue> m_variables; // what they assigned
+    QJSValue m_scope;                  // what the expressions assigned, in the engine
+    QPointer<QJSEngine> m_scopeEngine; // the engine the scope belongs to
     int m_timeLimitMs = DefaultTimeLimitMs;
 };

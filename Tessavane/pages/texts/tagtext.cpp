@@ -245,8 +245,8 @@ QString TagTextExpander::expand(const QString &text, const TagText::ValueSource 
         return m_lastResult;
     if (!m_script)
         m_script = std::make_unique<ArithmeticScript>();
-    m_script->resetVariables(); // nothing survives from the last refresh
     m_lastResult = TagText::evaluateExpressions(substituted, pieces, m_script.get());
+    m_script->resetVariables(); // nothing of this refresh survives it
     m_lastKey = key;
     m_hasResult = true;
     ++m_runs;

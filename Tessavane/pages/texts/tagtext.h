@@ -55,9 +55,9 @@ public:
                                        ArithmeticScript *script);
 };
 
-// The expansion of one page text, refreshed again and again: its variables
-// are its own (the script engine is shared by every text) and none survive
-// from one refresh to the next, and the expressions run only when a value in
+// The expansion of one page text, refreshed again and again: what its
+// expressions assign is its own (the script engine is shared by every text)
+// and lives for one refresh, and the expressions run only when a value in
 // them has changed.
 class TagTextExpander
 {

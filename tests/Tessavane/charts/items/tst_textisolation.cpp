@@ -153,12 +153,31 @@ void TstTextIsolation::textsComputeAsThePageSays_data()
         // A text's own assignments to a built-in's name are its variables.
         {"#{isNaN=1}-#{isNaN}", "1.00-1.00"},
         {"#{Math.k=7}", "7.00"},
+        // The expressions of one text share what they assign, however it is
+        // written, built-ins' members and functions included; Math.PI stays
+        // read-only as it is in a fresh engine.
+        {"#{Math.k=7}-#{Math.k}", "7.00-7.00"},
+        {"#{Math.abs=Math.floor}|#{Math.abs(-2.5)}", "nan|-3.00"},
+        {"#{Math.PI=3}-#{Math.PI}", "3.00-3.14"},
+        {"#{(Math.k)=2}-#{Math.k}", "2.00-2.00"},
+        {"#{Math.k/**/=2}-#{Math.k}", "2.00-2.00"},
+        {"#{Math.k//=1\n=2}-#{Math.k}", "2.00-2.00"},
+        {"#{++Math.k}-#{Math.k===undefined}", "nan-0.00"},
+        {"#{Math.E+=1}-#{Math.E}", "3.72-2.72"},
+        {"#{(x)=2}-#{x}", "2.00-2.00"},
+        {"#{x/**/=2}-#{x}", "2.00-2.00"},
+        {"#{f=Math.floor}-#{f(2.5)}", "nan-2.00"},
         {"#{y}", "nan"},
+        // Nothing of what evaluates the expressions is a name they can read.
+        {"#{scope?1:2}", "nan"},
+        {"#{source>0}", "nan"},
         {"#{}", "#{}"},
     };
     for (const auto &kind : allShown()) {
         for (const auto &c : cases)
-            QTest::addRow("%s: %s", kind.first, qPrintable(c.first)) << kind.second << c.first << c.second;
+            QTest::addRow("%s: %s", kind.first,
+                          qPrintable(QString(c.first).replace(QLatin1Char('\n'), QLatin1String("\\n"))))
+                << kind.second << c.first << c.second;
     }
 }
 
@@ -174,7 +193,9 @@ void TstTextIsolation::noTextChangesWhatLaterTextsCompute_data()
 {
     // What a text can reach from its expressions, and a later text that would
     // show it: the first is expanded through one kind of item, the later one
-    // through every kind.
+    // through every kind. Most of what reaches beyond arithmetic (objects,
+    // prototypes, "this", declarations) is refused before any script runs;
+    // those rows guard the engine should that check ever let more through.
     QTest::addColumn<Shown>("first");
     QTest::addColumn<QString>("poison");
     QTest::addColumn<QString>("later");
@@ -190,6 +211,9 @@ void TstTextIsolation::noTextChangesWhatLaterTextsCompute_data()
         {"#{isFinite=0}", "#{isFinite(${77})}", "1.00"},
         {"#{NaN=1}#{Infinity=1}#{undefined=1}", "#{NaN}#{Infinity}#{undefined}", "naninfnan"},
         {"#{v=7}", "#{v}", "nan"},
+        {"#{(v)=7}#{w/**/=7}", "#{v}#{w}", "nannan"},
+        {"#{f=Math.floor}", "#{f(${77})}", "nan"},
+        {"#{Math.k=7}#{Math.abs=Math.floor}#{Math.k}", "#{Math.k}#{Math.abs(${77})}", "nan1.50"},
         {"#{JSON=1}#{JSON.parse=1}", anyText, anyResult},
         {"#{Object.prototype.p=1}", "#{Math.p}", "nan"},
         {"#{Array.prototype.q=1}#{String.prototype.r=1}", anyText, anyResult},

@@ -238,6 +238,15 @@ void TstTagText::runawayScriptIsStopped()
     QVERIFY(clock.elapsed() < 5000);
     // The engine serves the next expression after being stopped.
     QCOMPARE(script.evaluate(QStringLiteral("2*3")), 6.0);
+
+    // A variable whose reading never ends is read only by the expressions,
+    // within their time bound.
+    QCOMPARE(script.evaluateUnchecked(QStringLiteral(
+                 "Object.defineProperty(this, 'g', {get: function () { for (;;); }, enumerable: true}); 1")),
+             1.0);
+    QVERIFY(std::isnan(script.evaluateUnchecked(QStringLiteral("g"))));
+    QVERIFY(clock.elapsed() < 5000);
+    QCOMPARE(script.evaluate(QStringLiteral("2*3")), 6.0);
 }
 
 void TstTagText::arithmeticAsTheEngineComputesIt_data()

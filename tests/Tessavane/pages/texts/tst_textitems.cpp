@@ -851,9 +851,9 @@ void TstTextItems::scrollTextShowsSinglePrecisionValues()
     auto *strip = new ScrollText(&view);
     TextsTestEnv::setStatus(14, 111111);
     strip->setScrollingTextList({{-1, QStringLiteral("Tank")}, {14, format}});
-    view.show();
+    // A strip on no page reads its values when it comes on screen.
     TextsTestEnv::setDouble(14, value);
-    strip->updateData(); // its next data tick
+    view.show();
     QCOMPARE(strip->text(), QStringLiteral("Tank    %1    ").arg(shown));
     QCOMPARE(strip->staticText(), strip->text() + QStringLiteral("   ---   "));
 }
