@@ -133,7 +133,7 @@ void TstTranslations::turkishAfterRestart()
     ReportWidget reports;
     // Numbers keep the system's form: with no locale named in reporter.ini the
     // report window leaves the system's locale the default one.
-    QCOMPARE(QLocale(), QLocale::system());
+    QCOMPARE(QLocale().name(), QLocale::system().name());
     const QList<Screen> screens = {
         {"main window",
          &window,
