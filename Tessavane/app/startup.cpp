@@ -5,6 +5,7 @@
 #include "core/filelogger.h"
 #include "core/projectsettings.h"
 #include "reports/reportexporter.h"
+#include "widgets/kit/interfacelocale.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -70,9 +71,9 @@ void installTranslation(QTranslator *translator, const QString &language)
                          QStringLiteral("/lang/tessavane_") + language + QStringLiteral(".qm");
     if (translator->load(file)) {
         QCoreApplication::installTranslator(translator);
-        // Month and day names (calendars, dates), numbers and the texts of
-        // Qt's own widgets made from now on follow the language too.
-        QLocale::setDefault(QLocale(language));
+        // Month and day names of the date fields and calendars made from now
+        // on follow the language too; numbers keep the default locale.
+        InterfaceLocale::set(QLocale(language));
         qDebug().noquote() << "Translation loaded:" << file;
     } else {
         qDebug().noquote() << "No translation at" << file << "- the texts stay in English";

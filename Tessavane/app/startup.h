@@ -19,9 +19,9 @@ void initIniFile();
 QString storedLanguage();
 
 // Loads the translation of a language other than "en" from the folder
-// "lang" beside the executable and installs it, and makes the language's
-// locale the default one; a missing file leaves the texts in English and the
-// locale as it was.
+// "lang" beside the executable and installs it, and gives the language's
+// locale to the date fields and calendars made from then on; a missing file
+// leaves the texts and the dates in English.
 void installTranslation(QTranslator *translator, const QString &language);
 // The same for the texts Qt itself shows (standard buttons, file dialogs),
 // from Qt's translations folder.

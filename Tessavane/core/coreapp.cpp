@@ -877,8 +877,8 @@ void CoreApp::onServerProjectUpdated()
 
 namespace {
 
-// Texts servers are known to send in English (the demo server's titles): shown
-// in the operator's language when the translation holds them, others as sent.
+// Titles servers send in English: shown in the operator's language when the
+// translation knows them, others as sent.
 const char *const kKnownServerTexts[] = {QT_TRANSLATE_NOOP("ServerTexts", "Server information")};
 
 QString serverText(const QString &text)

@@ -2939,6 +2939,10 @@ Kaydet</translation>
             <numerusform>(%n eski ileti atıldı)</numerusform>
         </translation>
     </message>
+    <message>
+        <source>%1 is not a number: write decimals with &quot;%2&quot; and no digit grouping.</source>
+        <translation>%1 bir sayı değil: ondalıkları &quot;%2&quot; ile, basamak ayırıcısı olmadan yazın.</translation>
+    </message>
 </context>
 <context>
     <name>TableItem</name>

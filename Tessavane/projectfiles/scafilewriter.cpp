@@ -133,13 +133,6 @@ void writeGauge(QXmlStreamWriter &xml, const GaugeItemLoadData_t &rec)
 
 void writeWebFrame(QXmlStreamWriter &xml, const WebFrameItemLoadData_t &rec)
 {
-    // A frame without a link of its own (a null one) names none: the client
-    // that reads the page gives it its default web address.
-    if (rec.Weblink.isNull()) {
-        startItem(xml, kTypeWebFrame, rec);
-        xml.writeEndElement();
-        return;
-    }
     writeSimple(xml, kTypeWebFrame, rec, kWebFrameFields);
 }
 

@@ -655,6 +655,14 @@ QByteArray rewrite(const QByteArray &pageFile, bool legacyForm)
                 }
                 break;
             }
+            if (itemType == QLatin1String("WebFrameItem") && element == QLatin1String("Weblink")) {
+                // A frame without a link of its own names none, so a client shows its
+                // default web address there.
+                const QString link = in.readElementText();
+                if (!link.isEmpty())
+                    xml.writeTextElement(in.qualifiedName().toString(), link);
+                break;
+            }
             if (legacyForm && itemType == QLatin1String("TextItem") &&
                 (element == QLatin1String("Width") || element == QLatin1String("Height"))) {
                 skipDepth = 1;

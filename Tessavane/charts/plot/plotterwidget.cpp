@@ -10,6 +10,7 @@
 #include "projectfiles/safefilewriter.h"
 #include "projectfiles/tagdatabase/tagchannelitemmodel.h"
 #include "widgets/kit/datetimetyping.h"
+#include "widgets/kit/interfacelocale.h"
 #include "widgets/kit/livetimerange.h"
 #include "widgets/kit/nestedloop.h"
 
@@ -154,6 +155,7 @@ void PlotterWidget::buildInteractivePlot()
         edit->setCalendarPopup(true);
         edit->setDisplayFormat(QStringLiteral("hh:mm / dd.MM.yyyy"));
         DateTimeTyping::install(edit);
+        InterfaceLocale::applyToDateFields(edit);
     }
     auto *apply = new QPushButton(tr(" Apply "), m_topDrawer);
     top->addWidget(settings);

@@ -3,6 +3,7 @@
 #include "scheduleentry.h"
 #include "ui_scheduleitemline.h"
 #include "widgets/kit/datetimetyping.h"
+#include "widgets/kit/interfacelocale.h"
 
 ScheduleItemLine::ScheduleItemLine(QWidget *parent)
     : QWidget(parent)
@@ -10,6 +11,7 @@ ScheduleItemLine::ScheduleItemLine(QWidget *parent)
 {
     ui->setupUi(this);
     DateTimeTyping::installAll(this);
+    InterfaceLocale::applyToDateFields(this);
     // Years the stored entry can hold.
     const QDate first(ScheduleEntry::FirstYear, 1, 1);
     const QDate last(ScheduleEntry::LastYear, 12, 31);

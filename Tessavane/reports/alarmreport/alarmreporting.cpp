@@ -15,6 +15,7 @@
 #include "widgets/kit/datetimetyping.h"
 #include "widgets/kit/enteractivates.h"
 #include "widgets/kit/iconcontrast.h"
+#include "widgets/kit/interfacelocale.h"
 #include "widgets/kit/livetimerange.h"
 #include "widgets/kit/nestedloop.h"
 #include "widgets/kit/rowwrap.h"
@@ -42,6 +43,7 @@ AlarmReporting::AlarmReporting(QWidget *parent)
     ui->setupUi(this);
     FieldWidths::keepWhole(this);
     DateTimeTyping::installAll(this);
+    InterfaceLocale::applyToDateFields(this);
     ui->treeView_alarmHistory->setAnimation(QStringLiteral(":/images/load.gif"));
     ui->treeView_alarmHistory->stopAndHideAnimation();
     ui->treeView_alarmHistory->setSortingEnabled(true);

@@ -3,6 +3,7 @@
 #include "ui_reporttypewidget.h"
 #include "widgets/kit/datetimetyping.h"
 #include "widgets/kit/fieldwidths.h"
+#include "widgets/kit/interfacelocale.h"
 
 #include <QDate>
 
@@ -27,6 +28,7 @@ ReportTypeWidget::ReportTypeWidget(QWidget *parent)
     ui->setupUi(this);
     FieldWidths::keepWhole(this);
     DateTimeTyping::installAll(this);
+    InterfaceLocale::applyToDateFields(this);
     const QDate today = QDate::currentDate();
     for (QDateTimeEdit *edit :
          {static_cast<QDateTimeEdit *>(ui->dateEdit_target), static_cast<QDateTimeEdit *>(ui->dateEdit_month),

@@ -6,6 +6,7 @@
 #include "reportqueries.h"
 #include "ui_timeintervalwidget.h"
 #include "widgets/kit/datetimetyping.h"
+#include "widgets/kit/interfacelocale.h"
 #include "widgets/kit/livetimerange.h"
 
 #include <QDateTime>
@@ -19,6 +20,7 @@ TimeIntervalWidget::TimeIntervalWidget(QWidget *parent)
     ui->setupUi(this);
     FieldWidths::keepWhole(this);
     DateTimeTyping::installAll(this);
+    InterfaceLocale::applyToDateFields(this);
     enableRows(false, false, true);
     m_def.intervaltip = 2;
     // The server's last hour, as its history, until the operator picks other times.

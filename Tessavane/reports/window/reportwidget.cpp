@@ -28,6 +28,7 @@
 #include "widgets/kit/datetimetyping.h"
 #include "widgets/kit/enteractivates.h"
 #include "widgets/kit/fieldwidths.h"
+#include "widgets/kit/interfacelocale.h"
 #include "widgets/kit/mtreeview.h"
 #include "widgets/kit/nestedloop.h"
 #include "widgets/kit/slicedcolumnfit.h"
@@ -142,6 +143,7 @@ void ReportWidget::initClass()
 {
     initReportWindowResources();
     DateTimeTyping::installAll(this);
+    InterfaceLocale::applyToDateFields(this);
     TagLogControls controls;
     controls.radioButton_dt_interval = ui->radioButton_dt_interval;
     controls.radioButton_dt_winlast = ui->radioButton_dt_winlast;
@@ -237,13 +239,11 @@ void ReportWidget::initClass()
 void ReportWidget::applyReportLocale()
 {
     QSettings reporter(QStringLiteral("reporter.ini"), QSettings::IniFormat);
-    // Without keys of its own the report keeps the locale of the client's
-    // language (the system's while that is English).
-    const QLocale client;
-    const int language = SettingValue::integer(reporter, QStringLiteral("LocaleLang"), int(client.language()),
+    const QLocale system = QLocale::system();
+    const int language = SettingValue::integer(reporter, QStringLiteral("LocaleLang"), int(system.language()),
                                                QLocale::AnyLanguage, QLocale::LastLanguage);
     const int country =
-        SettingValue::integer(reporter, QStringLiteral("LocaleCountry"), int(client.country()),
+        SettingValue::integer(reporter, QStringLiteral("LocaleCountry"), int(system.country()),
                               QLocale::AnyCountry, QLocale::LastCountry);
     QLocale::setDefault(QLocale(QLocale::Language(language), QLocale::Country(country)));
 }

@@ -101,7 +101,7 @@ StatusMesageDialog::StatusMesageDialog(StatusDialogType type, QWidget *parent)
         ui->doubleSpinBox_input->hide();
         ui->toolButton_clear->hide();
     }
-    connect(ui->doubleSpinBox_input, &QDoubleSpinBox::textChanged, this,
+    connect(ui->doubleSpinBox_input, &ValueInputBox::typedTextChanged, this,
             &StatusMesageDialog::updateInputState);
 }
 
@@ -205,16 +205,26 @@ void StatusMesageDialog::updateInputState()
     const bool acceptable = inputAcceptable();
     if (m_okButton)
         m_okButton->setEnabled(acceptable);
+    const QString typed = ui->doubleSpinBox_input->cleanText();
+    const bool notANumber = ui->doubleSpinBox_input->holdsGroupSeparator(typed);
+    const QString notANumberText = tr("%1 is not a number: write decimals with \"%2\" and no digit grouping.")
+                                       .arg(typed, ui->doubleSpinBox_input->locale().decimalPoint());
     if (!m_hasLimits) {
-        ui->label_range->hide();
+        ui->label_range->setText(notANumberText);
+        ui->label_range->setStyleSheet(QStringLiteral("color: rgb(200, 0, 0); font-weight: bold;"));
+        ui->label_range->setVisible(notANumber);
         return;
     }
-    const QString low = QString::number(m_minimum, 'g', 10);
-    const QString high = QString::number(m_maximum, 'g', 10);
+    // In the box's own number form, so the range shows the decimal separator
+    // the box reads.
+    const QLocale numbers = ui->doubleSpinBox_input->locale();
+    const QString low = numbers.toString(m_minimum, 'g', 10);
+    const QString high = numbers.toString(m_maximum, 'g', 10);
     QString text = tr("Allowed range: %1 to %2").arg(low, high);
-    if (!acceptable && !ui->doubleSpinBox_input->cleanText().isEmpty())
-        text = tr("%1 is outside the allowed range %2 to %3.")
-                   .arg(ui->doubleSpinBox_input->cleanText(), low, high);
+    if (notANumber)
+        text = notANumberText;
+    else if (!acceptable && !typed.isEmpty())
+        text = tr("%1 is outside the allowed range %2 to %3.").arg(typed, low, high);
     ui->label_range->setText(text);
     ui->label_range->setStyleSheet(acceptable ? QStringLiteral("color: rgb(35, 115, 152);")
                                               : QStringLiteral("color: rgb(200, 0, 0); font-weight: bold;"));

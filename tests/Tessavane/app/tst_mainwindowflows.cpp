@@ -32,6 +32,7 @@
 #include "userstore.h"
 
 #include "widgets/kit/statusmesagedialog.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -44,12 +45,16 @@
 #include <QAbstractItemView>
 #include <QLabel>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QToolButton>
 #include <QTreeView>
 #include <QtTest>
+
+#include <cmath>
+#include <limits>
 
 #include <memory>
 
@@ -1192,25 +1197,52 @@ void TstMainWindowFlows::setValueOfferedUnlessRoleBarsWrites()
     }
 }
 
-// The value dialog opens with the present value selected: digits typed
-// replace it. With the cursor in front of it, "5" over 7.5 wrote 57.5, a
-// value within the limits.
+// The value dialog opens with the present value selected, so digits typed
+// replace it: digits joined to it would make another value within the limits
+// ("5" in front of 7.5 is 57.5), which nothing would refuse. A decimal written
+// with the separator the box does not read is refused in words, never read as
+// a number a hundred times larger.
 void TstMainWindowFlows::setValueTypingReplacesTheValue_data()
 {
+    // The locale the report window makes the default, as a Turkish system or
+    // its settings file give it; numbers are read in it.
+    QTest::addColumn<QString>("locale");
     QTest::addColumn<double>("present");
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<double>("written");
-    QTest::newRow("42 over 75") << 75.0 << "42" << 42.0;
-    QTest::newRow("5 over 7.5") << 7.5 << "5" << 5.0;
-    QTest::newRow("a fraction over 75") << 75.0 << "12.25" << 12.25;
-    QTest::newRow("0 over 100") << 100.0 << "0" << 0.0;
+    QTest::addColumn<double>("written"); // NaN: refused, nothing written
+    const double refused = std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("42 over 75") << "C" << 75.0 << "42" << 42.0;
+    QTest::newRow("5 over 7.5") << "C" << 7.5 << "5" << 5.0;
+    QTest::newRow("a fraction over 75") << "C" << 75.0 << "12.25" << 12.25;
+    QTest::newRow("0 over 100") << "C" << 100.0 << "0" << 0.0;
+    QTest::newRow("a decimal comma where the point is read") << "C" << 75.0 << "10,5" << refused;
+    QTest::newRow("Turkish: a decimal point") << "tr_TR" << 75.0 << "10.5" << refused;
+    QTest::newRow("Turkish: a decimal comma") << "tr_TR" << 75.0 << "10,5" << 10.5;
 }
 
 void TstMainWindowFlows::setValueTypingReplacesTheValue()
 {
+    QFETCH(QString, locale);
     QFETCH(double, present);
     QFETCH(QString, typed);
     QFETCH(double, written);
+    const QLocale localeBefore;
+    const QString reporterIni = QStringLiteral("reporter.ini");
+    QFile reporterFile(reporterIni);
+    const QByteArray reporterBefore =
+        reporterFile.open(QIODevice::ReadOnly) ? reporterFile.readAll() : QByteArray();
+    reporterFile.close();
+    const auto restore = qScopeGuard([&] {
+        QFile::remove(reporterIni);
+        if (!reporterBefore.isEmpty() && reporterFile.open(QIODevice::WriteOnly))
+            reporterFile.write(reporterBefore);
+        QLocale::setDefault(localeBefore);
+    });
+    {
+        QSettings reporter(reporterIni, QSettings::IniFormat);
+        reporter.setValue(QStringLiteral("LocaleLang"), int(QLocale(locale).language()));
+        reporter.setValue(QStringLiteral("LocaleCountry"), int(QLocale(locale).country()));
+    }
     login(QStringLiteral("operator"), QStringLiteral("operator"));
     QVERIFY(waitPages());
     QPointer<ScadaView> view;
@@ -1228,6 +1260,8 @@ void TstMainWindowFlows::setValueTypingReplacesTheValue()
 
     bool enabled = false;
     QString shownBefore;
+    QString shownTyped;
+    QString told;
     double typedValue = -1;
     bool okEnabled = false;
     setValueFromMenu(view, setpoint, &enabled, [&](StatusMesageDialog *dialog) {
@@ -1236,10 +1270,25 @@ void TstMainWindowFlows::setValueTypingReplacesTheValue()
         typeAndConfirm(dialog, typed, [&] {
             typedValue = dialog->value();
             okEnabled = dialog->inputAcceptable();
+            for (QAbstractButton *button : dialog->buttons()) {
+                if (button->text() == QLatin1String("OK"))
+                    okEnabled = okEnabled && button->isEnabled();
+            }
+            shownTyped = box ? box->text() : QString();
+            told = dialog->rangeText();
         });
     });
     QVERIFY(enabled);
-    QCOMPARE(shownBefore, QString::number(present, 'f', 4));
+    QCOMPARE(shownBefore, QLocale(locale).toString(present, 'f', 4));
+    if (std::isnan(written)) {
+        // Kept as typed and explained; OK stays off and the tag keeps its value.
+        QTest::qWait(200);
+        QCOMPARE(m_sim->server()->tags().valueAt(30, QDateTime::currentMSecsSinceEpoch()), present);
+        QCOMPARE(shownTyped, typed);
+        QVERIFY(!okEnabled);
+        QVERIFY2(told.contains(QLatin1String("is not a number")), qPrintable(told));
+        return;
+    }
     QCOMPARE(typedValue, written);
     QVERIFY(okEnabled);
     QVERIFY(QTest::qWaitFor(
@@ -1444,9 +1493,6 @@ void TstMainWindowFlows::reportDateFieldsTakeTypedDigits()
         QVERIFY2(DateTimeTyping::isInstalled(edit), qPrintable(edit->objectName()));
 }
 
-// The Reports tab as an operator meets it: the alarm list names its columns and
-// orders ids by value, the run buttons carry their fonts, and Back leaves a
-// result after its view was switched; the Webview tab starts at its home setting.
 // Chosen before any web link was opened, the Webview tab shows its home
 // page, not an empty view that waits for Home.
 void TstMainWindowFlows::webviewTabOpensOnItsHomePage()
@@ -1461,6 +1507,9 @@ void TstMainWindowFlows::webviewTabOpensOnItsHomePage()
     QCOMPARE(web->viewUrl(), QUrl(ProjectSettings::instance()->webHomePage()));
 }
 
+// The Reports tab as an operator meets it: the alarm list names its columns and
+// orders ids by value, the run buttons carry their fonts, and Back leaves a
+// result after its view was switched; the Webview tab starts at its home setting.
 void TstMainWindowFlows::reportPagesReadAsTheOperatorExpects()
 {
     login(QStringLiteral("admin"), QStringLiteral("admin"));

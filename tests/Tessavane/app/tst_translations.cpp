@@ -8,6 +8,7 @@
 #include "pages/texts/scheduleitemdialog.h"
 #include "reports/engine/reportproxymodel.h"
 #include "reports/window/reportwidget.h"
+#include "widgets/kit/interfacelocale.h"
 #include "widgets/kit/statusmesagedialog.h"
 
 #include <QAbstractButton>
@@ -69,11 +70,13 @@ class TstTranslations : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanup();
     void turkishAfterRestart();
     void englishNeedsNoFile();
 
 private:
     std::unique_ptr<MainWindowTestEnv> m_env;
+    const QLocale m_localeBefore;
 };
 
 void TstTranslations::initTestCase()
@@ -87,9 +90,18 @@ void TstTranslations::initTestCase()
                         langDir + QStringLiteral("/tessavane_tr.qm")));
 }
 
+// A failed check leaves the test function early: later tests still start in
+// English.
+void TstTranslations::cleanup()
+{
+    QLocale::setDefault(m_localeBefore);
+    InterfaceLocale::clear();
+    ProjectSettings::instance()->setLocale(QStringLiteral("en"));
+    ProjectSettings::instance()->writeSettings();
+}
+
 void TstTranslations::turkishAfterRestart()
 {
-    const QLocale localeBefore;
     {
         // Settings ▸ Language ▸ Turkish, as the operator chooses it.
         MainWindow window(nullptr, {QStringLiteral("tessavane")});
@@ -119,6 +131,9 @@ void TstTranslations::turkishAfterRestart()
     };
     MainWindow window(nullptr, {QStringLiteral("tessavane")});
     ReportWidget reports;
+    // Numbers keep the system's form: with no locale named in reporter.ini the
+    // report window leaves the system's locale the default one.
+    QCOMPARE(QLocale().name(), QLocale::system().name());
     const QList<Screen> screens = {
         {"main window",
          &window,
@@ -222,9 +237,6 @@ void TstTranslations::turkishAfterRestart()
 
     QCoreApplication::removeTranslator(&qtTranslator);
     QCoreApplication::removeTranslator(&translator);
-    QLocale::setDefault(localeBefore);
-    ProjectSettings::instance()->setLocale(QStringLiteral("en"));
-    ProjectSettings::instance()->writeSettings();
 }
 
 void TstTranslations::englishNeedsNoFile()

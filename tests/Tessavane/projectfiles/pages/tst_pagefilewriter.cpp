@@ -351,6 +351,7 @@ private slots:
     void init();
     void fullPageRoundTrip();
     void emptyPage();
+    void webFrameWithoutLinkKeepsItsElement();
     void itemsGroupedByKind();
     void layerListText();
     void emptyLayerNameKeepsFieldsInPlace();
@@ -445,6 +446,21 @@ void tst_PageFileWriter::emptyPage()
     QCOMPARE(back->sceneData.pageGeometry, QSize(-1, -1));
     QVERIFY(back->layers.isEmpty());
     QVERIFY(back->sceneData.scrollingTexts.isEmpty());
+}
+
+// Every record is written as it stands: a web frame without a link still
+// carries its Weblink element, so the page reads back with no link rather than
+// with the reading client's default address.
+void tst_PageFileWriter::webFrameWithoutLinkKeepsItsElement()
+{
+    PagePtr page(new ScaFileData);
+    page->webFrameItems.append(withRoot(new WebFrameItemLoadData_t, 90, 2, "web"));
+    page->webFrameItems.first()->Weblink = QString();
+    const QString text = write(page.get());
+    QVERIFY2(text.contains(QStringLiteral("<Weblink></Weblink>")), qPrintable(text));
+    const PagePtr back = readPage(text.toUtf8());
+    QVERIFY(back && back->webFrameItems.size() == 1);
+    QCOMPARE(back->webFrameItems.first()->Weblink, QString());
 }
 
 void tst_PageFileWriter::itemsGroupedByKind()

@@ -77,6 +77,8 @@ private slots:
     void valueLimitsAndType_data();
     void valueLimitsAndType();
     void clearEmptiesTheBox();
+    void groupSeparatorIsNeverRead_data();
+    void groupSeparatorIsNeverRead();
     void serverTextIsPlain();
     void stepsThroughKeptMessages();
     void keptMessagesAreBounded();
@@ -288,6 +290,51 @@ void TstStatusMesageDialog::valueLimitsAndType()
         QVERIFY(range->text().contains(QStringLiteral("0 to 100")));
         QCOMPARE(range->text().contains(QStringLiteral("outside")), !okEnabled);
     }
+}
+
+void TstStatusMesageDialog::groupSeparatorIsNeverRead_data()
+{
+    QTest::addColumn<bool>("withLimits");
+    QTest::newRow("with limits") << true;
+    QTest::newRow("without limits") << false;
+}
+
+// A decimal written with the separator the box does not read ("," where "."
+// is the decimal point) stays as typed and is explained; neither OK nor Enter
+// takes a value from it, which would be 105 or the value before it.
+void TstStatusMesageDialog::groupSeparatorIsNeverRead()
+{
+    QFETCH(bool, withLimits);
+    StatusMesageDialog dialog(StatusValueInput);
+    if (withLimits)
+        dialog.setLimits(0, 1000);
+    dialog.setInitialValue(5);
+    dialog.showDialog(QStringLiteral("value"), QStringLiteral("t"), IconWriteValue,
+                      QMessageBox::Ok | QMessageBox::Cancel);
+    auto *box = dialog.findChild<QDoubleSpinBox *>(QStringLiteral("doubleSpinBox_input"));
+    auto *range = dialog.findChild<QLabel *>(QStringLiteral("label_range"));
+    QAbstractButton *ok = dialog.buttons().value(0);
+    QVERIFY(box && range && ok && ok->text() == QStringLiteral("OK"));
+    bool openAfterEnter = false;
+    bool okEnabled = true;
+    QString shown;
+    bool told = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        QTest::keyClicks(box, QStringLiteral("10,5"));
+        okEnabled = ok->isEnabled();
+        QTest::keyClick(box, Qt::Key_Return);
+        openAfterEnter = dialog.isVisible();
+        shown = box->text();
+        told = range->isVisible();
+        dialog.reject();
+    });
+    QCOMPARE(dialog.exec(), 0);
+    QVERIFY(openAfterEnter);
+    QVERIFY(!okEnabled);
+    QCOMPARE(shown, QStringLiteral("10,5"));
+    QVERIFY(told);
+    QVERIFY2(range->text().contains(QStringLiteral("10,5 is not a number: write decimals with \".\"")),
+             qPrintable(range->text()));
 }
 
 void TstStatusMesageDialog::clearEmptiesTheBox()
