@@ -37,11 +37,16 @@ void ValueInputBox::fixup(QString &text) const
 
 void ValueInputBox::keyPressEvent(QKeyEvent *event)
 {
-    // Enter would put the previous value back and pass on to the dialog's
-    // default button, confirming a value the operator did not type.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && holdsGroupSeparator(text())) {
-        event->accept();
-        return;
+    // On a text that is no number (a group separator, an emptied box, a lone
+    // sign or point) Enter would put the previous value back and pass on to the
+    // dialog's default button, confirming a value the operator did not type.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        QString typed = text();
+        int pos = lineEdit()->cursorPosition();
+        if (validate(typed, pos) != QValidator::Acceptable) {
+            event->accept();
+            return;
+        }
     }
     QDoubleSpinBox::keyPressEvent(event);
 }

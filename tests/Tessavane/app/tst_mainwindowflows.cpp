@@ -1226,20 +1226,18 @@ void TstMainWindowFlows::setValueTypingReplacesTheValue()
     QFETCH(double, present);
     QFETCH(QString, typed);
     QFETCH(double, written);
+    // The report window reads its locale from reporter.ini in the working folder: a
+    // folder of this row's own, so no other test reading the build folder's meets it.
     const QLocale localeBefore;
-    const QString reporterIni = QStringLiteral("reporter.ini");
-    QFile reporterFile(reporterIni);
-    const QByteArray reporterBefore =
-        reporterFile.open(QIODevice::ReadOnly) ? reporterFile.readAll() : QByteArray();
-    reporterFile.close();
+    const QString folderBefore = QDir::currentPath();
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid() && QDir::setCurrent(folder.path()));
     const auto restore = qScopeGuard([&] {
-        QFile::remove(reporterIni);
-        if (!reporterBefore.isEmpty() && reporterFile.open(QIODevice::WriteOnly))
-            reporterFile.write(reporterBefore);
+        QDir::setCurrent(folderBefore);
         QLocale::setDefault(localeBefore);
     });
     {
-        QSettings reporter(reporterIni, QSettings::IniFormat);
+        QSettings reporter(QStringLiteral("reporter.ini"), QSettings::IniFormat);
         reporter.setValue(QStringLiteral("LocaleLang"), int(QLocale(locale).language()));
         reporter.setValue(QStringLiteral("LocaleCountry"), int(QLocale(locale).country()));
     }

@@ -79,6 +79,8 @@ private slots:
     void clearEmptiesTheBox();
     void groupSeparatorIsNeverRead_data();
     void groupSeparatorIsNeverRead();
+    void enterOnNoNumberConfirmsNothing_data();
+    void enterOnNoNumberConfirmsNothing();
     void serverTextIsPlain();
     void stepsThroughKeptMessages();
     void keptMessagesAreBounded();
@@ -335,6 +337,43 @@ void TstStatusMesageDialog::groupSeparatorIsNeverRead()
     QVERIFY(told);
     QVERIFY2(range->text().contains(QStringLiteral("10,5 is not a number: write decimals with \".\"")),
              qPrintable(range->text()));
+}
+
+void TstStatusMesageDialog::enterOnNoNumberConfirmsNothing_data()
+{
+    QTest::addColumn<double>("initial");
+    QTest::addColumn<QString>("typed"); // after the whole text is selected
+    QTest::newRow("no value, nothing typed") << qQNaN() << QString();
+    QTest::newRow("value, box emptied") << 5.0 << QStringLiteral("\b");
+    QTest::newRow("a lone minus") << 5.0 << QStringLiteral("-");
+    QTest::newRow("a lone point") << 5.0 << QStringLiteral(".");
+}
+
+// Enter on a box that holds no number would put the value before it back and
+// confirm it: the dialog stays open instead.
+void TstStatusMesageDialog::enterOnNoNumberConfirmsNothing()
+{
+    QFETCH(double, initial);
+    QFETCH(QString, typed);
+    StatusMesageDialog dialog(StatusValueInput);
+    dialog.setInitialValue(initial);
+    dialog.showDialog(QStringLiteral("value"), QStringLiteral("t"), IconWriteValue,
+                      QMessageBox::Ok | QMessageBox::Cancel);
+    auto *box = dialog.findChild<QDoubleSpinBox *>(QStringLiteral("doubleSpinBox_input"));
+    QVERIFY(box);
+    bool openAfterEnter = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        box->selectAll();
+        if (typed == QStringLiteral("\b"))
+            QTest::keyClick(box, Qt::Key_Backspace);
+        else if (!typed.isEmpty())
+            QTest::keyClicks(box, typed);
+        QTest::keyClick(box, Qt::Key_Return);
+        openAfterEnter = dialog.isVisible();
+        dialog.reject();
+    });
+    QCOMPARE(dialog.exec(), 0);
+    QVERIFY(openAfterEnter);
 }
 
 void TstStatusMesageDialog::clearEmptiesTheBox()
