@@ -770,7 +770,14 @@ void TstCoreApp::leftoversOfInterruptedLoadsGoAtStart()
     QLockFile running(user + QStringLiteral(".Plant-staging-g7H8i9.lock"));
     running.setStaleLockTime(0);
     QVERIFY(running.tryLock(0));
+    // A project folder another client's swap has just set aside, which it
+    // still needs should the swap be rolled back.
+    put(user + QStringLiteral(".Plant-old-ffffffffffffffffffffffffffffffff/pages/p1.sca"));
+    QLockFile swapping(user + QStringLiteral(".Plant-old-ffffffffffffffffffffffffffffffff.lock"));
+    swapping.setStaleLockTime(0);
+    QVERIFY(swapping.tryLock(0));
     const QStringList kept{
+        QStringLiteral(".Plant-old-ffffffffffffffffffffffffffffffff/pages/p1.sca"),
         QStringLiteral("Plant/TolvarinScada.ini"),
         QStringLiteral(".Plant.definitions-cache"),
         QStringLiteral(".Plant-staging-g7H8i9/pages/p1.sca"),
@@ -779,6 +786,15 @@ void TstCoreApp::leftoversOfInterruptedLoadsGoAtStart()
     };
     for (const QString &name : kept)
         put(user + name);
+    // Projects the server names as leftovers are named: their folders are
+    // projects, at the start and when another project's cache is cleared.
+    const QStringList projects{
+        QStringLiteral(".Plant-old-0123456789abcdef0123456789abcdef"),
+        QStringLiteral(".Plant-staging-abc123"),
+        QStringLiteral(".Plant-staging-abc123.lock"),
+    };
+    for (const QString &name : projects)
+        put(ProjectFolder::projectPath(QStringLiteral("op"), name) + QStringLiteral("TolvarinScada.ini"));
     // A link named as a leftover goes, never what it leads to.
     QTemporaryDir outside;
     put(outside.filePath(QStringLiteral("precious.txt")));
@@ -794,6 +810,20 @@ void TstCoreApp::leftoversOfInterruptedLoadsGoAtStart()
     for (const QString &name : kept)
         QVERIFY2(QFileInfo::exists(user + name), qPrintable(name));
     QVERIFY(QFileInfo::exists(user + QStringLiteral(".Plant-staging-g7H8i9.lock")));
+    QVERIFY(QFileInfo::exists(user + QStringLiteral(".Plant-old-ffffffffffffffffffffffffffffffff.lock")));
+    const auto projectGone = [&projects] {
+        for (const QString &name : projects) {
+            if (!QFileInfo::exists(ProjectFolder::projectPath(QStringLiteral("op"), name) +
+                                   QStringLiteral("TolvarinScada.ini")))
+                return name;
+        }
+        return QString();
+    };
+    QCOMPARE(projectGone(), QString());
+    m_core->initPaths(QStringLiteral("Plant"));
+    m_core->clearCacheFolder();
+    QVERIFY(!QFileInfo::exists(user + QStringLiteral("Plant")));
+    QCOMPARE(projectGone(), QString());
 }
 
 void TstCoreApp::requestedFiles_data()
