@@ -362,6 +362,9 @@ void CoreApp::stepConnectionSetup()
                 m_versionChanged = false;
                 unloadProject();
             }
+            // Nothing is shown that could be behind the server's version.
+            cancelVersionRetry();
+            clearProjectNotice();
             updateGui(GUI_LOGIN_ERROR);
             if (m_retryRefusals) {
                 retryOnRecoverySchedule();
@@ -570,10 +573,23 @@ void CoreApp::loadFailed(const QString &reason)
 {
     qWarning().noquote() << reason;
     updateGui(GUI_PROJECT_ERROR, reason);
+    const bool cacheFailed = m_load && !m_load->isDownload();
     quint64 version = m_load ? m_load->version() : 0;
     if (version == 0)
         version = static_cast<quint64>(m_comm->remoteProjectVersion());
     dropLoad(); // nothing of this attempt survives into the next
+    if (cacheFailed && !m_projectLoaded) {
+        m_cacheTried = true; // it cannot stand in for anything
+        if (m_loadedVersion == version) {
+            // The cache of the version the server runs is broken, and
+            // nothing is behind: the project is downloaded at once.
+            requestProject();
+            setAppState(A_WAITFOR_PROJECTDATA);
+            updateGui(GUI_REQUESTING_PROJECT_AGAIN);
+            m_stateTimer.start();
+            return;
+        }
+    }
     if (m_projectLoaded) {
         noteProjectBehind(version, reason);
         if (m_comm->conState() == E_CLINETSTATE_AUTH_ACCEPTED) {
@@ -720,14 +736,31 @@ QString CoreApp::connectionLostText() const
 void CoreApp::startRecovery()
 {
     qDebug("ServerConnectionLost()");
+    // A download of another version that the loss cuts off leaves the
+    // station behind the server until that version has loaded.
+    const quint64 cut = m_load && m_load->isDownload() ? m_load->version() : 0;
     dropLoad(); // the new login decides afresh what to load
     // Recovering before the waits end: their requesters see the session gone.
     setAppState(A_CONNECTION_RECOVER);
     failUnfinishedRequests();
     m_retryWait = 0;
-    updateGui(GUI_CONNECTION_LOST, connectionLostText());
     m_stateTimer.start();
     m_comm->stopConTimer();
+    if (cut != 0 && cut != m_loadedVersion) {
+        const QString reason = tr("The connection ended before the download was complete.");
+        if (!m_projectLoaded && !m_cacheTried && cachedProjectUsable()) {
+            // The cached last good project runs meanwhile; its running step
+            // then finds the connection gone and recovers it.
+            noteProjectBehind(cut, reason);
+            m_cacheTried = true;
+            setAppState(A_GETTING_READY);
+            stepSoon();
+            return;
+        }
+        if (m_projectLoaded)
+            noteProjectBehind(cut, reason);
+    }
+    updateGui(GUI_CONNECTION_LOST, connectionLostText());
 }
 
 void CoreApp::failUnfinishedRequests()

@@ -836,6 +836,10 @@ Do you want to download it now?</source>
         <source>No project is shown. The client asks the server for it again every few seconds.</source>
         <translation>Hiçbir proje gösterilmiyor. İstemci birkaç saniyede bir sunucudan projeyi yeniden ister.</translation>
     </message>
+    <message>
+        <source>The connection ended before the download was complete.</source>
+        <translation>Bağlantı, indirme tamamlanmadan sona erdi.</translation>
+    </message>
 </context>
 <context>
     <name>DataRangeWidget</name>

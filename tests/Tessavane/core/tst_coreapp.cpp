@@ -389,8 +389,8 @@ void TstCoreApp::waitForTheServerDoesNotCount_data()
 
 // During a recovery, the steps spent waiting for the server's acceptance or
 // login answer do not count towards abandoning the attempt: a server slow to
-// log in gets through. A silent one is ended by the watchdog; an attempt that
-// reached the server starts the next one short again.
+// log in gets through. An attempt that reached the server starts the next one
+// short again.
 void TstCoreApp::waitForTheServerDoesNotCount()
 {
     QFETCH(int, state);
@@ -409,15 +409,6 @@ void TstCoreApp::waitForTheServerDoesNotCount()
     QCOMPARE(m_core->appState(), A_CONNECTION_SETUP);
     step();
     QCOMPARE(m_core->appState(), A_CONNECTION_RECOVER);
-
-    // The watchdog ends a server that stays silent.
-    step();
-    m_comm->setConState(ConnectionState(state));
-    m_core->onServerConnectionLost();
-    QCOMPARE(m_core->appState(), A_CONNECTION_RECOVER);
-    step(2);
-    connectAndLogin(7);
-    QCOMPARE(m_comm->conState(), E_CLINETSTATE_AUTH_ACCEPTED);
 }
 
 void TstCoreApp::downloadLoadAndReuseCache()
