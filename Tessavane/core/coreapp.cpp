@@ -1228,11 +1228,23 @@ void CoreApp::onPackageLoaded(const QString &fileName, bool loaded)
     }
 }
 
+QString CoreApp::notOfTheShownVersion(const QString &fileName) const
+{
+    // The server sends its own version's file; kept in the folder of the
+    // version shown, it would pass for that version's file from then on.
+    return tr("The file %1 was not kept: the server runs project version %2, not version %3 shown here.")
+        .arg(fileName)
+        .arg(m_comm->remoteProjectVersion())
+        .arg(m_loadedVersion);
+}
+
 void CoreApp::getFileDataPart(const QByteArray &data, int partNo, int totalCount, unsigned short checksum,
                               long long transactionNo)
 {
     const auto save = [this](FileReceiveSlot &file) {
         qDebug().noquote() << "received file : " << file.fileName;
+        if (m_comm->projectBehind())
+            return FileCompletion{notOfTheShownVersion(file.fileName)};
         if (!saveFile(file.fileName, file.data.data()))
             return FileCompletion{tr("The file %1 from the server could not be saved in the project folder.")
                                       .arg(file.fileName)};
@@ -1252,6 +1264,8 @@ void CoreApp::getComxDataPart(const QByteArray &data, const QString &fileName, i
             return FileCompletion{
                 tr("Component package refused: the name %1 is not a plain \".comx\" file name.")
                     .arg(fileName)};
+        if (m_comm->projectBehind())
+            return FileCompletion{notOfTheShownVersion(QStringLiteral("components/") + fileName)};
         if (!saveFile(QStringLiteral("components/") + fileName, file.data.data()))
             return FileCompletion{tr("The file %1 from the server could not be saved in the project folder.")
                                       .arg(QStringLiteral("components/") + fileName)};

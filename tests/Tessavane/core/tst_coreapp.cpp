@@ -150,6 +150,7 @@ private slots:
     void requestedFiles_data();
     void requestedFiles();
     void refusedFileIsAnnouncedAsFailed();
+    void fileOfAVersionNotShownIsNotKept();
     void fileArrivedInAFrameIsAnnouncedAfterItsStep();
     void connectionLossFailsFilesOnTheirWay();
     void fileRequestedOutsideASessionFails_data();
@@ -867,6 +868,36 @@ void TstCoreApp::requestedFiles()
     QCOMPARE(files.first().fileName, name);
     QVERIFY(files.first().data.isComplete());
     QVERIFY(files.first().data.data().isEmpty());
+}
+
+// While the server's newer version does not load, a page of the version
+// shown asks for a file: the server answers with its own version's file,
+// which is not kept in the folder of the version shown (it would pass for
+// that version's file from then on).
+void TstCoreApp::fileOfAVersionNotShownIsNotKept()
+{
+    downloadProject(7);
+    clock(8);
+    step();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(".")));
+    completeDownload(makeArchive(false));
+    QTRY_COMPARE(m_core->appState(), A_RUNNING);
+    QVERIFY(m_comm->projectBehind());
+    QSignalSpy ready(m_core, &CoreApp::fileReady);
+    QSignalSpy failed(m_core, &CoreApp::fileFailed);
+    m_comm->requestFile(58, QStringLiteral("pages/p5.sca"));
+    user::FileTransferMessage part;
+    part.setResponseType(FileDataResponse);
+    part.setTransactionId(58);
+    part.setFileData("<page/>");
+    part.setCurrentPartNo(1);
+    part.setTotalPartCount(1);
+    feed(m_comm, part);
+    QTRY_COMPARE(failed.size(), 1);
+    QCOMPARE(ready.size(), 0);
+    QVERIFY2(failed.first().at(1).toString().contains(QStringLiteral("version 8")),
+             qPrintable(failed.first().at(1).toString()));
+    QVERIFY(!QFile::exists(m_core->projectFolder() + QStringLiteral("pages/p5.sca")));
 }
 
 // A file completed by a received frame is announced once that frame's step is
