@@ -368,6 +368,9 @@ void CoreApp::stepConnectionSetup()
                 m_versionChanged = false;
                 unloadProject();
             }
+            // Nothing is shown that could be behind the server's version.
+            cancelVersionRetry();
+            clearProjectNotice();
             updateGui(GUI_LOGIN_ERROR);
             if (m_retryRefusals) {
                 retryOnRecoverySchedule();
@@ -585,10 +588,23 @@ void CoreApp::loadFailed(const QString &reason)
 {
     qWarning().noquote() << reason;
     updateGui(GUI_PROJECT_ERROR, reason);
+    const bool cacheFailed = m_load && !m_load->isDownload();
     quint64 version = m_load ? m_load->version() : 0;
     if (version == 0)
         version = static_cast<quint64>(m_comm->remoteProjectVersion());
     dropLoad(); // nothing of this attempt survives into the next
+    if (cacheFailed && !m_projectLoaded) {
+        m_cacheTried = true; // it cannot stand in for anything
+        if (m_loadedVersion == version) {
+            // The cache of the version the server runs is broken, and
+            // nothing is behind: the project is downloaded at once.
+            requestProject();
+            setAppState(A_WAITFOR_PROJECTDATA);
+            updateGui(GUI_REQUESTING_PROJECT_AGAIN);
+            m_stateTimer.start();
+            return;
+        }
+    }
     if (m_projectLoaded) {
         noteProjectBehind(version, reason);
         if (m_comm->conState() == E_CLINETSTATE_AUTH_ACCEPTED) {
@@ -735,14 +751,31 @@ QString CoreApp::connectionLostText() const
 void CoreApp::startRecovery()
 {
     qDebug("ServerConnectionLost()");
+    // A download of another version that the loss cuts off leaves the
+    // station behind the server until that version has loaded.
+    const quint64 cut = m_load && m_load->isDownload() ? m_load->version() : 0;
     dropLoad(); // the new login decides afresh what to load
     // Recovering before the waits end: their requesters see the session gone.
     setAppState(A_CONNECTION_RECOVER);
     failUnfinishedRequests();
     m_retryWait = 0;
-    updateGui(GUI_CONNECTION_LOST, connectionLostText());
     m_stateTimer.start();
     m_comm->stopConTimer();
+    if (cut != 0 && cut != m_loadedVersion) {
+        const QString reason = tr("The connection ended before the download was complete.");
+        if (!m_projectLoaded && !m_cacheTried && cachedProjectUsable()) {
+            // The cached last good project runs meanwhile; its running step
+            // then finds the connection gone and recovers it.
+            noteProjectBehind(cut, reason);
+            m_cacheTried = true;
+            setAppState(A_GETTING_READY);
+            stepSoon();
+            return;
+        }
+        if (m_projectLoaded)
+            noteProjectBehind(cut, reason);
+    }
+    updateGui(GUI_CONNECTION_LOST, connectionLostText());
 }
 
 void CoreApp::failUnfinishedRequests()
@@ -1210,11 +1243,23 @@ void CoreApp::onPackageLoaded(const QString &fileName, bool loaded)
     }
 }
 
+QString CoreApp::notOfTheShownVersion(const QString &fileName) const
+{
+    // The server sends its own version's file; kept in the folder of the
+    // version shown, it would pass for that version's file from then on.
+    return tr("The file %1 was not kept: the server runs project version %2, not version %3 shown here.")
+        .arg(fileName)
+        .arg(m_comm->remoteProjectVersion())
+        .arg(m_loadedVersion);
+}
+
 void CoreApp::getFileDataPart(const QByteArray &data, int partNo, int totalCount, unsigned short checksum,
                               long long transactionNo)
 {
     const auto save = [this](FileReceiveSlot &file) {
         qDebug().noquote() << "received file : " << file.fileName;
+        if (m_comm->projectBehind())
+            return FileCompletion{notOfTheShownVersion(file.fileName)};
         if (!saveFile(file.fileName, file.data.data()))
             return FileCompletion{tr("The file %1 from the server could not be saved in the project folder.")
                                       .arg(file.fileName)};
@@ -1234,6 +1279,8 @@ void CoreApp::getComxDataPart(const QByteArray &data, const QString &fileName, i
             return FileCompletion{
                 tr("Component package refused: the name %1 is not a plain \".comx\" file name.")
                     .arg(fileName)};
+        if (m_comm->projectBehind())
+            return FileCompletion{notOfTheShownVersion(QStringLiteral("components/") + fileName)};
         if (!saveFile(QStringLiteral("components/") + fileName, file.data.data()))
             return FileCompletion{tr("The file %1 from the server could not be saved in the project folder.")
                                       .arg(QStringLiteral("components/") + fileName)};

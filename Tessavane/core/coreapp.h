@@ -229,6 +229,9 @@ private:
                          const std::function<FileCompletion(FileReceiveSlot &)> &onComplete);
     // Tells whoever waits for the file: fileReady, or fileFailed with the failure.
     void announceFile(qint64 transactionNo, const QString &failure);
+    // Why a file that came while the station is behind the server's
+    // project version is not kept.
+    QString notOfTheShownVersion(const QString &fileName) const;
     // The component store has (or has not) added the package file the requests
     // waiting for it asked for.
     void onPackageLoaded(const QString &fileName, bool loaded);

@@ -1,9 +1,12 @@
 #include "projectfolder.h"
 
+#include "projectfiles/foldercompressor.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -48,7 +51,9 @@ QString ProjectFolder::safeFolderName(const QString &name)
     QString out;
     out.reserve(name.size());
     for (QChar c : name) {
-        if (needsEscape(c))
+        // No folder name starts with a dot: those are the names a load and a
+        // swap give the folders they leave beside the projects.
+        if (needsEscape(c) || (out.isEmpty() && c == QLatin1Char('.')))
             out += QStringLiteral("%%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
         else
             out += c;
@@ -103,15 +108,19 @@ bool ProjectFolder::removeFolder(const QString &path)
     return dir.removeRecursively();
 }
 
-QString ProjectFolder::stagingTemplate(const QString &projectFolder)
+QString ProjectFolder::newStagingPath(const QString &projectFolder)
 {
+    static const char Characters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString suffix;
+    for (int i = 0; i < 6; ++i)
+        suffix += QLatin1Char(Characters[QRandomGenerator::global()->bounded(int(sizeof Characters) - 1)]);
     const QFileInfo info(QDir::cleanPath(QDir::fromNativeSeparators(projectFolder)));
-    return info.absolutePath() + QLatin1String("/.") + info.fileName() + QLatin1String("-staging-XXXXXX");
+    return info.absolutePath() + QLatin1String("/.") + info.fileName() + QLatin1String("-staging-") + suffix;
 }
 
-QString ProjectFolder::stagingLockPath(const QString &stagingFolder)
+QString ProjectFolder::lockPath(const QString &folder)
 {
-    return QDir::cleanPath(QDir::fromNativeSeparators(stagingFolder)) + QLatin1String(".lock");
+    return FolderCompressor::folderLockPath(folder);
 }
 
 namespace {
@@ -129,35 +138,30 @@ bool removeEntry(const QFileInfo &entry)
 
 int removeLeftoversIn(const QString &userFolder, const QString &projectName)
 {
-    // The names a load gives its staging folder (QTemporaryDir's six
-    // characters), its lock, and the name a swap gives the folder it replaces.
-    static const QRegularExpression staging(QStringLiteral("^\\.(.+)-staging-[A-Za-z0-9]{6}$"));
-    static const QRegularExpression stagingLock(QStringLiteral("^\\.(.+)-staging-[A-Za-z0-9]{6}\\.lock$"));
-    static const QRegularExpression replaced(QStringLiteral("^\\.(.+)-old-[0-9a-f]{32}$"));
+    // The names a load gives its staging folder and a swap the folder it
+    // sets aside; no project folder starts with a dot (safeFolderName), so
+    // these are never a project's.
+    static const QRegularExpression leftover(
+        QStringLiteral("^\\.(.+)-(?:staging-[A-Za-z0-9]{6}|old-[0-9a-f]{32})(\\.lock)?$"));
     int removed = 0;
     const QFileInfoList entries =
         QDir(userFolder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo &entry : entries) {
-        const QString name = entry.fileName();
-        const auto ofProject = [&](const QRegularExpressionMatch &m) {
-            return m.hasMatch() && (projectName.isEmpty() || m.captured(1) == projectName);
-        };
-        if (ofProject(replaced.match(name))) {
-            removed += removeEntry(entry) ? 1 : 0;
+        const QRegularExpressionMatch match = leftover.match(entry.fileName());
+        if (!match.hasMatch() || (!projectName.isEmpty() && match.captured(1) != projectName))
             continue;
-        }
-        const bool isStaging = ofProject(staging.match(name));
-        const QRegularExpressionMatch lockMatch = stagingLock.match(name);
-        if (!isStaging && !(ofProject(lockMatch) && !QFileInfo::exists(entry.absoluteFilePath().chopped(5))))
+        const bool isLock = !match.captured(2).isEmpty();
+        // A lock whose folder is there goes with its folder.
+        if (isLock && QFileInfo::exists(entry.absoluteFilePath().chopped(5)))
             continue;
-        // A load in progress (here or in another client on this machine)
-        // holds the lock; one whose client has ended holds nothing.
-        const QString folder = isStaging ? entry.absoluteFilePath() : entry.absoluteFilePath().chopped(5);
-        QLockFile lock(ProjectFolder::stagingLockPath(folder));
+        // A client using the folder (here or another on this machine) holds
+        // its lock; one whose client has ended holds nothing.
+        const QString folder = isLock ? entry.absoluteFilePath().chopped(5) : entry.absoluteFilePath();
+        QLockFile lock(ProjectFolder::lockPath(folder));
         lock.setStaleLockTime(0);
         if (!lock.tryLock(0))
             continue;
-        if (isStaging)
+        if (!isLock)
             removed += removeEntry(entry) ? 1 : 0;
         lock.unlock(); // and its file goes
     }

@@ -10,9 +10,9 @@ class ProjectFolder
 public:
     static QString rootPath(); // without trailing separator
     // One folder name, the same for the same input and different for
-    // different inputs: unsafe characters (and '~') are percent-encoded, "",
-    // "." and ".." are replaced, and very long names are shortened to a
-    // prefix, '~' and a digest.
+    // different inputs: unsafe characters (and '~' and a leading '.') are
+    // percent-encoded, "", "." and ".." are replaced, and very long names are
+    // shortened to a prefix, '~' and a digest.
     static QString safeFolderName(const QString &name);
     // Ends with the platform's separator, in native separators.
     static QString projectPath(const QString &userName, const QString &projectName);
@@ -23,15 +23,18 @@ public:
     // rootPath(); false otherwise or when removing fails.
     static bool removeFolder(const QString &path);
 
-    // Where a load unpacks a download before it replaces the project folder
-    // (ends with a separator): a template for QTemporaryDir beside it.
-    static QString stagingTemplate(const QString &projectFolder);
-    // The lock a load holds on its staging folder for as long as it uses it.
-    static QString stagingLockPath(const QString &stagingFolder);
+    // A name for the folder a load unpacks a download into before it
+    // replaces the project folder: beside it, with six random characters.
+    // The load locks it (lockPath) before it makes the folder, and takes
+    // another name when either fails.
+    static QString newStagingPath(const QString &projectFolder);
+    // The lock a client holds on a staging folder, or on a project folder a
+    // swap has set aside, for as long as it uses it.
+    static QString lockPath(const QString &folder);
     // Removes what loads cut short by a kill or power cut left beside the
-    // projects: staging folders whose load no running client holds, and
-    // project folders a swap replaced. Looks only one level below each user
-    // folder inside rootPath(); with a project folder, only at that
-    // project's. Returns how many entries went.
+    // projects: staging folders and project folders a swap set aside, each
+    // only when no running client holds its lock. Looks only one level below
+    // each user folder inside rootPath(); with a project folder, only at
+    // that project's. Returns how many entries went.
     static int removeLeftovers(const QString &projectFolder = QString());
 };

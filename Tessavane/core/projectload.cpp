@@ -13,7 +13,6 @@
 #include <QFutureWatcher>
 #include <QLockFile>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
@@ -27,26 +26,44 @@ QString withoutSeparator(const QString &folder)
 } // namespace
 
 // A staging folder and the lock that tells a client starting meanwhile that
-// a load uses it: the folder goes first, then the lock.
+// a load uses it. The lock is taken on the name before the folder is made, so
+// the folder never exists unlocked while the load needs it; it goes first,
+// then the lock.
 struct StagingFolder
 {
-    explicit StagingFolder(const QString &templatePath)
-        : dir(templatePath)
+    explicit StagingFolder(const QString &projectFolder)
     {
-        if (!dir.isValid())
-            return;
-        lock = std::make_unique<QLockFile>(ProjectFolder::stagingLockPath(dir.path()));
-        lock->setStaleLockTime(0); // a long load holds it as long as it runs
-        if (!lock->tryLock(0))
-            lock.reset();
+        constexpr int Attempts = 16; // names taken by other loads or leftovers
+        for (int i = 0; i < Attempts && m_path.isEmpty(); ++i) {
+            const QString candidate = ProjectFolder::newStagingPath(projectFolder);
+            auto held = std::make_unique<QLockFile>(ProjectFolder::lockPath(candidate));
+            held->setStaleLockTime(0); // a long load holds it as long as it runs
+            if (!held->tryLock(0) || !QDir().mkdir(candidate))
+                continue;
+            // Only this user reads the project before it is in place.
+            QFile::setPermissions(candidate,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            m_path = candidate;
+            m_lock = std::move(held);
+        }
     }
-    bool isValid() const { return dir.isValid() && lock; }
-    QString path() const { return dir.path(); }
-    QString filePath(const QString &name) const { return dir.filePath(name); }
-    void keep() { dir.setAutoRemove(false); }
+    ~StagingFolder()
+    {
+        if (!m_path.isEmpty() && !m_kept)
+            QDir(m_path).removeRecursively();
+    }
+    StagingFolder(const StagingFolder &) = delete;
+    StagingFolder &operator=(const StagingFolder &) = delete;
 
-    std::unique_ptr<QLockFile> lock;
-    QTemporaryDir dir;
+    bool isValid() const { return !m_path.isEmpty(); }
+    QString path() const { return m_path; }
+    QString filePath(const QString &name) const { return m_path + QLatin1Char('/') + name; }
+    void keep() { m_kept = true; }
+
+private:
+    std::unique_ptr<QLockFile> m_lock; // released after the folder went
+    QString m_path;
+    bool m_kept = false;
 };
 
 ProjectLoad::ProjectLoad(quint64 serial, QObject *parent)
@@ -78,7 +95,7 @@ void ProjectLoad::unpack(const QByteArray &archive, const QString &projectFolder
         fail(tr("The project folder %1 cannot be used.").arg(projectFolder));
         return;
     }
-    m_staging = std::make_shared<StagingFolder>(ProjectFolder::stagingTemplate(projectFolder));
+    m_staging = std::make_shared<StagingFolder>(projectFolder);
     if (!m_staging->isValid()) {
         m_staging.reset();
         fail(tr("No staging folder could be made beside %1.").arg(projectFolder));

@@ -10,7 +10,6 @@
 
 #include <memory>
 
-class QTemporaryDir;
 struct StagingFolder;
 
 // One attempt to download and load a project, all or nothing. It owns what

@@ -852,6 +852,14 @@ Do you want to download it now?</source>
         <source>No project is shown. The client asks the server for it again every few seconds.</source>
         <translation>Hiçbir proje gösterilmiyor. İstemci birkaç saniyede bir sunucudan projeyi yeniden ister.</translation>
     </message>
+    <message>
+        <source>The connection ended before the download was complete.</source>
+        <translation>Bağlantı, indirme tamamlanmadan sona erdi.</translation>
+    </message>
+    <message>
+        <source>The file %1 was not kept: the server runs project version %2, not version %3 shown here.</source>
+        <translation>%1 dosyası saklanmadı: sunucu %2 proje sürümünü çalıştırıyor, burada gösterilen %3 sürümünü değil.</translation>
+    </message>
 </context>
 <context>
     <name>DataRangeWidget</name>

@@ -10,8 +10,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QUuid>
 #include <QtEndian>
+
+#include <memory>
 
 namespace {
 
@@ -246,10 +249,13 @@ bool FolderCompressor::replaceFolder(const QString &freshFolder, const QString &
     QDir parentDir(parent);
     const QString targetPath = target.absoluteFilePath();
     QString retired;
+    std::unique_ptr<QLockFile> retiredLock;
     if (target.exists() || target.isSymLink()) {
         retired = parent + QLatin1String("/.") + name + QLatin1String("-old-") +
                   QUuid::createUuid().toString(QUuid::Id128);
-        if (!parentDir.rename(targetPath, retired))
+        retiredLock = std::make_unique<QLockFile>(folderLockPath(retired));
+        retiredLock->setStaleLockTime(0); // held for as long as the swap runs
+        if (!retiredLock->tryLock(0) || !parentDir.rename(targetPath, retired))
             return false;
     }
     if (!parentDir.rename(QDir(freshFolder).absolutePath(), targetPath)) {
@@ -265,6 +271,11 @@ bool FolderCompressor::replaceFolder(const QString &freshFolder, const QString &
             QDir(retired).removeRecursively();
     }
     return true;
+}
+
+QString FolderCompressor::folderLockPath(const QString &folder)
+{
+    return QDir::cleanPath(QDir::fromNativeSeparators(folder)) + QLatin1String(".lock");
 }
 
 bool FolderCompressor::decompressCompro(const QString &sourceFile, QList<QByteArray> &payloads)

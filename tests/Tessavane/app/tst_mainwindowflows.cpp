@@ -85,11 +85,14 @@ private slots:
     void lateWritesJudgedByTheServersAcknowledgements_data();
     void lateWritesJudgedByTheServersAcknowledgements();
     void informationFloodCanBeReadThrough();
+    void refusedLoginDuringRecovery_data();
     void refusedLoginDuringRecovery();
     void freshStartIntoBrokenVersionKeepsAsking_data();
     void freshStartIntoBrokenVersionKeepsAsking();
+    void freshStartIntoCutDownloadRunsTheCache();
     void brokenNewVersionLeavesPagesRunning_data();
     void brokenNewVersionLeavesPagesRunning();
+    void brokenCacheOfTheServersVersionIsDownloadedAtOnce();
     void clearCacheClearsWhatTheCacheHolds();
     void versionBumpReloadsBookmarkedPage();
     void newVersionWithoutTheBookmarkedPageOpensTheFirst();
@@ -199,7 +202,8 @@ void TstMainWindowFlows::cleanup()
     m_window.reset();
     m_sim->server()->executeCommand(QStringLiteral("refuse-logins off"));
     m_sim->server()->executeCommand(QStringLiteral("grant admin 3 0 0")); // the demo's own
-    QTest::qWait(50);                                                     // the server sees the disconnection
+    m_sim->server()->executeCommand(QStringLiteral("broken-project off"));
+    QTest::qWait(50); // the server sees the disconnection
 }
 
 void TstMainWindowFlows::newWindow()
@@ -585,10 +589,23 @@ void TstMainWindowFlows::informationFloodCanBeReadThrough()
     dialog->close();
 }
 
+void TstMainWindowFlows::refusedLoginDuringRecovery_data()
+{
+    QTest::addColumn<bool>("behind"); // the server's newer version did not load before the drop
+    QTest::newRow("same version") << false;
+    QTest::newRow("behind the server's version") << true;
+}
+
 void TstMainWindowFlows::refusedLoginDuringRecovery()
 {
+    QFETCH(bool, behind);
     login(QStringLiteral("operator"), QStringLiteral("operator"));
     QVERIFY(waitPages());
+    if (behind) {
+        m_sim->server()->executeCommand(QStringLiteral("broken-project on"));
+        m_sim->server()->executeCommand(QStringLiteral("bump-version"));
+        QVERIFY(QTest::qWaitFor([this] { return noticeShown(); }, TestWait::Ms));
+    }
     m_sim->server()->executeCommand(QStringLiteral("refuse-logins on"));
     m_sim->server()->executeCommand(QStringLiteral("drop"));
     // The refusal is shown where the next login is made.
@@ -600,8 +617,11 @@ void TstMainWindowFlows::refusedLoginDuringRecovery()
     QVERIFY(m_window->disableOverlay()->isHidden());
     QVERIFY(!CoreApp::instance()->isStateTimerActive());
     QCOMPARE(store()->count(), 0);
+    // The pages it spoke of are gone.
+    QVERIFY2(!noticeShown(), qPrintable(projectNotice()->text()));
 
     // Logins allowed again: the login button brings the pages back.
+    m_sim->server()->executeCommand(QStringLiteral("broken-project off"));
     m_sim->server()->executeCommand(QStringLiteral("refuse-logins off"));
     QTest::mouseClick(ui()->pushButton_login, Qt::LeftButton);
     QVERIFY(waitPages());
@@ -643,6 +663,7 @@ void TstMainWindowFlows::freshStartIntoBrokenVersionKeepsAsking()
     const QString notice = projectNotice() ? projectNotice()->text() : QString();
     const bool shown = noticeShown();
     const bool pagesShown = ui()->stackedWidget->currentWidget() == ui()->page_scada;
+    const int pageCount = store()->count();
     const quint64 shownVersion = CoreApp::instance()->getProjectVersion();
     const Comm::WriteResult write = Comm::instance()->writeTagValue(QVariant(42.0), 30);
     m_sim->server()->executeCommand(QStringLiteral("broken-project off"));
@@ -659,8 +680,12 @@ void TstMainWindowFlows::freshStartIntoBrokenVersionKeepsAsking()
         QCOMPARE(shownVersion, good);
         QVERIFY2(notice.contains(QStringLiteral("still shows version %1").arg(good)), qPrintable(notice));
         QVERIFY2(notice.contains(QStringLiteral("writes")), qPrintable(notice));
+        QCOMPARE(write, Comm::WriteProjectBehind); // nothing of the shown pages reaches the server
+    } else {
+        QVERIFY2(!notice.contains(QStringLiteral("still shows")), qPrintable(notice));
+        QVERIFY2(notice.contains(QStringLiteral("No project is shown")), qPrintable(notice));
+        QCOMPARE(pageCount, 0);
     }
-    QVERIFY(write != Comm::WriteSent); // nothing of the shown pages reaches the server
 
     // A good version published meanwhile is taken.
     m_sim->server()->executeCommand(QStringLiteral("bump-version"));
@@ -675,30 +700,76 @@ void TstMainWindowFlows::freshStartIntoBrokenVersionKeepsAsking()
     QCOMPARE(Comm::instance()->writeTagValue(QVariant(42.0), 30), Comm::WriteSent);
 }
 
+// A fresh start whose download of the server's new version is cut by a
+// dropped connection: the cached last good project runs meanwhile, with the
+// band, through the recovery, until the new version has loaded.
+void TstMainWindowFlows::freshStartIntoCutDownloadRunsTheCache()
+{
+    login(QStringLiteral("admin"), QStringLiteral("admin"));
+    QVERIFY(waitPages());
+    const quint64 good = CoreApp::instance()->getProjectVersion();
+    ui()->actionLog_out->trigger();
+    m_sim->server()->executeCommand(QStringLiteral("drop-download"));
+    m_sim->server()->executeCommand(QStringLiteral("bump-version"));
+    const quint64 next = m_sim->server()->projectVersion();
+    QObject guard;
+    bool cacheRan = false;
+    QString notice;
+    Comm::WriteResult write = Comm::WriteSent;
+    connect(CoreApp::instance(), &CoreApp::guiStateChanged, &guard, [&](GuiStates state) {
+        if (state != GUI_PROJECT_LOADED || cacheRan || CoreApp::instance()->getProjectVersion() != good)
+            return;
+        cacheRan = true;
+        notice = noticeShown() ? projectNotice()->text() : QString();
+        write = Comm::instance()->writeTagValue(QVariant(42.0), 30);
+    });
+    login(QStringLiteral("admin"), QStringLiteral("admin"));
+    QVERIFY(QTest::qWaitFor(
+        [next] {
+            return CoreApp::instance()->getProjectVersion() == next &&
+                   CoreApp::instance()->appState() == A_RUNNING;
+        },
+        TestWait::Ms));
+    QVERIFY(cacheRan);
+    for (const QString &part :
+         {QStringLiteral("version %1").arg(next), QStringLiteral("still shows version %1").arg(good),
+          QStringLiteral("connection ended")})
+        QVERIFY2(notice.contains(part), qPrintable(notice));
+    QCOMPARE(write, Comm::WriteProjectBehind);
+    QVERIFY(waitPages());
+    QVERIFY(!noticeShown());
+}
+
 void TstMainWindowFlows::brokenNewVersionLeavesPagesRunning_data()
 {
     QTest::addColumn<QString>("breaks"); // the command that breaks the new version's download
     QTest::addColumn<QString>("mends");  // the command after which it loads (none: the next one loads)
     QTest::addColumn<QString>("says");   // in the reason
+    QTest::addColumn<bool>("recovers");  // the connection is lost and made again meanwhile
     QTest::newRow("settings file missing") << "broken-project on"
                                            << "broken-project off"
-                                           << "TolvarinScada.ini";
-    QTest::newRow("download cut") << "corrupt-part"
+                                           << "TolvarinScada.ini" << false;
+    QTest::newRow("part corrupt") << "corrupt-part"
                                   << ""
-                                  << "unpack";
+                                  << "unpack" << false;
     QTest::newRow("definitions cut in half") << "broken-definitions"
                                              << ""
-                                             << "does not parse";
+                                             << "does not parse" << false;
+    QTest::newRow("download cut by a dropped connection") << "drop-download"
+                                                          << ""
+                                                          << "connection ended" << true;
 }
 
 // A new version that does not load while the pages run: they keep running,
 // and the operator is told at once which version the server runs, which one
-// the station shows and why, and that writes are refused meanwhile.
+// the station shows and why, and that writes are refused meanwhile, until the
+// new version has loaded (through a recovery of the connection too).
 void TstMainWindowFlows::brokenNewVersionLeavesPagesRunning()
 {
     QFETCH(QString, breaks);
     QFETCH(QString, mends);
     QFETCH(QString, says);
+    QFETCH(bool, recovers);
     login(QStringLiteral("admin"), QStringLiteral("admin"));
     QVERIFY(waitPages());
     const int pages = store()->count();
@@ -712,21 +783,33 @@ void TstMainWindowFlows::brokenNewVersionLeavesPagesRunning()
     QString notice;
     bool pagesShown = false;
     Comm::WriteResult write = Comm::WriteSent;
-    const auto watch = connect(CoreApp::instance(), &CoreApp::guiStateChanged, this, [&](GuiStates state) {
-        if (state != GUI_PROJECT_ERROR || failed)
-            return;
-        failed = true;
-        QTimer::singleShot(0, &guard, [&] {
-            shown = noticeShown();
-            notice = projectNotice() ? projectNotice()->text() : QString();
-            pagesShown =
-                ui()->stackedWidget->currentWidget() == ui()->page_scada && store()->count() == pages;
-            write = Comm::instance()->writeTagValue(QVariant(42.0), 30);
+    const auto watch =
+        connect(CoreApp::instance(), &CoreApp::projectNoticeChanged, this, [&](const QString &text) {
+            if (text.isEmpty() || failed)
+                return;
+            failed = true;
+            QTimer::singleShot(0, &guard, [&] {
+                shown = noticeShown();
+                notice = projectNotice() ? projectNotice()->text() : QString();
+                pagesShown =
+                    ui()->stackedWidget->currentWidget() == ui()->page_scada && store()->count() == pages;
+                write = Comm::instance()->writeTagValue(QVariant(42.0), 30);
+            });
         });
-    });
     m_sim->server()->executeCommand(breaks);
     m_sim->server()->executeCommand(QStringLiteral("bump-version"));
     const quint64 next = m_sim->server()->projectVersion();
+    // From the failure until the new version runs, whatever the window shows
+    // comes with the band.
+    QList<int> statesAfter;
+    QList<int> statesWithoutBand;
+    const auto band = connect(CoreApp::instance(), &CoreApp::guiStateChanged, this, [&](GuiStates state) {
+        if (!failed || CoreApp::instance()->getProjectVersion() == next)
+            return;
+        statesAfter << int(state);
+        if (!noticeShown())
+            statesWithoutBand << int(state);
+    });
     const bool sawFailure = QTest::qWaitFor([&] { return failed && !notice.isNull(); }, TestWait::Ms);
     disconnect(watch);
     // Lasting: still shown after several more attempts.
@@ -750,7 +833,7 @@ void TstMainWindowFlows::brokenNewVersionLeavesPagesRunning()
     for (const QString &part : {QStringLiteral("version %1").arg(next),
                                 QStringLiteral("version %1").arg(running), says, QStringLiteral("refused")})
         QVERIFY2(notice.contains(part, Qt::CaseInsensitive), qPrintable(notice));
-    QVERIFY(write != Comm::WriteSent);
+    QCOMPARE(write, Comm::WriteProjectBehind);
     QCOMPARE(unload.size(), 0);
 
     // Asked again on the schedule: the good download replaces the pages and the band goes.
@@ -760,10 +843,49 @@ void TstMainWindowFlows::brokenNewVersionLeavesPagesRunning()
                    CoreApp::instance()->appState() == A_RUNNING;
         },
         TestWait::Ms));
+    disconnect(band);
     QVERIFY(waitPages());
     QCOMPARE(unload.size(), 1);
     QVERIFY(!noticeShown());
+    QCOMPARE(statesAfter.contains(int(GUI_CONNECTION_LOST)), recovers);
+    QVERIFY2(statesWithoutBand.isEmpty(), qPrintable(QString::number(statesWithoutBand.value(0))));
     QCOMPARE(Comm::instance()->writeTagValue(QVariant(42.0), 30), Comm::WriteSent);
+}
+
+// The cached project of the version the server runs does not load (its
+// definitions file cut in half): nothing is behind, the cache is broken. The
+// project is downloaded at once, without waiting for any schedule (the state
+// machine's steps are made too slow to matter), and runs.
+void TstMainWindowFlows::brokenCacheOfTheServersVersionIsDownloadedAtOnce()
+{
+    login(QStringLiteral("operator"), QStringLiteral("operator"));
+    QVERIFY(waitPages());
+    const quint64 version = CoreApp::instance()->getProjectVersion();
+    const QString folder = CoreApp::instance()->projectFolder();
+    ui()->actionLog_out->trigger();
+    const QString definitions =
+        folder + QSettings(folder + QStringLiteral("TolvarinScada.ini"), QSettings::IniFormat)
+                     .value(QStringLiteral("EtiketDosyasi/EtiketFile"))
+                     .toString();
+    {
+        QFile file(definitions);
+        QVERIFY2(file.open(QIODevice::ReadWrite), qPrintable(definitions));
+        QVERIFY(file.resize(file.size() / 2));
+    }
+    QStringList notices;
+    connect(CoreApp::instance(), &CoreApp::projectNoticeChanged, this,
+            [&notices](const QString &text) { notices << text; });
+    countSent();
+    CoreApp::instance()->setStepInterval(3600 * 1000);
+    login(QStringLiteral("operator"), QStringLiteral("operator"));
+    const bool running = waitPages();
+    CoreApp::instance()->setStepInterval(20);
+    QVERIFY(running);
+    QCOMPARE(m_sent.value(32), 1);
+    QCOMPARE(CoreApp::instance()->getProjectVersion(), version);
+    QVERIFY2(notices.join(QString()).isEmpty(), qPrintable(notices.join(QLatin1Char('\n'))));
+    QVERIFY(!noticeShown());
+    QVERIFY(!CoreApp::instance()->tags().empty());
 }
 
 // "Clear Cache Folder" leaves nothing of the project the client cached: the

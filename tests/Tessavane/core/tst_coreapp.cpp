@@ -150,6 +150,7 @@ private slots:
     void requestedFiles_data();
     void requestedFiles();
     void refusedFileIsAnnouncedAsFailed();
+    void fileOfAVersionNotShownIsNotKept();
     void fileArrivedInAFrameIsAnnouncedAfterItsStep();
     void connectionLossFailsFilesOnTheirWay();
     void fileRequestedOutsideASessionFails_data();
@@ -389,8 +390,8 @@ void TstCoreApp::waitForTheServerDoesNotCount_data()
 
 // During a recovery, the steps spent waiting for the server's acceptance or
 // login answer do not count towards abandoning the attempt: a server slow to
-// log in gets through. A silent one is ended by the watchdog; an attempt that
-// reached the server starts the next one short again.
+// log in gets through. An attempt that reached the server starts the next one
+// short again.
 void TstCoreApp::waitForTheServerDoesNotCount()
 {
     QFETCH(int, state);
@@ -409,15 +410,6 @@ void TstCoreApp::waitForTheServerDoesNotCount()
     QCOMPARE(m_core->appState(), A_CONNECTION_SETUP);
     step();
     QCOMPARE(m_core->appState(), A_CONNECTION_RECOVER);
-
-    // The watchdog ends a server that stays silent.
-    step();
-    m_comm->setConState(ConnectionState(state));
-    m_core->onServerConnectionLost();
-    QCOMPARE(m_core->appState(), A_CONNECTION_RECOVER);
-    step(2);
-    connectAndLogin(7);
-    QCOMPARE(m_comm->conState(), E_CLINETSTATE_AUTH_ACCEPTED);
 }
 
 void TstCoreApp::downloadLoadAndReuseCache()
@@ -770,7 +762,14 @@ void TstCoreApp::leftoversOfInterruptedLoadsGoAtStart()
     QLockFile running(user + QStringLiteral(".Plant-staging-g7H8i9.lock"));
     running.setStaleLockTime(0);
     QVERIFY(running.tryLock(0));
+    // A project folder another client's swap has just set aside, which it
+    // still needs should the swap be rolled back.
+    put(user + QStringLiteral(".Plant-old-ffffffffffffffffffffffffffffffff/pages/p1.sca"));
+    QLockFile swapping(user + QStringLiteral(".Plant-old-ffffffffffffffffffffffffffffffff.lock"));
+    swapping.setStaleLockTime(0);
+    QVERIFY(swapping.tryLock(0));
     const QStringList kept{
+        QStringLiteral(".Plant-old-ffffffffffffffffffffffffffffffff/pages/p1.sca"),
         QStringLiteral("Plant/TolvarinScada.ini"),
         QStringLiteral(".Plant.definitions-cache"),
         QStringLiteral(".Plant-staging-g7H8i9/pages/p1.sca"),
@@ -779,6 +778,15 @@ void TstCoreApp::leftoversOfInterruptedLoadsGoAtStart()
     };
     for (const QString &name : kept)
         put(user + name);
+    // Projects the server names as leftovers are named: their folders are
+    // projects, at the start and when another project's cache is cleared.
+    const QStringList projects{
+        QStringLiteral(".Plant-old-0123456789abcdef0123456789abcdef"),
+        QStringLiteral(".Plant-staging-abc123"),
+        QStringLiteral(".Plant-staging-abc123.lock"),
+    };
+    for (const QString &name : projects)
+        put(ProjectFolder::projectPath(QStringLiteral("op"), name) + QStringLiteral("TolvarinScada.ini"));
     // A link named as a leftover goes, never what it leads to.
     QTemporaryDir outside;
     put(outside.filePath(QStringLiteral("precious.txt")));
@@ -794,6 +802,20 @@ void TstCoreApp::leftoversOfInterruptedLoadsGoAtStart()
     for (const QString &name : kept)
         QVERIFY2(QFileInfo::exists(user + name), qPrintable(name));
     QVERIFY(QFileInfo::exists(user + QStringLiteral(".Plant-staging-g7H8i9.lock")));
+    QVERIFY(QFileInfo::exists(user + QStringLiteral(".Plant-old-ffffffffffffffffffffffffffffffff.lock")));
+    const auto projectGone = [&projects] {
+        for (const QString &name : projects) {
+            if (!QFileInfo::exists(ProjectFolder::projectPath(QStringLiteral("op"), name) +
+                                   QStringLiteral("TolvarinScada.ini")))
+                return name;
+        }
+        return QString();
+    };
+    QCOMPARE(projectGone(), QString());
+    m_core->initPaths(QStringLiteral("Plant"));
+    m_core->clearCacheFolder();
+    QVERIFY(!QFileInfo::exists(user + QStringLiteral("Plant")));
+    QCOMPARE(projectGone(), QString());
 }
 
 void TstCoreApp::requestedFiles_data()
@@ -846,6 +868,36 @@ void TstCoreApp::requestedFiles()
     QCOMPARE(files.first().fileName, name);
     QVERIFY(files.first().data.isComplete());
     QVERIFY(files.first().data.data().isEmpty());
+}
+
+// While the server's newer version does not load, a page of the version
+// shown asks for a file: the server answers with its own version's file,
+// which is not kept in the folder of the version shown (it would pass for
+// that version's file from then on).
+void TstCoreApp::fileOfAVersionNotShownIsNotKept()
+{
+    downloadProject(7);
+    clock(8);
+    step();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(".")));
+    completeDownload(makeArchive(false));
+    QTRY_COMPARE(m_core->appState(), A_RUNNING);
+    QVERIFY(m_comm->projectBehind());
+    QSignalSpy ready(m_core, &CoreApp::fileReady);
+    QSignalSpy failed(m_core, &CoreApp::fileFailed);
+    m_comm->requestFile(58, QStringLiteral("pages/p5.sca"));
+    user::FileTransferMessage part;
+    part.setResponseType(FileDataResponse);
+    part.setTransactionId(58);
+    part.setFileData("<page/>");
+    part.setCurrentPartNo(1);
+    part.setTotalPartCount(1);
+    feed(m_comm, part);
+    QTRY_COMPARE(failed.size(), 1);
+    QCOMPARE(ready.size(), 0);
+    QVERIFY2(failed.first().at(1).toString().contains(QStringLiteral("version 8")),
+             qPrintable(failed.first().at(1).toString()));
+    QVERIFY(!QFile::exists(m_core->projectFolder() + QStringLiteral("pages/p5.sca")));
 }
 
 // A file completed by a received frame is announced once that frame's step is

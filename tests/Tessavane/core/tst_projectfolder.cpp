@@ -28,6 +28,7 @@ void TstProjectFolder::safeNames_data()
     QTest::newRow("empty") << "";
     QTest::newRow("dot") << ".";
     QTest::newRow("dotdot") << "..";
+    QTest::newRow("leading dot") << ".Plant-old-0123456789abcdef0123456789abcdef";
     QTest::newRow("slash") << "../../etc";
     QTest::newRow("backslash") << "a\\..\\b";
     QTest::newRow("control") << QStringLiteral("a\nb");
@@ -46,7 +47,7 @@ void TstProjectFolder::safeNames()
     QFETCH(QString, name);
     const QString safe = ProjectFolder::safeFolderName(name);
     QVERIFY(!safe.isEmpty());
-    QVERIFY(safe != QLatin1String(".") && safe != QLatin1String(".."));
+    QVERIFY(!safe.startsWith(QLatin1Char('.'))); // the names of what loads leave beside projects
     QVERIFY(!safe.contains(QLatin1Char('/')) && !safe.contains(QLatin1Char('\\')));
     QVERIFY(safe.toUtf8().size() <= 200);
     QCOMPARE(QString::fromUtf8(safe.toUtf8()), safe);    // whole characters only
@@ -64,7 +65,8 @@ void TstProjectFolder::namesStayDistinct()
     // a name of its own must not land in the same folder.
     const QString longName(400, QLatin1Char('x'));
     const QString shortened = ProjectFolder::safeFolderName(longName);
-    const QStringList names{"", ".", "..", "%", "%2E", "a/b", "a%2Fb", "a_b", longName, shortened};
+    const QStringList names{"",     ".",   "..",    "%",   "%2E",    ".a",
+                            "%2Ea", "a/b", "a%2Fb", "a_b", longName, shortened};
     QSet<QString> seen;
     for (const QString &n : names)
         seen.insert(ProjectFolder::safeFolderName(n));
