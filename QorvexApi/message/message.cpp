@@ -1,5 +1,4 @@
 #include "QorvexApi/message/message.h"
-#include "QorvexApi/message/servertime.h"
 
 #include "QorvexApi/buffer/bufferfactory.h"
 
@@ -246,7 +245,7 @@ void Message::readHeader()
     mSenderId = mBuffer->readShort();
     mReceiverId = mBuffer->readShort();
     mNodeId = mBuffer->readInt();
-    mTime = rangedTimeMs(mBuffer->readLong());
+    mTime = mBuffer->readLong();
     mTransactionId = mBuffer->readLong();
 }
 

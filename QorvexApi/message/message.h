@@ -2,6 +2,7 @@
 #define VORN_RUVO_MSG_MESSAGE_H
 
 #include "QorvexApi/buffer/abstractdatabuffer.h"
+#include "QorvexApi/message/servertime.h"
 
 #include <memory>
 #include <string>
@@ -46,7 +47,9 @@ public:
     int getSenderId() const { return mSenderId; }
     int getReceiverId() const { return mReceiverId; }
     int getNodeId() const { return mNodeId; }
-    long long getTime() const { return mTime; }
+    // The stamp as a time: one outside the calendar reads as not set (-1). The
+    // header's bytes keep what was sent, so a frame passed on is passed on whole.
+    long long getTime() const { return rangedTimeMs(mTime); }
     long long getTransactionId() const { return mTransactionId; }
     bool isPeriodic() const { return mPeriodic; }
     const std::string &getName() const { return mName; }

@@ -6,6 +6,7 @@
 #include "charts/table/tableitem.h"
 #include "core/coreapp.h"
 #include "pages/texts/scheduleitemdialog.h"
+#include "reports/engine/reportdataengine.h"
 #include "reports/engine/reportproxymodel.h"
 #include "reports/window/reportwidget.h"
 #include "widgets/kit/interfacelocale.h"
@@ -211,7 +212,10 @@ void TstTranslations::turkishAfterRestart()
     }
     QVERIFY(calendars >= 3);
 
-    // The export's file types.
+    // The export's file types, offered once there is a result to write.
+    reports.displayReportData(
+        qCompress(QByteArrayLiteral("<Report><Row c0.Time=\"10:00\" c1.Value=\"1.5\"/></Report>")));
+    QTRY_VERIFY(!reports.engine()->isParsingAnswer());
     QStringList filters;
     whenModal<QFileDialog>([&filters](QFileDialog *dialog) {
         filters = dialog->nameFilters();
