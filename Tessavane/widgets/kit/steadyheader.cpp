@@ -1,6 +1,7 @@
 #include "widgets/kit/steadyheader.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
 
@@ -47,7 +48,8 @@ bool SteadyHeader::isBursting() const
 
 bool SteadyHeader::isHeld() const
 {
-    return m_hovered || m_pressed;
+    // A release the header never saw (taken by a popup or a dialog) lets it go as well.
+    return m_hovered || (m_pressed && QGuiApplication::mouseButtons() != Qt::NoButton);
 }
 
 int SteadyHeader::allowedWidth(int section, int fitted) const
@@ -69,6 +71,12 @@ int SteadyHeader::settleTime() const
 
 bool SteadyHeader::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched != m_header && watched != m_header->viewport()) {
+        // The header's window: a dialog opened over it takes the pointer as a menu does.
+        if (event->type() == QEvent::WindowBlocked)
+            setHeld(false, false);
+        return false;
+    }
     switch (event->type()) {
     case QEvent::Enter:
         if (watched == m_header->viewport())
@@ -80,10 +88,16 @@ bool SteadyHeader::eventFilter(QObject *watched, QEvent *event)
         break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
+        m_header->window()->installEventFilter(this); // the window the header is in now
         setHeld(m_hovered, true);
         break;
     case QEvent::MouseButtonRelease:
         setHeld(m_hovered, static_cast<QMouseEvent *>(event)->buttons() != Qt::NoButton);
+        break;
+    case QEvent::ContextMenu:
+        // The menu opened here takes the pointer: the header sees neither the release nor
+        // the pointer leave.
+        setHeld(false, false);
         break;
     case QEvent::Hide:
         // A hidden header takes no pointer; it may not see the pointer leave.

@@ -30,7 +30,8 @@ public:
     // A change of the contents: a burst starts or goes on.
     void noteChange();
     bool isBursting() const;
-    // The pointer is over the header, or a button pressed on it is still down.
+    // The pointer is over the header, or a button pressed on it is still down. A menu or a
+    // dialog opened over the header lets it go: it takes the pointer and the release.
     bool isHeld() const;
     // The width a fit may give the section now: during a burst never less than its own.
     int allowedWidth(int section, int fitted) const;

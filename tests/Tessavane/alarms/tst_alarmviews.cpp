@@ -29,6 +29,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -70,6 +71,7 @@ private slots:
     void columnsOnlyWidenWhileChangesComeIn();
     void noSectionMovesWhileTheHeaderIsHeld_data();
     void noSectionMovesWhileTheHeaderIsHeld();
+    void aRightClickLeavesTheHeaderFree();
 
     void filterModelColumns_data();
     void filterModelColumns();
@@ -805,6 +807,43 @@ void TstAlarmViews::noSectionMovesWhileTheHeaderIsHeld()
         QTest::mouseMove(window, away);
     QVERIFY(!steady->isHeld());
     QTRY_VERIFY(header->sectionSize(AAC_Acknowledger) > before.at(AAC_Acknowledger).second);
+
+    receiveAndApply(quietList());
+    steady->setSettleTime(SteadyHeader::DefaultSettleMs);
+}
+
+// A right-click on the header opens the column chooser, which takes the button's release:
+// once the menu is gone and the pointer away, the header is free and a list pushed then
+// widens the columns.
+void TstAlarmViews::aRightClickLeavesTheHeaderFree()
+{
+    ActiveAlarmsWidget *view = shownAlarmPage();
+    QVERIFY(view);
+    QHeaderView *header = view->treeView()->header();
+    SteadyHeader *steady = SteadyHeader::of(header);
+    steady->setSettleTime(0);
+    receiveAndApply(quietList());
+    QTRY_VERIFY(!steady->isBursting());
+    QWidget *page = view->window();
+    QWindow *window = page->windowHandle();
+    QWidget *rows = view->treeView()->viewport();
+    const QPoint away = rows->mapTo(page, rows->rect().center());
+    const int x = header->sectionViewportPosition(AAC_State) + header->sectionSize(AAC_State) / 2;
+    const QPoint onHeader = header->viewport()->mapTo(page, QPoint(x, header->height() / 2));
+    QTest::mouseMove(window, away);
+    QTest::mouseMove(window, onHeader);
+    QTest::mousePress(window, Qt::RightButton, {}, onHeader);
+    QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
+    QTest::mouseRelease(window, Qt::RightButton, {}, onHeader); // the menu takes it
+    if (QWidget *menu = QApplication::activePopupWidget())
+        menu->close();
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QTest::mouseMove(window, away);
+    QVERIFY(!steady->isHeld());
+
+    const int before = header->sectionSize(AAC_Acknowledger);
+    receiveAndApply(loudList());
+    QTRY_VERIFY(header->sectionSize(AAC_Acknowledger) > before);
 
     receiveAndApply(quietList());
     steady->setSettleTime(SteadyHeader::DefaultSettleMs);
