@@ -69,6 +69,7 @@ private slots:
     void columnFitMatchesAFullFit();
     void columnsFitTheFilteredRows();
     void columnsOnlyWidenWhileChangesComeIn();
+    void aBurstFollowsTheRecentPace();
     void noSectionMovesWhileTheHeaderIsHeld_data();
     void noSectionMovesWhileTheHeaderIsHeld();
     void aRightClickLeavesTheHeaderFree();
@@ -754,6 +755,26 @@ void TstAlarmViews::columnsOnlyWidenWhileChangesComeIn()
     view->treeView()->arrangeColumnWidths();
     QCOMPARE(settled, sectionPlaces(header));
     QVERIFY(header->sectionSize(AAC_Acknowledger) < widened);
+    steady->setSettleTime(SteadyHeader::DefaultSettleMs);
+}
+
+// A burst follows the recent pace of the changes: after one slow spell, a quick change
+// ends the burst as soon as it is quiet for as long again, and the columns narrow.
+void TstAlarmViews::aBurstFollowsTheRecentPace()
+{
+    ActiveAlarmsWidget *view = shownAlarmPage();
+    QVERIFY(view);
+    QHeaderView *header = view->treeView()->header();
+    SteadyHeader *steady = SteadyHeader::of(header);
+    steady->setSettleTime(0);
+    receiveAndApply(quietList());
+    QTRY_VERIFY(!steady->isBursting());
+    receiveAndApply(loudList());
+    QTest::qWait(3000); // a slow spell
+    receiveAndApply(loudList());
+    const int widened = header->sectionSize(AAC_Acknowledger);
+    receiveAndApply(quietList()); // right after: the pace is quick again
+    QTRY_VERIFY_WITH_TIMEOUT(header->sectionSize(AAC_Acknowledger) < widened, 2000);
     steady->setSettleTime(SteadyHeader::DefaultSettleMs);
 }
 
