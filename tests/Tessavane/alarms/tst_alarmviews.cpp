@@ -73,6 +73,7 @@ private slots:
     void noSectionMovesWhileTheHeaderIsHeld_data();
     void noSectionMovesWhileTheHeaderIsHeld();
     void aRightClickLeavesTheHeaderFree();
+    void aListGoesWithAFitHeldBack();
 
     void filterModelColumns_data();
     void filterModelColumns();
@@ -868,6 +869,29 @@ void TstAlarmViews::aRightClickLeavesTheHeaderFree()
 
     receiveAndApply(quietList());
     steady->setSettleTime(SteadyHeader::DefaultSettleMs);
+}
+
+// A list closed with the pointer on its header and a fit held back: the header, let go as
+// the widgets go, asks for no fit of a list already gone.
+void TstAlarmViews::aListGoesWithAFitHeldBack()
+{
+    auto *view = new ActiveAlarmsWidget;
+    view->resize(900, 400);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    QHeaderView *header = view->treeView()->header();
+    SteadyHeader *steady = SteadyHeader::of(header);
+    steady->setSettleTime(0);
+    receiveAndApply(quietList());
+    QTRY_VERIFY(!steady->isBursting());
+    const int x = header->sectionViewportPosition(AAC_State) + header->sectionSize(AAC_State) / 2;
+    QWidget *rows = view->treeView()->viewport();
+    QTest::mouseMove(view->windowHandle(), rows->mapTo(view, rows->rect().center()));
+    QTest::mouseMove(view->windowHandle(), header->viewport()->mapTo(view, QPoint(x, header->height() / 2)));
+    QVERIFY(steady->isHeld());
+    receiveAndApply(loudList());
+    delete view; // the sanitizer build tells of any use of the form after it
+    receiveAndApply(quietList());
 }
 
 void TstAlarmViews::filterModelColumns_data()
