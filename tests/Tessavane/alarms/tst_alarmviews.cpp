@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QDomDocument>
 #include <QFileDialog>
@@ -72,7 +73,8 @@ private slots:
     void aBurstFollowsTheRecentPace();
     void noSectionMovesWhileTheHeaderIsHeld_data();
     void noSectionMovesWhileTheHeaderIsHeld();
-    void aRightClickLeavesTheHeaderFree();
+    void aMenuOrDialogLeavesTheHeaderFree_data();
+    void aMenuOrDialogLeavesTheHeaderFree();
     void aListGoesWithAFitHeldBack();
 
     void filterModelColumns_data();
@@ -834,11 +836,19 @@ void TstAlarmViews::noSectionMovesWhileTheHeaderIsHeld()
     steady->setSettleTime(SteadyHeader::DefaultSettleMs);
 }
 
-// A right-click on the header opens the column chooser, which takes the button's release:
-// once the menu is gone and the pointer away, the header is free and a list pushed then
-// widens the columns.
-void TstAlarmViews::aRightClickLeavesTheHeaderFree()
+// A right-click on the header opens the column chooser, which takes the button's release,
+// as does a dialog opened on a press: once it is gone and the pointer away, the header is
+// free and a list pushed then widens the columns.
+void TstAlarmViews::aMenuOrDialogLeavesTheHeaderFree_data()
 {
+    QTest::addColumn<bool>("dialog");
+    QTest::newRow("column menu") << false;
+    QTest::newRow("dialog opened on a press") << true;
+}
+
+void TstAlarmViews::aMenuOrDialogLeavesTheHeaderFree()
+{
+    QFETCH(bool, dialog);
     ActiveAlarmsWidget *view = shownAlarmPage();
     QVERIFY(view);
     QHeaderView *header = view->treeView()->header();
@@ -854,12 +864,22 @@ void TstAlarmViews::aRightClickLeavesTheHeaderFree()
     const QPoint onHeader = header->viewport()->mapTo(page, QPoint(x, header->height() / 2));
     QTest::mouseMove(window, away);
     QTest::mouseMove(window, onHeader);
-    QTest::mousePress(window, Qt::RightButton, {}, onHeader);
-    QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
-    QTest::mouseRelease(window, Qt::RightButton, {}, onHeader); // the menu takes it
-    if (QWidget *menu = QApplication::activePopupWidget())
-        menu->close();
-    QTRY_VERIFY(!QApplication::activePopupWidget());
+    if (dialog) {
+        QTest::mousePress(window, Qt::LeftButton, {}, onHeader);
+        QDialog modal(page);
+        modal.setModal(true);
+        modal.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&modal));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, onHeader); // the dialog blocks it
+        modal.close();
+    } else {
+        QTest::mousePress(window, Qt::RightButton, {}, onHeader);
+        QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
+        QTest::mouseRelease(window, Qt::RightButton, {}, onHeader); // the menu takes it
+        if (QWidget *menu = QApplication::activePopupWidget())
+            menu->close();
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+    }
     QTest::mouseMove(window, away);
     QVERIFY(!steady->isHeld());
 
