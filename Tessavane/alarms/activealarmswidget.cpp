@@ -102,6 +102,9 @@ ActiveAlarmsWidget::ActiveAlarmsWidget(QWidget *parent)
 
 ActiveAlarmsWidget::~ActiveAlarmsWidget()
 {
+    // The header outlives this part of the widget: a pointer leaving it as the widgets
+    // go must not fit the columns of a form already gone.
+    disconnect(m_steady, nullptr, this, nullptr);
     delete ui;
 }
 
@@ -186,22 +189,29 @@ void ActiveAlarmsWidget::onModelSet()
 
 void ActiveAlarmsWidget::onModelChanged()
 {
-    m_steady->noteChange();
-    if (m_fitQueued || m_fitAfterList)
-        return;
-    // The changes of a server's list are followed by word that the list is in: the fit
-    // waits for it instead of a turn of the event loop.
+    // The changes of a server's list are one change to the header, whatever their number,
+    // and are followed by word that the list is in: the fit waits for it instead of a turn
+    // of the event loop.
     const ActiveAlarmModelManager *manager = AlarmHandler::instance()->modelManager();
     if (manager && manager->isApplyingList()) {
-        m_fitAfterList = true;
+        if (!m_listChanging)
+            m_steady->noteChange();
+        m_listChanging = true;
+        if (!m_fitQueued)
+            m_fitAfterList = true;
         return;
     }
+    m_listChanging = false;
+    if (m_fitQueued || m_fitAfterList)
+        return;
+    m_steady->noteChange();
     m_fitQueued = true;
     QMetaObject::invokeMethod(this, &ActiveAlarmsWidget::fitColumns, Qt::QueuedConnection);
 }
 
 void ActiveAlarmsWidget::onListApplied()
 {
+    m_listChanging = false;
     if (!m_fitAfterList)
         return;
     m_fitAfterList = false;

@@ -90,6 +90,8 @@ private:
     bool m_fitQueued = false;
     // Changes of a list pushed by the server fit the columns when the whole list is in.
     bool m_fitAfterList = false;
+    // The list being applied has changed the rows: told to the header once.
+    bool m_listChanging = false;
     // Changes while the list is hidden fit its columns when it is shown again.
     bool m_fitOnShow = false;
     // The columns follow their contents without moving under the operator's pointer, and

@@ -341,11 +341,10 @@ void MainWindow::splitAlarms(Qt::Orientation orientation)
     splitter->addWidget(ui->widget_tabContainer);
     splitter->addWidget(new ActiveAlarmsWidget(splitter));
     ui->gridLayout_main->addWidget(splitter, 0, 0, 1, 1);
-    // The pages and the alarm list open as two usable halves, and share any space the
-    // window gains or loses later evenly. Each asks for the window's whole extent: asked
-    // for more than there is, the splitter shares the space in the sizes' proportion.
-    splitter->setStretchFactor(0, 1);
-    splitter->setStretchFactor(1, 1);
+    // The pages and the alarm list open as two usable halves. Each asks for the window's
+    // whole extent: asked for more than there is, the splitter shares the space in the
+    // sizes' proportion, as it shares any space the window gains or loses later: in the
+    // proportion the operator left the two panes at.
     const int whole = std::max(1, orientation == Qt::Horizontal ? width() : height());
     splitter->setSizes({whole, whole});
     if (orientation == Qt::Vertical)

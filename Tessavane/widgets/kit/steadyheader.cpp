@@ -1,6 +1,7 @@
 #include "widgets/kit/steadyheader.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
 
@@ -9,12 +10,13 @@
 SteadyHeader::SteadyHeader(QHeaderView *header)
     : QObject(header)
     , m_header(header)
+    , m_viewport(header->viewport())
 {
     m_settle.setSingleShot(true);
     connect(&m_settle, &QTimer::timeout, this, &SteadyHeader::settled);
     // The sections take the pointer's events on the viewport; the header's own events
     // tell when it is hidden with the pointer still on it.
-    header->viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
     header->installEventFilter(this);
 }
 
@@ -26,18 +28,16 @@ SteadyHeader *SteadyHeader::of(QHeaderView *header)
 
 void SteadyHeader::noteChange()
 {
-    if (m_sinceChange.isValid()) {
-        const qint64 gap = m_sinceChange.restart();
-        m_pace = gap <= MaxPaceMs ? std::max(m_pace, gap) : 0;
-    } else {
+    if (m_sinceChange.isValid())
+        m_pace = m_sinceChange.restart();
+    else
         m_sinceChange.start();
-    }
     restartSettle();
 }
 
 void SteadyHeader::restartSettle()
 {
-    m_settle.start(int(std::max<qint64>(m_settleMs, m_pace * 3 / 2)));
+    m_settle.start(int(std::max<qint64>(m_settleMs, std::min<qint64>(m_pace * 3 / 2, MaxWaitMs))));
 }
 
 bool SteadyHeader::isBursting() const
@@ -47,7 +47,8 @@ bool SteadyHeader::isBursting() const
 
 bool SteadyHeader::isHeld() const
 {
-    return m_hovered || m_pressed;
+    // A release the header never saw (taken by a popup or a dialog) lets it go as well.
+    return m_hovered || (m_pressed && QGuiApplication::mouseButtons() != Qt::NoButton);
 }
 
 int SteadyHeader::allowedWidth(int section, int fitted) const
@@ -58,6 +59,8 @@ int SteadyHeader::allowedWidth(int section, int fitted) const
 void SteadyHeader::setSettleTime(int ms)
 {
     m_settleMs = ms;
+    m_pace = 0;
+    m_sinceChange.invalidate();
     if (isBursting())
         restartSettle();
 }
@@ -69,21 +72,33 @@ int SteadyHeader::settleTime() const
 
 bool SteadyHeader::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched != m_header && watched != m_viewport) {
+        // The header's window: a dialog opened over it takes the pointer as a menu does.
+        if (event->type() == QEvent::WindowBlocked)
+            setHeld(false, false);
+        return false;
+    }
     switch (event->type()) {
     case QEvent::Enter:
-        if (watched == m_header->viewport())
+        if (watched == m_viewport)
             setHeld(true, m_pressed);
         break;
     case QEvent::Leave:
-        if (watched == m_header->viewport())
+        if (watched == m_viewport)
             setHeld(false, m_pressed);
         break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
+        m_header->window()->installEventFilter(this); // the window the header is in now
         setHeld(m_hovered, true);
         break;
     case QEvent::MouseButtonRelease:
         setHeld(m_hovered, static_cast<QMouseEvent *>(event)->buttons() != Qt::NoButton);
+        break;
+    case QEvent::ContextMenu:
+        // The menu opened here takes the pointer: the header sees neither the release nor
+        // the pointer leave.
+        setHeld(false, false);
         break;
     case QEvent::Hide:
         // A hidden header takes no pointer; it may not see the pointer leave.

@@ -23,12 +23,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QDomDocument>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -68,8 +70,12 @@ private slots:
     void columnFitMatchesAFullFit();
     void columnsFitTheFilteredRows();
     void columnsOnlyWidenWhileChangesComeIn();
+    void aBurstFollowsTheRecentPace();
     void noSectionMovesWhileTheHeaderIsHeld_data();
     void noSectionMovesWhileTheHeaderIsHeld();
+    void aMenuOrDialogLeavesTheHeaderFree_data();
+    void aMenuOrDialogLeavesTheHeaderFree();
+    void aListGoesWithAFitHeldBack();
 
     void filterModelColumns_data();
     void filterModelColumns();
@@ -755,6 +761,26 @@ void TstAlarmViews::columnsOnlyWidenWhileChangesComeIn()
     steady->setSettleTime(SteadyHeader::DefaultSettleMs);
 }
 
+// A burst follows the recent pace of the changes: after one slow spell, a quick change
+// ends the burst as soon as it is quiet for as long again, and the columns narrow.
+void TstAlarmViews::aBurstFollowsTheRecentPace()
+{
+    ActiveAlarmsWidget *view = shownAlarmPage();
+    QVERIFY(view);
+    QHeaderView *header = view->treeView()->header();
+    SteadyHeader *steady = SteadyHeader::of(header);
+    steady->setSettleTime(0);
+    receiveAndApply(quietList());
+    QTRY_VERIFY(!steady->isBursting());
+    receiveAndApply(loudList());
+    QTest::qWait(3000); // a slow spell
+    receiveAndApply(loudList());
+    const int widened = header->sectionSize(AAC_Acknowledger);
+    receiveAndApply(quietList()); // right after: the pace is quick again
+    QTRY_VERIFY_WITH_TIMEOUT(header->sectionSize(AAC_Acknowledger) < widened, 2000);
+    steady->setSettleTime(SteadyHeader::DefaultSettleMs);
+}
+
 void TstAlarmViews::noSectionMovesWhileTheHeaderIsHeld_data()
 {
     QTest::addColumn<bool>("drag");
@@ -808,6 +834,84 @@ void TstAlarmViews::noSectionMovesWhileTheHeaderIsHeld()
 
     receiveAndApply(quietList());
     steady->setSettleTime(SteadyHeader::DefaultSettleMs);
+}
+
+// A right-click on the header opens the column chooser, which takes the button's release,
+// as does a dialog opened on a press: once it is gone and the pointer away, the header is
+// free and a list pushed then widens the columns.
+void TstAlarmViews::aMenuOrDialogLeavesTheHeaderFree_data()
+{
+    QTest::addColumn<bool>("dialog");
+    QTest::newRow("column menu") << false;
+    QTest::newRow("dialog opened on a press") << true;
+}
+
+void TstAlarmViews::aMenuOrDialogLeavesTheHeaderFree()
+{
+    QFETCH(bool, dialog);
+    ActiveAlarmsWidget *view = shownAlarmPage();
+    QVERIFY(view);
+    QHeaderView *header = view->treeView()->header();
+    SteadyHeader *steady = SteadyHeader::of(header);
+    steady->setSettleTime(0);
+    receiveAndApply(quietList());
+    QTRY_VERIFY(!steady->isBursting());
+    QWidget *page = view->window();
+    QWindow *window = page->windowHandle();
+    QWidget *rows = view->treeView()->viewport();
+    const QPoint away = rows->mapTo(page, rows->rect().center());
+    const int x = header->sectionViewportPosition(AAC_State) + header->sectionSize(AAC_State) / 2;
+    const QPoint onHeader = header->viewport()->mapTo(page, QPoint(x, header->height() / 2));
+    QTest::mouseMove(window, away);
+    QTest::mouseMove(window, onHeader);
+    if (dialog) {
+        QTest::mousePress(window, Qt::LeftButton, {}, onHeader);
+        QDialog modal(page);
+        modal.setModal(true);
+        modal.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&modal));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, onHeader); // the dialog blocks it
+        modal.close();
+    } else {
+        QTest::mousePress(window, Qt::RightButton, {}, onHeader);
+        QTRY_VERIFY(qobject_cast<QMenu *>(QApplication::activePopupWidget()));
+        QTest::mouseRelease(window, Qt::RightButton, {}, onHeader); // the menu takes it
+        if (QWidget *menu = QApplication::activePopupWidget())
+            menu->close();
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+    }
+    QTest::mouseMove(window, away);
+    QVERIFY(!steady->isHeld());
+
+    const int before = header->sectionSize(AAC_Acknowledger);
+    receiveAndApply(loudList());
+    QTRY_VERIFY(header->sectionSize(AAC_Acknowledger) > before);
+
+    receiveAndApply(quietList());
+    steady->setSettleTime(SteadyHeader::DefaultSettleMs);
+}
+
+// A list closed with the pointer on its header and a fit held back: the header, let go as
+// the widgets go, asks for no fit of a list already gone.
+void TstAlarmViews::aListGoesWithAFitHeldBack()
+{
+    auto *view = new ActiveAlarmsWidget;
+    view->resize(900, 400);
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view));
+    QHeaderView *header = view->treeView()->header();
+    SteadyHeader *steady = SteadyHeader::of(header);
+    steady->setSettleTime(0);
+    receiveAndApply(quietList());
+    QTRY_VERIFY(!steady->isBursting());
+    const int x = header->sectionViewportPosition(AAC_State) + header->sectionSize(AAC_State) / 2;
+    QWidget *rows = view->treeView()->viewport();
+    QTest::mouseMove(view->windowHandle(), rows->mapTo(view, rows->rect().center()));
+    QTest::mouseMove(view->windowHandle(), header->viewport()->mapTo(view, QPoint(x, header->height() / 2)));
+    QVERIFY(steady->isHeld());
+    receiveAndApply(loudList());
+    delete view; // the sanitizer build tells of any use of the form after it
+    receiveAndApply(quietList());
 }
 
 void TstAlarmViews::filterModelColumns_data()
