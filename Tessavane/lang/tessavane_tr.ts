@@ -722,6 +722,10 @@ Do you want to download it now?</source>
         <source>The server&apos;s certificate could not be verified: %1</source>
         <translation>Sunucunun sertifikası doğrulanamadı: %1</translation>
     </message>
+    <message>
+        <source>The trend transfer was ended: no part of it came for %1 s.</source>
+        <translation>Trend aktarımı sonlandırıldı: %1 sn boyunca hiçbir parçası gelmedi.</translation>
+    </message>
 </context>
 <context>
     <name>ConnectionLostDialog</name>
