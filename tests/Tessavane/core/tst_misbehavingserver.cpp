@@ -371,7 +371,7 @@ void TstMisbehavingServer::stalledTrendEndsAndHoldsUpNoOther()
 {
     QVERIFY(logIn());
     m_comm->pendingRequests()->setTimeout(PendingRequests::TrendData, 300);
-    m_comm->pendingRequests()->setTimeout(PendingRequests::LateTrendData, 600);
+    m_comm->pendingRequests()->setTimeout(PendingRequests::LateTrendData, 60000);
     ReportDataEngine engine;
     QSignalSpy ready(&engine, &ReportDataEngine::trendReady);
     QSignalSpy refused(&engine, &ReportDataEngine::trendRefused);
@@ -384,6 +384,10 @@ void TstMisbehavingServer::stalledTrendEndsAndHoldsUpNoOther()
 
     QVERIFY(QTest::qWaitFor([&] { return !ready.isEmpty(); }, TestWait::Ms));
     QCOMPARE(ready.first().first().toLongLong(), older);
+    QVERIFY(refused.isEmpty());
+    QCOMPARE(engine.pendingTransactions(), QList<qint64>{newer});
+    // The last wait shortened: it is over at once.
+    m_comm->pendingRequests()->setTimeout(PendingRequests::LateTrendData, 600);
     QVERIFY(QTest::qWaitFor([&] { return !refused.isEmpty(); }, TestWait::Ms));
     QCOMPARE(refused.first().first().toLongLong(), newer);
     QVERIFY2(refused.first().at(1).toString().contains(QStringLiteral("ended")),
