@@ -186,6 +186,9 @@ MainWindow::MainWindow(QWidget *parent, const QStringList &arguments)
             [this](QWidget *holder) -> QWidget * {
                 auto *reports = new ReportWidget(m_core->getTagChannelItemModel(), holder);
                 connect(reports, &ReportWidget::pageChanged, m_pageStore, &PageStore::reportPageChanged);
+                // A project reload deletes the window wherever it stood.
+                m_reportsGone =
+                    connect(reports, &QObject::destroyed, this, [this] { onReportPageChanged(0); });
                 connect(m_pageStore, &PageStore::reportFilterRequested, reports,
                         &ReportWidget::applyFilterFromJson);
                 return reports;
@@ -214,6 +217,7 @@ MainWindow::~MainWindow()
 {
     // The pages go first, while the widgets they live in and the core they
     // read from are still there.
+    disconnect(m_reportsGone);
     if (m_pageStore)
         m_pageStore->clearTabs();
     // The alarm hub outlives the core it was wired to.

@@ -176,6 +176,10 @@ private:
     PageStore *m_pageStore = nullptr;
     bool m_debugging = false;
     bool m_autologin = false;
+    // A report window page past its first hides the page selector; whether it was shown then.
+    bool m_reportsHideSelector = false;
+    bool m_selectorShownBeforeReports = false;
+    QMetaObject::Connection m_reportsGone; // the report window's end gives the selector back
     bool m_reopen = false;
     int m_pageIdToOpen = -1;
     QSplitter *m_splitterSS = nullptr;

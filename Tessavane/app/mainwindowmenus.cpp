@@ -406,9 +406,21 @@ void MainWindow::onTabIndexChanged(int pageId)
 void MainWindow::onReportPageChanged(int page)
 {
     // The report window's pages past its first take the selector's room; back on its
-    // first page the selector is as the operator and the server have it.
-    const QAction *toggle = ui->actionTogglePageSelectorAction;
-    m_tabWidget->setSelectionWidgetVisible(page == 0 && toggle->isEnabled() && toggle->isChecked());
+    // first page, or with the report window gone, the selector is shown again when it
+    // was shown before, unless the server or the corner button has hidden it since.
+    if (page != 0) {
+        if (!m_reportsHideSelector) {
+            m_reportsHideSelector = true;
+            m_selectorShownBeforeReports = m_tabWidget->isSelectionWidgetVisible();
+        }
+        m_tabWidget->setSelectionWidgetVisible(false);
+        return;
+    }
+    if (!m_reportsHideSelector)
+        return;
+    m_reportsHideSelector = false;
+    m_tabWidget->setSelectionWidgetVisible(m_selectorShownBeforeReports &&
+                                           ui->actionTogglePageSelectorAction->isEnabled());
 }
 
 // Help menu, keys.

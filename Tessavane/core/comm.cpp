@@ -101,6 +101,7 @@ Comm::Comm(CoreApp *owner)
     for (auto kind : {PendingRequests::TrendData, PendingRequests::QueryValue, PendingRequests::ReportQuery,
                       PendingRequests::SavedQueries})
         m_requests.setTimeout(kind, queryMs);
+    m_requests.setTimeout(PendingRequests::LateTrendData, LateTrendWaits * queryMs);
     for (auto kind : {PendingRequests::FileTransfer, PendingRequests::ProjectDownload})
         m_requests.setTimeout(kind, transferMs);
 
@@ -556,9 +557,10 @@ void Comm::handleFileTransfer(const msg::Message &message)
     switch (static_cast<int>(part.getResponseType())) {
     case TrendDataResponse:
         m_requests.touch(PendingRequests::TrendData, transactionNo);
+        m_requests.touch(PendingRequests::LateTrendData, transactionNo);
         m_owner->getTagTrendDataPart(data, partNo, total, checksum, transactionNo);
         if (!trendWaiting(transactionNo))
-            m_requests.take(PendingRequests::TrendData, transactionNo);
+            endTrendWait(transactionNo);
         break;
     case ProjectDataResponse:
         m_requests.touch(PendingRequests::ProjectDownload, 0);
@@ -917,7 +919,7 @@ TrendAnswer Comm::takeTrendAnswer(qint64 transactionNo)
         waiting = true;
     }
     if (!waiting) {
-        m_requests.take(PendingRequests::TrendData, transactionNo);
+        endTrendWait(transactionNo);
         answer.state = TrendAnswer::Refused;
         answer.refusal = tr("The trend request was dropped before its answer came.");
     }
@@ -930,7 +932,13 @@ void Comm::cancelTrendData(qint64 transactionNo)
         if (m_trendTransfers.at(i).transactionNo == transactionNo)
             m_trendTransfers.removeAt(i);
     }
+    endTrendWait(transactionNo);
+}
+
+void Comm::endTrendWait(qint64 transactionNo)
+{
     m_requests.take(PendingRequests::TrendData, transactionNo);
+    m_requests.take(PendingRequests::LateTrendData, transactionNo);
 }
 
 void Comm::requestFile(long long transactionNo, const QString &fileName)
@@ -999,8 +1007,9 @@ void Comm::prodatRequest()
 
 void Comm::endRequestsOfLostConnection()
 {
-    for (auto kind : {PendingRequests::TrendData, PendingRequests::FileTransfer,
-                      PendingRequests::SavedQueries, PendingRequests::ProjectDownload})
+    for (auto kind :
+         {PendingRequests::TrendData, PendingRequests::LateTrendData, PendingRequests::FileTransfer,
+          PendingRequests::SavedQueries, PendingRequests::ProjectDownload})
         m_requests.takeAll(kind);
     const QString why = tr("The connection ended before the answer came.");
     for (qint64 number : m_requests.takeAll(PendingRequests::QueryValue))
@@ -1015,19 +1024,30 @@ void Comm::onRequestExpired(const PendingRequests::Request &request)
     const int seconds = (m_requests.timeout(request.kind) + 999) / 1000;
     const qint64 number = request.transactionNo;
     switch (request.kind) {
-    case PendingRequests::TrendData: {
-        // Its requester learns it at its next look; the answer, should it still
-        // come, is its requester's as any other (one that asked anew since drops it).
-        const QString why = tr("The server did not answer the trend request within %1 s.").arg(seconds);
-        bool late = false;
+    case PendingRequests::TrendData:
+    case PendingRequests::LateTrendData: {
+        // The first wait over, its requester is told it is late and the transfer waits
+        // on, longer, for a part; that wait over without one ends it for good and frees
+        // what came of it, so no stalled transfer holds its memory or its requester
+        // for the rest of the session.
+        const bool last = request.kind == PendingRequests::LateTrendData;
+        bool waitOn = false;
         for (TrendReceiveSlot &slot : m_trendTransfers) {
-            if (slot.transactionNo == number && slot.refusal.isEmpty() && !slot.data.isComplete()) {
-                slot.lateNotice = why;
-                late = true;
+            if (slot.transactionNo != number || !slot.refusal.isEmpty() || slot.data.isComplete())
+                continue;
+            if (last) {
+                slot.refusal = tr("The trend transfer was ended: no part of it came for %1 s.").arg(seconds);
+                slot.lateNotice.clear();
+                slot.data.reset();
+                qWarning().noquote() << slot.refusal;
+            } else {
+                slot.lateNotice = tr("The server did not answer the trend request within %1 s.").arg(seconds);
+                qWarning().noquote() << slot.lateNotice;
+                waitOn = true;
             }
         }
-        if (late)
-            qWarning().noquote() << why;
+        if (waitOn)
+            m_requests.add(PendingRequests::LateTrendData, number);
         break;
     }
     case PendingRequests::FileTransfer: {

@@ -54,6 +54,8 @@ public:
     static constexpr int StalePollPeriods = 4;
     // Role bit of a login that may not write values.
     static constexpr int NoWritesRole = 4;
+    // A trend told late waits this many query timeouts more for a part before it ends.
+    static constexpr int LateTrendWaits = 5;
 
     // The first call (from CoreApp) creates it with that owner and parent.
     static Comm *instance(CoreApp *owner = nullptr);
@@ -278,6 +280,8 @@ private:
     void connectionLost();
     void onRequestExpired(const PendingRequests::Request &request);
     bool trendWaiting(qint64 transactionNo) const;
+    // The transfer is answered or ended: neither of its waits goes on.
+    void endTrendWait(qint64 transactionNo);
     // A request sent now is answered on this connection (always so without
     // a core, in tests that drive the protocol client alone).
     bool inSession() const;

@@ -18,6 +18,7 @@ public:
     {
         ValueWrite,      // a value write, acknowledged under its number
         TrendData,       // trend samples, sent back in parts
+        LateTrendData,   // a trend past its wait, told late: its last wait for a part
         FileTransfer,    // a requested file or component package, in parts
         QueryValue,      // the value of a database-query text
         ReportQuery,     // a report, event or alarm query; its answer names no request

@@ -27,6 +27,7 @@ struct TrendAnswer
         Ready,   // joined: `bytes` hold the payload
         Refused, // `refusal` says why; nothing more will come
         Late,    // `refusal` says why it is late; told once, the answer may still come
+                 // until a longer wait without a part ends it as Refused
     };
     State state = Waiting;
     QByteArray bytes;

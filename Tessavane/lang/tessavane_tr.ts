@@ -738,6 +738,10 @@ Do you want to download it now?</source>
         <source>A part of the trend answer arrived cut short.</source>
         <translation>Trend yanıtının bir parçası kesik geldi.</translation>
     </message>
+    <message>
+        <source>The trend transfer was ended: no part of it came for %1 s.</source>
+        <translation>Trend aktarımı sonlandırıldı: %1 sn boyunca hiçbir parçası gelmedi.</translation>
+    </message>
 </context>
 <context>
     <name>ConnectionLostDialog</name>

@@ -45,6 +45,7 @@ struct Scenario
     bool overtakingAnswers = false;     // with slow answers, a request asked while another
                                         // waits is answered at once, before it
     int repeatAnswers = 1;              // every read request answered this many times
+    bool holdAnswers = false;           // answers to requests wait until holding ends
 };
 
 // Everything the simulated server is told at start.

@@ -466,10 +466,11 @@ void SimServer::messageReceived(PeerLink *link, const msg::Message &message)
     const bool request = id == 21 || id == 23 || id == 30 || id == 32 || id == 35 || id == 39 || id == 100;
     // Overtaking: the answer to a request asked while an earlier one waits comes first.
     const bool overtakes = mOptions.scenario.overtakingAnswers && session->heldRequests > 0;
-    if (request && mOptions.scenario.slowAnswersMs > 0 && !overtakes) {
+    const bool hold = request && mOptions.scenario.holdAnswers;
+    if (hold || (request && mOptions.scenario.slowAnswersMs > 0 && !overtakes)) {
         const quint64 serial = session->serial;
         ++session->heldRequests;
-        QTimer::singleShot(mOptions.scenario.slowAnswersMs, this, [this, link, serial, message] {
+        auto answer = [this, link, serial, message] {
             Session *s = sessionOf(link);
             if (s) {
                 s->heldRequests = qMax(0, s->heldRequests - 1);
@@ -477,7 +478,12 @@ void SimServer::messageReceived(PeerLink *link, const msg::Message &message)
             if (s && s->serial == serial && s->loggedIn && !s->closing) {
                 handleRequest(*s, message);
             }
-        });
+        };
+        if (hold) {
+            mHeldAnswers.append(answer);
+        } else {
+            QTimer::singleShot(mOptions.scenario.slowAnswersMs, this, answer);
+        }
         return;
     }
     handleRequest(*session, message);
@@ -1412,6 +1418,8 @@ QString SimServer::commandHelp()
         "  drop-in KIND            drop in the middle of the next answer of a kind (trend, file,\n"
         "                          report, project)\n"
         "  slow-answers MS         every request waits MS before it is answered (tag polls do not)\n"
+        "  hold-answers on|off     every request waits until holding ends (tag polls do not);\n"
+        "                          off answers the held ones in order\n"
         "  overtaking on|off       with slow-answers, a request asked while another waits is\n"
         "                          answered at once, before the earlier one\n"
         "  repeat-answers N        every tag poll, trend, report, database text and file request\n"
@@ -1557,6 +1565,16 @@ QString SimServer::executeCommand(const QString &line)
     }
     if (command == QLatin1String("slow-answers")) {
         return boundedNumber(s.slowAnswersMs, 0, 600000, "answers wait (ms)");
+    }
+    if (command == QLatin1String("hold-answers")) {
+        const QString said = onOff(s.holdAnswers, "answers held");
+        if (!s.holdAnswers) {
+            const QList<std::function<void()>> held = std::exchange(mHeldAnswers, {});
+            for (const auto &answer : held) {
+                answer();
+            }
+        }
+        return said;
     }
     if (command == QLatin1String("repeat-answers")) {
         return boundedNumber(s.repeatAnswers, 1, 100, "every read answered this many times:");

@@ -163,7 +163,8 @@ private:
     bool mChurn = false;              // storm and flood entries change state at every alarm push
     short mLastFederateId = 0;
     QHash<PeerLink *, Session *> mSessions;
-    QList<Session *> mEndedSessions; // disconnected, deleted from the event loop
+    QList<std::function<void()>> mHeldAnswers; // answered, in order, when holding ends
+    QList<Session *> mEndedSessions;           // disconnected, deleted from the event loop
     QTimer mAlarmEvaluateTimer;
     QTimer mAlarmPushTimer;
     QTimer mZombieTimer;

@@ -369,6 +369,9 @@ void PlotterWidget::plotActiveQuery()
 void PlotterWidget::requestTrend()
 {
     canvas()->showAndStartAnimation();
+    // Only the newest answer is drawn: the one asked before is no longer wanted.
+    if (m_hasTransaction)
+        emit trendRequestWithdrawn(m_lastTransaction);
     // Two random numbers multiplied into 32 bits, as the server expects a
     // number of that size; computed unsigned so the product may wrap.
     const quint32 a = QRandomGenerator::global()->bounded(RAND_MAX);

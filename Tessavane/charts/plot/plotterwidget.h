@@ -144,6 +144,8 @@ signals:
     void detachChart();
     void killMe();
     void requestTrendDataFromServer(qint64 transactionNo, ReportQueryData query);
+    // The request is superseded by a newer one; its answer is not wanted.
+    void trendRequestWithdrawn(qint64 transactionNo);
     void plotsReady();
 
 public slots:

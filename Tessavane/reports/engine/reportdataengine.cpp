@@ -278,6 +278,16 @@ void ReportDataEngine::requestTrendFromServer(qint64 transactionNo, ReportQueryD
     m_pollTimer.start(1000);
 }
 
+void ReportDataEngine::withdrawTrendRequest(qint64 transactionNo)
+{
+    if (!m_pending.removeAll(transactionNo))
+        return;
+    if (Comm *comm = Comm::instance())
+        comm->cancelTrendData(transactionNo);
+    if (m_pending.isEmpty())
+        m_pollTimer.stop();
+}
+
 void ReportDataEngine::requestTrendData(qint64 transactionNo, ReportQueryData query)
 {
     Q_UNUSED(transactionNo)
@@ -297,11 +307,13 @@ void ReportDataEngine::pollTrendData()
     Comm *comm = Comm::instance();
     if (!comm)
         return;
-    // From the newest request down, as their slots stand in the list; the
-    // first one still arriving ends the walk. Each complete answer leaves the
-    // list at once and is decoded off the GUI thread, then announced by
-    // announceTrend() in the order taken; a refused or dropped one ends its
-    // request with trendRefused. A late one is told as a notice and waited for on.
+    // From the newest request down, as their slots stand in the list; one
+    // still arriving is passed over, so it never holds up the answers of
+    // other plots. Each complete answer leaves the list at once and is decoded
+    // off the GUI thread, then announced by announceTrend() in the order
+    // taken; a refused or dropped one (a stalled one ended for good among
+    // them) ends its request with trendRefused. A late one is told as a
+    // notice and waited for on.
     QList<qint64> order;
     const QList<TrendReceiveSlot> &transfers = comm->trendReceiveBuffer();
     for (int i = transfers.size() - 1; i >= 0; --i) {
@@ -318,7 +330,7 @@ void ReportDataEngine::pollTrendData()
         if (answer.state == TrendAnswer::Late)
             emit trendNotice(number, answer.refusal);
         if (answer.state == TrendAnswer::Waiting || answer.state == TrendAnswer::Late)
-            break;
+            continue;
         m_pending.removeAll(number);
         if (answer.state == TrendAnswer::Refused)
             emit trendRefused(number, answer.refusal);

@@ -123,6 +123,8 @@ signals:
 
 public slots:
     void requestTrendFromServer(qint64 transactionNo, ReportQueryData query);
+    // Its requester asked anew: the older transfer is ended and its slot freed.
+    void withdrawTrendRequest(qint64 transactionNo);
     void pollTrendData();
     void setQueryData(const ReportQueryData &query) { m_query = query; }
     void requestTrendData(qint64 transactionNo, ReportQueryData query);

@@ -67,9 +67,12 @@ QString ReportPlotWidget::title() const
 void ReportPlotWidget::setReportEngine(ReportDataEngine *engine)
 {
     ui->widget_plotter->setReportEngine(engine);
-    if (engine)
+    if (engine) {
         connect(ui->widget_plotter, &PlotterWidget::requestTrendDataFromServer, engine,
                 &ReportDataEngine::requestTrendFromServer);
+        connect(ui->widget_plotter, &PlotterWidget::trendRequestWithdrawn, engine,
+                &ReportDataEngine::withdrawTrendRequest);
+    }
 }
 
 void ReportPlotWidget::setTchModel(TagChannelItemModel *model)

@@ -738,6 +738,10 @@ void ReportWidget::updateRecords(int dir)
 {
     ReportQueryData copy = m_latestTagQuery;
     copy.timeinterval = m_pageWindow;
+    // A page is counted from the one shown: pressed again before its answer came, a
+    // button asks for the same page anew.
+    if (dir != FirstPage)
+        m_pageCounter = m_paging.shownPage();
     if (dir == PreviousPage) {
         if (m_pageCounter-- <= 0) {
             m_pageCounter = 0;
@@ -758,14 +762,23 @@ void ReportWidget::updateRecords(int dir)
         m_pageCounter = 0;
         m_endOfData = false;
     }
-    if (!pageRequest(copy, dir, ui->tableView_tagPeriodFilter->model())) {
+    // A page reached going forwards is asked again as it was then: counted back from
+    // the shown page's first time, it would lose the rows of that time it holds.
+    TablePaging::Start start;
+    const bool again = dir == PreviousPage && m_paging.startOf(m_pageCounter, &start);
+    if (!pageRequest(copy, again ? int(FirstPage) : dir, ui->tableView_tagPeriodFilter->model())) {
         // A run of a report kind the table cannot page asks for nothing, so
         // no answer will come: it ends as unanswered once it has started.
         if (dir == FirstPage)
             QMetaObject::invokeMethod(this, &ReportWidget::onQueryTimeout, Qt::QueuedConnection);
         return;
     }
+    if (again && start.time >= 0)
+        copy.timeinterval.startTime = qMax(copy.timeinterval.startTime, start.time);
     m_paging.requested(dir, m_pageCounter);
+    // Only the answer to this request is the page's: one still being read is dropped.
+    if (m_engine)
+        m_engine->dropAnswerInProgress();
     if (Comm *comm = Comm::instance())
         comm->requestReport(copy);
 }

@@ -35,6 +35,19 @@ void TablePaging::requested(int dir, int page)
 {
     m_dir = dir;
     m_page = page;
+    if (dir == First) {
+        m_starts = {Start()};
+        m_lastEdge = Start();
+        m_shown = 0;
+    }
+}
+
+bool TablePaging::startOf(int page, Start *start) const
+{
+    if (page < 0 || page >= m_starts.size() || (page > 0 && m_starts.at(page).time < 0))
+        return false;
+    *start = m_starts.at(page);
+    return true;
 }
 
 bool TablePaging::take(QStandardItemModel *answer, int limit)
@@ -53,15 +66,15 @@ bool TablePaging::take(QStandardItemModel *answer, int limit)
         end = answered < limit;
         break;
     case Previous:
-        // Counted back, the answer may reach into the page before: the page starts
-        // where it started when it was reached going forwards.
+        // Asked again from its start, or counted back when that is not known: the page
+        // starts where it started when it was reached going forwards.
         start = m_starts.value(m_page);
         break;
     default:
-        m_starts = {Start()};
         end = answered < limit;
         break;
     }
+    m_shown = m_page;
     if (answer) {
         if (const int before = rowsBefore(answer, start))
             answer->removeRows(0, before);

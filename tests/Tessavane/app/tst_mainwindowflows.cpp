@@ -1686,15 +1686,25 @@ void TstMainWindowFlows::reportPagesReadAsTheOperatorExpects()
 void TstMainWindowFlows::reportPagesTakeThePageSelectorsRoom_data()
 {
     QTest::addColumn<bool>("autologin");
-    QTest::newRow("login page") << false;
-    QTest::newRow("command line login") << true;
+    QTest::addColumn<bool>("checked"); // the selector's menu check mark as saved
+    QTest::newRow("login page") << false << true;
+    QTest::newRow("command line login") << true << true;
+    QTest::newRow("saved unchecked, shown after the login") << false << false;
 }
 
 // The report window's pages past its first take the page selector's room; its first
-// page gives it back, unless the corner button hides it.
+// page, or a project reload that deletes the window, gives it back as it was, unless
+// the corner button hides it.
 void TstMainWindowFlows::reportPagesTakeThePageSelectorsRoom()
 {
     QFETCH(bool, autologin);
+    QFETCH(bool, checked);
+    ProjectSettings::instance()->setShowPageSelector(checked);
+    auto restore = qScopeGuard([] { ProjectSettings::instance()->setShowPageSelector(true); });
+    if (!checked) {
+        m_window.reset();
+        newWindow();
+    }
     if (autologin) {
         m_window.reset();
         m_window = std::make_unique<MainWindow>(
@@ -1735,6 +1745,12 @@ void TstMainWindowFlows::reportPagesTakeThePageSelectorsRoom()
     QVERIFY(!tabs->isSelectionWidgetVisible());
     QTest::mouseClick(ui()->m_cornerButton, Qt::LeftButton);
     QVERIFY(tabs->isSelectionWidgetVisible());
+
+    // A project reload deletes the report window wherever it stands.
+    click("toolButton_tags");
+    QVERIFY(!tabs->isSelectionWidgetVisible());
+    store()->clearTabs();
+    QTRY_VERIFY_WITH_TIMEOUT(tabs->isSelectionWidgetVisible(), TestWait::Ms);
 }
 
 // The connection is lost and the automatic login that restores it grants less than

@@ -34,7 +34,8 @@ public:
     Mode mode = Serve;
     quint64 projectVersion = 7;
     int connections = 0;
-    QList<int> received; // ids of the client's messages, in order
+    QList<int> received;         // ids of the client's messages, in order
+    QList<qint64> reportNumbers; // numbers of the client's report queries, in order
     // Called after the server has answered a client message.
     std::function<void(int msgId)> afterMessage;
     // The same, with the client's whole message (its transaction number, its parameters).
@@ -111,6 +112,8 @@ private:
         while (m_parser->parseNextMessage(message)) {
             const int id = message.getMsgId();
             received << id;
+            if (id == user::ReportRequestMessage::MessageId)
+                reportNumbers << user::ReportRequestMessage(message).getTransactionId();
             if (id == user::ConnectionRequestMessage::MessageId) {
                 user::ConnectionAcceptedMessage accepted;
                 accepted.setFedId(5);

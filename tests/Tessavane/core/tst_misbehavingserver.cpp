@@ -4,6 +4,7 @@
 #include "core/instantsettings.h"
 #include "core/serverclock.h"
 #include "coretestenv.h"
+#include "reports/engine/reportdataengine.h"
 #include "rogueserver.h"
 
 #include "QorvexApi/message/messageparser.h"
@@ -32,6 +33,7 @@ private slots:
     void oversizedFrameIsToldAsTheReason();
     void unansweredRequestEndsOnce_data();
     void unansweredRequestEndsOnce();
+    void stalledTrendEndsAndHoldsUpNoOther();
     void transferGoesOnWhilePartsCome();
     void transferSentAgainIsHandledOnce();
     void lostConnectionEndsWaitsAtOnce();
@@ -234,7 +236,8 @@ void TstMisbehavingServer::unansweredRequestEndsOnce_data()
 // A live session whose server takes a request and never answers it: the
 // request ends after its bound, whoever waits is told once and why, and the
 // answer that comes after that changes nothing, but for a trend's: its
-// requester, told it is late, still gets it.
+// requester, told it is late, still gets it while its second wait lasts. A
+// report answer that comes after a newer query was sent is dropped.
 void TstMisbehavingServer::unansweredRequestEndsOnce()
 {
     QFETCH(int, kind);
@@ -296,7 +299,9 @@ void TstMisbehavingServer::unansweredRequestEndsOnce()
         QVERIFY(QTest::qWaitFor([&] { return !reportUnanswered.isEmpty(); }, TestWait::Ms));
         QCOMPARE(reportUnanswered.first().first().toInt(), int(Comm::ReportNoAnswerInTime));
         told = QStringLiteral("no answer in time");
+        QCOMPARE(m_server->reportNumbers.size(), 1);
         user::ReportResponseMessage answer;
+        answer.setTransactionId(m_server->reportNumbers.first());
         answer.setReportData(qCompress(QByteArray("<Rows/>")));
         late = RogueServer::frame(answer);
         break;
@@ -320,7 +325,17 @@ void TstMisbehavingServer::unansweredRequestEndsOnce()
              qPrintable(told));
     if (k != PendingRequests::ProjectDownload)
         QVERIFY(!m_comm->pendingRequests()->isPending(k, k == PendingRequests::ReportQuery ? 0 : number));
+    // A late trend waits on, longer, for its answer.
+    QCOMPARE(m_comm->pendingRequests()->isPending(PendingRequests::LateTrendData, number),
+             k == PendingRequests::TrendData);
 
+    QSignalSpy reportShown(m_core, &CoreApp::reportDataReceived);
+    if (k == PendingRequests::ReportQuery) {
+        // The late answer of the first query comes after a second one was sent.
+        m_comm->pendingRequests()->setTimeout(k, 60000);
+        m_comm->requestReport(ReportQueryData());
+        QTest::ignoreMessage(QtWarningMsg, "A report answer came after a newer query was sent; dropped");
+    }
     if (!late.isEmpty()) {
         m_server->write(late);
         QTest::qWait(300);
@@ -335,6 +350,7 @@ void TstMisbehavingServer::unansweredRequestEndsOnce()
     QCOMPARE(failed.size(), k == PendingRequests::FileTransfer ? 1 : 0);
     QCOMPARE(valueFailed.size(), k == PendingRequests::QueryValue ? 1 : 0);
     QCOMPARE(reportUnanswered.size(), k == PendingRequests::ReportQuery ? 1 : 0);
+    QCOMPARE(reportShown.size(), 0);
     for (const TrendReceiveSlot &slot : m_comm->trendReceiveBuffer())
         QVERIFY(slot.transactionNo != number);
     QVERIFY(!QFile::exists(m_core->projectFolder() + QStringLiteral("pages/late.sca")));
@@ -351,6 +367,42 @@ void TstMisbehavingServer::expectFileOnce(const QSignalSpy &ready, const QSignal
     QFile file(m_core->projectFolder() + name);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), bytes);
+}
+
+// Two plots ask in turn; the older request is answered whole and the newer
+// never: the older answer is announced all the same, and the silent transfer,
+// once told late and silent through a second wait, is ended for good and its
+// slot freed, so nothing polls for it any more.
+void TstMisbehavingServer::stalledTrendEndsAndHoldsUpNoOther()
+{
+    QVERIFY(logIn());
+    m_comm->pendingRequests()->setTimeout(PendingRequests::TrendData, 300);
+    m_comm->pendingRequests()->setTimeout(PendingRequests::LateTrendData, 60000);
+    ReportDataEngine engine;
+    QSignalSpy ready(&engine, &ReportDataEngine::trendReady);
+    QSignalSpy refused(&engine, &ReportDataEngine::trendRefused);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("within 1 s")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no part of it came for 1 s")));
+    const qint64 older = 51, newer = 52;
+    engine.requestTrendFromServer(older, ReportQueryData());
+    engine.requestTrendFromServer(newer, ReportQueryData());
+    m_server->write(transferPart(TrendDataResponse, older, QByteArray(16, '\0'), 1, 1));
+
+    QVERIFY(QTest::qWaitFor([&] { return !ready.isEmpty(); }, TestWait::Ms));
+    QCOMPARE(ready.first().first().toLongLong(), older);
+    QVERIFY(refused.isEmpty());
+    QCOMPARE(engine.pendingTransactions(), QList<qint64>{newer});
+    // The last wait shortened: it is over at once.
+    m_comm->pendingRequests()->setTimeout(PendingRequests::LateTrendData, 600);
+    QVERIFY(QTest::qWaitFor([&] { return !refused.isEmpty(); }, TestWait::Ms));
+    QCOMPARE(refused.first().first().toLongLong(), newer);
+    QVERIFY2(refused.first().at(1).toString().contains(QStringLiteral("ended")),
+             qPrintable(refused.first().at(1).toString()));
+    QCOMPARE(ready.size(), 1);
+    QVERIFY(engine.pendingTransactions().isEmpty());
+    QVERIFY(!engine.isPolling());
+    QVERIFY(m_comm->trendReceiveBuffer().isEmpty());
+    QVERIFY(!m_comm->pendingRequests()->isPending(PendingRequests::LateTrendData, newer));
 }
 
 // The bound is on the silence before each part, not on the whole transfer.

@@ -113,9 +113,10 @@ void TstTrendIntegration::lateHistoryStillPlotted()
     PendingRequests *requests = Comm::instance()->pendingRequests();
     const int wait = requests->timeout(PendingRequests::TrendData);
     requests->setTimeout(PendingRequests::TrendData, 300);
-    m_sim->server()->executeCommand(QStringLiteral("slow-answers 1500"));
+    // The answer waits until the test has seen the notice.
+    m_sim->server()->executeCommand(QStringLiteral("hold-answers on"));
     const auto restore = qScopeGuard([this, requests, wait] {
-        m_sim->server()->executeCommand(QStringLiteral("slow-answers 0"));
+        m_sim->server()->executeCommand(QStringLiteral("hold-answers off"));
         requests->setTimeout(PendingRequests::TrendData, wait);
     });
     ScadaScene scene(nullptr, nullptr, nullptr);
@@ -124,6 +125,7 @@ void TstTrendIntegration::lateHistoryStillPlotted()
     QTRY_COMPARE_WITH_TIMEOUT(plot->notice(),
                               QStringLiteral("The server did not answer the trend request within 1 s."),
                               TestWait::Ms);
+    m_sim->server()->executeCommand(QStringLiteral("hold-answers off"));
     const double asked = double(QDateTime::currentMSecsSinceEpoch() / 1000) - 300;
     // The history reaches back the five minutes; live values alone would not.
     QTRY_VERIFY_WITH_TIMEOUT(item->loadedRange().first > 0 && item->loadedRange().first < asked + 60,

@@ -54,8 +54,9 @@ private slots:
 
 private:
     void logIn();
-    void pickTankLevel(ReportWidget &window);
-    void runTable(ReportWidget &window, bool withinTheLast, qint64 start, qint64 end);
+    void pickTankLevel(ReportWidget &window, const QList<int> &ids = {TankLevel});
+    void runTable(ReportWidget &window, bool withinTheLast, qint64 start, qint64 end,
+                  const QList<int> &ids = {TankLevel});
     std::unique_ptr<CoreTestEnv> m_env;
     std::unique_ptr<tvtest::SimServerFixture> m_sim;
 };
@@ -94,27 +95,29 @@ void TstReportRunIntegration::logIn()
                             TestWait::Ms));
 }
 
-// Picks the tank level on the all-tags page.
-void TstReportRunIntegration::pickTankLevel(ReportWidget &window)
+// Picks the tags (the tank level unless told) on the all-tags page.
+void TstReportRunIntegration::pickTankLevel(ReportWidget &window, const QList<int> &ids)
 {
     TagFilterModel *tags = window.tagFilter();
     tags->finishFilterPass(); // the tag list whole at once
     window.form()->toolButton_tags->click();
     window.form()->pushButton_allTags->click();
-    QModelIndex tankLevel;
-    for (int row = 0; row < tags->rowCount() && !tankLevel.isValid(); ++row) {
+    QItemSelection picked;
+    const auto pick = [&](const QModelIndex &index) {
+        if (ids.contains(index.data().toString().toInt()))
+            picked.select(index, index);
+    };
+    for (int row = 0; row < tags->rowCount(); ++row) {
         const QModelIndex channel = tags->index(row, 0);
         for (int child = 0; child < tags->rowCount(channel); ++child)
-            if (tags->index(child, 0, channel).data().toString() == QString::number(TankLevel))
-                tankLevel = tags->index(child, 0, channel);
-        if (tags->index(row, 0).data().toString() == QString::number(TankLevel))
-            tankLevel = tags->index(row, 0);
+            pick(tags->index(child, 0, channel));
+        pick(channel);
     }
-    QVERIFY(tankLevel.isValid());
-    window.form()->treeView_tags->selectionModel()->select(tankLevel, QItemSelectionModel::ClearAndSelect |
-                                                                          QItemSelectionModel::Rows);
+    QCOMPARE(picked.indexes().size(), ids.size());
+    window.form()->treeView_tags->selectionModel()->select(picked, QItemSelectionModel::ClearAndSelect |
+                                                                       QItemSelectionModel::Rows);
     window.form()->pushButton_addSelectedTags->click();
-    QCOMPARE(window.chosenTagModel()->rowCount(), 1);
+    QCOMPARE(window.chosenTagModel()->rowCount(), ids.size());
 }
 
 // Paging holds for fixed times and for an interval relative to now alike: ">>" on a
@@ -459,10 +462,11 @@ void TstReportRunIntegration::savedFiltersListedOnlyWhenSent()
 
 // The tank level picked, the chart started, then the table run on the interval given:
 // between two times, or within the last (end - start) in whole days.
-void TstReportRunIntegration::runTable(ReportWidget &window, bool withinTheLast, qint64 start, qint64 end)
+void TstReportRunIntegration::runTable(ReportWidget &window, bool withinTheLast, qint64 start, qint64 end,
+                                       const QList<int> &ids)
 {
     Ui::ReportWidget *ui = window.form();
-    pickTankLevel(window);
+    pickTankLevel(window, ids);
     if (QTest::currentTestFailed())
         return;
     ui->radioButton_dt_interval->click();
@@ -497,9 +501,31 @@ QList<qint64> shownTimes(ReportWidget &window)
     return times;
 }
 
-// Presses ">>" or "<<": the page answered, or the box saying there is none.
+// The rows the tag table shows: time and tag, in time order.
+QList<QPair<qint64, QString>> shownRows(ReportWidget &window)
+{
+    QList<QPair<qint64, QString>> rows;
+    const QAbstractItemModel *model = window.form()->tableView_tagPeriodFilter->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        rows << qMakePair(QDateTime::fromString(model->index(row, 0).data().toString(),
+                                                QStringLiteral("dd.MM.yyyy HH:mm:ss"))
+                              .toMSecsSinceEpoch(),
+                          model->index(row, 1).data().toString());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+// Presses ">>" or "<<": the page answered, or the box saying there is none. "2" presses
+// ">>" and again as soon as its answer comes, while that answer is still being read.
 QString page(ReportWidget &window, QChar step)
 {
+    QMetaObject::Connection again;
+    if (step == QLatin1Char('2')) {
+        again = QObject::connect(CoreApp::instance(), &CoreApp::reportDataReceived, &window, [&] {
+            QObject::disconnect(again);
+            window.form()->pushButton_nextRecords->click();
+        });
+    }
     QString box;
     QTimer::singleShot(0, [&box] {
         if (auto *shown = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
@@ -508,50 +534,60 @@ QString page(ReportWidget &window, QChar step)
         }
     });
     QSignalSpy answered(window.engine(), &ReportDataEngine::reportModelReady);
-    (step == QLatin1Char('>') ? window.form()->pushButton_nextRecords : window.form()->pushButton_prevRecords)
+    (step == QLatin1Char('<') ? window.form()->pushButton_prevRecords : window.form()->pushButton_nextRecords)
         ->click();
     if (box.isEmpty() && !answered.wait(TestWait::Ms))
         return QStringLiteral("no answer");
+    QObject::disconnect(again);
     return box;
 }
 
 } // namespace
 
 // Paged on and back in any order, each page number shows the same rows every time,
-// and the pages together show each row of the window once: a minute's sample each.
+// and the pages together show each row of the window once: a minute's sample of each
+// tag. With three tags a page edge falls among the rows of one time.
 void TstReportRunIntegration::pagingShowsEachRowOnce_data()
 {
     QTest::addColumn<bool>("withinTheLast");
     QTest::addColumn<QString>("steps");
-    QTest::newRow("interval: on to the end, then back") << false << "";
-    QTest::newRow("interval: >> << >>") << false << "><>";
-    QTest::newRow("interval: >> >> << << >>") << false << ">><<>";
-    QTest::newRow("within the last: >> << >>") << true << "><>";
+    QTest::addColumn<QList<int>>("tags");
+    const QList<int> one{TankLevel};
+    const QList<int> three{TankLevel, TankTemp, ValvePos};
+    QTest::newRow("interval: on to the end, then back") << false << "" << one;
+    QTest::newRow("interval: >> << >>") << false << "><>" << one;
+    QTest::newRow("interval: >> >> << << >>") << false << ">><<>" << one;
+    QTest::newRow("within the last: >> << >>") << true << "><>" << one;
+    QTest::newRow("three tags: >> << >>") << false << "><>" << three;
+    QTest::newRow(">> pressed again while its answer is read") << false << "2" << one;
 }
 
 void TstReportRunIntegration::pagingShowsEachRowOnce()
 {
     QFETCH(bool, withinTheLast);
     QFETCH(QString, steps);
+    QFETCH(QList<int>, tags);
     logIn();
     if (QTest::currentTestFailed())
         return;
     CoreApp *core = CoreApp::instance();
     ReportWidget window(core->getTagChannelItemModel(), nullptr);
     connect(core, &CoreApp::reportDataReceived, &window, &ReportWidget::displayReportData);
-    // Fifteen days of one sample a minute: three pages of at most 10000 rows.
+    // Fifteen days of one sample a minute of one tag, five days of three: three pages
+    // of at most 10000 rows.
     const qint64 end = QDateTime::currentMSecsSinceEpoch() / MinuteMs * MinuteMs - HourMs;
-    const qint64 start = end - 15 * DayMs;
-    runTable(window, withinTheLast, start, end);
+    const qint64 start = end - 15 / tags.size() * DayMs;
+    runTable(window, withinTheLast, start, end, tags);
     if (QTest::currentTestFailed())
         return;
 
-    QMap<int, QList<qint64>> pages{{0, shownTimes(window)}};
+    using Rows = QList<QPair<qint64, QString>>;
+    QMap<int, Rows> pages{{0, shownRows(window)}};
     const auto step = [&](QChar direction) {
         const QString box = page(window, direction);
         if (!box.isEmpty())
             return box;
-        const QList<qint64> rows = shownTimes(window);
+        const Rows rows = shownRows(window);
         const int at = window.pageCounter();
         if (pages.contains(at) && pages.value(at) != rows)
             return QStringLiteral("page %1 changed").arg(at);
@@ -571,9 +607,21 @@ void TstReportRunIntegration::pagingShowsEachRowOnce()
     QCOMPARE(box, QStringLiteral("No more previous data on this interval"));
     QCOMPARE(pages.size(), 3);
 
+    // In page order, every minute holds one row of each tag, none twice.
+    Rows joined;
+    for (const Rows &rows : qAsConst(pages))
+        joined += rows;
+    Rows sorted = joined;
+    std::sort(sorted.begin(), sorted.end());
+    QVERIFY(joined == sorted);
     QList<qint64> all;
-    for (const QList<qint64> &rows : qAsConst(pages))
-        all += rows;
+    for (int i = 0; i < joined.size(); ++i) {
+        if (i > 0 && joined.at(i) == joined.at(i - 1))
+            QFAIL(qPrintable(QStringLiteral("row %1 twice").arg(i)));
+        if (all.isEmpty() || all.last() != joined.at(i).first)
+            all << joined.at(i).first;
+    }
+    QCOMPARE(joined.size(), all.size() * tags.size());
     QVERIFY(!all.isEmpty());
     for (int i = 1; i < all.size(); ++i)
         QVERIFY2(all.at(i) == all.at(i - 1) + MinuteMs,
@@ -614,9 +662,10 @@ void TstReportRunIntegration::lateAnswerShownUnlessSuperseded()
     PendingRequests *requests = Comm::instance()->pendingRequests();
     const int wait = requests->timeout(PendingRequests::ReportQuery);
     requests->setTimeout(PendingRequests::ReportQuery, 300);
-    m_sim->server()->executeCommand(QStringLiteral("slow-answers 1500"));
+    // The answer waits until the test has seen the notice.
+    m_sim->server()->executeCommand(QStringLiteral("hold-answers on"));
     const auto restore = qScopeGuard([this, requests, wait] {
-        m_sim->server()->executeCommand(QStringLiteral("slow-answers 0"));
+        m_sim->server()->executeCommand(QStringLiteral("hold-answers off"));
         requests->setTimeout(PendingRequests::ReportQuery, wait);
     });
     QSignalSpy answers(core, &CoreApp::reportDataReceived);
@@ -632,6 +681,7 @@ void TstReportRunIntegration::lateAnswerShownUnlessSuperseded()
         ui->dateTimeEdit_start->setDateTime(QDateTime::fromMSecsSinceEpoch(asked));
         ui->pushButton_goInterval->click();
     }
+    m_sim->server()->executeCommand(QStringLiteral("hold-answers off"));
     QTRY_VERIFY_WITH_TIMEOUT(shownTimes(window).size() > 1, TestWait::Ms);
     QCOMPARE(shownTimes(window).first(), asked);
     QCOMPARE(answers.size(), 1);
@@ -662,9 +712,10 @@ void TstReportRunIntegration::lateTrendShownUnlessSuperseded()
     PendingRequests *requests = Comm::instance()->pendingRequests();
     const int wait = requests->timeout(PendingRequests::TrendData);
     requests->setTimeout(PendingRequests::TrendData, 300);
-    m_sim->server()->executeCommand(QStringLiteral("slow-answers 1500"));
+    // The answer waits until the test has seen the notice.
+    m_sim->server()->executeCommand(QStringLiteral("hold-answers on"));
     const auto restore = qScopeGuard([this, requests, wait] {
-        m_sim->server()->executeCommand(QStringLiteral("slow-answers 0"));
+        m_sim->server()->executeCommand(QStringLiteral("hold-answers off"));
         requests->setTimeout(PendingRequests::TrendData, wait);
     });
     PlotterWidget *plot = ui->widget_plot->plot();
@@ -684,6 +735,7 @@ void TstReportRunIntegration::lateTrendShownUnlessSuperseded()
         query.timeinterval.startTime = asked;
         window.queryResultOnChart(&query);
     }
+    m_sim->server()->executeCommand(QStringLiteral("hold-answers off"));
     QTRY_VERIFY_WITH_TIMEOUT(firstSampleSeconds() > 0, TestWait::Ms);
     QVERIFY(plot->notice().isEmpty());
     // A sample a minute from the first minute asked for (the older answer came first).
