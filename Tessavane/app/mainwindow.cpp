@@ -48,6 +48,8 @@
 
 #include <algorithm>
 
+#include <algorithm>
+
 const char *const MainWindow::STYLE_WARN =
     "border-image: url(:/images/warn.png) 0 0 0 0 stretch stretch transparent ; color : white; font: bold ;";
 const char *const MainWindow::STYLE_ACCEPT = "border-image: url(:/images/accept.png) 0 0 0 0 stretch stretch "
@@ -187,8 +189,11 @@ MainWindow::MainWindow(QWidget *parent, const QStringList &arguments)
                 auto *reports = new ReportWidget(m_core->getTagChannelItemModel(), holder);
                 connect(reports, &ReportWidget::pageChanged, m_pageStore, &PageStore::reportPageChanged);
                 // A project reload deletes the window wherever it stood.
-                m_reportsGone =
-                    connect(reports, &QObject::destroyed, this, [this] { onReportPageChanged(0); });
+                m_reportsGone.erase(std::remove_if(m_reportsGone.begin(), m_reportsGone.end(),
+                                                   [](const QMetaObject::Connection &c) { return !c; }),
+                                    m_reportsGone.end());
+                m_reportsGone.append(
+                    connect(reports, &QObject::destroyed, this, [this] { onReportPageChanged(0); }));
                 connect(m_pageStore, &PageStore::reportFilterRequested, reports,
                         &ReportWidget::applyFilterFromJson);
                 return reports;
@@ -217,12 +222,16 @@ MainWindow::~MainWindow()
 {
     // The pages go first, while the widgets they live in and the core they
     // read from are still there.
-    disconnect(m_reportsGone);
     if (m_pageStore)
         m_pageStore->clearTabs();
     // The alarm hub outlives the core it was wired to.
     AlarmHandler::instance()->setModel(nullptr);
     removeSplits();
+    // A report window that goes with the widgets below, after this body, has no
+    // main window left to give the selector back to. Cut here, after the pages went,
+    // since clearing them may have built one.
+    for (const QMetaObject::Connection &gone : qAsConst(m_reportsGone))
+        disconnect(gone);
     delete m_scaleMenu;
     delete m_languageMenu;
     delete m_scnContextMenu;

@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QVector>
 
 class ConnectionLostDialog;
 class CoreApp;
@@ -179,7 +180,9 @@ private:
     // A report window page past its first hides the page selector; whether it was shown then.
     bool m_reportsHideSelector = false;
     bool m_selectorShownBeforeReports = false;
-    QMetaObject::Connection m_reportsGone; // the report window's end gives the selector back
+    // The report windows' ends give the selector back; an old window deleted later
+    // than a new one is made keeps its own, so each is cut when the main window goes.
+    QVector<QMetaObject::Connection> m_reportsGone;
     bool m_reopen = false;
     int m_pageIdToOpen = -1;
     QSplitter *m_splitterSS = nullptr;

@@ -350,20 +350,19 @@ void TestReportDataEngine::trendPollOrder()
     engine.requestTrendFromServer(102, query);
     QVERIFY(engine.isPolling());
 
-    // The older transfer is complete but the newer is not: nothing yet.
+    // The older transfer is complete but the newer is not: the older is taken, the
+    // newer waits on without holding it back.
     completeTransfer(101, trendPayload(7, {{1.5, 1000}}));
     engine.pollTrendData();
-    QCOMPARE(ready.count(), 0);
+    QTRY_COMPARE(ready.count(), 1);
+    QCOMPARE(ready.at(0).at(0).toLongLong(), 101);
+    QVERIFY(engine.isPolling());
 
     completeTransfer(102, trendPayload(9, {{2.5, 2000}}));
     engine.pollTrendData();
-    // Both are taken at once and announced in that order once decoded.
-    QVERIFY(engine.isDecodingTrend());
-    QCOMPARE(ready.count(), 0);
     QTRY_COMPARE(ready.count(), 2);
     QVERIFY(!engine.isDecodingTrend());
-    QCOMPARE(ready.at(0).at(0).toLongLong(), 102);
-    QCOMPARE(ready.at(1).at(0).toLongLong(), 101);
+    QCOMPARE(ready.at(1).at(0).toLongLong(), 102);
     QVERIFY(!engine.isPolling());
     QVERIFY(Comm::instance()->trendReceiveBuffer().isEmpty());
 }
