@@ -89,6 +89,7 @@ private:
     void receiveAndApply(const QList<AlarmLog> &list);
     // The alarm page shown at a set size, its columns settling at once unless told otherwise.
     ActiveAlarmsWidget *shownAlarmPage();
+    SteadyHeader *settledGuard(QHeaderView *header);
 
     std::unique_ptr<CoreTestEnv> m_env;
     std::unique_ptr<AlarmTestDb> m_db;
@@ -196,6 +197,15 @@ QList<QPair<int, int>> sectionPlaces(const QHeaderView *header)
     return places;
 }
 } // namespace
+
+// The header's guard, quick to settle, once a quiet list has gone in and settled.
+SteadyHeader *TstAlarmViews::settledGuard(QHeaderView *header)
+{
+    SteadyHeader *steady = SteadyHeader::of(header);
+    steady->setSettleTime(0);
+    receiveAndApply(quietList());
+    return QTest::qWaitFor([steady] { return !steady->isBursting(); }, TestWait::Ms) ? steady : nullptr;
+}
 
 void TstAlarmViews::ackDialogOkNeedsMessage_data()
 {
@@ -768,10 +778,8 @@ void TstAlarmViews::aBurstFollowsTheRecentPace()
     ActiveAlarmsWidget *view = shownAlarmPage();
     QVERIFY(view);
     QHeaderView *header = view->treeView()->header();
-    SteadyHeader *steady = SteadyHeader::of(header);
-    steady->setSettleTime(0);
-    receiveAndApply(quietList());
-    QTRY_VERIFY(!steady->isBursting());
+    SteadyHeader *steady = settledGuard(header);
+    QVERIFY(steady);
     receiveAndApply(loudList());
     QTest::qWait(3000); // a slow spell
     receiveAndApply(loudList());
@@ -797,10 +805,8 @@ void TstAlarmViews::noSectionMovesWhileTheHeaderIsHeld()
     ActiveAlarmsWidget *view = shownAlarmPage();
     QVERIFY(view);
     QHeaderView *header = view->treeView()->header();
-    SteadyHeader *steady = SteadyHeader::of(header);
-    steady->setSettleTime(0);
-    receiveAndApply(quietList());
-    QTRY_VERIFY(!steady->isBursting());
+    SteadyHeader *steady = settledGuard(header);
+    QVERIFY(steady);
     QWidget *page = view->window();
     QWindow *window = page->windowHandle();
     QWidget *rows = view->treeView()->viewport();
@@ -852,10 +858,8 @@ void TstAlarmViews::aMenuOrDialogLeavesTheHeaderFree()
     ActiveAlarmsWidget *view = shownAlarmPage();
     QVERIFY(view);
     QHeaderView *header = view->treeView()->header();
-    SteadyHeader *steady = SteadyHeader::of(header);
-    steady->setSettleTime(0);
-    receiveAndApply(quietList());
-    QTRY_VERIFY(!steady->isBursting());
+    SteadyHeader *steady = settledGuard(header);
+    QVERIFY(steady);
     QWidget *page = view->window();
     QWindow *window = page->windowHandle();
     QWidget *rows = view->treeView()->viewport();
@@ -900,10 +904,8 @@ void TstAlarmViews::aListGoesWithAFitHeldBack()
     view->show();
     QVERIFY(QTest::qWaitForWindowExposed(view));
     QHeaderView *header = view->treeView()->header();
-    SteadyHeader *steady = SteadyHeader::of(header);
-    steady->setSettleTime(0);
-    receiveAndApply(quietList());
-    QTRY_VERIFY(!steady->isBursting());
+    SteadyHeader *steady = settledGuard(header);
+    QVERIFY(steady);
     const int x = header->sectionViewportPosition(AAC_State) + header->sectionSize(AAC_State) / 2;
     QWidget *rows = view->treeView()->viewport();
     QTest::mouseMove(view->windowHandle(), rows->mapTo(view, rows->rect().center()));
