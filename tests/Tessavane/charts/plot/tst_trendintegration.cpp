@@ -7,9 +7,8 @@
 #include "pages/scadascene.h"
 
 #include "demodefinitions.h"
-#include "support/simserverfixture.h"
+#include "support/simsession.h"
 
-#include <QScopeGuard>
 #include <QtTest>
 #include <qcustomplot.h>
 
@@ -39,12 +38,8 @@ void TstTrendIntegration::initTestCase()
 {
     m_env = std::make_unique<CoreTestEnv>();
     m_sim = std::make_unique<tvtest::SimServerFixture>();
-    QVERIFY2(m_sim->isValid(), qPrintable(m_sim->errorString()));
     QString error;
-    QVERIFY2(m_sim->buildDemo(&error), qPrintable(error));
-
-    simserver::SimOptions options = m_sim->options();
-    QVERIFY2(m_sim->start(options, &error), qPrintable(error));
+    QVERIFY2(tvtest::startDemo(*m_sim, &error), qPrintable(error));
 }
 
 void TstTrendIntegration::cleanupTestCase()
@@ -55,16 +50,7 @@ void TstTrendIntegration::cleanupTestCase()
 
 void TstTrendIntegration::logIn()
 {
-    CoreApp *core = CoreApp::instance();
-    if (core->appState() == A_RUNNING && core->isProjectLoaded())
-        return;
-    core->setStepInterval(20);
-    InstantSettings::instance()->setServerIp(QStringLiteral("localhost:%1").arg(m_sim->port()));
-    InstantSettings::instance()->setUserName(QStringLiteral("admin"));
-    InstantSettings::instance()->setUserPwd(QStringLiteral("admin"));
-    core->startStateTimer();
-    QVERIFY(QTest::qWaitFor([core] { return core->appState() == A_RUNNING && core->isProjectLoaded(); },
-                            TestWait::Ms));
+    QVERIFY(tvtest::logInToSim(*m_sim, QStringLiteral("admin")));
 }
 
 // A chart of the last five minutes of two tanks, in the scene.
@@ -110,22 +96,15 @@ void TstTrendIntegration::lateHistoryStillPlotted()
     logIn();
     if (QTest::currentTestFailed())
         return;
-    PendingRequests *requests = Comm::instance()->pendingRequests();
-    const int wait = requests->timeout(PendingRequests::TrendData);
-    requests->setTimeout(PendingRequests::TrendData, 300);
     // The answer waits until the test has seen the notice.
-    m_sim->server()->executeCommand(QStringLiteral("hold-answers on"));
-    const auto restore = qScopeGuard([this, requests, wait] {
-        m_sim->server()->executeCommand(QStringLiteral("hold-answers off"));
-        requests->setTimeout(PendingRequests::TrendData, wait);
-    });
+    tvtest::HeldAnswers held(*m_sim, PendingRequests::TrendData);
     ScadaScene scene(nullptr, nullptr, nullptr);
     RealTimeChartItem *item = newChart(scene);
     PlotterWidget *plot = item->getWidget_plot();
     QTRY_COMPARE_WITH_TIMEOUT(plot->notice(),
                               QStringLiteral("The server did not answer the trend request within 1 s."),
                               TestWait::Ms);
-    m_sim->server()->executeCommand(QStringLiteral("hold-answers off"));
+    held.release();
     const double asked = double(QDateTime::currentMSecsSinceEpoch() / 1000) - 300;
     // The history reaches back the five minutes; live values alone would not.
     QTRY_VERIFY_WITH_TIMEOUT(item->loadedRange().first > 0 && item->loadedRange().first < asked + 60,

@@ -14,7 +14,7 @@
 #include "widgets/kit/mtreeview.h"
 
 #include "demodefinitions.h"
-#include "support/simserverfixture.h"
+#include "support/simsession.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -23,7 +23,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScopeGuard>
 #include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTimer>
@@ -67,12 +66,8 @@ void TstReportRunIntegration::initTestCase()
     qputenv("TZ", "UTC");
     m_env = std::make_unique<CoreTestEnv>();
     m_sim = std::make_unique<tvtest::SimServerFixture>();
-    QVERIFY2(m_sim->isValid(), qPrintable(m_sim->errorString()));
     QString error;
-    QVERIFY2(m_sim->buildDemo(&error), qPrintable(error));
-
-    simserver::SimOptions options = m_sim->options();
-    QVERIFY2(m_sim->start(options, &error), qPrintable(error));
+    QVERIFY2(tvtest::startDemo(*m_sim, &error), qPrintable(error));
 }
 
 void TstReportRunIntegration::cleanupTestCase()
@@ -83,16 +78,7 @@ void TstReportRunIntegration::cleanupTestCase()
 
 void TstReportRunIntegration::logIn()
 {
-    CoreApp *core = CoreApp::instance();
-    if (core->appState() == A_RUNNING && core->isProjectLoaded())
-        return;
-    core->setStepInterval(20);
-    InstantSettings::instance()->setServerIp(QStringLiteral("localhost:%1").arg(m_sim->port()));
-    InstantSettings::instance()->setUserName(QStringLiteral("operator"));
-    InstantSettings::instance()->setUserPwd(QStringLiteral("operator"));
-    core->startStateTimer();
-    QVERIFY(QTest::qWaitFor([core] { return core->appState() == A_RUNNING && core->isProjectLoaded(); },
-                            TestWait::Ms));
+    QVERIFY(tvtest::logInToSim(*m_sim, QStringLiteral("operator")));
 }
 
 // Picks the tags (the tank level unless told) on the all-tags page.
@@ -659,15 +645,8 @@ void TstReportRunIntegration::lateAnswerShownUnlessSuperseded()
     if (QTest::currentTestFailed())
         return;
 
-    PendingRequests *requests = Comm::instance()->pendingRequests();
-    const int wait = requests->timeout(PendingRequests::ReportQuery);
-    requests->setTimeout(PendingRequests::ReportQuery, 300);
     // The answer waits until the test has seen the notice.
-    m_sim->server()->executeCommand(QStringLiteral("hold-answers on"));
-    const auto restore = qScopeGuard([this, requests, wait] {
-        m_sim->server()->executeCommand(QStringLiteral("hold-answers off"));
-        requests->setTimeout(PendingRequests::ReportQuery, wait);
-    });
+    tvtest::HeldAnswers held(*m_sim, PendingRequests::ReportQuery);
     QSignalSpy answers(core, &CoreApp::reportDataReceived);
     ui->dateTimeEdit_start->setDateTime(QDateTime::fromMSecsSinceEpoch(end - 2 * HourMs));
     ui->pushButton_goInterval->click();
@@ -681,7 +660,7 @@ void TstReportRunIntegration::lateAnswerShownUnlessSuperseded()
         ui->dateTimeEdit_start->setDateTime(QDateTime::fromMSecsSinceEpoch(asked));
         ui->pushButton_goInterval->click();
     }
-    m_sim->server()->executeCommand(QStringLiteral("hold-answers off"));
+    held.release();
     QTRY_VERIFY_WITH_TIMEOUT(shownTimes(window).size() > 1, TestWait::Ms);
     QCOMPARE(shownTimes(window).first(), asked);
     QCOMPARE(answers.size(), 1);
@@ -709,15 +688,8 @@ void TstReportRunIntegration::lateTrendShownUnlessSuperseded()
     if (QTest::currentTestFailed())
         return;
 
-    PendingRequests *requests = Comm::instance()->pendingRequests();
-    const int wait = requests->timeout(PendingRequests::TrendData);
-    requests->setTimeout(PendingRequests::TrendData, 300);
     // The answer waits until the test has seen the notice.
-    m_sim->server()->executeCommand(QStringLiteral("hold-answers on"));
-    const auto restore = qScopeGuard([this, requests, wait] {
-        m_sim->server()->executeCommand(QStringLiteral("hold-answers off"));
-        requests->setTimeout(PendingRequests::TrendData, wait);
-    });
+    tvtest::HeldAnswers held(*m_sim, PendingRequests::TrendData);
     PlotterWidget *plot = ui->widget_plot->plot();
     QCPGraph *graph = nullptr;
     const auto firstSampleSeconds = [&plot, &graph]() -> double {
@@ -735,7 +707,7 @@ void TstReportRunIntegration::lateTrendShownUnlessSuperseded()
         query.timeinterval.startTime = asked;
         window.queryResultOnChart(&query);
     }
-    m_sim->server()->executeCommand(QStringLiteral("hold-answers off"));
+    held.release();
     QTRY_VERIFY_WITH_TIMEOUT(firstSampleSeconds() > 0, TestWait::Ms);
     QVERIFY(plot->notice().isEmpty());
     // A sample a minute from the first minute asked for (the older answer came first).
