@@ -4,7 +4,10 @@
 #include "charts/chartpageitems.h"
 #include "core/filelogger.h"
 #include "core/projectsettings.h"
+#include "pages/texts/webframeitem.h"
+#include "pages/texts/weblinkview.h"
 #include "reports/reportexporter.h"
+#include "webenginemodule.h"
 #include "widgets/kit/interfacelocale.h"
 
 #include <QCoreApplication>
@@ -99,4 +102,6 @@ void registerClientParts()
 {
     registerChartPageItems();
     registerReportExports();
+    WebLinkView::setBeforeFirstView(&WebEngineModule::prepare);
+    WebFrameItem::setBrowserMaker(&WebEngineModule::makeBrowser);
 }
