@@ -27,15 +27,34 @@
 
 namespace {
 
-// One text of the page: its item and, when it shows a tag's value, the text
-// around the tag's placeholder.
+// One text of the page: its item and its text cut at the placeholders of tag
+// values ("${id}" or "${id,format}"): pieces[i] comes before tags[i].
 struct PlainText
 {
     QGraphicsSimpleTextItem *item;
-    qint32 tag = -1;
-    QString before;
-    QString after;
+    QStringList pieces;
+    std::vector<qint32> tags;
 };
+
+void cutAtPlaceholders(const QString &text, PlainText *plain)
+{
+    int from = 0;
+    for (int open = text.indexOf(QLatin1String("${")); open >= 0;
+         open = text.indexOf(QLatin1String("${"), from)) {
+        int end = open + 2;
+        while (end < text.size() && text.at(end).isDigit())
+            ++end;
+        const int close = text.indexOf(QLatin1Char('}'), end);
+        if (end == open + 2 || close < 0) {
+            from = open + 2;
+            continue;
+        }
+        plain->pieces.append(text.mid(from, open - from));
+        plain->tags.push_back(text.midRef(open + 2, end - open - 2).toInt());
+        from = close + 1;
+    }
+    plain->pieces.append(text.mid(from));
+}
 
 // The page's text items, each where the file puts it, in its colour and size.
 std::vector<PlainText> readTexts(const QString &path, QGraphicsScene *scene)
@@ -78,17 +97,7 @@ std::vector<PlainText> readTexts(const QString &path, QGraphicsScene *scene)
             PlainText plain{scene->addSimpleText(text, font)};
             plain.item->setBrush(QColor(colour));
             plain.item->setPos(x, y);
-            const int open = text.indexOf(QLatin1String("${"));
-            const int close = open < 0 ? -1 : text.indexOf(QLatin1Char('}'), open);
-            if (close > open + 2) {
-                bool number = false;
-                const int tag = text.midRef(open + 2, close - open - 2).toInt(&number);
-                if (number) {
-                    plain.tag = tag;
-                    plain.before = text.left(open);
-                    plain.after = text.mid(close + 1);
-                }
-            }
+            cutAtPlaceholders(text, &plain);
             texts.push_back(plain);
         }
     }
@@ -108,8 +117,9 @@ protected:
         QGraphicsView::paintEvent(event);
         if (valuesSet && !m_marked) {
             m_marked = true;
-            std::printf("%s First live values shown on a page\n",
-                        qPrintable(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"))));
+            std::printf(
+                "%s First live values shown on a page\n",
+                qPrintable(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"))));
             std::fflush(stdout);
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         }
@@ -138,10 +148,8 @@ int main(int argc, char *argv[])
     poller.connectAndLogin(quint16(args[1].toInt()), QSslCertificate::fromPath(args[2]), args[3], args[4]);
     const std::vector<PlainText> texts = readTexts(args[5], &scene);
     std::vector<qint32> ids;
-    for (const PlainText &text : texts) {
-        if (text.tag >= 0)
-            ids.push_back(text.tag);
-    }
+    for (const PlainText &text : texts)
+        ids.insert(ids.end(), text.tags.begin(), text.tags.end());
     if (ids.empty()) {
         std::fprintf(stderr, "no tag values on the page\n");
         return 1;
@@ -157,13 +165,21 @@ int main(int argc, char *argv[])
         } else if (asked && poller.cycleDone() && !view.valuesSet) {
             const std::vector<tvbench::PlainTagState> &table = poller.table();
             for (const PlainText &text : texts) {
-                if (text.tag < 0 || size_t(text.tag) >= table.size())
+                if (text.tags.empty())
                     continue;
-                const tvbench::PlainTagState &state = table[size_t(text.tag)];
-                const double value = TagValueCodec::decodeNumber(
-                    QByteArray::fromRawData(reinterpret_cast<const char *>(state.raw), sizeof state.raw),
-                    int(state.typeCode));
-                text.item->setText(text.before + QString::number(value) + text.after);
+                QString shown = text.pieces.first();
+                for (size_t i = 0; i < text.tags.size(); ++i) {
+                    const qint32 tag = text.tags[i];
+                    if (tag >= 0 && size_t(tag) < table.size()) {
+                        const tvbench::PlainTagState &state = table[size_t(tag)];
+                        shown += QString::number(TagValueCodec::decodeNumber(
+                            QByteArray::fromRawData(reinterpret_cast<const char *>(state.raw),
+                                                    sizeof state.raw),
+                            int(state.typeCode)));
+                    }
+                    shown += text.pieces[int(i) + 1];
+                }
+                text.item->setText(shown);
             }
             view.valuesSet = true;
         }
