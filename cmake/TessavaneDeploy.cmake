@@ -43,8 +43,6 @@ if(TARGET tessavane)
     endif()
 
     install(TARGETS tessavane RUNTIME DESTINATION "${TV_CLIENT_INSTALL_DIR}")
-    # The web frames' browser, which the program loads from its own folder.
-    install(TARGETS tessavane_webengine LIBRARY DESTINATION "${TV_CLIENT_INSTALL_DIR}")
     install(FILES ${_qm_files} DESTINATION "${TV_CLIENT_INSTALL_DIR}/lang")
     # The program finds its folder through the resolved link, so one link in bin suffices.
     install(CODE "

@@ -6,15 +6,18 @@
 #include <QApplication>
 #include <QSettings>
 #include <QTranslator>
+#include <QtWebView/QtWebView>
 
 #include <memory>
 
 int main(int argc, char *argv[])
 {
     qInstallMessageHandler(crashingMessageHandler);
-    // The web view module and its shared GL context are set up when the first web
-    // view is made (registerClientParts): starting them here costs every start
-    // a large part of its time.
+    // The web pages share one OpenGL context with the window; the web engine
+    // needs this before the application object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The map page's web view; its back-end must be set up before the application exists.
+    QtWebView::initialize();
     auto app = std::make_unique<QApplication>(argc, argv);
 
     if (CommandLine::isLogFile(QCoreApplication::arguments())) {

@@ -4,10 +4,7 @@
 #include "charts/chartpageitems.h"
 #include "core/filelogger.h"
 #include "core/projectsettings.h"
-#include "pages/texts/webframeitem.h"
-#include "pages/texts/weblinkview.h"
 #include "reports/reportexporter.h"
-#include "webenginemodule.h"
 #include "widgets/kit/interfacelocale.h"
 
 #include <QCoreApplication>
@@ -102,6 +99,4 @@ void registerClientParts()
 {
     registerChartPageItems();
     registerReportExports();
-    WebLinkView::setBeforeFirstView(&WebEngineModule::prepare);
-    WebFrameItem::setBrowserMaker(&WebEngineModule::makeBrowser);
 }

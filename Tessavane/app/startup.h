@@ -29,6 +29,5 @@ void installQtTranslation(QTranslator *translator, const QString &language);
 
 // Hands the lower libraries what the higher ones supply: the chart, table and gauge
 // page items and the map view (to the page item factory), the model exports (to the
-// alarm list and page tables), the browser engine's set-up and the web frames'
-// browser (to the web views). Called once, before the main window is made.
+// alarm list and page tables). Called once, before the main window is made.
 void registerClientParts();

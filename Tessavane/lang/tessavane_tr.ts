@@ -3178,13 +3178,6 @@ Kaydet</translation>
     </message>
 </context>
 <context>
-    <name>WebFrameItem</name>
-    <message>
-        <source>The web browser could not be started.</source>
-        <translation>Web tarayıcısı başlatılamadı.</translation>
-    </message>
-</context>
-<context>
     <name>WebPage</name>
     <message>
         <source>Form</source>

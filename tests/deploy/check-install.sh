@@ -11,7 +11,7 @@ PREFIX=$WORK/prefix
 cmake --install "$BUILD" --prefix "$PREFIX" >"$WORK/install.log"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
-for f in bin/tessavane lib/tessavane/tessavane lib/tessavane/tessavane_webengine.so lib/tessavane/components.compro \
+for f in bin/tessavane lib/tessavane/tessavane lib/tessavane/components.compro \
          lib/tessavane/lang/tessavane_tr.qm share/applications/tessavane.desktop \
          share/icons/hicolor/scalable/apps/tessavane.svg bin/tessavane-simserver bin/tessavane-demoproject; do
     [ -e "$PREFIX/$f" ] || fail "$f not installed"

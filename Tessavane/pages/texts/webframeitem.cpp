@@ -8,7 +8,8 @@
 
 #include <QGraphicsSceneMouseEvent>
 #include <QLabel>
-#include <QPainter>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
 
 namespace {
 
@@ -18,22 +19,11 @@ WebFrameItem::ViewFactory &viewFactory()
     return factory;
 }
 
-WebFrameItem::BrowserMaker &browserMaker()
-{
-    static WebFrameItem::BrowserMaker maker;
-    return maker;
-}
-
 } // namespace
 
 void WebFrameItem::setViewFactory(ViewFactory factory)
 {
     viewFactory() = std::move(factory);
-}
-
-void WebFrameItem::setBrowserMaker(BrowserMaker maker)
-{
-    browserMaker() = std::move(maker);
 }
 
 WebFrameItem::WebFrameItem(ScadaScene *scene, WebFrameItemLoadData_t *data)
@@ -70,20 +60,21 @@ void WebFrameItem::createView()
 {
     if (m_view)
         return;
+    QWebEngineView *browser = nullptr;
+    const QString refusal =
+        viewFactory() ? QString() : WebEngineSandbox::refusal(WebEngineSandbox::current());
     if (viewFactory()) {
         m_view = viewFactory()();
+    } else if (!refusal.isEmpty()) {
+        // The frame says why instead of starting an engine that would end the program.
+        auto *label = new QLabel(refusal);
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignCenter);
+        m_view = label;
     } else {
-        const QString refusal = WebEngineSandbox::refusal(WebEngineSandbox::current());
-        if (refusal.isEmpty() && browserMaker())
-            m_view = browserMaker()(url());
-        if (!m_view) {
-            // The frame says why instead of starting an engine that would end the program.
-            auto *label =
-                new QLabel(refusal.isEmpty() ? tr("The web browser could not be started.") : refusal);
-            label->setWordWrap(true);
-            label->setAlignment(Qt::AlignCenter);
-            m_view = label;
-        }
+        browser = new QWebEngineView;
+        browser->settings()->setAttribute(QWebEngineSettings::PluginsEnabled, true);
+        m_view = browser;
     }
     m_view->setGeometry(0, 0, scadaItemW(), scadaItemH());
     // The proxy takes the widget's geometry, (0, 0) included: the item stays
@@ -91,6 +82,8 @@ void WebFrameItem::createView()
     const QPointF at = pos();
     setWidget(m_view); // the proxy owns the view from here on
     setPos(at);
+    if (browser)
+        browser->load(url());
     m_view->show();
 }
 

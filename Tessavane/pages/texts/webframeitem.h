@@ -41,10 +41,6 @@ public:
     // Makes the browser view (tests hand in a plain widget).
     using ViewFactory = std::function<QWidget *()>;
     static void setViewFactory(ViewFactory factory);
-    // Makes a browser showing the address; the program hands it in, so the browser
-    // engine is loaded only when a page first shows a web frame.
-    using BrowserMaker = std::function<QWidget *(const QUrl &)>;
-    static void setBrowserMaker(BrowserMaker maker);
     // A blank page needs no browser: the item paints it white itself.
     bool needsBrowser() const;
 

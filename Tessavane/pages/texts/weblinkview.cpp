@@ -7,41 +7,8 @@
 #include <QQmlError>
 #include <QQuickItem>
 
-namespace {
-
-struct Preparation
-{
-    std::function<void()> prepare;
-    bool done = false;
-};
-
-Preparation &preparation()
-{
-    static Preparation once;
-    return once;
-}
-
-} // namespace
-
-void WebLinkView::setBeforeFirstView(std::function<void()> prepare)
-{
-    preparation() = Preparation{std::move(prepare), false};
-}
-
-QWidget *WebLinkView::prepared(QWidget *parent)
-{
-    // Before the quick widget exists: it shares the GL context the set-up makes.
-    // A refused start gets no view, so nothing is set up for it.
-    Preparation &once = preparation();
-    if (!once.done && once.prepare && WebEngineSandbox::refusal(WebEngineSandbox::current()).isEmpty()) {
-        once.done = true;
-        once.prepare();
-    }
-    return parent;
-}
-
 WebLinkView::WebLinkView(QWidget *parent)
-    : QQuickWidget(prepared(parent))
+    : QQuickWidget(parent)
 {
     initPageTextResources();
     setResizeMode(QQuickWidget::SizeRootObjectToView);

@@ -3,8 +3,6 @@
 #include <QQuickWidget>
 #include <QUrl>
 
-#include <functional>
-
 // The QML host page ":/web/weblink.qml" in a quick widget: a web view whose
 // address the client writes and which tells when a page has loaded. The map
 // page and the Webview tab show their pages through it.
@@ -15,10 +13,6 @@ public:
     static QUrl hostPage() { return QUrl(QStringLiteral("qrc:/web/weblink.qml")); }
 
     explicit WebLinkView(QWidget *parent = nullptr);
-
-    // Run once, before the first view is made: the program sets up the web view
-    // module there, so a run that shows no web page never starts the browser engine.
-    static void setBeforeFirstView(std::function<void()> prepare);
 
     // False when the host page could not be made (no web view module, or a
     // browser engine that may not start); the reasons are logged.
@@ -35,7 +29,5 @@ signals:
     void pageLoaded();
 
 private:
-    static QWidget *prepared(QWidget *parent);
-
     QString m_refusal;
 };

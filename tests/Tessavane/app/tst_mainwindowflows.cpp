@@ -115,7 +115,6 @@ private slots:
     void reportDateFieldsTakeTypedDigits();
     void reportPagesReadAsTheOperatorExpects();
     void webviewTabOpensOnItsHomePage();
-    void startLoadsNoBrowserEngine();
     void reportPagesTakeThePageSelectorsRoom_data();
     void reportPagesTakeThePageSelectorsRoom();
 
@@ -1626,18 +1625,6 @@ void TstMainWindowFlows::webviewTabOpensOnItsHomePage()
     QTRY_VERIFY_WITH_TIMEOUT(web->isVisible(), TestWait::Ms);
     QVERIFY(web->hasView());
     QCOMPARE(web->viewUrl(), QUrl(ProjectSettings::instance()->webHomePage()));
-}
-
-// The browser engine's libraries are the largest the client has: a login that shows
-// pages without a web view has none of them loaded.
-void TstMainWindowFlows::startLoadsNoBrowserEngine()
-{
-    login(QStringLiteral("operator"), QStringLiteral("operator"));
-    QVERIFY(waitPages());
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    QVERIFY(maps.open(QIODevice::ReadOnly));
-    const QByteArray loaded = maps.readAll();
-    QVERIFY2(!loaded.contains("libQt5WebEngineCore"), "the browser engine is loaded without a web view");
 }
 
 // The Reports tab as an operator meets it: the alarm list names its columns and

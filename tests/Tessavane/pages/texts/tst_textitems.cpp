@@ -26,7 +26,6 @@
 #include <QGraphicsView>
 #include <QImage>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QPainter>
 #include <QQmlError>
 #include <QScreen>
@@ -138,7 +137,6 @@ private slots:
     void webLinks_data();
     void webLinks();
     void webFrameMakesNoViewUntilDrawn();
-    void webFrameBrowserComesFromTheProgram();
     void webPageReload();
     void webPageHostsTheQmlPage();
     void valueSetDialogLimits();
@@ -1289,41 +1287,6 @@ void TstTextItems::webFrameMakesNoViewUntilDrawn()
     QVERIFY(frame->needsBrowser());
 }
 
-// The program hands in the browser (loading the engine only then); the frame asks it
-// for its address and says so when none can be made.
-void TstTextItems::webFrameBrowserComesFromTheProgram()
-{
-    // No engine starts here, so a root user may make the frame's view too.
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    TextFixture f;
-    f.web.Weblink = QStringLiteral("https://example.org/plant");
-    QList<QUrl> asked;
-    QWidget *made = nullptr;
-    WebFrameItem::setBrowserMaker([&asked, &made](const QUrl &url) {
-        asked.append(url);
-        return made = new QWidget;
-    });
-    auto *frame = new WebFrameItem(m_scene.get(), &f.web);
-    m_scene->addItem(frame);
-    frame->createView();
-    QCOMPARE(asked, QList<QUrl>{QUrl(QStringLiteral("https://example.org/plant"))});
-    QVERIFY(frame->view() == made);
-    QCOMPARE(frame->widget(), made);
-
-    for (bool withMaker : {true, false}) {
-        WebFrameItem::setBrowserMaker(withMaker
-                                          ? WebFrameItem::BrowserMaker([](const QUrl &) { return nullptr; })
-                                          : WebFrameItem::BrowserMaker());
-        auto *failed = new WebFrameItem(m_scene.get(), &f.web);
-        m_scene->addItem(failed);
-        failed->createView();
-        auto *label = qobject_cast<QLabel *>(failed->view());
-        QVERIFY2(label, "a frame without a browser shows nothing");
-        QCOMPARE(label->text(), QStringLiteral("The web browser could not be started."));
-    }
-    qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
-}
-
 void TstTextItems::webPageReload()
 {
     WebPage page;
@@ -1384,14 +1347,9 @@ void TstTextItems::webPageHostsTheQmlPage()
     qputenv("QML2_IMPORT_PATH", QFile::encodeName(imports.path()));
     // The stand-in module starts no browser engine, so a root user may host it too.
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    // The program's set-up of the web view module runs once, before the first view.
-    int preparations = 0;
-    WebLinkView::setBeforeFirstView([&preparations] { ++preparations; });
 
     WebPage page;
-    QCOMPARE(preparations, 0);
     page.setViewHidden(false);
-    QCOMPARE(preparations, 1);
     auto *view = page.findChild<WebLinkView *>();
     QVERIFY2(view, "the Webview tab has no QML host page");
     QCOMPARE(view->source(), WebLinkView::hostPage());
@@ -1405,11 +1363,6 @@ void TstTextItems::webPageHostsTheQmlPage()
 
     page.setViewHidden(true);
     QVERIFY(!page.hasView());
-    WebPage second;
-    second.setViewHidden(false);
-    QVERIFY(second.findChild<WebLinkView *>());
-    QCOMPARE(preparations, 1);
-    WebLinkView::setBeforeFirstView({});
     qunsetenv("QML2_IMPORT_PATH");
     qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
 }
