@@ -7,11 +7,17 @@ The simulator must already serve the plant, for example:
 and a display must be there (DISPLAY, for example an Xvfb). The client logs in from the command
 line with -debug; its settings, log and downloaded projects stay under WORKDIR. The first start
 downloads the project (a cold start); the ones after it read the cached project (warm starts).
-Times come from the timestamps of the client's debug log.
+Times come from the timestamps of the client's debug log; the last mark is logged when the page's
+view has painted the first values.
+
+With --floor, each warm start is followed by a start of the floor program (bench_barestart: a bare
+QSslSocket login and the page's texts as plain QGraphicsSimpleTextItems, painted live), timed the
+same way, and the medians of both and their ratio are printed at the end.
 """
 import argparse
 import datetime
 import os
+import statistics
 import subprocess
 import time
 
@@ -38,6 +44,25 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf('SC_CLK_TCK')
 
 
+def stamp_of(line):
+    return datetime.datetime.strptime(line[:23], '%Y-%m-%d %H:%M:%S.%f').timestamp()
+
+
+def floor_start(args, env):
+    """The floor program's time from its process start to its values painted, or None."""
+    wall0 = time.time()
+    try:
+        done = subprocess.run([args.floor, str(args.port), args.ca, args.user, args.password, args.floor_page],
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env, timeout=args.timeout,
+                              universal_newlines=True)
+    except subprocess.TimeoutExpired:
+        return None
+    for line in done.stdout.splitlines():
+        if MARKS[-1][0] in line:
+            return stamp_of(line) - wall0
+    return None
+
+
 def one_start(args, env, log):
     if os.path.exists(log):
         os.remove(log)
@@ -60,15 +85,17 @@ def one_start(args, env, log):
     except subprocess.TimeoutExpired:
         client.kill()
     parts = []
+    live = None
     with open(log, errors='replace') as f:
         for line in f:
             for key, name in MARKS:
                 if key in line:
-                    stamp = datetime.datetime.strptime(line[:23], '%Y-%m-%d %H:%M:%S.%f').timestamp()
-                    parts.append('%s %.2f s' % (name, stamp - wall0))
+                    parts.append('%s %.2f s' % (name, stamp_of(line) - wall0))
+                    if key == MARKS[-1][0]:
+                        live = stamp_of(line) - wall0
     if not shown:
         parts.append('no live page within %d s' % args.timeout)
-    return '; '.join(parts) + '; peak resident %.0f MiB; CPU %.2f s' % (peak / 1024, cpu)
+    return '; '.join(parts) + '; peak resident %.0f MiB; CPU %.2f s' % (peak / 1024, cpu), live
 
 
 def main():
@@ -82,6 +109,8 @@ def main():
     parser.add_argument('--runs', type=int, default=3)
     parser.add_argument('--timeout', type=int, default=90)
     parser.add_argument('--cold', action='store_true', help='remove the cached projects before each start')
+    parser.add_argument('--floor', help='the floor program (bench_barestart), started after each warm start')
+    parser.add_argument('--floor-page', help="the first page's file, for the floor to show")
     args = parser.parse_args()
 
     config = os.path.join(args.workdir, 'config')
@@ -98,10 +127,24 @@ def main():
                XDG_CACHE_HOME=os.path.join(args.workdir, 'cache'), LC_ALL='C.UTF-8')
     if os.getuid() == 0:
         env['QTWEBENGINE_DISABLE_SANDBOX'] = '1'
+    ours, floors, loads = [], [], []
     for run in range(args.runs):
         if args.cold:
             subprocess.run(['rm', '-rf', os.path.join(data, 'tessavane', 'ScadaProjects')], check=True)
-        print('start %d (load %.1f): %s' % (run + 1, os.getloadavg()[0], one_start(args, env, log)), flush=True)
+        loads.append(os.getloadavg()[0])
+        text, live = one_start(args, env, log)
+        print('start %d (load %.1f): %s' % (run + 1, loads[-1], text), flush=True)
+        if args.floor and run > 0 and not args.cold:  # the first start downloads the project
+            floor = floor_start(args, env)
+            print('  floor: %s' % ('%.2f s' % floor if floor is not None else 'no values painted'), flush=True)
+            if live is not None and floor is not None:
+                ours.append(live)
+                floors.append(floor)
+    if ours:
+        print('warm starts %.2f-%.2f s, median %.2f s; floor %.2f-%.2f s, median %.2f s; ratio of the medians '
+              '%.2f; load %.1f-%.1f' % (min(ours), max(ours), statistics.median(ours), min(floors), max(floors),
+                                        statistics.median(floors), statistics.median(ours) / statistics.median(floors),
+                                        min(loads), max(loads)))
 
 
 if __name__ == '__main__':

@@ -3,6 +3,7 @@
 #include "layermanager.h"
 #include "pageitemfactory.h"
 #include "scadascene.h"
+#include "scadaview.h"
 
 #include "core/comm.h"
 #include "core/commandqueueitem.h"
@@ -263,10 +264,15 @@ void ScadaEngine::onTagValuesReceived()
             m_refreshQueued = false;
             if (m_timer->isActive()) {
                 scadaengine_updatescene();
-                // A mark in the log for measuring how long the program takes to start.
+                // A mark in the log for measuring how long the program takes to start,
+                // written once the values are painted.
                 static bool firstShown = false;
-                if (!std::exchange(firstShown, true))
-                    qDebug("First live values shown on a page");
+                if (!std::exchange(firstShown, true)) {
+                    for (QGraphicsView *view : m_scene->views()) {
+                        if (auto *page = qobject_cast<ScadaView *>(view))
+                            page->logAfterNextPaint("First live values shown on a page");
+                    }
+                }
             }
         },
         Qt::QueuedConnection);

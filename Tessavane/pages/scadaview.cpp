@@ -3,12 +3,15 @@
 #include "layermanager.h"
 #include "scadascene.h"
 
+#include <QDebug>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
+
 #include <QtMath>
+#include <utility>
 
 ScadaView::ScadaView(QWidget *parent)
     : QGraphicsView(parent)
@@ -173,4 +176,6 @@ void ScadaView::paintEvent(QPaintEvent *event)
 {
     QGraphicsView::paintEvent(event);
     paintAnimation(event);
+    if (m_afterPaint)
+        qDebug("%s", std::exchange(m_afterPaint, nullptr));
 }

@@ -36,6 +36,9 @@ public:
     void setBgim(const QPixmap &picture);
     const QPixmap &bgim() const { return m_bgim; }
     void initScale();
+    // Writes the debug message once the view has next painted (a mark for
+    // measuring how long the program takes to show its first values).
+    void logAfterNextPaint(const char *message) { m_afterPaint = message; }
 
 signals:
     void zoomChanged();
@@ -61,4 +64,5 @@ private:
     double m_scaleFactor = 1.0;
     ScadaScene *m_scene = nullptr;
     QPixmap m_bgim;
+    const char *m_afterPaint = nullptr;
 };

@@ -22,6 +22,7 @@
 #include <QtEndian>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace tvbench {
@@ -70,6 +71,21 @@ public:
         m_expectedAnswers = (count + batch - 1) / batch;
         m_socket.write(m_out.data(), qint64(m_out.size()));
     }
+    // The same for the given ids, in slices of batch ids.
+    void startCycle(const std::vector<qint32> &ids, int batch)
+    {
+        m_answers = 0;
+        m_records = 0;
+        m_out.clear();
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        const int count = int(ids.size());
+        for (int start = 0; start < count; start += batch)
+            appendRequest(ids.data() + start, qMin(count, start + batch) - start, now);
+        m_expectedAnswers = (count + batch - 1) / batch;
+        m_socket.write(m_out.data(), qint64(m_out.size()));
+    }
+    // Called after each read from the socket (the login and the cycles move on there).
+    void setOnRead(std::function<void()> onRead) { m_onRead = std::move(onRead); }
     bool cycleDone() const { return m_answers >= m_expectedAnswers; }
     int recordsTaken() const { return m_records; }
     const std::vector<PlainTagState> &table() const { return m_table; }
@@ -95,6 +111,24 @@ private:
 
     void appendRequest(int first, int count, qint64 time)
     {
+        char *p = appendHeader(count, time);
+        for (int id = first; id < first + count; ++id)
+            p = put<qint32>(p, id);
+        *p = char(vorn::ruvo::msg::Message::EndOfMessageCell);
+    }
+
+    void appendRequest(const qint32 *ids, int count, qint64 time)
+    {
+        char *p = appendHeader(count, time);
+        for (int i = 0; i < count; ++i)
+            p = put<qint32>(p, ids[i]);
+        *p = char(vorn::ruvo::msg::Message::EndOfMessageCell);
+    }
+
+    // Room for a request frame of count ids at the end of m_out, its head
+    // written; returns where the ids go.
+    char *appendHeader(int count, qint64 time)
+    {
         using vorn::ruvo::msg::Message;
         const int size = Message::SizeOfAllFrame + 4 + 4 * count;
         const size_t start = m_out.size();
@@ -108,10 +142,7 @@ private:
         p = put<qint32>(p, -1); // node id
         p = put<qint64>(p, time);
         p = put<qint64>(p, -1); // transaction id
-        p = put<qint32>(p, count);
-        for (int id = first; id < first + count; ++id)
-            p = put<qint32>(p, id);
-        *p = char(Message::EndOfMessageCell);
+        return put<qint32>(p, count);
     }
 
     void takeIn()
@@ -158,6 +189,8 @@ private:
             m_end -= m_head;
             m_head = 0;
         }
+        if (m_onRead)
+            m_onRead();
     }
 
     void handshake(const char *frame, int size)
@@ -198,6 +231,7 @@ private:
     int m_head = 0;
     int m_end = 0;
     std::vector<char> m_out; // keeps its storage from cycle to cycle
+    std::function<void()> m_onRead;
     QByteArray m_firstAnswer;
     QString m_user;
     QString m_password;
