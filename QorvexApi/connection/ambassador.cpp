@@ -238,7 +238,21 @@ bool Ambassador::appendReceived(const char *data, int size)
 
 bool Ambassador::dispatchNextFrame()
 {
-    msg::Message message;
+    // One message serves frame after frame (a listener that runs an event
+    // loop inside its call gets another for the frames handed on meanwhile).
+    std::unique_ptr<msg::Message> taken = std::move(mSpareMessage);
+    if (!taken)
+        taken = std::make_unique<msg::Message>();
+    const QPointer<Ambassador> self(this);
+    bool reusable = true;
+    const bool handedOn = handOnNextFrame(*taken, &reusable);
+    if (self && reusable)
+        mSpareMessage = std::move(taken);
+    return handedOn;
+}
+
+bool Ambassador::handOnNextFrame(msg::Message &message, bool *reusable)
+{
     if (!mParser->parseNextMessage(message)) {
         if (mParser->refusedFrameLength() > 0 && mDropReason == DropReason::None) {
             // The stream is out of step from that frame on: whatever follows would
@@ -254,6 +268,9 @@ bool Ambassador::dispatchNextFrame()
         }
         return false;
     }
+    // A large frame's storage may stay with the parser or a listener: it is
+    // never written over by the next frame.
+    *reusable = message.getBufferSize() < msg::MessageParser::OwnBufferFrameSize;
     // A listener may delete us or reconnect from inside any call below.
     const QPointer<Ambassador> self(this);
     if (mFederateId == -1 && message.getMsgId() == user::ConnectionAcceptedMessage::MessageId) {

@@ -9,6 +9,8 @@
 #include <QSslCertificate>
 #include <QTimer>
 
+#include <vector>
+
 class QSslSocket;
 
 namespace vorn {
@@ -71,11 +73,14 @@ private:
     // One frame (or piece of bytes) handed on; false when nothing is left,
     // and then a close of the peer's that waited behind it is heard.
     bool receiveStep();
+    void emptyScratch();
+    static constexpr size_t KeptScratchBytes = 64 * 1024;
 
     Ambassador *mAmbassador;
     QSslSocket *mSocket;
     QTimer mTimer;
-    QByteArray mScratch;
+    // Bytes of one read from the socket, on their way into the parser.
+    std::vector<char> mScratch;
     int mDispatchDepth = 0;
     // Received frames are handed on within the thread's turn budget.
     core::WorkSlicer *mReceive;

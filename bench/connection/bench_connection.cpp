@@ -1,6 +1,13 @@
-// Request/answer round trips over real TLS on loopback: through the library
-// (Ambassador against the server half) and, as the floor, the same bytes
-// through a bare QSslSocket pair. Both keep the same number of requests in flight.
+// Request/answer round trips over real TLS on loopback, on the client's path:
+// the library's client connection (Ambassador) against a bare TLS server, and
+// as the floor a bare QSslSocket client against the same server, writing the
+// same frames and cutting the answers out of the stream by their length
+// fields: the least any client of the protocol does over the same link. Both
+// keep the same number of requests in flight. The two are timed in turn, turn
+// after turn, as the process's CPU time (every thread; the server runs in the
+// same thread and costs both the same); the figure is the median of the
+// turns' ratios. The library's own server half answering the library's client
+// is timed in the same turns, for comparison.
 #include "QorvexApi/connection/ambassador.h"
 #include "QorvexApi/connection/imessagelistener.h"
 #include "QorvexApi/message/message.h"
@@ -12,7 +19,8 @@
 #include "QorvexApi/user/firstmessage.h"
 #include "QorvexApi/user/tagrequestmessage.h"
 #include "QorvexApi/user/tagstatemessage.h"
-#include "bench/support/ratioreporter.h"
+#include "bench/support/mediantimereporter.h"
+#include "bench/support/processmeters.h"
 #include "support/testcertificates.h"
 
 #include <QCoreApplication>
@@ -21,11 +29,16 @@
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTcpServer>
+#include <QtEndian>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <vector>
 
 using namespace vorn::ruvo;
 
@@ -34,6 +47,8 @@ namespace {
 constexpr int TagsPerAnswer = 212; // about 5 KiB of tag states
 constexpr int RoundTrips = 400;
 constexpr int InFlight = 16;
+constexpr int Turns = 25;
+constexpr int WarmUpTurns = 3;
 
 tvtest::TestCertificates *certificates = nullptr;
 
@@ -66,6 +81,24 @@ QByteArray answerFrame()
     answer.setTagData(states);
     answer.setSenderId(0);
     return frameOf(answer);
+}
+
+// Cuts whole frames off the front of `bytes` by their length fields and calls
+// `frame(id)` for each.
+template <typename Frame>
+void cutFrames(QByteArray &bytes, Frame frame)
+{
+    int at = 0;
+    while (bytes.size() - at >= msg::Message::HeaderOffset + 2) {
+        const char *p = bytes.constData() + at;
+        const int size =
+            qFromLittleEndian<qint32>(p + msg::Message::LengthOffset) + msg::Message::SizeOfMsgFrame;
+        if (bytes.size() - at < size)
+            break;
+        frame(qFromLittleEndian<qint16>(p + msg::Message::HeaderOffset));
+        at += size;
+    }
+    bytes.remove(0, at);
 }
 
 // Keeps InFlight requests outstanding until RoundTrips answers came back.
@@ -101,12 +134,51 @@ private:
     int mSent = 0;
 };
 
-// ---- through the library ----
-
-class AnsweringServer : public net::IFederateConnectedListener, public net::IMessageReceivedListener
+// The server both clients talk to: greets as the server does, then answers
+// every tag request with the same tag-state frame.
+class BareServer : public QTcpServer
 {
 public:
-    AnsweringServer()
+    BareServer()
+    {
+        mAnswer = answerFrame();
+        user::FirstMessage greeting;
+        user::ConnectionAcceptedMessage accepted;
+        accepted.setFedId(1);
+        mGreeting = frameOf(greeting) + frameOf(accepted);
+        listen(QHostAddress::LocalHost, 0);
+    }
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto *socket = new QSslSocket(this);
+        auto received = std::make_shared<QByteArray>();
+        socket->setSocketDescriptor(descriptor);
+        socket->setPrivateKey(certificates->serverKey());
+        socket->setLocalCertificate(certificates->serverCertificate());
+        QObject::connect(socket, &QSslSocket::encrypted, socket,
+                         [this, socket] { socket->write(mGreeting); });
+        QObject::connect(socket, &QSslSocket::readyRead, socket, [this, socket, received] {
+            received->append(socket->readAll());
+            cutFrames(*received, [this, socket](int id) {
+                if (id == user::TagRequestMessage::MessageId)
+                    socket->write(mAnswer);
+            });
+        });
+        socket->startServerEncryption();
+    }
+
+private:
+    QByteArray mAnswer;
+    QByteArray mGreeting;
+};
+
+// The library's own server half, answering the same way.
+class LibraryServer : public net::IFederateConnectedListener, public net::IMessageReceivedListener
+{
+public:
+    LibraryServer()
     {
         const QByteArray frame = answerFrame();
         mAnswer.setBuffer(frame.constData(), frame.size());
@@ -115,7 +187,7 @@ public:
         mAcceptor.addMessageReceivedListener(this);
         mAcceptor.startListen(0, QHostAddress::LocalHost);
     }
-    ~AnsweringServer() { qDeleteAll(srvr::ClientManager::instance()->sessionKeys().values()); }
+    ~LibraryServer() { qDeleteAll(srvr::ClientManager::instance()->sessionKeys().values()); }
     int port() const { return mAcceptor.getPort(); }
 
     void onFederateConnected(srvr::ServerProcess *process) override
@@ -137,12 +209,45 @@ private:
     msg::Message mAnswer;
 };
 
-class AnswerListener : public net::IMessageListener
+bool waitFor(const std::function<bool()> &done)
+{
+    // The server runs in this thread too: wait in the event loop, not blocking.
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    return done();
+}
+
+// One way of making round trips: connected once, then run turn after turn.
+class Client
 {
 public:
-    explicit AnswerListener(RoundTripCounter &counter)
-        : mCounter(counter)
-    {}
+    virtual ~Client() = default;
+    virtual bool connect(quint16 port) = 0;
+    virtual void roundTrips() = 0;
+};
+
+class LibraryClient : public Client, public net::IMessageListener
+{
+public:
+    LibraryClient()
+    {
+        const QByteArray request = requestFrame();
+        mRequest.setBuffer(request.constData(), request.size());
+        mAmbassador.addTrustedCaCertificates({certificates->caCertificate()});
+        mAmbassador.addMessageListener(this);
+    }
+    bool connect(quint16 port) override
+    {
+        mAmbassador.connectToHost(QStringLiteral("127.0.0.1"), port);
+        return waitFor([this] { return mAmbassador.isAccepted(); });
+    }
+    void roundTrips() override
+    {
+        mCounter.run([this] { mAmbassador.sendMessage(mRequest); });
+    }
+
     void onMessageReceived(msg::Message &m) override
     {
         if (m.getMsgId() == user::TagStateMessage::MessageId)
@@ -152,116 +257,117 @@ public:
     void onMessageDataSent(int) override {}
 
 private:
-    RoundTripCounter &mCounter;
+    amb::Ambassador mAmbassador;
+    msg::Message mRequest;
+    RoundTripCounter mCounter;
 };
 
-void libraryRoundTrips(benchmark::State &state)
-{
-    AnsweringServer server;
-    amb::Ambassador ambassador;
-    ambassador.addTrustedCaCertificates({certificates->caCertificate()});
-    RoundTripCounter counter;
-    AnswerListener listener(counter);
-    ambassador.addMessageListener(&listener);
-    ambassador.connectToHost(QStringLiteral("127.0.0.1"), server.port());
-    QElapsedTimer waited;
-    waited.start();
-    while (!ambassador.isAccepted() && waited.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
-    if (!ambassador.isAccepted()) {
-        state.SkipWithError("handshake failed");
-        return;
-    }
-
-    const QByteArray requestBytes = requestFrame();
-    msg::Message plain;
-    plain.setBuffer(requestBytes.constData(), requestBytes.size());
-    qint64 bytes = 0;
-    for (auto _ : state) {
-        counter.run([&] { ambassador.sendMessage(plain); });
-        bytes += static_cast<qint64>(RoundTrips) * (requestBytes.size() + answerFrame().size());
-    }
-    state.SetItemsProcessed(state.iterations() * RoundTrips);
-    state.SetBytesProcessed(bytes);
-}
-
-// ---- the floor: a bare QSslSocket pair ----
-
-class BareServer : public QTcpServer
+class BareClient : public Client
 {
 public:
-    BareServer()
+    BareClient()
     {
-        mAnswer = answerFrame();
-        mRequestSize = requestFrame().size();
-        listen(QHostAddress::LocalHost, 0);
-    }
-
-protected:
-    void incomingConnection(qintptr descriptor) override
-    {
-        auto *socket = new QSslSocket(this);
-        socket->setSocketDescriptor(descriptor);
-        socket->setPrivateKey(certificates->serverKey());
-        socket->setLocalCertificate(certificates->serverCertificate());
-        QObject::connect(socket, &QSslSocket::readyRead, socket, [this, socket] {
-            mPending += static_cast<int>(socket->readAll().size());
-            while (mPending >= mRequestSize) {
-                mPending -= mRequestSize;
-                socket->write(mAnswer);
-            }
+        mRequest = requestFrame();
+        QSslConfiguration configuration = mSocket.sslConfiguration();
+        configuration.setCaCertificates(QSslConfiguration::systemCaCertificates()
+                                        << certificates->caCertificate());
+        mSocket.setSslConfiguration(configuration);
+        QObject::connect(&mSocket, &QSslSocket::readyRead, [this] {
+            mReceived.append(mSocket.readAll());
+            cutFrames(mReceived, [this](int id) {
+                if (id == user::TagStateMessage::MessageId)
+                    mCounter.answered();
+            });
         });
-        socket->startServerEncryption();
+    }
+    bool connect(quint16 port) override
+    {
+        mSocket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
+        return waitFor([this] { return mSocket.isEncrypted(); });
+    }
+    void roundTrips() override
+    {
+        mCounter.run([this] { mSocket.write(mRequest); });
     }
 
 private:
-    QByteArray mAnswer;
-    int mRequestSize = 0;
-    int mPending = 0;
+    QSslSocket mSocket;
+    QByteArray mRequest;
+    QByteArray mReceived;
+    RoundTripCounter mCounter;
 };
 
-void bareRoundTrips(benchmark::State &state)
+double median(std::vector<double> values)
 {
-    BareServer server;
-    QSslSocket client;
-    QSslConfiguration configuration = client.sslConfiguration();
-    configuration.setCaCertificates(QSslConfiguration::systemCaCertificates()
-                                    << certificates->caCertificate());
-    client.setSslConfiguration(configuration);
-    client.connectToHostEncrypted(QStringLiteral("127.0.0.1"), server.serverPort());
-    // The server runs in this thread too: wait in the event loop, not blocking.
-    QElapsedTimer waited;
-    waited.start();
-    while (!client.isEncrypted() && waited.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
-    if (!client.isEncrypted()) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+double spreadPercent(const std::vector<double> &values)
+{
+    double mean = 0;
+    for (double v : values)
+        mean += v;
+    mean /= double(values.size());
+    double variance = 0;
+    for (double v : values)
+        variance += (v - mean) * (v - mean);
+    return mean > 0 ? std::sqrt(variance / double(values.size())) / mean * 100 : 0;
+}
+
+// Turns of RoundTrips round trips of each client, in turn, the order swapped
+// every turn; counters hold the medians.
+void BM_RoundTripsInTurn(benchmark::State &state)
+{
+    BareServer bareServer;
+    LibraryServer libraryServer;
+    LibraryClient library;
+    BareClient bare;
+    LibraryClient bothHalves;
+    if (!library.connect(bareServer.serverPort()) || !bare.connect(bareServer.serverPort()) ||
+        !bothHalves.connect(static_cast<quint16>(libraryServer.port()))) {
         state.SkipWithError("TLS handshake failed");
         return;
     }
-    const QByteArray request = requestFrame();
-    const int answerSize = answerFrame().size();
-    RoundTripCounter counter;
-    int received = 0;
-    QObject::connect(&client, &QSslSocket::readyRead, [&] {
-        received += static_cast<int>(client.readAll().size());
-        while (received >= answerSize) {
-            received -= answerSize;
-            counter.answered();
-        }
-    });
-    qint64 bytes = 0;
+    const auto cpuOf = [](Client &client) {
+        const double t0 = tvbench::processCpuSeconds();
+        client.roundTrips();
+        return tvbench::processCpuSeconds() - t0;
+    };
     for (auto _ : state) {
-        counter.run([&] { client.write(request); });
-        bytes += static_cast<qint64>(RoundTrips) * (request.size() + answerSize);
+        std::vector<double> ratios, bothRatios, libraryUs, bareUs;
+        for (int turn = 0; turn < WarmUpTurns + Turns; ++turn) {
+            double l, b;
+            if (turn % 2 == 0) {
+                l = cpuOf(library);
+                b = cpuOf(bare);
+            } else {
+                b = cpuOf(bare);
+                l = cpuOf(library);
+            }
+            const double both = cpuOf(bothHalves);
+            if (turn < WarmUpTurns)
+                continue;
+            // Rates: round trips per CPU second, so the ratio is the bare time over ours.
+            ratios.push_back(b / l);
+            bothRatios.push_back(b / both);
+            libraryUs.push_back(l / RoundTrips * 1e6);
+            bareUs.push_back(b / RoundTrips * 1e6);
+        }
+        state.counters["ratio"] = median(ratios);
+        state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
+        state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
+        state.counters["both_halves_ratio"] = median(bothRatios);
+        state.counters["library_us"] = median(libraryUs);
+        state.counters["bare_us"] = median(bareUs);
+        state.counters["library_spread"] = spreadPercent(libraryUs);
+        state.counters["bare_spread"] = spreadPercent(bareUs);
     }
-    state.SetItemsProcessed(state.iterations() * RoundTrips);
-    state.SetBytesProcessed(bytes);
 }
 
 } // namespace
 
-BENCHMARK(libraryRoundTrips)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(bareRoundTrips)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_RoundTripsInTurn)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
@@ -279,10 +385,22 @@ int main(int argc, char **argv)
     }
     certificates = &certs;
     benchmark::Initialize(&argc, argv);
-    tvbench::RatioReporter reporter;
+    tvbench::MedianTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nlibrary / bare QSslSocket round trips (goal: >= 0.80, i.e. under 20%% cost)\n");
-    reporter.printRatio("5 KiB tag-state answers", "libraryRoundTrips", "bareRoundTrips", "items_per_second");
+    const auto c = [&reporter](const char *name) {
+        return reporter.counter(std::string("BM_RoundTripsInTurn:") + name);
+    };
+    if (c("ratio") >= 0) {
+        std::printf(
+            "\nlibrary client / bare QSslSocket client, round trips per process CPU second, %d turns in "
+            "turn (goal: >= 0.80)\n",
+            Turns);
+        std::printf("  5 KiB tag-state answers: %.3f (turns %.3f-%.3f); %.1f us against %.1f us a round trip "
+                    "(spread %.0f %% and %.0f %%)\n",
+                    c("ratio"), c("ratio_min"), c("ratio_max"), c("library_us"), c("bare_us"),
+                    c("library_spread"), c("bare_spread"));
+        std::printf("  library client and server half / bare pair: %.3f\n", c("both_halves_ratio"));
+    }
     benchmark::Shutdown();
     return 0;
 }
