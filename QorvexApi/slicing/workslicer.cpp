@@ -95,11 +95,17 @@ bool TurnBudget::hasTime()
     if (!m_inTurn) {
         m_inTurn = true;
         m_clock.start();
-        // The turn is over once control is back in the event loop: at the
-        // next pass mark posted from now on (one posted already may run
-        // within this pass, behind the events that began the turn).
-        m_turnAwaitsMark = m_markPosted;
-        postPassMark();
+        // The turn is over once control is back in the event loop, where a
+        // call posted now runs. A mark posted before may run within this
+        // pass, behind the event that began the turn: then the turn's end is
+        // a call of its own.
+        if (m_markPosted) {
+            QMetaObject::invokeMethod(
+                m_poster.get(), [this] { endTurn(); }, Qt::QueuedConnection);
+        } else {
+            postPassMark();
+            m_markEndsTurn = true;
+        }
         return true;
     }
     return m_clock.elapsed() < m_budgetMs;
@@ -125,12 +131,8 @@ void TurnBudget::postPassMark()
 void TurnBudget::passMarked()
 {
     m_markPosted = false;
-    if (m_inTurn) {
-        if (std::exchange(m_turnAwaitsMark, false))
-            postPassMark();
-        else
-            endTurn();
-    }
+    if (std::exchange(m_markEndsTurn, false))
+        endTurn();
     // It runs at the next pass of the event loop, which is inside a step
     // only when that step runs a loop of its own.
     if (m_openSteps.empty())

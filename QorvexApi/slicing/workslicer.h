@@ -94,7 +94,7 @@ private:
     QElapsedTimer m_clock;
     bool m_inTurn = false;
     bool m_markPosted = false;
-    bool m_turnAwaitsMark = false; // the turn began after the posted mark
+    bool m_markEndsTurn = false; // the posted mark was posted by the turn's start
     int m_budgetMs = DefaultBudgetMs;
     quint64 m_turnsEnded = 0;
     LongestStep m_longest;
