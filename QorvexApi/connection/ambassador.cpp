@@ -253,6 +253,9 @@ bool Ambassador::dispatchNextFrame()
 
 bool Ambassador::handOnNextFrame(msg::Message &message, bool *reusable)
 {
+    // A large frame's storage may stay with the parser or a listener: the next
+    // frame is never written over it. Other frames are copied into the message.
+    *reusable = !mParser->collecting();
     if (!mParser->parseNextMessage(message)) {
         if (mParser->refusedFrameLength() > 0 && mDropReason == DropReason::None) {
             // The stream is out of step from that frame on: whatever follows would
@@ -268,9 +271,6 @@ bool Ambassador::handOnNextFrame(msg::Message &message, bool *reusable)
         }
         return false;
     }
-    // A large frame's storage may stay with the parser or a listener: it is
-    // never written over by the next frame.
-    *reusable = message.getBufferSize() < msg::MessageParser::OwnBufferFrameSize;
     // A listener may delete us or reconnect from inside any call below.
     const QPointer<Ambassador> self(this);
     if (mFederateId == -1 && message.getMsgId() == user::ConnectionAcceptedMessage::MessageId) {
