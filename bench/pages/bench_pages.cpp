@@ -865,6 +865,9 @@ int main(int argc, char **argv)
                     "1.05)\n",
                     rss);
     benchmark::Shutdown();
+    // The kept pages go while the client's core they read from still stands.
+    fixture.keptPages.clear();
+    fixture.keptTabs.reset();
     delete core;
     return 0;
 }
