@@ -238,15 +238,15 @@ bool Ambassador::appendReceived(const char *data, int size)
 
 bool Ambassador::dispatchNextFrame()
 {
-    // One message serves frame after frame (a listener that runs an event
-    // loop inside its call gets another for the frames handed on meanwhile).
+    // One message serves frame after frame. It is held here while it is
+    // handed on: a listener that deletes us must not free it under the call.
     std::unique_ptr<msg::Message> taken = std::move(mSpareMessage);
     if (!taken)
         taken = std::make_unique<msg::Message>();
     const QPointer<Ambassador> self(this);
     bool reusable = true;
     const bool handedOn = handOnNextFrame(*taken, &reusable);
-    if (self && reusable)
+    if (self && reusable && taken->bufferCapacity() <= KeptReceiveStorage)
         mSpareMessage = std::move(taken);
     return handedOn;
 }

@@ -146,10 +146,13 @@ AmbassadorPrivate::Step AmbassadorPrivate::handOn()
     // No whole frame left: the next piece of the socket's bytes.
     if (!mAmbassador || mSocket->bytesAvailable() <= 0)
         return Step::Nothing;
-    mScratch.resize(
-        static_cast<size_t>(qMin<qint64>(mSocket->bytesAvailable(), core::socket::ReadChunkSize)));
-    const qint64 n = mSocket->read(mScratch.data(), static_cast<qint64>(mScratch.size()));
-    if (n <= 0 || !mAmbassador->appendReceived(mScratch.data(), static_cast<int>(n)))
+    const int wanted = static_cast<int>(qMin<qint64>(mSocket->bytesAvailable(), core::socket::ReadChunkSize));
+    if (wanted > mScratchCapacity) {
+        mScratch.reset(new char[static_cast<size_t>(wanted)]);
+        mScratchCapacity = wanted;
+    }
+    const qint64 n = mSocket->read(mScratch.get(), wanted);
+    if (n <= 0 || !mAmbassador->appendReceived(mScratch.get(), static_cast<int>(n)))
         return Step::Nothing;
     return Step::Bytes;
 }
@@ -181,12 +184,12 @@ bool AmbassadorPrivate::receiveStep()
 
 void AmbassadorPrivate::emptyScratch()
 {
-    // The storage of everyday reads stays for the next one (a read per
-    // received frame must not cost an allocation); a flood's is given back.
-    if (mScratch.capacity() > KeptScratchBytes)
-        std::vector<char>().swap(mScratch);
-    else
-        mScratch.clear();
+    // The storage of everyday reads stays for the next one: a read per
+    // received frame must not cost an allocation.
+    if (mScratchCapacity > KeptReceiveStorage) {
+        mScratch.reset();
+        mScratchCapacity = 0;
+    }
 }
 
 void AmbassadorPrivate::logState(QAbstractSocket::SocketState state)

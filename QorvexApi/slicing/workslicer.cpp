@@ -14,15 +14,16 @@ namespace core {
 namespace {
 
 // Times the steps of one slice for the longest-step record. The thread's CPU
-// clock is a system call (2-7 us on this machine), too dear to read around
-// every received frame; the monotonic clock is not. A step's CPU time is at
-// most its wall time, so a short step is recorded by the wall clock, and only
-// a step that ran long reads the CPU clock: what the thread spent since a base
-// read at most a millisecond before the step began. The base is the thread's,
-// read again only once it is that old, so steps coming one after another read
-// the CPU clock about once a millisecond, not once a slice; a long step's
-// figure holds at most that millisecond of what came before it. Steps taken
-// inside the step are its own record, not this one's.
+// clock is always a real system call (the kernel must account the thread's
+// time first), too dear to read around every received frame; the monotonic
+// clock is read in user space. A step's CPU time is at most its wall time, so
+// a short step is recorded by the wall clock, and only a step that ran long
+// reads the CPU clock: what the thread spent since a base read at most a
+// millisecond before the step began. The base is the thread's, read again
+// only once it is that old, so steps coming one after another read the CPU
+// clock about once a millisecond, not once a slice; a long step's figure
+// holds at most that millisecond of what came before it. Steps taken inside
+// the step are its own record, not this one's.
 class StepClock
 {
 public:

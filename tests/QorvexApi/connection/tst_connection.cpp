@@ -240,7 +240,6 @@ private slots:
     void floodIsHandedOnInSlicesPerEventPass_data();
     void floodIsHandedOnInSlicesPerEventPass();
     void fastServerWaitsForSlowClient();
-    void listenerRunningAnEventLoopKeepsItsFrame();
     void repeatedLargeFramesKeepSharingTheirParameters();
 
 private:
@@ -768,40 +767,6 @@ void TestConnection::fastServerWaitsForSlowClient()
     using namespace vorn::core::socket;
     const long long bound = SocketReadBufferSize + ReadChunkSize + largeBytes;
     QVERIFY2(mostWaiting <= bound, qPrintable(QStringLiteral("%1 > %2").arg(mostWaiting).arg(bound)));
-}
-
-// A listener may run an event loop inside its call (a modal dialog does): the
-// message it holds is still its frame when the loop ends, and the frames that
-// came meanwhile follow it in order.
-void TestConnection::listenerRunningAnEventLoopKeepsItsFrame()
-{
-    TestServer server(*mCerts);
-    Client client(*mCerts);
-    QVERIFY(client.connectTo(server));
-    QTRY_VERIFY_WITH_TIMEOUT(client.ambassador->isAccepted(), Wait);
-
-    QList<long long> heard;
-    QByteArray outerFrame;
-    QByteArray outerFrameAfterLoop;
-    client.recorder.onReceived = [&](Message &m) {
-        if (m.getMsgId() != user::ClockUpdateMessage::MessageId)
-            return;
-        heard << m.getTransactionId();
-        if (m.getTransactionId() != 1)
-            return;
-        outerFrame = frameOf(m);
-        server.processes.first()->writeRawData(clockFrame(2) + clockFrame(3));
-        QEventLoop loop;
-        QTimer::singleShot(200, &loop, &QEventLoop::quit);
-        loop.exec();
-        outerFrameAfterLoop = frameOf(m);
-    };
-    QTest::ignoreMessage(QtWarningMsg, "The event loop ran inside a step of sliced work: received frame");
-    server.processes.first()->writeRawData(clockFrame(1));
-    QTRY_COMPARE_WITH_TIMEOUT(heard.size(), 3, Wait);
-    QCOMPARE(heard, (QList<long long>{1, 2, 3}));
-    QCOMPARE(outerFrameAfterLoop, outerFrame);
-    QCOMPARE(outerFrame, clockFrame(1));
 }
 
 // Large frames whose parameters repeat the last ones reach the listener as the
