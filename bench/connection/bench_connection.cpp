@@ -1,20 +1,16 @@
-// Request/answer round trips over real TLS on loopback, on the client's path:
-// the library's client connection (Ambassador) against a bare TLS server, and
-// as the floor a bare QSslSocket client against the same server, writing the
-// same frames and cutting the answers out of the stream by their length
-// fields: the least any client of the protocol does over the same link. Both
-// keep the same number of requests in flight. The two are timed in turn, turn
-// after turn, as the process's CPU time (every thread; the server runs in the
-// same thread and costs both the same); the figure is the median of the
-// turns' ratios. The library's own server half answering the library's client
-// is timed in the same turns, for comparison.
+// Request/answer round trips over real TLS on loopback: the library's client
+// connection (Ambassador, its receive path up to a listener that counts the
+// answers) against a bare TLS server, and as the floor a bare QSslSocket
+// client against the same server, writing the same frames and cutting the
+// answers out of one fixed buffer by their length fields: the least any
+// client of the protocol does over the same link. Both keep the same number
+// of requests in flight. The server runs in a process of its own (this
+// program started with "--serve"), so the two are timed as the client
+// process's CPU time alone, every thread, in turn, turn after turn; the
+// figure is the median of the turns' ratios.
 #include "QorvexApi/connection/ambassador.h"
 #include "QorvexApi/connection/imessagelistener.h"
 #include "QorvexApi/message/message.h"
-#include "QorvexApi/server/clientacceptor.h"
-#include "QorvexApi/server/clientmanager.h"
-#include "QorvexApi/server/serverlisteners.h"
-#include "QorvexApi/server/serverprocess.h"
 #include "QorvexApi/user/connectionacceptedmessage.h"
 #include "QorvexApi/user/firstmessage.h"
 #include "QorvexApi/user/tagrequestmessage.h"
@@ -24,28 +20,37 @@
 #include "support/testcertificates.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
+#include <QProcess>
 #include <QSslConfiguration>
+#include <QSslKey>
 #include <QSslSocket>
 #include <QTcpServer>
+#include <QThread>
 #include <QtEndian>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include <sys/types.h>
 
 using namespace vorn::ruvo;
 
 namespace {
 
 constexpr int TagsPerAnswer = 212; // about 5 KiB of tag states
-constexpr int RoundTrips = 400;
+constexpr int RoundTrips = 2000;
 constexpr int InFlight = 16;
 constexpr int Turns = 25;
 constexpr int WarmUpTurns = 3;
@@ -83,23 +88,42 @@ QByteArray answerFrame()
     return frameOf(answer);
 }
 
-// Cuts whole frames off the front of `bytes` by their length fields and calls
-// `frame(id)` for each.
-template <typename Frame>
-void cutFrames(QByteArray &bytes, Frame frame)
+// Receives a stream of frames into one fixed buffer and cuts whole frames out
+// of it where they lie, by their length fields; only the piece of a frame not
+// yet whole moves to the front. Frames here are far smaller than the buffer.
+class FrameCutter
 {
-    int at = 0;
-    while (bytes.size() - at >= msg::Message::HeaderOffset + 2) {
-        const char *p = bytes.constData() + at;
-        const int size =
-            qFromLittleEndian<qint32>(p + msg::Message::LengthOffset) + msg::Message::SizeOfMsgFrame;
-        if (bytes.size() - at < size)
-            break;
-        frame(qFromLittleEndian<qint16>(p + msg::Message::HeaderOffset));
-        at += size;
+public:
+    // Reads what `socket` holds and calls `frame(id)` for each whole frame.
+    template <typename Frame>
+    void readFrom(QIODevice &socket, Frame frame)
+    {
+        for (;;) {
+            const qint64 n = socket.read(mBytes + mFill, Capacity - mFill);
+            if (n <= 0)
+                return;
+            mFill += static_cast<int>(n);
+            int at = 0;
+            while (mFill - at >= msg::Message::HeaderOffset + 2) {
+                const char *p = mBytes + at;
+                const int size =
+                    qFromLittleEndian<qint32>(p + msg::Message::LengthOffset) + msg::Message::SizeOfMsgFrame;
+                if (mFill - at < size)
+                    break;
+                frame(qFromLittleEndian<qint16>(p + msg::Message::HeaderOffset));
+                at += size;
+            }
+            mFill -= at;
+            if (at > 0 && mFill > 0)
+                std::memmove(mBytes, mBytes + at, static_cast<size_t>(mFill));
+        }
     }
-    bytes.remove(0, at);
-}
+
+private:
+    static constexpr int Capacity = 64 * 1024;
+    char mBytes[Capacity];
+    int mFill = 0;
+};
 
 // Keeps InFlight requests outstanding until RoundTrips answers came back.
 class RoundTripCounter
@@ -134,12 +158,14 @@ private:
     int mSent = 0;
 };
 
-// The server both clients talk to: greets as the server does, then answers
-// every tag request with the same tag-state frame.
+// The server both clients talk to, in a process of its own: greets as the
+// server does, then answers every tag request with the same tag-state frame.
 class BareServer : public QTcpServer
 {
 public:
-    BareServer()
+    BareServer(QSslCertificate certificate, QSslKey key)
+        : mCertificate(std::move(certificate))
+        , mKey(std::move(key))
     {
         mAnswer = answerFrame();
         user::FirstMessage greeting;
@@ -153,15 +179,14 @@ protected:
     void incomingConnection(qintptr descriptor) override
     {
         auto *socket = new QSslSocket(this);
-        auto received = std::make_shared<QByteArray>();
+        auto received = std::make_shared<FrameCutter>();
         socket->setSocketDescriptor(descriptor);
-        socket->setPrivateKey(certificates->serverKey());
-        socket->setLocalCertificate(certificates->serverCertificate());
+        socket->setPrivateKey(mKey);
+        socket->setLocalCertificate(mCertificate);
         QObject::connect(socket, &QSslSocket::encrypted, socket,
                          [this, socket] { socket->write(mGreeting); });
         QObject::connect(socket, &QSslSocket::readyRead, socket, [this, socket, received] {
-            received->append(socket->readAll());
-            cutFrames(*received, [this, socket](int id) {
+            received->readFrom(*socket, [this, socket](int id) {
                 if (id == user::TagRequestMessage::MessageId)
                     socket->write(mAnswer);
             });
@@ -170,48 +195,28 @@ protected:
     }
 
 private:
+    QSslCertificate mCertificate;
+    QSslKey mKey;
     QByteArray mAnswer;
     QByteArray mGreeting;
 };
 
-// The library's own server half, answering the same way.
-class LibraryServer : public net::IFederateConnectedListener, public net::IMessageReceivedListener
+// The server's process: started by the benchmark with the folder of its
+// certificates, it prints its port and serves until it is ended.
+int serve(const QString &certificateFolder)
 {
-public:
-    LibraryServer()
-    {
-        const QByteArray frame = answerFrame();
-        mAnswer.setBuffer(frame.constData(), frame.size());
-        mAcceptor.setCertificateFiles(certificates->serverCertificatePath(), certificates->serverKeyPath());
-        mAcceptor.addFederateConnectedListener(this);
-        mAcceptor.addMessageReceivedListener(this);
-        mAcceptor.startListen(0, QHostAddress::LocalHost);
-    }
-    ~LibraryServer() { qDeleteAll(srvr::ClientManager::instance()->sessionKeys().values()); }
-    int port() const { return mAcceptor.getPort(); }
-
-    void onFederateConnected(srvr::ServerProcess *process) override
-    {
-        user::FirstMessage greeting;
-        user::ConnectionAcceptedMessage accepted;
-        accepted.setFedId(1);
-        process->sendMessage(greeting);
-        process->sendMessage(accepted);
-    }
-    void onMessageReceived(srvr::ServerProcess *process, msg::Message &m) override
-    {
-        if (m.getMsgId() == user::TagRequestMessage::MessageId)
-            process->sendMessage(mAnswer);
-    }
-
-private:
-    srvr::ClientAcceptor mAcceptor;
-    msg::Message mAnswer;
-};
+    const QDir folder(certificateFolder);
+    BareServer server(tvtest::TestCertificates::certificate(folder.filePath(QStringLiteral("server.pem"))),
+                      tvtest::TestCertificates::key(folder.filePath(QStringLiteral("server.key"))));
+    if (!server.isListening())
+        return 1;
+    std::printf("%d\n", int(server.serverPort()));
+    std::fflush(stdout);
+    return QCoreApplication::exec();
+}
 
 bool waitFor(const std::function<bool()> &done)
 {
-    // The server runs in this thread too: wait in the event loop, not blocking.
     QElapsedTimer waited;
     waited.start();
     while (!done() && waited.elapsed() < 10000)
@@ -228,6 +233,9 @@ public:
     virtual void roundTrips() = 0;
 };
 
+// The library's client connection with a listener that counts the answers:
+// the connection's receive path (parser, sliced hand-on, the message handed
+// to the listener), not the client core's dispatch behind it.
 class LibraryClient : public Client, public net::IMessageListener
 {
 public:
@@ -273,8 +281,7 @@ public:
                                         << certificates->caCertificate());
         mSocket.setSslConfiguration(configuration);
         QObject::connect(&mSocket, &QSslSocket::readyRead, [this] {
-            mReceived.append(mSocket.readAll());
-            cutFrames(mReceived, [this](int id) {
+            mReceived.readFrom(mSocket, [this](int id) {
                 if (id == user::TagStateMessage::MessageId)
                     mCounter.answered();
             });
@@ -293,7 +300,7 @@ public:
 private:
     QSslSocket mSocket;
     QByteArray mRequest;
-    QByteArray mReceived;
+    FrameCutter mReceived;
     RoundTripCounter mCounter;
 };
 
@@ -315,27 +322,63 @@ double spreadPercent(const std::vector<double> &values)
     return mean > 0 ? std::sqrt(variance / double(values.size())) / mean * 100 : 0;
 }
 
+// The server's process, started from this program; ended with the benchmark.
+// Started detached, its port read from a file: nothing of it stays in this
+// process's event loop.
+class ServerProcess
+{
+public:
+    ServerProcess()
+    {
+        QProcess process;
+        process.setProgram(QCoreApplication::applicationFilePath());
+        process.setArguments({QStringLiteral("--serve"), certificates->folder()});
+        const QString portFile = QDir(certificates->folder()).filePath(QStringLiteral("port"));
+        process.setStandardOutputFile(portFile);
+        if (!process.startDetached(&mPid))
+            return;
+        QElapsedTimer waited;
+        waited.start();
+        QFile file(portFile);
+        while (mPort == 0 && waited.elapsed() < 10000) {
+            QThread::msleep(20);
+            if (file.open(QIODevice::ReadOnly)) {
+                mPort = static_cast<quint16>(file.readLine().trimmed().toUInt());
+                file.close();
+            }
+        }
+    }
+    ~ServerProcess()
+    {
+        if (mPid > 0)
+            ::kill(static_cast<pid_t>(mPid), SIGTERM);
+    }
+    quint16 port() const { return mPort; }
+
+private:
+    qint64 mPid = 0;
+    quint16 mPort = 0;
+};
+
 // Turns of RoundTrips round trips of each client, in turn, the order swapped
 // every turn; counters hold the medians.
 void BM_RoundTripsInTurn(benchmark::State &state)
 {
-    BareServer bareServer;
-    LibraryServer libraryServer;
+    ServerProcess server;
     LibraryClient library;
     BareClient bare;
-    LibraryClient bothHalves;
-    if (!library.connect(bareServer.serverPort()) || !bare.connect(bareServer.serverPort()) ||
-        !bothHalves.connect(static_cast<quint16>(libraryServer.port()))) {
-        state.SkipWithError("TLS handshake failed");
+    if (server.port() == 0 || !library.connect(server.port()) || !bare.connect(server.port())) {
+        state.SkipWithError("server not started or TLS handshake failed");
         return;
     }
+    // The server's CPU is its own process's: this one's is the client's alone.
     const auto cpuOf = [](Client &client) {
         const double t0 = tvbench::processCpuSeconds();
         client.roundTrips();
         return tvbench::processCpuSeconds() - t0;
     };
     for (auto _ : state) {
-        std::vector<double> ratios, bothRatios, libraryUs, bareUs;
+        std::vector<double> ratios, libraryUs, bareUs;
         for (int turn = 0; turn < WarmUpTurns + Turns; ++turn) {
             double l, b;
             if (turn % 2 == 0) {
@@ -345,19 +388,16 @@ void BM_RoundTripsInTurn(benchmark::State &state)
                 b = cpuOf(bare);
                 l = cpuOf(library);
             }
-            const double both = cpuOf(bothHalves);
             if (turn < WarmUpTurns)
                 continue;
             // Rates: round trips per CPU second, so the ratio is the bare time over ours.
             ratios.push_back(b / l);
-            bothRatios.push_back(b / both);
             libraryUs.push_back(l / RoundTrips * 1e6);
             bareUs.push_back(b / RoundTrips * 1e6);
         }
         state.counters["ratio"] = median(ratios);
         state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
         state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
-        state.counters["both_halves_ratio"] = median(bothRatios);
         state.counters["library_us"] = median(libraryUs);
         state.counters["bare_us"] = median(bareUs);
         state.counters["library_spread"] = spreadPercent(libraryUs);
@@ -378,6 +418,9 @@ int main(int argc, char **argv)
         if (type != QtDebugMsg)
             std::fprintf(stderr, "%s\n", qPrintable(text));
     });
+    const QStringList arguments = app.arguments();
+    if (arguments.size() == 3 && arguments[1] == QLatin1String("--serve"))
+        return serve(arguments[2]);
     tvtest::TestCertificates certs;
     if (!certs.isValid()) {
         std::fprintf(stderr, "no test certificates: %s\n", qPrintable(certs.errorString()));
@@ -391,15 +434,13 @@ int main(int argc, char **argv)
         return reporter.counter(std::string("BM_RoundTripsInTurn:") + name);
     };
     if (c("ratio") >= 0) {
-        std::printf(
-            "\nlibrary client / bare QSslSocket client, round trips per process CPU second, %d turns in "
-            "turn (goal: >= 0.80)\n",
-            Turns);
+        std::printf("\nlibrary client / bare QSslSocket client, round trips per CPU second of the client's "
+                    "process (the server in a process of its own), %d turns in turn (goal: >= 0.80)\n",
+                    Turns);
         std::printf("  5 KiB tag-state answers: %.3f (turns %.3f-%.3f); %.1f us against %.1f us a round trip "
                     "(spread %.0f %% and %.0f %%)\n",
                     c("ratio"), c("ratio_min"), c("ratio_max"), c("library_us"), c("bare_us"),
                     c("library_spread"), c("bare_spread"));
-        std::printf("  library client and server half / bare pair: %.3f\n", c("both_halves_ratio"));
     }
     benchmark::Shutdown();
     return 0;
