@@ -528,9 +528,11 @@ void BM_IdleFloor(benchmark::State &state)
 // and painted, and kept as a shown page keeps its texts. Beside it, the same
 // page of plain "${tag}" texts, kept too, so that neither takes memory the
 // other gave back: what the expressions themselves add is the difference.
-// Pages of both kinds are built first, so what the first pages of a process
-// fill once (the shared script engine, fonts, caches of bounded size) is not
-// counted; their figure is kept apart.
+// The two kinds are built plain, expressions, expressions, plain and each
+// kind's two figures averaged, so neither gains from coming second. The
+// process's first two pages (one of each kind) are built before and counted
+// apart, as one figure for both: they fill what a process fills once (the
+// shared script engine, fonts, caches of bounded size), whichever comes first.
 class TextPage
 {
 public:
@@ -558,6 +560,7 @@ public:
         const qint64 before = residentKiB();
         m_scene = new ScadaScene(nullptr, nullptr, nullptr, &tabs);
         m_view = new ScadaView(m_scene);
+        tvbench::PaintCounter painted(m_view->viewport());
         m_engine = new ScadaEngine(m_scene);
         m_data = m_engine->scadaengine_readFile(&bytes);
         tabs.setCurrentIndex(tabs.addTab(m_view, QStringLiteral("texts")));
@@ -567,7 +570,8 @@ public:
         m_engine->scadaengine_updatescene();
         flushScreen();
         m_engine->pause();
-        m_kibPerText = double(residentKiB() - before) / texts;
+        if (painted.paints > 0)
+            m_kibPerText = double(residentKiB() - before) / texts;
     }
     ~TextPage()
     {
@@ -585,7 +589,7 @@ public:
     }
     TextPage(const TextPage &) = delete;
     TextPage &operator=(const TextPage &) = delete;
-    // -1 when the page could not be written.
+    // -1 when the page could not be written or was not painted.
     double kibPerText() const { return m_kibPerText; }
 
 private:
@@ -624,20 +628,35 @@ void BM_ExpressionTextMemory(benchmark::State &state)
         if (g->keptPages.empty()) {
             // What the first pages of a process fill once: Qt's pixmap cache of item
             // pictures (bounded), fonts, glyphs, the script heap's first blocks.
+            malloc_trim(0);
+            const qint64 beforeFirst = residentKiB();
             auto plainFirst = std::make_shared<TextPage>(FirstPageTexts, false, tabs);
             auto expressionsFirst = std::make_shared<TextPage>(FirstPageTexts, true, tabs);
-            state.counters["first_kib_per_text"] = expressionsFirst->kibPerText();
-            state.counters["first_plain_kib_per_text"] = plainFirst->kibPerText();
+            if (plainFirst->kibPerText() < 0 || expressionsFirst->kibPerText() < 0) {
+                state.SkipWithError("a first page was not built and painted");
+                return;
+            }
+            state.counters["first_kib_per_text"] = double(residentKiB() - beforeFirst) / (2 * FirstPageTexts);
             g->keptPages.push_back(plainFirst);
             g->keptPages.push_back(expressionsFirst);
         }
         // Kept: pages measured later do not take what these would give back.
-        auto plain = std::make_shared<TextPage>(texts, false, tabs);
-        auto expressions = std::make_shared<TextPage>(texts, true, tabs);
-        state.counters["kib_per_text"] = expressions->kibPerText();
-        state.counters["plain_kib_per_text"] = plain->kibPerText();
-        g->keptPages.push_back(plain);
-        g->keptPages.push_back(expressions);
+        std::vector<std::shared_ptr<TextPage>> pages;
+        double plainKiB = 0;
+        double expressionKiB = 0;
+        for (const bool expressions : {false, true, true, false}) {
+            pages.push_back(std::make_shared<TextPage>(texts, expressions, tabs));
+            (expressions ? expressionKiB : plainKiB) += pages.back()->kibPerText() / 2;
+            g->keptPages.push_back(pages.back());
+        }
+        for (const auto &page : pages) {
+            if (page->kibPerText() < 0) {
+                state.SkipWithError("a page was not built and painted");
+                return;
+            }
+        }
+        state.counters["kib_per_text"] = expressionKiB;
+        state.counters["plain_kib_per_text"] = plainKiB;
     }
 }
 
@@ -850,10 +869,9 @@ int main(int argc, char **argv)
         const std::string run = "ExpressionTextMemory/" + std::to_string(texts);
         if (reporter.counter(run + ":first_kib_per_text") >= 0)
             std::printf(
-                "  the process's first pages of %d texts: %.1f KiB (expressions) and %.1f KiB (plain) a "
-                "text; the one shared engine %.0f KiB, made in %.1f ms\n",
+                "  the process's first two pages of %d texts (one of each kind): %.1f KiB a text; the one "
+                "shared engine %.0f KiB, made in %.1f ms\n",
                 FirstPageTexts, reporter.counter(run + ":first_kib_per_text"),
-                reporter.counter(run + ":first_plain_kib_per_text"),
                 reporter.counter(run + ":shared_engine_kib"), reporter.counter(run + ":shared_engine_ms"));
     }
     if (reporter.at("ExpressionEvaluation") >= 0)
