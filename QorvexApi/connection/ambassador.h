@@ -132,7 +132,7 @@ private:
     QString mCertificateErrors;
     QList<QSslCertificate> mTrustedCaCertificates;
     msg::MessageParser *mParser = nullptr;
-    std::unique_ptr<msg::Message> mSpareMessage; // takes the next frame received
+    std::unique_ptr<msg::Message> mSpareMessage; // takes the next frame received; kept up to 64 KiB
     AmbassadorPrivate *mPrivate = nullptr;
     net::IMessageListener *mMessageListener = nullptr;
     net::IConnectionListener *mConnectionListener = nullptr;

@@ -30,6 +30,7 @@
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QThread>
+#include <QTimer>
 #include <QtEndian>
 
 #include <benchmark/benchmark.h>
@@ -52,7 +53,7 @@ namespace {
 constexpr int TagsPerAnswer = 212; // about 5 KiB of tag states
 constexpr int RoundTrips = 2000;
 constexpr int InFlight = 16;
-constexpr int Turns = 25;
+constexpr int Turns = 75;
 constexpr int WarmUpTurns = 3;
 
 tvtest::TestCertificates *certificates = nullptr;
@@ -202,8 +203,9 @@ private:
 };
 
 // The server's process: started by the benchmark with the folder of its
-// certificates, it prints its port and serves until it is ended.
-int serve(const QString &certificateFolder)
+// certificates and the benchmark's process id, it prints its port and serves
+// until it is ended, or the benchmark is gone.
+int serve(const QString &certificateFolder, qint64 benchmarkPid)
 {
     const QDir folder(certificateFolder);
     BareServer server(tvtest::TestCertificates::certificate(folder.filePath(QStringLiteral("server.pem"))),
@@ -212,6 +214,12 @@ int serve(const QString &certificateFolder)
         return 1;
     std::printf("%d\n", int(server.serverPort()));
     std::fflush(stdout);
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [benchmarkPid] {
+        if (::kill(static_cast<pid_t>(benchmarkPid), 0) != 0)
+            QCoreApplication::quit();
+    });
+    watch.start(1000);
     return QCoreApplication::exec();
 }
 
@@ -332,7 +340,8 @@ public:
     {
         QProcess process;
         process.setProgram(QCoreApplication::applicationFilePath());
-        process.setArguments({QStringLiteral("--serve"), certificates->folder()});
+        process.setArguments({QStringLiteral("--serve"), certificates->folder(),
+                              QString::number(QCoreApplication::applicationPid())});
         const QString portFile = QDir(certificates->folder()).filePath(QStringLiteral("port"));
         process.setStandardOutputFile(portFile);
         if (!process.startDetached(&mPid))
@@ -419,8 +428,8 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "%s\n", qPrintable(text));
     });
     const QStringList arguments = app.arguments();
-    if (arguments.size() == 3 && arguments[1] == QLatin1String("--serve"))
-        return serve(arguments[2]);
+    if (arguments.size() == 4 && arguments[1] == QLatin1String("--serve"))
+        return serve(arguments[2], arguments[3].toLongLong());
     tvtest::TestCertificates certs;
     if (!certs.isValid()) {
         std::fprintf(stderr, "no test certificates: %s\n", qPrintable(certs.errorString()));
