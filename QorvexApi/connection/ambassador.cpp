@@ -238,7 +238,24 @@ bool Ambassador::appendReceived(const char *data, int size)
 
 bool Ambassador::dispatchNextFrame()
 {
-    msg::Message message;
+    // One message serves frame after frame. It is held here while it is
+    // handed on: a listener that deletes us must not free it under the call.
+    std::unique_ptr<msg::Message> taken = std::move(mSpareMessage);
+    if (!taken)
+        taken = std::make_unique<msg::Message>();
+    const QPointer<Ambassador> self(this);
+    bool reusable = true;
+    const bool handedOn = handOnNextFrame(*taken, &reusable);
+    if (self && reusable && taken->bufferCapacity() <= KeptReceiveStorage)
+        mSpareMessage = std::move(taken);
+    return handedOn;
+}
+
+bool Ambassador::handOnNextFrame(msg::Message &message, bool *reusable)
+{
+    // A large frame's storage may stay with the parser or a listener: the next
+    // frame is never written over it. Other frames are copied into the message.
+    *reusable = !mParser->collecting();
     if (!mParser->parseNextMessage(message)) {
         if (mParser->refusedFrameLength() > 0 && mDropReason == DropReason::None) {
             // The stream is out of step from that frame on: whatever follows would

@@ -8,6 +8,8 @@
 #include <QSslError>
 #include <QString>
 
+#include <memory>
+
 namespace vorn {
 namespace ruvo {
 namespace msg {
@@ -113,6 +115,8 @@ private:
     // Hands the next whole frame the parser holds to the listeners; false
     // when it holds none (a frame too long to take drops the connection).
     bool dispatchNextFrame();
+    // The same for one message; `reusable` tells whether the message may take the next frame.
+    bool handOnNextFrame(msg::Message &message, bool *reusable);
     void answerGreeting();
     void resetIds();
 
@@ -128,6 +132,7 @@ private:
     QString mCertificateErrors;
     QList<QSslCertificate> mTrustedCaCertificates;
     msg::MessageParser *mParser = nullptr;
+    std::unique_ptr<msg::Message> mSpareMessage; // takes the next frame received; kept up to 64 KiB
     AmbassadorPrivate *mPrivate = nullptr;
     net::IMessageListener *mMessageListener = nullptr;
     net::IConnectionListener *mConnectionListener = nullptr;

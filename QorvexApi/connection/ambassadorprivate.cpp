@@ -85,7 +85,7 @@ void AmbassadorPrivate::detach()
 void AmbassadorPrivate::dropReceived()
 {
     mReceive->cancel();
-    mScratch.clear();
+    emptyScratch();
     if (std::exchange(mCloseDue, false) && mAmbassador) {
         DispatchScope scope(this);
         mAmbassador->handleDisconnected();
@@ -121,7 +121,7 @@ void AmbassadorPrivate::onSocketDisconnected()
     // Ended from this side: what is left belongs to the connection we end.
     DispatchScope scope(this);
     mReceive->cancel();
-    mScratch.clear();
+    emptyScratch();
     if (mAmbassador)
         mAmbassador->handleDisconnected();
 }
@@ -146,9 +146,13 @@ AmbassadorPrivate::Step AmbassadorPrivate::handOn()
     // No whole frame left: the next piece of the socket's bytes.
     if (!mAmbassador || mSocket->bytesAvailable() <= 0)
         return Step::Nothing;
-    mScratch.resize(static_cast<int>(qMin<qint64>(mSocket->bytesAvailable(), core::socket::ReadChunkSize)));
-    const qint64 n = mSocket->read(mScratch.data(), mScratch.size());
-    if (n <= 0 || !mAmbassador->appendReceived(mScratch.data(), static_cast<int>(n)))
+    const int wanted = static_cast<int>(qMin<qint64>(mSocket->bytesAvailable(), core::socket::ReadChunkSize));
+    if (wanted > mScratchCapacity) {
+        mScratch.reset(new char[static_cast<size_t>(wanted)]);
+        mScratchCapacity = wanted;
+    }
+    const qint64 n = mSocket->read(mScratch.get(), wanted);
+    if (n <= 0 || !mAmbassador->appendReceived(mScratch.get(), static_cast<int>(n)))
         return Step::Nothing;
     return Step::Bytes;
 }
@@ -172,10 +176,20 @@ bool AmbassadorPrivate::receiveStep()
     DispatchScope scope(this);
     if (mAmbassador && handOn() != Step::Nothing)
         return true;
-    mScratch.clear();
+    emptyScratch();
     if (std::exchange(mCloseDue, false) && mAmbassador)
         mAmbassador->handleDisconnected();
     return false;
+}
+
+void AmbassadorPrivate::emptyScratch()
+{
+    // The storage of everyday reads stays for the next one: a read per
+    // received frame must not cost an allocation.
+    if (mScratchCapacity > KeptReceiveStorage) {
+        mScratch.reset();
+        mScratchCapacity = 0;
+    }
 }
 
 void AmbassadorPrivate::logState(QAbstractSocket::SocketState state)

@@ -9,6 +9,8 @@
 #include <QSslCertificate>
 #include <QTimer>
 
+#include <memory>
+
 class QSslSocket;
 
 namespace vorn {
@@ -16,6 +18,10 @@ namespace ruvo {
 namespace amb {
 
 class Ambassador;
+
+// Storage the receive path keeps from read to read (the read's bytes, the
+// message that takes a frame) is kept up to this size; a flood's is given back.
+constexpr int KeptReceiveStorage = 64 * 1024;
 
 // Owns the Ambassador's socket and forwards its signals.
 class AmbassadorPrivate : public QObject,
@@ -71,11 +77,15 @@ private:
     // One frame (or piece of bytes) handed on; false when nothing is left,
     // and then a close of the peer's that waited behind it is heard.
     bool receiveStep();
+    void emptyScratch();
 
     Ambassador *mAmbassador;
     QSslSocket *mSocket;
     QTimer mTimer;
-    QByteArray mScratch;
+    // Bytes of one read from the socket, on their way into the parser. Left
+    // uninitialised: the read fills what is used.
+    std::unique_ptr<char[]> mScratch;
+    int mScratchCapacity = 0;
     int mDispatchDepth = 0;
     // Received frames are handed on within the thread's turn budget.
     core::WorkSlicer *mReceive;

@@ -104,6 +104,8 @@ public:
     void setKnownLead(std::weak_ptr<const core::buffer::AbstractDataBuffer> frame, int bytes);
 
     bool isSerialised() const { return mSerialised; }
+    // Bytes the message's own frame storage holds room for.
+    int bufferCapacity() const { return mBuffer ? mBuffer->getCapacity() : 0; }
     // writeMessage(), then whether a parameter could not be written faithfully
     // (a text or array too long for its count). Such a frame must not be sent.
     bool hasWriteError();

@@ -63,6 +63,9 @@ public:
     // Such a frame is skipped like junk; its owner decides what to do with the
     // stream, which is out of step from there on.
     int refusedFrameLength() const { return mRefusedFrameLength; }
+    // A large frame is being collected: the next frame taken may come in storage of its own
+    // (or shared with an earlier one), which the parser may still look at.
+    bool collecting() const { return mFrameSize > 0; }
 
 private:
     bool skipToStartByte();
@@ -86,7 +89,6 @@ private:
     bool keepFrame();
     // Writes the frame's bytes taken so far, from `from` on, to `to`.
     bool writeFrameBytes(core::buffer::AbstractDataBuffer &to, int from) const;
-    bool collecting() const { return mFrameSize > 0; }
     // A frame buffer with room for `capacity` bytes, or null when it cannot be had.
     static std::unique_ptr<core::buffer::AbstractDataBuffer> reservedFrame(int capacity);
     void endFrame();

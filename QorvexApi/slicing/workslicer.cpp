@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <utility>
 
 namespace vorn {
 namespace core {
@@ -13,42 +14,46 @@ namespace core {
 namespace {
 
 // Times the steps of one slice for the longest-step record. The thread's CPU
-// clock is a system call (about 2 us here), too dear to read around every
-// received frame; the monotonic clock is not. A step's CPU time is at most its
-// wall time, so a short step is recorded by the wall clock, and only a step
-// that ran long reads the CPU clock: what the thread spent since the last read.
-// Short steps are not read one by one, but once they add up to a millisecond
-// the base is read again, so a long step's figure holds at most that much of
-// theirs. Steps taken inside the step are its own record, not this one's.
+// clock is always a real system call (the kernel must account the thread's
+// time first), too dear to read around every received frame; the monotonic
+// clock is read in user space. A step's CPU time is at most its wall time, so
+// a short step is recorded by the wall clock, and only a step that ran long
+// reads the CPU clock: what the thread spent since a base read at most a
+// millisecond before the step began. The base is the thread's, read again
+// only once it is that old, so steps coming one after another read the CPU
+// clock about once a millisecond, not once a slice; a long step's figure
+// holds at most that millisecond of what came before it. Steps taken inside
+// the step are its own record, not this one's.
 class StepClock
 {
 public:
     explicit StepClock(const char *name)
         : m_name(name)
-        , m_cpuBase(WorkSlicer::threadCpuMs())
     {}
     void start()
     {
-        if (m_shortSinceRead >= kExactFromMs) {
-            m_cpuBase = WorkSlicer::threadCpuMs();
-            m_shortSinceRead = 0;
-        }
         TurnBudget::current().enterStep(m_name);
         m_start = std::chrono::steady_clock::now();
+        CpuBase &base = threadBase();
+        if (!base.read || m_start - base.at > kExact) {
+            base.cpuMs = WorkSlicer::threadCpuMs();
+            base.at = m_start;
+            base.read = true;
+        }
+        m_cpuBase = base.cpuMs;
     }
     // Ends the step and records it; safe when the step ended the slicer.
     void stop()
     {
-        const double wall =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_start).count();
+        const auto end = std::chrono::steady_clock::now();
+        const double wall = std::chrono::duration<double, std::milli>(end - m_start).count();
         double total = wall;
-        if (wall < kExactFromMs) {
-            m_shortSinceRead += wall;
-        } else {
+        if (wall >= kExactFromMs) {
             const double cpu = WorkSlicer::threadCpuMs();
             total = std::min(wall, cpu - m_cpuBase);
-            m_cpuBase = cpu;
-            m_shortSinceRead = 0;
+            CpuBase &base = threadBase();
+            base.cpuMs = cpu;
+            base.at = end;
         }
         TurnBudget &budget = TurnBudget::current();
         const double inner = budget.leaveStep(total);
@@ -56,10 +61,21 @@ public:
     }
 
 private:
+    struct CpuBase
+    {
+        bool read = false;
+        double cpuMs = 0;
+        std::chrono::steady_clock::time_point at;
+    };
+    static CpuBase &threadBase()
+    {
+        static thread_local CpuBase base;
+        return base;
+    }
     static constexpr double kExactFromMs = 1.0;
+    static constexpr std::chrono::milliseconds kExact{1};
     const char *m_name;
-    double m_cpuBase;
-    double m_shortSinceRead = 0;
+    double m_cpuBase = 0;
     std::chrono::steady_clock::time_point m_start;
 };
 
@@ -80,10 +96,17 @@ bool TurnBudget::hasTime()
     if (!m_inTurn) {
         m_inTurn = true;
         m_clock.start();
-        // Runs once control is back in the event loop, behind the events
-        // already posted: the turn is over then.
-        QMetaObject::invokeMethod(
-            m_poster.get(), [this] { endTurn(); }, Qt::QueuedConnection);
+        // The turn is over once control is back in the event loop, where a
+        // call posted now runs. A mark posted before may run within this
+        // pass, behind the event that began the turn: then the turn's end is
+        // a call of its own.
+        if (m_markPosted) {
+            QMetaObject::invokeMethod(
+                m_poster.get(), [this] { endTurn(); }, Qt::QueuedConnection);
+        } else {
+            postPassMark();
+            m_markEndsTurn = true;
+        }
         return true;
     }
     return m_clock.elapsed() < m_budgetMs;
@@ -93,6 +116,34 @@ void TurnBudget::endTurn()
 {
     m_inTurn = false;
     ++m_turnsEnded;
+}
+
+void TurnBudget::postPassMark()
+{
+    // One posted call at a time serves both the turn's end and the check for
+    // an event loop inside a step: a call posted per received frame is dear.
+    if (m_markPosted)
+        return;
+    m_markPosted = true;
+    QMetaObject::invokeMethod(
+        m_poster.get(), [this] { passMarked(); }, Qt::QueuedConnection);
+}
+
+void TurnBudget::passMarked()
+{
+    m_markPosted = false;
+    if (std::exchange(m_markEndsTurn, false))
+        endTurn();
+    // It runs at the next pass of the event loop, which is inside a step
+    // only when that step runs a loop of its own.
+    if (m_openSteps.empty())
+        return;
+    const char *name = m_openSteps.back().name;
+    ++m_loopInStep.count;
+    m_loopInStep.name = name;
+    qWarning("The event loop ran inside a step of sliced work: %s", name);
+    if (m_loopInStepHandler)
+        m_loopInStepHandler(name);
 }
 
 void TurnBudget::outsideSteps(QObject *context, std::function<void()> call)
@@ -107,7 +158,7 @@ void TurnBudget::outsideSteps(QObject *context, std::function<void()> call)
 void TurnBudget::enterStep(const char *name)
 {
     m_openSteps.push_back(OpenStep{name, 0});
-    probeLoop();
+    postPassMark();
 }
 
 double TurnBudget::leaveStep(double totalCpuMs)
@@ -119,29 +170,6 @@ double TurnBudget::leaveStep(double totalCpuMs)
     if (!m_openSteps.empty())
         m_openSteps.back().innerCpuMs += totalCpuMs;
     return inner;
-}
-
-void TurnBudget::probeLoop()
-{
-    // One posted call at a time: it runs at the next pass of the event loop,
-    // which is inside a step only when that step runs a loop of its own.
-    if (m_probePosted)
-        return;
-    m_probePosted = true;
-    QMetaObject::invokeMethod(
-        m_poster.get(),
-        [this] {
-            m_probePosted = false;
-            if (m_openSteps.empty())
-                return;
-            const char *name = m_openSteps.back().name;
-            ++m_loopInStep.count;
-            m_loopInStep.name = name;
-            qWarning("The event loop ran inside a step of sliced work: %s", name);
-            if (m_loopInStepHandler)
-                m_loopInStepHandler(name);
-        },
-        Qt::QueuedConnection);
 }
 
 void TurnBudget::recordStep(double cpuMs, const char *name)

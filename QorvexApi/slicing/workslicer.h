@@ -81,7 +81,8 @@ public:
 private:
     TurnBudget();
     void endTurn();
-    void probeLoop();
+    void postPassMark();
+    void passMarked();
 
     struct OpenStep
     {
@@ -92,7 +93,8 @@ private:
     std::unique_ptr<QObject> m_poster; // lives on the thread; takes the turn's end
     QElapsedTimer m_clock;
     bool m_inTurn = false;
-    bool m_probePosted = false;
+    bool m_markPosted = false;
+    bool m_markEndsTurn = false; // the posted mark was posted by the turn's start
     int m_budgetMs = DefaultBudgetMs;
     quint64 m_turnsEnded = 0;
     LongestStep m_longest;

@@ -97,6 +97,9 @@ struct Fixture
     std::map<int, std::pair<QList<QByteArray>, QList<QByteArray>>> answers;
     tvbench::BareTagStateDecoder bare;
     Comm *comm = nullptr;
+    // Pages kept to the end, so that no later figure takes memory they would give back.
+    std::unique_ptr<QTabWidget> keptTabs;
+    std::vector<std::shared_ptr<void>> keptPages;
 };
 Fixture *g = nullptr;
 
@@ -518,32 +521,142 @@ void BM_IdleFloor(benchmark::State &state)
     timeIdle(state, floor->view()->viewport(), strip, poller, steps, large ? "floor/1" : "floor/0");
 }
 
-// Resident memory each expression text adds: 200 texts, each expanded once
-// as a page's first pass does, kept alive as a page keeps its texts.
+// Resident memory each expression text adds to a page, the page text item
+// included: a page of N texts, each "#{v=${tag}*2}/#{v+1}" (a variable, so the
+// script engine evaluates it), read from its file and built by the page's
+// engine as the client builds a page, its values delivered, expanded by a pass
+// and painted, and kept as a shown page keeps its texts. Beside it, the same
+// page of plain "${tag}" texts, kept too, so that neither takes memory the
+// other gave back: what the expressions themselves add is the difference.
+// The two kinds are built plain, expressions, expressions, plain and each
+// kind's two figures averaged, so neither gains from coming second. The
+// process's first two pages (one of each kind) are built before and counted
+// apart, as one figure for both: they fill what a process fills once (the
+// shared script engine, fonts, caches of bounded size), whichever comes first.
+class TextPage
+{
+public:
+    TextPage(int texts, bool expressions, QTabWidget &tabs)
+        : m_tabs(tabs)
+    {
+        tvbench::ValueGrid page = grid;
+        page.count = texts;
+        page.columns = 50;
+        const QString path =
+            g->dir.filePath(QStringLiteral("texts-%1-%2.sca").arg(texts).arg(expressions ? 1 : 0));
+        const auto textOf = [expressions](int tag) {
+            return expressions ? QStringLiteral("#{v=${%1}*2}/#{v+1}").arg(tag)
+                               : QStringLiteral("${%1}").arg(tag);
+        };
+        if (!tvbench::writeValuePage(page, path, 900 + texts, textOf))
+            return;
+        QList<int> ids;
+        for (int i = 0; i < texts; ++i)
+            ids << page.tagOf(i);
+        const QList<QByteArray> answers = tvbench::answerFrames(
+            ids, [](int id) { return 1000.25 + id; }, 1);
+        QByteArray bytes = tvbench::readAll(path);
+        malloc_trim(0);
+        const qint64 before = residentKiB();
+        m_scene = new ScadaScene(nullptr, nullptr, nullptr, &tabs);
+        m_view = new ScadaView(m_scene);
+        tvbench::PaintCounter painted(m_view->viewport());
+        m_engine = new ScadaEngine(m_scene);
+        m_data = m_engine->scadaengine_readFile(&bytes);
+        tabs.setCurrentIndex(tabs.addTab(m_view, QStringLiteral("texts")));
+        m_engine->scadaengine_createObjects();
+        m_engine->resume();
+        tvbench::deliver(answers);
+        m_engine->scadaengine_updatescene();
+        flushScreen();
+        m_engine->pause();
+        if (painted.paints > 0)
+            m_kibPerText = double(residentKiB() - before) / texts;
+    }
+    ~TextPage()
+    {
+        if (!m_engine)
+            return;
+        m_engine->clearAllObjects();
+        m_tabs.removeTab(m_tabs.indexOf(m_view));
+        delete m_engine;
+        delete m_view;
+        delete m_scene;
+        if (m_data) {
+            m_data->deleteAllItemRecords();
+            delete m_data;
+        }
+    }
+    TextPage(const TextPage &) = delete;
+    TextPage &operator=(const TextPage &) = delete;
+    // -1 when the page could not be written or was not painted.
+    double kibPerText() const { return m_kibPerText; }
+
+private:
+    QTabWidget &m_tabs;
+    ScadaScene *m_scene = nullptr;
+    ScadaView *m_view = nullptr;
+    ScadaEngine *m_engine = nullptr;
+    ScaFileData *m_data = nullptr;
+    double m_kibPerText = -1;
+};
+
+constexpr int FirstPageTexts = 1000;
+// A page this small shows what a page holds apart from its texts.
+constexpr int SmallTextPage = 10;
+
 void BM_ExpressionTextMemory(benchmark::State &state)
 {
-    constexpr int Texts = 200;
-    const auto valueOf = [](int id) {
-        return QString::number(id);
-    };
+    const int texts = int(state.range(0));
+    if (!g->keptTabs) {
+        g->keptTabs = std::make_unique<QTabWidget>();
+        g->keptTabs->resize(1200, 900);
+        g->keptTabs->show();
+        flushScreen();
+    }
+    QTabWidget &tabs = *g->keptTabs;
     for (auto _ : state) {
         malloc_trim(0);
         const qint64 start = residentKiB();
         QElapsedTimer made;
         made.start();
         TagTextExpander first; // the engine every text shares, made once
-        benchmark::DoNotOptimize(first.expand(QStringLiteral("#{x=1}"), valueOf));
+        benchmark::DoNotOptimize(
+            first.expand(QStringLiteral("#{x=1}"), [](int id) { return QString::number(id); }));
         state.counters["shared_engine_ms"] = double(made.nsecsElapsed()) / 1e6;
-        const qint64 before = residentKiB();
-        state.counters["shared_engine_kib"] = double(before - start);
-        std::vector<std::unique_ptr<TagTextExpander>> texts;
-        for (int i = 0; i < Texts; ++i) {
-            texts.push_back(std::make_unique<TagTextExpander>());
-            benchmark::DoNotOptimize(
-                texts.back()->expand(QStringLiteral("#{v=${%1}*2}/#{v+1}").arg(i), valueOf));
+        state.counters["shared_engine_kib"] = double(residentKiB() - start);
+        if (g->keptPages.empty()) {
+            // What the first pages of a process fill once: Qt's pixmap cache of item
+            // pictures (bounded), fonts, glyphs, the script heap's first blocks.
+            malloc_trim(0);
+            const qint64 beforeFirst = residentKiB();
+            auto plainFirst = std::make_shared<TextPage>(FirstPageTexts, false, tabs);
+            auto expressionsFirst = std::make_shared<TextPage>(FirstPageTexts, true, tabs);
+            if (plainFirst->kibPerText() < 0 || expressionsFirst->kibPerText() < 0) {
+                state.SkipWithError("a first page was not built and painted");
+                return;
+            }
+            state.counters["first_kib_per_text"] = double(residentKiB() - beforeFirst) / (2 * FirstPageTexts);
+            g->keptPages.push_back(plainFirst);
+            g->keptPages.push_back(expressionsFirst);
         }
-        const qint64 after = residentKiB();
-        state.counters["kib_per_text"] = double(after - before) / Texts;
+        // Kept: pages measured later do not take what these would give back.
+        std::vector<std::shared_ptr<TextPage>> pages;
+        double plainKiB = 0;
+        double expressionKiB = 0;
+        for (const bool expressions : {false, true, true, false}) {
+            pages.push_back(std::make_shared<TextPage>(texts, expressions, tabs));
+            (expressions ? expressionKiB : plainKiB) += pages.back()->kibPerText() / 2;
+            g->keptPages.push_back(pages.back());
+        }
+        for (const auto &page : pages) {
+            if (page->kibPerText() < 0) {
+                state.SkipWithError("a page was not built and painted");
+                return;
+            }
+        }
+        state.counters["kib_per_text"] = expressionKiB;
+        state.counters["plain_kib_per_text"] = plainKiB;
     }
 }
 
@@ -698,7 +811,10 @@ int main(int argc, char **argv)
     timed(benchmark::RegisterBenchmark("OpenPageFloor", BM_OpenPageFloor)->Arg(0));
     timed(benchmark::RegisterBenchmark("OpenPageFloor", BM_OpenPageFloor)->Arg(1));
     timed(benchmark::RegisterBenchmark("OpenPage", BM_OpenPage));
-    benchmark::RegisterBenchmark("ExpressionTextMemory", BM_ExpressionTextMemory)->Iterations(1);
+    for (int texts : {SmallTextPage, 1000, 5000})
+        benchmark::RegisterBenchmark("ExpressionTextMemory", BM_ExpressionTextMemory)
+            ->Arg(texts)
+            ->Iterations(1);
     benchmark::RegisterBenchmark("ExpressionEvaluation", BM_ExpressionEvaluation)
         ->UseManualTime()
         ->Repetitions(repetitions)
@@ -734,13 +850,30 @@ int main(int argc, char **argv)
                     idlePixelsPerSecond["page/" + std::to_string(page)],
                     idlePixelsPerSecond["floor/" + std::to_string(page)]);
     }
-    const double perText = reporter.counter("ExpressionTextMemory:kib_per_text");
-    if (reporter.at("ExpressionTextMemory") >= 0)
-        std::printf(
-            "resident memory per expression text: %.1f KiB (goal <= 16); the one shared engine %.0f KiB, "
-            "made in %.1f ms\n",
-            perText, reporter.counter("ExpressionTextMemory:shared_engine_kib"),
-            reporter.counter("ExpressionTextMemory:shared_engine_ms"));
+    for (int texts : {SmallTextPage, 1000, 5000}) {
+        const std::string run = "ExpressionTextMemory/" + std::to_string(texts);
+        if (reporter.at(run) < 0)
+            continue;
+        if (texts == SmallTextPage) {
+            std::printf(
+                "a page of %d expression texts: %.0f KiB in all (what a page holds besides its texts)\n",
+                texts, reporter.counter(run + ":kib_per_text") * texts);
+            continue;
+        }
+        std::printf("resident memory per expression text on a page of %d, text item included: %.1f KiB (goal "
+                    "<= 16); plain value texts %.1f KiB\n",
+                    texts, reporter.counter(run + ":kib_per_text"),
+                    reporter.counter(run + ":plain_kib_per_text"));
+    }
+    for (int texts : {SmallTextPage, 1000, 5000}) {
+        const std::string run = "ExpressionTextMemory/" + std::to_string(texts);
+        if (reporter.counter(run + ":first_kib_per_text") >= 0)
+            std::printf(
+                "  the process's first two pages of %d texts (one of each kind): %.1f KiB a text; the one "
+                "shared engine %.0f KiB, made in %.1f ms\n",
+                FirstPageTexts, reporter.counter(run + ":first_kib_per_text"),
+                reporter.counter(run + ":shared_engine_kib"), reporter.counter(run + ":shared_engine_ms"));
+    }
     if (reporter.at("ExpressionEvaluation") >= 0)
         std::printf("one refresh of a text of two engine expressions: %.1f us\n",
                     reporter.at("ExpressionEvaluation") * 1e6);
@@ -750,6 +883,9 @@ int main(int argc, char **argv)
                     "1.05)\n",
                     rss);
     benchmark::Shutdown();
+    // The kept pages go while the client's core they read from still stands.
+    fixture.keptPages.clear();
+    fixture.keptTabs.reset();
     delete core;
     return 0;
 }

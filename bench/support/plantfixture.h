@@ -39,9 +39,10 @@ struct ValueGrid
     int height() const { return (count + columns - 1) / columns * cellH; }
 };
 
-// A page file of the grid's value texts, each "${tag}", written by the page
-// writer; false when it cannot be written.
-inline bool writeValuePage(const ValueGrid &grid, const QString &path, int pageId = 1)
+// A page file of the grid's value texts, each "${tag}" or what `textOf`
+// makes of its tag, written by the page writer; false when it cannot be written.
+inline bool writeValuePage(const ValueGrid &grid, const QString &path, int pageId = 1,
+                           const std::function<QString(int tag)> &textOf = {})
 {
     ScaFileData page;
     page.sceneData.pageName = QStringLiteral("Values %1").arg(pageId);
@@ -54,7 +55,7 @@ inline bool writeValuePage(const ValueGrid &grid, const QString &path, int pageI
         text->rootData->W = grid.cellW;
         text->rootData->H = grid.cellH;
         text->rootData->scadaItemType = SCADA_ITEM_TEXT;
-        text->ItemText = QStringLiteral("${%1}").arg(grid.tagOf(i));
+        text->ItemText = textOf ? textOf(grid.tagOf(i)) : QStringLiteral("${%1}").arg(grid.tagOf(i));
         text->TextPixelSize = grid.pixelSize;
         text->TextColor = QStringLiteral("#000000");
         page.textItems.append(text);

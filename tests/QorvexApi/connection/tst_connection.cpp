@@ -1,3 +1,4 @@
+#include "QorvexApi/buffer/abstractdatabuffer.h"
 #include "QorvexApi/connection/ambassador.h"
 #include "QorvexApi/connection/iambassadorerrorlistener.h"
 #include "QorvexApi/connection/iconnectionlistener.h"
@@ -239,6 +240,7 @@ private slots:
     void floodIsHandedOnInSlicesPerEventPass_data();
     void floodIsHandedOnInSlicesPerEventPass();
     void fastServerWaitsForSlowClient();
+    void repeatedLargeFramesKeepSharingTheirParameters();
 
 private:
     std::unique_ptr<tvtest::TestCertificates> mCerts;
@@ -765,6 +767,31 @@ void TestConnection::fastServerWaitsForSlowClient()
     using namespace vorn::core::socket;
     const long long bound = SocketReadBufferSize + ReadChunkSize + largeBytes;
     QVERIFY2(mostWaiting <= bound, qPrintable(QStringLiteral("%1 > %2").arg(mostWaiting).arg(bound)));
+}
+
+// Large frames whose parameters repeat the last ones reach the listener as the
+// parser cut them, sharing the kept frame's storage rather than a copy of it.
+void TestConnection::repeatedLargeFramesKeepSharingTheirParameters()
+{
+    TestServer server(*mCerts);
+    Client client(*mCerts);
+    QVERIFY(client.connectTo(server));
+    QTRY_VERIFY_WITH_TIMEOUT(client.ambassador->isAccepted(), Wait);
+
+    const int parameterBytes = msg::MessageParser::OwnBufferFrameSize + 1000;
+    std::vector<std::shared_ptr<const vorn::core::buffer::AbstractDataBuffer>> kept;
+    client.recorder.onReceived = [&](Message &m) {
+        if (m.getMsgId() == 77)
+            kept.push_back(m.takeParameterFrame());
+    };
+    for (long long id = 1; id <= 3; ++id) {
+        server.processes.first()->writeRawData(bulkFrame(parameterBytes, id));
+        QTRY_COMPARE_WITH_TIMEOUT(int(kept.size()), int(id), Wait);
+    }
+    QVERIFY(kept[0] != kept[1]);
+    QCOMPARE(kept[2].get(), kept[1].get());
+    for (const auto &frame : kept)
+        QCOMPARE(frame->getWriterIndex(), Message::SizeOfAllFrame + parameterBytes);
 }
 
 QTEST_GUILESS_MAIN(TestConnection)

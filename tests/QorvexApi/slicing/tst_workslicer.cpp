@@ -58,6 +58,7 @@ private slots:
     void longestStepIsRecordedWithItsName();
     void eachStepIsMeasuredAlone();
     void eventLoopInsideAStepIsSeen();
+    void turnEndsAtTheNextPass();
 };
 
 void TstWorkSlicer::postedEventsRunBetweenSlices()
@@ -227,6 +228,24 @@ void TstWorkSlicer::eventLoopInsideAStepIsSeen()
     QCOMPARE(budget.loopInStep().name, "looping");
     QCOMPARE(seenIn, QStringList{QStringLiteral("looping")});
     budget.setLoopInStepHandler(nullptr);
+}
+
+void TstWorkSlicer::turnEndsAtTheNextPass()
+{
+    TurnBudget &budget = TurnBudget::current();
+    QCoreApplication::sendPostedEvents();
+    WorkSlicer plain("plain", [] { return false; });
+    // Begun alone, and begun behind a pass's check posted by work finished
+    // outside any turn: either turn ends at the next pass, not later.
+    for (const bool finishedFirst : {false, true}) {
+        if (finishedFirst)
+            plain.finish();
+        const quint64 ended = budget.turnsEnded();
+        plain.run();
+        QCOMPARE(budget.turnsEnded(), ended);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(budget.turnsEnded(), ended + 1);
+    }
 }
 
 QTEST_GUILESS_MAIN(TstWorkSlicer)
