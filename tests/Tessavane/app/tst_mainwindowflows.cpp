@@ -49,6 +49,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QToolButton>
 #include <QTreeView>
 #include <QtTest>
@@ -117,6 +118,8 @@ private slots:
     void webviewTabOpensOnItsHomePage();
     void reportPagesTakeThePageSelectorsRoom_data();
     void reportPagesTakeThePageSelectorsRoom();
+    void popupOfTheReportsTabGoesWithIt_data();
+    void popupOfTheReportsTabGoesWithIt();
 
 private:
     void newWindow();
@@ -1816,6 +1819,55 @@ void TstMainWindowFlows::rightsOfARecoveryLoginHoldAtOnce()
     QCOMPARE(comm->writeTagValue(QVariant(1.0), static_cast<unsigned long>(pump->tagSlot(0))),
              Comm::WriteBarredByRole);
     QCOMPARE(m_sent.value(WriteRequest), writes);
+}
+
+void TstMainWindowFlows::popupOfTheReportsTabGoesWithIt_data()
+{
+    QTest::addColumn<QString>("leave");
+    QTest::newRow("another page") << "page";
+    QTest::newRow("log out") << "log out";
+    QTest::newRow("new project version") << "bump-version";
+}
+
+// A date field's calendar is a window of its own: when the program takes the Reports
+// tab away (another page, a log out, a new project version), the calendar goes too.
+void TstMainWindowFlows::popupOfTheReportsTabGoesWithIt()
+{
+    QFETCH(QString, leave);
+    login(QStringLiteral("admin"), QStringLiteral("admin"));
+    QVERIFY(waitPages());
+    store()->openReportsPage();
+    QWidget *reports = store()->reportsTabWidget();
+    QVERIFY(reports);
+    QTRY_VERIFY_WITH_TIMEOUT(reports->isVisible(), TestWait::Ms);
+    // A date field with a calendar, on the page of the report window that holds it.
+    QDateTimeEdit *date = nullptr;
+    for (QDateTimeEdit *edit : reports->findChildren<QDateTimeEdit *>()) {
+        if (edit->calendarPopup() && edit->isEnabled() && !edit->isReadOnly())
+            date = edit;
+    }
+    QVERIFY(date);
+    for (QWidget *w = date; w != reports; w = w->parentWidget()) {
+        if (auto *stack = qobject_cast<QStackedWidget *>(w->parentWidget()))
+            stack->setCurrentWidget(w);
+    }
+    QTRY_VERIFY(date->isVisible());
+    // The arrow at its right end.
+    QTest::mousePress(date, Qt::LeftButton, {}, QPoint(date->width() - 4, date->height() / 2));
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    QCOMPARE(QApplication::activePopupWidget()->parentWidget(), static_cast<QWidget *>(date));
+
+    if (leave == QLatin1String("page")) {
+        QVERIFY(openTab(tabPages().constFirst()));
+    } else if (leave == QLatin1String("log out")) {
+        ui()->actionLog_out->trigger();
+    } else {
+        // Judged as the old pages go, before the deferred deletion of the window.
+        const QPointer<QDateTimeEdit> field(date);
+        m_sim->server()->executeCommand(leave);
+        QVERIFY(QTest::qWaitFor([&field] { return !field || !field->isVisible(); }, TestWait::Ms));
+    }
+    QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget *>(nullptr));
 }
 
 QTEST_MAIN(TstMainWindowFlows)
