@@ -483,7 +483,8 @@ void FancyTabWidget::insertTab(int index, QWidget *tab, const QIcon &icon, const
 void FancyTabWidget::insertLinkedPage(int index, QWidget *page)
 {
     m_modesStack->insertWidget(index, page);
-    // A page switched away, by the operator or the program, takes its popups along.
+    // A page switched away or taken out, by the operator or the program, takes its
+    // popups along: the stack hides it either way.
     page->installEventFilter(this);
 }
 
@@ -498,7 +499,6 @@ void FancyTabWidget::removeLinkedPage(int index)
     if (QWidget *page = m_modesStack->widget(index)) {
         m_modesStack->removeWidget(page);
         page->removeEventFilter(this);
-        OpenPopups::closeWithin(page);
     }
 }
 
@@ -510,7 +510,6 @@ void FancyTabWidget::clearTabs()
         m_modesStack->removeWidget(page);
         page->hide();
         page->removeEventFilter(this);
-        OpenPopups::closeWithin(page);
     }
     m_tabBar->clearTabs();
 }

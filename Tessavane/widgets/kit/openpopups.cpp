@@ -12,6 +12,10 @@ bool openedWithin(const QWidget *popup, const QWidget *area)
     for (const QWidget *w = popup->parentWidget(); w; w = w->parentWidget()) {
         if (w == area)
             return true;
+        // A dialog opened from the area stays open without it, and so do its popups;
+        // a submenu leads on to the menu it was opened from.
+        if (w->isWindow() && w->windowType() != Qt::Popup)
+            return false;
     }
     return false;
 }

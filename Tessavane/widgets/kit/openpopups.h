@@ -8,7 +8,8 @@ class QWidget;
 namespace OpenPopups {
 
 // Closes the open popups opened from the area or from a widget inside it,
-// the innermost first; a popup opened from elsewhere and those below it stay.
+// the innermost first; a popup opened from elsewhere and those below it stay,
+// as do those of a window (a dialog) opened from the area.
 void closeWithin(const QWidget *area);
 
 } // namespace OpenPopups
