@@ -1,6 +1,7 @@
 #include "widgets/kit/fancytabwidget.h"
 
 #include "widgets/kit/nestedloop.h"
+#include "widgets/kit/openpopups.h"
 #include "widgets/style/styledbar.h"
 #include "widgets/style/stylehelper.h"
 
@@ -475,13 +476,16 @@ FancyTabWidget::FancyTabWidget(QWidget *parent)
 
 void FancyTabWidget::insertTab(int index, QWidget *tab, const QIcon &icon, const QString &label)
 {
-    m_modesStack->insertWidget(index, tab);
+    insertLinkedPage(index, tab);
     m_tabBar->insertTab(index, icon, label);
 }
 
 void FancyTabWidget::insertLinkedPage(int index, QWidget *page)
 {
     m_modesStack->insertWidget(index, page);
+    // A page switched away or taken out, by the operator or the program, takes its
+    // popups along: the stack hides it either way.
+    page->installEventFilter(this);
 }
 
 void FancyTabWidget::removeTab(int index)
@@ -494,6 +498,7 @@ void FancyTabWidget::removeLinkedPage(int index)
 {
     if (QWidget *page = m_modesStack->widget(index)) {
         m_modesStack->removeWidget(page);
+        page->removeEventFilter(this);
     }
 }
 
@@ -504,6 +509,7 @@ void FancyTabWidget::clearTabs()
         QWidget *page = m_modesStack->widget(0);
         m_modesStack->removeWidget(page);
         page->hide();
+        page->removeEventFilter(this);
     }
     m_tabBar->clearTabs();
 }
@@ -610,6 +616,8 @@ bool FancyTabWidget::eventFilter(QObject *watched, QEvent *event)
         (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
         updateTabWidth();
     }
+    if (event->type() == QEvent::Hide && watched->isWidgetType())
+        OpenPopups::closeWithin(static_cast<QWidget *>(watched));
     return QWidget::eventFilter(watched, event);
 }
 

@@ -49,6 +49,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QToolButton>
 #include <QTreeView>
 #include <QtTest>
@@ -117,6 +118,8 @@ private slots:
     void webviewTabOpensOnItsHomePage();
     void reportPagesTakeThePageSelectorsRoom_data();
     void reportPagesTakeThePageSelectorsRoom();
+    void popupOfTheReportsTabGoesWithIt_data();
+    void popupOfTheReportsTabGoesWithIt();
 
 private:
     void newWindow();
@@ -1816,6 +1819,99 @@ void TstMainWindowFlows::rightsOfARecoveryLoginHoldAtOnce()
     QCOMPARE(comm->writeTagValue(QVariant(1.0), static_cast<unsigned long>(pump->tagSlot(0))),
              Comm::WriteBarredByRole);
     QCOMPARE(m_sent.value(WriteRequest), writes);
+}
+
+void TstMainWindowFlows::popupOfTheReportsTabGoesWithIt_data()
+{
+    QTest::addColumn<QString>("leave");
+    QTest::addColumn<bool>("fromPage");
+    QTest::newRow("another page") << "page" << true;
+    QTest::newRow("log out") << "log out" << true;
+    QTest::newRow("new project version") << "bump-version" << true;
+    QTest::newRow("another page, a menu of the main window") << "page" << false;
+}
+
+namespace {
+
+// Notes the popup open when a widget is first hidden; the address alone, as the
+// popup may be deleted by the time it is judged.
+class HideProbe : public QObject
+{
+public:
+    bool hidden = false;
+    const QWidget *openPopup = nullptr;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide && !hidden) {
+            hidden = true;
+            openPopup = QApplication::activePopupWidget();
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+// A date field's calendar is a window of its own: when the program takes the Reports
+// tab away (another page, a log out, a new project version), the calendar goes too.
+// A popup of the main window itself stays.
+void TstMainWindowFlows::popupOfTheReportsTabGoesWithIt()
+{
+    QFETCH(QString, leave);
+    QFETCH(bool, fromPage);
+    login(QStringLiteral("admin"), QStringLiteral("admin"));
+    QVERIFY(waitPages());
+    store()->openReportsPage();
+    QWidget *reports = store()->reportsTabWidget();
+    QVERIFY(reports);
+    QTRY_VERIFY_WITH_TIMEOUT(reports->isVisible(), TestWait::Ms);
+    // A date field with a calendar, on the page of the report window that holds it.
+    QDateTimeEdit *date = nullptr;
+    for (QDateTimeEdit *edit : reports->findChildren<QDateTimeEdit *>()) {
+        if (edit->calendarPopup() && edit->isEnabled() && !edit->isReadOnly())
+            date = edit;
+    }
+    QVERIFY(date);
+    for (QWidget *w = date; w != reports; w = w->parentWidget()) {
+        if (auto *stack = qobject_cast<QStackedWidget *>(w->parentWidget()))
+            stack->setCurrentWidget(w);
+    }
+    QTRY_VERIFY(date->isVisible());
+    if (fromPage) {
+        // The arrow at its right end.
+        QTest::mousePress(date, Qt::LeftButton, {}, QPoint(date->width() - 4, date->height() / 2));
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QCOMPARE(QApplication::activePopupWidget()->parentWidget(), static_cast<QWidget *>(date));
+    } else {
+        auto *menu = new QMenu(m_window.get());
+        menu->addAction(QStringLiteral("Stays"));
+        menu->popup(m_window->mapToGlobal(QPoint(10, 10)));
+        QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget *>(menu));
+    }
+    const QPointer<QWidget> popup = QApplication::activePopupWidget();
+    const auto closePopup = qScopeGuard([&popup] {
+        if (popup)
+            popup->close();
+    });
+    QWidget *const leftOpen = fromPage ? nullptr : popup.data();
+    // The report window and its calendar are deleted once the tab went, so the
+    // calendar is judged as the page goes: the page is hidden before the field on it.
+    HideProbe probe;
+    date->installEventFilter(&probe);
+
+    if (leave == QLatin1String("page")) {
+        QVERIFY(openTab(tabPages().constFirst()));
+        QCOMPARE(QApplication::activePopupWidget(), leftOpen);
+    } else if (leave == QLatin1String("log out")) {
+        // The log out runs at once: nothing was deleted yet.
+        ui()->actionLog_out->trigger();
+        QCOMPARE(QApplication::activePopupWidget(), leftOpen);
+    } else {
+        m_sim->server()->executeCommand(leave);
+        QVERIFY(QTest::qWaitFor([&probe] { return probe.hidden; }, TestWait::Ms));
+    }
+    QVERIFY(probe.hidden);
+    QCOMPARE(probe.openPopup, static_cast<const QWidget *>(leftOpen));
 }
 
 QTEST_MAIN(TstMainWindowFlows)

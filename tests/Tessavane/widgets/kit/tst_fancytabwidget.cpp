@@ -1,7 +1,10 @@
 #include "widgets/kit/fancytabwidget.h"
 #include "widgets/style/stylehelper.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -52,6 +55,8 @@ private slots:
     void tabsShrinkAlikeInLowBar();
     void manyTabsScrollReadably();
     void clearTabsKeepsPagesAndForgetsTheSelection();
+    void popupsOfAPageGoWithIt_data();
+    void popupsOfAPageGoWithIt();
 };
 
 void TstFancyTabWidget::initTestCase()
@@ -369,6 +374,72 @@ void TstFancyTabWidget::clearTabsKeepsPagesAndForgetsTheSelection()
     for (int i = 0; i < f.pages.size(); ++i)
         f.widget.insertTab(i, f.pages[i], QIcon(), QStringLiteral("again %1").arg(i));
     QCOMPARE(f.bar()->currentIndex(), -1);
+}
+
+void TstFancyTabWidget::popupsOfAPageGoWithIt_data()
+{
+    QTest::addColumn<QString>("openedFrom");
+    QTest::addColumn<QString>("leave");
+    QTest::newRow("another tab") << "page"
+                                 << "tab";
+    QTest::newRow("tab removed") << "page"
+                                 << "remove";
+    QTest::newRow("linked page removed") << "page"
+                                         << "remove linked";
+    QTest::newRow("tabs cleared") << "page"
+                                  << "clear";
+    QTest::newRow("submenu, another tab") << "submenu"
+                                          << "tab";
+    QTest::newRow("dialog of the page, another tab") << "dialog"
+                                                     << "tab";
+    QTest::newRow("dialog of the page, tabs cleared") << "dialog"
+                                                      << "clear";
+}
+
+// A menu is a window of its own and stays open when the widget it was opened from
+// is hidden: it goes with the page it was opened from, submenus included, but not
+// with a dialog opened from that page, which stays open.
+void TstFancyTabWidget::popupsOfAPageGoWithIt()
+{
+    QFETCH(QString, openedFrom);
+    QFETCH(QString, leave);
+    TabFixture f;
+    const bool linked = leave == QLatin1String("remove linked");
+    const bool inDialog = openedFrom == QLatin1String("dialog");
+    QWidget *page = f.pages[linked ? 3 : 0];
+    if (linked)
+        f.widget.setCurrentPageLinkIndex(3);
+    else
+        f.widget.setCurrentIndex(0);
+    QDialog dialog(page);
+    auto *opener = new QLabel(QStringLiteral("opener"), inDialog ? static_cast<QWidget *>(&dialog) : page);
+    if (inDialog) {
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    } else {
+        opener->show();
+    }
+    auto *menu = new QMenu(opener);
+    menu->addAction(QStringLiteral("one"));
+    QMenu *sub = menu->addMenu(QStringLiteral("more"));
+    sub->addAction(QStringLiteral("two"));
+    menu->popup(opener->mapToGlobal(QPoint()));
+    if (openedFrom == QLatin1String("submenu"))
+        sub->popup(opener->mapToGlobal(QPoint(20, 20)));
+    QWidget *const popup = QApplication::activePopupWidget();
+    QVERIFY(popup);
+
+    if (leave == QLatin1String("tab"))
+        f.widget.setCurrentIndex(1);
+    else if (leave == QLatin1String("clear"))
+        f.widget.clearTabs();
+    else if (linked)
+        f.widget.removeLinkedPage(3);
+    else
+        f.widget.removeTab(0);
+    QVERIFY(page->isHidden());
+    QCOMPARE(QApplication::activePopupWidget(), inDialog ? popup : nullptr);
+    QCOMPARE(dialog.isVisible(), inDialog);
 }
 
 QTEST_MAIN(TstFancyTabWidget)
