@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <QWheelEvent>
 
+#include <tuple>
+
 // A click as the window system delivers it: press and release as two events,
 // either of which may close or delete the widget (QTest's click would then
 // send the release to a deleted widget).
@@ -198,18 +200,29 @@ void Soak::touchItem()
     }
     if (items.isEmpty())
         return;
-    QGraphicsItem *item = items.at(pick(items.size()));
+    // In the page's own order (kind and place), not the scene's, which
+    // follows the order the parts happened to load in.
+    std::stable_sort(items.begin(), items.end(), [](const QGraphicsItem *a, const QGraphicsItem *b) {
+        return std::make_tuple(a->type(), a->scenePos().x(), a->scenePos().y()) <
+               std::make_tuple(b->type(), b->scenePos().x(), b->scenePos().y());
+    });
+    const int index = pick(items.size());
+    const int how = pick(3);
+    QGraphicsItem *item = items.at(index);
     const QPoint at = view->mapFromScene(item->sceneBoundingRect().center());
     if (!view->viewport()->rect().contains(at))
         return;
-    const int how = pick(3);
-    record(QStringLiteral("%1 item of type %2 at %3,%4 on page %5")
+    // The item by its place on the page: where its middle falls depends on
+    // what it shows now.
+    record(QStringLiteral("%1 item %2 of %3 (type %4 at %5,%6) on page %7")
                .arg(how == 0   ? "click"
                     : how == 1 ? "double-click"
                                : "right-click")
+               .arg(index)
+               .arg(items.size())
                .arg(item->type())
-               .arg(at.x())
-               .arg(at.y())
+               .arg(item->scenePos().x())
+               .arg(item->scenePos().y())
                .arg(window->pageId));
     QPointer<QWidget> viewport = view->viewport();
     m_touchedView = view;
