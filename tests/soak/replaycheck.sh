@@ -28,7 +28,7 @@ fi
 line=$(cmp <(head -n "$steps" "$dir/first.steps") <(head -n "$steps" "$dir/second.steps") 2>/dev/null |
     sed -nE 's/.* line ([0-9]+)$/\1/p')
 if [ -n "$line" ]; then
-    echo "seed $seed does not replay: step $((line - 1)) of $steps differs:"
+    echo "seed $seed does not replay: the two runs part at the ${line}th of $steps steps:"
     echo "  first run:  $(sed -n "${line}p" "$dir/first.raw")"
     echo "  second run: $(sed -n "${line}p" "$dir/second.raw")"
     echo "the steps before it (first run):"

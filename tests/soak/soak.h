@@ -67,6 +67,8 @@ struct SoakOptions
     int orphanLimitMs = 3000;
     // Widgets alive when logged out may grow this much over the first count.
     int widgetGrowth = 400;
+    // And may never be more than this.
+    int widgetsLoggedOut = 400;
     // Map pages with their browser view, whose QML objects Qt's web view
     // plugin leaves behind at exit; else with a plain stand-in view.
     bool mapPages = false;
@@ -285,6 +287,7 @@ private:
         QString title;
     };
     QList<Outliving> m_outliving;
+    qint64 m_popupOwnerGoneSince = -1;
     bool m_wasLoggedOut = true;
     // The pages of the old project went (a new version replaces them once it
     // has loaded: until then they, and their dialogs, keep running).
@@ -440,6 +443,7 @@ private:
     void logOut();
     QList<ScadaPageData *> tabPages() const;
     void openPage();
+    void openDialogPage();
     void showTab(int index);
     void touchItem();
     void alarmPage(bool ack = false);
@@ -555,6 +559,7 @@ private:
     static bool heldByOpener(QWidget *window);
     void noteWindows();
     void checkOutliving(qint64 now);
+    void checkPopupOwner(qint64 now);
     QList<QPair<QObject *, QString>> busyIndicators() const;
     void checkBusy(qint64 now, qint64 dt);
     void checkOrphans(qint64 now);

@@ -180,6 +180,26 @@ void Soak::openPage()
     later([this, index] { m_window->tabWidget()->setCurrentIndex(index); });
 }
 
+// A page of the dialog kind (a window of its own over the tabs), opened as
+// a page item's "open page" does.
+void Soak::openDialogPage()
+{
+    QList<ScadaPageData *> pages;
+    for (ScadaPageData *page : store()->getPages()) {
+        if (page->window.pageType == PageTypeDialog)
+            pages << page;
+    }
+    if (pages.isEmpty())
+        return;
+    ScadaPageData *page = pages.at(pick(pages.size()));
+    record(QStringLiteral("open dialog page %1 \"%2\"").arg(page->window.pageId).arg(page->window.pageName));
+    const int screen = PageStore::ScreenOffset + page->window.pageId;
+    later([this, screen] {
+        if (store())
+            store()->onRequest_change_screen(screen);
+    });
+}
+
 void Soak::showTab(int index)
 {
     if (index >= 0 && m_window->tabWidget()->currentIndex() != index)
@@ -190,6 +210,14 @@ void Soak::showTab(int index)
 void Soak::touchItem()
 {
     pWindowListItem_t *window = store()->currentTabWindow();
+    // A page of the dialog kind open over the tabs is touched half the time.
+    QList<pWindowListItem_t *> dialogs;
+    for (ScadaPageData *page : store()->getPages()) {
+        if (page->window.pageType == PageTypeDialog && page->window.view && page->window.view->isVisible())
+            dialogs << &page->window;
+    }
+    if (!dialogs.isEmpty() && pick(2) == 0)
+        window = dialogs.at(pick(dialogs.size()));
     ScadaView *view = window ? window->view : nullptr;
     if (!view || !view->isVisible() || !view->scene())
         return;

@@ -143,6 +143,7 @@ void Soak::monitor()
 
     checkOrphans(now);
     checkOutliving(now);
+    checkPopupOwner(now);
     checkPopupProbe(now);
     checkDownloadProbe(now);
     checkExports(now);
@@ -182,6 +183,9 @@ void Soak::monitor()
 // long before the peak bound.
 void Soak::checkMemory(qint64 now)
 {
+    const QString rising = m_heartbeat->takeRisingStall();
+    if (!rising.isEmpty())
+        fail(rising);
     const qint64 peak = m_memory->takePeakResident();
     const qint64 warmup = warmupMs();
     if (m_baselineRss == 0 && now >= warmup) {
@@ -210,13 +214,14 @@ void Soak::checkMemory(qint64 now)
     m_heapSlope = slope;
     m_heapSlopeMax = qMax(m_heapSlopeMax, slope);
     if (slope > m_options.heapSlopeMbPerMin)
-        fail(QStringLiteral("the heap's floor rose %1 MiB a minute over the last %2 half minutes, from %3 MiB "
-                            "to %4 MiB (bound %5 MiB a minute)")
-                 .arg(slope, 0, 'f', 2)
-                 .arg(qMin(judged, 2 * HeapSlopeFloors))
-                 .arg(floors.at(m_judgedFloors - qMin(judged, 2 * HeapSlopeFloors)).second / (1024 * 1024))
-                 .arg(floors.last().second / (1024 * 1024))
-                 .arg(m_options.heapSlopeMbPerMin, 0, 'f', 1));
+        fail(
+            QStringLiteral("the heap's floor rose %1 MiB a minute over the last %2 half minutes, from %3 MiB "
+                           "to %4 MiB (bound %5 MiB a minute)")
+                .arg(slope, 0, 'f', 2)
+                .arg(qMin(judged, 2 * HeapSlopeFloors))
+                .arg(floors.at(m_judgedFloors - qMin(judged, 2 * HeapSlopeFloors)).second / (1024 * 1024))
+                .arg(floors.last().second / (1024 * 1024))
+                .arg(m_options.heapSlopeMbPerMin, 0, 'f', 1));
 }
 
 // Least squares through the floors, in MiB a minute.
@@ -303,10 +308,12 @@ void Soak::noteAlarmStates(const QString &line)
     QStringList onlyServer = (serverSet - clientSet).values();
     onlyClient.sort();
     onlyServer.sort();
-    fail(QStringLiteral("the alarm list's entries (log id:alarm id:state) have differed from the server's for %1 s "
-                        "of quiet: the list alone shows %2; the server alone %3")
-             .arg((now - m_alarmStatesApartSince) / 1000)
-             .arg(onlyClient.mid(0, 10).join(QLatin1Char(' ')), onlyServer.mid(0, 10).join(QLatin1Char(' '))));
+    fail(
+        QStringLiteral(
+            "the alarm list's entries (log id:alarm id:state) have differed from the server's for %1 s "
+            "of quiet: the list alone shows %2; the server alone %3")
+            .arg((now - m_alarmStatesApartSince) / 1000)
+            .arg(onlyClient.mid(0, 10).join(QLatin1Char(' ')), onlyServer.mid(0, 10).join(QLatin1Char(' '))));
 }
 
 void Soak::noteAlarmsSeen(const QString &line)

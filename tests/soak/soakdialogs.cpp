@@ -143,7 +143,9 @@ void Soak::answerDialog(QWidget *dialog)
         QPointer<QFileDialog> target = files;
         const bool save = chance(0.8);
         const QString path = m_home + QStringLiteral("/exports/export-%1").arg(++m_exports);
-        record(save ? QStringLiteral("file dialog: ") + path : QStringLiteral("file dialog: cancel"));
+        // Named within the run's folder, which differs from run to run.
+        record(save ? QStringLiteral("file dialog: exports/export-%1").arg(m_exports)
+                    : QStringLiteral("file dialog: cancel"));
         QDir().mkpath(m_home + QStringLiteral("/exports"));
         const bool leaveInExport = std::exchange(m_leaveInExport, false) && save;
         const int how = pick(4);

@@ -351,9 +351,11 @@ void Soak::fault()
         // Another API version, or a newer server offering an update, at the next login.
         const bool api = chance(0.5);
         static const int apis[] = {0, 104, 106, 32767};
-        sim(api ? QStringLiteral("api-version %1").arg(apis[pick(4)]) : QStringLiteral("server-version 9142"));
+        sim(api ? QStringLiteral("api-version %1").arg(apis[pick(4)])
+                : QStringLiteral("server-version 9142"));
         sim(QStringLiteral("drop"));
-        undoLater(between(3000, 20000), api ? QStringLiteral("api-version 105") : QStringLiteral("server-version 9141"));
+        undoLater(between(3000, 20000),
+                  api ? QStringLiteral("api-version 105") : QStringLiteral("server-version 9141"));
         break;
     }
     case 18: {

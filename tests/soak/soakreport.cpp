@@ -105,11 +105,11 @@ void Soak::tearDown()
           << " ms (" << m_longestHeldMs << " ms not waiting for a CPU; " << m_longestLoadHeldMs
           << " ms while a project loaded; " << m_stalls << " stalls over 2 s), longest poll wait "
           << m_longestPollWaitMs << " ms; resident memory after warm-up " << m_baselineRss / (1024 * 1024)
-          << " MiB, peak " << m_memory->peakResident() / (1024 * 1024) << " MiB, at the end " << rss / (1024 * 1024)
-          << " MiB; widgets while logged out " << m_widgetBase << " at first, at most " << m_widgetPeak
-          << " (" << m_widgetCounts << " counts), open files " << m_filesBase << " at first, at most "
-          << m_filesPeak << ", threads " << m_threadsBase << " at first, at most " << m_threadsPeak
-          << "; exports checked " << m_exportsChecked << " (" << m_exportsWritten
+          << " MiB, peak " << m_memory->peakResident() / (1024 * 1024) << " MiB, at the end "
+          << rss / (1024 * 1024) << " MiB; widgets while logged out " << m_widgetBase << " at first, at most "
+          << m_widgetPeak << " (" << m_widgetCounts << " counts), open files " << m_filesBase
+          << " at first, at most " << m_filesPeak << ", threads " << m_threadsBase << " at first, at most "
+          << m_threadsPeak << "; exports checked " << m_exportsChecked << " (" << m_exportsWritten
           << " files); alarm list compared with the server's " << m_alarmComparisons
           << " times; page texts with the server's values " << m_textComparisons
           << " times; tags the server leaves unanswered " << m_unansweredComparisons << " times after "

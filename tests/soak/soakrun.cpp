@@ -99,9 +99,9 @@ bool parseOptions(const QStringList &arguments, SoakOptions *options, QString *e
         QStringLiteral("how fast the heap's half-minute floors may rise after warm-up, MiB a minute "
                        "(default 2.5)"),
         QStringLiteral("mb"));
-    const QCommandLineOption leak(QStringLiteral("leak-mb-per-min"),
-                                  QStringLiteral("leak this much a minute on purpose (the bound's own check)"),
-                                  QStringLiteral("mb"));
+    const QCommandLineOption leak(
+        QStringLiteral("leak-mb-per-min"),
+        QStringLiteral("leak this much a minute on purpose (the bound's own check)"), QStringLiteral("mb"));
     const QCommandLineOption journal(QStringLiteral("journal"),
                                      QStringLiteral("write every action to this file, a line each"),
                                      QStringLiteral("file"));

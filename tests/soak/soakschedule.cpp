@@ -229,11 +229,21 @@ QStringList Soak::simulatorArguments(const QString &demo, int port) const
     // lasts long enough to be interrupted, and a drop in a transfer can
     // fall between parts.
     const int left = m_options.durationS + 300 - int(m_clock.isValid() ? m_clock.elapsed() / 1000 : 0);
-    return {QStringLiteral("--demo"), demo, QStringLiteral("--cert"), m_certificates.serverCertificatePath(),
-            QStringLiteral("--key"), m_certificates.serverKeyPath(), QStringLiteral("--port"),
-            QString::number(port), QStringLiteral("--part-size"), QStringLiteral("16384"),
-            QStringLiteral("--quiet-after-download-ms"), QStringLiteral("0"), QStringLiteral("--max-runtime"),
-            QString::number(qMax(60, left)), QStringLiteral("--clock-offset"),
+    return {QStringLiteral("--demo"),
+            demo,
+            QStringLiteral("--cert"),
+            m_certificates.serverCertificatePath(),
+            QStringLiteral("--key"),
+            m_certificates.serverKeyPath(),
+            QStringLiteral("--port"),
+            QString::number(port),
+            QStringLiteral("--part-size"),
+            QStringLiteral("16384"),
+            QStringLiteral("--quiet-after-download-ms"),
+            QStringLiteral("0"),
+            QStringLiteral("--max-runtime"),
+            QString::number(qMax(60, left)),
+            QStringLiteral("--clock-offset"),
             QString::number(clockOffsetSeconds())};
 }
 
@@ -463,18 +473,42 @@ void Soak::act()
         fault();
         return;
     }
-    static const std::vector<double> weights{22, 28, 8, 5, 1, 8, 4, 2, 3, 5, 4, 4, 2, 2, 3, 3,
-                                             3,  3,  2, 1, 6, 3, 2, 3, 2, 2, 3, 2, 2, 3, 3, 4};
-    static const char *const names[] = {
-        "open page",        "touch item",        "alarm page",          "reports",
-        "detach page",      "page command",      "toolbar menu",        "log out",
-        "profiles",         "zoom and pan",      "alarm list tools",    "report export",
-        "web tab",          "drop and touch",    "trend fault",         "reports then leave",
-        "during outage",    "page flurry",       "ack storm",           "reload and interrupt",
-        "export under fault", "window command",  "quiet spell",         "cut answer then next",
-        "slow server",      "log out during write", "switch project under screens", "same query twice",
-        "back step",        "answer flood",      "unanswered then next", "press tab button"};
-    static_assert(sizeof names / sizeof *names == 32, "one name per action");
+    static const std::vector<double> weights{22, 28, 8, 5, 1, 8, 4, 2, 3, 5, 4, 4, 2, 2, 3, 3, 3,
+                                             3,  2,  1, 6, 3, 2, 3, 2, 2, 3, 2, 2, 3, 3, 4, 2};
+    static const char *const names[] = {"open page",
+                                        "touch item",
+                                        "alarm page",
+                                        "reports",
+                                        "detach page",
+                                        "page command",
+                                        "toolbar menu",
+                                        "log out",
+                                        "profiles",
+                                        "zoom and pan",
+                                        "alarm list tools",
+                                        "report export",
+                                        "web tab",
+                                        "drop and touch",
+                                        "trend fault",
+                                        "reports then leave",
+                                        "during outage",
+                                        "page flurry",
+                                        "ack storm",
+                                        "reload and interrupt",
+                                        "export under fault",
+                                        "window command",
+                                        "quiet spell",
+                                        "cut answer then next",
+                                        "slow server",
+                                        "log out during write",
+                                        "switch project under screens",
+                                        "same query twice",
+                                        "back step",
+                                        "answer flood",
+                                        "unanswered then next",
+                                        "press tab button",
+                                        "open dialog page"};
+    static_assert(sizeof names / sizeof *names == 33, "one name per action");
     const int drawn = std::discrete_distribution<int>(weights.begin(), weights.end())(m_rng);
     m_drawn = names[drawn];
     switch (drawn) {
@@ -579,6 +613,9 @@ void Soak::act()
         break;
     case 31:
         pressTabButton();
+        break;
+    case 32:
+        openDialogPage();
         break;
     }
 }

@@ -3,16 +3,17 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <algorithm>
 #include <execinfo.h>
 #include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <utility>
 
 #include <malloc.h>
 
@@ -112,9 +113,9 @@ bool SoakJournal::setFile(const QString &path)
 void SoakJournal::record(const QString &action, int slot)
 {
     if (m_file) {
-        const QByteArray line = (slot >= 0 ? QStringLiteral("slot %1: %2").arg(slot).arg(action)
-                                           : QStringLiteral("- ") + action)
-                                    .toUtf8();
+        const QByteArray line =
+            (slot >= 0 ? QStringLiteral("slot %1: %2").arg(slot).arg(action) : QStringLiteral("- ") + action)
+                .toUtf8();
         std::fprintf(m_file, "%s\n", line.constData());
         std::fflush(m_file);
     }
@@ -225,6 +226,8 @@ void GuiHeartbeat::watch()
     qint64 gapWall = 0;
     bool gapLoading = false;
     QString gapBefore;
+    qint64 gapRssStart = 0;
+    qint64 gapRssTop = 0;
     SchedTimes atStamp;
     while (!m_stop.load()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -241,6 +244,18 @@ void GuiHeartbeat::watch()
                 while (m_gaps.size() > 20)
                     m_gaps.removeLast();
             }
+            if (gapHeld > StallMs && !gapLoading &&
+                gapRssTop - gapRssStart > qint64(m_risingMb) * 1024 * 1024) {
+                std::lock_guard<std::mutex> lock(m_gapsMutex);
+                m_risingStall =
+                    QStringLiteral("the GUI thread was held %1 ms (%2 ms in all) while resident memory "
+                                   "rose from %3 MiB to %4 MiB, after %5")
+                        .arg(gapHeld)
+                        .arg(gapWall)
+                        .arg(gapRssStart / (1024 * 1024))
+                        .arg(gapRssTop / (1024 * 1024))
+                        .arg(gapBefore);
+            }
             if (gapHeld > StallMs && !gapLoading) {
                 ++m_stalls;
                 std::fprintf(stderr,
@@ -251,6 +266,7 @@ void GuiHeartbeat::watch()
             gapHeld = gapWall = 0;
             gapLoading = false;
             gapBefore.clear();
+            gapRssStart = gapRssTop = 0;
             seenStamp = stamp;
             atStamp = now;
             printedAtStamp = s_printingMs.load();
@@ -262,6 +278,13 @@ void GuiHeartbeat::watch()
         const bool loading = m_loading.load();
         if (gapBefore.isEmpty() && held > m_listMs)
             gapBefore = SoakJournal::instance().lastAction();
+        // Resident memory through a stall, from its first half second on.
+        if (held > m_listMs) {
+            const qint64 rss = residentBytes();
+            if (gapRssStart == 0)
+                gapRssStart = rss;
+            gapRssTop = qMax(gapRssTop, rss);
+        }
         gapHeld = held;
         gapWall = wall;
         gapLoading = gapLoading || loading;
@@ -297,6 +320,12 @@ QList<GuiHeartbeat::LongGap> GuiHeartbeat::longGaps() const
 {
     std::lock_guard<std::mutex> lock(m_gapsMutex);
     return m_gaps;
+}
+
+QString GuiHeartbeat::takeRisingStall()
+{
+    std::lock_guard<std::mutex> lock(m_gapsMutex);
+    return std::exchange(m_risingStall, QString());
 }
 
 MemoryWatch::MemoryWatch()

@@ -98,6 +98,10 @@ public:
     };
     void setListMs(int ms) { m_listMs = ms; }
     QList<LongGap> longGaps() const;
+    // A stall over 2 s (outside a load) in which resident memory rose more
+    // than risingMb: its description, once, else empty.
+    void setRisingMb(int mb) { m_risingMb = mb; }
+    QString takeRisingStall();
 
 private:
     void watch();
@@ -116,6 +120,8 @@ private:
     int m_guiTid = 0;
     std::atomic<bool> m_stop{false};
     int m_listMs = 500;
+    int m_risingMb = 100;
+    QString m_risingStall;
     mutable std::mutex m_gapsMutex;
     QList<LongGap> m_gaps;
     std::thread m_thread;

@@ -18,7 +18,8 @@ void Soak::noteWriteSent(int tagId)
 void Soak::noteWriteLine(const QString &line)
 {
     static const QRegularExpression wrote(QStringLiteral("\" wrote tag (\\d+) = "));
-    static const QRegularExpression refused(QStringLiteral("write of tag (\\d+) by \"[^\"]*\" refused: (.*)$"));
+    static const QRegularExpression refused(
+        QStringLiteral("write of tag (\\d+) by \"[^\"]*\" refused: (.*)$"));
     const QRegularExpressionMatch w = wrote.match(line);
     const QRegularExpressionMatch r = refused.match(line.trimmed());
     if (!w.hasMatch() && !r.hasMatch())
@@ -76,8 +77,9 @@ void Soak::checkWrites(qint64 now)
             continue;
         }
         if (!disturbed && w.state == SentWrite::Waiting && now - w.at > ReachMs)
-            fail(QStringLiteral("a write of tag %1 sent %2 ms ago on a quiet link never reached the server (it "
-                                "said neither written nor refused)")
+            fail(QStringLiteral(
+                     "a write of tag %1 sent %2 ms ago on a quiet link never reached the server (it "
+                     "said neither written nor refused)")
                      .arg(w.tag)
                      .arg(now - w.at));
         if (!disturbed && w.state == SentWrite::Refused && now - w.refusedAt > TellMs)

@@ -26,8 +26,8 @@
 
 #include <algorithm>
 #include <limits>
-#include <tuple>
 #include <random>
+#include <tuple>
 
 using namespace vorn::ruvo;
 
@@ -126,7 +126,8 @@ SimServer::SimServer(const SimOptions &options, QObject *parent)
     , mOptions(options)
     , mHistory([this](int tagId, qint64 timeMs) { return mTags.valueAt(tagId, timeMs); })
     // The offset is read at every look: "clock-offset" moves the clock while running.
-    , mTimeSource([this] { return QDateTime::currentMSecsSinceEpoch() + qint64(mOptions.clockOffsetSeconds) * 1000; })
+    , mTimeSource(
+          [this] { return QDateTime::currentMSecsSinceEpoch() + qint64(mOptions.clockOffsetSeconds) * 1000; })
 {
     // The settings file holds "QList<int>" values; reading it needs their stream operators.
     qRegisterMetaTypeStreamOperators<QList<int>>("QList<int>");
@@ -488,8 +489,8 @@ void SimServer::messageReceived(PeerLink *link, const msg::Message &message)
         if (hold) {
             mHeldAnswers.append(answer);
         } else {
-            QTimer::singleShot(slowPoll ? mOptions.scenario.slowPollsMs : mOptions.scenario.slowAnswersMs, this,
-                               answer);
+            QTimer::singleShot(slowPoll ? mOptions.scenario.slowPollsMs : mOptions.scenario.slowAnswersMs,
+                               this, answer);
         }
         return;
     }
