@@ -1,8 +1,9 @@
 #!/bin/bash
 # A seed replays: runs it twice and compares the schedule's actions step for
-# step (the journal's "slot N: ..." lines, up to the shorter run's last). The
-# figures in them are left out: what the action met (rows in a list, items
-# on a page) depends on timing; which action each step took may not.
+# step (the journal's "slot N: ..." lines, up to the shorter run's last),
+# each by its kind: the action's name, and a server command's word. What the
+# action met (rows in a list, an item showing a value) depends on timing;
+# which action each step took may not.
 #   tests/soak/replaycheck.sh SOAKRUN SEED SECONDS [SOAKRUN OPTIONS...]
 set -u
 soakrun=$1 seed=$2 seconds=$3
@@ -16,7 +17,7 @@ for run in first second; do
         exit 1
     fi
     grep '^slot ' "$dir/$run" >"$dir/$run.raw"
-    sed -E 's/[0-9]+(\.[0-9]+)?/#/g' "$dir/$run.raw" >"$dir/$run.steps"
+    sed -E 's/^slot [0-9]+: //' "$dir/$run.raw" | sed -E 's/^(server: [^ ]+).*/\1/; t; s/[:(].*//; s/ [0-9].*//; s/ +$//' >"$dir/$run.steps"
 done
 first=$(wc -l <"$dir/first.steps")
 second=$(wc -l <"$dir/second.steps")

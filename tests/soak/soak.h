@@ -164,6 +164,7 @@ private:
     // what has answered), leaves the next step's as they were.
     std::mt19937 m_rng;
     int m_slot = 0;
+    int m_modalSlot = 0;
     bool m_inSlot = false;
     qint64 m_notRunningSince = -1;
     const char *m_drawn = nullptr; // the action the running step drew

@@ -328,9 +328,11 @@ void Soak::step()
         modal = QApplication::activeModalWidget();
     // A step that did nothing (waiting for a log in, a dialog held open)
     // draws the same again next time: only a step that acted moves on.
-    reseed(m_rng, 0, quint32(m_slot));
+    // Dialogs and menus draw from a sequence of their own: one that opens
+    // a moment later in another run shifts none of the schedule's steps.
+    reseed(m_rng, modal ? 4 : 0, quint32(modal ? m_modalSlot : m_slot));
     const int before = SoakJournal::instance().step();
-    m_inSlot = true;
+    m_inSlot = !modal;
     m_drawn = nullptr;
     if (modal)
         handleModal(modal, now);
@@ -345,7 +347,7 @@ void Soak::step()
     m_inSlot = false;
     m_tick.start(between(30, 300));
     if (SoakJournal::instance().step() != before)
-        ++m_slot;
+        ++(modal ? m_modalSlot : m_slot);
 }
 
 void Soak::runDueUndos(qint64 now)
