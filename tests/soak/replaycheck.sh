@@ -1,9 +1,9 @@
 #!/bin/bash
 # A seed replays: runs it twice and compares the schedule's actions step for
-# step (the journal's "slot N: ..." lines, up to the shorter run's last),
-# each by its kind: the action's name, and a server command's word. What the
-# action met (rows in a list, an item showing a value) depends on timing;
-# which action each step took may not.
+# step (the journal's "slot N ..." lines, up to the shorter run's last), each
+# by what it drew (else the action's name, a server command's word). What the
+# action met (rows in a list, an item showing a value, a page still loading)
+# depends on timing; which action each step drew may not.
 #   tests/soak/replaycheck.sh SOAKRUN SEED SECONDS [SOAKRUN OPTIONS...]
 set -u
 soakrun=$1 seed=$2 seconds=$3
@@ -12,12 +12,13 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 for run in first second; do
     if ! "$soakrun" --seed "$seed" --duration "$seconds" --journal "$dir/$run" "$@" >"$dir/$run.log" 2>&1; then
-        echo "the $run run of seed $seed failed; the end of its log:"
-        tail -n 60 "$dir/$run.log"
+        echo "the $run run of seed $seed failed:"
+        grep -v '^ *#' "$dir/$run.log" | tail -n 40
         exit 1
     fi
     grep '^slot ' "$dir/$run" >"$dir/$run.raw"
-    sed -E 's/^slot [0-9]+: //' "$dir/$run.raw" | sed -E 's/^(server: [^ ]+).*/\1/; t; s/[:(].*//; s/ [0-9].*//; s/ +$//' >"$dir/$run.steps"
+    sed -E 's/^slot [0-9]+ \[([^]]*)\]:.*/\1/; t; s/^slot [0-9]+: //' "$dir/$run.raw" |
+        sed -E 's/^(server: [^ ]+).*/\1/; t; s/[:(].*//; s/ [0-9].*//; s/ +$//' >"$dir/$run.steps"
 done
 first=$(wc -l <"$dir/first.steps")
 second=$(wc -l <"$dir/second.steps")

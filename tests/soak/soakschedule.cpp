@@ -282,7 +282,7 @@ void Soak::resetProfiles()
 
 void Soak::record(const QString &action)
 {
-    SoakJournal::instance().record(action, m_inSlot ? m_slot : -1);
+    SoakJournal::instance().record(action, m_inSlot ? m_slot : -1, m_inSlot ? m_drawn : nullptr);
     // Any other operator action after a touch on a page item: what opens
     // next is not that item's.
     if (!action.startsWith(QLatin1String("server:"))) {
@@ -443,11 +443,13 @@ void Soak::act()
     m_notRunningSince = -1;
     if (m_leaveAt > 0 && m_clock.elapsed() >= m_leaveAt) {
         m_leaveAt = 0;
+        m_drawn = "leave";
         leave(pick(4));
         return;
     }
     if (m_acksLeft > 0) {
         --m_acksLeft;
+        m_drawn = "acknowledge";
         alarmPage(true);
         return;
     }
@@ -472,6 +474,7 @@ void Soak::act()
         return;
     }
     if (chance(0.12)) {
+        m_drawn = "fault";
         fault();
         return;
     }

@@ -110,12 +110,13 @@ bool SoakJournal::setFile(const QString &path)
     return m_file != nullptr;
 }
 
-void SoakJournal::record(const QString &action, int slot)
+void SoakJournal::record(const QString &action, int slot, const char *drawn)
 {
     if (m_file) {
-        const QByteArray line =
-            (slot >= 0 ? QStringLiteral("slot %1: %2").arg(slot).arg(action) : QStringLiteral("- ") + action)
-                .toUtf8();
+        const QString what = drawn ? QStringLiteral(" [%1]").arg(QLatin1String(drawn)) : QString();
+        const QByteArray line = (slot >= 0 ? QStringLiteral("slot %1%2: %3").arg(slot).arg(what, action)
+                                           : QStringLiteral("- ") + action)
+                                    .toUtf8();
         std::fprintf(m_file, "%s\n", line.constData());
         std::fflush(m_file);
     }
