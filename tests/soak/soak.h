@@ -56,6 +56,10 @@ struct SoakOptions
     // Resident memory may grow this much over the figure taken once the
     // run has warmed up (every kind of action done, first downloads over).
     int rssGrowthMb = 400;
+    // The heap's half-minute floors may rise this fast after warm-up.
+    double heapSlopeMbPerMin = 2.5;
+    // Allocates and keeps this much a minute: shows the bound above fails.
+    double leakMbPerMin = 0;
     // A busy indicator ("Loading...", a spinning plot or view, a progress
     // bar) may stay on this long while the session is up and quiet.
     int busyLimitMs = 30000;
@@ -63,6 +67,8 @@ struct SoakOptions
     int orphanLimitMs = 3000;
     // Widgets alive when logged out may grow this much over the first count.
     int widgetGrowth = 400;
+    // And may never be more than this.
+    int widgetsLoggedOut = 400;
     // Map pages with their browser view, whose QML objects Qt's web view
     // plugin leaves behind at exit; else with a plain stand-in view.
     bool mapPages = false;
@@ -89,7 +95,8 @@ extern std::atomic<bool> s_runEnded;
 class Soak : public QObject
 {
 public:
-    explicit Soak(const SoakOptions &options);
+    // home: the run's own folder, which HOME and the XDG folders already name.
+    Soak(const SoakOptions &options, const QString &home);
     ~Soak() override;
     bool start(QString *error);
     void tearDown();
@@ -151,7 +158,19 @@ private:
     };
 
     SoakOptions m_options;
+    // Every draw of the schedule's step N comes from a generator seeded by
+    // (seed, N), and of a probe's Nth run from (seed, probe, N): how many
+    // draws one step made, which the client's timing decides (what is shown,
+    // what has answered), leaves the next step's as they were.
     std::mt19937 m_rng;
+    int m_slot = 0;
+    int m_modalSlot = 0;
+    bool m_inSlot = false;
+    qint64 m_notRunningSince = -1;
+    const char *m_drawn = nullptr; // the action the running step drew
+    int m_probeRuns[3] = {};
+    qint64 m_modalFaultAt = -1;
+    int m_modalFault = 0;
     std::mt19937 m_probeRng;
     QTimer m_probeTimer;
     std::mt19937 m_alarmProbeRng;
@@ -160,10 +179,12 @@ private:
     QTimer m_detachProbeTimer;
     int m_detachProbes = 0;
     int m_detachProbeDetours = 0;
-    QTemporaryDir m_home;
+    QString m_home;
     tvtest::TestCertificates m_certificates;
     QProcess m_sim;
     int m_port = 0;
+    bool m_restarting = false;
+    int m_clockJumpS = 0; // the server's clock moved this far from its offset at start
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<GuiHeartbeat> m_heartbeat;
     QElapsedTimer m_clock;
@@ -222,6 +243,9 @@ private:
     qint64 m_alarmsAskedAt = 0;
     qint64 m_alarmsMismatchSince = -1;
     int m_alarmComparisons = 0;
+    qint64 m_alarmStatesApartSince = -1;
+    int m_alarmStateComparisons = 0;
+    QByteArray m_simLine; // the simulator's output up to its next line's end
     qint64 m_alarmViewsCheckedAt = 0;
     qint64 m_alarmViewsApartSince = -1;
     int m_alarmViewComparisons = 0;
@@ -264,6 +288,7 @@ private:
         QString title;
     };
     QList<Outliving> m_outliving;
+    qint64 m_popupOwnerGoneSince = -1;
     bool m_wasLoggedOut = true;
     // The pages of the old project went (a new version replaces them once it
     // has loaded: until then they, and their dialogs, keep running).
@@ -306,6 +331,28 @@ private:
     int m_modalHoldMs = 0;
     int m_modalTries = 0;
 
+    struct SentWrite
+    {
+        int tag = 0;
+        qint64 at = 0;
+        bool judged = false; // sent on a quiet link
+        enum State
+        {
+            Waiting,
+            Written,
+            Refused
+        } state = Waiting;
+        qint64 refusedAt = 0;
+        QString reason;
+        bool mustBeTold = false;
+        bool told = false;
+    };
+    QList<SentWrite> m_writes;
+    bool m_sessionNamesWrites = false;
+    int m_writesReached = 0;
+    int m_writesRefusedTold = 0;
+    int m_writesRefused = 0;
+
     bool m_connected = false;
     qint64 m_connectedSince = 0;
     qint64 m_lastMonitorTick = 0;
@@ -321,7 +368,25 @@ private:
     qint64 m_lastMemorySample = 0;
     qint64 m_lastReport = 0;
     qint64 m_baselineRss = 0;
-    qint64 m_peakRss = 0;
+    struct LongStep
+    {
+        double cpuMs = 0;
+        QString name;
+        QString before;
+    };
+    QList<LongStep> m_longSteps;
+    std::unique_ptr<MemoryWatch> m_memory;
+    int m_baselineFloors = 0;
+    int m_judgedFloors = 0;
+    double m_heapSlope = 0;
+    double m_heapSlopeMax = 0;
+    // The heap's slope is judged over the last 12 half-minute floors after
+    // warm-up, once there are 6.
+    static constexpr int HeapSlopeFloors = 6;
+    qint64 warmupMs() const { return qMax<qint64>(20000, m_options.durationS * 1000LL / 5); }
+    // A leak the run makes on purpose (--leak-mb-per-min): the bound's own check.
+    std::vector<std::unique_ptr<char[]>> m_leaked;
+    QTimer m_leakTimer;
 
     // Helpers of every concern.
     QString address() const { return QStringLiteral("localhost:%1").arg(m_port); }
@@ -352,7 +417,10 @@ private:
     int probeBetween(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(m_probeRng); }
 
     // soakschedule.cpp
+    void reseed(std::mt19937 &rng, quint32 stream, quint32 n) const;
     bool startSimulator(const QString &demo, QString *error);
+    QStringList simulatorArguments(const QString &demo, int port) const;
+    void restartServer();
     int clockOffsetSeconds() const;
     void resetProfiles();
     void record(const QString &action);
@@ -376,6 +444,7 @@ private:
     void logOut();
     QList<ScadaPageData *> tabPages() const;
     void openPage();
+    void openDialogPage();
     void showTab(int index);
     void touchItem();
     void alarmPage(bool ack = false);
@@ -465,9 +534,12 @@ private:
     static QString textsOf(const QList<int> &ids);
     void checkBackHistory(qint64 now);
     void monitor();
+    void checkMemory(qint64 now);
+    static double heapSlopeMbPerMin(const QList<QPair<qint64, qint64>> &floors);
     bool alarmsQuiet(qint64 now) const;
     void askAlarmsSeen(qint64 now);
     void noteAlarmsSeen(const QString &line);
+    void noteAlarmStates(const QString &line);
     void checkAlarmViews(qint64 now);
     QGraphicsScene *shownPageScene() const;
     void askTagValues(qint64 now);
@@ -476,12 +548,19 @@ private:
     void checkUnansweredTags(const QHash<int, PageCheck::ServerTag> &tags, qint64 now);
     void checkCharts(qint64 now);
 
+    // soakwrites.cpp
+    void noteWriteSent(int tagId);
+    void noteWriteLine(const QString &line);
+    void noteWriteUnconfirmed(int tagId);
+    void checkWrites(qint64 now);
+
     // soakwindows.cpp
     static bool sessionFree(QWidget *window);
     static bool notice(QWidget *window);
     static bool heldByOpener(QWidget *window);
     void noteWindows();
     void checkOutliving(qint64 now);
+    void checkPopupOwner(qint64 now);
     QList<QPair<QObject *, QString>> busyIndicators() const;
     void checkBusy(qint64 now, qint64 dt);
     void checkOrphans(qint64 now);

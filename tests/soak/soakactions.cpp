@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <QWheelEvent>
 
+#include <tuple>
+
 // A click as the window system delivers it: press and release as two events,
 // either of which may close or delete the widget (QTest's click would then
 // send the release to a deleted widget).
@@ -178,6 +180,26 @@ void Soak::openPage()
     later([this, index] { m_window->tabWidget()->setCurrentIndex(index); });
 }
 
+// A page of the dialog kind (a window of its own over the tabs), opened as
+// a page item's "open page" does.
+void Soak::openDialogPage()
+{
+    QList<ScadaPageData *> pages;
+    for (ScadaPageData *page : store()->getPages()) {
+        if (page->window.pageType == PageTypeDialog)
+            pages << page;
+    }
+    if (pages.isEmpty())
+        return;
+    ScadaPageData *page = pages.at(pick(pages.size()));
+    record(QStringLiteral("open dialog page %1 \"%2\"").arg(page->window.pageId).arg(page->window.pageName));
+    const int screen = PageStore::ScreenOffset + page->window.pageId;
+    later([this, screen] {
+        if (store())
+            store()->onRequest_change_screen(screen);
+    });
+}
+
 void Soak::showTab(int index)
 {
     if (index >= 0 && m_window->tabWidget()->currentIndex() != index)
@@ -188,6 +210,14 @@ void Soak::showTab(int index)
 void Soak::touchItem()
 {
     pWindowListItem_t *window = store()->currentTabWindow();
+    // A page of the dialog kind open over the tabs is touched half the time.
+    QList<pWindowListItem_t *> dialogs;
+    for (ScadaPageData *page : store()->getPages()) {
+        if (page->window.pageType == PageTypeDialog && page->window.view && page->window.view->isVisible())
+            dialogs << &page->window;
+    }
+    if (!dialogs.isEmpty() && pick(2) == 0)
+        window = dialogs.at(pick(dialogs.size()));
     ScadaView *view = window ? window->view : nullptr;
     if (!view || !view->isVisible() || !view->scene())
         return;
@@ -198,18 +228,29 @@ void Soak::touchItem()
     }
     if (items.isEmpty())
         return;
-    QGraphicsItem *item = items.at(pick(items.size()));
+    // In the page's own order (kind and place), not the scene's, which
+    // follows the order the parts happened to load in.
+    std::stable_sort(items.begin(), items.end(), [](const QGraphicsItem *a, const QGraphicsItem *b) {
+        return std::make_tuple(a->type(), a->scenePos().x(), a->scenePos().y()) <
+               std::make_tuple(b->type(), b->scenePos().x(), b->scenePos().y());
+    });
+    const int index = pick(items.size());
+    const int how = pick(3);
+    QGraphicsItem *item = items.at(index);
     const QPoint at = view->mapFromScene(item->sceneBoundingRect().center());
     if (!view->viewport()->rect().contains(at))
         return;
-    const int how = pick(3);
-    record(QStringLiteral("%1 item of type %2 at %3,%4 on page %5")
+    // The item by its place on the page: where its middle falls depends on
+    // what it shows now.
+    record(QStringLiteral("%1 item %2 of %3 (type %4 at %5,%6) on page %7")
                .arg(how == 0   ? "click"
                     : how == 1 ? "double-click"
                                : "right-click")
+               .arg(index)
+               .arg(items.size())
                .arg(item->type())
-               .arg(at.x())
-               .arg(at.y())
+               .arg(item->scenePos().x())
+               .arg(item->scenePos().y())
                .arg(window->pageId));
     QPointer<QWidget> viewport = view->viewport();
     m_touchedView = view;

@@ -15,6 +15,8 @@
 
 #include <QRegularExpression>
 
+#include <tuple>
+
 // A tag query run on the Reports table: every answer the table shows
 // from now on, until the next such run, is of the tags asked for.
 void Soak::armAskedTable()
@@ -98,6 +100,9 @@ void Soak::monitor()
     const qint64 excess = m_lastMonitorTick > 0 ? now - m_lastMonitorTick - 500 : 0;
     m_lastMonitorTick = now;
     const vorn::core::TurnBudget::LongestStep step = vorn::core::TurnBudget::current().longestStep();
+    // Each new longest step, with the action before it, for a passing run's figures.
+    if (step.cpuMs > m_longSteps.value(m_longSteps.size() - 1).cpuMs + 1.0 && step.cpuMs >= 20)
+        m_longSteps.append({step.cpuMs, QLatin1String(step.name), SoakJournal::instance().lastAction()});
     if (step.cpuMs > m_options.stepLimitMs)
         fail(QStringLiteral("one step of sliced GUI-thread work (%1) took %2 ms of CPU time (limit %3 ms)")
                  .arg(QLatin1String(step.name))
@@ -112,8 +117,10 @@ void Soak::monitor()
     Comm *comm = Comm::instance();
     const bool connected = comm && comm->conState() == E_CLINETSTATE_AUTH_ACCEPTED &&
                            CoreApp::instance()->appState() == A_RUNNING;
-    if (connected && !m_connected)
+    if (connected && !m_connected) {
         m_connectedSince = now;
+        m_sessionNamesWrites = false;
+    }
     m_connected = connected;
     if (!connected) {
         m_pollSentAt = -1;
@@ -136,6 +143,7 @@ void Soak::monitor()
 
     checkOrphans(now);
     checkOutliving(now);
+    checkPopupOwner(now);
     checkPopupProbe(now);
     checkDownloadProbe(now);
     checkExports(now);
@@ -145,6 +153,7 @@ void Soak::monitor()
     checkCharts(now);
     checkAskedTable();
     checkBackHistory(now);
+    checkWrites(now);
     if (now - m_lastBusyScan >= 1000) {
         checkBusy(now, qMin<qint64>(now - m_lastBusyScan, 1500));
         m_lastBusyScan = now;
@@ -152,21 +161,8 @@ void Soak::monitor()
     }
     if (now - m_lastMemorySample >= 1000) {
         m_lastMemorySample = now;
-        const qint64 rss = residentBytes();
-        m_peakRss = qMax(m_peakRss, rss);
-        const qint64 warmup = qMax<qint64>(20000, m_options.durationS * 1000LL / 5);
-        if (m_baselineRss == 0 && now >= warmup) {
-            m_baselineRss = rss;
-            out() << "soak: resident memory after warm-up " << rss / (1024 * 1024) << " MiB at step "
-                  << SoakJournal::instance().step() << Qt::endl;
-        }
-        // The sanitizer's quarantine of freed memory fills over the run: allowed on top.
-        const int allowedMb = m_options.rssGrowthMb + sanitizerQuarantineMb();
-        if (m_baselineRss > 0 && rss > m_baselineRss + qint64(allowedMb) * 1024 * 1024)
-            fail(QStringLiteral("resident memory grew from %1 MiB to %2 MiB (bound: %3 MiB of growth)")
-                     .arg(m_baselineRss / (1024 * 1024))
-                     .arg(rss / (1024 * 1024))
-                     .arg(allowedMb));
+        checkMemory(now);
+        const qint64 rss = m_memory->residentNow();
         if (now - m_lastReport >= 60000) {
             m_lastReport = now;
             out() << "soak: " << now / 1000 << " s, step " << SoakJournal::instance().step() << ", rss "
@@ -181,6 +177,75 @@ void Soak::monitor()
 // are quiet: connected a while, no server command for a while and none
 // waiting to be undone (a storm held, churn), no fault in force. The
 // simulator says how many active alarms the session's rights let it see.
+// Resident memory by its peak (sampled by a thread, so a held GUI thread
+// hides none) against the figure after warm-up, and the heap's half-minute
+// floors by their slope: a leak of a few MiB a minute shows within minutes,
+// long before the peak bound.
+void Soak::checkMemory(qint64 now)
+{
+    const QString rising = m_heartbeat->takeRisingStall();
+    if (!rising.isEmpty())
+        fail(rising);
+    const qint64 peak = m_memory->takePeakResident();
+    const qint64 warmup = warmupMs();
+    if (m_baselineRss == 0 && now >= warmup) {
+        m_baselineRss = m_memory->residentNow();
+        m_baselineFloors = m_memory->heapFloors().size();
+        out() << "soak: resident memory after warm-up " << m_baselineRss / (1024 * 1024) << " MiB at step "
+              << SoakJournal::instance().step() << Qt::endl;
+    }
+    // The sanitizer's quarantine of freed memory fills over the run: allowed on top.
+    const int allowedMb = m_options.rssGrowthMb + sanitizerQuarantineMb();
+    if (m_baselineRss > 0 && peak > m_baselineRss + qint64(allowedMb) * 1024 * 1024)
+        fail(QStringLiteral("resident memory grew from %1 MiB to %2 MiB (bound: %3 MiB of growth)")
+                 .arg(m_baselineRss / (1024 * 1024))
+                 .arg(peak / (1024 * 1024))
+                 .arg(allowedMb));
+    if (m_baselineRss == 0)
+        return;
+    const QList<QPair<qint64, qint64>> floors = m_memory->heapFloors();
+    if (floors.size() == m_judgedFloors)
+        return;
+    m_judgedFloors = floors.size();
+    const int judged = m_judgedFloors - m_baselineFloors;
+    if (judged < HeapSlopeFloors)
+        return;
+    const double slope = heapSlopeMbPerMin(floors.mid(m_judgedFloors - qMin(judged, 2 * HeapSlopeFloors)));
+    m_heapSlope = slope;
+    m_heapSlopeMax = qMax(m_heapSlopeMax, slope);
+    if (slope > m_options.heapSlopeMbPerMin)
+        fail(
+            QStringLiteral("the heap's floor rose %1 MiB a minute over the last %2 half minutes, from %3 MiB "
+                           "to %4 MiB (bound %5 MiB a minute)")
+                .arg(slope, 0, 'f', 2)
+                .arg(qMin(judged, 2 * HeapSlopeFloors))
+                .arg(floors.at(m_judgedFloors - qMin(judged, 2 * HeapSlopeFloors)).second / (1024 * 1024))
+                .arg(floors.last().second / (1024 * 1024))
+                .arg(m_options.heapSlopeMbPerMin, 0, 'f', 1));
+}
+
+// Least squares through the floors, in MiB a minute.
+double Soak::heapSlopeMbPerMin(const QList<QPair<qint64, qint64>> &floors)
+{
+    const int n = floors.size();
+    if (n < 2)
+        return 0;
+    double mx = 0, my = 0;
+    for (const auto &f : floors) {
+        mx += f.first / 60000.0;
+        my += f.second / (1024.0 * 1024.0);
+    }
+    mx /= n;
+    my /= n;
+    double sxy = 0, sxx = 0;
+    for (const auto &f : floors) {
+        const double dx = f.first / 60000.0 - mx;
+        sxy += dx * (f.second / (1024.0 * 1024.0) - my);
+        sxx += dx * dx;
+    }
+    return sxx > 0 ? sxy / sxx : 0;
+}
+
 bool Soak::alarmsQuiet(qint64 now) const
 {
     return m_connected && running() && m_undos.isEmpty() && now > m_faultUntil && now > m_scenarioUntil &&
@@ -196,7 +261,59 @@ void Soak::askAlarmsSeen(qint64 now)
     if (now - m_alarmsAskedAt < 2000)
         return;
     m_alarmsAskedAt = now;
-    m_sim.write("alarms-seen\n");
+    m_sim.write("alarms-seen\nalarm-states\n");
+}
+
+// The alarm list entry by entry against what the server shows the session:
+// the same entries (so none of another project's), each in its state (an
+// acknowledgement, this station's or another's, shown as one).
+void Soak::noteAlarmStates(const QString &line)
+{
+    static const QRegularExpression states(QStringLiteral("alarm states: (\\S+) ?(\\S*)$"));
+    const QRegularExpressionMatch m = states.match(line.trimmed());
+    const qint64 now = m_clock.elapsed();
+    if (!m.hasMatch() || !alarmsQuiet(now)) {
+        if (m.hasMatch())
+            m_alarmStatesApartSince = -1;
+        return;
+    }
+    if (m.captured(1) == QLatin1String("more") || m.captured(1) == QLatin1String("no"))
+        return;
+    ActiveAlarmTable *table =
+        AlarmHandler::instance() ? AlarmHandler::instance()->getActiveAlarmsModel() : nullptr;
+    if (!table)
+        return;
+    QStringList server = m.captured(2).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    QList<std::tuple<int, int, int>> entries;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const AlarmLog alarm = table->alarmAt(row);
+        entries.append({alarm.logId, alarm.alarmId, alarm.state});
+    }
+    std::sort(entries.begin(), entries.end());
+    QStringList client;
+    for (const auto &e : entries)
+        client << QStringLiteral("%1:%2:%3").arg(std::get<0>(e)).arg(std::get<1>(e)).arg(std::get<2>(e));
+    ++m_alarmStateComparisons;
+    if (client == server) {
+        m_alarmStatesApartSince = -1;
+        return;
+    }
+    if (m_alarmStatesApartSince < 0)
+        m_alarmStatesApartSince = now;
+    if (now - m_alarmStatesApartSince <= AlarmsMismatchMs)
+        return;
+    const QSet<QString> clientSet(client.begin(), client.end());
+    const QSet<QString> serverSet(server.begin(), server.end());
+    QStringList onlyClient = (clientSet - serverSet).values();
+    QStringList onlyServer = (serverSet - clientSet).values();
+    onlyClient.sort();
+    onlyServer.sort();
+    fail(
+        QStringLiteral(
+            "the alarm list's entries (log id:alarm id:state) have differed from the server's for %1 s "
+            "of quiet: the list alone shows %2; the server alone %3")
+            .arg((now - m_alarmStatesApartSince) / 1000)
+            .arg(onlyClient.mid(0, 10).join(QLatin1Char(' ')), onlyServer.mid(0, 10).join(QLatin1Char(' '))));
 }
 
 void Soak::noteAlarmsSeen(const QString &line)
@@ -410,5 +527,5 @@ void Soak::checkCharts(qint64 now)
         fail(QStringLiteral("%1 (for %2 s of quiet; the server's clock is %3 s off this machine's)")
                  .arg(off.first())
                  .arg((now - m_chartsOffSince) / 1000)
-                 .arg(clockOffsetSeconds()));
+                 .arg(clockOffsetSeconds() + m_clockJumpS));
 }

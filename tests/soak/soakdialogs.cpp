@@ -8,15 +8,21 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 
-// The exit question is answered Cancel: Exit would end the run.
+// The exit question is answered Cancel: Exit would end the run. So is the
+// offer of a newer client (a server announcing a newer version), whose Ok
+// ends the program to fetch it.
 bool Soak::answerExitQuestion(QWidget *dialog)
 {
-    if (!m_exitQuestion || !dialog->inherits("StatusMesageDialog"))
+    const auto *box = qobject_cast<QMessageBox *>(dialog);
+    const bool newer = box && box->text().contains(QLatin1String("newer client version"));
+    if (!newer && (!m_exitQuestion || !dialog->inherits("StatusMesageDialog")))
         return false;
-    m_exitQuestion = false;
-    record(QStringLiteral("exit question: Cancel"));
+    if (!newer)
+        m_exitQuestion = false;
+    record(newer ? QStringLiteral("newer client offer: Cancel") : QStringLiteral("exit question: Cancel"));
     QPointer<QDialog> target = static_cast<QDialog *>(dialog);
     later([target] {
         if (target)
@@ -33,6 +39,10 @@ void Soak::handleModal(QWidget *modal, qint64 now)
         m_modal = modal;
         m_modalSince = now;
         m_modalHoldMs = chance(0.3) ? between(1000, 8000) : between(100, 900);
+        // Whether the project changes under it, and when, drawn now: the
+        // steps that hold it open draw nothing.
+        m_modalFaultAt = chance(0.35) ? now + between(0, m_modalHoldMs) : -1;
+        m_modalFault = pick(4);
         m_modalTries = 0;
         // Opened by a touch on a page item: it belongs to that page.
         m_modalPage = m_touchedView;
@@ -48,9 +58,11 @@ void Soak::handleModal(QWidget *modal, qint64 now)
         return;
     }
     if (now - m_modalSince < m_modalHoldMs) {
-        if ((std::exchange(m_goSoon, false) || chance(0.05)) && now >= m_quietUntil) {
+        const bool due = m_modalFaultAt >= 0 && now >= m_modalFaultAt;
+        if ((std::exchange(m_goSoon, false) || due) && now >= m_quietUntil) {
             // The classic: the project changes under an open dialog.
-            const int f = pick(4);
+            m_modalFaultAt = -1;
+            const int f = m_modalFault;
             sim(f == 0   ? QStringLiteral("bump-version")
                 : f == 1 ? QStringLiteral("drop")
                 : f == 2 ? QStringLiteral("silent 3")
@@ -130,9 +142,11 @@ void Soak::answerDialog(QWidget *dialog)
     if (auto *files = qobject_cast<QFileDialog *>(dialog)) {
         QPointer<QFileDialog> target = files;
         const bool save = chance(0.8);
-        const QString path = m_home.path() + QStringLiteral("/exports/export-%1").arg(++m_exports);
-        record(save ? QStringLiteral("file dialog: ") + path : QStringLiteral("file dialog: cancel"));
-        QDir().mkpath(m_home.path() + QStringLiteral("/exports"));
+        const QString path = m_home + QStringLiteral("/exports/export-%1").arg(++m_exports);
+        // Named within the run's folder, which differs from run to run.
+        record(save ? QStringLiteral("file dialog: exports/export-%1").arg(m_exports)
+                    : QStringLiteral("file dialog: cancel"));
+        QDir().mkpath(m_home + QStringLiteral("/exports"));
         const bool leaveInExport = std::exchange(m_leaveInExport, false) && save;
         const int how = pick(4);
         if (leaveInExport)

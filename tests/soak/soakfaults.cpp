@@ -256,7 +256,7 @@ void Soak::interruptDownload()
 
 void Soak::fault()
 {
-    switch (pick(16)) {
+    switch (pick(23)) {
     case 0:
         sim(QStringLiteral("drop"));
         break;
@@ -295,6 +295,7 @@ void Soak::fault()
         break;
     case 8:
         // Nothing this time: quiet spells belong to a schedule too.
+        record(QStringLiteral("server: nothing this time"));
         break;
     case 9:
         sim(QStringLiteral("status"));
@@ -338,6 +339,56 @@ void Soak::fault()
     case 15:
         sim(QStringLiteral("drop-after %1").arg(between(5, 30)));
         undoLater(between(20000, 60000), QStringLiteral("drop-after 0"));
+        break;
+    case 16:
+        // Logins told of project version 0 (no project): the client must
+        // cope, and load the real one once the server says so again.
+        sim(QStringLiteral("version-zero on"));
+        sim(QStringLiteral("drop"));
+        undoLater(between(3000, 20000), QStringLiteral("version-zero off"));
+        break;
+    case 17: {
+        // Another API version, or a newer server offering an update, at the next login.
+        const bool api = chance(0.5);
+        static const int apis[] = {0, 104, 106, 32767};
+        sim(api ? QStringLiteral("api-version %1").arg(apis[pick(4)])
+                : QStringLiteral("server-version 9142"));
+        sim(QStringLiteral("drop"));
+        undoLater(between(3000, 20000),
+                  api ? QStringLiteral("api-version 105") : QStringLiteral("server-version 9141"));
+        break;
+    }
+    case 18: {
+        // Saved queries asked for and never answered.
+        sim(QStringLiteral("drop-answers saved %1").arg(between(1, 3)));
+        undoLater(between(10000, 30000), QStringLiteral("drop-answers saved 0"));
+        holdChecksFor(20000);
+        break;
+    }
+    case 19: {
+        // Tag polls answered late, inside the polling bound: the client
+        // must not pile polls up nor lose values.
+        const int ms = between(300, 3000);
+        const int spell = between(5000, 30000);
+        sim(QStringLiteral("slow-polls %1").arg(ms));
+        undoLater(spell, QStringLiteral("slow-polls 0"));
+        holdChecksFor(spell + 5000);
+        break;
+    }
+    case 20: {
+        // The server's clock jumps (set by hand, or corrected), and back later.
+        static const int jumps[] = {-3600, -600, -90, 90, 600, 3600};
+        const int at = clockOffsetSeconds() + jumps[pick(6)];
+        sim(QStringLiteral("clock-offset %1").arg(at));
+        undoLater(between(10000, 60000), QStringLiteral("clock-offset %1").arg(clockOffsetSeconds()));
+        break;
+    }
+    case 21:
+        restartServer();
+        break;
+    case 22:
+        // Another station's operator acknowledges alarms: this list must show them so.
+        sim(QStringLiteral("ack-other %1").arg(between(1, 20)));
         break;
     }
 }

@@ -23,6 +23,7 @@
 
 void Soak::probe()
 {
+    reseed(m_probeRng, 1, quint32(m_probeRuns[0]++));
     m_probeTimer.start(probeBetween(15000, 40000));
     const qint64 now = m_clock.elapsed();
     if (m_finishing || !running() || now < m_probeBusyUntil || QApplication::activePopupWidget() ||
@@ -123,6 +124,7 @@ int Soak::alarmProbeBetween(int lo, int hi)
 
 void Soak::alarmListProbe()
 {
+    reseed(m_alarmProbeRng, 2, quint32(m_probeRuns[1]++));
     m_alarmProbeTimer.start(alarmProbeBetween(60000, 120000));
     const qint64 now = m_clock.elapsed();
     if (m_finishing || !running() || now < m_probeBusyUntil || QApplication::activePopupWidget() ||
@@ -172,6 +174,7 @@ int Soak::detachProbeBetween(int lo, int hi)
 
 void Soak::detachedChartProbe()
 {
+    reseed(m_detachProbeRng, 3, quint32(m_probeRuns[2]++));
     m_detachProbeTimer.start(detachProbeBetween(40000, 100000));
     const qint64 now = m_clock.elapsed();
     QGraphicsScene *scene = shownPageScene();

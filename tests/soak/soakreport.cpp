@@ -73,7 +73,8 @@ void Soak::finish()
 // Failures end the process in fail(): reaching here is a pass.
 void Soak::tearDown()
 {
-    const qint64 rss = residentBytes();
+    const qint64 rss = m_memory->residentNow();
+    const QList<GuiHeartbeat::LongGap> gaps = m_heartbeat->longGaps();
     m_heartbeat.reset();
     if (m_window) {
         ui()->actionLog_out->trigger();
@@ -85,16 +86,30 @@ void Soak::tearDown()
     const vorn::core::TurnBudget::LongestStep step = vorn::core::TurnBudget::current().longestStep();
     out() << "soak: longest step of sliced GUI-thread work " << QString::number(step.cpuMs, 'f', 1)
           << " ms of CPU time (" << step.name << ")" << Qt::endl;
+    // The long steps and gaps, each with the action before it: where to look first.
+    for (int i = m_longSteps.size() - 1; i >= qMax(0, int(m_longSteps.size()) - 5); --i)
+        out() << "soak: long step " << QString::number(m_longSteps.at(i).cpuMs, 'f', 1) << " ms ("
+              << m_longSteps.at(i).name << ") after " << m_longSteps.at(i).before << Qt::endl;
+    for (const GuiHeartbeat::LongGap &gap : gaps)
+        out() << "soak: GUI thread held " << gap.heldMs << " ms (" << gap.wallMs << " ms in all"
+              << (gap.loading ? ", a project loading" : "") << ") after " << gap.before << Qt::endl;
+    const QList<QPair<qint64, qint64>> floors = m_memory->heapFloors();
+    out() << "soak: heap floors (MiB, a half minute each):";
+    for (const auto &f : floors)
+        out() << ' ' << f.second / (1024 * 1024);
+    out() << "; slope at the end " << QString::number(m_heapSlope, 'f', 2) << " MiB a minute, at most "
+          << QString::number(m_heapSlopeMax, 'f', 2) << " (bound " << m_options.heapSlopeMbPerMin << ")"
+          << Qt::endl;
     out() << "soak: passed: " << SoakJournal::instance().step() << " steps (" << m_faults
           << " server faults) in " << m_clock.elapsed() / 1000 << " s; longest GUI gap " << m_longestGapMs
           << " ms (" << m_longestHeldMs << " ms not waiting for a CPU; " << m_longestLoadHeldMs
           << " ms while a project loaded; " << m_stalls << " stalls over 2 s), longest poll wait "
           << m_longestPollWaitMs << " ms; resident memory after warm-up " << m_baselineRss / (1024 * 1024)
-          << " MiB, peak " << m_peakRss / (1024 * 1024) << " MiB, at the end " << rss / (1024 * 1024)
-          << " MiB; widgets while logged out " << m_widgetBase << " at first, at most " << m_widgetPeak
-          << " (" << m_widgetCounts << " counts), open files " << m_filesBase << " at first, at most "
-          << m_filesPeak << ", threads " << m_threadsBase << " at first, at most " << m_threadsPeak
-          << "; exports checked " << m_exportsChecked << " (" << m_exportsWritten
+          << " MiB, peak " << m_memory->peakResident() / (1024 * 1024) << " MiB, at the end "
+          << rss / (1024 * 1024) << " MiB; widgets while logged out " << m_widgetBase << " at first, at most "
+          << m_widgetPeak << " (" << m_widgetCounts << " counts), open files " << m_filesBase
+          << " at first, at most " << m_filesPeak << ", threads " << m_threadsBase << " at first, at most "
+          << m_threadsPeak << "; exports checked " << m_exportsChecked << " (" << m_exportsWritten
           << " files); alarm list compared with the server's " << m_alarmComparisons
           << " times; page texts with the server's values " << m_textComparisons
           << " times; tags the server leaves unanswered " << m_unansweredComparisons << " times after "
@@ -106,6 +121,8 @@ void Soak::tearDown()
           << "; alarm list views against their tables " << m_alarmViewComparisons << " times ("
           << m_alarmProbes
           << " sorted and filtered through a storm or flood); live charts detached and closed "
-          << "before their answer " << m_detachProbes << Qt::endl;
+          << "before their answer " << m_detachProbes << "; writes on a quiet link that reached the server "
+          << m_writesReached << ", refused and told " << m_writesRefusedTold << ", refused before the server "
+          << "had named a write " << m_writesRefused << Qt::endl;
     s_runEnded = true;
 }

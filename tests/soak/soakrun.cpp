@@ -15,7 +15,9 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFile>
 #include <QLoggingCategory>
+#include <QTemporaryDir>
 #include <QtWebView/QtWebView>
 
 #include <csignal>
@@ -92,7 +94,19 @@ bool parseOptions(const QStringList &arguments, SoakOptions *options, QString *e
     const QCommandLineOption noProbes(
         QStringLiteral("no-probes"),
         QStringLiteral("the schedule alone, without the probes beside it (as older seeds ran)"));
-    parser.addOptions({seed, duration, rss, verbose, slow, hang, maps, busy, stepMs, noProbes});
+    const QCommandLineOption heapSlope(
+        QStringLiteral("heap-slope-mb"),
+        QStringLiteral("how fast the heap's half-minute floors may rise after warm-up, MiB a minute "
+                       "(default 2.5)"),
+        QStringLiteral("mb"));
+    const QCommandLineOption leak(
+        QStringLiteral("leak-mb-per-min"),
+        QStringLiteral("leak this much a minute on purpose (the bound's own check)"), QStringLiteral("mb"));
+    const QCommandLineOption journal(QStringLiteral("journal"),
+                                     QStringLiteral("write every action to this file, a line each"),
+                                     QStringLiteral("file"));
+    parser.addOptions(
+        {seed, duration, rss, verbose, slow, hang, maps, busy, stepMs, noProbes, heapSlope, leak, journal});
     parser.addHelpOption();
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
@@ -127,6 +141,23 @@ bool parseOptions(const QStringList &arguments, SoakOptions *options, QString *e
     options->verbose = parser.isSet(verbose);
     options->mapPages = parser.isSet(maps);
     options->probes = !parser.isSet(noProbes);
+    auto fraction = [&](const QCommandLineOption &option, double fallback) {
+        if (!parser.isSet(option))
+            return fallback;
+        bool good = false;
+        const double v = parser.value(option).toDouble(&good);
+        if (!good || v < 0 || v > 1e5) {
+            *error = QStringLiteral("--%1 wants a number from 0 to 100000").arg(option.names().first());
+            ok = false;
+        }
+        return v;
+    };
+    options->heapSlopeMbPerMin = fraction(heapSlope, options->heapSlopeMbPerMin);
+    options->leakMbPerMin = fraction(leak, 0);
+    if (parser.isSet(journal) && !SoakJournal::instance().setFile(parser.value(journal))) {
+        *error = QStringLiteral("cannot write the journal ") + parser.value(journal);
+        ok = false;
+    }
     return ok;
 }
 
@@ -134,6 +165,19 @@ bool parseOptions(const QStringList &arguments, SoakOptions *options, QString *e
 
 int main(int argc, char *argv[])
 {
+    // The run's own folders, named before anything reads them: Qt's own
+    // settings (QtProject.conf), the client's, its cache and the browser
+    // engine's stay inside, and go with the run.
+    QTemporaryDir home;
+    if (!home.isValid()) {
+        std::fprintf(stderr, "soakrun: no temporary folder: %s\n", qPrintable(home.errorString()));
+        s_runEnded = true;
+        return 2;
+    }
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/config")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + QStringLiteral("/data")));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.path() + QStringLiteral("/cache")));
     // Map pages run the browser engine, which needs a display (Xvfb will do;
     // offscreen it aborts). Its sandbox cannot run as root, and a proxy that
     // is not there keeps every request but local ones on this computer.
@@ -164,11 +208,15 @@ int main(int argc, char *argv[])
         return 2;
     }
     SoakJournal::instance().setSeed(options.seed);
+    SoakJournal::instance().setReplay(QStringLiteral("soakrun --seed %1 --duration %2%3")
+                                          .arg(options.seed)
+                                          .arg(options.durationS)
+                                          .arg(options.probes ? QString() : QStringLiteral(" --no-probes")));
     SoakJournal::instance().record(QStringLiteral("start"));
     // The client's own chatter would bury the schedule.
     if (!options.verbose)
         QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false\n*.warning=false"));
-    Soak soak(options);
+    Soak soak(options, home.path());
     if (!soak.start(&error)) {
         std::fprintf(stderr, "soakrun: %s\n", qPrintable(error));
         s_runEnded = true;

@@ -6,6 +6,7 @@
 
 #include "QorvexApi/connection/systemcacertificates.h"
 #include "QorvexApi/slicing/workslicer.h"
+#include "QorvexApi/user/datawriterequestmessage.h"
 #include "QorvexApi/user/tagrequestmessage.h"
 #include "app/startup.h"
 #include "core/comm.h"
@@ -25,16 +26,18 @@
 #include <QRegularExpression>
 #include <QSettings>
 
-Soak::Soak(const SoakOptions &options)
+#include <cstring>
+
+Soak::Soak(const SoakOptions &options, const QString &home)
     : m_options(options)
-    , m_rng(options.seed)
-    // Probes added later draw from a generator of their own: the draws of
-    // the schedule above stay in their order, so older seeds replay.
-    , m_probeRng(options.seed ^ 0x9e3779b9u)
-    // And the alarm list probe, added after them, from one of its own.
-    , m_alarmProbeRng(options.seed ^ 0x85ebca6bu)
-    , m_detachProbeRng(options.seed ^ 0xc2b2ae35u)
+    , m_home(home)
 {}
+
+void Soak::reseed(std::mt19937 &rng, quint32 stream, quint32 n) const
+{
+    std::seed_seq seq{m_options.seed, stream, n};
+    rng.seed(seq);
+}
 
 Soak::~Soak()
 {
@@ -47,9 +50,7 @@ Soak::~Soak()
 // Certificates, the demo project, the simulator and the window.
 bool Soak::start(QString *error)
 {
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_home.path() + QStringLiteral("/config"));
-    qputenv("XDG_DATA_HOME", m_home.path().toUtf8() + "/data");
-    qputenv("HOME", m_home.path().toUtf8());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_home + QStringLiteral("/config"));
     ProjectSettings::useCredentialStore(new MemoryCredentialStore);
     registerClientParts();
     // The browser's web view plugin leaves the QML objects of each view
@@ -64,11 +65,11 @@ bool Soak::start(QString *error)
         *error = m_certificates.errorString();
         return false;
     }
-    DemoProjectBuilder builder(m_home.path() + QStringLiteral("/demo"));
+    DemoProjectBuilder builder(m_home + QStringLiteral("/demo"));
     builder.setPasswordIterations(10);
     if (!builder.build(error))
         return false;
-    if (!startSimulator(m_home.path() + QStringLiteral("/demo"), error))
+    if (!startSimulator(m_home + QStringLiteral("/demo"), error))
         return false;
 
     {
@@ -90,12 +91,15 @@ bool Soak::start(QString *error)
 
     Comm *comm = Comm::instance();
     comm->setMessageTap([this](const vorn::ruvo::msg::Message &message) {
+        if (message.getMsgId() == vorn::ruvo::user::DataWriteRequestMessage::MessageId)
+            noteWriteSent(vorn::ruvo::user::DataWriteRequestMessage(message).getTagID());
         if (message.getMsgId() != vorn::ruvo::user::TagRequestMessage::MessageId)
             return;
         if (m_pollSentAt < 0)
             m_pollSentAt = m_clock.elapsed();
         m_pendingSince = -1; // the ids read so far are on their way
     });
+    connect(comm, &Comm::writeUnconfirmed, this, [this](int tagId) { noteWriteUnconfirmed(tagId); });
     connect(comm, &Comm::tagValuesReceived, this, [this] {
         const qint64 now = m_clock.elapsed();
         if (m_pollSentAt >= 0) {
@@ -114,6 +118,15 @@ bool Soak::start(QString *error)
     // workers or let the event loop in by time.
     m_heartbeat =
         std::make_unique<GuiHeartbeat>(m_options.hangLimitMs, m_options.hangLimitMs, m_options.slowMs);
+    m_memory = std::make_unique<MemoryWatch>();
+    if (m_options.leakMbPerMin > 0) {
+        connect(&m_leakTimer, &QTimer::timeout, this, [this] {
+            const size_t bytes = size_t(m_options.leakMbPerMin * 1024 * 1024 / 60);
+            m_leaked.emplace_back(new char[bytes]);
+            std::memset(m_leaked.back().get(), 1, bytes);
+        });
+        m_leakTimer.start(1000);
+    }
     // From "loading" until the pages and tabs are built (the window
     // builds them before this hears that the project has loaded).
     connect(CoreApp::instance(), &CoreApp::unloadProjectRequested, this, [this] { m_unloaded = true; });
@@ -153,16 +166,7 @@ bool Soak::start(QString *error)
 bool Soak::startSimulator(const QString &demo, QString *error)
 {
     m_sim.setProgram(QStringLiteral(SOAK_SIMSERVER));
-    // Small parts: the demo project comes in a few, so a slow download
-    // lasts long enough to be interrupted, and a drop in a transfer can
-    // fall between parts.
-    m_sim.setArguments({QStringLiteral("--demo"), demo, QStringLiteral("--cert"),
-                        m_certificates.serverCertificatePath(), QStringLiteral("--key"),
-                        m_certificates.serverKeyPath(), QStringLiteral("--port"), QStringLiteral("0"),
-                        QStringLiteral("--part-size"), QStringLiteral("16384"),
-                        QStringLiteral("--quiet-after-download-ms"), QStringLiteral("0"),
-                        QStringLiteral("--max-runtime"), QString::number(m_options.durationS + 300),
-                        QStringLiteral("--clock-offset"), QString::number(clockOffsetSeconds())});
+    m_sim.setArguments(simulatorArguments(demo, 0));
     m_sim.setProcessChannelMode(QProcess::MergedChannels);
     m_sim.start();
     if (!m_sim.waitForStarted(10000)) {
@@ -186,21 +190,74 @@ bool Soak::startSimulator(const QString &demo, QString *error)
     // The version served from the start.
     m_sim.write("status\n");
     connect(&m_sim, &QProcess::readyRead, this, [this] {
-        const QStringList lines = QString::fromUtf8(m_sim.readAll()).split(QLatin1Char('\n'));
+        // Whole lines only: a long one comes in several reads.
+        m_simLine += m_sim.readAll();
+        const int end = m_simLine.lastIndexOf('\n');
+        if (end < 0)
+            return;
+        const QStringList lines = QString::fromUtf8(m_simLine.left(end)).split(QLatin1Char('\n'));
+        m_simLine.remove(0, end + 1);
         for (const QString &line : lines) {
+            noteAlarmStates(line);
             noteServedVersion(line);
             noteAlarmsSeen(line);
             noteTagValues(line);
+            noteWriteLine(line);
             if (!line.trimmed().isEmpty() && m_options.verbose)
                 out() << "  sim> " << line << Qt::endl;
         }
     });
     connect(&m_sim, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
-            [this](int code, QProcess::ExitStatus) {
-                if (!m_finishing)
+            [this, demo](int code, QProcess::ExitStatus) {
+                if (m_finishing)
+                    return;
+                if (!std::exchange(m_restarting, false))
                     fail(QStringLiteral("the simulator ended by itself (exit code %1)").arg(code));
+                // Up again on the same ports, from what it keeps on disk.
+                m_clockJumpS = 0;
+                m_sim.setArguments(simulatorArguments(demo, m_port));
+                m_sim.start();
+                SoakJournal::setChildPid(m_sim.processId());
+                m_sim.write("status\n");
             });
     return true;
+}
+
+QStringList Soak::simulatorArguments(const QString &demo, int port) const
+{
+    // Small parts: the demo project comes in a few, so a slow download
+    // lasts long enough to be interrupted, and a drop in a transfer can
+    // fall between parts.
+    const int left = m_options.durationS + 300 - int(m_clock.isValid() ? m_clock.elapsed() / 1000 : 0);
+    return {QStringLiteral("--demo"),
+            demo,
+            QStringLiteral("--cert"),
+            m_certificates.serverCertificatePath(),
+            QStringLiteral("--key"),
+            m_certificates.serverKeyPath(),
+            QStringLiteral("--port"),
+            QString::number(port),
+            QStringLiteral("--part-size"),
+            QStringLiteral("16384"),
+            QStringLiteral("--quiet-after-download-ms"),
+            QStringLiteral("0"),
+            QStringLiteral("--max-runtime"),
+            QString::number(qMax(60, left)),
+            QStringLiteral("--clock-offset"),
+            QString::number(clockOffsetSeconds())};
+}
+
+// The server stopped and started again on its ports: the client meets a
+// server that knows none of its sessions.
+void Soak::restartServer()
+{
+    if (m_download.phase != DownloadProbe::Idle || m_restarting) {
+        sim(QStringLiteral("drop"));
+        return;
+    }
+    m_restarting = true;
+    sim(QStringLiteral("quit"));
+    holdChecksFor(15000);
 }
 
 // The server's clock against this machine's: the same for most seeds,
@@ -225,7 +282,7 @@ void Soak::resetProfiles()
 
 void Soak::record(const QString &action)
 {
-    SoakJournal::instance().record(action);
+    SoakJournal::instance().record(action, m_inSlot ? m_slot : -1, m_inSlot ? m_drawn : nullptr);
     // Any other operator action after a touch on a page item: what opens
     // next is not that item's.
     if (!action.startsWith(QLatin1String("server:"))) {
@@ -242,6 +299,8 @@ void Soak::record(const QString &action)
 void Soak::sim(const QString &command)
 {
     m_lastServerCommandAt = m_clock.elapsed();
+    if (command.startsWith(QLatin1String("clock-offset ")))
+        m_clockJumpS = command.section(QLatin1Char(' '), 1).toInt() - clockOffsetSeconds();
     record(QStringLiteral("server: ") + command);
     m_sim.write(command.toUtf8() + '\n');
     ++m_faults;
@@ -267,13 +326,28 @@ void Soak::step()
     QWidget *modal = QApplication::activePopupWidget();
     if (!modal)
         modal = QApplication::activeModalWidget();
+    // A step that did nothing (waiting for a log in, a dialog held open)
+    // draws the same again next time: only a step that acted moves on.
+    // Dialogs and menus draw from a sequence of their own: one that opens
+    // a moment later in another run shifts none of the schedule's steps.
+    reseed(m_rng, modal ? 4 : 0, quint32(modal ? m_modalSlot : m_slot));
+    const int before = SoakJournal::instance().step();
+    m_inSlot = !modal;
+    m_drawn = nullptr;
     if (modal)
         handleModal(modal, now);
     else {
         m_modal = nullptr;
         act();
     }
+    // What the step found nothing to act on is journalled as skipped: the
+    // next step draws its own.
+    if (m_drawn && SoakJournal::instance().step() == before)
+        record(QStringLiteral("skipped: %1 (nothing to act on)").arg(QLatin1String(m_drawn)));
+    m_inSlot = false;
     m_tick.start(between(30, 300));
+    if (SoakJournal::instance().step() != before)
+        ++(modal ? m_modalSlot : m_slot);
 }
 
 void Soak::runDueUndos(qint64 now)
@@ -329,6 +403,7 @@ void Soak::act()
     m_goSoon = false;
     m_armedExport = ArmedExport();
     if (loggedOut()) {
+        m_notRunningSince = -1;
         // A break between shifts: what the session left behind is counted.
         if (m_clock.elapsed() < m_stayOutUntil)
             return;
@@ -336,30 +411,45 @@ void Soak::act()
             fault();
         else if (chance(0.6))
             login();
+        else {
+            const int ms = between(200, 3000);
+            m_stayOutUntil = m_clock.elapsed() + ms;
+            record(QStringLiteral("stays logged out %1 ms").arg(ms));
+        }
         return;
     }
     if (!running()) {
         // Logging in, loading or recovering; a download may be running.
+        // The step draws the same each time it waits: what it does, and how
+        // long it waits before the operator gives up and logs out.
+        const qint64 now = m_clock.elapsed();
+        if (m_notRunningSince < 0)
+            m_notRunningSince = now;
+        const int kind = pick(100);
+        const int patienceMs = between(20000, 40000);
         if (m_interruptDownload && downloading()) {
             m_interruptDownload = false;
             interruptDownload();
-        } else if (chance(0.05)) {
+        } else if (kind < 5) {
             // The window resized, maximised or its page keys pressed while
             // the project loads or the link recovers.
             windowCommand();
-        } else if (chance(0.04))
+        } else if (kind < 9)
             fault();
-        else if (chance(0.02))
+        else if (kind < 11 || now - m_notRunningSince > patienceMs)
             logOut();
         return;
     }
+    m_notRunningSince = -1;
     if (m_leaveAt > 0 && m_clock.elapsed() >= m_leaveAt) {
         m_leaveAt = 0;
+        m_drawn = "leave";
         leave(pick(4));
         return;
     }
     if (m_acksLeft > 0) {
         --m_acksLeft;
+        m_drawn = "acknowledge";
         alarmPage(true);
         return;
     }
@@ -370,6 +460,7 @@ void Soak::act()
         return;
     }
     if (m_clock.elapsed() < m_quietUntil) {
+        m_drawn = "quiet page or zoom";
         // Mostly pages whose texts read tags, where the texts are compared.
         if (!m_textTabs.empty() && chance(0.4)) {
             const int index = *std::next(m_textTabs.begin(), pick(int(m_textTabs.size())));
@@ -383,12 +474,49 @@ void Soak::act()
         return;
     }
     if (chance(0.12)) {
+        m_drawn = "fault";
         fault();
         return;
     }
-    static const std::vector<double> weights{22, 28, 8, 5, 1, 8, 4, 2, 3, 5, 4, 4, 2, 2, 3, 3,
-                                             3,  3,  2, 1, 6, 3, 2, 3, 2, 2, 3, 2, 2, 3, 3, 4};
-    switch (std::discrete_distribution<int>(weights.begin(), weights.end())(m_rng)) {
+    static const std::vector<double> weights{22, 28, 8, 5, 1, 8, 4, 2, 3, 5, 4, 4, 2, 2, 3, 3, 3,
+                                             3,  2,  1, 6, 3, 2, 3, 2, 2, 3, 2, 2, 3, 3, 4, 2};
+    static const char *const names[] = {"open page",
+                                        "touch item",
+                                        "alarm page",
+                                        "reports",
+                                        "detach page",
+                                        "page command",
+                                        "toolbar menu",
+                                        "log out",
+                                        "profiles",
+                                        "zoom and pan",
+                                        "alarm list tools",
+                                        "report export",
+                                        "web tab",
+                                        "drop and touch",
+                                        "trend fault",
+                                        "reports then leave",
+                                        "during outage",
+                                        "page flurry",
+                                        "ack storm",
+                                        "reload and interrupt",
+                                        "export under fault",
+                                        "window command",
+                                        "quiet spell",
+                                        "cut answer then next",
+                                        "slow server",
+                                        "log out during write",
+                                        "switch project under screens",
+                                        "same query twice",
+                                        "back step",
+                                        "answer flood",
+                                        "unanswered then next",
+                                        "press tab button",
+                                        "open dialog page"};
+    static_assert(sizeof names / sizeof *names == 33, "one name per action");
+    const int drawn = std::discrete_distribution<int>(weights.begin(), weights.end())(m_rng);
+    m_drawn = names[drawn];
+    switch (drawn) {
     case 0:
         openPage();
         break;
@@ -490,6 +618,9 @@ void Soak::act()
         break;
     case 31:
         pressTabButton();
+        break;
+    case 32:
+        openDialogPage();
         break;
     }
 }

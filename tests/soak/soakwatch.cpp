@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -12,8 +13,12 @@
 #include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <utility>
+
+#include <malloc.h>
 
 #ifdef SOAK_ASAN
+#include <sanitizer/allocator_interface.h>
 #include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
 #endif
@@ -99,8 +104,22 @@ SoakJournal &SoakJournal::instance()
     return journal;
 }
 
-void SoakJournal::record(const QString &action)
+bool SoakJournal::setFile(const QString &path)
 {
+    m_file = std::fopen(QFile::encodeName(path).constData(), "w");
+    return m_file != nullptr;
+}
+
+void SoakJournal::record(const QString &action, int slot, const char *drawn)
+{
+    if (m_file) {
+        const QString what = drawn ? QStringLiteral(" [%1]").arg(QLatin1String(drawn)) : QString();
+        const QByteArray line = (slot >= 0 ? QStringLiteral("slot %1%2: %3").arg(slot).arg(what, action)
+                                           : QStringLiteral("- ") + action)
+                                    .toUtf8();
+        std::fprintf(m_file, "%s\n", line.constData());
+        std::fflush(m_file);
+    }
     if (!m_clock.isValid())
         m_clock.start();
     const int step = ++m_step;
@@ -117,12 +136,19 @@ void SoakJournal::record(const QString &action)
     prepareRaw();
 }
 
+QString SoakJournal::lastAction() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_last.empty() ? QString() : m_last.back();
+}
+
 QString SoakJournal::summary() const
 {
     QStringList lines;
-    lines << QStringLiteral("soak seed %1, step %2; replay with: soakrun --seed %1")
+    lines << QStringLiteral("soak seed %1, step %2; replay with: %3")
                  .arg(m_seed)
-                 .arg(m_step.load());
+                 .arg(m_step.load())
+                 .arg(m_replay.isEmpty() ? QStringLiteral("soakrun --seed %1").arg(m_seed) : m_replay);
     lines << QStringLiteral("last actions:");
     std::lock_guard<std::mutex> lock(m_mutex);
     for (const QString &l : m_last)
@@ -199,6 +225,10 @@ void GuiHeartbeat::watch()
     long long printedAtStamp = 0;
     qint64 gapHeld = 0;
     qint64 gapWall = 0;
+    bool gapLoading = false;
+    QString gapBefore;
+    qint64 gapRssStart = 0;
+    qint64 gapRssTop = 0;
     SchedTimes atStamp;
     while (!m_stop.load()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -207,7 +237,27 @@ void GuiHeartbeat::watch()
         const qint64 stamp = m_lastStamp.load();
         const SchedTimes now = schedTimes(m_guiTid);
         if (stamp != seenStamp) {
-            if (gapHeld > StallMs) {
+            if (gapHeld > m_listMs) {
+                std::lock_guard<std::mutex> lock(m_gapsMutex);
+                m_gaps.append(LongGap{gapHeld, gapWall, gapLoading, gapBefore});
+                std::sort(m_gaps.begin(), m_gaps.end(),
+                          [](const LongGap &a, const LongGap &b) { return a.heldMs > b.heldMs; });
+                while (m_gaps.size() > 20)
+                    m_gaps.removeLast();
+            }
+            if (gapHeld > StallMs && !gapLoading &&
+                gapRssTop - gapRssStart > qint64(m_risingMb) * 1024 * 1024) {
+                std::lock_guard<std::mutex> lock(m_gapsMutex);
+                m_risingStall =
+                    QStringLiteral("the GUI thread was held %1 ms (%2 ms in all) while resident memory "
+                                   "rose from %3 MiB to %4 MiB, after %5")
+                        .arg(gapHeld)
+                        .arg(gapWall)
+                        .arg(gapRssStart / (1024 * 1024))
+                        .arg(gapRssTop / (1024 * 1024))
+                        .arg(gapBefore);
+            }
+            if (gapHeld > StallMs && !gapLoading) {
                 ++m_stalls;
                 std::fprintf(stderr,
                              "soak: stall: the GUI thread was held %lld ms (%lld ms in all) up to step %d\n",
@@ -215,6 +265,9 @@ void GuiHeartbeat::watch()
                              SoakJournal::instance().step());
             }
             gapHeld = gapWall = 0;
+            gapLoading = false;
+            gapBefore.clear();
+            gapRssStart = gapRssTop = 0;
             seenStamp = stamp;
             atStamp = now;
             printedAtStamp = s_printingMs.load();
@@ -224,10 +277,18 @@ void GuiHeartbeat::watch()
         const qint64 waited = (now.waiting - atStamp.waiting) / 1000000;
         const qint64 held = wall - waited - (s_printingMs.load() - printedAtStamp);
         const bool loading = m_loading.load();
-        if (!loading) {
-            gapHeld = held;
-            gapWall = wall;
+        if (gapBefore.isEmpty() && held > m_listMs)
+            gapBefore = SoakJournal::instance().lastAction();
+        // Resident memory through a stall, from its first half second on.
+        if (held > m_listMs) {
+            const qint64 rss = residentBytes();
+            if (gapRssStart == 0)
+                gapRssStart = rss;
+            gapRssTop = qMax(gapRssTop, rss);
         }
+        gapHeld = held;
+        gapWall = wall;
+        gapLoading = gapLoading || loading;
         std::atomic<qint64> &longest = loading ? m_longestLoadHeld : m_longestHeld;
         if (held > longest.load())
             longest = held;
@@ -254,6 +315,73 @@ void GuiHeartbeat::watch()
         std::fflush(stderr);
         ::_exit(4);
     }
+}
+
+QList<GuiHeartbeat::LongGap> GuiHeartbeat::longGaps() const
+{
+    std::lock_guard<std::mutex> lock(m_gapsMutex);
+    return m_gaps;
+}
+
+QString GuiHeartbeat::takeRisingStall()
+{
+    std::lock_guard<std::mutex> lock(m_gapsMutex);
+    return std::exchange(m_risingStall, QString());
+}
+
+MemoryWatch::MemoryWatch()
+{
+    m_rss = m_peak = m_peakSince = residentBytes();
+    m_thread = std::thread([this] { watch(); });
+}
+
+MemoryWatch::~MemoryWatch()
+{
+    m_stop = true;
+    m_thread.join();
+}
+
+QList<QPair<qint64, qint64>> MemoryWatch::heapFloors() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_floors;
+}
+
+void MemoryWatch::watch()
+{
+    const long long start = monotonicMs();
+    long long spanEnd = start + FloorSpanMs;
+    qint64 floor = -1;
+    for (int i = 0; !m_stop.load(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const qint64 rss = residentBytes();
+        m_rss = rss;
+        if (rss > m_peak.load())
+            m_peak = rss;
+        if (rss > m_peakSince.load())
+            m_peakSince = rss;
+        if (i % 5 != 0)
+            continue;
+        const qint64 heap = heapBytes();
+        floor = floor < 0 ? heap : qMin(floor, heap);
+        const long long now = monotonicMs();
+        if (now >= spanEnd) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_floors.append({now - start, floor});
+            floor = -1;
+            spanEnd += FloorSpanMs;
+        }
+    }
+}
+
+qint64 heapBytes()
+{
+#ifdef SOAK_ASAN
+    return qint64(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
+#endif
 }
 
 qint64 residentBytes()

@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <cstdio>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -31,9 +32,16 @@ public:
 
     void setSeed(quint32 seed) { m_seed = seed; }
     quint32 seed() const { return m_seed; }
+    // What a failure prints to replay the run (its seed and length).
+    void setReplay(const QString &command) { m_replay = command; }
+    // Every action goes to this file too, a line each: "slot N [DRAWN]:
+    // ACTION" for the schedule's step N (DRAWN: what it drew, where the
+    // action met a state that leaves it a choice), "- ACTION" for the rest
+    // (dialogs, probes, timed undos).
+    bool setFile(const QString &path);
     int step() const { return m_step.load(); }
-    // Records one action of the schedule (GUI thread).
-    void record(const QString &action);
+    // Records one action (GUI thread); slot: the schedule's step, or -1.
+    void record(const QString &action, int slot = -1, const char *drawn = nullptr);
     // Seed, step and last actions, one line each.
     QString summary() const;
     // Writes the summary prepared after the last record(); safe in a signal
@@ -42,11 +50,15 @@ public:
     // The simulator, ended with the run however it ends.
     static void setChildPid(qint64 pid);
     static void killChild();
+    // The last action recorded (any thread).
+    QString lastAction() const;
 
 private:
     void prepareRaw();
 
     quint32 m_seed = 0;
+    QString m_replay;
+    FILE *m_file = nullptr;
     std::atomic<int> m_step{0};
     QElapsedTimer m_clock;
     mutable std::mutex m_mutex;
@@ -77,6 +89,21 @@ public:
     int stalls() const { return m_stalls.load(); }
     // The longest while a project loaded.
     qint64 longestLoadHeldMs() const { return m_longestLoadHeld.load(); }
+    // Gaps over listMs (not waiting for a CPU), the longest first, each with
+    // the action recorded before it.
+    struct LongGap
+    {
+        qint64 heldMs = 0;
+        qint64 wallMs = 0;
+        bool loading = false;
+        QString before;
+    };
+    void setListMs(int ms) { m_listMs = ms; }
+    QList<LongGap> longGaps() const;
+    // A stall over 2 s (outside a load) in which resident memory rose more
+    // than risingMb: its description, once, else empty.
+    void setRisingMb(int mb) { m_risingMb = mb; }
+    QString takeRisingStall();
 
 private:
     void watch();
@@ -94,8 +121,46 @@ private:
     std::atomic<qint64> m_longestHeld{0};
     int m_guiTid = 0;
     std::atomic<bool> m_stop{false};
+    int m_listMs = 500;
+    int m_risingMb = 100;
+    QString m_risingStall;
+    mutable std::mutex m_gapsMutex;
+    QList<LongGap> m_gaps;
     std::thread m_thread;
 };
+
+// Resident memory and the live heap, sampled by a thread of its own every
+// 100 ms: a GUI thread held up does not hide a peak. The heap is what the
+// program holds allocated (the sanitizer's count, without its quarantine of
+// freed memory; else the C library's): its floor over each half minute
+// shows a leak under the churn of the schedule.
+class MemoryWatch
+{
+public:
+    static constexpr qint64 FloorSpanMs = 30000;
+    MemoryWatch();
+    ~MemoryWatch();
+    qint64 residentNow() const { return m_rss.load(); }
+    // The highest resident memory since the last call (and the call's reset).
+    qint64 takePeakResident() { return m_peakSince.exchange(m_rss.load()); }
+    qint64 peakResident() const { return m_peak.load(); }
+    // The heap's floor of each half minute that has ended: (its end in ms since start, bytes).
+    QList<QPair<qint64, qint64>> heapFloors() const;
+
+private:
+    void watch();
+
+    std::atomic<qint64> m_rss{0};
+    std::atomic<qint64> m_peak{0};
+    std::atomic<qint64> m_peakSince{0};
+    mutable std::mutex m_mutex;
+    QList<QPair<qint64, qint64>> m_floors;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+// The bytes the program holds allocated now.
+qint64 heapBytes();
 
 // Resident memory of this process in bytes (0 where /proc is missing).
 qint64 residentBytes();

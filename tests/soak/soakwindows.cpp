@@ -233,10 +233,18 @@ void Soak::checkWidgetsWhenLoggedOut(qint64 now)
     }
     if (m_loggedOutSince < 0)
         m_loggedOutSince = now;
-    if (m_widgetsCounted || now - m_loggedOutSince < 3000 || m_baselineRss == 0)
+    if (m_widgetsCounted || now - m_loggedOutSince < 3000)
         return;
     m_widgetsCounted = true;
     const int count = QApplication::allWidgets().size();
+    // The log in screen alone (about a hundred): a session's windows and
+    // pages left behind show from the first log out on.
+    if (count > m_options.widgetsLoggedOut)
+        fail(QStringLiteral("%1 widgets alive while logged out (bound %2)")
+                 .arg(count)
+                 .arg(m_options.widgetsLoggedOut));
+    if (m_baselineRss == 0)
+        return;
     if (m_widgetBase < 0)
         m_widgetBase = count;
     m_widgetPeak = qMax(m_widgetPeak, count);
@@ -281,4 +289,25 @@ int Soak::entriesIn(const QString &folder)
     const QDir dir(folder);
     return dir.exists() ? int(dir.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size())
                         : -1;
+}
+
+// A popup (a combo box's list, a date edit's calendar, a button's menu)
+// whose widget is no longer shown: its tab or page went, whoever switched
+// it (the operator, or the program itself), and the popup must go with it.
+void Soak::checkPopupOwner(qint64 now)
+{
+    QWidget *popup = QApplication::activePopupWidget();
+    QWidget *owner = popup ? popup->parentWidget() : nullptr;
+    if (!owner || owner->isVisible() || !m_window->isVisible()) {
+        m_popupOwnerGoneSince = -1;
+        return;
+    }
+    if (m_popupOwnerGoneSince < 0)
+        m_popupOwnerGoneSince = now;
+    if (now - m_popupOwnerGoneSince > OutlivingMs)
+        fail(
+            QStringLiteral("a %1 has stayed open %2 ms after its %3 (\"%4\") was hidden with its tab or page")
+                .arg(QLatin1String(popup->metaObject()->className()))
+                .arg(now - m_popupOwnerGoneSince)
+                .arg(QLatin1String(owner->metaObject()->className()), owner->objectName()));
 }

@@ -46,6 +46,7 @@ struct Scenario
                                         // waits is answered at once, before it
     int repeatAnswers = 1;              // every read request answered this many times
     bool holdAnswers = false;           // answers to requests wait until holding ends
+    int slowPollsMs = 0;                // every tag poll is answered this late (0: at once)
 };
 
 // Everything the simulated server is told at start.

@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <limits>
 #include <random>
+#include <tuple>
 
 using namespace vorn::ruvo;
 
@@ -124,9 +125,9 @@ SimServer::SimServer(const SimOptions &options, QObject *parent)
     : QObject(parent)
     , mOptions(options)
     , mHistory([this](int tagId, qint64 timeMs) { return mTags.valueAt(tagId, timeMs); })
-    , mTimeSource([offsetMs = qint64(options.clockOffsetSeconds) * 1000] {
-        return QDateTime::currentMSecsSinceEpoch() + offsetMs;
-    })
+    // The offset is read at every look: "clock-offset" moves the clock while running.
+    , mTimeSource(
+          [this] { return QDateTime::currentMSecsSinceEpoch() + qint64(mOptions.clockOffsetSeconds) * 1000; })
 {
     // The settings file holds "QList<int>" values; reading it needs their stream operators.
     qRegisterMetaTypeStreamOperators<QList<int>>("QList<int>");
@@ -467,12 +468,18 @@ void SimServer::messageReceived(PeerLink *link, const msg::Message &message)
     // Overtaking: the answer to a request asked while an earlier one waits comes first.
     const bool overtakes = mOptions.scenario.overtakingAnswers && session->heldRequests > 0;
     const bool hold = request && mOptions.scenario.holdAnswers;
-    if (hold || (request && mOptions.scenario.slowAnswersMs > 0 && !overtakes)) {
+    // Slow tag polls, apart from the rest.
+    const bool slowPoll = id == 16 && mOptions.scenario.slowPollsMs > 0;
+    if (hold || slowPoll || (request && mOptions.scenario.slowAnswersMs > 0 && !overtakes)) {
         const quint64 serial = session->serial;
-        ++session->heldRequests;
-        auto answer = [this, link, serial, message] {
+        // A poll is no request another could overtake.
+        const bool counted = !slowPoll;
+        if (counted) {
+            ++session->heldRequests;
+        }
+        auto answer = [this, link, serial, message, counted] {
             Session *s = sessionOf(link);
-            if (s) {
+            if (s && counted) {
                 s->heldRequests = qMax(0, s->heldRequests - 1);
             }
             if (s && s->serial == serial && s->loggedIn && !s->closing) {
@@ -482,7 +489,8 @@ void SimServer::messageReceived(PeerLink *link, const msg::Message &message)
         if (hold) {
             mHeldAnswers.append(answer);
         } else {
-            QTimer::singleShot(mOptions.scenario.slowAnswersMs, this, answer);
+            QTimer::singleShot(slowPoll ? mOptions.scenario.slowPollsMs : mOptions.scenario.slowAnswersMs,
+                               this, answer);
         }
         return;
     }
@@ -647,6 +655,55 @@ QString SimServer::alarmsSeen() const
     }
     seen.sort();
     return QStringLiteral("alarms seen: ") + seen.join(QStringLiteral(", "));
+}
+
+// What the one logged-in session is shown, entry by entry (log id, alarm id,
+// state), sorted; nothing sure with several sessions.
+QString SimServer::alarmStates() const
+{
+    const Session *only = nullptr;
+    for (const Session *session : mSessions) {
+        if (!session->loggedIn)
+            continue;
+        if (only)
+            return QStringLiteral("alarm states: more than one session");
+        only = session;
+    }
+    if (!only)
+        return QStringLiteral("alarm states: no session");
+    QList<std::tuple<int, int, int>> entries;
+    for (const AlarmLog &log : visibleAlarms(*only))
+        entries.append({log.logId, log.alarmId, log.state});
+    std::sort(entries.begin(), entries.end());
+    QStringList texts;
+    for (const auto &e : entries)
+        texts << QStringLiteral("%1:%2:%3").arg(std::get<0>(e)).arg(std::get<1>(e)).arg(std::get<2>(e));
+    return QStringLiteral("alarm states: %1 %2").arg(only->user.name, texts.join(QLatin1Char(',')));
+}
+
+// Another station's operator acknowledges up to N raised alarms.
+QString SimServer::acknowledgeAsOther(const QString &argument)
+{
+    bool ok = false;
+    const int count = argument.toInt(&ok);
+    if (!ok || count < 1) {
+        return QStringLiteral("usage: ack-other N");
+    }
+    int done = 0;
+    for (const AlarmLog &log : mAlarms.activeAlarms()) {
+        if (done >= count) {
+            break;
+        }
+        if (log.state != AlarmAcknowledged &&
+            mAlarms.acknowledge(log.alarmId, QStringLiteral("other station"), QString(), now()) ==
+                AlarmEngine::Acknowledged) {
+            ++done;
+        }
+    }
+    if (done > 0) {
+        pushAlarms();
+    }
+    return QStringLiteral("acknowledged %1 alarms as another station").arg(done);
 }
 
 void SimServer::sendAlarms(Session &session)
@@ -1389,6 +1446,9 @@ QString SimServer::commandHelp()
         "                          what was sent in the last second\n"
         "  alarms-seen             per logged-in session, the user and how many active alarms\n"
         "                          its rights let it see\n"
+        "  alarm-states            what the one logged-in session is shown: log id:alarm id:\n"
+        "                          state of every entry, sorted\n"
+        "  ack-other N             another station acknowledges up to N raised alarms\n"
         "  tag-values ID...        what the one logged-in session is answered for the tags now:\n"
         "                          id:status:type:value:ms the value has been steady (up to 10000)\n"
         "  storm N                 raise N alarms at once and hold them raised\n"
@@ -1431,6 +1491,8 @@ QString SimServer::commandHelp()
         "  version-zero on|off     logins get project version 0\n"
         "  api-version N           announced API version (105 is the client's)\n"
         "  server-version N        announced server version (9142 offers an update)\n"
+        "  slow-polls MS           every tag poll is answered MS late\n"
+        "  clock-offset S          the server's clock S seconds off the machine's from now\n"
         "  slow-download MS        pause between transfer parts\n"
         "  missing-ini             the next project archive lacks TolvarinScada.ini\n"
         "  broken-project on|off   every project archive lacks TolvarinScada.ini\n"
@@ -1481,6 +1543,12 @@ QString SimServer::executeCommand(const QString &line)
     }
     if (command == QLatin1String("alarms-seen")) {
         return alarmsSeen();
+    }
+    if (command == QLatin1String("alarm-states")) {
+        return alarmStates();
+    }
+    if (command == QLatin1String("ack-other")) {
+        return acknowledgeAsOther(argument);
     }
     if (command == QLatin1String("tag-values")) {
         return tagValues(argument);
@@ -1602,6 +1670,13 @@ QString SimServer::executeCommand(const QString &line)
     }
     if (command == QLatin1String("server-version")) {
         return boundedNumber(s.serverVersion, -32768, 32767, "server version");
+    }
+    if (command == QLatin1String("slow-polls")) {
+        return boundedNumber(s.slowPollsMs, 0, 600000, "tag polls answered after (ms)");
+    }
+    if (command == QLatin1String("clock-offset")) {
+        return boundedNumber(mOptions.clockOffsetSeconds, -400 * 86400, 400 * 86400,
+                             "the server's clock off the machine's (s)");
     }
     if (command == QLatin1String("slow-download")) {
         return boundedNumber(s.slowDownloadMs, 0, 60000, "pause between parts (ms)");

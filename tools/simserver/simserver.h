@@ -132,6 +132,8 @@ private:
     QList<AlarmLog> visibleAlarms(const Session &session, int *level = nullptr) const;
     // "alarms seen: USER N, ..." over the logged-in sessions.
     QString alarmsSeen() const;
+    QString alarmStates() const;
+    QString acknowledgeAsOther(const QString &argument);
     // "tag values for USER: id:status:type:value:steadyMs ..." as the one
     // logged-in session is answered now.
     QString tagValues(const QString &argument) const;

@@ -13,6 +13,7 @@
 #include <QDataStream>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -82,6 +83,8 @@ private slots:
     void brokenFilesAreRefusable();
     void pollEveryTagType();
     void tagValuesTellWhatTheSessionIsAnswered();
+    void otherStationAcknowledges();
+    void slowPollsAreAnsweredLate();
     void writeAndReadBack_data();
     void writeAndReadBack();
     void acknowledgeAlarm();
@@ -340,6 +343,53 @@ void tst_SimServer::tagValuesTellWhatTheSessionIsAnswered()
     QVERIFY(admin);
     QCOMPARE(mServer->executeCommand(QStringLiteral("tag-values 9")),
              QStringLiteral("tag values need one logged-in session; there are 2"));
+}
+
+// Another station's acknowledgement reaches the session, and the console
+// lists what the one session is shown, entry by entry.
+void tst_SimServer::otherStationAcknowledges()
+{
+    auto client = loggedIn(QStringLiteral("admin"));
+    QVERIFY(client);
+    mServer->executeCommand(QStringLiteral("storm 3"));
+    msg::Message list;
+    QVERIFY(client->waitFor(20, &list, TestWait::Ms,
+                            [](const msg::Message &m) { return alarmsIn(m).size() >= 3; }));
+    QCOMPARE(mServer->executeCommand(QStringLiteral("ack-other 2")),
+             QStringLiteral("acknowledged 2 alarms as another station"));
+    QVERIFY(client->waitFor(20, &list, TestWait::Ms, [](const msg::Message &m) {
+        int acknowledged = 0;
+        for (const AlarmLog &a : alarmsIn(m))
+            acknowledged += a.state == AlarmAcknowledged && a.acknowledger == QLatin1String("other station");
+        return acknowledged == 2;
+    }));
+    const QString states = mServer->executeCommand(QStringLiteral("alarm-states"));
+    QVERIFY2(states.startsWith(QStringLiteral("alarm states: admin ")), qPrintable(states));
+    const QStringList entries = states.section(QLatin1Char(' '), 3).split(QLatin1Char(','));
+    QList<AlarmLog> shown = alarmsIn(list);
+    QCOMPARE(entries.size(), shown.size());
+    for (const AlarmLog &a : shown)
+        QVERIFY2(entries.contains(QStringLiteral("%1:%2:%3").arg(a.logId).arg(a.alarmId).arg(a.state)),
+                 qPrintable(states));
+    auto second = loggedIn(QStringLiteral("viewer"));
+    QVERIFY(second);
+    QCOMPARE(mServer->executeCommand(QStringLiteral("alarm-states")),
+             QStringLiteral("alarm states: more than one session"));
+    mServer->executeCommand(QStringLiteral("calm"));
+}
+
+// Tag polls answered late.
+void tst_SimServer::slowPollsAreAnsweredLate()
+{
+    auto client = loggedIn(QStringLiteral("operator"));
+    QVERIFY(client);
+    QCOMPARE(mServer->executeCommand(QStringLiteral("slow-polls 500")),
+             QStringLiteral("tag polls answered after (ms) 500"));
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(poll(*client, {2}).size(), 1);
+    QVERIFY(clock.elapsed() >= 450);
+    mServer->executeCommand(QStringLiteral("slow-polls 0"));
 }
 
 void tst_SimServer::pollEveryTagType()
