@@ -1,4 +1,5 @@
 #include "alarms/ackalarmdialog.h"
+#include "alarms/activealarmcolumns.h"
 #include "alarms/activealarmmodelmanager.h"
 #include "alarms/activealarmsfiltermodel.h"
 #include "alarms/activealarmswidget.h"
@@ -186,6 +187,16 @@ const QList<AlarmLog> &loudList()
         alarmLog(100, AlarmAcknowledged, 1700000000000, "a rather long operator name", "seen"),
         alarmLog(101, AlarmTriggered), alarmLog(102, AlarmAcknowledged, 1700000000000, "bob", "ok")};
     return list;
+}
+
+// The widths the plain fit to the contents gives, every column but the acknowledge
+// message: what the view's own fit must come to once the changes have settled.
+void fitToContents(QTreeView *tree)
+{
+    for (int column = 0; column < tree->header()->count(); ++column) {
+        if (column != AAC_AckMessage)
+            tree->resizeColumnToContents(column);
+    }
 }
 
 // Where each section lies and how wide it is, by column.
@@ -532,7 +543,7 @@ void TstAlarmViews::columnFitMatchesAFullFit()
         const QList<int> grown = widths();
         QTRY_VERIFY(!steady->isBursting());
         const QList<int> fitted = widths();
-        tree->arrangeColumnWidths();
+        fitToContents(tree);
         QCOMPARE(fitted, widths());
         for (int column = 0; column < fitted.size(); ++column) {
             if (column != stretched)
@@ -728,7 +739,7 @@ void TstAlarmViews::columnsFitTheFilteredRows()
         QTest::qWait(20);
         QTRY_VERIFY(!steady->isBursting());
         const QList<int> shown = widths();
-        tree->arrangeColumnWidths();
+        fitToContents(tree);
         QCOMPARE(shown, widths());
     }
 }
@@ -765,7 +776,7 @@ void TstAlarmViews::columnsOnlyWidenWhileChangesComeIn()
     steady->setSettleTime(0);
     QTRY_VERIFY(!steady->isBursting());
     const QList<QPair<int, int>> settled = sectionPlaces(header);
-    view->treeView()->arrangeColumnWidths();
+    fitToContents(view->treeView());
     QCOMPARE(settled, sectionPlaces(header));
     QVERIFY(header->sectionSize(AAC_Acknowledger) < widened);
     steady->setSettleTime(SteadyHeader::DefaultSettleMs);
