@@ -534,19 +534,22 @@ void CoreApp::onDefinitionsRead(quint64 serial)
     }
     // Everything loaded: only now the cached project is replaced and the
     // running one gives way.
-    if (!load->swapInto(projectFolder()) || !load->readSettings(projectFolder())) {
+    if (!load->swapInto(projectFolder())) {
         loadFailed(load->error());
         return;
     }
-    const ProjectInformation info = load->info();
+    // The project record is read from the folder the pages will be built from.
+    QString settingsError;
+    if (!readIniFile(&settingsError)) {
+        loadFailed(settingsError);
+        return;
+    }
     const quint64 version = load->version();
     if (m_projectLoaded)
         unloadProject();
     dropLoad(); // done: its staging folder is the project folder now
     const quint64 session = m_loadSerial;
     m_projectSerial = session;
-    m_proInfo = info;
-    m_proInfo.ProjectFolder = projectFolder();
     m_packageWaiters.clear(); // the packages of the project before are dropped
     ComponentLoader::instance()->setLoadPath(projectFolder() + QStringLiteral("components"));
     emit projectSettingsRead();
@@ -955,18 +958,10 @@ void CoreApp::initPaths(const QString &projectName)
     ProjectSettings::instance()->readProSpecSettings(projectName, user);
 }
 
-bool CoreApp::readIniFile()
+bool CoreApp::readIniFile(QString *error)
 {
     const QString folder = projectFolder();
-    ProjectInformation info;
-    if (!ProjectSettingsFile::readInformation(folder, &info)) {
-        updateGui(GUI_PROJECT_ERROR,
-                  tr("Project information \n not found ! : \n %1").arg(ProjectSettingsFile::path(folder)));
-        return false;
-    }
-    info.ProjectFolder = folder;
-    m_proInfo = info;
-    return true;
+    return ProjectLoad::readInformation(folder, &m_proInfo, error, folder);
 }
 
 const std::deque<pEtiketDef_t> &CoreApp::tags() const

@@ -78,7 +78,11 @@ public:
     ProjectInformation proInfo() const { return m_proInfo; }
     QString projectFolder() const { return m_proInfo.ProjectFolder; }
     TagChannelItemModel *getTagChannelItemModel() const { return m_model; }
-    bool readIniFile();
+    // Reads the project settings file of the project folder into the project record.
+    // False when it is missing or unreadable: the record stays as it was and error
+    // says why; the caller tells the operator, as it does for a version that does
+    // not load (a running project keeps running).
+    bool readIniFile(QString *error = nullptr);
     void stringToPageOrder(const QString &text) { m_proInfo.setPageOrderText(text); }
     void clearCacheFolder();
     bool saveFile(const QString &relativePath, const QByteArray &content);

@@ -769,14 +769,6 @@ Do you want to download it now?</source>
         <translation>%1 sunucusuna %2 bağlantı noktasından bağlanılıyor</translation>
     </message>
     <message>
-        <source>Project information 
- not found ! : 
- %1</source>
-        <translation>Proje bilgisi 
- bulunamadı ! : 
- %1</translation>
-    </message>
-    <message>
         <source>Sentrova Client  -  %1</source>
         <translation>Sentrova İstemcisi  -  %1</translation>
     </message>

@@ -161,6 +161,7 @@ private slots:
     void failedWriteIsAnnouncedAsFailed();
     void badVersionKeepsRunningProject_data();
     void badVersionKeepsRunningProject();
+    void settingsReadOfARunningProjectLeavesItRunning();
     void failedVersionIsAskedForOnRecoverySchedule();
     void sessionChangeDuringDefinitionsReadDropsTheLoad();
     void connectionEndsLeadToRecovery_data();
@@ -1349,6 +1350,38 @@ void TstCoreApp::badVersionKeepsRunningProject()
     QVERIFY(QFile::exists(folder + QStringLiteral("pages/p1.sca")));
     QCOMPARE(ProjectSettings::instance()->projectVersion(), quint64(8));
     QCOMPARE(QDir(folder + QStringLiteral("..")).entryList(QDir::AllEntries | QDir::Hidden), besideBefore);
+}
+
+// The project settings read on the running client's load path: one it cannot read
+// leaves the project record and what the window shows as they were, and says why, so
+// the caller tells the operator as for a version that does not load.
+void TstCoreApp::settingsReadOfARunningProjectLeavesItRunning()
+{
+    downloadProject(7);
+    const ProjectInformation before = m_core->proInfo();
+    QVERIFY(before.EtiketFile.endsWith(QStringLiteral("defs.xml")));
+    const QString settings = m_core->projectFolder() + QStringLiteral("TolvarinScada.ini");
+    QFile ini(settings);
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    const QByteArray kept = ini.readAll();
+    ini.close();
+    QVERIFY(QFile::remove(settings));
+    m_gui.clear();
+    QString error;
+    QVERIFY(!m_core->readIniFile(&error));
+    QVERIFY2(error.contains(QStringLiteral("not found")) && error.contains(settings), qPrintable(error));
+    QCOMPARE(guiStates(), QList<int>());
+    QCOMPARE(m_core->proInfo().EtiketFile, before.EtiketFile);
+    QCOMPARE(m_core->proInfo().ProjectFolder, before.ProjectFolder);
+    QVERIFY(m_core->isProjectLoaded());
+
+    // Read again once it is there.
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write(kept);
+    ini.close();
+    QVERIFY(m_core->readIniFile());
+    QCOMPARE(m_core->proInfo().EtiketFile, before.EtiketFile);
+    QCOMPARE(guiStates(), QList<int>());
 }
 
 void TstCoreApp::failedVersionIsAskedForOnRecoverySchedule()
