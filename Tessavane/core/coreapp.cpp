@@ -65,6 +65,7 @@ CoreApp::CoreApp(QObject *parent)
     connect(m_comm, &Comm::serverConnectionLost, this, &CoreApp::onServerConnectionLost);
     connect(m_comm, &Comm::connectionEnded, this, &CoreApp::onConnectionEnded);
     connect(m_comm, &Comm::serverProjectUpdated, this, &CoreApp::onServerProjectUpdated);
+    connect(m_comm, &Comm::loginGrantsTaken, this, &CoreApp::onLoginGrantsTaken);
     connect(m_comm, &Comm::informationMessageReceived, this, &CoreApp::showInformationMessage);
     // A step that is due runs when the connection moves on, not on the
     // next tick of the state timer.
@@ -333,16 +334,11 @@ void CoreApp::stepConnectionSetup()
             if (m_loadedVersion == static_cast<quint64>(m_comm->remoteProjectVersion())) {
                 // The server runs the version shown (again): nothing is behind.
                 clearProjectNotice();
-                // Pages survive a recovery only when they were loaded, and only as
-                // long as the new login grants what they were built for.
-                if (m_isRecovering && m_projectLoaded && !grantsChanged()) {
+                // Pages survive a recovery when they are loaded: pages built for
+                // other rights went when the login answer came.
+                if (m_isRecovering && m_projectLoaded) {
                     setAppState(A_RUNNING);
                 } else {
-                    if (m_isRecovering && m_projectLoaded) {
-                        // Built again from the cached project, the shown page reopened if allowed.
-                        m_versionChanged = true;
-                        emit bookmarkLatestPageRequested();
-                    }
                     setAppState(A_GETTING_READY);
                     checkState();
                 }
@@ -398,6 +394,19 @@ void CoreApp::stepConnectionSetup()
     case E_CLINETSTATE_UNINIT:
         break;
     }
+}
+
+void CoreApp::onLoginGrantsTaken()
+{
+    // A login answer's rights hold from that answer on: pages built for other
+    // rights go before anything can show, poll, open or write from them, and
+    // the state machine builds the pages again for these rights (from the
+    // cache, or with the project version the answer names), the page shown
+    // reopened when it is still allowed.
+    if (!m_projectLoaded || !grantsChanged())
+        return;
+    emit bookmarkLatestPageRequested();
+    unloadProject();
 }
 
 bool CoreApp::grantsChanged() const

@@ -166,6 +166,7 @@ public slots:
     void onServerConnectionLost();
     void onConnectionEnded();
     void onServerProjectUpdated();
+    void onLoginGrantsTaken();
     void showInformationMessage(const QString &title, const QString &content);
 
 private:
@@ -187,7 +188,7 @@ private:
     void failUnfinishedRequests();
     // While recovering: ends the attempt once it has had its steps without a login.
     void abandonLateAttempt();
-    // The login just accepted grants otherwise than the loaded pages were built for.
+    // The login just taken grants otherwise than the loaded pages were built for.
     bool grantsChanged() const;
     // The status text of a lost connection, with the reason when the client dropped it.
     QString connectionLostText() const;

@@ -96,6 +96,7 @@ private slots:
     void clearCacheClearsWhatTheCacheHolds();
     void versionBumpReloadsBookmarkedPage();
     void newVersionWithoutTheBookmarkedPageOpensTheFirst();
+    void rightsOfARecoveryLoginHoldAtOnce_data();
     void rightsOfARecoveryLoginHoldAtOnce();
     void profileLogin();
     void pageCommands();
@@ -198,6 +199,7 @@ void TstMainWindowFlows::cleanup()
     m_sent.clear();
     m_sim->server()->executeCommand(QStringLiteral("silent 0"));
     m_sim->server()->executeCommand(QStringLiteral("write-acks named"));
+    m_sim->server()->executeCommand(QStringLiteral("hold-answers off"));
     // Deleted while logged in, as the program ends after Exit.
     m_window.reset();
     m_sim->server()->executeCommand(QStringLiteral("refuse-logins off"));
@@ -1754,10 +1756,19 @@ void TstMainWindowFlows::reportPagesTakeThePageSelectorsRoom()
 }
 
 // The connection is lost and the automatic login that restores it grants less than
-// before: from its answer on, the pages, tabs and writes are those of the new rights,
-// with the same project and no download.
+// before: from its answer on, the pages, tabs, menus and writes are those of the new
+// rights, whether the project version stayed (no download) or changed with it (the
+// new version's pages are built for the new rights too).
+void TstMainWindowFlows::rightsOfARecoveryLoginHoldAtOnce_data()
+{
+    QTest::addColumn<bool>("newVersion");
+    QTest::newRow("same version") << false;
+    QTest::newRow("new version") << true;
+}
+
 void TstMainWindowFlows::rightsOfARecoveryLoginHoldAtOnce()
 {
+    QFETCH(bool, newVersion);
     enum
     {
         WriteRequest = 21,
@@ -1766,6 +1777,7 @@ void TstMainWindowFlows::rightsOfARecoveryLoginHoldAtOnce()
     login(QStringLiteral("admin"), QStringLiteral("admin"));
     QVERIFY(waitPages());
     QVERIFY(store()->reportsTabIndex() >= 0);
+    QVERIFY(ui()->actionReports->isEnabled());
     ScadaPageData *restricted = nullptr;
     ScadaPageData *overview = nullptr;
     for (ScadaPageData *page : tabPages()) {
@@ -1775,6 +1787,7 @@ void TstMainWindowFlows::rightsOfARecoveryLoginHoldAtOnce()
             overview = page;
     }
     QVERIFY(restricted && overview);
+    const int restrictedScreen = restricted->window.pageId + PageStore::ScreenOffset;
     // What goes out: writes and project requests.
     Comm *comm = Comm::instance();
     countSent();
@@ -1787,20 +1800,72 @@ void TstMainWindowFlows::rightsOfARecoveryLoginHoldAtOnce()
     toggle()->scadaobj_event_Clicked();
     QCOMPARE(m_sent.value(WriteRequest), 1);
     QVERIFY(openTab(restricted));
+    const QPointer<ScadaEngine> restrictedEngine(restricted->window.engine);
+    const QPointer<ScadaView> restrictedView(restricted->window.view);
+    QVERIFY(restrictedEngine && restrictedEngine->isRunning());
+
+    // What the window offers once the client has taken the login answer, before
+    // anything else runs: nothing of the restricted page, no reports.
+    QStringList atAnswer;
+    const auto lookAtAnswer = [&] {
+        if (comm->getRoles() != 4 || !atAnswer.isEmpty())
+            return;
+        atAnswer << QStringLiteral("taken");
+        const pWindowListItem_t *shown = store()->currentTabWindow();
+        if (shown && shown->pageName == "Admin/Restricted")
+            atAnswer << QStringLiteral("restricted page shown");
+        if (restrictedEngine && restrictedEngine->isRunning())
+            atAnswer << QStringLiteral("restricted page polled");
+        if (restrictedView && restrictedView->isVisible())
+            atAnswer << QStringLiteral("restricted view visible");
+        if (store()->reportsTabIndex() >= 0 || ui()->actionReports->isEnabled())
+            atAnswer << QStringLiteral("reports offered");
+    };
+    const QMetaObject::Connection answerWatch = connect(comm, &Comm::authenticated, this, lookAtAnswer);
+    auto unwatch = qScopeGuard([answerWatch] { disconnect(answerWatch); });
 
     // Only pages needing right 0x1, no reports, no writes.
     m_sim->server()->executeCommand(QStringLiteral("grant admin 4 1 0"));
+    if (newVersion) {
+        // The download waits, so what runs meanwhile can be looked at.
+        m_sim->server()->executeCommand(QStringLiteral("hold-answers on"));
+    }
     m_sim->server()->executeCommand(QStringLiteral("drop"));
-    QVERIFY(QTest::qWaitFor([this] { return m_window->disableOverlay()->isVisible(); }, TestWait::Ms));
+    if (newVersion)
+        m_sim->server()->executeCommand(QStringLiteral("bump-version")); // told at the next login
     QVERIFY(QTest::qWaitFor([comm] { return comm->getRoles() == 4; }, TestWait::Ms));
+    QCOMPARE(atAnswer.value(0), QStringLiteral("taken"));
+    QVERIFY2(atAnswer.size() == 1, qPrintable(atAnswer.join(QStringLiteral(", "))));
+    if (newVersion) {
+        QVERIFY(QTest::qWaitFor([this] { return m_sent.value(ProjectRequest) > 0; }, TestWait::Ms));
+        QTest::qWait(200);
+        // The restricted page cannot be opened while the new version comes.
+        store()->onRequest_change_screen(restrictedScreen);
+        QTest::qWait(100);
+        const pWindowListItem_t *shown = store()->currentTabWindow();
+        QVERIFY(!shown || shown->pageName != "Admin/Restricted");
+        QVERIFY(!restrictedEngine || !restrictedEngine->isRunning());
+        QVERIFY(!restrictedView || !restrictedView->isVisible());
+        QCOMPARE(store()->reportsTabIndex(), -1);
+        QVERIFY(!ui()->actionReports->isEnabled());
+        m_sim->server()->executeCommand(QStringLiteral("hold-answers off"));
+    }
     QVERIFY(waitPages());
     QVERIFY(QTest::qWaitFor([this] { return m_window->disableOverlay()->isHidden(); }, TestWait::Ms));
-    QCOMPARE(m_sent.value(ProjectRequest), 0);
+    if (newVersion)
+        QVERIFY(m_sent.value(ProjectRequest) > 0);
+    else
+        QCOMPARE(m_sent.value(ProjectRequest), 0);
 
     for (ScadaPageData *page : store()->getPages())
         QVERIFY2(page->window.pageName != "Admin/Restricted", "a page the rights do not allow is kept");
     QVERIFY(store()->currentTabWindow()->pageName != "Admin/Restricted");
     QCOMPARE(store()->reportsTabIndex(), -1);
+    // The menu's Reports leads nowhere without the tab.
+    const int shownIndex = m_window->tabWidget()->currentIndex();
+    ui()->actionReports->trigger();
+    QCOMPARE(m_window->tabWidget()->currentIndex(), shownIndex);
+    QVERIFY(!store()->reportsTabWidget());
 
     ScadaPageData *overviewNow = nullptr;
     for (ScadaPageData *page : tabPages()) {
