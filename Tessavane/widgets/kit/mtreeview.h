@@ -27,6 +27,7 @@ public:
     // How one column is fitted; by default the view's own fit to its contents. A view
     // whose rows change often may fit more cheaply or keep its sections still.
     void setColumnFitter(std::function<void(int column)> fitter) { m_fitColumn = std::move(fitter); }
+    const std::function<void(int column)> &columnFitter() const { return m_fitColumn; }
     void showGrids();
     QMenu *createPopupMenu();
     QList<QAction *> columnActions() const { return m_columnActions; }

@@ -34,6 +34,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -71,6 +72,7 @@ private slots:
     void columnFitMatchesAFullFit();
     void columnsFitTheFilteredRows();
     void columnsOnlyWidenWhileChangesComeIn();
+    void listFitsThroughTheViewsFit();
     void aBurstFollowsTheRecentPace();
     void noSectionMovesWhileTheHeaderIsHeld_data();
     void noSectionMovesWhileTheHeaderIsHeld();
@@ -780,6 +782,36 @@ void TstAlarmViews::columnsOnlyWidenWhileChangesComeIn()
     QCOMPARE(settled, sectionPlaces(header));
     QVERIFY(header->sectionSize(AAC_Acknowledger) < widened);
     steady->setSettleTime(SteadyHeader::DefaultSettleMs);
+}
+
+// The running list fits its columns through the tree view's fit, and the view's fit is
+// the list's own steady one: asked of the view while changes come in, it narrows nothing.
+void TstAlarmViews::listFitsThroughTheViewsFit()
+{
+    ActiveAlarmsWidget *view = shownAlarmPage();
+    QVERIFY(view);
+    MTreeView *tree = view->treeView();
+    QHeaderView *header = tree->header();
+    SteadyHeader *steady = SteadyHeader::of(header);
+    const std::function<void(int)> own = tree->columnFitter();
+    QVERIFY2(own, "the list leaves the view with its plain fit");
+    QList<int> fitted;
+    tree->setColumnFitter([&fitted, &own](int column) {
+        fitted << column;
+        own(column);
+    });
+    const auto restore = qScopeGuard([&] {
+        tree->setColumnFitter(own);
+        steady->setSettleTime(SteadyHeader::DefaultSettleMs);
+    });
+    steady->setSettleTime(3600 * 1000); // the burst lasts as long as the pushes below
+    receiveAndApply(loudList());
+    QTRY_VERIFY(!fitted.isEmpty());
+    QVERIFY(!fitted.contains(AAC_AckMessage));
+    const int widened = header->sectionSize(AAC_Acknowledger);
+    receiveAndApply(quietList());
+    tree->arrangeColumnWidths();
+    QVERIFY(header->sectionSize(AAC_Acknowledger) >= widened);
 }
 
 // A burst follows the recent pace of the changes: after one slow spell, a quick change
