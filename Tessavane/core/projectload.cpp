@@ -150,9 +150,12 @@ bool ProjectLoad::readInformation(const QString &folder, ProjectInformation *inf
         ProjectSettingsFile::readInformation(folder, &read) &&
         QSettings(ProjectSettingsFile::path(folder), QSettings::IniFormat).status() == QSettings::NoError;
     if (!ok) {
+        // A file that is there but cannot be read is not called missing.
+        const QString shown = ProjectSettingsFile::path(shownFolder);
         if (error)
-            *error =
-                tr("Project information \n not found ! : \n %1").arg(ProjectSettingsFile::path(shownFolder));
+            *error = QFileInfo::exists(ProjectSettingsFile::path(folder))
+                         ? tr("Project information \n cannot be read ! : \n %1").arg(shown)
+                         : tr("Project information \n not found ! : \n %1").arg(shown);
         return false;
     }
     read.ProjectFolder = folder;
