@@ -167,6 +167,7 @@ void CoreApp::logOff()
     m_cacheTried = false;
     dropLoad();
     cancelVersionRetry();
+    m_rebuildingForRights = false;
     clearProjectNotice();
 }
 
@@ -366,6 +367,7 @@ void CoreApp::stepConnectionSetup()
             }
             // Nothing is shown that could be behind the server's version.
             cancelVersionRetry();
+            m_rebuildingForRights = false;
             clearProjectNotice();
             updateGui(GUI_LOGIN_ERROR);
             if (m_retryRefusals) {
@@ -407,6 +409,7 @@ void CoreApp::onLoginGrantsTaken()
         return;
     emit bookmarkLatestPageRequested();
     unloadProject();
+    setRebuildingForRights(true);
 }
 
 bool CoreApp::grantsChanged() const
@@ -568,6 +571,9 @@ void CoreApp::onDefinitionsRead(quint64 serial)
     if (session != m_loadSerial)
         return; // logged off while the definitions went in
     m_projectLoaded = true;
+    // The folder holds a project that loads: it may stand in again, for pages
+    // that go later (a login with other rights) while the server's version fails.
+    m_cacheTried = false;
     const bool behind =
         version == 0 && m_loadedVersion != static_cast<quint64>(m_comm->remoteProjectVersion());
     if (behind) {
@@ -590,6 +596,8 @@ void CoreApp::onDefinitionsRead(quint64 serial)
     updateGui(GUI_PROJECT_LOADED, QStringLiteral("Temp"));
     if (session != m_loadSerial)
         return; // logged off while the pages were built
+    if (m_projectLoaded)
+        setRebuildingForRights(false); // the pages are back
     setAppState(A_RUNNING);
     if (behind)
         m_stateTimer.start(); // its steps ask for the server's version again
@@ -698,6 +706,8 @@ void CoreApp::retryProjectLater(const QString &reason)
         stepSoon();
         return;
     }
+    // Nothing is shown: the band says so, not that pages are coming.
+    setRebuildingForRights(false);
     qDebug() << "Project version" << wanted << "not loaded; asked for again in" << m_retryWait << "steps";
     // Waiting, with no load in progress, until the schedule asks again.
     setAppState(A_WAITFOR_PROJECTDATA);
@@ -728,19 +738,35 @@ void CoreApp::noteProjectBehind(quint64 serverVersion, const QString &reason)
                                    "seconds.");
     }
     m_comm->setProjectBehind(true);
-    if (text == m_projectNotice)
-        return;
     m_projectNotice = text;
-    emit projectNoticeChanged(text);
+    showNotice();
 }
 
 void CoreApp::clearProjectNotice()
 {
     m_comm->setProjectBehind(false);
-    if (m_projectNotice.isEmpty())
-        return;
     m_projectNotice.clear();
-    emit projectNoticeChanged(QString());
+    showNotice();
+}
+
+void CoreApp::setRebuildingForRights(bool rebuilding)
+{
+    m_rebuildingForRights = rebuilding;
+    showNotice();
+}
+
+void CoreApp::showNotice()
+{
+    QStringList parts;
+    if (m_rebuildingForRights)
+        parts << tr("Your rights changed: the pages are being prepared again.");
+    if (!m_projectNotice.isEmpty())
+        parts << m_projectNotice;
+    const QString text = parts.join(QLatin1Char('\n'));
+    if (text == m_shownNotice)
+        return;
+    m_shownNotice = text;
+    emit projectNoticeChanged(text);
 }
 
 void CoreApp::unloadProject()
@@ -1129,8 +1155,7 @@ void CoreApp::onProjectUnpacked(quint64 serial, bool unpacked)
         return;
     }
     if (!load->readSettings(projectFolder())) {
-        loadFailed(tr("The downloaded project has no readable project settings file %1")
-                       .arg(ProjectSettingsFile::fileName()));
+        loadFailed(load->error());
         return;
     }
     m_comm->setProdatReceived(true);

@@ -203,6 +203,11 @@ private:
     // and refuses writes from the pages shown meanwhile.
     void noteProjectBehind(quint64 serverVersion, const QString &reason);
     void clearProjectNotice();
+    // The band tells, while it lasts, that the pages went for the rights of a new login.
+    void setRebuildingForRights(bool rebuilding);
+    // The band's text: why the pages are being built again, and the server's version
+    // that does not load.
+    void showNotice();
     void scheduleVersionRetry();
     // A load attempt with a new serial; the one before it is dropped.
     ProjectLoad *beginLoad();
@@ -264,11 +269,13 @@ private:
     bool m_versionChanged = false;
     int m_tryCountRecover = FirstRecoverSteps;
 
-    bool m_projectLoaded = false; // pages can be kept over a recovery
-    bool m_cacheTried = false;    // the cached project stood in for a failed version in this login
-    QString m_projectNotice;      // shown while the server's version does not load
-    LoginGrants m_pagesGrants;    // the login grants the loaded pages were built for
-    int m_silentExpiries = 0;     // watchdog expiries without download progress
+    bool m_projectLoaded = false;       // pages can be kept over a recovery
+    bool m_cacheTried = false;          // the cached project stands in, or failed to, since it last loaded
+    QString m_projectNotice;            // shown while the server's version does not load
+    bool m_rebuildingForRights = false; // pages went for a login's other rights, not yet back
+    QString m_shownNotice;              // what the band shows
+    LoginGrants m_pagesGrants;          // the login grants the loaded pages were built for
+    int m_silentExpiries = 0;           // watchdog expiries without download progress
 
     ProjectLoad *m_load = nullptr; // the download and load in progress
     ProjectReadAhead *m_readAhead = nullptr;

@@ -481,6 +481,7 @@ void SimServer::messageReceived(PeerLink *link, const msg::Message &message)
         };
         if (hold) {
             mHeldAnswers.append(answer);
+            mHeldIds.append(id);
         } else {
             QTimer::singleShot(mOptions.scenario.slowAnswersMs, this, answer);
         }
@@ -1570,6 +1571,7 @@ QString SimServer::executeCommand(const QString &line)
         const QString said = onOff(s.holdAnswers, "answers held");
         if (!s.holdAnswers) {
             const QList<std::function<void()>> held = std::exchange(mHeldAnswers, {});
+            mHeldIds.clear();
             for (const auto &answer : held) {
                 answer();
             }

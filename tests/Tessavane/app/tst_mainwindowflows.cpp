@@ -98,6 +98,7 @@ private slots:
     void newVersionWithoutTheBookmarkedPageOpensTheFirst();
     void rightsOfARecoveryLoginHoldAtOnce_data();
     void rightsOfARecoveryLoginHoldAtOnce();
+    void rightsChangeWhileTheCacheStandsInRebuildsTheCache();
     void profileLogin();
     void pageCommands();
     void resizedWindowRefitsPage();
@@ -1804,25 +1805,44 @@ void TstMainWindowFlows::rightsOfARecoveryLoginHoldAtOnce()
     const QPointer<ScadaView> restrictedView(restricted->window.view);
     QVERIFY(restrictedEngine && restrictedEngine->isRunning());
 
-    // What the window offers once the client has taken the login answer, before
-    // anything else runs: nothing of the restricted page, no reports.
-    QStringList atAnswer;
-    const auto lookAtAnswer = [&] {
-        if (comm->getRoles() != 4 || !atAnswer.isEmpty())
+    // What the window offers from the moment the client has taken the login answer
+    // until the pages are built again: nothing of the restricted page, no reports, and
+    // the band saying why the pages are gone. Looked at whenever the client acts: the
+    // answer, every state it reports, every change of the shown page.
+    QStringList faults;
+    bool answered = false;
+    bool rebuilt = false;
+    const auto lookNow = [&](const QString &when) {
+        if (!answered || rebuilt)
             return;
-        atAnswer << QStringLiteral("taken");
+        QStringList seen;
         const pWindowListItem_t *shown = store()->currentTabWindow();
         if (shown && shown->pageName == "Admin/Restricted")
-            atAnswer << QStringLiteral("restricted page shown");
+            seen << QStringLiteral("restricted page shown");
         if (restrictedEngine && restrictedEngine->isRunning())
-            atAnswer << QStringLiteral("restricted page polled");
+            seen << QStringLiteral("restricted page polled");
         if (restrictedView && restrictedView->isVisible())
-            atAnswer << QStringLiteral("restricted view visible");
+            seen << QStringLiteral("restricted view visible");
         if (store()->reportsTabIndex() >= 0 || ui()->actionReports->isEnabled())
-            atAnswer << QStringLiteral("reports offered");
+            seen << QStringLiteral("reports offered");
+        if (!noticeShown() || !projectNotice()->text().contains(QStringLiteral("Your rights changed")))
+            seen << QStringLiteral("no word of the rights");
+        for (const QString &fault : qAsConst(seen))
+            faults << when + QStringLiteral(": ") + fault;
     };
-    const QMetaObject::Connection answerWatch = connect(comm, &Comm::authenticated, this, lookAtAnswer);
-    auto unwatch = qScopeGuard([answerWatch] { disconnect(answerWatch); });
+    QObject watchers;
+    connect(comm, &Comm::authenticated, &watchers, [&] {
+        answered = comm->getRoles() == 4;
+        lookNow(QStringLiteral("answer"));
+    });
+    connect(CoreApp::instance(), &CoreApp::guiStateChanged, &watchers, [&](GuiStates state) {
+        if (state == GUI_PROJECT_LOADED)
+            rebuilt = answered; // the window has built the pages before this runs
+        else
+            lookNow(QStringLiteral("state %1").arg(int(state)));
+    });
+    connect(m_window->tabWidget(), &FancyTabWidget::currentChanged, &watchers,
+            [&] { lookNow(QStringLiteral("page change")); });
 
     // Only pages needing right 0x1, no reports, no writes.
     m_sim->server()->executeCommand(QStringLiteral("grant admin 4 1 0"));
@@ -1833,24 +1853,22 @@ void TstMainWindowFlows::rightsOfARecoveryLoginHoldAtOnce()
     m_sim->server()->executeCommand(QStringLiteral("drop"));
     if (newVersion)
         m_sim->server()->executeCommand(QStringLiteral("bump-version")); // told at the next login
-    QVERIFY(QTest::qWaitFor([comm] { return comm->getRoles() == 4; }, TestWait::Ms));
-    QCOMPARE(atAnswer.value(0), QStringLiteral("taken"));
-    QVERIFY2(atAnswer.size() == 1, qPrintable(atAnswer.join(QStringLiteral(", "))));
+    QVERIFY(QTest::qWaitFor([&answered] { return answered; }, TestWait::Ms));
     if (newVersion) {
-        QVERIFY(QTest::qWaitFor([this] { return m_sent.value(ProjectRequest) > 0; }, TestWait::Ms));
-        QTest::qWait(200);
-        // The restricted page cannot be opened while the new version comes.
+        // The request for the new version has reached the server, which holds it.
+        QVERIFY(QTest::qWaitFor([this] { return m_sim->server()->heldRequests(ProjectRequest) > 0; },
+                                TestWait::Ms));
+        lookNow(QStringLiteral("held download"));
+        // The restricted page cannot be opened while the new version comes; what
+        // the request did is looked at as the download goes on.
         store()->onRequest_change_screen(restrictedScreen);
-        QTest::qWait(100);
-        const pWindowListItem_t *shown = store()->currentTabWindow();
-        QVERIFY(!shown || shown->pageName != "Admin/Restricted");
-        QVERIFY(!restrictedEngine || !restrictedEngine->isRunning());
-        QVERIFY(!restrictedView || !restrictedView->isVisible());
-        QCOMPARE(store()->reportsTabIndex(), -1);
-        QVERIFY(!ui()->actionReports->isEnabled());
+        lookNow(QStringLiteral("screen request"));
         m_sim->server()->executeCommand(QStringLiteral("hold-answers off"));
     }
     QVERIFY(waitPages());
+    QVERIFY(rebuilt);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    QVERIFY(!noticeShown());
     QVERIFY(QTest::qWaitFor([this] { return m_window->disableOverlay()->isHidden(); }, TestWait::Ms));
     if (newVersion)
         QVERIFY(m_sent.value(ProjectRequest) > 0);
@@ -1881,6 +1899,63 @@ void TstMainWindowFlows::rightsOfARecoveryLoginHoldAtOnce()
     QCOMPARE(comm->writeTagValue(QVariant(1.0), static_cast<unsigned long>(pump->tagSlot(0))),
              Comm::WriteBarredByRole);
     QCOMPARE(m_sent.value(WriteRequest), writes);
+}
+
+// The server's version does not load and the cached last good project stands in. A
+// recovery login with other rights takes its pages at the answer; the download of the
+// server's version fails again, and the cache comes back, built for the new rights.
+void TstMainWindowFlows::rightsChangeWhileTheCacheStandsInRebuildsTheCache()
+{
+    login(QStringLiteral("admin"), QStringLiteral("admin"));
+    QVERIFY(waitPages());
+    const quint64 good = CoreApp::instance()->getProjectVersion();
+    ui()->actionLog_out->trigger();
+    m_sim->server()->executeCommand(QStringLiteral("broken-project on"));
+    m_sim->server()->executeCommand(QStringLiteral("bump-version"));
+    const quint64 broken = m_sim->server()->projectVersion();
+    login(QStringLiteral("admin"), QStringLiteral("admin"));
+    QVERIFY(waitPages());
+    QVERIFY(noticeShown());
+    QCOMPARE(CoreApp::instance()->getProjectVersion(), good);
+    const auto hasRestricted = [this] {
+        for (ScadaPageData *page : store()->getPages()) {
+            if (page->window.pageName == "Admin/Restricted")
+                return true;
+        }
+        return false;
+    };
+    QVERIFY(hasRestricted());
+
+    // From the answer on: the failed download of the server's version, then the pages
+    // built again, or nothing shown.
+    Comm *comm = Comm::instance();
+    QObject watchers;
+    bool answered = false;
+    bool failedAgain = false;
+    bool rebuilt = false;
+    connect(comm, &Comm::authenticated, &watchers, [&] { answered = comm->getRoles() == 4; });
+    connect(CoreApp::instance(), &CoreApp::guiStateChanged, &watchers, [&](GuiStates state) {
+        failedAgain = failedAgain || (answered && state == GUI_PROJECT_ERROR);
+        rebuilt = rebuilt || (failedAgain && state == GUI_PROJECT_LOADED);
+    });
+    m_sim->server()->executeCommand(QStringLiteral("grant admin 4 1 0"));
+    m_sim->server()->executeCommand(QStringLiteral("drop"));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return rebuilt || (failedAgain && projectNotice()->text().contains(QStringLiteral("No project")));
+        },
+        TestWait::Ms));
+    QVERIFY2(rebuilt, qPrintable(projectNotice()->text()));
+    QVERIFY(waitPages());
+    QCOMPARE(CoreApp::instance()->getProjectVersion(), good);
+    QVERIFY(!hasRestricted());
+    QCOMPARE(store()->reportsTabIndex(), -1);
+    const QString notice = projectNotice()->text();
+    QVERIFY(noticeShown());
+    for (const QString &part :
+         {QStringLiteral("version %1").arg(broken), QStringLiteral("still shows version %1").arg(good)})
+        QVERIFY2(notice.contains(part), qPrintable(notice));
+    QVERIFY2(!notice.contains(QStringLiteral("rights")), qPrintable(notice));
 }
 
 QTEST_MAIN(TstMainWindowFlows)
