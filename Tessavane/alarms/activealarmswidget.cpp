@@ -43,6 +43,8 @@ ActiveAlarmsWidget::ActiveAlarmsWidget(QWidget *parent)
     MTreeView *view = ui->treeView_alarmBanner;
     view->setModel(m_sorter);
     m_steady = SteadyHeader::of(view->header());
+    // The view's fits go through the sliced fit below, which keeps the header steady.
+    view->setColumnFitter([this](int column) { fitColumn(column, m_allColumnsDirty); });
     watchColumnFit();
 
     view->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -331,17 +333,11 @@ void ActiveAlarmsWidget::fitColumns()
     m_fitBottom = bottomRow;
     m_fitting = true;
     // The acknowledge message keeps the width it is given, as in every fit of the view.
-    if (m_allColumnsDirty) {
-        for (int column = 0; column < m_sorter->columnCount(); ++column) {
-            if (column != AAC_AckMessage)
-                fitColumn(column, true);
-        }
-    } else {
-        for (int column : qAsConst(m_dirtyColumns)) {
-            if (column != AAC_AckMessage)
-                fitColumn(column, false);
-        }
-    }
+    static_assert(AAC_AckMessage == 2, "the view's fit leaves column 2 alone");
+    if (m_allColumnsDirty)
+        view->arrangeColumnWidths();
+    else
+        view->arrangeColumnWidths(m_dirtyColumns);
     m_fitting = false;
     m_allColumnsDirty = false;
     m_dirtyColumns.clear();

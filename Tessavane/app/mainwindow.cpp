@@ -665,6 +665,8 @@ void MainWindow::sortTabs()
 void MainWindow::unloadProject()
 {
     ++m_session;
+    // Until the pages of the next load are up.
+    ui->actionReports->setEnabled(false);
     removeSplits();
     m_pageStore->clearTabs();
 }

@@ -478,6 +478,7 @@ void Comm::handleAuthAnswer(const msg::Message &message)
         m_reportsText = tr("Reports");
     if (m_webviewText.isEmpty())
         m_webviewText = tr("Webview");
+    emit loginGrantsTaken();
 
     if (m_remoteProjectVersion != 0) {
         // The server of this login may acknowledge writes otherwise than the last.

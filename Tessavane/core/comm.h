@@ -229,6 +229,8 @@ public:
     void setMessageTap(std::function<void(const vorn::ruvo::msg::Message &)> tap) { m_tap = std::move(tap); }
 
 signals:
+    // A login answer that accepts the user has been taken: its grants hold from now on.
+    void loginGrantsTaken();
     void authenticated(bool accepted);
     void serverConnectionLost();
     void valuesStaleChanged(bool stale);

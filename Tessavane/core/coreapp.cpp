@@ -65,6 +65,7 @@ CoreApp::CoreApp(QObject *parent)
     connect(m_comm, &Comm::serverConnectionLost, this, &CoreApp::onServerConnectionLost);
     connect(m_comm, &Comm::connectionEnded, this, &CoreApp::onConnectionEnded);
     connect(m_comm, &Comm::serverProjectUpdated, this, &CoreApp::onServerProjectUpdated);
+    connect(m_comm, &Comm::loginGrantsTaken, this, &CoreApp::onLoginGrantsTaken);
     connect(m_comm, &Comm::informationMessageReceived, this, &CoreApp::showInformationMessage);
     // A step that is due runs when the connection moves on, not on the
     // next tick of the state timer.
@@ -166,6 +167,7 @@ void CoreApp::logOff()
     m_cacheTried = false;
     dropLoad();
     cancelVersionRetry();
+    m_rebuildingForRights = false;
     clearProjectNotice();
 }
 
@@ -333,16 +335,11 @@ void CoreApp::stepConnectionSetup()
             if (m_loadedVersion == static_cast<quint64>(m_comm->remoteProjectVersion())) {
                 // The server runs the version shown (again): nothing is behind.
                 clearProjectNotice();
-                // Pages survive a recovery only when they were loaded, and only as
-                // long as the new login grants what they were built for.
-                if (m_isRecovering && m_projectLoaded && !grantsChanged()) {
+                // Pages survive a recovery when they are loaded: pages built for
+                // other rights went when the login answer came.
+                if (m_isRecovering && m_projectLoaded) {
                     setAppState(A_RUNNING);
                 } else {
-                    if (m_isRecovering && m_projectLoaded) {
-                        // Built again from the cached project, the shown page reopened if allowed.
-                        m_versionChanged = true;
-                        emit bookmarkLatestPageRequested();
-                    }
                     setAppState(A_GETTING_READY);
                     checkState();
                 }
@@ -370,6 +367,7 @@ void CoreApp::stepConnectionSetup()
             }
             // Nothing is shown that could be behind the server's version.
             cancelVersionRetry();
+            m_rebuildingForRights = false;
             clearProjectNotice();
             updateGui(GUI_LOGIN_ERROR);
             if (m_retryRefusals) {
@@ -398,6 +396,20 @@ void CoreApp::stepConnectionSetup()
     case E_CLINETSTATE_UNINIT:
         break;
     }
+}
+
+void CoreApp::onLoginGrantsTaken()
+{
+    // A login answer's rights hold from that answer on: pages built for other
+    // rights go before anything can show, poll, open or write from them, and
+    // the state machine builds the pages again for these rights (from the
+    // cache, or with the project version the answer names), the page shown
+    // reopened when it is still allowed.
+    if (!m_projectLoaded || !grantsChanged())
+        return;
+    emit bookmarkLatestPageRequested();
+    unloadProject();
+    setRebuildingForRights(true);
 }
 
 bool CoreApp::grantsChanged() const
@@ -534,19 +546,22 @@ void CoreApp::onDefinitionsRead(quint64 serial)
     }
     // Everything loaded: only now the cached project is replaced and the
     // running one gives way.
-    if (!load->swapInto(projectFolder()) || !load->readSettings(projectFolder())) {
+    if (!load->swapInto(projectFolder())) {
         loadFailed(load->error());
         return;
     }
-    const ProjectInformation info = load->info();
+    // The project record is read from the folder the pages will be built from.
+    QString settingsError;
+    if (!readIniFile(&settingsError)) {
+        loadFailed(settingsError);
+        return;
+    }
     const quint64 version = load->version();
     if (m_projectLoaded)
         unloadProject();
     dropLoad(); // done: its staging folder is the project folder now
     const quint64 session = m_loadSerial;
     m_projectSerial = session;
-    m_proInfo = info;
-    m_proInfo.ProjectFolder = projectFolder();
     m_packageWaiters.clear(); // the packages of the project before are dropped
     ComponentLoader::instance()->setLoadPath(projectFolder() + QStringLiteral("components"));
     emit projectSettingsRead();
@@ -556,6 +571,9 @@ void CoreApp::onDefinitionsRead(quint64 serial)
     if (session != m_loadSerial)
         return; // logged off while the definitions went in
     m_projectLoaded = true;
+    // The folder holds a project that loads: it may stand in again, for pages
+    // that go later (a login with other rights) while the server's version fails.
+    m_cacheTried = false;
     const bool behind =
         version == 0 && m_loadedVersion != static_cast<quint64>(m_comm->remoteProjectVersion());
     if (behind) {
@@ -578,6 +596,8 @@ void CoreApp::onDefinitionsRead(quint64 serial)
     updateGui(GUI_PROJECT_LOADED, QStringLiteral("Temp"));
     if (session != m_loadSerial)
         return; // logged off while the pages were built
+    if (m_projectLoaded)
+        setRebuildingForRights(false); // the pages are back
     setAppState(A_RUNNING);
     if (behind)
         m_stateTimer.start(); // its steps ask for the server's version again
@@ -686,6 +706,8 @@ void CoreApp::retryProjectLater(const QString &reason)
         stepSoon();
         return;
     }
+    // Nothing is shown: the band says so, not that pages are coming.
+    setRebuildingForRights(false);
     qDebug() << "Project version" << wanted << "not loaded; asked for again in" << m_retryWait << "steps";
     // Waiting, with no load in progress, until the schedule asks again.
     setAppState(A_WAITFOR_PROJECTDATA);
@@ -716,19 +738,35 @@ void CoreApp::noteProjectBehind(quint64 serverVersion, const QString &reason)
                                    "seconds.");
     }
     m_comm->setProjectBehind(true);
-    if (text == m_projectNotice)
-        return;
     m_projectNotice = text;
-    emit projectNoticeChanged(text);
+    showNotice();
 }
 
 void CoreApp::clearProjectNotice()
 {
     m_comm->setProjectBehind(false);
-    if (m_projectNotice.isEmpty())
-        return;
     m_projectNotice.clear();
-    emit projectNoticeChanged(QString());
+    showNotice();
+}
+
+void CoreApp::setRebuildingForRights(bool rebuilding)
+{
+    m_rebuildingForRights = rebuilding;
+    showNotice();
+}
+
+void CoreApp::showNotice()
+{
+    QStringList parts;
+    if (m_rebuildingForRights)
+        parts << tr("Your rights changed: the pages are being prepared again.");
+    if (!m_projectNotice.isEmpty())
+        parts << m_projectNotice;
+    const QString text = parts.join(QLatin1Char('\n'));
+    if (text == m_shownNotice)
+        return;
+    m_shownNotice = text;
+    emit projectNoticeChanged(text);
 }
 
 void CoreApp::unloadProject()
@@ -955,18 +993,10 @@ void CoreApp::initPaths(const QString &projectName)
     ProjectSettings::instance()->readProSpecSettings(projectName, user);
 }
 
-bool CoreApp::readIniFile()
+bool CoreApp::readIniFile(QString *error)
 {
     const QString folder = projectFolder();
-    ProjectInformation info;
-    if (!ProjectSettingsFile::readInformation(folder, &info)) {
-        updateGui(GUI_PROJECT_ERROR,
-                  tr("Project information \n not found ! : \n %1").arg(ProjectSettingsFile::path(folder)));
-        return false;
-    }
-    info.ProjectFolder = folder;
-    m_proInfo = info;
-    return true;
+    return ProjectLoad::readInformation(folder, &m_proInfo, error, folder);
 }
 
 const std::deque<pEtiketDef_t> &CoreApp::tags() const
@@ -1125,8 +1155,7 @@ void CoreApp::onProjectUnpacked(quint64 serial, bool unpacked)
         return;
     }
     if (!load->readSettings(projectFolder())) {
-        loadFailed(tr("The downloaded project has no readable project settings file %1")
-                       .arg(ProjectSettingsFile::fileName()));
+        loadFailed(load->error());
         return;
     }
     m_comm->setProdatReceived(true);

@@ -78,7 +78,11 @@ public:
     ProjectInformation proInfo() const { return m_proInfo; }
     QString projectFolder() const { return m_proInfo.ProjectFolder; }
     TagChannelItemModel *getTagChannelItemModel() const { return m_model; }
-    bool readIniFile();
+    // Reads the project settings file of the project folder into the project record.
+    // False when it is missing or unreadable: the record stays as it was and error
+    // says why; the caller tells the operator, as it does for a version that does
+    // not load (a running project keeps running).
+    bool readIniFile(QString *error = nullptr);
     void stringToPageOrder(const QString &text) { m_proInfo.setPageOrderText(text); }
     void clearCacheFolder();
     bool saveFile(const QString &relativePath, const QByteArray &content);
@@ -162,6 +166,7 @@ public slots:
     void onServerConnectionLost();
     void onConnectionEnded();
     void onServerProjectUpdated();
+    void onLoginGrantsTaken();
     void showInformationMessage(const QString &title, const QString &content);
 
 private:
@@ -183,7 +188,7 @@ private:
     void failUnfinishedRequests();
     // While recovering: ends the attempt once it has had its steps without a login.
     void abandonLateAttempt();
-    // The login just accepted grants otherwise than the loaded pages were built for.
+    // The login just taken grants otherwise than the loaded pages were built for.
     bool grantsChanged() const;
     // The status text of a lost connection, with the reason when the client dropped it.
     QString connectionLostText() const;
@@ -198,6 +203,11 @@ private:
     // and refuses writes from the pages shown meanwhile.
     void noteProjectBehind(quint64 serverVersion, const QString &reason);
     void clearProjectNotice();
+    // The band tells, while it lasts, that the pages went for the rights of a new login.
+    void setRebuildingForRights(bool rebuilding);
+    // The band's text: why the pages are being built again, and the server's version
+    // that does not load.
+    void showNotice();
     void scheduleVersionRetry();
     // A load attempt with a new serial; the one before it is dropped.
     ProjectLoad *beginLoad();
@@ -259,11 +269,13 @@ private:
     bool m_versionChanged = false;
     int m_tryCountRecover = FirstRecoverSteps;
 
-    bool m_projectLoaded = false; // pages can be kept over a recovery
-    bool m_cacheTried = false;    // the cached project stood in for a failed version in this login
-    QString m_projectNotice;      // shown while the server's version does not load
-    LoginGrants m_pagesGrants;    // the login grants the loaded pages were built for
-    int m_silentExpiries = 0;     // watchdog expiries without download progress
+    bool m_projectLoaded = false;       // pages can be kept over a recovery
+    bool m_cacheTried = false;          // the cached project stands in, or failed to, since it last loaded
+    QString m_projectNotice;            // shown while the server's version does not load
+    bool m_rebuildingForRights = false; // pages went for a login's other rights, not yet back
+    QString m_shownNotice;              // what the band shows
+    LoginGrants m_pagesGrants;          // the login grants the loaded pages were built for
+    int m_silentExpiries = 0;           // watchdog expiries without download progress
 
     ProjectLoad *m_load = nullptr; // the download and load in progress
     ProjectReadAhead *m_readAhead = nullptr;

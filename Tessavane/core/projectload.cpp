@@ -135,17 +135,31 @@ bool ProjectLoad::readSettings(const QString &projectFolder)
 {
     const QString root = folder(projectFolder);
     ProjectInformation info;
-    const bool read =
-        ProjectSettingsFile::readInformation(root, &info) &&
-        QSettings(ProjectSettingsFile::path(root), QSettings::IniFormat).status() == QSettings::NoError;
-    if (!read) {
-        m_error = tr("Project information \n not found ! : \n %1")
-                      .arg(ProjectSettingsFile::path(m_staging ? projectFolder : root));
+    if (!readInformation(root, &info, &m_error, m_staging ? projectFolder : root))
         return false;
-    }
-    info.ProjectFolder = root;
     m_info = info;
     m_projectFolder = projectFolder;
+    return true;
+}
+
+bool ProjectLoad::readInformation(const QString &folder, ProjectInformation *info, QString *error,
+                                  const QString &shownFolder)
+{
+    ProjectInformation read;
+    const bool ok =
+        ProjectSettingsFile::readInformation(folder, &read) &&
+        QSettings(ProjectSettingsFile::path(folder), QSettings::IniFormat).status() == QSettings::NoError;
+    if (!ok) {
+        // A file that is there but cannot be read is not called missing.
+        const QString shown = ProjectSettingsFile::path(shownFolder);
+        if (error)
+            *error = QFileInfo::exists(ProjectSettingsFile::path(folder))
+                         ? tr("Project information \n cannot be read ! : \n %1").arg(shown)
+                         : tr("Project information \n not found ! : \n %1").arg(shown);
+        return false;
+    }
+    read.ProjectFolder = folder;
+    *info = read;
     return true;
 }
 

@@ -49,6 +49,11 @@ public:
     // Reads the project settings file of folder() into info(); false when
     // it is missing or unreadable.
     bool readSettings(const QString &projectFolder);
+    // Reads the project settings file of folder (ends with a separator) into info,
+    // its folder set; false when it is missing or unreadable, with why in error,
+    // naming the file as it lies in shownFolder. info is untouched then.
+    static bool readInformation(const QString &folder, ProjectInformation *info, QString *error,
+                                const QString &shownFolder);
     const ProjectInformation &info() const { return m_info; }
 
     // Starts reading the definitions file named by the settings on a worker

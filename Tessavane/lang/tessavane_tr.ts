@@ -769,24 +769,12 @@ Do you want to download it now?</source>
         <translation>%1 sunucusuna %2 bağlantı noktasından bağlanılıyor</translation>
     </message>
     <message>
-        <source>Project information 
- not found ! : 
- %1</source>
-        <translation>Proje bilgisi 
- bulunamadı ! : 
- %1</translation>
-    </message>
-    <message>
         <source>Sentrova Client  -  %1</source>
         <translation>Sentrova İstemcisi  -  %1</translation>
     </message>
     <message>
         <source>The project download is larger than %1 MB; refused.</source>
         <translation>Proje indirmesi %1 MB&apos;tan büyük; reddedildi.</translation>
-    </message>
-    <message>
-        <source>The downloaded project has no readable project settings file %1</source>
-        <translation>İndirilen projede okunabilir bir proje ayar dosyası %1 yok</translation>
     </message>
     <message>
         <source>The trend answer is larger than %1 MB; refused.</source>
@@ -863,6 +851,10 @@ Do you want to download it now?</source>
     <message>
         <source>The file %1 was not kept: the server runs project version %2, not version %3 shown here.</source>
         <translation>%1 dosyası saklanmadı: sunucu %2 proje sürümünü çalıştırıyor, burada gösterilen %3 sürümünü değil.</translation>
+    </message>
+    <message>
+        <source>Your rights changed: the pages are being prepared again.</source>
+        <translation>Yetkileriniz değişti: sayfalar yeniden hazırlanıyor.</translation>
     </message>
 </context>
 <context>
@@ -1774,6 +1766,14 @@ Devam etmek istiyor musunuz?</translation>
     <message>
         <source>The new project was not put in place, since the settings file %1 could not be carried over: %2</source>
         <translation>%1 ayar dosyası taşınamadığı için yeni proje yerine konmadı: %2</translation>
+    </message>
+    <message>
+        <source>Project information 
+ cannot be read ! : 
+ %1</source>
+        <translation>Proje bilgisi 
+ okunamıyor ! : 
+ %1</translation>
     </message>
 </context>
 <context>

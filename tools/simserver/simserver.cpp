@@ -488,6 +488,7 @@ void SimServer::messageReceived(PeerLink *link, const msg::Message &message)
         };
         if (hold) {
             mHeldAnswers.append(answer);
+            mHeldIds.append(id);
         } else {
             QTimer::singleShot(slowPoll ? mOptions.scenario.slowPollsMs : mOptions.scenario.slowAnswersMs,
                                this, answer);
@@ -1638,6 +1639,7 @@ QString SimServer::executeCommand(const QString &line)
         const QString said = onOff(s.holdAnswers, "answers held");
         if (!s.holdAnswers) {
             const QList<std::function<void()>> held = std::exchange(mHeldAnswers, {});
+            mHeldIds.clear();
             for (const auto &answer : held) {
                 answer();
             }

@@ -54,6 +54,8 @@ public:
     quint64 projectVersion() const { return mProjectVersion; }
     QByteArray projectArchive() const { return mArchive; }
     int sessionCount() const { return mSessions.size(); }
+    // Requests of this message id whose answers wait for "hold-answers off".
+    int heldRequests(int msgId) const { return mHeldIds.count(msgId); }
     int loggedInCount() const;
     bool isLoggedIn(PeerLink *link) const;
     const SimOptions &options() const { return mOptions; }
@@ -166,6 +168,7 @@ private:
     short mLastFederateId = 0;
     QHash<PeerLink *, Session *> mSessions;
     QList<std::function<void()>> mHeldAnswers; // answered, in order, when holding ends
+    QList<int> mHeldIds;                       // the message ids of the held requests
     QList<Session *> mEndedSessions;           // disconnected, deleted from the event loop
     QTimer mAlarmEvaluateTimer;
     QTimer mAlarmPushTimer;

@@ -28,9 +28,30 @@ void MTreeView::arrangeColumnWidths()
     if (!model()) {
         return;
     }
+    QSet<int> all;
     const int columns = model()->columnCount(rootIndex());
     for (int column = 0; column < columns; ++column) {
-        if (column != 2) {
+        all.insert(column);
+    }
+    arrangeColumnWidths(all);
+}
+
+void MTreeView::arrangeColumnWidths(const QSet<int> &columns)
+{
+    if (!model()) {
+        return;
+    }
+    const int count = model()->columnCount(rootIndex());
+    // In column order, so a fit that moves the sections right of it goes left to right.
+    QList<int> ordered = columns.values();
+    std::sort(ordered.begin(), ordered.end());
+    for (int column : qAsConst(ordered)) {
+        if (column == 2 || column < 0 || column >= count) {
+            continue;
+        }
+        if (m_fitColumn) {
+            m_fitColumn(column);
+        } else {
             resizeColumnToContents(column);
         }
     }

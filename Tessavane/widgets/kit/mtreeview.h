@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QSet>
 #include <QTreeView>
+
+#include <functional>
 
 class QGestureEvent;
 class QMenu;
@@ -17,7 +20,14 @@ public:
 
     void setDeleteEnabled(bool enabled) { m_deleteEnabled = enabled; }
     bool isDeleteEnabled() const { return m_deleteEnabled; }
+    // Fits every column to its contents except column 2, which keeps the width it is
+    // given; the batched form fits only the given columns (column 2 still left out).
     void arrangeColumnWidths();
+    void arrangeColumnWidths(const QSet<int> &columns);
+    // How one column is fitted; by default the view's own fit to its contents. A view
+    // whose rows change often may fit more cheaply or keep its sections still.
+    void setColumnFitter(std::function<void(int column)> fitter) { m_fitColumn = std::move(fitter); }
+    const std::function<void(int column)> &columnFitter() const { return m_fitColumn; }
     void showGrids();
     QMenu *createPopupMenu();
     QList<QAction *> columnActions() const { return m_columnActions; }
@@ -39,4 +49,5 @@ private:
     bool m_actionsBuilt = false;
     bool m_deleteEnabled = false;
     QAction *m_deleteAction;
+    std::function<void(int column)> m_fitColumn;
 };

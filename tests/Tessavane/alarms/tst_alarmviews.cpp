@@ -1,4 +1,5 @@
 #include "alarms/ackalarmdialog.h"
+#include "alarms/activealarmcolumns.h"
 #include "alarms/activealarmmodelmanager.h"
 #include "alarms/activealarmsfiltermodel.h"
 #include "alarms/activealarmswidget.h"
@@ -33,6 +34,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -70,6 +72,7 @@ private slots:
     void columnFitMatchesAFullFit();
     void columnsFitTheFilteredRows();
     void columnsOnlyWidenWhileChangesComeIn();
+    void listFitsThroughTheViewsFit();
     void aBurstFollowsTheRecentPace();
     void noSectionMovesWhileTheHeaderIsHeld_data();
     void noSectionMovesWhileTheHeaderIsHeld();
@@ -186,6 +189,16 @@ const QList<AlarmLog> &loudList()
         alarmLog(100, AlarmAcknowledged, 1700000000000, "a rather long operator name", "seen"),
         alarmLog(101, AlarmTriggered), alarmLog(102, AlarmAcknowledged, 1700000000000, "bob", "ok")};
     return list;
+}
+
+// The widths the plain fit to the contents gives, every column but the acknowledge
+// message: what the view's own fit must come to once the changes have settled.
+void fitToContents(QTreeView *tree)
+{
+    for (int column = 0; column < tree->header()->count(); ++column) {
+        if (column != AAC_AckMessage)
+            tree->resizeColumnToContents(column);
+    }
 }
 
 // Where each section lies and how wide it is, by column.
@@ -532,7 +545,7 @@ void TstAlarmViews::columnFitMatchesAFullFit()
         const QList<int> grown = widths();
         QTRY_VERIFY(!steady->isBursting());
         const QList<int> fitted = widths();
-        tree->arrangeColumnWidths();
+        fitToContents(tree);
         QCOMPARE(fitted, widths());
         for (int column = 0; column < fitted.size(); ++column) {
             if (column != stretched)
@@ -728,7 +741,7 @@ void TstAlarmViews::columnsFitTheFilteredRows()
         QTest::qWait(20);
         QTRY_VERIFY(!steady->isBursting());
         const QList<int> shown = widths();
-        tree->arrangeColumnWidths();
+        fitToContents(tree);
         QCOMPARE(shown, widths());
     }
 }
@@ -765,10 +778,40 @@ void TstAlarmViews::columnsOnlyWidenWhileChangesComeIn()
     steady->setSettleTime(0);
     QTRY_VERIFY(!steady->isBursting());
     const QList<QPair<int, int>> settled = sectionPlaces(header);
-    view->treeView()->arrangeColumnWidths();
+    fitToContents(view->treeView());
     QCOMPARE(settled, sectionPlaces(header));
     QVERIFY(header->sectionSize(AAC_Acknowledger) < widened);
     steady->setSettleTime(SteadyHeader::DefaultSettleMs);
+}
+
+// The running list fits its columns through the tree view's fit, and the view's fit is
+// the list's own steady one: asked of the view while changes come in, it narrows nothing.
+void TstAlarmViews::listFitsThroughTheViewsFit()
+{
+    ActiveAlarmsWidget *view = shownAlarmPage();
+    QVERIFY(view);
+    MTreeView *tree = view->treeView();
+    QHeaderView *header = tree->header();
+    SteadyHeader *steady = SteadyHeader::of(header);
+    const std::function<void(int)> own = tree->columnFitter();
+    QVERIFY2(own, "the list leaves the view with its plain fit");
+    QList<int> fitted;
+    tree->setColumnFitter([&fitted, &own](int column) {
+        fitted << column;
+        own(column);
+    });
+    const auto restore = qScopeGuard([&] {
+        tree->setColumnFitter(own);
+        steady->setSettleTime(SteadyHeader::DefaultSettleMs);
+    });
+    steady->setSettleTime(3600 * 1000); // the burst lasts as long as the pushes below
+    receiveAndApply(loudList());
+    QTRY_VERIFY(!fitted.isEmpty());
+    QVERIFY(!fitted.contains(AAC_AckMessage));
+    const int widened = header->sectionSize(AAC_Acknowledger);
+    receiveAndApply(quietList());
+    tree->arrangeColumnWidths();
+    QVERIFY(header->sectionSize(AAC_Acknowledger) >= widened);
 }
 
 // A burst follows the recent pace of the changes: after one slow spell, a quick change

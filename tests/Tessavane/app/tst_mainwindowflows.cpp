@@ -97,7 +97,9 @@ private slots:
     void clearCacheClearsWhatTheCacheHolds();
     void versionBumpReloadsBookmarkedPage();
     void newVersionWithoutTheBookmarkedPageOpensTheFirst();
+    void rightsOfARecoveryLoginHoldAtOnce_data();
     void rightsOfARecoveryLoginHoldAtOnce();
+    void rightsChangeWhileTheCacheStandsInRebuildsTheCache();
     void profileLogin();
     void pageCommands();
     void resizedWindowRefitsPage();
@@ -201,6 +203,7 @@ void TstMainWindowFlows::cleanup()
     m_sent.clear();
     m_sim->server()->executeCommand(QStringLiteral("silent 0"));
     m_sim->server()->executeCommand(QStringLiteral("write-acks named"));
+    m_sim->server()->executeCommand(QStringLiteral("hold-answers off"));
     // Deleted while logged in, as the program ends after Exit.
     m_window.reset();
     m_sim->server()->executeCommand(QStringLiteral("refuse-logins off"));
@@ -1757,10 +1760,19 @@ void TstMainWindowFlows::reportPagesTakeThePageSelectorsRoom()
 }
 
 // The connection is lost and the automatic login that restores it grants less than
-// before: from its answer on, the pages, tabs and writes are those of the new rights,
-// with the same project and no download.
+// before: from its answer on, the pages, tabs, menus and writes are those of the new
+// rights, whether the project version stayed (no download) or changed with it (the
+// new version's pages are built for the new rights too).
+void TstMainWindowFlows::rightsOfARecoveryLoginHoldAtOnce_data()
+{
+    QTest::addColumn<bool>("newVersion");
+    QTest::newRow("same version") << false;
+    QTest::newRow("new version") << true;
+}
+
 void TstMainWindowFlows::rightsOfARecoveryLoginHoldAtOnce()
 {
+    QFETCH(bool, newVersion);
     enum
     {
         WriteRequest = 21,
@@ -1769,6 +1781,7 @@ void TstMainWindowFlows::rightsOfARecoveryLoginHoldAtOnce()
     login(QStringLiteral("admin"), QStringLiteral("admin"));
     QVERIFY(waitPages());
     QVERIFY(store()->reportsTabIndex() >= 0);
+    QVERIFY(ui()->actionReports->isEnabled());
     ScadaPageData *restricted = nullptr;
     ScadaPageData *overview = nullptr;
     for (ScadaPageData *page : tabPages()) {
@@ -1778,6 +1791,7 @@ void TstMainWindowFlows::rightsOfARecoveryLoginHoldAtOnce()
             overview = page;
     }
     QVERIFY(restricted && overview);
+    const int restrictedScreen = restricted->window.pageId + PageStore::ScreenOffset;
     // What goes out: writes and project requests.
     Comm *comm = Comm::instance();
     countSent();
@@ -1790,20 +1804,89 @@ void TstMainWindowFlows::rightsOfARecoveryLoginHoldAtOnce()
     toggle()->scadaobj_event_Clicked();
     QCOMPARE(m_sent.value(WriteRequest), 1);
     QVERIFY(openTab(restricted));
+    const QPointer<ScadaEngine> restrictedEngine(restricted->window.engine);
+    const QPointer<ScadaView> restrictedView(restricted->window.view);
+    QVERIFY(restrictedEngine && restrictedEngine->isRunning());
+
+    // What the window offers from the moment the client has taken the login answer
+    // until the pages are built again: nothing of the restricted page, no reports, and
+    // the band saying why the pages are gone. Looked at whenever the client acts: the
+    // answer, every state it reports, every change of the shown page.
+    QStringList faults;
+    bool answered = false;
+    bool rebuilt = false;
+    const auto lookNow = [&](const QString &when) {
+        if (!answered || rebuilt)
+            return;
+        QStringList seen;
+        const pWindowListItem_t *shown = store()->currentTabWindow();
+        if (shown && shown->pageName == "Admin/Restricted")
+            seen << QStringLiteral("restricted page shown");
+        if (restrictedEngine && restrictedEngine->isRunning())
+            seen << QStringLiteral("restricted page polled");
+        if (restrictedView && restrictedView->isVisible())
+            seen << QStringLiteral("restricted view visible");
+        if (store()->reportsTabIndex() >= 0 || ui()->actionReports->isEnabled())
+            seen << QStringLiteral("reports offered");
+        if (!noticeShown() || !projectNotice()->text().contains(QStringLiteral("Your rights changed")))
+            seen << QStringLiteral("no word of the rights");
+        for (const QString &fault : qAsConst(seen))
+            faults << when + QStringLiteral(": ") + fault;
+    };
+    QObject watchers;
+    connect(comm, &Comm::authenticated, &watchers, [&] {
+        answered = comm->getRoles() == 4;
+        lookNow(QStringLiteral("answer"));
+    });
+    connect(CoreApp::instance(), &CoreApp::guiStateChanged, &watchers, [&](GuiStates state) {
+        if (state == GUI_PROJECT_LOADED)
+            rebuilt = answered; // the window has built the pages before this runs
+        else
+            lookNow(QStringLiteral("state %1").arg(int(state)));
+    });
+    connect(m_window->tabWidget(), &FancyTabWidget::currentChanged, &watchers,
+            [&] { lookNow(QStringLiteral("page change")); });
 
     // Only pages needing right 0x1, no reports, no writes.
     m_sim->server()->executeCommand(QStringLiteral("grant admin 4 1 0"));
+    if (newVersion) {
+        // The download waits, so what runs meanwhile can be looked at.
+        m_sim->server()->executeCommand(QStringLiteral("hold-answers on"));
+    }
     m_sim->server()->executeCommand(QStringLiteral("drop"));
-    QVERIFY(QTest::qWaitFor([this] { return m_window->disableOverlay()->isVisible(); }, TestWait::Ms));
-    QVERIFY(QTest::qWaitFor([comm] { return comm->getRoles() == 4; }, TestWait::Ms));
+    if (newVersion)
+        m_sim->server()->executeCommand(QStringLiteral("bump-version")); // told at the next login
+    QVERIFY(QTest::qWaitFor([&answered] { return answered; }, TestWait::Ms));
+    if (newVersion) {
+        // The request for the new version has reached the server, which holds it.
+        QVERIFY(QTest::qWaitFor([this] { return m_sim->server()->heldRequests(ProjectRequest) > 0; },
+                                TestWait::Ms));
+        lookNow(QStringLiteral("held download"));
+        // The restricted page cannot be opened while the new version comes; what
+        // the request did is looked at as the download goes on.
+        store()->onRequest_change_screen(restrictedScreen);
+        lookNow(QStringLiteral("screen request"));
+        m_sim->server()->executeCommand(QStringLiteral("hold-answers off"));
+    }
     QVERIFY(waitPages());
+    QVERIFY(rebuilt);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    QVERIFY(!noticeShown());
     QVERIFY(QTest::qWaitFor([this] { return m_window->disableOverlay()->isHidden(); }, TestWait::Ms));
-    QCOMPARE(m_sent.value(ProjectRequest), 0);
+    if (newVersion)
+        QVERIFY(m_sent.value(ProjectRequest) > 0);
+    else
+        QCOMPARE(m_sent.value(ProjectRequest), 0);
 
     for (ScadaPageData *page : store()->getPages())
         QVERIFY2(page->window.pageName != "Admin/Restricted", "a page the rights do not allow is kept");
     QVERIFY(store()->currentTabWindow()->pageName != "Admin/Restricted");
     QCOMPARE(store()->reportsTabIndex(), -1);
+    // The menu's Reports leads nowhere without the tab.
+    const int shownIndex = m_window->tabWidget()->currentIndex();
+    ui()->actionReports->trigger();
+    QCOMPARE(m_window->tabWidget()->currentIndex(), shownIndex);
+    QVERIFY(!store()->reportsTabWidget());
 
     ScadaPageData *overviewNow = nullptr;
     for (ScadaPageData *page : tabPages()) {
@@ -1912,6 +1995,63 @@ void TstMainWindowFlows::popupOfTheReportsTabGoesWithIt()
     }
     QVERIFY(probe.hidden);
     QCOMPARE(probe.openPopup, static_cast<const QWidget *>(leftOpen));
+}
+
+// The server's version does not load and the cached last good project stands in. A
+// recovery login with other rights takes its pages at the answer; the download of the
+// server's version fails again, and the cache comes back, built for the new rights.
+void TstMainWindowFlows::rightsChangeWhileTheCacheStandsInRebuildsTheCache()
+{
+    login(QStringLiteral("admin"), QStringLiteral("admin"));
+    QVERIFY(waitPages());
+    const quint64 good = CoreApp::instance()->getProjectVersion();
+    ui()->actionLog_out->trigger();
+    m_sim->server()->executeCommand(QStringLiteral("broken-project on"));
+    m_sim->server()->executeCommand(QStringLiteral("bump-version"));
+    const quint64 broken = m_sim->server()->projectVersion();
+    login(QStringLiteral("admin"), QStringLiteral("admin"));
+    QVERIFY(waitPages());
+    QVERIFY(noticeShown());
+    QCOMPARE(CoreApp::instance()->getProjectVersion(), good);
+    const auto hasRestricted = [this] {
+        for (ScadaPageData *page : store()->getPages()) {
+            if (page->window.pageName == "Admin/Restricted")
+                return true;
+        }
+        return false;
+    };
+    QVERIFY(hasRestricted());
+
+    // From the answer on: the failed download of the server's version, then the pages
+    // built again, or nothing shown.
+    Comm *comm = Comm::instance();
+    QObject watchers;
+    bool answered = false;
+    bool failedAgain = false;
+    bool rebuilt = false;
+    connect(comm, &Comm::authenticated, &watchers, [&] { answered = comm->getRoles() == 4; });
+    connect(CoreApp::instance(), &CoreApp::guiStateChanged, &watchers, [&](GuiStates state) {
+        failedAgain = failedAgain || (answered && state == GUI_PROJECT_ERROR);
+        rebuilt = rebuilt || (failedAgain && state == GUI_PROJECT_LOADED);
+    });
+    m_sim->server()->executeCommand(QStringLiteral("grant admin 4 1 0"));
+    m_sim->server()->executeCommand(QStringLiteral("drop"));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return rebuilt || (failedAgain && projectNotice()->text().contains(QStringLiteral("No project")));
+        },
+        TestWait::Ms));
+    QVERIFY2(rebuilt, qPrintable(projectNotice()->text()));
+    QVERIFY(waitPages());
+    QCOMPARE(CoreApp::instance()->getProjectVersion(), good);
+    QVERIFY(!hasRestricted());
+    QCOMPARE(store()->reportsTabIndex(), -1);
+    const QString notice = projectNotice()->text();
+    QVERIFY(noticeShown());
+    for (const QString &part :
+         {QStringLiteral("version %1").arg(broken), QStringLiteral("still shows version %1").arg(good)})
+        QVERIFY2(notice.contains(part), qPrintable(notice));
+    QVERIFY2(!notice.contains(QStringLiteral("rights")), qPrintable(notice));
 }
 
 QTEST_MAIN(TstMainWindowFlows)

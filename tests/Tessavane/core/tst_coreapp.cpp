@@ -161,6 +161,8 @@ private slots:
     void failedWriteIsAnnouncedAsFailed();
     void badVersionKeepsRunningProject_data();
     void badVersionKeepsRunningProject();
+    void settingsReadOfARunningProjectLeavesItRunning_data();
+    void settingsReadOfARunningProjectLeavesItRunning();
     void failedVersionIsAskedForOnRecoverySchedule();
     void sessionChangeDuringDefinitionsReadDropsTheLoad();
     void connectionEndsLeadToRecovery_data();
@@ -1349,6 +1351,65 @@ void TstCoreApp::badVersionKeepsRunningProject()
     QVERIFY(QFile::exists(folder + QStringLiteral("pages/p1.sca")));
     QCOMPARE(ProjectSettings::instance()->projectVersion(), quint64(8));
     QCOMPARE(QDir(folder + QStringLiteral("..")).entryList(QDir::AllEntries | QDir::Hidden), besideBefore);
+}
+
+void TstCoreApp::settingsReadOfARunningProjectLeavesItRunning_data()
+{
+    QTest::addColumn<bool>("running");  // a project runs when the new version comes
+    QTest::addColumn<bool>("asFolder"); // the settings file's name is taken by a folder
+    QTest::newRow("first load, file missing") << false << false;
+    QTest::newRow("running, file missing") << true << false;
+    QTest::newRow("running, a folder in its place") << true << true;
+}
+
+// A downloaded version without a readable project settings file: the window's error
+// state says so with the file's place in the project folder, and a running project
+// keeps running, its record as it was, until a version that loads comes.
+void TstCoreApp::settingsReadOfARunningProjectLeavesItRunning()
+{
+    QFETCH(bool, running);
+    QFETCH(bool, asFolder);
+    QByteArray archive = makeArchive(false);
+    if (asFolder) {
+        QDataStream stream(&archive, QIODevice::Append);
+        stream << QStringLiteral("/TolvarinScada.ini/stray.txt") << qCompress(QByteArray("x"));
+    }
+    ProjectInformation before;
+    if (running) {
+        downloadProject(7);
+        before = m_core->proInfo();
+        QVERIFY(before.EtiketFile.endsWith(QStringLiteral("defs.xml")));
+    }
+    QSignalSpy unload(m_core, &CoreApp::unloadProjectRequested);
+    QSignalSpy notice(m_core, &CoreApp::projectNoticeChanged);
+    m_gui.clear();
+    if (running) {
+        clock(8);
+        step(); // the new version is asked for
+    } else {
+        m_core->startStateTimer();
+        connectAndLogin(8);
+    }
+    QCOMPARE(m_core->appState(), A_WAITFOR_PROJECTDATA);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(".")));
+    completeDownload(archive);
+    step(2);
+    const QString settings = m_core->projectFolder() + QStringLiteral("TolvarinScada.ini");
+    const QString expected = asFolder ? QStringLiteral("Project information \n cannot be read ! : \n %1")
+                                      : QStringLiteral("Project information \n not found ! : \n %1");
+    QTRY_COMPARE(lastGuiText(GUI_PROJECT_ERROR), expected.arg(settings));
+    QTRY_VERIFY(!notice.isEmpty());
+    const QString told = notice.last().first().toString();
+    QVERIFY2(told.contains(QStringLiteral("version 8")), qPrintable(told));
+    QCOMPARE(unload.size(), 0);
+    QCOMPARE(m_core->isProjectLoaded(), running);
+    if (running) {
+        QCOMPARE(m_core->appState(), A_RUNNING);
+        QCOMPARE(m_core->getProjectVersion(), quint64(7));
+        QCOMPARE(m_core->proInfo().EtiketFile, before.EtiketFile);
+        QCOMPARE(m_core->proInfo().ProjectFolder, before.ProjectFolder);
+        QCOMPARE(m_core->getTagChannelItemModel()->getTagNameWithID(100), QStringLiteral("Level"));
+    }
 }
 
 void TstCoreApp::failedVersionIsAskedForOnRecoverySchedule()

@@ -101,6 +101,7 @@ private slots:
     void deleteRemovesSelectedRowsHighestFirst();
     void arrangeColumnWidthsSkipsColumnTwo_data();
     void arrangeColumnWidthsSkipsColumnTwo();
+    void arrangeColumnWidthsThroughTheViewsFitter();
     void gridDelegateOutlinesCells();
     void busyIndicatorCentredAndHidden();
     void busyIndicatorReplacesItsMovie();
@@ -215,6 +216,21 @@ void TstKitWidgets::arrangeColumnWidthsSkipsColumnTwo()
             QVERIFY2(view.columnWidth(c) > 100, qPrintable(QString::number(c)));
         }
     }
+}
+
+// A view with its own fit (the alarm list's) is fitted through it, column by column
+// from the left, column 2 still left out; the batched form fits only what it is given.
+void TstKitWidgets::arrangeColumnWidthsThroughTheViewsFitter()
+{
+    MTreeView view;
+    view.setModel(tableModel(3, 5, &view));
+    QList<int> fitted;
+    view.setColumnFitter([&fitted](int column) { fitted << column; });
+    view.arrangeColumnWidths();
+    QCOMPARE(fitted, QList<int>({0, 1, 3, 4}));
+    fitted.clear();
+    view.arrangeColumnWidths(QSet<int>{4, 2, 1, 9});
+    QCOMPARE(fitted, QList<int>({1, 4}));
 }
 
 void TstKitWidgets::gridDelegateOutlinesCells()
