@@ -5,6 +5,7 @@
 #include "myqcplotwidget.h"
 #include "plotresources.h"
 #include "plottermenu.h"
+#include "trendgraph.h"
 #include "ui_plotterwidget.h"
 
 #include "projectfiles/safefilewriter.h"
@@ -519,7 +520,7 @@ QPair<double, double> PlotterWidget::plotTrace(int tag, const PlotTrace &trace, 
     }
 
     if (!graph) {
-        graph = p->addGraph(p->xAxis, p->yAxis);
+        graph = new TrendGraph(p->xAxis, p->yAxis);
         graph->setLineStyle(toLineStyle(properties.lineStyle));
         graph->setProperty(DiscMarkerProperty, true);
     }
