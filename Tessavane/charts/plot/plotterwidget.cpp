@@ -92,7 +92,9 @@ QCPScatterStyle discMarker(const QPen &pen, double bufferPixelRatio)
         painter.end();
         it = cache.insert(key, pixmap);
     }
-    return QCPScatterStyle(it.value());
+    QCPScatterStyle marker(it.value());
+    marker.setSize(MarkerSize); // the disc's size, for drawing in its place
+    return marker;
 }
 } // namespace
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 TrendGraph::TrendGraph(QCPAxis *keyAxis, QCPAxis *valueAxis)
     : QCPGraph(keyAxis, valueAxis)
@@ -58,8 +60,8 @@ void TrendGraph::decimate(QVector<QCPGraphData> *out, QCPGraphDataContainer::con
     flush();
 }
 
-bool TrendGraph::isDense(QCPGraphDataContainer::const_iterator begin, QCPGraphDataContainer::const_iterator end,
-                         double *offset, double *scale) const
+bool TrendGraph::isDense(QCPGraphDataContainer::const_iterator begin,
+                         QCPGraphDataContainer::const_iterator end, double *offset, double *scale) const
 {
     const QCPAxis *axis = keyAxis();
     if (!axis || begin == end || axis->scaleType() != QCPAxis::stLinear)
@@ -82,7 +84,8 @@ void TrendGraph::getOptimizedLineData(QVector<QCPGraphData> *lineData,
 {
     double offset = 0;
     double scale = 0;
-    if (!lineData || !isDense(begin, end, &offset, &scale)) {
+    m_denseLine = lineData && isDense(begin, end, &offset, &scale);
+    if (!m_denseLine) {
         QCPGraph::getOptimizedLineData(lineData, begin, end);
         return;
     }
@@ -94,16 +97,110 @@ void TrendGraph::getOptimizedScatterData(QVector<QCPGraphData> *scatterData,
                                          QCPGraphDataContainer::const_iterator begin,
                                          QCPGraphDataContainer::const_iterator end) const
 {
+    m_denseMarkers.clear();
     double offset = 0;
     double scale = 0;
     if (!scatterData || mScatterSkip > 0 || !isDense(begin, end, &offset, &scale)) {
         QCPGraph::getOptimizedScatterData(scatterData, begin, end);
         return;
     }
-    scatterData->clear();
-    decimate(scatterData, begin, end, offset, scale);
+    decimate(&m_denseMarkers, begin, end, offset, scale);
     // A point without value has no marker.
-    scatterData->erase(std::remove_if(scatterData->begin(), scatterData->end(),
-                                      [](const QCPGraphData &point) { return std::isnan(point.value); }),
-                       scatterData->end());
+    scatterData->clear();
+    for (const QCPGraphData &point : qAsConst(m_denseMarkers))
+        if (!std::isnan(point.value))
+            scatterData->append(point);
+}
+
+bool TrendGraph::drawsBars(const QCPPainter *painter)
+{
+    return !painter->modes().testFlag(QCPPainter::pmVectorized) &&
+           !painter->modes().testFlag(QCPPainter::pmNoCaching);
+}
+
+QVector<QRect> TrendGraph::barsOf(const QVector<QPointF> &points, double half, QVector<QPointF> *apart)
+{
+    const auto edge = [](double at) {
+        return int(std::floor(at + 0.5));
+    };
+    QVector<QRect> bars;
+    bars.reserve(points.size());
+    for (int i = 1; i < points.size(); ++i) {
+        const QPointF &a = points.at(i - 1);
+        const QPointF &b = points.at(i);
+        if (std::isnan(a.x()) || std::isnan(a.y()) || std::isnan(b.x()) || std::isnan(b.y()))
+            continue;
+        if (std::abs(b.x() - a.x()) >= 2.0) {
+            apart->append(a);
+            apart->append(b);
+            continue;
+        }
+        const int left = edge(std::min(a.x(), b.x()) - half);
+        const int right = edge(std::max(a.x(), b.x()) + half);
+        const int top = edge(std::min(a.y(), b.y()) - half);
+        const int bottom = edge(std::max(a.y(), b.y()) + half);
+        bars.append(QRect(QPoint(left, top), QPoint(std::max(left, right - 1), std::max(top, bottom - 1))));
+    }
+    return bars;
+}
+
+namespace {
+void fillBars(QCPPainter *painter, const QVector<QRect> &bars, const QColor &color)
+{
+    if (bars.isEmpty())
+        return;
+    painter->save();
+    painter->setAntialiasing(false);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(color);
+    painter->drawRects(bars);
+    painter->restore();
+}
+} // namespace
+
+void TrendGraph::drawLinePlot(QCPPainter *painter, const QVector<QPointF> &lines) const
+{
+    const QPen pen = painter->pen();
+    const QCPAxis *axis = keyAxis();
+    if (!m_denseLine || mLineStyle != lsLine || pen.style() != Qt::SolidLine || pen.color().alpha() == 0 ||
+        !drawsBars(painter) || !axis || axis->orientation() != Qt::Horizontal) {
+        QCPGraph::drawLinePlot(painter, lines);
+        return;
+    }
+    QVector<QPointF> apart;
+    fillBars(painter, barsOf(lines, std::max(1.0, pen.widthF()) / 2.0, &apart), pen.color());
+    // The longer segments are stroked, each on its own.
+    QVector<QPointF> strokes;
+    const QPointF gap(std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN());
+    for (int i = 0; i + 1 < apart.size(); i += 2)
+        strokes << apart.at(i) << apart.at(i + 1) << gap;
+    if (!strokes.isEmpty())
+        QCPGraph::drawLinePlot(painter, strokes);
+}
+
+void TrendGraph::drawScatterPlot(QCPPainter *painter, const QVector<QPointF> &scatters,
+                                 const QCPScatterStyle &style) const
+{
+    const QCPAxis *axis = keyAxis();
+    if (m_denseMarkers.isEmpty() || !drawsBars(painter) || !axis || axis->orientation() != Qt::Horizontal) {
+        QCPGraph::drawScatterPlot(painter, scatters, style);
+        return;
+    }
+    QVector<QPointF> points;
+    points.reserve(m_denseMarkers.size());
+    for (const QCPGraphData &point : qAsConst(m_denseMarkers))
+        points.append(std::isnan(point.value) ? QPointF(qQNaN(), qQNaN())
+                                              : coordsToPixels(point.key, point.value));
+    // Where the samples crowd a column or two, their markers would merge into
+    // the line: they are drawn where a stretch begins or ends and where the
+    // samples stand apart.
+    const auto apart = [&points](int i, int j) {
+        return j < 0 || j >= points.size() || std::isnan(points.at(j).y()) ||
+               std::abs(points.at(j).x() - points.at(i).x()) >= 2.0;
+    };
+    QVector<QPointF> shown;
+    for (int i = 0; i < points.size(); ++i)
+        if (!std::isnan(points.at(i).y()) && (apart(i, i - 1) || apart(i, i + 1)))
+            shown.append(points.at(i));
+    QCPGraph::drawScatterPlot(painter, shown, style);
 }

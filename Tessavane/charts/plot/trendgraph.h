@@ -10,7 +10,12 @@
 // the lowest and the highest, in time order. So a spike one sample wide still
 // shows, an outage still breaks the line, and a 32-pen trend of weeks costs a
 // few points per column and pen to draw. The graph's data stays whole: the
-// value tooltip and the range requests read the true samples.
+// value tooltip and the range requests read the true samples. On screen, the
+// line of such a stretch is laid as one solid bar per pair of neighbouring
+// points, a column or two wide and the pen's width thick, where a stroke would
+// cover the same pixels at many times the cost; sample markers, which there
+// would merge into one band, are drawn only where a stretch begins or ends and
+// where samples stand apart. Images and PDFs get strokes and every marker.
 class TrendGraph : public QCPGraph
 {
     Q_OBJECT
@@ -30,10 +35,25 @@ protected:
     void getOptimizedScatterData(QVector<QCPGraphData> *scatterData,
                                  QCPGraphDataContainer::const_iterator begin,
                                  QCPGraphDataContainer::const_iterator end) const override;
+    void drawLinePlot(QCPPainter *painter, const QVector<QPointF> &lines) const override;
+    void drawScatterPlot(QCPPainter *painter, const QVector<QPointF> &scatters,
+                         const QCPScatterStyle &style) const override;
 
 private:
     // True, with the pixel mapping, when [begin, end) holds more samples than
     // columns to draw them in.
     bool isDense(QCPGraphDataContainer::const_iterator begin, QCPGraphDataContainer::const_iterator end,
                  double *offset, double *scale) const;
+
+    // Whether the painter draws for the screen, where bars stand in for strokes.
+    static bool drawsBars(const QCPPainter *painter);
+    // Solid bars, `half` beyond the segments between neighbouring points a column
+    // or two apart; the other segments are left to `apart` as point pairs.
+    static QVector<QRect> barsOf(const QVector<QPointF> &points, double half, QVector<QPointF> *apart);
+
+    // The line being drawn was thinned to its columns (set by getOptimizedLineData).
+    mutable bool m_denseLine = false;
+    // The markers' points being drawn, thinned to their columns, outages kept;
+    // empty when they were not thinned (set by getOptimizedScatterData).
+    mutable QVector<QCPGraphData> m_denseMarkers;
 };

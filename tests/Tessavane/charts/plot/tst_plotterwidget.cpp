@@ -390,15 +390,15 @@ bool inked(const QImage &image, int x, int y, int radius)
 void TstPlotterWidget::denseTrendShowsWhatEachColumnHolds_data()
 {
     QTest::addColumn<QList<TagLog>>("samples");
-    QTest::addColumn<QList<QPointF>>("inkedAt");  // (seconds, value) the picture must show
-    QTest::addColumn<QList<QPointF>>("blankAt");  // (seconds, value) it must leave blank
+    QTest::addColumn<QList<QPointF>>("inkedAt"); // (seconds, value) the picture must show
+    QTest::addColumn<QList<QPointF>>("blankAt"); // (seconds, value) it must leave blank
     const auto when = [](const QList<TagLog> &s, int i) {
         return double(s.at(i).time / 1000);
     };
 
     const QList<TagLog> spike = denseSamples([](int i) { return i == 12345 ? 90.0 : 10.0; });
-    QTest::newRow("a spike one sample wide") << spike << QList<QPointF>{{when(spike, 12345), 90.0}}
-                                             << QList<QPointF>{{when(spike, 6000), 90.0}};
+    QTest::newRow("a spike one sample wide")
+        << spike << QList<QPointF>{{when(spike, 12345), 90.0}} << QList<QPointF>{{when(spike, 6000), 90.0}};
 
     // Ten-minute outages, each a step from 10 to 90 or back, spread over the
     // columns at all phases: no line bridges one.
