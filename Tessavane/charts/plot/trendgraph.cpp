@@ -97,19 +97,25 @@ void TrendGraph::getOptimizedScatterData(QVector<QCPGraphData> *scatterData,
                                          QCPGraphDataContainer::const_iterator begin,
                                          QCPGraphDataContainer::const_iterator end) const
 {
-    m_denseMarkers.clear();
     double offset = 0;
     double scale = 0;
     if (!scatterData || mScatterSkip > 0 || !isDense(begin, end, &offset, &scale)) {
         QCPGraph::getOptimizedScatterData(scatterData, begin, end);
         return;
     }
-    decimate(&m_denseMarkers, begin, end, offset, scale);
-    // A point without value has no marker.
+    QVector<QCPGraphData> points;
+    decimate(&points, begin, end, offset, scale);
+    // Where the samples crowd a column or two, their markers would merge into
+    // the line: they are drawn where a stretch begins or ends and where the
+    // samples stand apart. A point without value has no marker.
+    const auto apart = [&points, scale](int i, int j) {
+        return j < 0 || j >= points.size() || std::isnan(points.at(j).value) ||
+               std::abs((points.at(j).key - points.at(i).key) * scale) >= 2.0;
+    };
     scatterData->clear();
-    for (const QCPGraphData &point : qAsConst(m_denseMarkers))
-        if (!std::isnan(point.value))
-            scatterData->append(point);
+    for (int i = 0; i < points.size(); ++i)
+        if (!std::isnan(points.at(i).value) && (apart(i, i - 1) || apart(i, i + 1)))
+            scatterData->append(points.at(i));
 }
 
 bool TrendGraph::drawsBars(const QCPPainter *painter)
@@ -176,31 +182,4 @@ void TrendGraph::drawLinePlot(QCPPainter *painter, const QVector<QPointF> &lines
         strokes << apart.at(i) << apart.at(i + 1) << gap;
     if (!strokes.isEmpty())
         QCPGraph::drawLinePlot(painter, strokes);
-}
-
-void TrendGraph::drawScatterPlot(QCPPainter *painter, const QVector<QPointF> &scatters,
-                                 const QCPScatterStyle &style) const
-{
-    const QCPAxis *axis = keyAxis();
-    if (m_denseMarkers.isEmpty() || !drawsBars(painter) || !axis || axis->orientation() != Qt::Horizontal) {
-        QCPGraph::drawScatterPlot(painter, scatters, style);
-        return;
-    }
-    QVector<QPointF> points;
-    points.reserve(m_denseMarkers.size());
-    for (const QCPGraphData &point : qAsConst(m_denseMarkers))
-        points.append(std::isnan(point.value) ? QPointF(qQNaN(), qQNaN())
-                                              : coordsToPixels(point.key, point.value));
-    // Where the samples crowd a column or two, their markers would merge into
-    // the line: they are drawn where a stretch begins or ends and where the
-    // samples stand apart.
-    const auto apart = [&points](int i, int j) {
-        return j < 0 || j >= points.size() || std::isnan(points.at(j).y()) ||
-               std::abs(points.at(j).x() - points.at(i).x()) >= 2.0;
-    };
-    QVector<QPointF> shown;
-    for (int i = 0; i < points.size(); ++i)
-        if (!std::isnan(points.at(i).y()) && (apart(i, i - 1) || apart(i, i + 1)))
-            shown.append(points.at(i));
-    QCPGraph::drawScatterPlot(painter, shown, style);
 }

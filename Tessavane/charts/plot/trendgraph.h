@@ -13,9 +13,9 @@
 // value tooltip and the range requests read the true samples. On screen, the
 // line of such a stretch is laid as one solid bar per pair of neighbouring
 // points, a column or two wide and the pen's width thick, where a stroke would
-// cover the same pixels at many times the cost; sample markers, which there
-// would merge into one band, are drawn only where a stretch begins or ends and
-// where samples stand apart. Images and PDFs get strokes and every marker.
+// cover the same pixels at many times the cost (images and PDFs get strokes).
+// Sample markers, which there would merge into one band, are drawn only where
+// a stretch begins or ends and where samples stand apart.
 class TrendGraph : public QCPGraph
 {
     Q_OBJECT
@@ -36,8 +36,6 @@ protected:
                                  QCPGraphDataContainer::const_iterator begin,
                                  QCPGraphDataContainer::const_iterator end) const override;
     void drawLinePlot(QCPPainter *painter, const QVector<QPointF> &lines) const override;
-    void drawScatterPlot(QCPPainter *painter, const QVector<QPointF> &scatters,
-                         const QCPScatterStyle &style) const override;
 
 private:
     // True, with the pixel mapping, when [begin, end) holds more samples than
@@ -53,7 +51,4 @@ private:
 
     // The line being drawn was thinned to its columns (set by getOptimizedLineData).
     mutable bool m_denseLine = false;
-    // The markers' points being drawn, thinned to their columns, outages kept;
-    // empty when they were not thinned (set by getOptimizedScatterData).
-    mutable QVector<QCPGraphData> m_denseMarkers;
 };
