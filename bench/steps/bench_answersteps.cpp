@@ -288,11 +288,16 @@ QByteArray reportPayload(qint64 endMs)
     out << 0.0;
     const qint64 startMs = endMs - ReportDays * DayMs;
     const double stepMs = double(ReportDays * DayMs) / SamplesPerPen;
+    // A slow swing with the noise of a real measurement on it (fixed, not random).
+    quint32 noise = 12345;
     for (int tag = 1; tag <= Pens; ++tag) {
         out << qint32(tag) << qint32(SamplesPerPen);
-        for (int i = 0; i < SamplesPerPen; ++i)
-            out << qint32(i) << qint32(tag) << (50.0 + 40.0 * std::sin(i * 0.01 + tag))
+        for (int i = 0; i < SamplesPerPen; ++i) {
+            noise = noise * 1664525u + 1013904223u;
+            const double jitter = (noise >> 8) / double(1 << 24) * 6.0 - 3.0;
+            out << qint32(i) << qint32(tag) << (50.0 + 40.0 * std::sin(i * 0.01 + tag) + jitter)
                 << qint64(startMs + qint64(i * stepMs));
+        }
     }
     return bytes;
 }

@@ -145,7 +145,14 @@ QVector<QRect> TrendGraph::barsOf(const QVector<QPointF> &points, double half, Q
         const int right = edge(std::max(a.x(), b.x()) + half);
         const int top = edge(std::min(a.y(), b.y()) - half);
         const int bottom = edge(std::max(a.y(), b.y()) + half);
-        bars.append(QRect(QPoint(left, top), QPoint(std::max(left, right - 1), std::max(top, bottom - 1))));
+        const QRect bar(QPoint(left, top), QPoint(std::max(left, right - 1), std::max(top, bottom - 1)));
+        // Segments within one column (to its lowest and highest sample) make one bar.
+        if (!bars.isEmpty() && std::abs(bars.last().left() - bar.left()) <= 1 &&
+            std::abs(bars.last().right() - bar.right()) <= 1 &&
+            bars.last().intersects(bar.adjusted(0, -1, 0, 1)))
+            bars.last() = bars.last().united(bar);
+        else
+            bars.append(bar);
     }
     return bars;
 }
