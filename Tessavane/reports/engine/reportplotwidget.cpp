@@ -1,7 +1,6 @@
 #include "reportplotwidget.h"
 
 #include "charts/plot/linestylechooser.h"
-#include "charts/plot/linestylewidget.h"
 #include "charts/plot/plotterwidget.h"
 #include "projectfiles/tagdatabase/tagchannelitemmodel.h"
 #include "reportdataengine.h"
@@ -127,24 +126,14 @@ void ReportPlotWidget::applyTimespan(ReportQueryData &query) const
 
 void ReportPlotWidget::updateLineStyleBox()
 {
+    ui->widget_lineStyle->clearLines();
     const auto tagGraphs = ui->widget_plotter->getTagGraph();
     const int count = qMin(tagGraphs.first.size(), tagGraphs.second.size());
-    QStringList names;
     for (int i = 0; i < count; ++i) {
         const int tagId = tagGraphs.first.at(i);
-        names << (m_tagModel ? m_tagModel->getTagNameWithID(tagId) : QString::number(tagId));
+        const QString name = m_tagModel ? m_tagModel->getTagNameWithID(tagId) : QString::number(tagId);
+        ui->widget_lineStyle->addLineFor(name, tagGraphs.second.at(i));
     }
-    // A new answer for the same tags keeps their graphs: their rows stay as they are.
-    const QList<LineStyleWidget *> rows = ui->widget_lineStyle->lines();
-    bool same = rows.size() == count;
-    for (int i = 0; same && i < count; ++i)
-        same =
-            rows.at(i)->graph() == tagGraphs.second.at(i) && rows.at(i)->nameField()->text() == names.at(i);
-    if (same)
-        return;
-    ui->widget_lineStyle->clearLines();
-    for (int i = 0; i < count; ++i)
-        ui->widget_lineStyle->addLineFor(names.at(i), tagGraphs.second.at(i));
 }
 
 void ReportPlotWidget::on_toolButton_removePlot_clicked()
