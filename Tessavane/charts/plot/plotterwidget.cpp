@@ -93,7 +93,8 @@ QCPScatterStyle discMarker(const QPen &pen, double bufferPixelRatio)
         it = cache.insert(key, pixmap);
     }
     QCPScatterStyle marker(it.value());
-    marker.setSize(MarkerSize); // the disc's size, for drawing in its place
+    // A pixmap has no size of its own: the disc's tells a graph how far a marker reaches.
+    marker.setSize(MarkerSize);
     return marker;
 }
 } // namespace

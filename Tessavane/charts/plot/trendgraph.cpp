@@ -106,15 +106,25 @@ void TrendGraph::getOptimizedScatterData(QVector<QCPGraphData> *scatterData,
     decimate(&points, begin, end, offset, scale);
     // Where the samples crowd a column or two, their markers would merge into
     // the line: they are drawn where a stretch begins or ends and where the
-    // samples stand apart. A point without value has no marker.
+    // samples stand apart. A point without value has no marker, nor has one
+    // whose marker lies wholly off the value axis (it may lie billions of
+    // pixels away).
     const auto apart = [&points, scale](int i, int j) {
         return j < 0 || j >= points.size() || std::isnan(points.at(j).value) ||
                std::abs((points.at(j).key - points.at(i).key) * scale) >= 2.0;
     };
+    const QCPAxis *values = valueAxis();
+    const double reach = mScatterStyle.size();
+    const double from = values->coordToPixel(values->range().lower);
+    const double to = values->coordToPixel(values->range().upper);
+    const double lowest = std::min(from, to) - reach;
+    const double highest = std::max(from, to) + reach;
     scatterData->clear();
-    for (int i = 0; i < points.size(); ++i)
-        if (!std::isnan(points.at(i).value) && (apart(i, i - 1) || apart(i, i + 1)))
+    for (int i = 0; i < points.size(); ++i) {
+        const double at = values->coordToPixel(points.at(i).value);
+        if (at >= lowest && at <= highest && (apart(i, i - 1) || apart(i, i + 1)))
             scatterData->append(points.at(i));
+    }
 }
 
 bool TrendGraph::drawsBars(const QCPPainter *painter)
@@ -123,10 +133,20 @@ bool TrendGraph::drawsBars(const QCPPainter *painter)
            !painter->modes().testFlag(QCPPainter::pmNoCaching);
 }
 
-QVector<QRect> TrendGraph::barsOf(const QVector<QPointF> &points, double half, QVector<QPointF> *apart)
+QVector<QRect> TrendGraph::barsOf(const QVector<QPointF> &points, double half, const QRectF &within,
+                                  QVector<QPointF> *apart)
 {
-    const auto edge = [](double at) {
-        return int(std::floor(at + 0.5));
+    // A value far off a fixed axis lies billions of pixels away: it is held
+    // to a margin around the plot, well inside what a pixel index can hold.
+    const QRectF limit = within.adjusted(-PixelMargin, -PixelMargin, PixelMargin, PixelMargin);
+    const auto edge = [](double at, double low, double high) {
+        return int(std::floor(std::min(std::max(at, low), high) + 0.5));
+    };
+    const auto column = [&](double at) {
+        return edge(at, limit.left(), limit.right());
+    };
+    const auto row = [&](double at) {
+        return edge(at, limit.top(), limit.bottom());
     };
     QVector<QRect> bars;
     bars.reserve(points.size());
@@ -140,10 +160,10 @@ QVector<QRect> TrendGraph::barsOf(const QVector<QPointF> &points, double half, Q
             apart->append(b);
             continue;
         }
-        const int left = edge(std::min(a.x(), b.x()) - half);
-        const int right = edge(std::max(a.x(), b.x()) + half);
-        const int top = edge(std::min(a.y(), b.y()) - half);
-        const int bottom = edge(std::max(a.y(), b.y()) + half);
+        const int left = column(std::min(a.x(), b.x()) - half);
+        const int right = column(std::max(a.x(), b.x()) + half);
+        const int top = row(std::min(a.y(), b.y()) - half);
+        const int bottom = row(std::max(a.y(), b.y()) + half);
         const QRect bar(QPoint(left, top), QPoint(std::max(left, right - 1), std::max(top, bottom - 1)));
         // Segments within one column (to its lowest and highest sample) make one bar.
         if (!bars.isEmpty() && std::abs(bars.last().left() - bar.left()) <= 1 &&
@@ -180,7 +200,7 @@ void TrendGraph::drawLinePlot(QCPPainter *painter, const QVector<QPointF> &lines
         return;
     }
     QVector<QPointF> apart;
-    fillBars(painter, barsOf(lines, std::max(1.0, pen.widthF()) / 2.0, &apart), pen.color());
+    fillBars(painter, barsOf(lines, std::max(1.0, pen.widthF()) / 2.0, clipRect(), &apart), pen.color());
     // The longer segments are stroked, each on its own.
     QVector<QPointF> strokes;
     const QPointF gap(std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::quiet_NaN());

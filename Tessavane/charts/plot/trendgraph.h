@@ -46,8 +46,11 @@ private:
     // Whether the painter draws for the screen, where bars stand in for strokes.
     static bool drawsBars(const QCPPainter *painter);
     // Solid bars, `half` beyond the segments between neighbouring points a column
-    // or two apart; the other segments are left to `apart` as point pairs.
-    static QVector<QRect> barsOf(const QVector<QPointF> &points, double half, QVector<QPointF> *apart);
+    // or two apart; the other segments are left to `apart` as point pairs. Bars
+    // reach no further than PixelMargin beyond `within`.
+    static QVector<QRect> barsOf(const QVector<QPointF> &points, double half, const QRectF &within,
+                                 QVector<QPointF> *apart);
+    static constexpr double PixelMargin = 1e6;
 
     // The line being drawn was thinned to its columns (set by getOptimizedLineData).
     mutable bool m_denseLine = false;

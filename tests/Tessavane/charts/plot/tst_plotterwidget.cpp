@@ -113,6 +113,7 @@ private slots:
     void denseTrendShowsWhatEachColumnHolds_data();
     void denseTrendShowsWhatEachColumnHolds();
     void denseTrendTooltipReadsTheSamples();
+    void denseTrendFarOutsideTheValueAxis();
     void legendOfManyPensLeavesThePlotAreaFree();
     void legendTextKeepsItsHeight_data();
     void legendTextKeepsItsHeight();
@@ -460,6 +461,29 @@ void TstPlotterWidget::denseTrendShowsWhatEachColumnHolds()
         QVERIFY2(!inked(image, at.x(), at.y(), 1),
                  qPrintable(QStringLiteral("a line at %1, %2").arg(point.x()).arg(point.y())));
     }
+}
+
+// A counter near 4e9 on a fixed axis of [0, 100] lies billions of pixels off
+// the plot: the screen, an image and a PDF are drawn all the same.
+void TstPlotterWidget::denseTrendFarOutsideTheValueAxis()
+{
+    const QList<TagLog> samples = denseSamples([](int i) { return 4e9 + (i % 7) * 1000.0; });
+    Answered a({4}, samples.constFirst().time, samples.constLast().time);
+    a.widget.resize(800, 400);
+    a.widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&a.widget));
+    a.widget.setValueAxisLimits(0, 100);
+    a.widget.setVxControlType(ValAxisControl(0));
+    a.answer(samples);
+    QCustomPlot *plot = a.widget.plot();
+    QCOMPARE(plot->yAxis->range(), QCPRange(0, 100));
+    plot->replot();
+    const QImage image = plot->grab().toImage();
+    const int y = plot->axisRect()->center().y();
+    QVERIFY(!inked(image, plot->axisRect()->center().x(), y, 2));
+    QVERIFY(!plot->toPixmap(400, 200).isNull());
+    QTemporaryDir dir;
+    QVERIFY(a.widget.savePlotTo(dir.filePath(QStringLiteral("far.pdf"))));
 }
 
 // The picture leaves samples out; the value under the pointer is still the true sample's.
