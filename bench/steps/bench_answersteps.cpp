@@ -103,18 +103,22 @@ StepTimedApp *stepApp()
     return static_cast<StepTimedApp *>(QCoreApplication::instance());
 }
 
-// Runs the event loop until `done` holds and `plot` has been replotted and
-// painted on screen (within the replot, or after it).
-template <class Done>
-bool paintedUntil(QCustomPlot *plot, Done done)
+// Runs the event loop until `plot` has been replotted showing the answer
+// (`shows` held as the replot began) and painted on screen after that replot
+// (within it or later). An earlier replot followed by a later paint, such as
+// the busy animation's, does not count.
+template <class Shows>
+bool paintedUntil(QCustomPlot *plot, Shows shows)
 {
     StepTimedApp *app = stepApp();
     app->watched = plot;
     int paintsAtReplot = -1;
-    const QMetaObject::Connection watch =
-        QObject::connect(plot, &QCustomPlot::beforeReplot, [&] { paintsAtReplot = app->paints; });
+    const QMetaObject::Connection watch = QObject::connect(plot, &QCustomPlot::beforeReplot, [&] {
+        if (paintsAtReplot < 0 && shows())
+            paintsAtReplot = app->paints;
+    });
     const auto drawn = [&] {
-        return paintsAtReplot >= 0 && app->paints > paintsAtReplot && done();
+        return paintsAtReplot >= 0 && app->paints > paintsAtReplot;
     };
     QElapsedTimer wall;
     wall.start();
@@ -344,8 +348,16 @@ void BM_ReportTrendApply(benchmark::State &state)
         slot.transactionNo = plot->lastTransaction();
         slot.data.addPart({payload, 0, 1, 0});
         comm->trendReceiveBuffer().append(slot);
+        // Only a replot after this answer's graphs are made shows it.
+        const qint64 transaction = plot->lastTransaction();
+        bool plotted = false;
+        const QMetaObject::Connection made = QObject::connect(plot, &PlotterWidget::plotsReady, [&] {
+            plotted = plot->lastTransaction() == transaction && plot->plot()->graphCount() == Pens;
+        });
         app->step([engine] { engine->pollTrendData(); });
-        return paintedUntil(plot->plot(), [engine] { return !engine->isDecodingTrend(); });
+        const bool drawn = paintedUntil(plot->plot(), [&plotted] { return plotted; });
+        QObject::disconnect(made);
+        return drawn;
     };
     if (!answer()) {
         state.SkipWithError("the first answer was not drawn");
