@@ -114,6 +114,8 @@ private slots:
     void denseTrendShowsWhatEachColumnHolds();
     void denseTrendTooltipReadsTheSamples();
     void denseTrendFarOutsideTheValueAxis();
+    void denseTrendBarsOnlyOnScreenForSolidLines_data();
+    void denseTrendBarsOnlyOnScreenForSolidLines();
     void legendOfManyPensLeavesThePlotAreaFree();
     void legendTextKeepsItsHeight_data();
     void legendTextKeepsItsHeight();
@@ -484,6 +486,59 @@ void TstPlotterWidget::denseTrendFarOutsideTheValueAxis()
     QVERIFY(!plot->toPixmap(400, 200).isNull());
     QTemporaryDir dir;
     QVERIFY(a.widget.savePlotTo(dir.filePath(QStringLiteral("far.pdf"))));
+}
+
+// On screen a dense solid line is laid as bars of the pen's colour alone; an
+// image gets the antialiased strokes, and so do step lines and dashed pens.
+void TstPlotterWidget::denseTrendBarsOnlyOnScreenForSolidLines_data()
+{
+    QTest::addColumn<bool>("image");
+    QTest::addColumn<int>("lineStyle");
+    QTest::addColumn<int>("penStyle");
+    QTest::addColumn<bool>("bars");
+    QTest::newRow("screen, solid line") << false << int(QCPGraph::lsLine) << int(Qt::SolidLine) << true;
+    QTest::newRow("image, solid line") << true << int(QCPGraph::lsLine) << int(Qt::SolidLine) << false;
+    QTest::newRow("screen, steps") << false << int(QCPGraph::lsStepLeft) << int(Qt::SolidLine) << false;
+    QTest::newRow("screen, dashed pen") << false << int(QCPGraph::lsLine) << int(Qt::DashLine) << false;
+}
+
+void TstPlotterWidget::denseTrendBarsOnlyOnScreenForSolidLines()
+{
+    QFETCH(bool, image);
+    QFETCH(int, lineStyle);
+    QFETCH(int, penStyle);
+    QFETCH(bool, bars);
+    quint32 noise = 12345;
+    const QList<TagLog> samples = denseSamples([&noise](int i) {
+        noise = noise * 1664525u + 1013904223u;
+        return 50.0 + 30.0 * std::sin(i * 0.001) + (noise >> 8) / double(1 << 24) * 20.0 - 10.0;
+    });
+    Answered a({4}, samples.constFirst().time, samples.constLast().time);
+    a.widget.resize(800, 400);
+    a.widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&a.widget));
+    a.answer(samples);
+    QCustomPlot *plot = a.widget.plot();
+    plot->yAxis->setRange(0, 100);
+    QCPGraph *graph = plot->graph(0);
+    graph->setLineStyle(QCPGraph::LineStyle(lineStyle));
+    QPen pen = graph->pen();
+    pen.setStyle(Qt::PenStyle(penStyle));
+    graph->setPen(pen);
+    plot->replot();
+    const QImage picture = image ? plot->toPixmap().toImage() : plot->grab().toImage();
+    // The middle of the stretch, where no marker lies: the shades of the pen's
+    // colour it holds, the background and grid aside.
+    const QRect area = plot->axisRect()->rect();
+    QSet<QRgb> shades;
+    for (int x = area.left() + area.width() / 3; x < area.left() + 2 * area.width() / 3; ++x) {
+        for (int y = area.top() + 1; y < area.bottom(); ++y)
+            shades.insert(picture.pixel(x, y));
+    }
+    if (bars)
+        QVERIFY2(shades.size() <= 6, qPrintable(QString::number(shades.size())));
+    else
+        QVERIFY2(shades.size() > 12, qPrintable(QString::number(shades.size())));
 }
 
 // The picture leaves samples out; the value under the pointer is still the true sample's.
