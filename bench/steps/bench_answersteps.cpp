@@ -1,27 +1,45 @@
 // The longest step the GUI thread takes (thread CPU time, ms) to show a large server answer:
 //   ColumnFit:  a report result of 1 000 rows by 8 columns fitted to its texts
-//   PlotFill:   a trend answer of 32 tags by 20 000 samples put into a trend plot
+//   PlotFill:   a trend answer of 32 tags by 20 000 samples put into a trend plot and drawn
+//   ReportTrendApply: the report window's Apply on a 32-pen chart of 14 days (20 000
+//               samples a pen): the click, the answer taken from the connection, decoded
+//               on the worker, plotted, replotted and painted on screen
 //   TagStates:  one frame of 64 000 tag states taken into the tag table (and, with the
 //               debug overlay on, each read back into a line)
 // each as one step over the whole answer (Qt's column fit, the points given to the graphs
 // where the answer is plotted, every state applied in the frame's handler) and as the client
 // takes it (the fit and the states in slices of the turn, the plot's points made where the
-// answer is decoded and taken over whole).
+// answer is decoded and taken over whole). Where a plot is drawn, every event the GUI
+// thread handles until the plot is on screen is a step of its own (StepTimedApp).
 #include "QorvexApi/message/message.h"
 #include "QorvexApi/slicing/workslicer.h"
 #include "QorvexApi/user/tagstatemessage.h"
 #include "charts/plot/plotterwidget.h"
+#include "core/comm.h"
+#include "core/coreapp.h"
+#include "core/serverclock.h"
 #include "core/tagstateintake.h"
 #include "core/tagvaluetable.h"
+#include "projectfiles/tagdatabase/tagchannelitemmodel.h"
+#include "reports/engine/reportdataengine.h"
+#include "reports/engine/reportplotwidget.h"
+#include "reports/window/reportwidget.h"
 #include "widgets/kit/slicedcolumnfit.h"
 
 #include <benchmark/benchmark.h>
 #include <qcustomplot.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDataStream>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHeaderView>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QStandardItemModel>
+#include <QThread>
 #include <QTreeView>
 
 #include <algorithm>
@@ -32,6 +50,84 @@ namespace {
 
 using vorn::core::TurnBudget;
 using vorn::core::WorkSlicer;
+
+// Times every event the GUI thread handles (a timer, a posted result, a replot, a
+// paint) as one step, in thread CPU time, and counts the paints of one widget.
+// With TV_STEPS set, each step over 10 ms is printed with its receiver and event.
+class StepTimedApp : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && receiver == watched)
+            ++paints;
+        if (depth > 0 || QThread::currentThread() != thread())
+            return QApplication::notify(receiver, event);
+        ++depth;
+        const double start = WorkSlicer::threadCpuMs();
+        const bool handled = QApplication::notify(receiver, event);
+        const double took = WorkSlicer::threadCpuMs() - start;
+        if (took > 10 && qEnvironmentVariableIsSet("TV_STEPS"))
+            std::fprintf(stderr, "step %.1f ms: %s event %d\n", took, receiver->metaObject()->className(),
+                         int(event->type()));
+        longest = std::max(longest, took);
+        --depth;
+        return handled;
+    }
+    // One step the caller takes itself (a click, a poll).
+    template <class Step>
+    void step(Step run)
+    {
+        ++depth;
+        const double start = WorkSlicer::threadCpuMs();
+        run();
+        const double took = WorkSlicer::threadCpuMs() - start;
+        if (took > 10 && qEnvironmentVariableIsSet("TV_STEPS"))
+            std::fprintf(stderr, "step %.1f ms: called\n", took);
+        longest = std::max(longest, took);
+        --depth;
+    }
+
+    QObject *watched = nullptr;
+    int paints = 0;
+    double longest = 0;
+
+private:
+    int depth = 0;
+};
+
+StepTimedApp *stepApp()
+{
+    return static_cast<StepTimedApp *>(QCoreApplication::instance());
+}
+
+// Runs the event loop until `plot` has been replotted showing the answer
+// (`shows` held as the replot began) and painted on screen after that replot
+// (within it or later). An earlier replot followed by a later paint, such as
+// the busy animation's, does not count.
+template <class Shows>
+bool paintedUntil(QCustomPlot *plot, Shows shows)
+{
+    StepTimedApp *app = stepApp();
+    app->watched = plot;
+    int paintsAtReplot = -1;
+    const QMetaObject::Connection watch = QObject::connect(plot, &QCustomPlot::beforeReplot, [&] {
+        if (paintsAtReplot < 0 && shows())
+            paintsAtReplot = app->paints;
+    });
+    const auto drawn = [&] {
+        return paintsAtReplot >= 0 && app->paints > paintsAtReplot;
+    };
+    QElapsedTimer wall;
+    wall.start();
+    while (!drawn() && wall.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QObject::disconnect(watch);
+    app->watched = nullptr;
+    return drawn();
+}
 
 void settle()
 {
@@ -134,7 +230,9 @@ void BM_PlotFill(benchmark::State &state, bool taken)
     for (int tag = 0; tag < Pens; ++tag)
         query.tagfilter.itemIdList.append(tag);
     widget.initPlot(query);
+    widget.show();
     QCustomPlot plain;
+    plain.resize(800, 400);
     double longest = 0;
     for (auto _ : state) {
         settle();
@@ -142,9 +240,16 @@ void BM_PlotFill(benchmark::State &state, bool taken)
             // Made where the answer is decoded: not the GUI thread's time.
             const PlotTraces traces = tracesOf(samples);
             widget.requestTrend();
-            const double start = WorkSlicer::threadCpuMs();
-            widget.onTracesReady(transaction, traces);
-            longest = std::max(longest, WorkSlicer::threadCpuMs() - start);
+            settle();
+            StepTimedApp *app = stepApp();
+            app->longest = 0;
+            app->step([&] { widget.onTracesReady(transaction, traces); });
+            // The replot it queued and the paint on screen, each a step of its own.
+            if (!paintedUntil(widget.plot(), [] { return true; })) {
+                state.SkipWithError("the plot was not drawn");
+                break;
+            }
+            longest = std::max(longest, app->longest);
         } else {
             // The one step of before: each tag's times and values picked out of the
             // answer and given to its graph.
@@ -164,10 +269,124 @@ void BM_PlotFill(benchmark::State &state, bool taken)
                                           std::is_sorted(xy.first.cbegin(), xy.first.cend()));
             }
             plain.yAxis->setRange(minimum, maximum);
+            plain.rescaleAxes();
+            plain.replot();
             longest = std::max(longest, WorkSlicer::threadCpuMs() - start);
         }
     }
     state.counters["longest_step_ms"] = longest;
+}
+
+// ---- ReportTrendApply
+
+constexpr qint64 DayMs = 24 * 3600 * 1000LL;
+constexpr int ReportDays = 14;
+
+// The trend answer as the server writes it: 32 tags, each 20 000 samples over the
+// last 14 days.
+QByteArray reportPayload(qint64 endMs)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_5_11);
+    out << 0.0;
+    const qint64 startMs = endMs - ReportDays * DayMs;
+    const double stepMs = double(ReportDays * DayMs) / SamplesPerPen;
+    // A slow swing with the noise of a real measurement on it (fixed, not random).
+    quint32 noise = 12345;
+    for (int tag = 1; tag <= Pens; ++tag) {
+        out << qint32(tag) << qint32(SamplesPerPen);
+        for (int i = 0; i < SamplesPerPen; ++i) {
+            noise = noise * 1664525u + 1013904223u;
+            const double jitter = (noise >> 8) / double(1 << 24) * 6.0 - 3.0;
+            out << qint32(i) << qint32(tag) << (50.0 + 40.0 * std::sin(i * 0.01 + tag) + jitter)
+                << qint64(startMs + qint64(i * stepMs));
+        }
+    }
+    return bytes;
+}
+
+void BM_ReportTrendApply(benchmark::State &state)
+{
+    TagChannelItemModel tags;
+    pKanalDef_t channel;
+    channel.Id = 1;
+    channel.Name = QStringLiteral("Plant");
+    tags.addChannel(channel);
+    for (int id = 1; id <= Pens; ++id) {
+        pEtiketDef_t tag;
+        tag.Id = id;
+        tag.Name = QStringLiteral("Tag%1").arg(id);
+        tag.Kanal_Id = 1;
+        tag.IsLogging = 1;
+        tags.addTag(tag);
+    }
+    tags.announceRows();
+    ReportWidget window(&tags, nullptr);
+    window.resize(1280, 800);
+    window.show();
+    settle();
+    for (int id = 1; id <= Pens; ++id)
+        window.chosenTagModel()->appendRow(
+            {new QStandardItem(QString::number(id)), new QStandardItem(tags.getTagNameWithID(id))});
+    Ui::ReportWidget *ui = window.form();
+    ui->pushButton_reportSelectedTags->click(); // the chart page, the last hour
+    settle();
+    PlotterWidget *plot = ui->widget_plot->plot();
+    Comm *comm = Comm::instance();
+    ReportDataEngine *engine = window.engine();
+    StepTimedApp *app = stepApp();
+    const auto answer = [&]() {
+        const QByteArray payload = reportPayload(ServerClock::instance().nowMs());
+        // Not logged in, the connection put a refusal in the request's slot: the
+        // answer takes its place, as if the server had sent it.
+        QList<TrendReceiveSlot> &transfers = comm->trendReceiveBuffer();
+        for (int i = transfers.size() - 1; i >= 0; --i)
+            if (transfers.at(i).transactionNo == plot->lastTransaction())
+                transfers.removeAt(i);
+        TrendReceiveSlot slot;
+        slot.transactionNo = plot->lastTransaction();
+        slot.data.addPart({payload, 0, 1, 0});
+        comm->trendReceiveBuffer().append(slot);
+        // Only a replot after this answer's graphs are made shows it.
+        const qint64 transaction = plot->lastTransaction();
+        bool plotted = false;
+        const QMetaObject::Connection made = QObject::connect(plot, &PlotterWidget::plotsReady, [&] {
+            plotted = plot->lastTransaction() == transaction && plot->plot()->graphCount() == Pens;
+        });
+        app->step([engine] { engine->pollTrendData(); });
+        const bool drawn = paintedUntil(plot->plot(), [&plotted] { return plotted; });
+        QObject::disconnect(made);
+        return drawn;
+    };
+    if (!answer()) {
+        state.SkipWithError("the first answer was not drawn");
+        return;
+    }
+    // The operator asks for the last 14 days; every Apply asks again.
+    ui->radioButton_dt_winlast->setChecked(true);
+    ui->spinBox_lastval->setValue(ReportDays);
+    ui->comboBox_lastunit->setCurrentIndex(2); // days
+    double longest = 0;
+    for (auto _ : state) {
+        settle();
+        app->longest = 0;
+        app->step([ui] { ui->pushButton_goInterval->click(); });
+        settle();
+        const QPair<double, double> window = plot->requestedWindow();
+        if (window.second - window.first < (ReportDays - 1) * DayMs / 1000.0) {
+            state.SkipWithError("Apply did not ask for 14 days");
+            break;
+        }
+        if (!answer() || plot->plot()->graphCount() != Pens ||
+            plot->plot()->graph(0)->dataCount() < SamplesPerPen) {
+            state.SkipWithError("the answer was not drawn");
+            break;
+        }
+        longest = std::max(longest, app->longest);
+    }
+    state.counters["longest_step_ms"] = longest;
+    comm->trendReceiveBuffer().clear();
 }
 
 // ---- TagStates
@@ -240,8 +459,10 @@ void BM_TagStates(benchmark::State &state, bool sliced, bool lines)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    StepTimedApp app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    // No server: the core's state steps stay idle, requests go nowhere.
+    CoreApp::instance()->setStepInterval(3600 * 1000);
     for (bool now : {false, true}) {
         const char *how = now ? "/now" : "/before";
         benchmark::RegisterBenchmark((std::string("ColumnFit1000x8") + how).c_str(), BM_ColumnFit, now)
@@ -258,6 +479,9 @@ int main(int argc, char **argv)
             ->Iterations(5)
             ->Unit(benchmark::kMillisecond);
     }
+    benchmark::RegisterBenchmark("ReportTrendApply32x20000", BM_ReportTrendApply)
+        ->Iterations(5)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     return 0;
 }

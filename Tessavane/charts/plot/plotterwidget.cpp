@@ -5,6 +5,7 @@
 #include "myqcplotwidget.h"
 #include "plotresources.h"
 #include "plottermenu.h"
+#include "trendgraph.h"
 #include "ui_plotterwidget.h"
 
 #include "projectfiles/safefilewriter.h"
@@ -91,7 +92,10 @@ QCPScatterStyle discMarker(const QPen &pen, double bufferPixelRatio)
         painter.end();
         it = cache.insert(key, pixmap);
     }
-    return QCPScatterStyle(it.value());
+    QCPScatterStyle marker(it.value());
+    // A pixmap has no size of its own: the disc's tells a graph how far a marker reaches.
+    marker.setSize(MarkerSize);
+    return marker;
 }
 } // namespace
 
@@ -519,7 +523,7 @@ QPair<double, double> PlotterWidget::plotTrace(int tag, const PlotTrace &trace, 
     }
 
     if (!graph) {
-        graph = p->addGraph(p->xAxis, p->yAxis);
+        graph = new TrendGraph(p->xAxis, p->yAxis);
         graph->setLineStyle(toLineStyle(properties.lineStyle));
         graph->setProperty(DiscMarkerProperty, true);
     }

@@ -56,6 +56,7 @@ void TrendDecodeJob::onFinished()
 {
     const TrendDecodeResult result = m_watcher.result();
     m_running = false;
+    releaseOffThread(m_table);
     m_table = result.table;
     startNext();
     // Last: a receiver may delete this job's owner.

@@ -14,6 +14,10 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
+#include <utility>
+
+#include <QtConcurrent/QtConcurrentRun>
 
 // What one decoded trend answer leaves behind: the answer's leading value and
 // the requester's table after the answer's blocks went in, plus whatever the
@@ -63,6 +67,17 @@ public:
     // the starting point when nothing of this job is queued or running (else
     // the previous result is). The bytes are shared, never copied.
     void decode(qint64 transaction, const QByteArray &bytes, const QHash<int, QList<TagLog>> &table);
+
+    // Lets go of `value` (left empty) on a worker: where it held the last
+    // reference to a large answer's samples, they are freed there, not in a
+    // step of the GUI thread.
+    template <class T>
+    static void releaseOffThread(T &value)
+    {
+        auto held = std::make_shared<T>();
+        std::swap(*held, value);
+        QtConcurrent::run([held] { *held = T(); });
+    }
 
     // A decode runs or waits: its result has not yet been handed over.
     bool isBusy() const { return m_running || !m_queue.isEmpty(); }

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 // Stands in for the report engine: it only announces answers.
@@ -109,6 +110,12 @@ private slots:
     void refusedAnswerSaysSoOnThePlot();
     void outagesBreakTheLine_data();
     void outagesBreakTheLine();
+    void denseTrendShowsWhatEachColumnHolds_data();
+    void denseTrendShowsWhatEachColumnHolds();
+    void denseTrendTooltipReadsTheSamples();
+    void denseTrendFarOutsideTheValueAxis();
+    void denseTrendBarsOnlyOnScreenForSolidLines_data();
+    void denseTrendBarsOnlyOnScreenForSolidLines();
     void legendOfManyPensLeavesThePlotAreaFree();
     void legendTextKeepsItsHeight_data();
     void legendTextKeepsItsHeight();
@@ -345,6 +352,219 @@ void TstPlotterWidget::outagesBreakTheLine()
             QVERIFY(xy.first.at(at) > seconds.at(i) && xy.first.at(at) < seconds.at(i + 1));
             ++at;
         }
+    }
+}
+
+// A trend of weeks: one sample a minute, far more samples than pixel columns.
+constexpr qint64 DenseStartMs = 1700000000000LL;
+constexpr int DenseSamples = 20000;
+
+QList<TagLog> denseSamples(const std::function<double(int)> &valueAt, const QList<int> &outageAfter = {},
+                           int outageSamples = 10)
+{
+    QList<TagLog> samples;
+    qint64 at = DenseStartMs;
+    for (int i = 0; i < DenseSamples; ++i) {
+        samples.append(sample(4, valueAt(i), at));
+        at += 60000;
+        if (outageAfter.contains(i))
+            at += qint64(outageSamples) * 60000;
+    }
+    return samples;
+}
+
+// Whether the rendered plot shows the pen's dark grey within `radius` pixels of (x, y).
+bool inked(const QImage &image, int x, int y, int radius)
+{
+    for (int dx = -radius; dx <= radius; ++dx) {
+        for (int dy = -radius; dy <= radius; ++dy) {
+            if (!image.rect().contains(x + dx, y + dy))
+                continue;
+            const QColor c = image.pixelColor(x + dx, y + dy);
+            if (c.red() < 140 && c.green() < 140 && c.blue() < 140)
+                return true;
+        }
+    }
+    return false;
+}
+
+// Far more samples than columns: each column still shows its extremes, an
+// outage still breaks the line, however the samples fall into the columns.
+void TstPlotterWidget::denseTrendShowsWhatEachColumnHolds_data()
+{
+    QTest::addColumn<QList<TagLog>>("samples");
+    QTest::addColumn<QList<QPointF>>("inkedAt"); // (seconds, value) the picture must show
+    QTest::addColumn<QList<QPointF>>("blankAt"); // (seconds, value) it must leave blank
+    const auto when = [](const QList<TagLog> &s, int i) {
+        return double(s.at(i).time / 1000);
+    };
+
+    const QList<TagLog> spike = denseSamples([](int i) { return i == 12345 ? 90.0 : 10.0; });
+    QTest::newRow("a spike one sample wide")
+        << spike << QList<QPointF>{{when(spike, 12345), 90.0}} << QList<QPointF>{{when(spike, 6000), 90.0}};
+
+    // Ten-minute outages, each a step from 10 to 90 or back, spread over the
+    // columns at all phases: no line bridges one.
+    QList<int> steps;
+    for (int k = 0; k < 10; ++k)
+        steps.append(1000 + 1777 * k);
+    const QList<TagLog> stepped = denseSamples(
+        [&steps](int i) {
+            int crossed = 0;
+            for (int after : steps)
+                crossed += i > after ? 1 : 0;
+            return crossed % 2 ? 90.0 : 10.0;
+        },
+        steps);
+    QList<QPointF> blank;
+    QList<QPointF> ink;
+    for (int after : steps) {
+        blank.append({(when(stepped, after) + when(stepped, after + 1)) / 2, 50.0});
+        ink.append({when(stepped, after), stepped.at(after).value});
+        ink.append({when(stepped, after + 1), stepped.at(after + 1).value});
+    }
+    QTest::newRow("short outages across a step") << stepped << ink << blank;
+
+    // Two days without samples: their columns stay empty.
+    const QList<TagLog> longOutage = denseSamples([](int) { return 50.0; }, {9000}, 2880);
+    const double from = when(longOutage, 9000);
+    const double to = when(longOutage, 9001);
+    QList<QPointF> empty;
+    for (int k = 1; k < 10; ++k)
+        empty.append({from + (to - from) * k / 10, 50.0});
+    QTest::newRow("a long outage") << longOutage << QList<QPointF>{{from, 50.0}, {to, 50.0}} << empty;
+}
+
+void TstPlotterWidget::denseTrendShowsWhatEachColumnHolds()
+{
+    QFETCH(QList<TagLog>, samples);
+    QFETCH(QList<QPointF>, inkedAt);
+    QFETCH(QList<QPointF>, blankAt);
+    Answered a({4}, samples.constFirst().time, samples.constLast().time);
+    a.widget.resize(800, 400);
+    a.widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&a.widget));
+    a.answer(samples);
+    QCustomPlot *plot = a.widget.plot();
+    plot->yAxis->setRange(0, 100);
+    plot->replot();
+    QVERIFY(plot->graph(0)->dataCount() > 10 * plot->axisRect()->width());
+    const QImage image = plot->grab().toImage();
+    const auto pixel = [plot](const QPointF &point) {
+        return QPoint(int(plot->xAxis->coordToPixel(point.x())), int(plot->yAxis->coordToPixel(point.y())));
+    };
+    for (const QPointF &point : inkedAt) {
+        const QPoint at = pixel(point);
+        QVERIFY2(inked(image, at.x(), at.y(), 2),
+                 qPrintable(QStringLiteral("nothing drawn at %1, %2").arg(point.x()).arg(point.y())));
+    }
+    for (const QPointF &point : blankAt) {
+        const QPoint at = pixel(point);
+        QVERIFY2(!inked(image, at.x(), at.y(), 1),
+                 qPrintable(QStringLiteral("a line at %1, %2").arg(point.x()).arg(point.y())));
+    }
+}
+
+// A counter near 4e9 on a fixed axis of [0, 100] lies billions of pixels off
+// the plot: the screen, an image and a PDF are drawn all the same.
+void TstPlotterWidget::denseTrendFarOutsideTheValueAxis()
+{
+    const QList<TagLog> samples = denseSamples([](int i) { return 4e9 + (i % 7) * 1000.0; });
+    Answered a({4}, samples.constFirst().time, samples.constLast().time);
+    a.widget.resize(800, 400);
+    a.widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&a.widget));
+    a.widget.setValueAxisLimits(0, 100);
+    a.widget.setVxControlType(ValAxisControl(0));
+    a.answer(samples);
+    QCustomPlot *plot = a.widget.plot();
+    QCOMPARE(plot->yAxis->range(), QCPRange(0, 100));
+    plot->replot();
+    const QImage image = plot->grab().toImage();
+    const int y = plot->axisRect()->center().y();
+    QVERIFY(!inked(image, plot->axisRect()->center().x(), y, 2));
+    QVERIFY(!plot->toPixmap(400, 200).isNull());
+    QTemporaryDir dir;
+    QVERIFY(a.widget.savePlotTo(dir.filePath(QStringLiteral("far.pdf"))));
+}
+
+// On screen a dense solid line is laid as bars of the pen's colour alone; an
+// image gets the antialiased strokes, and so do step lines and dashed pens.
+void TstPlotterWidget::denseTrendBarsOnlyOnScreenForSolidLines_data()
+{
+    QTest::addColumn<bool>("image");
+    QTest::addColumn<int>("lineStyle");
+    QTest::addColumn<int>("penStyle");
+    QTest::addColumn<bool>("bars");
+    QTest::newRow("screen, solid line") << false << int(QCPGraph::lsLine) << int(Qt::SolidLine) << true;
+    QTest::newRow("image, solid line") << true << int(QCPGraph::lsLine) << int(Qt::SolidLine) << false;
+    QTest::newRow("screen, steps") << false << int(QCPGraph::lsStepLeft) << int(Qt::SolidLine) << false;
+    QTest::newRow("screen, dashed pen") << false << int(QCPGraph::lsLine) << int(Qt::DashLine) << false;
+}
+
+void TstPlotterWidget::denseTrendBarsOnlyOnScreenForSolidLines()
+{
+    QFETCH(bool, image);
+    QFETCH(int, lineStyle);
+    QFETCH(int, penStyle);
+    QFETCH(bool, bars);
+    quint32 noise = 12345;
+    const QList<TagLog> samples = denseSamples([&noise](int i) {
+        noise = noise * 1664525u + 1013904223u;
+        return 50.0 + 30.0 * std::sin(i * 0.001) + (noise >> 8) / double(1 << 24) * 20.0 - 10.0;
+    });
+    Answered a({4}, samples.constFirst().time, samples.constLast().time);
+    a.widget.resize(800, 400);
+    a.widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&a.widget));
+    a.answer(samples);
+    QCustomPlot *plot = a.widget.plot();
+    plot->yAxis->setRange(0, 100);
+    QCPGraph *graph = plot->graph(0);
+    graph->setLineStyle(QCPGraph::LineStyle(lineStyle));
+    QPen pen = graph->pen();
+    pen.setStyle(Qt::PenStyle(penStyle));
+    graph->setPen(pen);
+    plot->replot();
+    const QImage picture = image ? plot->toPixmap().toImage() : plot->grab().toImage();
+    // The middle of the stretch, where no marker lies: the shades of the pen's
+    // colour it holds, the background and grid aside.
+    const QRect area = plot->axisRect()->rect();
+    QSet<QRgb> shades;
+    for (int x = area.left() + area.width() / 3; x < area.left() + 2 * area.width() / 3; ++x) {
+        for (int y = area.top() + 1; y < area.bottom(); ++y)
+            shades.insert(picture.pixel(x, y));
+    }
+    if (bars)
+        QVERIFY2(shades.size() <= 6, qPrintable(QString::number(shades.size())));
+    else
+        QVERIFY2(shades.size() > 12, qPrintable(QString::number(shades.size())));
+}
+
+// The picture leaves samples out; the value under the pointer is still the true sample's.
+void TstPlotterWidget::denseTrendTooltipReadsTheSamples()
+{
+    const QList<TagLog> samples = denseSamples([](int i) { return i + 0.5; });
+    Answered a({4}, samples.constFirst().time, samples.constLast().time);
+    a.widget.resize(800, 400);
+    a.widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&a.widget));
+    a.answer(samples);
+    QCustomPlot *plot = a.widget.plot();
+    plot->replot();
+    for (int x : {plot->axisRect()->left() + 37, plot->axisRect()->center().x() + 3,
+                  plot->axisRect()->right() - 11}) {
+        const double seconds = plot->xAxis->pixelToCoord(x);
+        // The last sample before the pointer's time.
+        const int index = int(std::ceil((seconds - DenseStartMs / 1000) / 60.0)) - 1;
+        QMouseEvent move(QEvent::MouseMove, QPoint(x, plot->height() / 2), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(plot, &move);
+        QVERIFY(QToolTip::isVisible());
+        const QString tip = QToolTip::text();
+        QVERIFY2(tip.contains(QStringLiteral("bold;\">%1</span>").arg(index + 0.5)), qPrintable(tip));
+        QCOMPARE(a.widget.canvas()->cursorLine()->start->coords().x(), double(samples.at(index).time / 1000));
+        QToolTip::hideText();
     }
 }
 

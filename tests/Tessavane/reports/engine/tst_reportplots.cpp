@@ -1,3 +1,6 @@
+#include "charts/plot/linestylechooser.h"
+#include "charts/plot/linestylewidget.h"
+#include "charts/plot/myqcplotwidget.h"
 #include "charts/plot/plotterwidget.h"
 #include "reports/engine/addnewchartdialog.h"
 #include "reports/engine/reportplotwidget.h"
@@ -49,6 +52,7 @@ private slots:
     void mainPlotNeverShifts();
     void dialogDefaultsToOneDay();
     void removeEmitsOnce();
+    void newAnswerStartsFreshLineStyleRows();
 };
 
 void TestReportPlots::shift_data()
@@ -134,6 +138,56 @@ void TestReportPlots::removeEmitsOnce()
     main.setPermanent();
     main.show();
     QVERIFY(!main.findChild<QToolButton *>("toolButton_removePlot")->isVisible());
+}
+
+// Each answer brings fresh rows, even for the graphs the last answer drew.
+void TestReportPlots::newAnswerStartsFreshLineStyleRows()
+{
+    ReportPlotWidget main;
+    PlotterWidget *plotter = main.plot();
+    QSignalSpy requests(plotter, &PlotterWidget::requestTrendDataFromServer);
+    ReportQueryData query;
+    query.timeinterval.intervaltip = 2;
+    query.timeinterval.startTime = 900000;
+    query.timeinterval.endTime = 2100000;
+    query.tagfilter.itemIdList = {1, 2};
+    main.plotQuery(query);
+    QVERIFY(!requests.isEmpty());
+    const auto answer = [&] {
+        QList<TagLog> samples;
+        for (int tag : {1, 2}) {
+            for (qint64 ms : {1000000, 1500000, 2000000}) {
+                TagLog log;
+                log.tagId = tag;
+                log.value = double(tag);
+                log.time = ms;
+                samples.append(log);
+            }
+        }
+        plotter->onTrendReady(requests.last().at(0).toLongLong(), samples);
+    };
+    answer();
+    auto *chooser = main.findChild<LineStyleChooser *>(QStringLiteral("widget_lineStyle"));
+    QVERIFY(chooser);
+    QCOMPARE(chooser->lines().size(), 2);
+    LineStyleWidget *row = chooser->lines().first();
+    row->styleBox()->setCurrentIndex(2);
+    row->visibilityButton()->click();
+    row->fillButton()->click();
+
+    // The operator moves the range: the same tags' graphs take the new answer.
+    const QList<QCPGraph *> graphs = plotter->getTagGraph().second;
+    emit plotter->canvas()->requestRangeData(1200.0, 1400.0);
+    QCOMPARE(requests.size(), 2);
+    answer();
+    QCOMPARE(plotter->getTagGraph().second, graphs);
+    const QList<LineStyleWidget *> rows = chooser->lines();
+    QCOMPARE(rows.size(), 2);
+    for (LineStyleWidget *fresh : rows) {
+        QCOMPARE(fresh->styleBox()->currentIndex(), 0);
+        QVERIFY(!fresh->visibilityButton()->isChecked());
+        QVERIFY(!fresh->fillButton()->isChecked());
+    }
 }
 
 int main(int argc, char **argv)
