@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <utility>
 
 namespace vorn {
 namespace core {
@@ -194,6 +195,7 @@ void WorkSlicer::finish()
     const QPointer<WorkSlicer> self(this);
     StepClock clock(m_name);
     m_running = true;
+    m_turnDone = false;
     for (;;) {
         m_rerun = false;
         clock.start();
@@ -205,6 +207,11 @@ void WorkSlicer::finish()
             break;
     }
     m_running = false;
+}
+
+void WorkSlicer::endTurn()
+{
+    m_turnDone = true;
 }
 
 void WorkSlicer::post()
@@ -231,8 +238,10 @@ void WorkSlicer::slice(bool continued)
     const QPointer<WorkSlicer> self(this);
     StepClock clock(m_name);
     m_running = true;
+    m_turnDone = false;
     for (;;) {
-        if (!budget.hasTime() && !oneStepDue) {
+        const bool turnDone = std::exchange(m_turnDone, false);
+        if ((turnDone || !budget.hasTime()) && !oneStepDue) {
             post();
             break;
         }

@@ -66,9 +66,12 @@ namespace {
 // What refreshing an item costs, in units of a text: a step takes items worth
 // StepWork, well under a millisecond of a large page's pass.
 constexpr int TextWork = 1;
-constexpr int ObjectWork = 4;
+constexpr int ObjectWork = 16;
 constexpr int PlugInWork = 16;
 constexpr int StepWork = 32;
+// What a turn takes at most: painting what it changed follows in the same
+// pass of the event loop, and costs several times the refresh itself.
+constexpr int TurnWork = 512;
 
 } // namespace
 
@@ -76,7 +79,7 @@ ScadaEngine::ScadaEngine(ScadaScene *scene)
     : m_timer(new QTimer(this))
     , m_scene(scene)
     , m_pass(new vorn::core::WorkSlicer(
-          "page refresh", [this] { return refreshItems(StepWork); }, this))
+          "page refresh", [this] { return refreshStep(); }, this))
 {
     m_timer->setInterval(UpdateIntervalMs);
     connect(m_timer, &QTimer::timeout, this, [this] {
@@ -262,6 +265,20 @@ void ScadaEngine::refreshInSteps()
         return;
     beginPass();
     m_pass->run();
+}
+
+bool ScadaEngine::refreshStep()
+{
+    const quint64 turn = vorn::core::TurnBudget::current().turnsEnded();
+    if (turn != m_passTurn) {
+        m_passTurn = turn;
+        m_turnWork = 0;
+    }
+    const bool more = refreshItems(StepWork);
+    m_turnWork += StepWork;
+    if (more && m_turnWork >= TurnWork)
+        m_pass->endTurn();
+    return more;
 }
 
 void ScadaEngine::beginPass()

@@ -99,6 +99,8 @@ private:
     // Refreshes items of the pass under way worth up to `work` units (a text
     // is one); false when the pass is over.
     bool refreshItems(int work);
+    // One step of a pass in turns; a turn takes items worth a bounded work.
+    bool refreshStep();
     void beginPass();
     void cancelPass();
     void place(QGraphicsItem *item, int x, int y);
@@ -131,5 +133,7 @@ private:
     bool m_retired = false;
     vorn::core::WorkSlicer *m_pass;
     PassPart m_passPart = PassPart::Done;
-    int m_passNext = 0; // the next item of the part
+    int m_passNext = 0;     // the next item of the part
+    quint64 m_passTurn = 0; // the turn of the last step, and the work taken in it
+    int m_turnWork = 0;
 };

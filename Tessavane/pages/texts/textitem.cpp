@@ -73,7 +73,11 @@ TextItem::TextItem(TextItemLoadData_t *data, ScadaScene *scene, FirstText first)
     m_background = QBrush(QColor(m_data->BgColor));
 
     setAcceptHoverEvents(true);
-    setCacheMode(QGraphicsItem::ItemCoordinateCache);
+    // A picture of the text in item coordinates saves a plain text's layout
+    // at each paint. A text built from tag values is laid out anew whenever
+    // they change: its picture would be drawn at full size and scaled down
+    // to the view on every change, dearer than drawing its laid-out lines.
+    setCacheMode(showsTagValues() ? NoCache : ItemCoordinateCache);
 
     setZValue(scadaItemZVal());
     setTransformOriginPoint(0, 0);
@@ -316,9 +320,13 @@ void TextItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, 
     // The document, once there is one, and the selection's outline.
     QGraphicsTextItem::paint(painter, option, widget);
     // Only a text built from tag values goes stale.
-    if (StaleLook::active() &&
-        (m_template.contains(QLatin1String("${")) || m_template.contains(QLatin1String("#{"))))
+    if (StaleLook::active() && showsTagValues())
         StaleLook::paintOver(painter, boundingRect());
+}
+
+bool TextItem::showsTagValues() const
+{
+    return m_template.contains(QLatin1String("${")) || m_template.contains(QLatin1String("#{"));
 }
 
 QRectF TextItem::boundingRect() const
