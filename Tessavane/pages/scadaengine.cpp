@@ -71,7 +71,7 @@ constexpr int PlugInWork = 16;
 constexpr int StepWork = 32;
 // What a turn takes at most: painting what it changed follows in the same
 // pass of the event loop, and costs several times the refresh itself.
-constexpr int TurnWork = 512;
+constexpr int TurnWork = 384;
 
 } // namespace
 
