@@ -69,9 +69,11 @@ constexpr int TextWork = 1;
 constexpr int ObjectWork = 16;
 constexpr int PlugInWork = 16;
 constexpr int StepWork = 32;
-// What a turn takes at most: painting what it changed follows in the same
-// pass of the event loop, and costs several times the refresh itself.
+// What a turn takes at most, in work and in thread CPU time: painting what it
+// changed follows in the same pass of the event loop, and costs several
+// times the refresh itself.
 constexpr int TurnWork = 384;
+constexpr double TurnRefreshMs = 4;
 
 } // namespace
 
@@ -273,10 +275,12 @@ bool ScadaEngine::refreshStep()
     if (turn != m_passTurn) {
         m_passTurn = turn;
         m_turnWork = 0;
+        m_turnStartMs = vorn::core::WorkSlicer::threadCpuMs();
     }
     const bool more = refreshItems(StepWork);
     m_turnWork += StepWork;
-    if (more && m_turnWork >= TurnWork)
+    if (more &&
+        (m_turnWork >= TurnWork || vorn::core::WorkSlicer::threadCpuMs() - m_turnStartMs >= TurnRefreshMs))
         m_pass->endTurn();
     return more;
 }

@@ -136,4 +136,5 @@ private:
     int m_passNext = 0;     // the next item of the part
     quint64 m_passTurn = 0; // the turn of the last step, and the work taken in it
     int m_turnWork = 0;
+    double m_turnStartMs = 0;
 };
