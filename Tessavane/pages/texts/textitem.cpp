@@ -73,11 +73,7 @@ TextItem::TextItem(TextItemLoadData_t *data, ScadaScene *scene, FirstText first)
     m_background = QBrush(QColor(m_data->BgColor));
 
     setAcceptHoverEvents(true);
-    // A picture of the text in item coordinates saves a plain text's layout
-    // at each paint. A text built from tag values is laid out anew whenever
-    // they change: its picture would be drawn at full size and scaled down
-    // to the view on every change, dearer than drawing its laid-out lines.
-    setCacheMode(showsTagValues() ? NoCache : ItemCoordinateCache);
+    setCacheMode(QGraphicsItem::ItemCoordinateCache);
 
     setZValue(scadaItemZVal());
     setTransformOriginPoint(0, 0);

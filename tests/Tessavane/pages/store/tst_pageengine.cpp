@@ -40,6 +40,8 @@ private slots:
     void missingComponentRequestedOnce();
     void firstAnswersShownAtOnce();
     void tickRefreshesInSteps();
+    void pageTextsKeepAnItemCache_data();
+    void pageTextsKeepAnItemCache();
     void viewPaintsThePageOnceBuilt_data();
     void viewPaintsThePageOnceBuilt();
 
@@ -458,6 +460,41 @@ void TstPageEngine::tickRefreshesInSteps()
     look.stop();
     QVERIFY(partLooks > 0);
     QCOMPARE(mixedTexts, 0);
+    engine.clearAllObjects();
+    data->deleteAllItemRecords();
+}
+
+void TstPageEngine::pageTextsKeepAnItemCache_data()
+{
+    QTest::addColumn<QString>("textTemplate");
+    QTest::newRow("plain") << QStringLiteral("Pump %1");
+    QTest::newRow("value") << QStringLiteral("L=${7%1}");
+    QTest::newRow("formatted value") << QStringLiteral("${7%1,%.1f} bar");
+    QTest::newRow("expression") << QStringLiteral("#{${7%1}*2}");
+}
+
+void TstPageEngine::pageTextsKeepAnItemCache()
+{
+    // Every text of a page, plain or built from tag values, is drawn from a
+    // picture of it in item coordinates, before and after its refreshes.
+    QFETCH(QString, textTemplate);
+    constexpr int Texts = 3;
+    ScadaScene scene(nullptr, nullptr, nullptr);
+    ScadaEngine engine(&scene);
+    QByteArray bytes = pageBytes(0, Texts, textTemplate);
+    std::unique_ptr<ScaFileData> data(engine.scadaengine_readFile(&bytes));
+    QVERIFY(data);
+    QVERIFY(engine.scadaengine_createObjects());
+    QCOMPARE(engine.textItems().size(), Texts);
+    QList<int> tags;
+    for (int i = 0; i < Texts; ++i)
+        tags.append(QStringLiteral("7%1").arg(i).toInt());
+    for (double value : {1.5, 2.5}) {
+        answer(tags, value);
+        engine.scadaengine_updatescene();
+        for (const TextItem *item : engine.textItems())
+            QCOMPARE(item->cacheMode(), QGraphicsItem::ItemCoordinateCache);
+    }
     engine.clearAllObjects();
     data->deleteAllItemRecords();
 }
