@@ -66,6 +66,9 @@ namespace {
 // What refreshing an item costs, in units of a text: a step takes items worth
 // StepWork, well under a millisecond of a large page's pass.
 constexpr int TextWork = 1;
+// A text built from tag values also redraws its cached picture in the paint
+// after a change.
+constexpr int ValueTextWork = 2;
 constexpr int ObjectWork = 16;
 constexpr int PlugInWork = 16;
 constexpr int StepWork = 32;
@@ -350,8 +353,9 @@ bool ScadaEngine::refreshItems(int work)
             vorn::core::TurnBudget::outsideSteps(this, [this] { emit sceneUpdated(); });
             break;
         }
-        work -= TextWork;
-        m_texts.at(m_passNext++)->object_update();
+        TextItem *text = m_texts.at(m_passNext++);
+        work -= text->showsTagValues() ? ValueTextWork : TextWork;
+        text->object_update();
     }
     return m_passPart != PassPart::Done;
 }
