@@ -222,6 +222,7 @@ void WorkSlicer::finish()
     const QPointer<WorkSlicer> self(this);
     StepClock clock(m_name);
     m_running = true;
+    m_turnDone = false;
     for (;;) {
         m_rerun = false;
         clock.start();
@@ -233,6 +234,11 @@ void WorkSlicer::finish()
             break;
     }
     m_running = false;
+}
+
+void WorkSlicer::endTurn()
+{
+    m_turnDone = true;
 }
 
 void WorkSlicer::post()
@@ -259,8 +265,10 @@ void WorkSlicer::slice(bool continued)
     const QPointer<WorkSlicer> self(this);
     StepClock clock(m_name);
     m_running = true;
+    m_turnDone = false;
     for (;;) {
-        if (!budget.hasTime() && !oneStepDue) {
+        const bool turnDone = std::exchange(m_turnDone, false);
+        if ((turnDone || !budget.hasTime()) && !oneStepDue) {
             post();
             break;
         }

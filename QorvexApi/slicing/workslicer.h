@@ -129,6 +129,10 @@ public:
     void finish();
     // The rest of the work is posted.
     bool isPending() const { return m_pending; }
+    // Asked from a step: the work takes no more steps in this turn, whatever
+    // time it has left (work whose results cost the turn more after it, such
+    // as painting what it changed).
+    void endTurn();
 
     // Thread CPU time in ms, as steps are timed.
     static double threadCpuMs();
@@ -142,6 +146,7 @@ private:
     bool m_pending = false;
     bool m_running = false;
     bool m_rerun = false;     // run() asked from inside a step
+    bool m_turnDone = false;  // endTurn() asked from inside a step
     quint64 m_generation = 0; // a cancel leaves the posted rest stale
 };
 

@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <limits>
 #include <utility>
 
 namespace {
@@ -61,15 +62,36 @@ private:
 
 } // namespace
 
+namespace {
+
+// What refreshing an item costs, in units of a text: a step takes items worth
+// StepWork, well under a millisecond of a large page's pass.
+constexpr int TextWork = 1;
+// A text built from tag values also redraws its cached picture in the paint
+// after a change.
+constexpr int ValueTextWork = 2;
+constexpr int ObjectWork = 16;
+constexpr int PlugInWork = 16;
+constexpr int StepWork = 32;
+// What a turn takes at most, in work and in thread CPU time: painting what it
+// changed follows in the same pass of the event loop, and costs several
+// times the refresh itself.
+constexpr int TurnWork = 384;
+constexpr double TurnRefreshMs = 4;
+
+} // namespace
+
 ScadaEngine::ScadaEngine(ScadaScene *scene)
     : m_timer(new QTimer(this))
     , m_scene(scene)
+    , m_pass(new vorn::core::WorkSlicer(
+          "page refresh", [this] { return refreshStep(); }, this))
 {
     m_timer->setInterval(UpdateIntervalMs);
     connect(m_timer, &QTimer::timeout, this, [this] {
         // Answers to the first requests of a shown page are in by now.
         m_awaitingValues = false;
-        scadaengine_updatescene();
+        refreshInSteps();
     });
 }
 
@@ -232,25 +254,111 @@ void ScadaEngine::scadaengine_updatescene()
 {
     if (m_busy || isBuilding() || m_retired)
         return;
-    for (ScadaObject *object : qAsConst(m_objects)) {
+    // A pass going on in steps is done with at once.
+    cancelPass();
+    beginPass();
+    while (refreshItems(std::numeric_limits<int>::max())) {
+    }
+}
+
+void ScadaEngine::refreshInSteps()
+{
+    if (m_busy || isBuilding() || m_retired)
+        return;
+    // A tick that finds a pass under way leaves it to go on: the items it has
+    // still to reach read the newest values, the others get them next tick.
+    if (m_passPart != PassPart::Done)
+        return;
+    beginPass();
+    m_pass->run();
+}
+
+bool ScadaEngine::refreshStep()
+{
+    const quint64 turn = vorn::core::TurnBudget::current().turnsEnded();
+    if (turn != m_passTurn) {
+        m_passTurn = turn;
+        m_turnWork = 0;
+        m_turnStartMs = vorn::core::WorkSlicer::threadCpuMs();
+    }
+    const bool more = refreshItems(StepWork);
+    m_turnWork += StepWork;
+    if (more &&
+        (m_turnWork >= TurnWork || vorn::core::WorkSlicer::threadCpuMs() - m_turnStartMs >= TurnRefreshMs))
+        m_pass->endTurn();
+    return more;
+}
+
+void ScadaEngine::beginPass()
+{
+    m_passPart = PassPart::Objects;
+    m_passNext = 0;
+}
+
+void ScadaEngine::cancelPass()
+{
+    m_pass->cancel();
+    m_passPart = PassPart::Done;
+    m_passNext = 0;
+}
+
+bool ScadaEngine::refreshItems(int work)
+{
+    // Each item reads all its tags in one go, so no item shows a mix of older
+    // and newer values; the items a pass has not reached yet show the last
+    // pass's until it does.
+    if (m_busy || m_retired)
+        m_passPart = PassPart::Done;
+    while (work > 0 && m_passPart == PassPart::Objects) {
+        if (m_passNext >= m_objects.size()) {
+            m_passPart = PassPart::PlugIns;
+            m_passNext = 0;
+            break;
+        }
+        ScadaObject *object = m_objects.at(m_passNext++);
+        work -= ObjectWork;
         object->scadaobj_update();
+        // At most one screen change or web link a pass; the objects after
+        // the one that asked are not refreshed in this pass. The signal
+        // leaves once the step is over: what it opens may let the event loop in.
         if (const int screen = object->pendingScreenNumber()) {
             object->setPendingScreenNumber(0);
-            emit request_screen_change(screen);
+            vorn::core::TurnBudget::outsideSteps(this,
+                                                 [this, screen] { emit request_screen_change(screen); });
+            m_passPart = PassPart::PlugIns;
+            m_passNext = 0;
             break;
         }
         const QString link = object->pendingWebLink();
         if (!link.isNull()) {
             object->setPendingWebLink(QString());
-            emit request_weblink_open(link);
+            vorn::core::TurnBudget::outsideSteps(this, [this, link] { emit request_weblink_open(link); });
+            m_passPart = PassPart::PlugIns;
+            m_passNext = 0;
             break;
         }
     }
-    for (QGraphicsItem *item : qAsConst(m_plugInItems))
-        updatePlugInItem(item);
-    for (TextItem *text : qAsConst(m_texts))
+    while (work > 0 && m_passPart == PassPart::PlugIns) {
+        if (m_passNext >= m_plugInItems.size()) {
+            m_passPart = PassPart::Texts;
+            m_passNext = 0;
+            break;
+        }
+        work -= PlugInWork;
+        updatePlugInItem(m_plugInItems.at(m_passNext++));
+    }
+    while (work > 0 && m_passPart == PassPart::Texts) {
+        if (m_passNext >= m_texts.size()) {
+            m_passPart = PassPart::Done;
+            m_passNext = 0;
+            vorn::core::TurnBudget::outsideSteps(this, [this] { emit sceneUpdated(); });
+            break;
+        }
+        TextItem *text = m_texts.at(m_passNext++);
+        work -= text->showsTagValues() ? ValueTextWork : TextWork;
         text->object_update();
-    emit sceneUpdated();
+    }
+    return m_passPart != PassPart::Done;
 }
 
 void ScadaEngine::onTagValuesReceived()
@@ -263,7 +371,7 @@ void ScadaEngine::onTagValuesReceived()
         [this] {
             m_refreshQueued = false;
             if (m_timer->isActive()) {
-                scadaengine_updatescene();
+                refreshInSteps();
                 // A mark in the log for measuring how long the program takes to start,
                 // written once the values are painted.
                 static bool firstShown = false;
@@ -292,6 +400,7 @@ void ScadaEngine::clearAllObjects()
     ++m_buildSerial;
     m_runningBuild = 0;
     m_timer->stop();
+    cancelPass();
     if (m_scene) {
         m_scene->clear();
         m_scene->getLayerManager()->removeAllItemRows();
@@ -308,6 +417,7 @@ void ScadaEngine::clearAllObjects()
 void ScadaEngine::pause()
 {
     m_timer->stop();
+    cancelPass();
     for (QGraphicsItem *item : qAsConst(m_plugInItems))
         setPlugInItemShown(item, false);
 }

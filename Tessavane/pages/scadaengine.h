@@ -13,6 +13,11 @@ class ScaFileData;
 class ScadaScene;
 class ScadaObject;
 class TextItem;
+namespace vorn {
+namespace core {
+class WorkSlicer;
+}
+} // namespace vorn
 class DbQueryTextItem;
 class ImageItem;
 class WebFrameItem;
@@ -73,12 +78,31 @@ signals:
     void sceneUpdated();
 
 public slots:
+    // One whole pass, at once.
     void scadaengine_updatescene();
+    // One pass in steps of the thread's turn, so that input and painting go
+    // on between them; a pass already under way goes on instead.
+    void refreshInSteps();
 
 private slots:
     void onTagValuesReceived();
 
 private:
+    // A pass goes through the objects, then the plug-in items, then the texts.
+    enum class PassPart
+    {
+        Objects,
+        PlugIns,
+        Texts,
+        Done
+    };
+    // Refreshes items of the pass under way worth up to `work` units (a text
+    // is one); false when the pass is over.
+    bool refreshItems(int work);
+    // One step of a pass in turns; a turn takes items worth a bounded work.
+    bool refreshStep();
+    void beginPass();
+    void cancelPass();
     void place(QGraphicsItem *item, int x, int y);
     // Lets the event loop run every few items; false when the build was
     // abandoned meanwhile (this engine may be gone: touch nothing then).
@@ -107,4 +131,10 @@ private:
     quint64 m_buildSerial = 0;
     quint64 m_runningBuild = 0;
     bool m_retired = false;
+    vorn::core::WorkSlicer *m_pass;
+    PassPart m_passPart = PassPart::Done;
+    int m_passNext = 0;     // the next item of the part
+    quint64 m_passTurn = 0; // the turn of the last step, and the work taken in it
+    int m_turnWork = 0;
+    double m_turnStartMs = 0;
 };

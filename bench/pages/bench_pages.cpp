@@ -11,7 +11,8 @@
 // - idle seconds of the demo overview and of "Areas/Live values" as the
 //   client shows them, values coming as the simulated server sends them,
 //   against plain simple text items showing the same texts and a plain strip
-//   moved as often, in a view of the same settings.
+//   moved as often, in a plain view of the same size and scale; and, in runs
+//   of their own, the longest the GUI thread held input meanwhile.
 // Times are the thread's CPU time, so other programs on the machine do not
 // count, except where painting or work of other threads may count (refresh
 // and idle pages): there the whole process's.
@@ -50,6 +51,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -86,6 +88,31 @@ void flushScreen()
 }
 
 const tvbench::ValueGrid grid;
+
+// Finds the longest the GUI thread held input: a zero timer fires once in
+// every pass of the event loop, so the thread CPU time between two of its
+// firings is what one pass did while input waited (a refresh step, a paint,
+// a poll's answers, whatever ran in that pass). It keeps the loop spinning,
+// so runs that use it are not timed.
+class HoldProbe
+{
+public:
+    HoldProbe()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const double now = threadCpuSeconds();
+            if (m_last >= 0)
+                longestMs = std::max(longestMs, (now - m_last) * 1000);
+            m_last = now;
+        });
+        m_timer.start(0);
+    }
+    double longestMs = 0;
+
+private:
+    QTimer m_timer;
+    double m_last = -1;
+};
 
 struct Fixture
 {
@@ -156,8 +183,14 @@ struct ShownPage
 {
     QTransform transform;
     QRectF sceneRect;
+    QSize viewSize;
     int stripHeight = 0;
 };
+ShownPage shownPage(const tvbench::ClientPage &page)
+{
+    return ShownPage{page.view()->transform(), page.view()->sceneRect(), page.view()->size(),
+                     page.strip() ? page.strip()->height() : 0};
+}
 std::map<int, ShownPage> shownPages;
 
 // How the client's view showed the page of that key; null, the run skipped, when the
@@ -184,15 +217,18 @@ std::unique_ptr<tvbench::PlainPage> plainFloorPage(benchmark::State &state,
         state.SkipWithError("page not read");
         return nullptr;
     }
-    ScadaView like;
+    QGraphicsView like;
     like.setTransform(shown.transform);
     like.setSceneRect(shown.sceneRect);
-    auto floor = std::make_unique<tvbench::PlainPage>(*data, like, idleViewSize);
+    like.resize(shown.viewSize);
+    auto floor = std::make_unique<tvbench::PlainPage>(*data, like);
     data->deleteAllItemRecords();
     return floor;
 }
 // Pixels of the view and its strip painted per second by the last run of each variant.
 std::map<std::string, double> idlePixelsPerSecond;
+// The longest pass of the GUI thread's event loop in the hold runs of each variant, ms of thread CPU time.
+std::map<std::string, double> idleLongestMs;
 
 // Refresh of the plant-size "Areas/Live values" page (2,000 values with the
 // plant's own text templates, 200 process objects) as the client shows it:
@@ -236,7 +272,7 @@ void BM_RefreshCycle(benchmark::State &state)
     }
     page.engine()->pause(); // the runs drive the passes
     const RefreshAnswers sets = refreshAnswers(page.tagIds(), int(state.range(0)));
-    shownPages[2] = ShownPage{page.view()->transform(), page.view()->sceneRect(), 0};
+    shownPages[2] = shownPage(page);
     flushScreen();
     tvbench::PaintCounter painted(page.view()->viewport());
     bool second = false;
@@ -413,15 +449,22 @@ void runEventLoop(int ms)
     loop.exec();
 }
 
-// The poll timer of a run: what arrives at each poll, counted.
+// The poll timer of a run: at each poll the simulated server's answers for
+// the page's tags are made and handed to the run's intake. Making them is
+// the server's work: its CPU time is kept apart and left out of both sides.
 struct Poller
 {
     QTimer timer;
     int polls = 0;
-    explicit Poller(const std::function<void(qint64 nowMs)> &poll)
+    double serverSeconds = 0;
+    Poller(const tvbench::ClientProject &project, const QList<int> &ids,
+           const std::function<void(const QList<QByteArray> &frames)> &take)
     {
-        QObject::connect(&timer, &QTimer::timeout, [this, poll] {
-            poll(QDateTime::currentMSecsSinceEpoch());
+        QObject::connect(&timer, &QTimer::timeout, [this, &project, ids, take] {
+            const double t0 = tvbench::processCpuSeconds();
+            const QList<QByteArray> frames = project.answers(ids, QDateTime::currentMSecsSinceEpoch());
+            serverSeconds += tvbench::processCpuSeconds() - t0;
+            take(frames);
             ++polls;
         });
         timer.start(PollMs);
@@ -442,15 +485,18 @@ void timeIdle(benchmark::State &state, QWidget *viewport, QWidget *strip, const 
     // where no server answers them.
     runEventLoop(2500);
     qint64 pixels = 0;
+    // Argument 1 of the run: the holds of the event loop are looked at, not the time.
+    std::unique_ptr<HoldProbe> holds(state.range(1) == 1 ? new HoldProbe : nullptr);
     for (auto _ : state) {
         const int paints0 = painted.paints;
         const int stripPaints0 = stripPainted.paints;
         const int steps0 = steps;
         const int polls0 = poller.polls;
         const qint64 pixels0 = painted.pixels + stripPainted.pixels;
+        const double server0 = poller.serverSeconds;
         const double t0 = tvbench::processCpuSeconds();
         runEventLoop(IdleMs);
-        state.SetIterationTime(tvbench::processCpuSeconds() - t0);
+        state.SetIterationTime(tvbench::processCpuSeconds() - t0 - (poller.serverSeconds - server0));
         if (painted.paints - paints0 < (poller.polls - polls0) * 9 / 10 ||
             stripPainted.paints - stripPaints0 < (steps - steps0) * 9 / 10) {
             state.SkipWithError("the view or strip did not paint every cycle");
@@ -460,7 +506,10 @@ void timeIdle(benchmark::State &state, QWidget *viewport, QWidget *strip, const 
         state.counters["view_paints_per_s"] = (painted.paints - paints0) * 1000.0 / IdleMs;
         state.counters["strip_paints_per_s"] = (stripPainted.paints - stripPaints0) * 1000.0 / IdleMs;
     }
-    idlePixelsPerSecond[name] = double(pixels) / double(state.iterations()) / (IdleMs / 1000.0);
+    if (!holds)
+        idlePixelsPerSecond[name] = double(pixels) / double(state.iterations()) / (IdleMs / 1000.0);
+    if (holds)
+        idleLongestMs[name] = std::max(idleLongestMs[name], holds->longestMs);
 }
 
 // The client's page: argument 0 the demo overview, 1 "Areas/Live values".
@@ -481,25 +530,26 @@ void BM_IdlePage(benchmark::State &state)
     if (page.strip())
         QObject::connect(page.strip()->scrollTimer(), &QTimer::timeout, [&steps] { ++steps; });
     const QList<int> ids = page.tagIds();
-    Poller poller([project, ids](qint64 now) { tvbench::deliver(project->answers(ids, now)); });
-    shownPages[int(state.range(0))] = ShownPage{page.view()->transform(), page.view()->sceneRect(),
-                                                page.strip() ? page.strip()->height() : 0};
+    Poller poller(*project, ids, [](const QList<QByteArray> &frames) { tvbench::deliver(frames); });
+    shownPages[int(state.range(0))] = shownPage(page);
     timeIdle(state, page.view()->viewport(), page.strip(), poller, steps, large ? "page/1" : "page/0");
     page.engine()->pause();
     page.view()->hide();
     page.engine()->clearAllObjects();
 }
 
-// The floor: plain simple texts showing the same values, set at each poll
-// from the same simulated server's values, in a plain view of the page view's
-// settings and scale; a plain strip as high as the page's, moved as often.
+// The floor: plain simple texts showing the same values, the same answers
+// decoded with plain struct reads at each poll, in a plain view of the page
+// view's size and scale; a plain strip as high as the page's, moved as often.
 void BM_IdleFloor(benchmark::State &state)
 {
     const bool large = state.range(0) == 1;
     tvbench::ClientProject *project = projectFor(large);
     const ShownPage *shown = clientPageShown(state, project, int(state.range(0)));
+    QList<int> ids;
     std::unique_ptr<tvbench::PlainPage> floor =
-        shown ? plainFloorPage(state, *project, *shown, large ? LargePlant::LiveValuesPageId : OverviewPageId)
+        shown ? plainFloorPage(state, *project, *shown, large ? LargePlant::LiveValuesPageId : OverviewPageId,
+                               &ids)
               : nullptr;
     if (!floor)
         return;
@@ -515,8 +565,15 @@ void BM_IdleFloor(benchmark::State &state)
         });
         stepTimer.start(ScrollText::ScrollIntervalMs);
     }
-    Poller poller([&floor, project](qint64 now) {
-        floor->apply([project, now](int id) { return project->tags().valueAt(id, now); });
+    std::vector<double> table(size_t(simserver::TagSimulator::MaxTagId + 1), 0.0);
+    Poller poller(*project, ids, [&floor, &table](const QList<QByteArray> &frames) {
+        for (const QByteArray &frame : frames) {
+            g->bare.decode(frame, [&table](const tvbench::PlainTagState &s) {
+                if (s.tagId < quint32(table.size()))
+                    table[s.tagId] = tvbench::plainDouble(s.raw);
+            });
+        }
+        floor->apply([&table](int id) { return table[size_t(id)]; });
     });
     timeIdle(state, floor->view()->viewport(), strip, poller, steps, large ? "floor/1" : "floor/0");
 }
@@ -801,11 +858,18 @@ int main(int argc, char **argv)
         timed(benchmark::RegisterBenchmark("RefreshCycle", BM_RefreshCycle)->Arg(percent));
         timed(benchmark::RegisterBenchmark("RefreshFloor", BM_RefreshFloor)->Arg(percent));
     }
+    // Second argument 0: timed; 1: the event loop's holds looked at, in runs of their own.
     for (int page : {0, 1}) {
-        for (auto *b : {benchmark::RegisterBenchmark("IdlePage", BM_IdlePage),
-                        benchmark::RegisterBenchmark("IdleFloor", BM_IdleFloor)}) {
-            b->Arg(page)->UseManualTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)->Unit(
-                benchmark::kMillisecond);
+        for (int holds : {0, 1}) {
+            for (auto *b : {benchmark::RegisterBenchmark("IdlePage", BM_IdlePage),
+                            benchmark::RegisterBenchmark("IdleFloor", BM_IdleFloor)}) {
+                b->Args({page, holds})
+                    ->UseManualTime()
+                    ->Iterations(1)
+                    ->Repetitions(holds ? 2 : 5)
+                    ->ReportAggregatesOnly(true)
+                    ->Unit(benchmark::kMillisecond);
+            }
         }
     }
     timed(benchmark::RegisterBenchmark("OpenPageFloor", BM_OpenPageFloor)->Arg(0));
@@ -841,14 +905,19 @@ int main(int argc, char **argv)
         reporter.ratio("OpenPage", "OpenPageFloor/0"), reporter.ratio("OpenPage", "OpenPageFloor/1"));
     const char *const idleNames[] = {"demo overview", "\"Areas/Live values\""};
     for (int page : {0, 1}) {
-        const std::string ours = "IdlePage/" + std::to_string(page);
-        const std::string plain = "IdleFloor/" + std::to_string(page);
+        const std::string ours = "IdlePage/" + std::to_string(page) + "/0";
+        const std::string plain = "IdleFloor/" + std::to_string(page) + "/0";
         std::printf("idle %s: %.2fx the floor (goal <= 2), %.1f%% of a core against %.1f%%; pixels painted "
                     "per second (view and strip) %.0f, floor %.0f\n",
                     idleNames[page], reporter.ratio(ours, plain), reporter.at(ours) / (IdleMs / 1000.0) * 100,
                     reporter.at(plain) / (IdleMs / 1000.0) * 100,
                     idlePixelsPerSecond["page/" + std::to_string(page)],
                     idlePixelsPerSecond["floor/" + std::to_string(page)]);
+        std::printf("    longest hold of the GUI thread (one pass of its event loop, thread CPU time): %.1f "
+                    "ms, floor %.1f ms "
+                    "(goal <= 16)\n",
+                    idleLongestMs["page/" + std::to_string(page)],
+                    idleLongestMs["floor/" + std::to_string(page)]);
     }
     for (int texts : {SmallTextPage, 1000, 5000}) {
         const std::string run = "ExpressionTextMemory/" + std::to_string(texts);

@@ -221,33 +221,27 @@ private:
     int m_offset = 0;
 };
 
-// The floor of a page: one plain simple text per value the page shows, where
-// the page shows it, with the same text once the tag's value is put in; in a
-// plain view of the page view's settings and transform.
+// The floor of a page: one plain simple text per text item, table cell and
+// gauge value of the page, where the page shows it, with the same text once
+// the tag's value is put in; in a plain view of the page view's size, scene
+// rectangle and transform. Nothing more: no item or background caches, no
+// render hints beyond the view's own, Qt's default update mode.
 class PlainPage
 {
 public:
-    PlainPage(const ScaFileData &page, const ScadaView &like, const QSize &viewSize)
+    PlainPage(const ScaFileData &page, const QGraphicsView &like)
     {
         m_scene.setSceneRect(like.sceneRect());
         m_scene.setBackgroundBrush(QColor(0x1e, 0x2a, 0x36));
         m_view.setScene(&m_scene);
-        m_view.setCacheMode(QGraphicsView::CacheBackground);
-        m_view.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-        m_view.setViewportUpdateMode(QGraphicsView::MinimalViewportUpdate);
         m_view.setTransform(like.transform());
-        m_view.resize(viewSize);
+        m_view.resize(like.size());
         QFont font = QApplication::font();
         for (const TextItemLoadData_t *t : page.textItems) {
             font.setPixelSize(t->TextPixelSize > 0 ? t->TextPixelSize : 12);
             add(t->ItemText, QPointF(t->rootData->X, t->rootData->Y), font);
         }
         font.setPixelSize(11);
-        for (const ScadaObjectLoadData_t *o : page.scadaObjects) {
-            if (o->tagID_label >= 0 && !o->labelText.isEmpty())
-                add(QStringLiteral("${%1,%2}").arg(o->tagID_label).arg(o->labelText),
-                    QPointF(o->rootData->X + o->lofx, o->rootData->Y + o->lofy), font);
-        }
         for (const GaugeItemLoadData_t *g : page.gaugeItems)
             add(QStringLiteral("${%1,%.1f}").arg(g->TagId), QPointF(g->rootData->X, g->rootData->Y), font);
         for (const TableItemLoadData_t *t : page.tableItems) {
@@ -264,6 +258,7 @@ public:
         m_view.show();
     }
 
+    int textCount() const { return int(m_texts.size()); }
     QGraphicsView *view() { return &m_view; }
 
     // Puts the tags' values into the texts; only changed texts are set.
@@ -309,7 +304,6 @@ private:
         t.item = m_scene.addSimpleText(templ, font);
         t.item->setBrush(QColor(0xe0, 0xe0, 0xe0));
         t.item->setPos(at);
-        t.item->setCacheMode(QGraphicsItem::ItemCoordinateCache);
         m_texts.push_back(t);
     }
 

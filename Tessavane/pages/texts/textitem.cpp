@@ -316,9 +316,13 @@ void TextItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, 
     // The document, once there is one, and the selection's outline.
     QGraphicsTextItem::paint(painter, option, widget);
     // Only a text built from tag values goes stale.
-    if (StaleLook::active() &&
-        (m_template.contains(QLatin1String("${")) || m_template.contains(QLatin1String("#{"))))
+    if (StaleLook::active() && showsTagValues())
         StaleLook::paintOver(painter, boundingRect());
+}
+
+bool TextItem::showsTagValues() const
+{
+    return m_template.contains(QLatin1String("${")) || m_template.contains(QLatin1String("#{"));
 }
 
 QRectF TextItem::boundingRect() const

@@ -51,6 +51,8 @@ public:
     void object_update();
     QString noteText() const;
     QString templateText() const { return m_template; }
+    // Whether the template reads tags or computes expressions.
+    bool showsTagValues() const;
     // The text's document, made with the text control on the first call and
     // given the text. (These hide the base class's: called through a
     // QGraphicsTextItem pointer, it would make an empty document.)

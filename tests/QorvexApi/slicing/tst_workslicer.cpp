@@ -52,6 +52,7 @@ class TstWorkSlicer : public QObject
 private slots:
     void postedEventsRunBetweenSlices();
     void workSharesTheTurnAndAlwaysGoesOn();
+    void stepEndsItsTurn();
     void cancelFinishAndRestart_data();
     void cancelFinishAndRestart();
     void stepMayEndItsSlicer();
@@ -100,6 +101,34 @@ void TstWorkSlicer::workSharesTheTurnAndAlwaysGoesOn()
     QTRY_VERIFY(!a.isPending() && !b.isPending());
     QCOMPARE(first.done, numbers(5));
     QCOMPARE(second.done, numbers(5));
+}
+
+void TstWorkSlicer::stepEndsItsTurn()
+{
+    // Time to spare, yet a step that ends its turn leaves the rest to the next
+    // one, behind what waits in the event loop; the work still ends whole.
+    TurnBudget::current().setBudgetMs(1000000);
+    QCoreApplication::sendPostedEvents(); // a turn left under way ends first
+    Pieces work(9);
+    WorkSlicer *slicer = nullptr;
+    WorkSlicer ending("pieces", [&] {
+        const bool more = work.step();
+        if (work.next % 3 == 0)
+            slicer->endTurn();
+        return more;
+    });
+    slicer = &ending;
+    int doneWhenProbeRan = -1;
+    QObject probe;
+    QMetaObject::invokeMethod(
+        &probe, [&] { doneWhenProbeRan = work.done.size(); }, Qt::QueuedConnection);
+    ending.run();
+    QCOMPARE(work.done.size(), 3);
+    QVERIFY(ending.isPending());
+    QTRY_VERIFY(!ending.isPending());
+    QCOMPARE(doneWhenProbeRan, 3);
+    QCOMPARE(work.done, numbers(9));
+    TurnBudget::current().setBudgetMs(TurnBudget::DefaultBudgetMs);
 }
 
 void TstWorkSlicer::cancelFinishAndRestart_data()

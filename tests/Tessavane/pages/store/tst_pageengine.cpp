@@ -39,11 +39,17 @@ private slots:
     void onePageRequestPerPass();
     void missingComponentRequestedOnce();
     void firstAnswersShownAtOnce();
+    void tickRefreshesInSteps();
+    void pageTextsKeepAnItemCache_data();
+    void pageTextsKeepAnItemCache();
     void viewPaintsThePageOnceBuilt_data();
     void viewPaintsThePageOnceBuilt();
 
 private:
-    QByteArray pageBytes(int objects, int texts);
+    // Texts from the template with %1 the text's number.
+    QByteArray pageBytes(int objects, int texts, const QString &textTemplate = QStringLiteral("Text %1"));
+    // Hands the protocol client one answer of the tags, all at the value.
+    void answer(const QList<int> &tags, double value);
 
     std::unique_ptr<CoreTestEnv> m_env;
     Comm *m_comm = nullptr;
@@ -62,7 +68,7 @@ void TstPageEngine::cleanup()
     m_comm->fileReceiveBuffer().clear();
 }
 
-QByteArray TstPageEngine::pageBytes(int objects, int texts)
+QByteArray TstPageEngine::pageBytes(int objects, int texts, const QString &textTemplate)
 {
     ScaFileData page;
     page.sceneData.pageName = QStringLiteral("Engine");
@@ -82,7 +88,7 @@ QByteArray TstPageEngine::pageBytes(int objects, int texts)
         auto *text = new TextItemLoadData_t;
         text->rootData = new RootScadaData;
         text->rootData->scadaItemType = SCADA_ITEM_TEXT;
-        text->ItemText = QStringLiteral("Text %1").arg(i);
+        text->ItemText = textTemplate.arg(i);
         page.textItems.append(text);
     }
     QTemporaryDir dir;
@@ -94,6 +100,25 @@ QByteArray TstPageEngine::pageBytes(int objects, int texts)
     QFile file(path);
     file.open(QIODevice::ReadOnly);
     return file.readAll();
+}
+
+void TstPageEngine::answer(const QList<int> &tags, double value)
+{
+    QList<pEtiketItem_t> items;
+    for (int tag : tags) {
+        pEtiketItem_t item{};
+        item.tagId = quint32(tag);
+        item.typeCode = 7;
+        item.time = quint32(QDateTime::currentSecsSinceEpoch());
+        QVariant v(value);
+        Comm::writeToBuffer(&v, 7, item.rawValue);
+        items.append(item);
+    }
+    vorn::ruvo::user::TagStateMessage m;
+    m.setTagData(items);
+    vorn::ruvo::msg::Message received;
+    received.setBuffer(m.getBuffer(), m.getBufferSize());
+    m_comm->onMessageReceived(received);
 }
 
 void TstPageEngine::noPageDataBuildsNothing()
@@ -389,6 +414,87 @@ void TstPageEngine::firstAnswersShownAtOnce()
     answer(14);
     QCoreApplication::processEvents();
     QCOMPARE(engine.textItems().first()->noteText(), QStringLiteral("L=13"));
+    engine.clearAllObjects();
+    data->deleteAllItemRecords();
+}
+
+void TstPageEngine::tickRefreshesInSteps()
+{
+    // A tick's pass over a large page holds the thread a step at a time: what
+    // waits in the event loop (input, paints) runs between its steps, and the
+    // pass still brings every item to the new values, each whole.
+    const OneStepPerTurn oneStep;
+    constexpr int Texts = 100;
+    ScadaScene scene(nullptr, nullptr, nullptr);
+    ScadaEngine engine(&scene);
+    // Tags 50, 51, ... 599 (the digit 5, then the text's number).
+    QByteArray bytes = pageBytes(0, Texts, QStringLiteral("${5%1} ${5%1}"));
+    std::unique_ptr<ScaFileData> data(engine.scadaengine_readFile(&bytes));
+    QVERIFY(data);
+    QList<int> tags;
+    for (int i = 0; i < Texts; ++i)
+        tags.append(QStringLiteral("5%1").arg(i).toInt());
+    answer(tags, 1);
+    QVERIFY(engine.scadaengine_createObjects());
+    const auto showing = [&engine](const QString &text) {
+        int count = 0;
+        for (const TextItem *item : engine.textItems())
+            count += item->noteText() == text ? 1 : 0;
+        return count;
+    };
+    QTRY_COMPARE(showing(QStringLiteral("1 1")), Texts);
+
+    answer(tags, 2);
+    // What runs between events of the loop: each look sees whole texts, and
+    // some look falls between two steps of the pass.
+    int partLooks = 0;
+    int mixedTexts = 0;
+    QTimer look;
+    connect(&look, &QTimer::timeout, this, [&] {
+        const int now = showing(QStringLiteral("2 2"));
+        partLooks += now > 0 && now < Texts ? 1 : 0;
+        mixedTexts += Texts - now - showing(QStringLiteral("1 1"));
+    });
+    look.start(0);
+    QTRY_COMPARE_WITH_TIMEOUT(showing(QStringLiteral("2 2")), Texts, 4 * ScadaEngine::UpdateIntervalMs);
+    look.stop();
+    QVERIFY(partLooks > 0);
+    QCOMPARE(mixedTexts, 0);
+    engine.clearAllObjects();
+    data->deleteAllItemRecords();
+}
+
+void TstPageEngine::pageTextsKeepAnItemCache_data()
+{
+    QTest::addColumn<QString>("textTemplate");
+    QTest::newRow("plain") << QStringLiteral("Pump %1");
+    QTest::newRow("value") << QStringLiteral("L=${7%1}");
+    QTest::newRow("formatted value") << QStringLiteral("${7%1,%.1f} bar");
+    QTest::newRow("expression") << QStringLiteral("#{${7%1}*2}");
+}
+
+void TstPageEngine::pageTextsKeepAnItemCache()
+{
+    // Every text of a page, plain or built from tag values, is drawn from a
+    // picture of it in item coordinates, before and after its refreshes.
+    QFETCH(QString, textTemplate);
+    constexpr int Texts = 3;
+    ScadaScene scene(nullptr, nullptr, nullptr);
+    ScadaEngine engine(&scene);
+    QByteArray bytes = pageBytes(0, Texts, textTemplate);
+    std::unique_ptr<ScaFileData> data(engine.scadaengine_readFile(&bytes));
+    QVERIFY(data);
+    QVERIFY(engine.scadaengine_createObjects());
+    QCOMPARE(engine.textItems().size(), Texts);
+    QList<int> tags;
+    for (int i = 0; i < Texts; ++i)
+        tags.append(QStringLiteral("7%1").arg(i).toInt());
+    for (double value : {1.5, 2.5}) {
+        answer(tags, value);
+        engine.scadaengine_updatescene();
+        for (const TextItem *item : engine.textItems())
+            QCOMPARE(item->cacheMode(), QGraphicsItem::ItemCoordinateCache);
+    }
     engine.clearAllObjects();
     data->deleteAllItemRecords();
 }
