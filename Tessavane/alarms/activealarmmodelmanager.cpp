@@ -125,7 +125,33 @@ void ActiveAlarmModelManager::onListCompared(const ActiveAlarmChanges &changes)
         finishList(true);
         return;
     }
+    removeLeavingRows();
+    if (m_listChanges.isEmpty()) {
+        finishList(true);
+        return;
+    }
     m_slicer->run();
+}
+
+void ActiveAlarmModelManager::removeLeavingRows()
+{
+    // The comparison finds the rows that leave last. They go at once, however many: in
+    // blocks they cost the views about what one block does, where in steps each step's
+    // blocks would cost every view a pass over all its rows, and the list would show rows
+    // long gone meanwhile.
+    int tail = m_listChanges.size();
+    while (tail > 0 && m_listChanges.at(tail - 1).kind == ActiveAlarmChange::Remove)
+        --tail;
+    if (tail == m_listChanges.size())
+        return;
+    QVector<int> logIds;
+    logIds.reserve(m_listChanges.size() - tail);
+    for (int i = tail; i < m_listChanges.size(); ++i)
+        logIds.append(m_listChanges.at(i).alarm.logId);
+    m_listChanges.resize(tail);
+    const int removed = m_table->removeLogs(logIds);
+    for (int i = 0; i < removed; ++i)
+        emit modelUpdated();
 }
 
 bool ActiveAlarmModelManager::applyNextStep()

@@ -106,6 +106,8 @@ private slots:
     void onListCompared(const ActiveAlarmChanges &changes);
 
 private:
+    // Takes the rows that leave with the list at once, before its other findings.
+    void removeLeavingRows();
     // Applies the next step of the list's findings; false when the list is done.
     bool applyNextStep();
     void finishList(bool whole);

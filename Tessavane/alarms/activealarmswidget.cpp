@@ -23,6 +23,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QTapAndHoldGesture>
 
 ActiveAlarmsWidget::ActiveAlarmsWidget(QWidget *parent)
@@ -44,6 +45,10 @@ ActiveAlarmsWidget::ActiveAlarmsWidget(QWidget *parent)
     view->setModel(m_sorter);
     m_steady = SteadyHeader::of(view->header());
     watchColumnFit();
+    // Told by the filter before the sorted rows change, while the view's rows still stand:
+    // rows that leave above the current row would carry it out of sight.
+    connect(m_filter, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { holdCurrentRowPlace(); });
+    connect(m_filter, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] { holdCurrentRowPlace(); });
 
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     view->setSortingEnabled(true);
@@ -209,8 +214,39 @@ void ActiveAlarmsWidget::onModelChanged()
     QMetaObject::invokeMethod(this, &ActiveAlarmsWidget::fitColumns, Qt::QueuedConnection);
 }
 
+void ActiveAlarmsWidget::holdCurrentRowPlace()
+{
+    MTreeView *view = ui->treeView_alarmBanner;
+    const QModelIndex current = view->currentIndex();
+    if (m_heldRow.isValid() || !current.isValid() || !isVisible())
+        return;
+    const QRect place = view->visualRect(current);
+    if (!view->viewport()->rect().intersects(place))
+        return;
+    m_heldRow = current;
+    m_heldTop = place.top();
+    // After the list's changes, or after whatever else took the rows.
+    QMetaObject::invokeMethod(this, &ActiveAlarmsWidget::restoreCurrentRowPlace, Qt::QueuedConnection);
+}
+
+void ActiveAlarmsWidget::restoreCurrentRowPlace()
+{
+    const QPersistentModelIndex held = std::exchange(m_heldRow, QPersistentModelIndex());
+    if (!held.isValid())
+        return;
+    MTreeView *view = ui->treeView_alarmBanner;
+    const QRect place = view->visualRect(held);
+    const int shift = place.top() - m_heldTop;
+    if (shift == 0 || place.height() <= 0)
+        return;
+    QScrollBar *bar = view->verticalScrollBar();
+    const bool perItem = view->verticalScrollMode() == QAbstractItemView::ScrollPerItem;
+    bar->setValue(bar->value() + (perItem ? shift / place.height() : shift));
+}
+
 void ActiveAlarmsWidget::onListApplied()
 {
+    restoreCurrentRowPlace();
     m_listChanging = false;
     if (!m_fitAfterList)
         return;

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QPersistentModelIndex>
 #include <QSet>
 #include <QString>
 #include <QWidget>
@@ -112,6 +113,12 @@ private:
     // measured again.
     QHash<int, int> m_contentWidths;
     QSet<int> m_resizedColumns;
+    // The current row while rows leave around it, and its top in the viewport: where it was
+    // in sight, it keeps its place there once they are gone.
+    QPersistentModelIndex m_heldRow;
+    int m_heldTop = 0;
+    void holdCurrentRowPlace();
+    void restoreCurrentRowPlace();
     void watchColumnFit();
     void fitColumns();
     void onListApplied();

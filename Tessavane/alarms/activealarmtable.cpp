@@ -4,6 +4,8 @@
 
 #include "activealarmmodelmanager.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 ActiveAlarmTable::ActiveAlarmTable(QObject *parent)
@@ -184,15 +186,26 @@ void ActiveAlarmTable::appendRows(const QVector<NewRow> &rows)
     endInsertRows();
 }
 
-void ActiveAlarmTable::forget(Row *row)
+void ActiveAlarmTable::forget(const QVector<int> &rows)
 {
-    m_byLog.remove(row->alarm.logId);
-    auto found = m_rowsByTag.find(row->fixed.tagId);
-    if (found == m_rowsByTag.end())
-        return;
-    found->removeOne(row);
-    if (found->isEmpty())
-        m_rowsByTag.erase(found);
+    // Each tag's rows are sifted once, however many of them go.
+    QSet<int> tags;
+    for (int at : rows) {
+        Row *row = m_rows[size_t(at)].get();
+        row->leaving = true;
+        m_byLog.remove(row->alarm.logId);
+        tags.insert(row->fixed.tagId);
+    }
+    for (int tagId : qAsConst(tags)) {
+        auto found = m_rowsByTag.find(tagId);
+        if (found == m_rowsByTag.end())
+            continue;
+        found->erase(
+            std::remove_if(found->begin(), found->end(), [](const Row *row) { return row->leaving; }),
+            found->end());
+        if (found->isEmpty())
+            m_rowsByTag.erase(found);
+    }
 }
 
 int ActiveAlarmTable::removeLogs(const QVector<int> &logIds)
@@ -205,8 +218,18 @@ int ActiveAlarmTable::removeLogs(const QVector<int> &logIds)
         if (row)
             rows.append(row->row);
     }
+    if (rows.isEmpty())
+        return 0;
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    int runs = 1;
+    for (int i = 1; i < rows.size(); ++i)
+        runs += rows.at(i) != rows.at(i - 1) + 1 ? 1 : 0;
+    forget(rows);
+    if (runs > MaxRemovalRuns) {
+        removeAsNewLayout();
+        return rows.size();
+    }
     // From the bottom up, in runs of neighbouring rows; the rows above a run keep their
     // numbers, the ones below are counted again when next needed.
     int end = rows.size() - 1;
@@ -217,14 +240,35 @@ int ActiveAlarmTable::removeLogs(const QVector<int> &logIds)
         const int first = rows.at(start);
         const int last = rows.at(end);
         beginRemoveRows(QModelIndex(), first, last);
-        for (int row = first; row <= last; ++row)
-            forget(m_rows[size_t(row)].get());
         m_rows.erase(m_rows.begin() + first, m_rows.begin() + last + 1);
         m_firstStale = std::min(m_firstStale, first);
         endRemoveRows();
         end = start - 1;
     }
     return rows.size();
+}
+
+void ActiveAlarmTable::removeAsNewLayout()
+{
+    emit layoutAboutToBeChanged();
+    const QModelIndexList from = persistentIndexList();
+    QVector<const Row *> held;
+    held.reserve(from.size());
+    for (const QModelIndex &index : from) {
+        const Row *row = m_rows[size_t(index.row())].get();
+        held.append(row->leaving ? nullptr : row);
+    }
+    m_rows.erase(std::remove_if(m_rows.begin(), m_rows.end(),
+                                [](const std::unique_ptr<Row> &row) { return row->leaving; }),
+                 m_rows.end());
+    m_firstStale = 0;
+    renumber();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (int i = 0; i < from.size(); ++i)
+        to.append(held.at(i) ? index(held.at(i)->row, from.at(i).column()) : QModelIndex());
+    changePersistentIndexList(from, to);
+    emit layoutChanged();
 }
 
 bool ActiveAlarmTable::rewrite(const AlarmLog &alarm, int columnMask, bool announce)

@@ -595,6 +595,13 @@ void AlarmSortModel::onRowsAboutToBeRemoved(const QModelIndex &parent, int first
     }
     std::sort(proxyRows.begin(), proxyRows.end());
     tellRowsChanged();
+    int runs = proxyRows.isEmpty() ? 0 : 1;
+    for (int i = 1; i < proxyRows.size(); ++i)
+        runs += proxyRows.at(i) != proxyRows.at(i - 1) + 1 ? 1 : 0;
+    if (runs > MaxRemovalRuns) {
+        removeAsNewLayout(proxyRows);
+        return;
+    }
     // From the bottom up, in runs of neighbouring rows.
     int end = proxyRows.size() - 1;
     while (end >= 0) {
@@ -606,6 +613,29 @@ void AlarmSortModel::onRowsAboutToBeRemoved(const QModelIndex &parent, int first
         endRemoveRows();
         end = start - 1;
     }
+}
+
+// Rows that leave scattered over the order (a flood's, sorted among the others) would be a
+// removal each, and every view handles each on its own; a tree view lays out all its rows
+// after one removal as after a new layout, so many go as one new layout. The current row,
+// the selection and the rows that stay keep their order.
+void AlarmSortModel::removeAsNewLayout(const QVector<int> &proxyRows)
+{
+    emit layoutAboutToBeChanged();
+    const QVector<int> saved = persistentSourceRows();
+    const QVector<int> shown = m_rows.toVector();
+    QVector<int> staying;
+    staying.reserve(shown.size() - proxyRows.size());
+    int next = 0;
+    for (int place = 0; place < shown.size(); ++place) {
+        if (next < proxyRows.size() && proxyRows.at(next) == place)
+            ++next;
+        else
+            staying.append(shown.at(place));
+    }
+    m_rows.assign(staying);
+    remapPersistent(saved);
+    emit layoutChanged();
 }
 
 void AlarmSortModel::onRowsRemoved(const QModelIndex &parent, int first, int last)

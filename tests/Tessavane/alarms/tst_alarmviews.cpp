@@ -19,6 +19,7 @@
 #include "widgets/kit/mtreeview.h"
 #include "widgets/kit/steadyheader.h"
 
+#include <QAbstractProxyModel>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -76,6 +77,8 @@ private slots:
     void aMenuOrDialogLeavesTheHeaderFree_data();
     void aMenuOrDialogLeavesTheHeaderFree();
     void aListGoesWithAFitHeldBack();
+    void aCalmReachesTheListsAtOnce_data();
+    void aCalmReachesTheListsAtOnce();
 
     void filterModelColumns_data();
     void filterModelColumns();
@@ -86,6 +89,8 @@ private slots:
 private:
     QStringList shownIds(const ActiveAlarmsWidget &view) const;
     QPoint rowPoint(const ActiveAlarmsWidget &view, int alarmId) const;
+    // The view's row of a log entry, through its filter and sort models.
+    QModelIndex shownRowOfLog(const ActiveAlarmsWidget &view, int logId) const;
     void receiveAndApply(const QList<AlarmLog> &list);
     // The alarm page shown at a set size, its columns settling at once unless told otherwise.
     ActiveAlarmsWidget *shownAlarmPage();
@@ -145,6 +150,14 @@ QPoint TstAlarmViews::rowPoint(const ActiveAlarmsWidget &view, int alarmId) cons
             return view.treeView()->visualRect(model->index(row, 3)).center();
     }
     return {};
+}
+
+QModelIndex TstAlarmViews::shownRowOfLog(const ActiveAlarmsWidget &view, int logId) const
+{
+    const auto *sorter = qobject_cast<const QAbstractProxyModel *>(view.treeView()->model());
+    const auto *filter = qobject_cast<const QAbstractProxyModel *>(sorter->sourceModel());
+    const ActiveAlarmTable *table = AlarmHandler::instance()->getActiveAlarmsModel();
+    return sorter->mapFromSource(filter->mapFromSource(table->index(table->rowOfLog(logId), 0)));
 }
 
 void TstAlarmViews::receiveAndApply(const QList<AlarmLog> &list)
@@ -913,6 +926,87 @@ void TstAlarmViews::aListGoesWithAFitHeldBack()
     QVERIFY(steady->isHeld());
     receiveAndApply(loudList());
     delete view; // the sanitizer build tells of any use of the form after it
+    receiveAndApply(quietList());
+}
+
+void TstAlarmViews::aCalmReachesTheListsAtOnce_data()
+{
+    QTest::addColumn<bool>("interleaved"); // the flood's rows lie among the staying ones
+    QTest::newRow("flood below the staying rows") << false;
+    QTest::newRow("flood among the staying rows") << true;
+}
+
+// The end of a flood reaches both lists with the one list that ends it, in a bounded number
+// of notices whatever the flood's size, and the operator's current row, which stays, stays
+// current and in sight.
+void TstAlarmViews::aCalmReachesTheListsAtOnce()
+{
+    QFETCH(bool, interleaved);
+    constexpr int Flood = 3000;
+    constexpr int MaxNotices = 16;
+    QList<AlarmLog> all = quietList();
+    QList<AlarmLog> staying = quietList();
+    for (int i = 0; i < Flood; ++i) {
+        AlarmLog entry = alarmLog(100 + i % 3, i % 3,
+                                  // Sorted by event time, the flood's rows lie scattered.
+                                  1700000000000 + qint64((i * 7919) % Flood) * 1000);
+        entry.logId = 100000 + i;
+        all.append(entry);
+        if (interleaved && i % 20 == 0)
+            staying.append(entry);
+    }
+    const int held = staying.at(staying.size() / 2).logId;
+    receiveAndApply(quietList()); // the lists start from the quiet plant
+
+    ActiveAlarmsWidget *page = shownAlarmPage();
+    QVERIFY(page);
+    ActiveAlarmsWidget split;
+    split.resize(900, 400);
+    split.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&split));
+    const QList<ActiveAlarmsWidget *> lists{page, &split};
+    for (ActiveAlarmsWidget *list : lists)
+        list->treeView()->sortByColumn(AAC_EventTime, Qt::AscendingOrder);
+    receiveAndApply(all);
+    for (ActiveAlarmsWidget *list : lists) {
+        QCOMPARE(list->treeView()->model()->rowCount(), all.size());
+        const QModelIndex row = shownRowOfLog(*list, held);
+        list->treeView()->setCurrentIndex(row);
+        list->treeView()->scrollTo(row);
+    }
+    QCoreApplication::processEvents();
+
+    ActiveAlarmTable *table = AlarmHandler::instance()->getActiveAlarmsModel();
+    QList<QAbstractItemModel *> models{table};
+    for (ActiveAlarmsWidget *list : lists)
+        models << list->treeView()->model();
+    QVector<int> notices(models.size());
+    QList<QMetaObject::Connection> watches;
+    for (int i = 0; i < models.size(); ++i) {
+        auto count = [&notices, i] {
+            ++notices[i];
+        };
+        watches << connect(models.at(i), &QAbstractItemModel::rowsRemoved, this, count)
+                << connect(models.at(i), &QAbstractItemModel::layoutChanged, this, count)
+                << connect(models.at(i), &QAbstractItemModel::modelReset, this, count);
+    }
+    receiveAndApply(staying);
+    for (const QMetaObject::Connection &watch : qAsConst(watches))
+        disconnect(watch);
+
+    for (int i = 0; i < models.size(); ++i)
+        QVERIFY2(notices.at(i) <= MaxNotices,
+                 qPrintable(QStringLiteral("%1 notices to model %2").arg(notices.at(i)).arg(i)));
+    QCOMPARE(table->rowCount(), staying.size());
+    for (ActiveAlarmsWidget *list : lists) {
+        MTreeView *view = list->treeView();
+        QCOMPARE(view->model()->rowCount(), staying.size());
+        const QModelIndex row = shownRowOfLog(*list, held);
+        QCOMPARE(view->currentIndex().row(), row.row());
+        QVERIFY(view->selectionModel()->isRowSelected(row.row(), QModelIndex()));
+        QCoreApplication::processEvents();
+        QVERIFY(view->viewport()->rect().intersects(view->visualRect(row)));
+    }
     receiveAndApply(quietList());
 }
 
