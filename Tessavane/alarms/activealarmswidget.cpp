@@ -37,6 +37,10 @@ ActiveAlarmsWidget::ActiveAlarmsWidget(QWidget *parent)
     m_filter->setFilterCaseSensitivity(Qt::CaseInsensitive);
     m_filter->setSourceModel(AlarmHandler::instance()->getActiveAlarmsModel());
     m_filter->setFilterColumn(AAC_Name);
+    // Rows that leave above the current row would carry it out of sight. Told by the filter
+    // ahead of the sorter below, while the view's rows still stand as they were.
+    connect(m_filter, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { holdCurrentRowPlace(); });
+    connect(m_filter, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] { holdCurrentRowPlace(); });
     // The sorting sits above the filter: a changed alarm moves on its own in the sorted
     // list instead of laying out every row again.
     m_sorter = new AlarmSortModel(this);
@@ -45,10 +49,6 @@ ActiveAlarmsWidget::ActiveAlarmsWidget(QWidget *parent)
     view->setModel(m_sorter);
     m_steady = SteadyHeader::of(view->header());
     watchColumnFit();
-    // Told by the filter before the sorted rows change, while the view's rows still stand:
-    // rows that leave above the current row would carry it out of sight.
-    connect(m_filter, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { holdCurrentRowPlace(); });
-    connect(m_filter, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] { holdCurrentRowPlace(); });
 
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     view->setSortingEnabled(true);

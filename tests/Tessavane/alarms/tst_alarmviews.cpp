@@ -952,7 +952,8 @@ void TstAlarmViews::aCalmReachesTheListsAtOnce()
                                   1700000000000 + qint64((i * 7919) % Flood) * 1000);
         entry.logId = 100000 + i;
         all.append(entry);
-        if (interleaved && i % 20 == 0)
+        // As many stay either way, enough to fill more than the lists' height.
+        if (interleaved ? i % 20 == 0 : i < Flood / 20)
             staying.append(entry);
     }
     const int held = staying.at(staying.size() / 2).logId;
