@@ -121,7 +121,10 @@ bool ActiveAlarmTable::setHeaderData(int section, Qt::Orientation orientation, c
 
 Qt::ItemFlags ActiveAlarmTable::flags(const QModelIndex &index) const
 {
-    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    // Never a child row: a tree view then asks no row of a long list for its children as it
+    // lays the rows out.
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren
+                           : Qt::NoItemFlags;
 }
 
 void ActiveAlarmTable::setHorizontalHeaderLabels(const QStringList &labels)
@@ -133,6 +136,7 @@ void ActiveAlarmTable::setHorizontalHeaderLabels(const QStringList &labels)
 
 void ActiveAlarmTable::clear()
 {
+    discardPrepared();
     if (m_rows.empty())
         return;
     beginResetModel();
@@ -156,22 +160,31 @@ void ActiveAlarmTable::paint(Row &row, int columnMask) const
 
 void ActiveAlarmTable::appendRows(const QVector<NewRow> &rows)
 {
-    std::vector<std::unique_ptr<Row>> fresh;
-    fresh.reserve(size_t(rows.size()));
-    QHash<int, Row *> added;
+    prepareRows(rows);
+    appendPrepared();
+}
+
+void ActiveAlarmTable::prepareRows(const QVector<NewRow> &rows)
+{
     for (const NewRow &made : rows) {
-        if (m_byLog.contains(made.alarm.logId) || added.contains(made.alarm.logId))
+        if (m_byLog.contains(made.alarm.logId) || m_preparedLogs.contains(made.alarm.logId))
             continue;
         auto row = std::make_unique<Row>();
         row->alarm = made.alarm;
         row->fixed = made.fixed;
         row->valueText = QString::number(made.alarm.value, 'g', 6);
         paint(*row, AllColumns);
-        added.insert(made.alarm.logId, row.get());
-        fresh.push_back(std::move(row));
+        m_preparedLogs.insert(made.alarm.logId);
+        m_prepared.push_back(std::move(row));
     }
+}
+
+int ActiveAlarmTable::appendPrepared()
+{
+    std::vector<std::unique_ptr<Row>> fresh = std::exchange(m_prepared, {});
+    m_preparedLogs.clear();
     if (fresh.empty())
-        return;
+        return 0;
     renumber();
     const int first = int(m_rows.size());
     beginInsertRows(QModelIndex(), first, first + int(fresh.size()) - 1);
@@ -184,6 +197,13 @@ void ActiveAlarmTable::appendRows(const QVector<NewRow> &rows)
     }
     m_firstStale = int(m_rows.size());
     endInsertRows();
+    return int(fresh.size());
+}
+
+void ActiveAlarmTable::discardPrepared()
+{
+    m_prepared.clear();
+    m_preparedLogs.clear();
 }
 
 void ActiveAlarmTable::forget(const QVector<int> &rows)

@@ -7,6 +7,7 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <QVector>
 
@@ -59,6 +60,14 @@ public:
 
     // Appends the rows as one block; a log id already in the table is left out.
     void appendRows(const QVector<NewRow> &rows);
+    // Makes the rows, texts and all, outside the table, to be appended later as one block
+    // with the others made meanwhile; a log id already in the table or made is left out.
+    void prepareRows(const QVector<NewRow> &rows);
+    int preparedRowCount() const { return int(m_prepared.size()); }
+    // Appends the rows made by prepareRows as one block; returns how many went in.
+    int appendPrepared();
+    // Forgets the rows made and not appended (emptying the table does too).
+    void discardPrepared();
     // Takes the rows of these log ids, in as few blocks as their places allow, or as one new
     // layout when they lie in more than MaxRemovalRuns blocks. Returns how many rows went.
     int removeLogs(const QVector<int> &logIds);
@@ -99,6 +108,8 @@ private:
     QString text(const Row &row, int column) const;
 
     std::vector<std::unique_ptr<Row>> m_rows;
+    std::vector<std::unique_ptr<Row>> m_prepared;
+    QSet<int> m_preparedLogs;
     QHash<int, Row *> m_byLog;
     // Rows of each tag id in table order (rows are only appended).
     QHash<int, QVector<Row *>> m_rowsByTag;

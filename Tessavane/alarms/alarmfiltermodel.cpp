@@ -32,6 +32,8 @@ bool AlarmFilterModel::acceptsRow(int sourceRow, const QModelIndex &sourceParent
     // started for. Otherwise the proxy judges rows on its own (all of them when it first
     // meets the source and after a reset or layout change, one inserted or changed row
     // else), and those go by the column chosen last.
+    if (matchesEveryText())
+        return true;
     const int column = isFilterPassPending() ? m_judgedColumn : m_filterColumn;
     QString text;
     if (column >= 0 && column < source->columnCount(sourceParent))

@@ -231,16 +231,22 @@ void AlarmSortModel::sortRows(QVector<int> &sourceRows) const
     QVector<QVariant> keys(sourceRows.size());
     for (int i = 0; i < sourceRows.size(); ++i)
         keys[i] = key(sourceRows.at(i));
+    const auto goesBefore = [&](int a, int b) {
+        return m_order == Qt::AscendingOrder ? keyLess(keys.at(a), keys.at(b))
+                                             : keyLess(keys.at(b), keys.at(a));
+    };
+    // New rows come in the order of the list, often in the order of the key as well (a
+    // flood's rows share their state): those cost a comparison each, not a sort.
+    int inOrder = 1;
+    while (inOrder < keys.size() && !goesBefore(inOrder, inOrder - 1))
+        ++inOrder;
+    if (inOrder == keys.size())
+        return;
     // Positions in the ascending source rows: a stable sort of them keeps equal keys in
     // source order.
     QVector<int> order(sourceRows.size());
     std::iota(order.begin(), order.end(), 0);
-    if (m_order == Qt::AscendingOrder)
-        std::stable_sort(order.begin(), order.end(),
-                         [&](int a, int b) { return keyLess(keys.at(a), keys.at(b)); });
-    else
-        std::stable_sort(order.begin(), order.end(),
-                         [&](int a, int b) { return keyLess(keys.at(b), keys.at(a)); });
+    std::stable_sort(order.begin(), order.end(), goesBefore);
     const QVector<int> ascending = sourceRows;
     for (int i = 0; i < order.size(); ++i)
         sourceRows[i] = ascending.at(order.at(i));

@@ -556,10 +556,19 @@ void BM_StormFill(benchmark::State &state)
 {
     const QByteArray frame = Plant::frame(Plant::list(int(state.range(0))));
     Client &c = client();
+    int paints = 0;
+    double longestStep = 0;
     for (auto _ : state) {
         c.clear();
+        const int paintsBefore = c.painted.paints;
+        vorn::core::TurnBudget::current().resetLongestStep();
         state.SetIterationTime(c.deliver(frame));
+        paints += c.painted.paints - paintsBefore;
+        longestStep = std::max(longestStep, vorn::core::TurnBudget::current().longestStep().cpuMs);
     }
+    countPaints(state, paints);
+    // What holds the GUI thread longest while the list goes in: no step is cut.
+    state.counters["longest_step_ms"] = longestStep;
     state.SetItemsProcessed(state.iterations() * state.range(0));
     c.clear();
 }

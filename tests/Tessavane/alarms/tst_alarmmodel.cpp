@@ -669,7 +669,8 @@ void TstAlarmModel::longListIsAppliedInSlicesPerEventPass()
     feed(list);
     QCOMPARE(table->rowCount(), count);
     QTRY_VERIFY(rowsWhenProbeRan >= 0);
-    QVERIFY2(rowsWhenProbeRan <= ActiveAlarmModelManager::MaxChangesPerStep,
+    // The new rows go in as blocks, the first of them long before the last.
+    QVERIFY2(rowsWhenProbeRan > 0 && rowsWhenProbeRan <= 2 * ActiveAlarmModelManager::MinNewRowsPerBlock,
              qPrintable(QString::number(rowsWhenProbeRan)));
     QCOMPARE(cell(count - 1, AAC_Id), QStringLiteral("100"));
 

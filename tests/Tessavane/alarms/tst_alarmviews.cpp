@@ -79,6 +79,7 @@ private slots:
     void aListGoesWithAFitHeldBack();
     void aCalmReachesTheListsAtOnce_data();
     void aCalmReachesTheListsAtOnce();
+    void aFloodFillsTheListsInFewPasses();
 
     void filterModelColumns_data();
     void filterModelColumns();
@@ -1007,6 +1008,79 @@ void TstAlarmViews::aCalmReachesTheListsAtOnce()
         QVERIFY(view->selectionModel()->isRowSelected(row.row(), QModelIndex()));
         QCoreApplication::processEvents();
         QVERIFY(view->viewport()->rect().intersects(view->visualRect(row)));
+    }
+    receiveAndApply(quietList());
+}
+
+// A flood's list goes into the table in steps, but every notice of new rows makes each list
+// lay out all its rows again: the rows the lists lay out over the whole flood stay a few
+// times the flood's, whatever the number of steps it takes.
+void TstAlarmViews::aFloodFillsTheListsInFewPasses()
+{
+    constexpr int Flood = 6000;
+    constexpr int PassesOverTheRows = 6;
+    receiveAndApply(quietList());
+    ActiveAlarmsWidget *page = shownAlarmPage();
+    QVERIFY(page);
+    ActiveAlarmsWidget split;
+    split.resize(900, 400);
+    split.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&split));
+    const QList<ActiveAlarmsWidget *> lists{page, &split};
+    page->treeView()->sortByColumn(AAC_EventTime, Qt::AscendingOrder);
+    split.treeView()->sortByColumn(AAC_State, Qt::DescendingOrder);
+
+    QList<AlarmLog> flood = quietList();
+    for (int i = 0; i < Flood; ++i) {
+        AlarmLog entry = alarmLog(100 + i % 3, i % 3, 1700000000000 + qint64((i * 7919) % Flood) * 1000);
+        entry.logId = 100000 + i;
+        flood.append(entry);
+    }
+    // Steps as long as a step may be, whatever this machine's speed.
+    ActiveAlarmModelManager *manager = AlarmHandler::instance()->modelManager();
+    manager->setStepClock([] { return 0.0; });
+    // A tree view lays out all its rows once in the pass of the event loop after the
+    // notices that came in a pass, as many as they were.
+    QVector<qint64> rowsLaidOut(lists.size());
+    QVector<bool> layoutDue(lists.size());
+    QObject passes;
+    QList<QMetaObject::Connection> watches;
+    for (int i = 0; i < lists.size(); ++i) {
+        const QAbstractItemModel *model = lists.at(i)->treeView()->model();
+        auto count = [&rowsLaidOut, &layoutDue, &passes, i, model] {
+            if (std::exchange(layoutDue[i], true))
+                return;
+            QMetaObject::invokeMethod(
+                &passes,
+                [&rowsLaidOut, &layoutDue, i, model] {
+                    layoutDue[i] = false;
+                    rowsLaidOut[i] += model->rowCount();
+                },
+                Qt::QueuedConnection);
+        };
+        watches << connect(model, &QAbstractItemModel::rowsInserted, this, count)
+                << connect(model, &QAbstractItemModel::layoutChanged, this, count)
+                << connect(model, &QAbstractItemModel::modelReset, this, count);
+    }
+    receiveAndApply(flood);
+    QCoreApplication::processEvents();
+    for (const QMetaObject::Connection &watch : qAsConst(watches))
+        disconnect(watch);
+    manager->setStepClock(&vorn::core::WorkSlicer::threadCpuMs);
+
+    for (int i = 0; i < lists.size(); ++i) {
+        QVERIFY2(rowsLaidOut.at(i) <= qint64(PassesOverTheRows) * flood.size(),
+                 qPrintable(QStringLiteral("list %1 laid out %2 rows").arg(i).arg(rowsLaidOut.at(i))));
+        const QAbstractItemModel *model = lists.at(i)->treeView()->model();
+        QCOMPARE(model->rowCount(), flood.size());
+        // In the order of the texts, as the lists sort.
+        const int column = i == 0 ? AAC_EventTime : AAC_State;
+        for (int row = 1; row < model->rowCount(); ++row) {
+            const QString above = model->index(row - 1, column).data().toString();
+            const QString here = model->index(row, column).data().toString();
+            QVERIFY2(i == 0 ? above <= here : above >= here,
+                     qPrintable(QStringLiteral("list %1, row %2").arg(i).arg(row)));
+        }
     }
     receiveAndApply(quietList());
 }
