@@ -125,8 +125,11 @@ void ActiveAlarmModelManager::onListCompared(const ActiveAlarmChanges &changes)
         finishList(true);
         return;
     }
-    removeLeavingRows();
-    if (m_listChanges.isEmpty()) {
+    m_leavingFrom = m_listChanges.size();
+    while (m_leavingFrom > 0 && m_listChanges.at(m_leavingFrom - 1).kind == ActiveAlarmChange::Remove)
+        --m_leavingFrom;
+    if (m_leavingFrom == 0) {
+        removeLeavingRows();
         finishList(true);
         return;
     }
@@ -137,18 +140,14 @@ void ActiveAlarmModelManager::removeLeavingRows()
 {
     // The comparison finds the rows that leave last. They go at once, however many: in
     // blocks they cost the views about what one block does, where in steps each step's
-    // blocks would cost every view a pass over all its rows, and the list would show rows
-    // long gone meanwhile.
-    int tail = m_listChanges.size();
-    while (tail > 0 && m_listChanges.at(tail - 1).kind == ActiveAlarmChange::Remove)
-        --tail;
-    if (tail == m_listChanges.size())
-        return;
+    // blocks would cost every view a pass over all its rows. They go after the list's
+    // other changes, never before: an alarm logged again under a new log id keeps its
+    // tag alarmed from its old row to its new one.
     QVector<int> logIds;
-    logIds.reserve(m_listChanges.size() - tail);
-    for (int i = tail; i < m_listChanges.size(); ++i)
+    logIds.reserve(m_listChanges.size() - m_leavingFrom);
+    for (int i = m_leavingFrom; i < m_listChanges.size(); ++i)
         logIds.append(m_listChanges.at(i).alarm.logId);
-    m_listChanges.resize(tail);
+    m_listApplied = m_listChanges.size();
     const int removed = m_table->removeLogs(logIds);
     for (int i = 0; i < removed; ++i)
         emit modelUpdated();
@@ -166,19 +165,24 @@ bool ActiveAlarmModelManager::applyNextStep()
         finishList(false);
         return false;
     }
-    const bool changesLeft = m_listApplied < m_listChanges.size();
+    bool changesLeft = m_listApplied < m_listChanges.size();
+    const bool leavingNext = m_listApplied == m_leavingFrom && changesLeft;
     const int newRows = m_table->preparedRowCount();
-    if (newRows > 0 && (newRows >= newRowsPerBlock() || !changesLeft)) {
+    if (newRows > 0 && (newRows >= newRowsPerBlock() || !changesLeft || leavingNext)) {
         // A block is a step of its own, the list's last one too: it costs the views' models
         // a pass over its rows, however many steps made them.
         appendNewRows();
         return true;
     }
+    if (leavingNext) {
+        removeLeavingRows();
+        changesLeft = false;
+    }
     if (!changesLeft) {
         finishList(true);
         return false;
     }
-    const int count = std::min<int>(m_stepChanges, m_listChanges.size() - m_listApplied);
+    const int count = std::min<int>(m_stepChanges, m_leavingFrom - m_listApplied);
     const ActiveAlarmChanges batch = m_listChanges.mid(m_listApplied, count);
     const double start = m_stepClock();
     int applied = count;

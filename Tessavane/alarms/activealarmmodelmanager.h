@@ -116,7 +116,8 @@ private slots:
     void onListCompared(const ActiveAlarmChanges &changes);
 
 private:
-    // Takes the rows that leave with the list at once, before its other findings.
+    // Takes the rows that leave with the list (its trailing removals) at once, once the
+    // list's other findings are in.
     void removeLeavingRows();
     // Applies the next step of the list's findings; false when the list is done.
     bool applyNextStep();
@@ -152,6 +153,7 @@ private:
     bool m_applyingList = false;
     ActiveAlarmChanges m_listChanges; // the findings of the list being applied
     int m_listApplied = 0;            // how many of them are applied
+    int m_leavingFrom = 0;            // where its trailing removals start
     int m_stepChanges = 32;           // changes the next step takes
     int m_stepSpan = MinRowsSpanned;  // rows a notice of the next step may span
     vorn::core::WorkSlicer *m_slicer;

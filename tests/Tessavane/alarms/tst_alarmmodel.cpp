@@ -32,6 +32,7 @@ private slots:
     void eventTimeText();
     void missingDefinitionGetsNoRow();
     void tagLookups();
+    void tagStaysAlarmedWhileItsAlarmIsLoggedAgain();
     void duplicateAlarmIds();
     void floodAppliesOnlyTheNewest();
     void equalListLeavesTheGuiThreadAlone();
@@ -315,6 +316,42 @@ void TstAlarmModel::tagLookups()
     QCOMPARE(alarmCell(m_manager->getActiveAlarmsModel(), 102, 7).data().toString(),
              QStringLiteral("TankFull"));
     QVERIFY(!alarmCell(m_manager->getActiveAlarmsModel(), 100, 7).isValid());
+}
+
+// An alarm logged again under a new log id in a long list: its tag never reads as not
+// alarmed between the old row's leaving and the new row's coming, at any pass of the loop.
+void TstAlarmModel::tagStaysAlarmedWhileItsAlarmIsLoggedAgain()
+{
+    const OneStepPerTurn oneStep;
+    const AlarmLog old = alarmLog(101, AlarmTriggered);
+    feed({old});
+    QVERIFY(m_manager->areTagsAlarmed({10}));
+
+    QList<AlarmLog> list;
+    for (int i = 0; i < 1000; ++i) {
+        AlarmLog entry = alarmLog(102, AlarmTriggered);
+        entry.logId = 5000 + i;
+        list << entry;
+    }
+    AlarmLog again = old;
+    again.logId = old.logId + 1;
+    list << again;
+    int passes = 0;
+    int blinks = 0;
+    QTimer watch;
+    watch.setInterval(0);
+    connect(&watch, &QTimer::timeout, this, [&] {
+        ++passes;
+        if (!m_manager->areTagsAlarmed({10}) || m_manager->isTagAlarmed(10).logId < 0)
+            ++blinks;
+    });
+    watch.start();
+    feed(list);
+    watch.stop();
+    QVERIFY(passes > 1);
+    QCOMPARE(blinks, 0);
+    QCOMPARE(m_manager->isTagAlarmed(10).logId, again.logId);
+    QCOMPARE(m_manager->getActiveAlarmsModel()->rowCount(), 1001);
 }
 
 // An alarm with two active log entries has a row for each; each row follows its own entry
