@@ -41,6 +41,7 @@ private slots:
     void longFirstListAfterResetGoesToTheWorker();
     void resultsOfListsBeforeResetAreDropped();
     void blocksKeepSortedFilteredViewsRight();
+    void scatteredLeavingKeepsTheFilterColumn();
     void longListIsAppliedInSlicesPerEventPass();
     void stepEndsOnceItsTimeIsSpent_data();
     void stepEndsOnceItsTimeIsSpent();
@@ -679,6 +680,46 @@ void TstAlarmModel::blocksKeepSortedFilteredViewsRight()
     QCOMPARE(m_manager->isTagAlarmed(20).state, int(AlarmAcknowledged));
     QCOMPARE(alarmCell(m_manager->getActiveAlarmsModel(), 101, AAC_Name).data().toString(),
              QStringLiteral("LowPressure"));
+}
+
+// Rows leaving scattered go as one new layout of the table; the rows that stay are still
+// filtered by the column of the last filter text, not by one chosen since.
+void TstAlarmModel::scatteredLeavingKeepsTheFilterColumn()
+{
+    QList<AlarmLog> list;
+    for (int i = 0; i < 200; ++i) {
+        AlarmLog entry = alarmLog(i % 2 ? 102 : 100 + i % 4 / 2, AlarmTriggered);
+        entry.logId = 3000 + i;
+        list << entry;
+    }
+    feed(list);
+    ActiveAlarmTable *table = m_manager->getActiveAlarmsModel();
+    AlarmFilterModel view(nullptr, AlarmFilterModel::AllColumns);
+    view.setSourceModel(table);
+    view.setFilterColumn(AAC_Name);
+    view.setFilterRegExp(QStringLiteral("Pressure"));
+    view.finishFilterPass();
+    QCOMPARE(view.rowCount(), 100);
+    view.setFilterColumn(AAC_Station);
+
+    // Every fourth entry leaves: fifty blocks apart.
+    QList<AlarmLog> staying;
+    QStringList expected;
+    for (int i = 0; i < list.size(); ++i) {
+        if (i % 4 == 3)
+            continue;
+        staying << list.at(i);
+        if (list.at(i).alarmId != 102)
+            expected << QString::number(list.at(i).logId);
+    }
+    QSignalSpy layouts(table, &QAbstractItemModel::layoutChanged);
+    feed(staying);
+    QCOMPARE(layouts.count(), 1);
+    QCOMPARE(table->rowCount(), staying.size());
+    QStringList shown;
+    for (int row = 0; row < view.rowCount(); ++row)
+        shown << QString::number(table->alarmAt(view.mapToSource(view.index(row, 0)).row()).logId);
+    QCOMPARE(shown, expected);
 }
 
 void TstAlarmModel::longListIsAppliedInSlicesPerEventPass()
