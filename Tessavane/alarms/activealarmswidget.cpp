@@ -225,14 +225,25 @@ void ActiveAlarmsWidget::holdCurrentRowPlace()
         return;
     m_heldRow = current;
     m_heldTop = place.top();
+    m_heldKey = sortKeyText(current);
     // After the list's changes, or after whatever else took the rows.
     QMetaObject::invokeMethod(this, &ActiveAlarmsWidget::restoreCurrentRowPlace, Qt::QueuedConnection);
+}
+
+QString ActiveAlarmsWidget::sortKeyText(const QModelIndex &row) const
+{
+    const int column = m_sorter->sortColumn();
+    return column < 0 ? QString() : row.sibling(row.row(), column).data().toString();
 }
 
 void ActiveAlarmsWidget::restoreCurrentRowPlace()
 {
     const QPersistentModelIndex held = std::exchange(m_heldRow, QPersistentModelIndex());
     if (!held.isValid())
+        return;
+    // A row whose own sort key changed moved in the sort: the view stays where it is
+    // rather than follow it. Only rows leaving above it carry it off its place.
+    if (sortKeyText(held) != m_heldKey)
         return;
     MTreeView *view = ui->treeView_alarmBanner;
     const QRect place = view->visualRect(held);

@@ -117,8 +117,10 @@ private:
     // in sight, it keeps its place there once they are gone.
     QPersistentModelIndex m_heldRow;
     int m_heldTop = 0;
+    QString m_heldKey; // its text in the sort column then
     void holdCurrentRowPlace();
     void restoreCurrentRowPlace();
+    QString sortKeyText(const QModelIndex &row) const;
     void watchColumnFit();
     void fitColumns();
     void onListApplied();

@@ -34,6 +34,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -80,6 +81,7 @@ private slots:
     void aCalmReachesTheListsAtOnce_data();
     void aCalmReachesTheListsAtOnce();
     void aFloodFillsTheListsInFewPasses();
+    void theViewStaysWhileTheCurrentRowMovesInTheSort();
 
     void filterModelColumns_data();
     void filterModelColumns();
@@ -1009,6 +1011,41 @@ void TstAlarmViews::aCalmReachesTheListsAtOnce()
         QCoreApplication::processEvents();
         QVERIFY(view->viewport()->rect().intersects(view->visualRect(row)));
     }
+    receiveAndApply(quietList());
+}
+
+// Rows that leave above the current row keep it where it is in sight; but when the current
+// row moves in the sort itself, the view stays where it is and does not follow it.
+void TstAlarmViews::theViewStaysWhileTheCurrentRowMovesInTheSort()
+{
+    QList<AlarmLog> list;
+    for (int i = 0; i < 180; ++i) {
+        AlarmLog entry = i < 60 ? alarmLog(102, AlarmIdle) : alarmLog(100, AlarmTriggered);
+        entry.logId = 200000 + i;
+        list.append(entry);
+    }
+    receiveAndApply(list);
+    ActiveAlarmsWidget *page = shownAlarmPage();
+    QVERIFY(page);
+    MTreeView *view = page->treeView();
+    view->sortByColumn(AAC_State, Qt::AscendingOrder);
+    const int held = list.at(120).logId;
+    const QModelIndex row = shownRowOfLog(*page, held);
+    QVERIFY(row.row() >= 60);
+    view->setCurrentIndex(row);
+    view->scrollTo(row, QAbstractItemView::PositionAtCenter);
+    QCoreApplication::processEvents();
+    const int scrolled = view->verticalScrollBar()->value();
+    QVERIFY(scrolled > 0);
+
+    // The current alarm is acknowledged (to the top of the sort), the last one leaves.
+    list[120].state = AlarmAcknowledged;
+    list.removeLast();
+    receiveAndApply(list);
+    QCoreApplication::processEvents();
+    QCOMPARE(view->currentIndex().row(), shownRowOfLog(*page, held).row());
+    QCOMPARE(view->currentIndex().row(), 0);
+    QCOMPARE(view->verticalScrollBar()->value(), scrolled);
     receiveAndApply(quietList());
 }
 
