@@ -49,6 +49,9 @@ ActiveAlarmsWidget::ActiveAlarmsWidget(QWidget *parent)
     view->setModel(m_sorter);
     m_steady = SteadyHeader::of(view->header());
     watchColumnFit();
+    // Made after the view's selection model, so these run after it handles a new layout.
+    connect(m_sorter, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] { holdCurrentNeighbours(); });
+    connect(m_sorter, &QAbstractItemModel::layoutChanged, this, [this] { passOnLostCurrentRow(); });
 
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     view->setSortingEnabled(true);
@@ -228,6 +231,48 @@ void ActiveAlarmsWidget::holdCurrentRowPlace()
     m_heldKey = sortKeyText(current);
     // After the list's changes, or after whatever else took the rows.
     QMetaObject::invokeMethod(this, &ActiveAlarmsWidget::restoreCurrentRowPlace, Qt::QueuedConnection);
+}
+
+void ActiveAlarmsWidget::holdCurrentNeighbours()
+{
+    // The next few rows each way, then ever farther ones: rows leave scattered, seldom
+    // many side by side, and a few persistent indexes cost the new layout little.
+    constexpr int Near = 8;
+    m_currentNeighbours.clear();
+    const QModelIndex current = ui->treeView_alarmBanner->currentIndex();
+    m_currentRowBeforeLayout = current.isValid() ? current.row() : -1;
+    if (!current.isValid())
+        return;
+    const int rows = m_sorter->rowCount();
+    for (int sign : {1, -1}) {
+        for (int step = 1;; step = step < Near ? step + 1 : 2 * step) {
+            const int row = current.row() + sign * step;
+            if (row < 0 || row >= rows)
+                break;
+            m_currentNeighbours.append(current.sibling(row, current.column()));
+        }
+    }
+}
+
+void ActiveAlarmsWidget::passOnLostCurrentRow()
+{
+    const QList<QPersistentModelIndex> neighbours = std::exchange(m_currentNeighbours, {});
+    const int before = std::exchange(m_currentRowBeforeLayout, -1);
+    MTreeView *view = ui->treeView_alarmBanner;
+    if (before < 0 || view->currentIndex().isValid() || !view->selectionModel())
+        return;
+    QModelIndex next;
+    for (const QPersistentModelIndex &neighbour : neighbours) {
+        if (neighbour.isValid()) {
+            next = neighbour;
+            break;
+        }
+    }
+    const int rows = m_sorter->rowCount();
+    if (!next.isValid() && rows > 0)
+        next = m_sorter->index(std::min(before, rows - 1), 0);
+    if (next.isValid())
+        view->selectionModel()->setCurrentIndex(next, QItemSelectionModel::NoUpdate);
 }
 
 QString ActiveAlarmsWidget::sortKeyText(const QModelIndex &row) const

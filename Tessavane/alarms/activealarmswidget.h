@@ -121,6 +121,13 @@ private:
     void holdCurrentRowPlace();
     void restoreCurrentRowPlace();
     QString sortKeyText(const QModelIndex &row) const;
+    // The current row's neighbours, nearest first (those after it, then those before) as a
+    // new layout of the rows starts: should the current row leave with it, the nearest that
+    // stays becomes current, as when rows leave in a block.
+    QList<QPersistentModelIndex> m_currentNeighbours;
+    int m_currentRowBeforeLayout = -1;
+    void holdCurrentNeighbours();
+    void passOnLostCurrentRow();
     void watchColumnFit();
     void fitColumns();
     void onListApplied();

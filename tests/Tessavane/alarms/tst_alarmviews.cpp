@@ -82,6 +82,7 @@ private slots:
     void aCalmReachesTheListsAtOnce();
     void aFloodFillsTheListsInFewPasses();
     void theViewStaysWhileTheCurrentRowMovesInTheSort();
+    void aLeavingCurrentRowPassesToItsNeighbour();
 
     void filterModelColumns_data();
     void filterModelColumns();
@@ -1046,6 +1047,55 @@ void TstAlarmViews::theViewStaysWhileTheCurrentRowMovesInTheSort()
     QCOMPARE(view->currentIndex().row(), shownRowOfLog(*page, held).row());
     QCOMPARE(view->currentIndex().row(), 0);
     QCOMPARE(view->verticalScrollBar()->value(), scrolled);
+    receiveAndApply(quietList());
+}
+
+// When the current row leaves among many scattered rows (one new layout of the lists), the
+// row after it that stays becomes current, as when it leaves on its own.
+void TstAlarmViews::aLeavingCurrentRowPassesToItsNeighbour()
+{
+    QList<AlarmLog> list;
+    for (int i = 0; i < 180; ++i) {
+        AlarmLog entry = alarmLog(100 + i % 3, AlarmTriggered, 1700000000000 + i * 1000);
+        entry.logId = 300000 + i;
+        list.append(entry);
+    }
+    receiveAndApply(list);
+    ActiveAlarmsWidget *page = shownAlarmPage();
+    QVERIFY(page);
+    MTreeView *view = page->treeView();
+    view->sortByColumn(AAC_EventTime, Qt::AscendingOrder);
+    const int held = list.at(90).logId;
+    const QModelIndex row = shownRowOfLog(*page, held);
+    view->setCurrentIndex(row);
+    QCoreApplication::processEvents();
+    const ActiveAlarmTable *table = AlarmHandler::instance()->getActiveAlarmsModel();
+    const auto logAt = [&](int shownRow) {
+        const auto *sorter = qobject_cast<const QAbstractProxyModel *>(view->model());
+        const auto *filter = qobject_cast<const QAbstractProxyModel *>(sorter->sourceModel());
+        return table->alarmAt(filter->mapToSource(sorter->mapToSource(sorter->index(shownRow, 0))).row())
+            .logId;
+    };
+    // Every third row leaves, the current one and the two after it among them.
+    QSet<int> leaving{held, logAt(row.row() + 1), logAt(row.row() + 2)};
+    for (int i = 0; i < list.size(); i += 3)
+        leaving.insert(list.at(i).logId);
+    int expected = -1;
+    for (int shown = row.row() + 1; expected < 0 && shown < view->model()->rowCount(); ++shown) {
+        if (!leaving.contains(logAt(shown)))
+            expected = logAt(shown);
+    }
+    QVERIFY(expected >= 0);
+    QList<AlarmLog> staying;
+    for (const AlarmLog &entry : qAsConst(list)) {
+        if (!leaving.contains(entry.logId))
+            staying.append(entry);
+    }
+    QSignalSpy layouts(table, &QAbstractItemModel::layoutChanged);
+    receiveAndApply(staying);
+    QCOMPARE(layouts.count(), 1);
+    QVERIFY(view->currentIndex().isValid());
+    QCOMPARE(logAt(view->currentIndex().row()), expected);
     receiveAndApply(quietList());
 }
 
