@@ -246,7 +246,9 @@ int ActiveAlarmTable::removeLogs(const QVector<int> &logIds)
     for (int i = 1; i < rows.size(); ++i)
         runs += rows.at(i) != rows.at(i - 1) + 1 ? 1 : 0;
     forget(rows);
-    if (runs > MaxRemovalRuns) {
+    // Each block costs every view's filter a pass over all its rows, the new layout one
+    // pass and a sort of the rows that stay: a few blocks in a long table stay blocks.
+    if (runs > MaxRemovalRuns && runs > int(m_rows.size()) / TableRowsPerRemovalRun) {
         removeAsNewLayout();
         return rows.size();
     }

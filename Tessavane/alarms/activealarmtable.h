@@ -18,7 +18,7 @@
 // its log id. Rows live in a vector with a log-id index, so a change costs a look-up, and
 // removals go as blocks of neighbouring rows without touching the rows around them; the
 // row numbers after a removal are counted again once, when next asked for. Rows that go
-// scattered in more than a few blocks go as one new layout: each block costs every view's
+// scattered in many blocks for the table's size go as one new layout: each block costs every view's
 // filter a pass over all its rows, the new layout one pass in all.
 class ActiveAlarmTable : public QAbstractTableModel
 {
@@ -69,7 +69,8 @@ public:
     // Forgets the rows made and not appended (emptying the table does too).
     void discardPrepared();
     // Takes the rows of these log ids, in as few blocks as their places allow, or as one new
-    // layout when they lie in more than MaxRemovalRuns blocks. Returns how many rows went.
+    // layout when they lie in more than MaxRemovalRuns blocks and more than one per
+    // TableRowsPerRemovalRun rows of the table. Returns how many rows went.
     int removeLogs(const QVector<int> &logIds);
     // Rewrites the given columns (a mask of 1 << column) of the row of this log id from the
     // record and keeps the record. Returns false when no row has that log id. Announces
@@ -96,7 +97,9 @@ private:
         int row = 0; // valid below m_firstStale
         bool leaving = false;
     };
+    // Rows leaving in more blocks than both of these go as one new layout.
     static constexpr int MaxRemovalRuns = 16;
+    static constexpr int TableRowsPerRemovalRun = 64;
     static constexpr int AllColumns = (1 << AAC_ColumnCount) - 1;
     // Makes the texts of the row's changing columns in the mask from its record.
     void paint(Row &row, int columnMask) const;

@@ -42,6 +42,8 @@ private slots:
     void resultsOfListsBeforeResetAreDropped();
     void blocksKeepSortedFilteredViewsRight();
     void scatteredLeavingKeepsTheFilterColumn();
+    void fewScatteredLeavingGoAsBlocks_data();
+    void fewScatteredLeavingGoAsBlocks();
     void longListIsAppliedInSlicesPerEventPass();
     void stepEndsOnceItsTimeIsSpent_data();
     void stepEndsOnceItsTimeIsSpent();
@@ -60,6 +62,8 @@ void TstAlarmModel::initTestCase()
 {
     m_env = std::make_unique<CoreTestEnv>();
     ProjectSettings::instance()->setAlarmSoundEnabled(true);
+    qRegisterMetaType<QList<QPersistentModelIndex>>();
+    qRegisterMetaType<QAbstractItemModel::LayoutChangeHint>();
 }
 
 void TstAlarmModel::init()
@@ -720,6 +724,45 @@ void TstAlarmModel::scatteredLeavingKeepsTheFilterColumn()
     for (int row = 0; row < view.rowCount(); ++row)
         shown << QString::number(table->alarmAt(view.mapToSource(view.index(row, 0)).row()).logId);
     QCOMPARE(shown, expected);
+}
+
+void TstAlarmModel::fewScatteredLeavingGoAsBlocks_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("blocks");
+    QTest::addColumn<bool>("newLayout");
+    QTest::newRow("few among many") << 3000 << 17 << false;
+    QTest::newRow("few among few") << 200 << 17 << true;
+    QTest::newRow("many among many") << 3000 << 60 << true;
+}
+
+// Scattered rows leave as one new layout of the table only where their blocks would cost
+// the views more: each block costs a view's filter a pass over all its rows.
+void TstAlarmModel::fewScatteredLeavingGoAsBlocks()
+{
+    QFETCH(int, rows);
+    QFETCH(int, blocks);
+    QFETCH(bool, newLayout);
+    QList<AlarmLog> list;
+    for (int i = 0; i < rows; ++i) {
+        AlarmLog entry = alarmLog(102, AlarmTriggered);
+        entry.logId = 10000 + i;
+        list << entry;
+    }
+    feed(list);
+    ActiveAlarmTable *table = m_manager->getActiveAlarmsModel();
+    QList<AlarmLog> staying = list;
+    const int apart = rows / blocks;
+    for (int block = blocks - 1; block >= 0; --block)
+        staying.removeAt(block * apart + 1);
+    QSignalSpy layouts(table, &QAbstractItemModel::layoutChanged);
+    QSignalSpy removals(table, &QAbstractItemModel::rowsRemoved);
+    feed(staying);
+    QCOMPARE(table->rowCount(), rows - blocks);
+    QCOMPARE(layouts.count(), newLayout ? 1 : 0);
+    QCOMPARE(removals.count(), newLayout ? 0 : blocks);
+    for (int row = 0; row < table->rowCount(); ++row)
+        QCOMPARE(table->alarmAt(row).logId, staying.at(row).logId);
 }
 
 void TstAlarmModel::longListIsAppliedInSlicesPerEventPass()
