@@ -1003,9 +1003,21 @@ void TstAlarmViews::aCalmReachesTheListsAtOnce()
         QVERIFY2(notices.at(i) <= MaxNotices,
                  qPrintable(QStringLiteral("%1 notices to model %2").arg(notices.at(i)).arg(i)));
     QCOMPARE(table->rowCount(), staying.size());
+    QSet<int> stayingLogs;
+    for (const AlarmLog &entry : qAsConst(staying))
+        stayingLogs.insert(entry.logId);
     for (ActiveAlarmsWidget *list : lists) {
         MTreeView *view = list->treeView();
         QCOMPARE(view->model()->rowCount(), staying.size());
+        // Each staying alarm shown once, and no other.
+        const auto *sorter = qobject_cast<const QAbstractProxyModel *>(view->model());
+        const auto *filter = qobject_cast<const QAbstractProxyModel *>(sorter->sourceModel());
+        QSet<int> shownLogs;
+        for (int row = 0; row < sorter->rowCount(); ++row) {
+            const QModelIndex cell = filter->mapToSource(sorter->mapToSource(sorter->index(row, 0)));
+            shownLogs.insert(table->alarmAt(cell.row()).logId);
+        }
+        QCOMPARE(shownLogs, stayingLogs);
         const QModelIndex row = shownRowOfLog(*list, held);
         QCOMPARE(view->currentIndex().row(), row.row());
         QVERIFY(view->selectionModel()->isRowSelected(row.row(), QModelIndex()));
