@@ -125,44 +125,96 @@ void ActiveAlarmModelManager::onListCompared(const ActiveAlarmChanges &changes)
         finishList(true);
         return;
     }
+    m_leavingFrom = m_listChanges.size();
+    while (m_leavingFrom > 0 && m_listChanges.at(m_leavingFrom - 1).kind == ActiveAlarmChange::Remove)
+        --m_leavingFrom;
+    if (m_leavingFrom == 0) {
+        removeLeavingRows();
+        finishList(true);
+        return;
+    }
     m_slicer->run();
+}
+
+void ActiveAlarmModelManager::removeLeavingRows()
+{
+    // The comparison finds the rows that leave last. They go at once, however many: in
+    // blocks they cost the views about what one block does, where in steps each step's
+    // blocks would cost every view a pass over all its rows. They go after the list's
+    // other changes, never before: an alarm logged again under a new log id keeps its
+    // tag alarmed from its old row to its new one.
+    QVector<int> logIds;
+    logIds.reserve(m_listChanges.size() - m_leavingFrom);
+    for (int i = m_leavingFrom; i < m_listChanges.size(); ++i)
+        logIds.append(m_listChanges.at(i).alarm.logId);
+    m_listApplied = m_listChanges.size();
+    const int removed = m_table->removeLogs(logIds);
+    for (int i = 0; i < removed; ++i)
+        emit modelUpdated();
+}
+
+int ActiveAlarmModelManager::newRowsPerBlock() const
+{
+    return std::max(int(MinNewRowsPerBlock), m_table->rowCount() / TableRowsPerNewRow);
 }
 
 bool ActiveAlarmModelManager::applyNextStep()
 {
     // A reset meanwhile emptied the table: the rest belongs to its past.
-    const bool whole = m_resets == m_listResets;
-    if (whole) {
-        const int count = std::min<int>(m_stepChanges, m_listChanges.size() - m_listApplied);
-        const ActiveAlarmChanges batch = m_listChanges.mid(m_listApplied, count);
-        const double start = m_stepClock();
-        int applied = count;
-        const bool spanning = shownUpdates(batch) > RowsAnnouncedOneByOne && rowsSpanned(batch) <= m_stepSpan;
-        if (spanning)
-            applyChanges(batch); // one notice spanning the rows
-        else
-            applied = applyWhileTimeLeft(batch, start);
-        m_listApplied += applied;
-        // The next step takes as many changes, and its notice spans as many rows, as fit in
-        // its time, going by this one's.
-        const double took = m_stepClock() - start;
-        if (took > StepTargetMs && m_stepChanges > 1)
-            m_stepChanges /= 2;
-        else if (took < StepTargetMs / 4.0 && applied == m_stepChanges)
-            m_stepChanges = std::min(m_stepChanges * 2, int(MaxChangesPerStep));
-        if (spanning && took > StepTargetMs)
-            m_stepSpan = std::max(m_stepSpan / 2, int(RowsAnnouncedOneByOne) + 1);
-        else if (spanning && took < StepTargetMs / 4.0)
-            m_stepSpan = std::min(m_stepSpan * 2, int(MaxRowsSpanned));
-        if (m_listApplied < m_listChanges.size())
-            return true;
+    if (m_resets != m_listResets) {
+        finishList(false);
+        return false;
     }
-    finishList(whole);
+    bool changesLeft = m_listApplied < m_listChanges.size();
+    const bool leavingNext = m_listApplied == m_leavingFrom && changesLeft;
+    const int newRows = m_table->preparedRowCount();
+    if (newRows > 0 && (newRows >= newRowsPerBlock() || !changesLeft || leavingNext)) {
+        // A block is a step of its own, the list's last one too: it costs the views' models
+        // a pass over its rows, however many steps made them.
+        appendNewRows();
+        return true;
+    }
+    if (leavingNext) {
+        removeLeavingRows();
+        changesLeft = false;
+    }
+    if (!changesLeft) {
+        finishList(true);
+        return false;
+    }
+    const int count = std::min<int>(m_stepChanges, m_leavingFrom - m_listApplied);
+    const ActiveAlarmChanges batch = m_listChanges.mid(m_listApplied, count);
+    const double start = m_stepClock();
+    int applied = count;
+    const bool spanning = shownUpdates(batch) > RowsAnnouncedOneByOne && rowsSpanned(batch) <= m_stepSpan;
+    if (spanning)
+        applyFindings(batch, HoldNewRows); // one notice spanning the rows
+    else
+        applied = applyWhileTimeLeft(batch, start);
+    m_listApplied += applied;
+    // The next step takes as many changes, and its notice spans as many rows, as fit in
+    // its time, going by this one's.
+    const double took = m_stepClock() - start;
+    if (took > StepTargetMs && m_stepChanges > 1)
+        m_stepChanges /= 2;
+    else if (took < StepTargetMs / 4.0 && applied == m_stepChanges)
+        m_stepChanges = std::min(m_stepChanges * 2, int(MaxChangesPerStep));
+    if (spanning && took > StepTargetMs)
+        m_stepSpan = std::max(m_stepSpan / 2, int(RowsAnnouncedOneByOne) + 1);
+    else if (spanning && took < StepTargetMs / 4.0)
+        m_stepSpan = std::min(m_stepSpan * 2, int(MaxRowsSpanned));
+    if (m_listApplied < m_listChanges.size() || m_table->preparedRowCount() > 0)
+        return true;
+    finishList(true);
     return false;
 }
 
 void ActiveAlarmModelManager::finishList(bool whole)
 {
+    if (whole)
+        appendNewRows();
+    else
+        m_table->discardPrepared();
     m_listChanges.clear();
     m_listApplied = 0;
     m_applyingList = false;
@@ -210,7 +262,7 @@ int ActiveAlarmModelManager::applyWhileTimeLeft(const ActiveAlarmChanges &change
             while (end < changes.size() && changes.at(end).kind == changes.at(done).kind)
                 ++end;
         }
-        applyChanges(changes.mid(done, end - done));
+        applyFindings(changes.mid(done, end - done), HoldNewRows);
         done = end;
         if (m_stepClock() - start >= StepTargetMs)
             break;
@@ -324,6 +376,11 @@ void ActiveAlarmModelManager::applyUpdates(const ActiveAlarmChanges &changes)
 
 void ActiveAlarmModelManager::applyChanges(const ActiveAlarmChanges &changes)
 {
+    applyFindings(changes, AppendNewRows);
+}
+
+void ActiveAlarmModelManager::applyFindings(const ActiveAlarmChanges &changes, NewRows newRows)
+{
     if (changes.isEmpty())
         return;
     QVector<ActiveAlarmTable::NewRow> inserts;
@@ -340,10 +397,17 @@ void ActiveAlarmModelManager::applyChanges(const ActiveAlarmChanges &changes)
     // Removals first: a row that leaves is neither rewritten nor announced.
     const int removed = m_table->removeLogs(removals);
     applyUpdates(changes);
-    const int before = m_table->rowCount();
-    m_table->appendRows(inserts);
-    const int inserted = m_table->rowCount() - before;
-    for (int i = 0; i < removed + inserted; ++i)
+    m_table->prepareRows(inserts);
+    for (int i = 0; i < removed; ++i)
+        emit modelUpdated();
+    if (newRows == AppendNewRows)
+        appendNewRows();
+}
+
+void ActiveAlarmModelManager::appendNewRows()
+{
+    const int inserted = m_table->appendPrepared();
+    for (int i = 0; i < inserted; ++i)
         emit modelUpdated();
 }
 

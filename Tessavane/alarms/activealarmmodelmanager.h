@@ -71,6 +71,16 @@ public:
     // less time than the clocks of a sliced step would take to read.
     static constexpr int ChangesAppliedAtOnce = 4;
 
+    // The new rows of a list applied in steps are made in its steps and go into the table in
+    // blocks, each at least MinNewRowsPerBlock rows and at least 1 / TableRowsPerNewRow of the
+    // rows the table holds, the last with the list's end. A block costs every view a pass
+    // over all its rows whatever its size (a tree view lays out all its rows again): so the
+    // views' passes over a list's rows add up to a few times the rows of the table it leaves,
+    // however many steps it takes, where a block per step would cost them a pass over the
+    // whole table per step.
+    static constexpr int MinNewRowsPerBlock = MaxChangesPerStep;
+    static constexpr int TableRowsPerNewRow = 4;
+
     // A notice spanning rows costs the views every row it spans, changed or not (each is
     // filtered and its sort key read again, and in a sorted view moved out and back in,
     // which costs the whole list): changed rows scattered wider than the step's span go one
@@ -106,8 +116,21 @@ private slots:
     void onListCompared(const ActiveAlarmChanges &changes);
 
 private:
+    // Takes the rows that leave with the list (its trailing removals) at once, once the
+    // list's other findings are in.
+    void removeLeavingRows();
     // Applies the next step of the list's findings; false when the list is done.
     bool applyNextStep();
+    // How many new rows a list's block waits for.
+    int newRowsPerBlock() const;
+    enum NewRows
+    {
+        AppendNewRows,
+        HoldNewRows // made, and left for the list's next block
+    };
+    void applyFindings(const ActiveAlarmChanges &changes, NewRows newRows);
+    // Appends the new rows made so far as one block.
+    void appendNewRows();
     void finishList(bool whole);
     // Applies the changes in list order, each shown row on its own, until the step's time
     // (from `start`) is spent; returns how many went.
@@ -130,6 +153,7 @@ private:
     bool m_applyingList = false;
     ActiveAlarmChanges m_listChanges; // the findings of the list being applied
     int m_listApplied = 0;            // how many of them are applied
+    int m_leavingFrom = 0;            // where its trailing removals start
     int m_stepChanges = 32;           // changes the next step takes
     int m_stepSpan = MinRowsSpanned;  // rows a notice of the next step may span
     vorn::core::WorkSlicer *m_slicer;

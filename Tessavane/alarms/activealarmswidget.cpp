@@ -23,6 +23,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QTapAndHoldGesture>
 
 ActiveAlarmsWidget::ActiveAlarmsWidget(QWidget *parent)
@@ -36,6 +37,10 @@ ActiveAlarmsWidget::ActiveAlarmsWidget(QWidget *parent)
     m_filter->setFilterCaseSensitivity(Qt::CaseInsensitive);
     m_filter->setSourceModel(AlarmHandler::instance()->getActiveAlarmsModel());
     m_filter->setFilterColumn(AAC_Name);
+    // Rows that leave above the current row would carry it out of sight. Told by the filter
+    // ahead of the sorter below, while the view's rows still stand as they were.
+    connect(m_filter, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this] { holdCurrentRowPlace(); });
+    connect(m_filter, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] { holdCurrentRowPlace(); });
     // The sorting sits above the filter: a changed alarm moves on its own in the sorted
     // list instead of laying out every row again.
     m_sorter = new AlarmSortModel(this);
@@ -46,6 +51,9 @@ ActiveAlarmsWidget::ActiveAlarmsWidget(QWidget *parent)
     // The view's fits go through the sliced fit below, which keeps the header steady.
     view->setColumnFitter([this](int column) { fitColumn(column, m_allColumnsDirty); });
     watchColumnFit();
+    // Made after the view's selection model, so these run after it handles a new layout.
+    connect(m_sorter, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] { holdCurrentNeighbours(); });
+    connect(m_sorter, &QAbstractItemModel::layoutChanged, this, [this] { passOnLostCurrentRow(); });
 
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     view->setSortingEnabled(true);
@@ -211,8 +219,92 @@ void ActiveAlarmsWidget::onModelChanged()
     QMetaObject::invokeMethod(this, &ActiveAlarmsWidget::fitColumns, Qt::QueuedConnection);
 }
 
+void ActiveAlarmsWidget::holdCurrentRowPlace()
+{
+    MTreeView *view = ui->treeView_alarmBanner;
+    const QModelIndex current = view->currentIndex();
+    if (m_heldRow.isValid() || !current.isValid() || !isVisible())
+        return;
+    const QRect place = view->visualRect(current);
+    if (!view->viewport()->rect().intersects(place))
+        return;
+    m_heldRow = current;
+    m_heldTop = place.top();
+    m_heldKey = sortKeyText(current);
+    // After the list's changes, or after whatever else took the rows.
+    QMetaObject::invokeMethod(this, &ActiveAlarmsWidget::restoreCurrentRowPlace, Qt::QueuedConnection);
+}
+
+void ActiveAlarmsWidget::holdCurrentNeighbours()
+{
+    // The next few rows each way, then ever farther ones: rows leave scattered, seldom
+    // many side by side, and a few persistent indexes cost the new layout little.
+    constexpr int Near = 8;
+    m_currentNeighbours.clear();
+    const QModelIndex current = ui->treeView_alarmBanner->currentIndex();
+    m_currentRowBeforeLayout = current.isValid() ? current.row() : -1;
+    if (!current.isValid())
+        return;
+    const int rows = m_sorter->rowCount();
+    for (int sign : {1, -1}) {
+        for (int step = 1;; step = step < Near ? step + 1 : 2 * step) {
+            const int row = current.row() + sign * step;
+            if (row < 0 || row >= rows)
+                break;
+            m_currentNeighbours.append(current.sibling(row, current.column()));
+        }
+    }
+}
+
+void ActiveAlarmsWidget::passOnLostCurrentRow()
+{
+    const QList<QPersistentModelIndex> neighbours = std::exchange(m_currentNeighbours, {});
+    const int before = std::exchange(m_currentRowBeforeLayout, -1);
+    MTreeView *view = ui->treeView_alarmBanner;
+    if (before < 0 || view->currentIndex().isValid() || !view->selectionModel())
+        return;
+    QModelIndex next;
+    for (const QPersistentModelIndex &neighbour : neighbours) {
+        if (neighbour.isValid()) {
+            next = neighbour;
+            break;
+        }
+    }
+    const int rows = m_sorter->rowCount();
+    if (!next.isValid() && rows > 0)
+        next = m_sorter->index(std::min(before, rows - 1), 0);
+    if (next.isValid())
+        view->selectionModel()->setCurrentIndex(next, QItemSelectionModel::NoUpdate);
+}
+
+QString ActiveAlarmsWidget::sortKeyText(const QModelIndex &row) const
+{
+    const int column = m_sorter->sortColumn();
+    return column < 0 ? QString() : row.sibling(row.row(), column).data().toString();
+}
+
+void ActiveAlarmsWidget::restoreCurrentRowPlace()
+{
+    const QPersistentModelIndex held = std::exchange(m_heldRow, QPersistentModelIndex());
+    if (!held.isValid())
+        return;
+    // A row whose own sort key changed moved in the sort: the view stays where it is
+    // rather than follow it. Only rows leaving above it carry it off its place.
+    if (sortKeyText(held) != m_heldKey)
+        return;
+    MTreeView *view = ui->treeView_alarmBanner;
+    const QRect place = view->visualRect(held);
+    const int shift = place.top() - m_heldTop;
+    if (shift == 0 || place.height() <= 0)
+        return;
+    QScrollBar *bar = view->verticalScrollBar();
+    const bool perItem = view->verticalScrollMode() == QAbstractItemView::ScrollPerItem;
+    bar->setValue(bar->value() + (perItem ? shift / place.height() : shift));
+}
+
 void ActiveAlarmsWidget::onListApplied()
 {
+    restoreCurrentRowPlace();
     m_listChanging = false;
     if (!m_fitAfterList)
         return;

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QPersistentModelIndex>
 #include <QSet>
 #include <QString>
 #include <QWidget>
@@ -112,6 +113,21 @@ private:
     // measured again.
     QHash<int, int> m_contentWidths;
     QSet<int> m_resizedColumns;
+    // The current row while rows leave around it, and its top in the viewport: where it was
+    // in sight, it keeps its place there once they are gone.
+    QPersistentModelIndex m_heldRow;
+    int m_heldTop = 0;
+    QString m_heldKey; // its text in the sort column then
+    void holdCurrentRowPlace();
+    void restoreCurrentRowPlace();
+    QString sortKeyText(const QModelIndex &row) const;
+    // The current row's neighbours, nearest first (those after it, then those before) as a
+    // new layout of the rows starts: should the current row leave with it, the nearest that
+    // stays becomes current, as when rows leave in a block.
+    QList<QPersistentModelIndex> m_currentNeighbours;
+    int m_currentRowBeforeLayout = -1;
+    void holdCurrentNeighbours();
+    void passOnLostCurrentRow();
     void watchColumnFit();
     void fitColumns();
     void onListApplied();

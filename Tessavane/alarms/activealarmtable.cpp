@@ -4,6 +4,8 @@
 
 #include "activealarmmodelmanager.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 ActiveAlarmTable::ActiveAlarmTable(QObject *parent)
@@ -119,7 +121,10 @@ bool ActiveAlarmTable::setHeaderData(int section, Qt::Orientation orientation, c
 
 Qt::ItemFlags ActiveAlarmTable::flags(const QModelIndex &index) const
 {
-    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    // Never a child row: a tree view then asks no row of a long list for its children as it
+    // lays the rows out.
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren
+                           : Qt::NoItemFlags;
 }
 
 void ActiveAlarmTable::setHorizontalHeaderLabels(const QStringList &labels)
@@ -131,6 +136,7 @@ void ActiveAlarmTable::setHorizontalHeaderLabels(const QStringList &labels)
 
 void ActiveAlarmTable::clear()
 {
+    discardPrepared();
     if (m_rows.empty())
         return;
     beginResetModel();
@@ -154,22 +160,31 @@ void ActiveAlarmTable::paint(Row &row, int columnMask) const
 
 void ActiveAlarmTable::appendRows(const QVector<NewRow> &rows)
 {
-    std::vector<std::unique_ptr<Row>> fresh;
-    fresh.reserve(size_t(rows.size()));
-    QHash<int, Row *> added;
+    prepareRows(rows);
+    appendPrepared();
+}
+
+void ActiveAlarmTable::prepareRows(const QVector<NewRow> &rows)
+{
     for (const NewRow &made : rows) {
-        if (m_byLog.contains(made.alarm.logId) || added.contains(made.alarm.logId))
+        if (m_byLog.contains(made.alarm.logId) || m_preparedLogs.contains(made.alarm.logId))
             continue;
         auto row = std::make_unique<Row>();
         row->alarm = made.alarm;
         row->fixed = made.fixed;
         row->valueText = QString::number(made.alarm.value, 'g', 6);
         paint(*row, AllColumns);
-        added.insert(made.alarm.logId, row.get());
-        fresh.push_back(std::move(row));
+        m_preparedLogs.insert(made.alarm.logId);
+        m_prepared.push_back(std::move(row));
     }
+}
+
+int ActiveAlarmTable::appendPrepared()
+{
+    std::vector<std::unique_ptr<Row>> fresh = std::exchange(m_prepared, {});
+    m_preparedLogs.clear();
     if (fresh.empty())
-        return;
+        return 0;
     renumber();
     const int first = int(m_rows.size());
     beginInsertRows(QModelIndex(), first, first + int(fresh.size()) - 1);
@@ -182,17 +197,35 @@ void ActiveAlarmTable::appendRows(const QVector<NewRow> &rows)
     }
     m_firstStale = int(m_rows.size());
     endInsertRows();
+    return int(fresh.size());
 }
 
-void ActiveAlarmTable::forget(Row *row)
+void ActiveAlarmTable::discardPrepared()
 {
-    m_byLog.remove(row->alarm.logId);
-    auto found = m_rowsByTag.find(row->fixed.tagId);
-    if (found == m_rowsByTag.end())
-        return;
-    found->removeOne(row);
-    if (found->isEmpty())
-        m_rowsByTag.erase(found);
+    m_prepared.clear();
+    m_preparedLogs.clear();
+}
+
+void ActiveAlarmTable::forget(const QVector<int> &rows)
+{
+    // Each tag's rows are sifted once, however many of them go.
+    QSet<int> tags;
+    for (int at : rows) {
+        Row *row = m_rows[size_t(at)].get();
+        row->leaving = true;
+        m_byLog.remove(row->alarm.logId);
+        tags.insert(row->fixed.tagId);
+    }
+    for (int tagId : qAsConst(tags)) {
+        auto found = m_rowsByTag.find(tagId);
+        if (found == m_rowsByTag.end())
+            continue;
+        found->erase(
+            std::remove_if(found->begin(), found->end(), [](const Row *row) { return row->leaving; }),
+            found->end());
+        if (found->isEmpty())
+            m_rowsByTag.erase(found);
+    }
 }
 
 int ActiveAlarmTable::removeLogs(const QVector<int> &logIds)
@@ -205,8 +238,20 @@ int ActiveAlarmTable::removeLogs(const QVector<int> &logIds)
         if (row)
             rows.append(row->row);
     }
+    if (rows.isEmpty())
+        return 0;
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    int runs = 1;
+    for (int i = 1; i < rows.size(); ++i)
+        runs += rows.at(i) != rows.at(i - 1) + 1 ? 1 : 0;
+    forget(rows);
+    // Each block costs every view's filter a pass over all its rows, the new layout one
+    // pass and a sort of the rows that stay: a few blocks in a long table stay blocks.
+    if (runs > MaxRemovalRuns && runs > int(m_rows.size()) / TableRowsPerRemovalRun) {
+        removeAsNewLayout();
+        return rows.size();
+    }
     // From the bottom up, in runs of neighbouring rows; the rows above a run keep their
     // numbers, the ones below are counted again when next needed.
     int end = rows.size() - 1;
@@ -217,14 +262,35 @@ int ActiveAlarmTable::removeLogs(const QVector<int> &logIds)
         const int first = rows.at(start);
         const int last = rows.at(end);
         beginRemoveRows(QModelIndex(), first, last);
-        for (int row = first; row <= last; ++row)
-            forget(m_rows[size_t(row)].get());
         m_rows.erase(m_rows.begin() + first, m_rows.begin() + last + 1);
         m_firstStale = std::min(m_firstStale, first);
         endRemoveRows();
         end = start - 1;
     }
     return rows.size();
+}
+
+void ActiveAlarmTable::removeAsNewLayout()
+{
+    emit layoutAboutToBeChanged();
+    const QModelIndexList from = persistentIndexList();
+    QVector<const Row *> held;
+    held.reserve(from.size());
+    for (const QModelIndex &index : from) {
+        const Row *row = m_rows[size_t(index.row())].get();
+        held.append(row->leaving ? nullptr : row);
+    }
+    m_rows.erase(std::remove_if(m_rows.begin(), m_rows.end(),
+                                [](const std::unique_ptr<Row> &row) { return row->leaving; }),
+                 m_rows.end());
+    m_firstStale = 0;
+    renumber();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (int i = 0; i < from.size(); ++i)
+        to.append(held.at(i) ? index(held.at(i)->row, from.at(i).column()) : QModelIndex());
+    changePersistentIndexList(from, to);
+    emit layoutChanged();
 }
 
 bool ActiveAlarmTable::rewrite(const AlarmLog &alarm, int columnMask, bool announce)

@@ -7,6 +7,7 @@
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <QVector>
 
@@ -16,7 +17,9 @@
 // The live table of active alarms: one row per active log entry of the server, found by
 // its log id. Rows live in a vector with a log-id index, so a change costs a look-up, and
 // removals go as blocks of neighbouring rows without touching the rows around them; the
-// row numbers after a removal are counted again once, when next asked for.
+// row numbers after a removal are counted again once, when next asked for. Rows that go
+// scattered in many blocks for the table's size go as one new layout: each block costs every view's
+// filter a pass over all its rows, the new layout one pass in all.
 class ActiveAlarmTable : public QAbstractTableModel
 {
     Q_OBJECT
@@ -57,8 +60,17 @@ public:
 
     // Appends the rows as one block; a log id already in the table is left out.
     void appendRows(const QVector<NewRow> &rows);
-    // Takes the rows of these log ids, in as few blocks as their places allow. Returns how
-    // many rows went.
+    // Makes the rows, texts and all, outside the table, to be appended later as one block
+    // with the others made meanwhile; a log id already in the table or made is left out.
+    void prepareRows(const QVector<NewRow> &rows);
+    int preparedRowCount() const { return int(m_prepared.size()); }
+    // Appends the rows made by prepareRows as one block; returns how many went in.
+    int appendPrepared();
+    // Forgets the rows made and not appended (emptying the table does too).
+    void discardPrepared();
+    // Takes the rows of these log ids, in as few blocks as their places allow, or as one new
+    // layout when they lie in more than MaxRemovalRuns blocks and more than one per
+    // TableRowsPerRemovalRun rows of the table. Returns how many rows went.
     int removeLogs(const QVector<int> &logIds);
     // Rewrites the given columns (a mask of 1 << column) of the row of this log id from the
     // record and keeps the record. Returns false when no row has that log id. Announces
@@ -83,15 +95,24 @@ private:
         QString timeText;
         QColor colour;
         int row = 0; // valid below m_firstStale
+        bool leaving = false;
     };
+    // Rows leaving in more blocks than both of these go as one new layout.
+    static constexpr int MaxRemovalRuns = 16;
+    static constexpr int TableRowsPerRemovalRun = 64;
     static constexpr int AllColumns = (1 << AAC_ColumnCount) - 1;
     // Makes the texts of the row's changing columns in the mask from its record.
     void paint(Row &row, int columnMask) const;
     void renumber() const;
-    void forget(Row *row);
+    // Drops the rows at these places (ascending) from the look-ups and marks them leaving.
+    void forget(const QVector<int> &rows);
+    // Takes the rows marked leaving; persistent indexes follow the rows that stay.
+    void removeAsNewLayout();
     QString text(const Row &row, int column) const;
 
     std::vector<std::unique_ptr<Row>> m_rows;
+    std::vector<std::unique_ptr<Row>> m_prepared;
+    QSet<int> m_preparedLogs;
     QHash<int, Row *> m_byLog;
     // Rows of each tag id in table order (rows are only appended).
     QHash<int, QVector<Row *>> m_rowsByTag;

@@ -5,6 +5,28 @@ AlarmFilterModel::AlarmFilterModel(QObject *parent, int visibleColumns)
     , m_visibleColumns(visibleColumns)
 {}
 
+void AlarmFilterModel::setSourceModel(QAbstractItemModel *source)
+{
+    for (const QMetaObject::Connection &connection : qAsConst(m_layoutConnections))
+        disconnect(connection);
+    m_layoutConnections.clear();
+    SlicedFilterProxyModel::setSourceModel(source);
+    if (!source)
+        return;
+    // Made after Qt's proxy made its own, so these bracket its handling of the new layout.
+    // Qt's proxy judges the rows again once its map is asked for: asked for here, before
+    // the old column is let go.
+    m_layoutConnections = {
+        connect(source, &QAbstractItemModel::layoutAboutToBeChanged, this,
+                [this] { m_sourceLayoutChanging = true; }),
+        connect(source, &QAbstractItemModel::layoutChanged, this,
+                [this] {
+                    rowCount();
+                    m_sourceLayoutChanging = false;
+                }),
+    };
+}
+
 bool AlarmFilterModel::filterAcceptsColumn(int sourceColumn, const QModelIndex &) const
 {
     if (sourceColumn == 0 || sourceColumn == 1)
@@ -29,10 +51,13 @@ bool AlarmFilterModel::acceptsRow(int sourceRow, const QModelIndex &sourceParent
         return false;
     }
     // While a pass over all rows is under way, it judges each row by the column it was
-    // started for. Otherwise the proxy judges rows on its own (all of them when it first
-    // meets the source and after a reset or layout change, one inserted or changed row
-    // else), and those go by the column chosen last.
-    const int column = isFilterPassPending() ? m_judgedColumn : m_filterColumn;
+    // started for; so does a new layout of the source, whose rows did not change. Otherwise
+    // the proxy judges rows on its own (all of them when it first meets the source and
+    // after a reset, one inserted or changed row else), and those go by the column chosen
+    // last.
+    if (matchesEveryText())
+        return true;
+    const int column = isFilterPassPending() || m_sourceLayoutChanging ? m_judgedColumn : m_filterColumn;
     QString text;
     if (column >= 0 && column < source->columnCount(sourceParent))
         text = source->index(sourceRow, column, sourceParent).data(Qt::DisplayRole).toString();

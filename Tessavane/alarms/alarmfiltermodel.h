@@ -17,6 +17,7 @@ public:
     };
 
     AlarmFilterModel(QObject *parent, int visibleColumns);
+    void setSourceModel(QAbstractItemModel *source) override;
 
     // Takes effect for the shown rows and columns at the next change of the filter text;
     // a row that changes in the source is judged by it as it changes.
@@ -33,6 +34,10 @@ protected:
 
 private:
     int m_visibleColumns;
+    QVector<QMetaObject::Connection> m_layoutConnections;
     int m_filterColumn = -1;
     int m_judgedColumn = -1; // the column of the last pass over all rows
+    // The source is laying its rows out anew: the rows are judged again by the column
+    // they were last filtered by, for nothing changed in them.
+    bool m_sourceLayoutChanging = false;
 };

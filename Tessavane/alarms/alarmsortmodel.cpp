@@ -231,16 +231,22 @@ void AlarmSortModel::sortRows(QVector<int> &sourceRows) const
     QVector<QVariant> keys(sourceRows.size());
     for (int i = 0; i < sourceRows.size(); ++i)
         keys[i] = key(sourceRows.at(i));
+    const auto goesBefore = [&](int a, int b) {
+        return m_order == Qt::AscendingOrder ? keyLess(keys.at(a), keys.at(b))
+                                             : keyLess(keys.at(b), keys.at(a));
+    };
+    // New rows come in the order of the list, often in the order of the key as well (a
+    // flood's rows share their state): those cost a comparison each, not a sort.
+    int inOrder = 1;
+    while (inOrder < keys.size() && !goesBefore(inOrder, inOrder - 1))
+        ++inOrder;
+    if (inOrder == keys.size())
+        return;
     // Positions in the ascending source rows: a stable sort of them keeps equal keys in
     // source order.
     QVector<int> order(sourceRows.size());
     std::iota(order.begin(), order.end(), 0);
-    if (m_order == Qt::AscendingOrder)
-        std::stable_sort(order.begin(), order.end(),
-                         [&](int a, int b) { return keyLess(keys.at(a), keys.at(b)); });
-    else
-        std::stable_sort(order.begin(), order.end(),
-                         [&](int a, int b) { return keyLess(keys.at(b), keys.at(a)); });
+    std::stable_sort(order.begin(), order.end(), goesBefore);
     const QVector<int> ascending = sourceRows;
     for (int i = 0; i < order.size(); ++i)
         sourceRows[i] = ascending.at(order.at(i));
@@ -595,6 +601,13 @@ void AlarmSortModel::onRowsAboutToBeRemoved(const QModelIndex &parent, int first
     }
     std::sort(proxyRows.begin(), proxyRows.end());
     tellRowsChanged();
+    int runs = proxyRows.isEmpty() ? 0 : 1;
+    for (int i = 1; i < proxyRows.size(); ++i)
+        runs += proxyRows.at(i) != proxyRows.at(i - 1) + 1 ? 1 : 0;
+    if (runs > MaxRemovalRuns) {
+        removeAsNewLayout(proxyRows);
+        return;
+    }
     // From the bottom up, in runs of neighbouring rows.
     int end = proxyRows.size() - 1;
     while (end >= 0) {
@@ -606,6 +619,29 @@ void AlarmSortModel::onRowsAboutToBeRemoved(const QModelIndex &parent, int first
         endRemoveRows();
         end = start - 1;
     }
+}
+
+// Rows that leave scattered over the order (a flood's, sorted among the others) would be a
+// removal each, and every view handles each on its own; a tree view lays out all its rows
+// after one removal as after a new layout, so many go as one new layout. The current row,
+// the selection and the rows that stay keep their order.
+void AlarmSortModel::removeAsNewLayout(const QVector<int> &proxyRows)
+{
+    emit layoutAboutToBeChanged();
+    const QVector<int> saved = persistentSourceRows();
+    const QVector<int> shown = m_rows.toVector();
+    QVector<int> staying;
+    staying.reserve(shown.size() - proxyRows.size());
+    int next = 0;
+    for (int place = 0; place < shown.size(); ++place) {
+        if (next < proxyRows.size() && proxyRows.at(next) == place)
+            ++next;
+        else
+            staying.append(shown.at(place));
+    }
+    m_rows.assign(staying);
+    remapPersistent(saved);
+    emit layoutChanged();
 }
 
 void AlarmSortModel::onRowsRemoved(const QModelIndex &parent, int first, int last)

@@ -94,6 +94,10 @@ private:
     QVector<int> persistentSourceRows() const;
     void remapPersistent(const QVector<int> &sourceRows);
     void resetFromSource();
+    // Takes these places (ascending) out as one new layout.
+    void removeAsNewLayout(const QVector<int> &proxyRows);
+    // Rows leaving in more runs than this go as one new layout.
+    static constexpr int MaxRemovalRuns = 8;
 
     void onDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QVector<int> &roles);
     void onRowsInserted(const QModelIndex &parent, int first, int last);

@@ -16,6 +16,9 @@
 //   churn:  N alarms (100 and 1 000) spread over 100 000 turn between triggered and
 //           acknowledged at every list; sorted by state, each goes from among the triggered
 //           rows to the bottom and back. The floor is that of a change, with N changes
+//   clear:  a flood's end: all N alarms (10 000 and 100 000) leave with one list. The floor is
+//           the same rows taken as one block from a plain QStandardItemModel under a
+//           dynamically sorting QSortFilterProxyModel per view, in plain QTreeViews, repainted
 //   equal:  the server sends the list again unchanged, against one change among as many
 //   memcmp: a second floor, what every list costs whatever is done with it: one comparison of
 //           the frame's bytes with the last frame's, as a bare memcmp
@@ -553,10 +556,19 @@ void BM_StormFill(benchmark::State &state)
 {
     const QByteArray frame = Plant::frame(Plant::list(int(state.range(0))));
     Client &c = client();
+    int paints = 0;
+    double longestStep = 0;
     for (auto _ : state) {
         c.clear();
+        const int paintsBefore = c.painted.paints;
+        vorn::core::TurnBudget::current().resetLongestStep();
         state.SetIterationTime(c.deliver(frame));
+        paints += c.painted.paints - paintsBefore;
+        longestStep = std::max(longestStep, vorn::core::TurnBudget::current().longestStep().cpuMs);
     }
+    countPaints(state, paints);
+    // What holds the GUI thread longest while the list goes in: no step is cut.
+    state.counters["longest_step_ms"] = longestStep;
     state.SetItemsProcessed(state.iterations() * state.range(0));
     c.clear();
 }
@@ -628,6 +640,61 @@ void BM_PlainOneChange(benchmark::State &state)
         view->scrollToBottom();
     settle();
     timeTurnAbout(state, c, change);
+}
+
+// A flood's end: the list that follows a flood of N alarms holds none of them.
+void BM_StormClear(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    const QByteArray flood = Plant::frame(Plant::list(count));
+    const QByteArray calm = Plant::frame({});
+    Client &c = client();
+    c.clear();
+    int paints = 0;
+    double gui = 0;
+    double others = 0;
+    for (auto _ : state) {
+        c.deliver(flood);
+        c.restartMeters();
+        const int paintsBefore = c.painted.paints;
+        state.SetIterationTime(c.deliver(calm));
+        gui += c.guiSeconds;
+        others += c.otherSeconds;
+        paints += c.painted.paints - paintsBefore;
+    }
+    countPaints(state, paints);
+    countThreads(state, gui, others);
+    state.SetItemsProcessed(state.iterations());
+    c.clear();
+}
+
+// Its floor: the rows go as one block from a plain model under a sorting proxy per view.
+void BM_PlainClear(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    const QList<AlarmLog> alarms = Plant::list(count);
+    PlainSortedClient c({}, clientViewSettings(MaxAlarms));
+    double gui = 0;
+    double others = 0;
+    for (auto _ : state) {
+        // Filled untimed with the proxies away, each sorting the rows once when back.
+        for (auto &proxy : c.proxies)
+            proxy->setSourceModel(nullptr);
+        for (const AlarmLog &a : alarms)
+            c.model.appendRow(PlainClient::row(a));
+        for (auto &proxy : c.proxies)
+            proxy->setSourceModel(&c.model);
+        settle();
+        const CpuMark start;
+        c.model.removeRows(0, c.model.rowCount());
+        settle();
+        const CpuSpent spent = CpuSpent::since(start);
+        gui += spent.process - spent.others;
+        others += spent.others;
+        state.SetIterationTime(spent.process);
+    }
+    countThreads(state, gui, others);
+    state.SetItemsProcessed(state.iterations());
 }
 
 // The lists of a churn among N alarms: `changes` of them, spread over the triggered rows, are
@@ -774,6 +841,11 @@ BENCHMARK(BM_StormEqualList)->Apply(perList);
 BENCHMARK(BM_PlainOneChange)->Apply(perList);
 BENCHMARK(BM_FrameMemcmp)->Apply(perList);
 BENCHMARK(BM_FrameReadIn)->Apply(perList);
+// Clearing figures: a fill of the whole list, untimed, before each.
+BENCHMARK(BM_StormClear)->Arg(TenThousand)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_PlainClear)->Arg(TenThousand)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_StormClear)->Arg(MaxAlarms)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_PlainClear)->Arg(MaxAlarms)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
 // Churn figures: an even number of lists per round, so that rows go both ways as often.
 void perChurn(benchmark::internal::Benchmark *b)
 {
@@ -816,6 +888,10 @@ int main(int argc, char **argv)
     reporter.printRatio("fill 100 000 alarms", "BM_PlainFill/100000", "BM_StormFill/100000",
                         "items_per_second");
     reporter.printRatio("one change among 100 000", "BM_PlainOneChange/100000", "BM_StormOneChange/100000",
+                        "items_per_second");
+    reporter.printRatio("clear 10 000 alarms", "BM_PlainClear/10000", "BM_StormClear/10000",
+                        "items_per_second");
+    reporter.printRatio("clear 100 000 alarms", "BM_PlainClear/100000", "BM_StormClear/100000",
                         "items_per_second");
     reporter.printRatio("churn of 100 among 100 000", "BM_PlainChurn/100", "BM_StormChurn/100",
                         "items_per_second");

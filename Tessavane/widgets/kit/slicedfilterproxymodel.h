@@ -73,7 +73,12 @@ public:
     // own conditions take effect this way.
     QRegExp filterRegExp() const { return m_expression; }
     Qt::CaseSensitivity filterCaseSensitivity() const { return m_expression.caseSensitivity(); }
-    bool filterMatches(const QString &text) const { return text.contains(m_expression); }
+    bool filterMatches(const QString &text) const
+    {
+        return matchesEveryText() || text.contains(m_expression);
+    }
+    // The empty expression: a subclass need not read a text to judge it.
+    bool matchesEveryText() const { return m_expression.isEmpty(); }
     // Judges every row again in slices by the subclass's conditions.
     void refilter();
 

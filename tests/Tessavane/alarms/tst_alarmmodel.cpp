@@ -32,6 +32,7 @@ private slots:
     void eventTimeText();
     void missingDefinitionGetsNoRow();
     void tagLookups();
+    void tagStaysAlarmedWhileItsAlarmIsLoggedAgain();
     void duplicateAlarmIds();
     void floodAppliesOnlyTheNewest();
     void equalListLeavesTheGuiThreadAlone();
@@ -40,6 +41,9 @@ private slots:
     void longFirstListAfterResetGoesToTheWorker();
     void resultsOfListsBeforeResetAreDropped();
     void blocksKeepSortedFilteredViewsRight();
+    void scatteredLeavingKeepsTheFilterColumn();
+    void fewScatteredLeavingGoAsBlocks_data();
+    void fewScatteredLeavingGoAsBlocks();
     void longListIsAppliedInSlicesPerEventPass();
     void stepEndsOnceItsTimeIsSpent_data();
     void stepEndsOnceItsTimeIsSpent();
@@ -58,6 +62,8 @@ void TstAlarmModel::initTestCase()
 {
     m_env = std::make_unique<CoreTestEnv>();
     ProjectSettings::instance()->setAlarmSoundEnabled(true);
+    qRegisterMetaType<QList<QPersistentModelIndex>>();
+    qRegisterMetaType<QAbstractItemModel::LayoutChangeHint>();
 }
 
 void TstAlarmModel::init()
@@ -315,6 +321,42 @@ void TstAlarmModel::tagLookups()
     QCOMPARE(alarmCell(m_manager->getActiveAlarmsModel(), 102, 7).data().toString(),
              QStringLiteral("TankFull"));
     QVERIFY(!alarmCell(m_manager->getActiveAlarmsModel(), 100, 7).isValid());
+}
+
+// An alarm logged again under a new log id in a long list: its tag never reads as not
+// alarmed between the old row's leaving and the new row's coming, at any pass of the loop.
+void TstAlarmModel::tagStaysAlarmedWhileItsAlarmIsLoggedAgain()
+{
+    const OneStepPerTurn oneStep;
+    const AlarmLog old = alarmLog(101, AlarmTriggered);
+    feed({old});
+    QVERIFY(m_manager->areTagsAlarmed({10}));
+
+    QList<AlarmLog> list;
+    for (int i = 0; i < 1000; ++i) {
+        AlarmLog entry = alarmLog(102, AlarmTriggered);
+        entry.logId = 5000 + i;
+        list << entry;
+    }
+    AlarmLog again = old;
+    again.logId = old.logId + 1;
+    list << again;
+    int passes = 0;
+    int blinks = 0;
+    QTimer watch;
+    watch.setInterval(0);
+    connect(&watch, &QTimer::timeout, this, [&] {
+        ++passes;
+        if (!m_manager->areTagsAlarmed({10}) || m_manager->isTagAlarmed(10).logId < 0)
+            ++blinks;
+    });
+    watch.start();
+    feed(list);
+    watch.stop();
+    QVERIFY(passes > 1);
+    QCOMPARE(blinks, 0);
+    QCOMPARE(m_manager->isTagAlarmed(10).logId, again.logId);
+    QCOMPARE(m_manager->getActiveAlarmsModel()->rowCount(), 1001);
 }
 
 // An alarm with two active log entries has a row for each; each row follows its own entry
@@ -644,6 +686,85 @@ void TstAlarmModel::blocksKeepSortedFilteredViewsRight()
              QStringLiteral("LowPressure"));
 }
 
+// Rows leaving scattered go as one new layout of the table; the rows that stay are still
+// filtered by the column of the last filter text, not by one chosen since.
+void TstAlarmModel::scatteredLeavingKeepsTheFilterColumn()
+{
+    QList<AlarmLog> list;
+    for (int i = 0; i < 200; ++i) {
+        AlarmLog entry = alarmLog(i % 2 ? 102 : 100 + i % 4 / 2, AlarmTriggered);
+        entry.logId = 3000 + i;
+        list << entry;
+    }
+    feed(list);
+    ActiveAlarmTable *table = m_manager->getActiveAlarmsModel();
+    AlarmFilterModel view(nullptr, AlarmFilterModel::AllColumns);
+    view.setSourceModel(table);
+    view.setFilterColumn(AAC_Name);
+    view.setFilterRegExp(QStringLiteral("Pressure"));
+    view.finishFilterPass();
+    QCOMPARE(view.rowCount(), 100);
+    view.setFilterColumn(AAC_Station);
+
+    // Every fourth entry leaves: fifty blocks apart.
+    QList<AlarmLog> staying;
+    QStringList expected;
+    for (int i = 0; i < list.size(); ++i) {
+        if (i % 4 == 3)
+            continue;
+        staying << list.at(i);
+        if (list.at(i).alarmId != 102)
+            expected << QString::number(list.at(i).logId);
+    }
+    QSignalSpy layouts(table, &QAbstractItemModel::layoutChanged);
+    feed(staying);
+    QCOMPARE(layouts.count(), 1);
+    QCOMPARE(table->rowCount(), staying.size());
+    QStringList shown;
+    for (int row = 0; row < view.rowCount(); ++row)
+        shown << QString::number(table->alarmAt(view.mapToSource(view.index(row, 0)).row()).logId);
+    QCOMPARE(shown, expected);
+}
+
+void TstAlarmModel::fewScatteredLeavingGoAsBlocks_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("blocks");
+    QTest::addColumn<bool>("newLayout");
+    QTest::newRow("few among many") << 3000 << 17 << false;
+    QTest::newRow("few among few") << 200 << 17 << true;
+    QTest::newRow("many among many") << 3000 << 60 << true;
+}
+
+// Scattered rows leave as one new layout of the table only where their blocks would cost
+// the views more: each block costs a view's filter a pass over all its rows.
+void TstAlarmModel::fewScatteredLeavingGoAsBlocks()
+{
+    QFETCH(int, rows);
+    QFETCH(int, blocks);
+    QFETCH(bool, newLayout);
+    QList<AlarmLog> list;
+    for (int i = 0; i < rows; ++i) {
+        AlarmLog entry = alarmLog(102, AlarmTriggered);
+        entry.logId = 10000 + i;
+        list << entry;
+    }
+    feed(list);
+    ActiveAlarmTable *table = m_manager->getActiveAlarmsModel();
+    QList<AlarmLog> staying = list;
+    const int apart = rows / blocks;
+    for (int block = blocks - 1; block >= 0; --block)
+        staying.removeAt(block * apart + 1);
+    QSignalSpy layouts(table, &QAbstractItemModel::layoutChanged);
+    QSignalSpy removals(table, &QAbstractItemModel::rowsRemoved);
+    feed(staying);
+    QCOMPARE(table->rowCount(), rows - blocks);
+    QCOMPARE(layouts.count(), newLayout ? 1 : 0);
+    QCOMPARE(removals.count(), newLayout ? 0 : blocks);
+    for (int row = 0; row < table->rowCount(); ++row)
+        QCOMPARE(table->alarmAt(row).logId, staying.at(row).logId);
+}
+
 void TstAlarmModel::longListIsAppliedInSlicesPerEventPass()
 {
     // A flood: one alarm raised again and again, each a log entry of its own.
@@ -669,7 +790,8 @@ void TstAlarmModel::longListIsAppliedInSlicesPerEventPass()
     feed(list);
     QCOMPARE(table->rowCount(), count);
     QTRY_VERIFY(rowsWhenProbeRan >= 0);
-    QVERIFY2(rowsWhenProbeRan <= ActiveAlarmModelManager::MaxChangesPerStep,
+    // The new rows go in as blocks, the first of them long before the last.
+    QVERIFY2(rowsWhenProbeRan > 0 && rowsWhenProbeRan <= 2 * ActiveAlarmModelManager::MinNewRowsPerBlock,
              qPrintable(QString::number(rowsWhenProbeRan)));
     QCOMPARE(cell(count - 1, AAC_Id), QStringLiteral("100"));
 

@@ -20,6 +20,7 @@
 #include "widgets/kit/mtreeview.h"
 #include "widgets/kit/steadyheader.h"
 
+#include <QAbstractProxyModel>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -35,6 +36,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -79,6 +81,11 @@ private slots:
     void aMenuOrDialogLeavesTheHeaderFree_data();
     void aMenuOrDialogLeavesTheHeaderFree();
     void aListGoesWithAFitHeldBack();
+    void aCalmReachesTheListsAtOnce_data();
+    void aCalmReachesTheListsAtOnce();
+    void aFloodFillsTheListsInFewPasses();
+    void theViewStaysWhileTheCurrentRowMovesInTheSort();
+    void aLeavingCurrentRowPassesToItsNeighbour();
 
     void filterModelColumns_data();
     void filterModelColumns();
@@ -89,6 +96,8 @@ private slots:
 private:
     QStringList shownIds(const ActiveAlarmsWidget &view) const;
     QPoint rowPoint(const ActiveAlarmsWidget &view, int alarmId) const;
+    // The view's row of a log entry, through its filter and sort models.
+    QModelIndex shownRowOfLog(const ActiveAlarmsWidget &view, int logId) const;
     void receiveAndApply(const QList<AlarmLog> &list);
     // The alarm page shown at a set size, its columns settling at once unless told otherwise.
     ActiveAlarmsWidget *shownAlarmPage();
@@ -148,6 +157,14 @@ QPoint TstAlarmViews::rowPoint(const ActiveAlarmsWidget &view, int alarmId) cons
             return view.treeView()->visualRect(model->index(row, 3)).center();
     }
     return {};
+}
+
+QModelIndex TstAlarmViews::shownRowOfLog(const ActiveAlarmsWidget &view, int logId) const
+{
+    const auto *sorter = qobject_cast<const QAbstractProxyModel *>(view.treeView()->model());
+    const auto *filter = qobject_cast<const QAbstractProxyModel *>(sorter->sourceModel());
+    const ActiveAlarmTable *table = AlarmHandler::instance()->getActiveAlarmsModel();
+    return sorter->mapFromSource(filter->mapFromSource(table->index(table->rowOfLog(logId), 0)));
 }
 
 void TstAlarmViews::receiveAndApply(const QList<AlarmLog> &list)
@@ -956,6 +973,257 @@ void TstAlarmViews::aListGoesWithAFitHeldBack()
     QVERIFY(steady->isHeld());
     receiveAndApply(loudList());
     delete view; // the sanitizer build tells of any use of the form after it
+    receiveAndApply(quietList());
+}
+
+void TstAlarmViews::aCalmReachesTheListsAtOnce_data()
+{
+    QTest::addColumn<bool>("interleaved"); // the flood's rows lie among the staying ones
+    QTest::newRow("flood below the staying rows") << false;
+    QTest::newRow("flood among the staying rows") << true;
+}
+
+// The end of a flood reaches both lists with the one list that ends it, in a bounded number
+// of notices whatever the flood's size, and the operator's current row, which stays, stays
+// current and in sight.
+void TstAlarmViews::aCalmReachesTheListsAtOnce()
+{
+    QFETCH(bool, interleaved);
+    constexpr int Flood = 3000;
+    constexpr int MaxNotices = 16;
+    QList<AlarmLog> all = quietList();
+    QList<AlarmLog> staying = quietList();
+    for (int i = 0; i < Flood; ++i) {
+        AlarmLog entry = alarmLog(100 + i % 3, i % 3,
+                                  // Sorted by event time, the flood's rows lie scattered.
+                                  1700000000000 + qint64((i * 7919) % Flood) * 1000);
+        entry.logId = 100000 + i;
+        all.append(entry);
+        // As many stay either way, enough to fill more than the lists' height.
+        if (interleaved ? i % 20 == 0 : i < Flood / 20)
+            staying.append(entry);
+    }
+    const int held = staying.at(staying.size() / 2).logId;
+    receiveAndApply(quietList()); // the lists start from the quiet plant
+
+    ActiveAlarmsWidget *page = shownAlarmPage();
+    QVERIFY(page);
+    ActiveAlarmsWidget split;
+    split.resize(900, 400);
+    split.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&split));
+    const QList<ActiveAlarmsWidget *> lists{page, &split};
+    for (ActiveAlarmsWidget *list : lists)
+        list->treeView()->sortByColumn(AAC_EventTime, Qt::AscendingOrder);
+    receiveAndApply(all);
+    for (ActiveAlarmsWidget *list : lists) {
+        QCOMPARE(list->treeView()->model()->rowCount(), all.size());
+        const QModelIndex row = shownRowOfLog(*list, held);
+        list->treeView()->setCurrentIndex(row);
+        list->treeView()->scrollTo(row);
+    }
+    QCoreApplication::processEvents();
+
+    ActiveAlarmTable *table = AlarmHandler::instance()->getActiveAlarmsModel();
+    QList<QAbstractItemModel *> models{table};
+    for (ActiveAlarmsWidget *list : lists)
+        models << list->treeView()->model();
+    QVector<int> notices(models.size());
+    QList<QMetaObject::Connection> watches;
+    for (int i = 0; i < models.size(); ++i) {
+        auto count = [&notices, i] {
+            ++notices[i];
+        };
+        watches << connect(models.at(i), &QAbstractItemModel::rowsRemoved, this, count)
+                << connect(models.at(i), &QAbstractItemModel::layoutChanged, this, count)
+                << connect(models.at(i), &QAbstractItemModel::modelReset, this, count);
+    }
+    receiveAndApply(staying);
+    for (const QMetaObject::Connection &watch : qAsConst(watches))
+        disconnect(watch);
+
+    for (int i = 0; i < models.size(); ++i)
+        QVERIFY2(notices.at(i) <= MaxNotices,
+                 qPrintable(QStringLiteral("%1 notices to model %2").arg(notices.at(i)).arg(i)));
+    QCOMPARE(table->rowCount(), staying.size());
+    QSet<int> stayingLogs;
+    for (const AlarmLog &entry : qAsConst(staying))
+        stayingLogs.insert(entry.logId);
+    for (ActiveAlarmsWidget *list : lists) {
+        MTreeView *view = list->treeView();
+        QCOMPARE(view->model()->rowCount(), staying.size());
+        // Each staying alarm shown once, and no other.
+        const auto *sorter = qobject_cast<const QAbstractProxyModel *>(view->model());
+        const auto *filter = qobject_cast<const QAbstractProxyModel *>(sorter->sourceModel());
+        QSet<int> shownLogs;
+        for (int row = 0; row < sorter->rowCount(); ++row) {
+            const QModelIndex cell = filter->mapToSource(sorter->mapToSource(sorter->index(row, 0)));
+            shownLogs.insert(table->alarmAt(cell.row()).logId);
+        }
+        QCOMPARE(shownLogs, stayingLogs);
+        const QModelIndex row = shownRowOfLog(*list, held);
+        QCOMPARE(view->currentIndex().row(), row.row());
+        QVERIFY(view->selectionModel()->isRowSelected(row.row(), QModelIndex()));
+        QCoreApplication::processEvents();
+        QVERIFY(view->viewport()->rect().intersects(view->visualRect(row)));
+    }
+    receiveAndApply(quietList());
+}
+
+// Rows that leave above the current row keep it where it is in sight; but when the current
+// row moves in the sort itself, the view stays where it is and does not follow it.
+void TstAlarmViews::theViewStaysWhileTheCurrentRowMovesInTheSort()
+{
+    QList<AlarmLog> list;
+    for (int i = 0; i < 180; ++i) {
+        AlarmLog entry = i < 60 ? alarmLog(102, AlarmIdle) : alarmLog(100, AlarmTriggered);
+        entry.logId = 200000 + i;
+        list.append(entry);
+    }
+    receiveAndApply(list);
+    ActiveAlarmsWidget *page = shownAlarmPage();
+    QVERIFY(page);
+    MTreeView *view = page->treeView();
+    view->sortByColumn(AAC_State, Qt::AscendingOrder);
+    const int held = list.at(120).logId;
+    const QModelIndex row = shownRowOfLog(*page, held);
+    QVERIFY(row.row() >= 60);
+    view->setCurrentIndex(row);
+    view->scrollTo(row, QAbstractItemView::PositionAtCenter);
+    QCoreApplication::processEvents();
+    const int scrolled = view->verticalScrollBar()->value();
+    QVERIFY(scrolled > 0);
+
+    // The current alarm is acknowledged (to the top of the sort), the last one leaves.
+    list[120].state = AlarmAcknowledged;
+    list.removeLast();
+    receiveAndApply(list);
+    QCoreApplication::processEvents();
+    QCOMPARE(view->currentIndex().row(), shownRowOfLog(*page, held).row());
+    QCOMPARE(view->currentIndex().row(), 0);
+    QCOMPARE(view->verticalScrollBar()->value(), scrolled);
+    receiveAndApply(quietList());
+}
+
+// When the current row leaves among many scattered rows (one new layout of the lists), the
+// row after it that stays becomes current, as when it leaves on its own.
+void TstAlarmViews::aLeavingCurrentRowPassesToItsNeighbour()
+{
+    QList<AlarmLog> list;
+    for (int i = 0; i < 180; ++i) {
+        AlarmLog entry = alarmLog(100 + i % 3, AlarmTriggered, 1700000000000 + i * 1000);
+        entry.logId = 300000 + i;
+        list.append(entry);
+    }
+    receiveAndApply(list);
+    ActiveAlarmsWidget *page = shownAlarmPage();
+    QVERIFY(page);
+    MTreeView *view = page->treeView();
+    view->sortByColumn(AAC_EventTime, Qt::AscendingOrder);
+    const int held = list.at(90).logId;
+    const QModelIndex row = shownRowOfLog(*page, held);
+    view->setCurrentIndex(row);
+    QCoreApplication::processEvents();
+    const ActiveAlarmTable *table = AlarmHandler::instance()->getActiveAlarmsModel();
+    const auto logAt = [&](int shownRow) {
+        const auto *sorter = qobject_cast<const QAbstractProxyModel *>(view->model());
+        const auto *filter = qobject_cast<const QAbstractProxyModel *>(sorter->sourceModel());
+        return table->alarmAt(filter->mapToSource(sorter->mapToSource(sorter->index(shownRow, 0))).row())
+            .logId;
+    };
+    // Every third row leaves, the current one and the two after it among them.
+    QSet<int> leaving{held, logAt(row.row() + 1), logAt(row.row() + 2)};
+    for (int i = 0; i < list.size(); i += 3)
+        leaving.insert(list.at(i).logId);
+    int expected = -1;
+    for (int shown = row.row() + 1; expected < 0 && shown < view->model()->rowCount(); ++shown) {
+        if (!leaving.contains(logAt(shown)))
+            expected = logAt(shown);
+    }
+    QVERIFY(expected >= 0);
+    QList<AlarmLog> staying;
+    for (const AlarmLog &entry : qAsConst(list)) {
+        if (!leaving.contains(entry.logId))
+            staying.append(entry);
+    }
+    QSignalSpy layouts(table, &QAbstractItemModel::layoutChanged);
+    receiveAndApply(staying);
+    QCOMPARE(layouts.count(), 1);
+    QVERIFY(view->currentIndex().isValid());
+    QCOMPARE(logAt(view->currentIndex().row()), expected);
+    receiveAndApply(quietList());
+}
+
+// A flood's list goes into the table in steps, but every notice of new rows makes each list
+// lay out all its rows again: the rows the lists lay out over the whole flood stay a few
+// times the flood's, whatever the number of steps it takes.
+void TstAlarmViews::aFloodFillsTheListsInFewPasses()
+{
+    constexpr int Flood = 6000;
+    constexpr int PassesOverTheRows = 6;
+    receiveAndApply(quietList());
+    ActiveAlarmsWidget *page = shownAlarmPage();
+    QVERIFY(page);
+    ActiveAlarmsWidget split;
+    split.resize(900, 400);
+    split.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&split));
+    const QList<ActiveAlarmsWidget *> lists{page, &split};
+    page->treeView()->sortByColumn(AAC_EventTime, Qt::AscendingOrder);
+    split.treeView()->sortByColumn(AAC_State, Qt::DescendingOrder);
+
+    QList<AlarmLog> flood = quietList();
+    for (int i = 0; i < Flood; ++i) {
+        AlarmLog entry = alarmLog(100 + i % 3, i % 3, 1700000000000 + qint64((i * 7919) % Flood) * 1000);
+        entry.logId = 100000 + i;
+        flood.append(entry);
+    }
+    // Steps as long as a step may be, whatever this machine's speed.
+    ActiveAlarmModelManager *manager = AlarmHandler::instance()->modelManager();
+    manager->setStepClock([] { return 0.0; });
+    // A tree view lays out all its rows once in the pass of the event loop after the
+    // notices that came in a pass, as many as they were.
+    QVector<qint64> rowsLaidOut(lists.size());
+    QVector<bool> layoutDue(lists.size());
+    QObject passes;
+    QList<QMetaObject::Connection> watches;
+    for (int i = 0; i < lists.size(); ++i) {
+        const QAbstractItemModel *model = lists.at(i)->treeView()->model();
+        auto count = [&rowsLaidOut, &layoutDue, &passes, i, model] {
+            if (std::exchange(layoutDue[i], true))
+                return;
+            QMetaObject::invokeMethod(
+                &passes,
+                [&rowsLaidOut, &layoutDue, i, model] {
+                    layoutDue[i] = false;
+                    rowsLaidOut[i] += model->rowCount();
+                },
+                Qt::QueuedConnection);
+        };
+        watches << connect(model, &QAbstractItemModel::rowsInserted, this, count)
+                << connect(model, &QAbstractItemModel::layoutChanged, this, count)
+                << connect(model, &QAbstractItemModel::modelReset, this, count);
+    }
+    receiveAndApply(flood);
+    QCoreApplication::processEvents();
+    for (const QMetaObject::Connection &watch : qAsConst(watches))
+        disconnect(watch);
+    manager->setStepClock(&vorn::core::WorkSlicer::threadCpuMs);
+
+    for (int i = 0; i < lists.size(); ++i) {
+        QVERIFY2(rowsLaidOut.at(i) <= qint64(PassesOverTheRows) * flood.size(),
+                 qPrintable(QStringLiteral("list %1 laid out %2 rows").arg(i).arg(rowsLaidOut.at(i))));
+        const QAbstractItemModel *model = lists.at(i)->treeView()->model();
+        QCOMPARE(model->rowCount(), flood.size());
+        // In the order of the texts, as the lists sort.
+        const int column = i == 0 ? AAC_EventTime : AAC_State;
+        for (int row = 1; row < model->rowCount(); ++row) {
+            const QString above = model->index(row - 1, column).data().toString();
+            const QString here = model->index(row, column).data().toString();
+            QVERIFY2(i == 0 ? above <= here : above >= here,
+                     qPrintable(QStringLiteral("list %1, row %2").arg(i).arg(row)));
+        }
+    }
     receiveAndApply(quietList());
 }
 
