@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 
 ActiveAlarmTable::ActiveAlarmTable(QObject *parent)
     : QAbstractTableModel(parent)
@@ -247,8 +248,10 @@ int ActiveAlarmTable::removeLogs(const QVector<int> &logIds)
         runs += rows.at(i) != rows.at(i - 1) + 1 ? 1 : 0;
     forget(rows);
     // Each block costs every view's filter a pass over all its rows, the new layout one
-    // pass and a sort of the rows that stay: a few blocks in a long table stay blocks.
-    if (runs > MaxRemovalRuns && runs > int(m_rows.size()) / TableRowsPerRemovalRun) {
+    // pass and a sort of the rows that stay (about log2 of their count passes): blocks
+    // while they cost less than the sort, in a long table too.
+    const int sortPasses = m_rows.size() > 1 ? int(std::log2(double(m_rows.size()))) : 1;
+    if (runs > std::max(MaxRemovalRuns, SortPassesPerRemovalRun * sortPasses)) {
         removeAsNewLayout();
         return rows.size();
     }

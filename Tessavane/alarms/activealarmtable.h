@@ -69,8 +69,8 @@ public:
     // Forgets the rows made and not appended (emptying the table does too).
     void discardPrepared();
     // Takes the rows of these log ids, in as few blocks as their places allow, or as one new
-    // layout when they lie in more than MaxRemovalRuns blocks and more than one per
-    // TableRowsPerRemovalRun rows of the table. Returns how many rows went.
+    // layout when they lie in more than MaxRemovalRuns blocks and more than
+    // SortPassesPerRemovalRun times log2 of the table's rows. Returns how many rows went.
     int removeLogs(const QVector<int> &logIds);
     // Rewrites the given columns (a mask of 1 << column) of the row of this log id from the
     // record and keeps the record. Returns false when no row has that log id. Announces
@@ -99,7 +99,7 @@ private:
     };
     // Rows leaving in more blocks than both of these go as one new layout.
     static constexpr int MaxRemovalRuns = 16;
-    static constexpr int TableRowsPerRemovalRun = 64;
+    static constexpr int SortPassesPerRemovalRun = 2;
     static constexpr int AllColumns = (1 << AAC_ColumnCount) - 1;
     // Makes the texts of the row's changing columns in the mask from its record.
     void paint(Row &row, int columnMask) const;

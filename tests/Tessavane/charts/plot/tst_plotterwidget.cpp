@@ -94,6 +94,13 @@ struct Answered
     }
     qint64 lastTx() const { return requests.last().at(0).toLongLong(); }
     void answer(const QList<TagLog> &samples) { widget.onTrendReady(lastTx(), samples); }
+    // Shown at a fixed size, for tests that look at what is drawn on screen.
+    bool showOnScreen()
+    {
+        widget.resize(800, 400);
+        widget.show();
+        return QTest::qWaitForWindowExposed(&widget);
+    }
     QCPRange xRange() const { return widget.plot()->xAxis->range(); }
     QCPRange yRange() const { return widget.plot()->yAxis->range(); }
 };
@@ -441,9 +448,7 @@ void TstPlotterWidget::denseTrendShowsWhatEachColumnHolds()
     QFETCH(QList<QPointF>, inkedAt);
     QFETCH(QList<QPointF>, blankAt);
     Answered a({4}, samples.constFirst().time, samples.constLast().time);
-    a.widget.resize(800, 400);
-    a.widget.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&a.widget));
+    QVERIFY(a.showOnScreen());
     a.answer(samples);
     QCustomPlot *plot = a.widget.plot();
     plot->yAxis->setRange(0, 100);
@@ -471,9 +476,7 @@ void TstPlotterWidget::denseTrendFarOutsideTheValueAxis()
 {
     const QList<TagLog> samples = denseSamples([](int i) { return 4e9 + (i % 7) * 1000.0; });
     Answered a({4}, samples.constFirst().time, samples.constLast().time);
-    a.widget.resize(800, 400);
-    a.widget.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&a.widget));
+    QVERIFY(a.showOnScreen());
     a.widget.setValueAxisLimits(0, 100);
     a.widget.setVxControlType(ValAxisControl(0));
     a.answer(samples);
@@ -514,9 +517,7 @@ void TstPlotterWidget::denseTrendBarsOnlyOnScreenForSolidLines()
         return 50.0 + 30.0 * std::sin(i * 0.001) + (noise >> 8) / double(1 << 24) * 20.0 - 10.0;
     });
     Answered a({4}, samples.constFirst().time, samples.constLast().time);
-    a.widget.resize(800, 400);
-    a.widget.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&a.widget));
+    QVERIFY(a.showOnScreen());
     a.answer(samples);
     QCustomPlot *plot = a.widget.plot();
     plot->yAxis->setRange(0, 100);
@@ -546,9 +547,7 @@ void TstPlotterWidget::denseTrendTooltipReadsTheSamples()
 {
     const QList<TagLog> samples = denseSamples([](int i) { return i + 0.5; });
     Answered a({4}, samples.constFirst().time, samples.constLast().time);
-    a.widget.resize(800, 400);
-    a.widget.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&a.widget));
+    QVERIFY(a.showOnScreen());
     a.answer(samples);
     QCustomPlot *plot = a.widget.plot();
     plot->replot();
@@ -1023,9 +1022,7 @@ void TstPlotterWidget::tooltipShowsRealSamplesOnly()
     QFETCH(double, shownTime);
     QFETCH(QString, shownValue);
     Answered a({4}, 990000, 1070000);
-    a.widget.resize(800, 400);
-    a.widget.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&a.widget));
+    QVERIFY(a.showOnScreen());
     a.answer(samples);
     QCustomPlot *plot = a.widget.plot();
     plot->xAxis->setRange(990, 1070);
