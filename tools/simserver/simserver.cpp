@@ -125,13 +125,12 @@ SimServer::SimServer(const SimOptions &options, QObject *parent)
     : QObject(parent)
     , mOptions(options)
     , mHistory([this](int tagId, qint64 timeMs) { return mTags.valueAt(tagId, timeMs); })
-    // The offset is read at every look: "clock-offset" moves the clock while running.
-    , mTimeSource(
-          [this] { return QDateTime::currentMSecsSinceEpoch() + qint64(mOptions.clockOffsetSeconds) * 1000; })
+    , mTimeSource([] { return QDateTime::currentMSecsSinceEpoch(); })
 {
     // The settings file holds "QList<int>" values; reading it needs their stream operators.
     qRegisterMetaTypeStreamOperators<QList<int>>("QList<int>");
     mTags.setWriteHoldMs(options.writeHoldMs);
+    mTags.setClockOffsetMs(clockOffsetMs());
     connect(&mAlarmEvaluateTimer, &QTimer::timeout, this, &SimServer::evaluateAlarms);
     connect(&mAlarmPushTimer, &QTimer::timeout, this, &SimServer::onAlarmPushTimer);
     connect(&mZombieTimer, &QTimer::timeout, this, &SimServer::dropSilentSessions);
@@ -1675,8 +1674,10 @@ QString SimServer::executeCommand(const QString &line)
         return boundedNumber(s.slowPollsMs, 0, 600000, "tag polls answered after (ms)");
     }
     if (command == QLatin1String("clock-offset")) {
-        return boundedNumber(mOptions.clockOffsetSeconds, -400 * 86400, 400 * 86400,
-                             "the server's clock off the machine's (s)");
+        const QString answer = boundedNumber(mOptions.clockOffsetSeconds, -400 * 86400, 400 * 86400,
+                                             "the server's clock off the machine's (s)");
+        mTags.setClockOffsetMs(clockOffsetMs());
+        return answer;
     }
     if (command == QLatin1String("slow-download")) {
         return boundedNumber(s.slowDownloadMs, 0, 60000, "pause between parts (ms)");

@@ -63,7 +63,7 @@ public:
     static QString commandHelp();
 
     // The clock of the simulated values and the stamps (default: the system clock); tests
-    // fix it to compare values exactly.
+    // fix it to compare values exactly. "clock-offset" moves the server's clock from it.
     void setTimeSource(std::function<qint64()> source) { mTimeSource = std::move(source); }
 
 signals:
@@ -144,7 +144,8 @@ private:
     Session *sessionOf(PeerLink *link);
     short nextFederateId();
     // Simulated time (values, stamps) and the real clock (silence, quiet windows, timeouts).
-    qint64 now() const { return mTimeSource(); }
+    qint64 now() const { return mTimeSource() + clockOffsetMs(); }
+    qint64 clockOffsetMs() const { return qint64(mOptions.clockOffsetSeconds) * 1000; }
     static qint64 wallNow();
     void log(const QString &text) const;
 

@@ -443,12 +443,15 @@ void tst_SimServer::writeAndReadBack_data()
     QTest::addColumn<QString>("user");
     QTest::addColumn<int>("tag");
     QTest::addColumn<bool>("accepted");
+    QTest::addColumn<int>("clockJump"); // the server's clock this far ahead while writing (s)
 
-    QTest::newRow("operator, setpoint") << "operator" << 30 << true;
-    QTest::newRow("operator, words-swapped int32") << "operator" << 12 << true;
-    QTest::newRow("viewer, setpoint") << "viewer" << 30 << false;
-    QTest::newRow("operator, unreadable tag") << "operator" << 40 << false;
-    QTest::newRow("admin, link lost") << "admin" << 41 << false;
+    QTest::newRow("operator, setpoint") << "operator" << 30 << true << 0;
+    QTest::newRow("operator, words-swapped int32") << "operator" << 12 << true << 0;
+    QTest::newRow("viewer, setpoint") << "viewer" << 30 << false << 0;
+    QTest::newRow("operator, unreadable tag") << "operator" << 40 << false << 0;
+    QTest::newRow("admin, link lost") << "admin" << 41 << false << 0;
+    // The clock jumps back after the write: the written value holds.
+    QTest::newRow("operator, sine, clock back after") << "operator" << 2 << true << 3600;
 }
 
 void tst_SimServer::writeAndReadBack()
@@ -456,6 +459,7 @@ void tst_SimServer::writeAndReadBack()
     QFETCH(QString, user);
     QFETCH(int, tag);
     QFETCH(bool, accepted);
+    QFETCH(int, clockJump);
 
     auto client = loggedIn(user);
     QVERIFY(client);
@@ -467,9 +471,12 @@ void tst_SimServer::writeAndReadBack()
     user::DataWriteRequestMessage write;
     write.setTagID(tag);
     write.setData(raw.constData(), short(raw.size()));
+    mServer->executeCommand(QStringLiteral("clock-offset %1").arg(clockJump));
     client->send(write, 0);
 
-    QCOMPARE(client->receives(22, accepted ? TestWait::Ms : 300), accepted);
+    const bool acknowledged = client->receives(22, accepted ? TestWait::Ms : 300);
+    mServer->executeCommand(QStringLiteral("clock-offset 0"));
+    QCOMPARE(acknowledged, accepted);
     if (tag == 40 || tag == 41) {
         QCOMPARE(mServer->tags().valueAt(tag, kNow), before);
         return;
