@@ -21,6 +21,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QSaveFile>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -143,8 +144,43 @@ SimServer::SimServer(const SimOptions &options, QObject *parent)
 
 SimServer::~SimServer()
 {
+    saveNextLogId();
     qDeleteAll(mSessions);
     qDeleteAll(mEndedSessions);
+}
+
+QString SimServer::nextLogIdPath() const
+{
+    return mOptions.stateDir.isEmpty() ? QString()
+                                       : QDir(mOptions.stateDir).filePath(QStringLiteral("next-log-id"));
+}
+
+void SimServer::loadNextLogId()
+{
+    QFile file(nextLogIdPath());
+    if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        return;
+    }
+    bool ok = false;
+    const int next = file.read(16).trimmed().toInt(&ok);
+    if (ok && next > 0) {
+        mAlarms.continueLogIdsFrom(next);
+    } else {
+        log(QStringLiteral("ignoring %1: not a log id").arg(file.fileName()));
+    }
+}
+
+void SimServer::saveNextLogId() const
+{
+    const QString path = nextLogIdPath();
+    if (path.isEmpty() || !mFiles) { // never started
+        return;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray::number(mAlarms.nextLogId()) + '\n') < 0 ||
+        !file.commit()) {
+        log(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    }
 }
 
 qint64 SimServer::wallNow()
@@ -175,6 +211,7 @@ bool SimServer::start(QString *error)
     if (!loadUsers(error) || !loadDefinitions(error) || !rebuildArchive(error)) {
         return false;
     }
+    loadNextLogId();
     loadPageRights();
     mProjectVersion = mOptions.projectVersion ? mOptions.projectVersion : versionFromContents(mArchive);
     evaluateAlarms();

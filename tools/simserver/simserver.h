@@ -59,6 +59,7 @@ public:
     const SimOptions &options() const { return mOptions; }
     void setScenario(const Scenario &scenario) { mOptions.scenario = scenario; }
     TagSimulator &tags() { return mTags; }
+    const AlarmEngine &alarms() const { return mAlarms; }
 
     static QString commandHelp();
 
@@ -147,6 +148,10 @@ private:
     qint64 now() const { return mTimeSource() + clockOffsetMs(); }
     qint64 clockOffsetMs() const { return qint64(mOptions.clockOffsetSeconds) * 1000; }
     static qint64 wallNow();
+    // The next alarm log id, kept in the state folder from one run to the next.
+    QString nextLogIdPath() const;
+    void loadNextLogId();
+    void saveNextLogId() const;
     void log(const QString &text) const;
 
     SimOptions mOptions;

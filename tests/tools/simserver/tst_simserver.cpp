@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -104,6 +105,7 @@ private slots:
     void announcements_data();
     void announcements();
     void programObeysItsConsole();
+    void logIdsGoOnAfterARestart();
 
 private:
     std::unique_ptr<SimTestClient> connectClient(int portIndex = 0);
@@ -155,6 +157,8 @@ void tst_SimServer::init()
 
 void tst_SimServer::cleanup()
 {
+    // A storm or flood a test raised ends with it, passed or failed.
+    mServer->executeCommand(QStringLiteral("calm"));
     // Clients of the finished test are gone; let the server see them go.
     QTRY_COMPARE_WITH_TIMEOUT(mServer->sessionCount(), 0, TestWait::Ms);
 }
@@ -375,7 +379,6 @@ void tst_SimServer::otherStationAcknowledges()
     QVERIFY(second);
     QCOMPARE(mServer->executeCommand(QStringLiteral("alarm-states")),
              QStringLiteral("alarm states: more than one session"));
-    mServer->executeCommand(QStringLiteral("calm"));
 }
 
 // Tag polls answered late.
@@ -920,6 +923,39 @@ void tst_SimServer::programObeysItsConsole()
     QString error;
     QVERIFY2(written.load(users, &error), qPrintable(error));
     QVERIFY(written.authenticate(QStringLiteral("viewer"), simserver::UserStore::clientDigest("viewer")));
+}
+
+// A server started again on the same state goes on with new log ids: an id
+// names one log entry, whatever restarts came between.
+void tst_SimServer::logIdsGoOnAfterARestart()
+{
+    QTemporaryDir state;
+    QVERIFY(state.isValid());
+    simserver::SimOptions options;
+    options.useDemoFolder(mDemo);
+    options.stateDir = state.path();
+    options.alarmEvaluateMs = 3600000;
+    auto raisedIds = [&options] {
+        SimServer server(options);
+        server.setTimeSource([] { return kNow; });
+        QString error;
+        if (!server.start(&error)) {
+            qWarning() << error;
+            return QList<int>();
+        }
+        server.executeCommand(QStringLiteral("storm 3"));
+        QList<int> ids;
+        for (const AlarmLog &a : server.alarms().activeAlarms())
+            ids << a.logId;
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    const QList<int> first = raisedIds();
+    QVERIFY(first.size() >= 3);
+    const QList<int> second = raisedIds();
+    QVERIFY(second.size() >= 3);
+    QVERIFY2(second.constFirst() > first.constLast(),
+             qPrintable(QStringLiteral("%1 after %2").arg(second.constFirst()).arg(first.constLast())));
 }
 
 QTEST_MAIN(tst_SimServer)
