@@ -231,6 +231,10 @@ private:
     int m_acksLeft = 0;
     bool m_interruptDownload = false;
     QString m_menuWish;
+    // The menu's wish or nothing: a quiet spell's "Set value" picks no other entry.
+    bool m_onlyWish = false;
+    // The next value dialog is answered OK, so a quiet spell's write goes out.
+    bool m_writeWish = false;
     bool m_exitQuestion = false;
     qint64 m_stayOutUntil = 0;
     qint64 m_quietUntil = 0;
@@ -380,6 +384,9 @@ private:
     int m_judgedFloors = 0;
     double m_heapSlope = 0;
     double m_heapSlopeMax = 0;
+    // The last judgment's slope was over the bound: a second one in a row fails.
+    bool m_heapSlopeOver = false;
+    bool m_alarmListHeld = false;
     // The heap's slope is judged over the last 12 half-minute floors after
     // warm-up, once there are 6.
     static constexpr int HeapSlopeFloors = 6;
@@ -447,6 +454,7 @@ private:
     void openDialogPage();
     void showTab(int index);
     void touchItem();
+    bool quietWrite();
     void alarmPage(bool ack = false);
     void clickReport(const char *name);
     void reports(int kind = -1);

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <tuple>
 
 // A click as the window system delivers it: press and release as two events,
@@ -265,6 +266,54 @@ void Soak::touchItem()
             QApplication::sendEvent(viewport, &event);
         }
     });
+}
+
+// In a quiet spell: a page item's "Set value" answered with a value, so the
+// write meets a quiet link and is judged against the server's word. False
+// when the shown page has no such item.
+bool Soak::quietWrite()
+{
+    pWindowListItem_t *window = store()->currentTabWindow();
+    ScadaView *view = window ? window->view : nullptr;
+    if (!view || !view->isVisible() || !view->scene())
+        return false;
+    QList<QGraphicsObject *> items;
+    for (QGraphicsItem *item : view->scene()->items()) {
+        QGraphicsObject *object = item->toGraphicsObject();
+        if (!object || !item->isVisible())
+            continue;
+        const auto actions = object->findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly);
+        if (std::any_of(actions.begin(), actions.end(),
+                        [](const QAction *a) { return a->text() == QLatin1String("Set value"); }))
+            items << object;
+    }
+    if (items.isEmpty())
+        return false;
+    std::stable_sort(items.begin(), items.end(), [](const QGraphicsItem *a, const QGraphicsItem *b) {
+        return std::make_pair(a->scenePos().x(), a->scenePos().y()) <
+               std::make_pair(b->scenePos().x(), b->scenePos().y());
+    });
+    const int index = pick(items.size());
+    const QPoint at = view->mapFromScene(items.at(index)->sceneBoundingRect().center());
+    if (!view->viewport()->rect().contains(at))
+        return false;
+    record(QStringLiteral("set value of item %1 of %2 on page %3")
+               .arg(index)
+               .arg(items.size())
+               .arg(window->pageId));
+    m_menuWish = QStringLiteral("Set value");
+    m_onlyWish = true;
+    m_writeWish = true;
+    m_touchedView = view;
+    m_opener = view;
+    QPointer<QWidget> viewport = view->viewport();
+    later([viewport, at] {
+        if (!viewport)
+            return;
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+        QApplication::sendEvent(viewport, &event);
+    });
+    return true;
 }
 
 // The alarm page: a row chosen, its context menu opened (acknowledge,

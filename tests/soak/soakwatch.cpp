@@ -224,11 +224,12 @@ void GuiHeartbeat::watch()
     qint64 warnedStamp = -1;
     long long printedAtStamp = 0;
     qint64 gapHeld = 0;
+    qint64 gapFreeHeld = 0; // the part of the hold outside a load
     qint64 gapWall = 0;
     bool gapLoading = false;
     QString gapBefore;
-    qint64 gapRssStart = 0;
-    qint64 gapRssTop = 0;
+    qint64 gapHeapStart = 0;
+    qint64 gapHeapTop = 0;
     SchedTimes atStamp;
     while (!m_stop.load()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -245,29 +246,27 @@ void GuiHeartbeat::watch()
                 while (m_gaps.size() > 20)
                     m_gaps.removeLast();
             }
-            if (gapHeld > StallMs && !gapLoading &&
-                gapRssTop - gapRssStart > qint64(m_risingMb) * 1024 * 1024) {
+            if (gapFreeHeld > StallMs && gapHeapTop - gapHeapStart > qint64(m_risingMb) * 1024 * 1024) {
                 std::lock_guard<std::mutex> lock(m_gapsMutex);
-                m_risingStall =
-                    QStringLiteral("the GUI thread was held %1 ms (%2 ms in all) while resident memory "
-                                   "rose from %3 MiB to %4 MiB, after %5")
-                        .arg(gapHeld)
-                        .arg(gapWall)
-                        .arg(gapRssStart / (1024 * 1024))
-                        .arg(gapRssTop / (1024 * 1024))
-                        .arg(gapBefore);
+                m_risingStall = QStringLiteral("the GUI thread was held %1 ms (%2 ms in all) while the heap "
+                                               "rose from %3 MiB to %4 MiB, after %5")
+                                    .arg(gapHeld)
+                                    .arg(gapWall)
+                                    .arg(gapHeapStart / (1024 * 1024))
+                                    .arg(gapHeapTop / (1024 * 1024))
+                                    .arg(gapBefore);
             }
-            if (gapHeld > StallMs && !gapLoading) {
+            if (gapFreeHeld > StallMs) {
                 ++m_stalls;
                 std::fprintf(stderr,
                              "soak: stall: the GUI thread was held %lld ms (%lld ms in all) up to step %d\n",
                              static_cast<long long>(gapHeld), static_cast<long long>(gapWall),
                              SoakJournal::instance().step());
             }
-            gapHeld = gapWall = 0;
+            gapHeld = gapFreeHeld = gapWall = 0;
             gapLoading = false;
             gapBefore.clear();
-            gapRssStart = gapRssTop = 0;
+            gapHeapStart = gapHeapTop = 0;
             seenStamp = stamp;
             atStamp = now;
             printedAtStamp = s_printingMs.load();
@@ -279,13 +278,15 @@ void GuiHeartbeat::watch()
         const bool loading = m_loading.load();
         if (gapBefore.isEmpty() && held > m_listMs)
             gapBefore = SoakJournal::instance().lastAction();
-        // Resident memory through a stall, from its first half second on.
+        // The live heap through a stall, from its first half second on.
         if (held > m_listMs) {
-            const qint64 rss = residentBytes();
-            if (gapRssStart == 0)
-                gapRssStart = rss;
-            gapRssTop = qMax(gapRssTop, rss);
+            const qint64 heap = heapBytes();
+            if (gapHeapStart == 0)
+                gapHeapStart = heap;
+            gapHeapTop = qMax(gapHeapTop, heap);
         }
+        if (!loading)
+            gapFreeHeld += qMax<qint64>(0, held - gapHeld);
         gapHeld = held;
         gapWall = wall;
         gapLoading = gapLoading || loading;
@@ -367,7 +368,8 @@ void MemoryWatch::watch()
         const long long now = monotonicMs();
         if (now >= spanEnd) {
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_floors.append({now - start, floor});
+            if (!m_disturbed.exchange(false))
+                m_floors.append({now - start, floor});
             floor = -1;
             spanEnd += FloorSpanMs;
         }

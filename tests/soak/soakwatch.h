@@ -144,8 +144,12 @@ public:
     // The highest resident memory since the last call (and the call's reset).
     qint64 takePeakResident() { return m_peakSince.exchange(m_rss.load()); }
     qint64 peakResident() const { return m_peak.load(); }
-    // The heap's floor of each half minute that has ended: (its end in ms since start, bytes).
+    // The heap's floor of each undisturbed half minute that has ended: (its end in ms since
+    // start, bytes).
     QList<QPair<qint64, qint64>> heapFloors() const;
+    // The half minute now running holds what is no leak (a load, a held alarm list): its
+    // floor is left out.
+    void markDisturbed() { m_disturbed = true; }
 
 private:
     void watch();
@@ -156,6 +160,7 @@ private:
     mutable std::mutex m_mutex;
     QList<QPair<qint64, qint64>> m_floors;
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_disturbed{false};
     std::thread m_thread;
 };
 
