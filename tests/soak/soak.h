@@ -73,7 +73,7 @@ struct SoakOptions
     // plugin leaves behind at exit; else with a plain stand-in view.
     bool mapPages = false;
     // The probes beside the schedule (a popup left open under a leave, broken
-    // downloads): off, a seed replays as it did before they came.
+    // downloads): off, the schedule runs alone.
     bool probes = true;
     bool verbose = false;
 };

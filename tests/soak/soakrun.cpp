@@ -93,7 +93,7 @@ bool parseOptions(const QStringList &arguments, SoakOptions *options, QString *e
         QStringLiteral("ms"));
     const QCommandLineOption noProbes(
         QStringLiteral("no-probes"),
-        QStringLiteral("the schedule alone, without the probes beside it (as older seeds ran)"));
+        QStringLiteral("the schedule alone, without the probes beside it"));
     const QCommandLineOption heapSlope(
         QStringLiteral("heap-slope-mb"),
         QStringLiteral("how fast the heap's half-minute floors may rise after warm-up, MiB a minute "
