@@ -268,16 +268,14 @@ void Soak::touchItem()
     });
 }
 
-// In a quiet spell: a page item's "Set value" answered with a value, so the
-// write meets a quiet link and is judged against the server's word. False
-// when the shown page has no such item.
-bool Soak::quietWrite()
+namespace {
+
+// The items of a page that offer "Set value".
+QList<QGraphicsObject *> setValueItems(const ScadaView *view)
 {
-    pWindowListItem_t *window = store()->currentTabWindow();
-    ScadaView *view = window ? window->view : nullptr;
-    if (!view || !view->isVisible() || !view->scene())
-        return false;
     QList<QGraphicsObject *> items;
+    if (!view || !view->scene())
+        return items;
     for (QGraphicsItem *item : view->scene()->items()) {
         QGraphicsObject *object = item->toGraphicsObject();
         if (!object || !item->isVisible())
@@ -287,8 +285,33 @@ bool Soak::quietWrite()
                         [](const QAction *a) { return a->text() == QLatin1String("Set value"); }))
             items << object;
     }
-    if (items.isEmpty())
+    return items;
+}
+
+} // namespace
+
+// In a quiet spell: a page item's "Set value" answered with a value, so the
+// write meets a quiet link and is judged against the server's word. The
+// shown page without one: a tab page with one is shown. False when none has.
+bool Soak::quietWrite()
+{
+    pWindowListItem_t *window = store()->currentTabWindow();
+    ScadaView *view = window ? window->view : nullptr;
+    if (!view || !view->isVisible())
         return false;
+    QList<QGraphicsObject *> items = setValueItems(view);
+    if (items.isEmpty()) {
+        for (ScadaPageData *page : store()->getPages()) {
+            if (page->window.pageType != PageTypeDialog && page->window.tabIndex >= 0 &&
+                !setValueItems(page->window.view).isEmpty()) {
+                const int index = page->window.tabIndex;
+                record(QStringLiteral("open page with a value to set, tab %1").arg(index));
+                later([this, index] { showTab(index); });
+                return true;
+            }
+        }
+        return false;
+    }
     std::stable_sort(items.begin(), items.end(), [](const QGraphicsItem *a, const QGraphicsItem *b) {
         return std::make_pair(a->scenePos().x(), a->scenePos().y()) <
                std::make_pair(b->scenePos().x(), b->scenePos().y());

@@ -136,6 +136,17 @@ void SoakJournal::record(const QString &action, int slot, const char *drawn)
     prepareRaw();
 }
 
+QString SoakJournal::actionAt(int step) const
+{
+    const QString head = QStringLiteral("step %1 at ").arg(step);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const QString &line : m_last) {
+        if (line.startsWith(head))
+            return line;
+    }
+    return QString();
+}
+
 QString SoakJournal::lastAction() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -203,6 +214,7 @@ GuiHeartbeat::GuiHeartbeat(int limitMs, int loadLimitMs, int warnMs, QObject *pa
     connect(&m_stamp, &QTimer::timeout, this, [this] {
         const qint64 now = m_clock.elapsed();
         const qint64 gap = now - m_lastStamp.exchange(now);
+        m_stepAtStamp = SoakJournal::instance().step();
         if (gap > m_longest.load())
             m_longest = gap;
     });
@@ -228,6 +240,7 @@ void GuiHeartbeat::watch()
     qint64 gapWall = 0;
     bool gapLoading = false;
     QString gapBefore;
+    QString gapWithin;
     qint64 gapHeapStart = 0;
     qint64 gapHeapTop = 0;
     SchedTimes atStamp;
@@ -240,11 +253,7 @@ void GuiHeartbeat::watch()
         if (stamp != seenStamp) {
             if (gapHeld > m_listMs) {
                 std::lock_guard<std::mutex> lock(m_gapsMutex);
-                m_gaps.append(LongGap{gapHeld, gapWall, gapLoading, gapBefore});
-                std::sort(m_gaps.begin(), m_gaps.end(),
-                          [](const LongGap &a, const LongGap &b) { return a.heldMs > b.heldMs; });
-                while (m_gaps.size() > 20)
-                    m_gaps.removeLast();
+                m_gaps.append(LongGap{gapHeld, gapWall, gapLoading, gapBefore, gapWithin});
             }
             if (gapFreeHeld > StallMs && gapHeapTop - gapHeapStart > qint64(m_risingMb) * 1024 * 1024) {
                 std::lock_guard<std::mutex> lock(m_gapsMutex);
@@ -266,6 +275,7 @@ void GuiHeartbeat::watch()
             gapHeld = gapFreeHeld = gapWall = 0;
             gapLoading = false;
             gapBefore.clear();
+            gapWithin.clear();
             gapHeapStart = gapHeapTop = 0;
             seenStamp = stamp;
             atStamp = now;
@@ -276,8 +286,13 @@ void GuiHeartbeat::watch()
         const qint64 waited = (now.waiting - atStamp.waiting) / 1000000;
         const qint64 held = wall - waited - (s_printingMs.load() - printedAtStamp);
         const bool loading = m_loading.load();
-        if (gapBefore.isEmpty() && held > m_listMs)
-            gapBefore = SoakJournal::instance().lastAction();
+        if (held > m_listMs) {
+            const int before = m_stepAtStamp.load();
+            if (gapBefore.isEmpty())
+                gapBefore = SoakJournal::instance().actionAt(before);
+            if (gapWithin.isEmpty() && SoakJournal::instance().step() > before)
+                gapWithin = SoakJournal::instance().actionAt(before + 1);
+        }
         // The live heap through a stall, from its first half second on.
         if (held > m_listMs) {
             const qint64 heap = heapBytes();

@@ -52,6 +52,8 @@ public:
     static void killChild();
     // The last action recorded (any thread).
     QString lastAction() const;
+    // The action recorded as step N, while it is among the last ones (any thread).
+    QString actionAt(int step) const;
 
 private:
     void prepareRaw();
@@ -89,14 +91,15 @@ public:
     int stalls() const { return m_stalls.load(); }
     // The longest while a project loaded.
     qint64 longestLoadHeldMs() const { return m_longestLoadHeld.load(); }
-    // Gaps over listMs (not waiting for a CPU), the longest first, each with
-    // the action recorded before it.
+    // Every gap over listMs (not waiting for a CPU), in turn, each with the
+    // action recorded last before it began and the first recorded in it.
     struct LongGap
     {
         qint64 heldMs = 0;
         qint64 wallMs = 0;
         bool loading = false;
         QString before;
+        QString within;
     };
     void setListMs(int ms) { m_listMs = ms; }
     QList<LongGap> longGaps() const;
@@ -117,6 +120,7 @@ private:
     QTimer m_stamp;
     QElapsedTimer m_clock;
     std::atomic<qint64> m_lastStamp{0};
+    std::atomic<int> m_stepAtStamp{0}; // the journal's step when the GUI thread last turned
     std::atomic<qint64> m_longest{0};
     std::atomic<qint64> m_longestHeld{0};
     int m_guiTid = 0;
