@@ -224,7 +224,7 @@ private:
     int m_threadsBase = -1;
     int m_threadsPeak = 0;
     GuiStates m_guiState = GUI_LOGGED_OUT;
-    qint64 m_leaveAt = 0;
+    int m_leaveAtSlot = 0;
     bool m_leaveInExport = false;
     bool m_goWhileOpen = false; // the next dialog's project or link goes while it is open
     bool m_goSoon = false;
@@ -237,9 +237,12 @@ private:
     bool m_writeWish = false;
     bool m_exitQuestion = false;
     qint64 m_stayOutUntil = 0;
-    qint64 m_quietUntil = 0;
+    // Quiet spells and a leave of the Reports tab counted in schedule steps, not
+    // time: a seed replays them at the same steps however fast the machine is.
+    int m_quietUntilSlot = 0;
     bool m_holding = false; // the simulator's tags hold their values
-    qint64 m_nextQuietAt = 30000;
+    int m_nextQuietSlot = 120;
+    bool inQuietSpell() const { return m_slot < m_quietUntilSlot; }
     std::set<int> m_textTabs; // tabs whose pages have texts that read tags (ordered: replays the same)
     // Alarms pushed by the server reach the list within a few polls.
     static constexpr qint64 AlarmsMismatchMs = 15000;

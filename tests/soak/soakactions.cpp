@@ -71,7 +71,7 @@ void Soak::reportsThenLeave()
 {
     if (chance(0.5)) {
         reports(pick(2));
-        m_leaveAt = m_clock.elapsed() + between(0, 1500);
+        m_leaveAtSlot = m_slot + between(1, 6);
     } else {
         // Left from inside the export, as soon as it lets events run.
         m_leaveInExport = true;

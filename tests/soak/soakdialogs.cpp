@@ -51,7 +51,7 @@ void Soak::handleModal(QWidget *modal, qint64 now)
         record(QStringLiteral("sees %1 \"%2\"").arg(modal->metaObject()->className(), modal->windowTitle()));
         noteExportMessage(modal);
         // Opened by a pressed button: what it stands on goes soon.
-        if (std::exchange(m_goWhileOpen, false) && now >= m_quietUntil) {
+        if (std::exchange(m_goWhileOpen, false) && !inQuietSpell()) {
             m_modalHoldMs = qMax(m_modalHoldMs, 1500);
             m_goSoon = true;
         }
@@ -59,7 +59,7 @@ void Soak::handleModal(QWidget *modal, qint64 now)
     }
     if (now - m_modalSince < m_modalHoldMs) {
         const bool due = m_modalFaultAt >= 0 && now >= m_modalFaultAt;
-        if ((std::exchange(m_goSoon, false) || due) && now >= m_quietUntil) {
+        if ((std::exchange(m_goSoon, false) || due) && !inQuietSpell()) {
             // The classic: the project changes under an open dialog.
             m_modalFaultAt = -1;
             const int f = m_modalFault;

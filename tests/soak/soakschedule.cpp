@@ -448,8 +448,8 @@ void Soak::act()
         return;
     }
     m_notRunningSince = -1;
-    if (m_leaveAt > 0 && m_clock.elapsed() >= m_leaveAt) {
-        m_leaveAt = 0;
+    if (m_leaveAtSlot > 0 && m_slot >= m_leaveAtSlot) {
+        m_leaveAtSlot = 0;
         m_drawn = "leave";
         leave(pick(4));
         return;
@@ -462,11 +462,11 @@ void Soak::act()
     }
     // Quiet spells come on a schedule too, so every run compares its
     // lists and texts with the server's many times.
-    if (m_clock.elapsed() >= m_nextQuietAt) {
+    if (m_slot >= m_nextQuietSlot) {
         quietSpell();
         return;
     }
-    if (m_clock.elapsed() < m_quietUntil) {
+    if (inQuietSpell()) {
         m_drawn = "quiet page or zoom";
         // A write once the link has been quiet long enough for it to be judged.
         const bool write = chance(0.25);
