@@ -271,19 +271,20 @@ void Soak::touchItem()
 namespace {
 
 // The items of a page that offer "Set value".
-QList<QGraphicsObject *> setValueItems(const ScadaView *view)
+QList<QGraphicsItem *> setValueItems(const ScadaView *view)
 {
-    QList<QGraphicsObject *> items;
+    QList<QGraphicsItem *> items;
     if (!view || !view->scene())
         return items;
     for (QGraphicsItem *item : view->scene()->items()) {
-        QGraphicsObject *object = item->toGraphicsObject();
+        // Page items are objects beside being graphics items.
+        auto *object = dynamic_cast<QObject *>(item);
         if (!object || !item->isVisible())
             continue;
         const auto actions = object->findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly);
         if (std::any_of(actions.begin(), actions.end(),
                         [](const QAction *a) { return a->text() == QLatin1String("Set value"); }))
-            items << object;
+            items << item;
     }
     return items;
 }
@@ -299,7 +300,7 @@ bool Soak::quietWrite()
     ScadaView *view = window ? window->view : nullptr;
     if (!view || !view->isVisible())
         return false;
-    QList<QGraphicsObject *> items = setValueItems(view);
+    QList<QGraphicsItem *> items = setValueItems(view);
     if (items.isEmpty()) {
         for (ScadaPageData *page : store()->getPages()) {
             if (page->window.pageType != PageTypeDialog && page->window.tabIndex >= 0 &&
