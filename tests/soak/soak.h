@@ -73,7 +73,7 @@ struct SoakOptions
     // plugin leaves behind at exit; else with a plain stand-in view.
     bool mapPages = false;
     // The probes beside the schedule (a popup left open under a leave, broken
-    // downloads): off, a seed replays as it did before they came.
+    // downloads): off, the schedule runs alone.
     bool probes = true;
     bool verbose = false;
 };
@@ -224,18 +224,25 @@ private:
     int m_threadsBase = -1;
     int m_threadsPeak = 0;
     GuiStates m_guiState = GUI_LOGGED_OUT;
-    qint64 m_leaveAt = 0;
+    int m_leaveAtSlot = 0;
     bool m_leaveInExport = false;
     bool m_goWhileOpen = false; // the next dialog's project or link goes while it is open
     bool m_goSoon = false;
     int m_acksLeft = 0;
     bool m_interruptDownload = false;
     QString m_menuWish;
+    // The menu's wish or nothing: a quiet spell's "Set value" picks no other entry.
+    bool m_onlyWish = false;
+    // The next value dialog is answered OK, so a quiet spell's write goes out.
+    bool m_writeWish = false;
     bool m_exitQuestion = false;
     qint64 m_stayOutUntil = 0;
-    qint64 m_quietUntil = 0;
+    // Quiet spells and a leave of the Reports tab counted in schedule steps, not
+    // time: a seed replays them at the same steps however fast the machine is.
+    int m_quietUntilSlot = 0;
     bool m_holding = false; // the simulator's tags hold their values
-    qint64 m_nextQuietAt = 30000;
+    int m_nextQuietSlot = 120;
+    bool inQuietSpell() const { return m_slot < m_quietUntilSlot; }
     std::set<int> m_textTabs; // tabs whose pages have texts that read tags (ordered: replays the same)
     // Alarms pushed by the server reach the list within a few polls.
     static constexpr qint64 AlarmsMismatchMs = 15000;
@@ -380,6 +387,9 @@ private:
     int m_judgedFloors = 0;
     double m_heapSlope = 0;
     double m_heapSlopeMax = 0;
+    // The last judgment's slope was over the bound: a second one in a row fails.
+    bool m_heapSlopeOver = false;
+    bool m_alarmListHeld = false;
     // The heap's slope is judged over the last 12 half-minute floors after
     // warm-up, once there are 6.
     static constexpr int HeapSlopeFloors = 6;
@@ -447,6 +457,7 @@ private:
     void openDialogPage();
     void showTab(int index);
     void touchItem();
+    bool quietWrite();
     void alarmPage(bool ack = false);
     void clickReport(const char *name);
     void reports(int kind = -1);

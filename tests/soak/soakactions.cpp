@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <tuple>
 
 // A click as the window system delivers it: press and release as two events,
@@ -70,7 +71,7 @@ void Soak::reportsThenLeave()
 {
     if (chance(0.5)) {
         reports(pick(2));
-        m_leaveAt = m_clock.elapsed() + between(0, 1500);
+        m_leaveAtSlot = m_slot + between(1, 6);
     } else {
         // Left from inside the export, as soon as it lets events run.
         m_leaveInExport = true;
@@ -265,6 +266,78 @@ void Soak::touchItem()
             QApplication::sendEvent(viewport, &event);
         }
     });
+}
+
+namespace {
+
+// The items of a page that offer "Set value".
+QList<QGraphicsItem *> setValueItems(const ScadaView *view)
+{
+    QList<QGraphicsItem *> items;
+    if (!view || !view->scene())
+        return items;
+    for (QGraphicsItem *item : view->scene()->items()) {
+        // Page items are objects beside being graphics items.
+        auto *object = dynamic_cast<QObject *>(item);
+        if (!object || !item->isVisible())
+            continue;
+        const auto actions = object->findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly);
+        if (std::any_of(actions.begin(), actions.end(),
+                        [](const QAction *a) { return a->text() == QLatin1String("Set value"); }))
+            items << item;
+    }
+    return items;
+}
+
+} // namespace
+
+// In a quiet spell: a page item's "Set value" answered with a value, so the
+// write meets a quiet link and is judged against the server's word. The
+// shown page without one: a tab page with one is shown. False when none has.
+bool Soak::quietWrite()
+{
+    pWindowListItem_t *window = store()->currentTabWindow();
+    ScadaView *view = window ? window->view : nullptr;
+    if (!view || !view->isVisible())
+        return false;
+    QList<QGraphicsItem *> items = setValueItems(view);
+    if (items.isEmpty()) {
+        for (ScadaPageData *page : store()->getPages()) {
+            if (page->window.pageType != PageTypeDialog && page->window.tabIndex >= 0 &&
+                !setValueItems(page->window.view).isEmpty()) {
+                const int index = page->window.tabIndex;
+                record(QStringLiteral("open page with a value to set, tab %1").arg(index));
+                later([this, index] { showTab(index); });
+                return true;
+            }
+        }
+        return false;
+    }
+    std::stable_sort(items.begin(), items.end(), [](const QGraphicsItem *a, const QGraphicsItem *b) {
+        return std::make_pair(a->scenePos().x(), a->scenePos().y()) <
+               std::make_pair(b->scenePos().x(), b->scenePos().y());
+    });
+    const int index = pick(items.size());
+    const QPoint at = view->mapFromScene(items.at(index)->sceneBoundingRect().center());
+    if (!view->viewport()->rect().contains(at))
+        return false;
+    record(QStringLiteral("set value of item %1 of %2 on page %3")
+               .arg(index)
+               .arg(items.size())
+               .arg(window->pageId));
+    m_menuWish = QStringLiteral("Set value");
+    m_onlyWish = true;
+    m_writeWish = true;
+    m_touchedView = view;
+    m_opener = view;
+    QPointer<QWidget> viewport = view->viewport();
+    later([viewport, at] {
+        if (!viewport)
+            return;
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+        QApplication::sendEvent(viewport, &event);
+    });
+    return true;
 }
 
 // The alarm page: a row chosen, its context menu opened (acknowledge,

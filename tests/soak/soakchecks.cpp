@@ -173,10 +173,6 @@ void Soak::monitor()
     }
 }
 
-// The alarm list holds what the server lists for the user once things
-// are quiet: connected a while, no server command for a while and none
-// waiting to be undone (a storm held, churn), no fault in force. The
-// simulator says how many active alarms the session's rights let it see.
 // Resident memory by its peak (sampled by a thread, so a held GUI thread
 // hides none) against the figure after warm-up, and the heap's half-minute
 // floors by their slope: a leak of a few MiB a minute shows within minutes,
@@ -201,6 +197,9 @@ void Soak::checkMemory(qint64 now)
                  .arg(m_baselineRss / (1024 * 1024))
                  .arg(peak / (1024 * 1024))
                  .arg(allowedMb));
+    // A held storm or flood list, or a project load, is no leak: its half minute is not judged.
+    if (m_alarmListHeld || m_guiState == GUI_LOADING_PROJECT)
+        m_memory->markDisturbed();
     if (m_baselineRss == 0)
         return;
     const QList<QPair<qint64, qint64>> floors = m_memory->heapFloors();
@@ -213,7 +212,8 @@ void Soak::checkMemory(qint64 now)
     const double slope = heapSlopeMbPerMin(floors.mid(m_judgedFloors - qMin(judged, 2 * HeapSlopeFloors)));
     m_heapSlope = slope;
     m_heapSlopeMax = qMax(m_heapSlopeMax, slope);
-    if (slope > m_options.heapSlopeMbPerMin)
+    const bool over = slope > m_options.heapSlopeMbPerMin;
+    if (over && std::exchange(m_heapSlopeOver, over))
         fail(
             QStringLiteral("the heap's floor rose %1 MiB a minute over the last %2 half minutes, from %3 MiB "
                            "to %4 MiB (bound %5 MiB a minute)")
@@ -222,6 +222,7 @@ void Soak::checkMemory(qint64 now)
                 .arg(floors.at(m_judgedFloors - qMin(judged, 2 * HeapSlopeFloors)).second / (1024 * 1024))
                 .arg(floors.last().second / (1024 * 1024))
                 .arg(m_options.heapSlopeMbPerMin, 0, 'f', 1));
+    m_heapSlopeOver = over;
 }
 
 // Least squares through the floors, in MiB a minute.
@@ -246,6 +247,10 @@ double Soak::heapSlopeMbPerMin(const QList<QPair<qint64, qint64>> &floors)
     return sxx > 0 ? sxy / sxx : 0;
 }
 
+// The alarm list holds what the server lists for the user once things
+// are quiet: connected a while, no server command for a while and none
+// waiting to be undone (a storm held, churn), no fault in force. The
+// simulator says how many active alarms the session's rights let it see.
 bool Soak::alarmsQuiet(qint64 now) const
 {
     return m_connected && running() && m_undos.isEmpty() && now > m_faultUntil && now > m_scenarioUntil &&

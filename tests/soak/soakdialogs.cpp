@@ -51,7 +51,7 @@ void Soak::handleModal(QWidget *modal, qint64 now)
         record(QStringLiteral("sees %1 \"%2\"").arg(modal->metaObject()->className(), modal->windowTitle()));
         noteExportMessage(modal);
         // Opened by a pressed button: what it stands on goes soon.
-        if (std::exchange(m_goWhileOpen, false) && now >= m_quietUntil) {
+        if (std::exchange(m_goWhileOpen, false) && !inQuietSpell()) {
             m_modalHoldMs = qMax(m_modalHoldMs, 1500);
             m_goSoon = true;
         }
@@ -59,7 +59,7 @@ void Soak::handleModal(QWidget *modal, qint64 now)
     }
     if (now - m_modalSince < m_modalHoldMs) {
         const bool due = m_modalFaultAt >= 0 && now >= m_modalFaultAt;
-        if ((std::exchange(m_goSoon, false) || due) && now >= m_quietUntil) {
+        if ((std::exchange(m_goSoon, false) || due) && !inQuietSpell()) {
             // The classic: the project changes under an open dialog.
             m_modalFaultAt = -1;
             const int f = m_modalFault;
@@ -105,11 +105,18 @@ void Soak::answerMenu(QMenu *menu)
     }
     QPointer<QMenu> target = menu;
     const QString wish = std::exchange(m_menuWish, QString());
+    const bool onlyWish = std::exchange(m_onlyWish, false);
+    bool found = false;
     for (QAction *a : choices) {
         if (!wish.isEmpty() && a->text() == wish) {
             choices = {a};
+            found = true;
             break;
         }
+    }
+    if (onlyWish && !found) {
+        choices.clear();
+        m_writeWish = false;
     }
     if (choices.isEmpty() || (wish.isEmpty() && chance(0.2))) {
         record(QStringLiteral("menu closed"));
@@ -136,6 +143,7 @@ void Soak::answerMenu(QMenu *menu)
 
 void Soak::answerDialog(QWidget *dialog)
 {
+    const bool writeWish = std::exchange(m_writeWish, false);
     if (answerExitQuestion(dialog))
         return;
     // A file dialog (an export): a file in the run's folder, or cancelled.
@@ -229,6 +237,13 @@ void Soak::answerDialog(QWidget *dialog)
         return;
     }
     QPointer<QAbstractButton> button = buttons.at(pick(buttons.size()));
+    // A quiet spell's value dialog: OK, so the write goes out.
+    if (writeWish && dialog->findChild<QDoubleSpinBox *>()) {
+        for (QAbstractButton *b : qAsConst(buttons)) {
+            if (b->text().remove(QLatin1Char('&')) == QLatin1String("OK"))
+                button = b;
+        }
+    }
     record(QStringLiteral("dialog button \"%1\" (%2)").arg(button->text(), button->objectName()));
     later([button] {
         if (button && button->isVisible() && button->isEnabled())

@@ -423,14 +423,15 @@ void Soak::quietSpell()
     sim(QStringLiteral("calm"));
     sim(QStringLiteral("hold on"));
     m_holding = true;
-    m_quietUntil = m_clock.elapsed() + between(25000, 40000);
-    m_nextQuietAt = m_quietUntil + between(30000, 60000);
+    // About 25-40 s and 30-60 s at the schedule's pace.
+    m_quietUntilSlot = m_slot + between(100, 160);
+    m_nextQuietSlot = m_quietUntilSlot + between(120, 240);
     record(QStringLiteral("quiet spell"));
 }
 
 void Soak::endQuietSpell()
 {
-    if (!m_holding || m_clock.elapsed() < m_quietUntil)
+    if (!m_holding || inQuietSpell())
         return;
     m_holding = false;
     sim(QStringLiteral("hold off"));

@@ -92,7 +92,8 @@ void Soak::tearDown()
               << m_longSteps.at(i).name << ") after " << m_longSteps.at(i).before << Qt::endl;
     for (const GuiHeartbeat::LongGap &gap : gaps)
         out() << "soak: GUI thread held " << gap.heldMs << " ms (" << gap.wallMs << " ms in all"
-              << (gap.loading ? ", a project loading" : "") << ") after " << gap.before << Qt::endl;
+              << (gap.loading ? ", a project loading" : "") << ") after " << gap.before
+              << (gap.within.isEmpty() ? QString() : QStringLiteral(", in it ") + gap.within) << Qt::endl;
     const QList<QPair<qint64, qint64>> floors = m_memory->heapFloors();
     out() << "soak: heap floors (MiB, a half minute each):";
     for (const auto &f : floors)

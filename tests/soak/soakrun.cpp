@@ -91,9 +91,8 @@ bool parseOptions(const QStringList &arguments, SoakOptions *options, QString *e
         QStringLiteral(
             "a busy indicator on this long while connected and quiet fails the run (default 30000)"),
         QStringLiteral("ms"));
-    const QCommandLineOption noProbes(
-        QStringLiteral("no-probes"),
-        QStringLiteral("the schedule alone, without the probes beside it (as older seeds ran)"));
+    const QCommandLineOption noProbes(QStringLiteral("no-probes"),
+                                      QStringLiteral("the schedule alone, without the probes beside it"));
     const QCommandLineOption heapSlope(
         QStringLiteral("heap-slope-mb"),
         QStringLiteral("how fast the heap's half-minute floors may rise after warm-up, MiB a minute "

@@ -133,6 +133,8 @@ bool Soak::start(QString *error)
     connect(CoreApp::instance(), &CoreApp::guiStateChanged, this, [this](GuiStates state) {
         m_guiState = state;
         m_heartbeat->setLoading(state == GUI_LOADING_PROJECT);
+        if (state == GUI_LOADING_PROJECT)
+            m_memory->markDisturbed();
     });
     // A step that runs the event loop is failed from inside that loop,
     // where the stack shows who started it.
@@ -301,6 +303,11 @@ void Soak::sim(const QString &command)
     m_lastServerCommandAt = m_clock.elapsed();
     if (command.startsWith(QLatin1String("clock-offset ")))
         m_clockJumpS = command.section(QLatin1Char(' '), 1).toInt() - clockOffsetSeconds();
+    // A storm's or flood's list is held until calmed: the heap holds it meanwhile.
+    if (command.startsWith(QLatin1String("storm ")) || command.startsWith(QLatin1String("flood ")))
+        m_alarmListHeld = true;
+    else if (command == QLatin1String("calm"))
+        m_alarmListHeld = false;
     record(QStringLiteral("server: ") + command);
     m_sim.write(command.toUtf8() + '\n');
     ++m_faults;
@@ -441,8 +448,8 @@ void Soak::act()
         return;
     }
     m_notRunningSince = -1;
-    if (m_leaveAt > 0 && m_clock.elapsed() >= m_leaveAt) {
-        m_leaveAt = 0;
+    if (m_leaveAtSlot > 0 && m_slot >= m_leaveAtSlot) {
+        m_leaveAtSlot = 0;
         m_drawn = "leave";
         leave(pick(4));
         return;
@@ -455,12 +462,16 @@ void Soak::act()
     }
     // Quiet spells come on a schedule too, so every run compares its
     // lists and texts with the server's many times.
-    if (m_clock.elapsed() >= m_nextQuietAt) {
+    if (m_slot >= m_nextQuietSlot) {
         quietSpell();
         return;
     }
-    if (m_clock.elapsed() < m_quietUntil) {
+    if (inQuietSpell()) {
         m_drawn = "quiet page or zoom";
+        // A write once the link has been quiet long enough for it to be judged.
+        const bool write = chance(0.25);
+        if (write && alarmsQuiet(m_clock.elapsed()) && quietWrite())
+            return;
         // Mostly pages whose texts read tags, where the texts are compared.
         if (!m_textTabs.empty() && chance(0.4)) {
             const int index = *std::next(m_textTabs.begin(), pick(int(m_textTabs.size())));

@@ -136,6 +136,17 @@ void SoakJournal::record(const QString &action, int slot, const char *drawn)
     prepareRaw();
 }
 
+QString SoakJournal::actionAt(int step) const
+{
+    const QString head = QStringLiteral("step %1 at ").arg(step);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (const QString &line : m_last) {
+        if (line.startsWith(head))
+            return line;
+    }
+    return QString();
+}
+
 QString SoakJournal::lastAction() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -203,6 +214,7 @@ GuiHeartbeat::GuiHeartbeat(int limitMs, int loadLimitMs, int warnMs, QObject *pa
     connect(&m_stamp, &QTimer::timeout, this, [this] {
         const qint64 now = m_clock.elapsed();
         const qint64 gap = now - m_lastStamp.exchange(now);
+        m_stepAtStamp = SoakJournal::instance().step();
         if (gap > m_longest.load())
             m_longest = gap;
     });
@@ -224,11 +236,13 @@ void GuiHeartbeat::watch()
     qint64 warnedStamp = -1;
     long long printedAtStamp = 0;
     qint64 gapHeld = 0;
+    qint64 gapFreeHeld = 0; // the part of the hold outside a load
     qint64 gapWall = 0;
     bool gapLoading = false;
     QString gapBefore;
-    qint64 gapRssStart = 0;
-    qint64 gapRssTop = 0;
+    QString gapWithin;
+    qint64 gapHeapStart = 0;
+    qint64 gapHeapTop = 0;
     SchedTimes atStamp;
     while (!m_stop.load()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -239,35 +253,30 @@ void GuiHeartbeat::watch()
         if (stamp != seenStamp) {
             if (gapHeld > m_listMs) {
                 std::lock_guard<std::mutex> lock(m_gapsMutex);
-                m_gaps.append(LongGap{gapHeld, gapWall, gapLoading, gapBefore});
-                std::sort(m_gaps.begin(), m_gaps.end(),
-                          [](const LongGap &a, const LongGap &b) { return a.heldMs > b.heldMs; });
-                while (m_gaps.size() > 20)
-                    m_gaps.removeLast();
+                m_gaps.append(LongGap{gapHeld, gapWall, gapLoading, gapBefore, gapWithin});
             }
-            if (gapHeld > StallMs && !gapLoading &&
-                gapRssTop - gapRssStart > qint64(m_risingMb) * 1024 * 1024) {
+            if (gapFreeHeld > StallMs && gapHeapTop - gapHeapStart > qint64(m_risingMb) * 1024 * 1024) {
                 std::lock_guard<std::mutex> lock(m_gapsMutex);
-                m_risingStall =
-                    QStringLiteral("the GUI thread was held %1 ms (%2 ms in all) while resident memory "
-                                   "rose from %3 MiB to %4 MiB, after %5")
-                        .arg(gapHeld)
-                        .arg(gapWall)
-                        .arg(gapRssStart / (1024 * 1024))
-                        .arg(gapRssTop / (1024 * 1024))
-                        .arg(gapBefore);
+                m_risingStall = QStringLiteral("the GUI thread was held %1 ms (%2 ms in all) while the heap "
+                                               "rose from %3 MiB to %4 MiB, after %5")
+                                    .arg(gapHeld)
+                                    .arg(gapWall)
+                                    .arg(gapHeapStart / (1024 * 1024))
+                                    .arg(gapHeapTop / (1024 * 1024))
+                                    .arg(gapBefore);
             }
-            if (gapHeld > StallMs && !gapLoading) {
+            if (gapFreeHeld > StallMs) {
                 ++m_stalls;
                 std::fprintf(stderr,
                              "soak: stall: the GUI thread was held %lld ms (%lld ms in all) up to step %d\n",
                              static_cast<long long>(gapHeld), static_cast<long long>(gapWall),
                              SoakJournal::instance().step());
             }
-            gapHeld = gapWall = 0;
+            gapHeld = gapFreeHeld = gapWall = 0;
             gapLoading = false;
             gapBefore.clear();
-            gapRssStart = gapRssTop = 0;
+            gapWithin.clear();
+            gapHeapStart = gapHeapTop = 0;
             seenStamp = stamp;
             atStamp = now;
             printedAtStamp = s_printingMs.load();
@@ -277,15 +286,22 @@ void GuiHeartbeat::watch()
         const qint64 waited = (now.waiting - atStamp.waiting) / 1000000;
         const qint64 held = wall - waited - (s_printingMs.load() - printedAtStamp);
         const bool loading = m_loading.load();
-        if (gapBefore.isEmpty() && held > m_listMs)
-            gapBefore = SoakJournal::instance().lastAction();
-        // Resident memory through a stall, from its first half second on.
         if (held > m_listMs) {
-            const qint64 rss = residentBytes();
-            if (gapRssStart == 0)
-                gapRssStart = rss;
-            gapRssTop = qMax(gapRssTop, rss);
+            const int before = m_stepAtStamp.load();
+            if (gapBefore.isEmpty())
+                gapBefore = SoakJournal::instance().actionAt(before);
+            if (gapWithin.isEmpty() && SoakJournal::instance().step() > before)
+                gapWithin = SoakJournal::instance().actionAt(before + 1);
         }
+        // The live heap through a stall, from its first half second on.
+        if (held > m_listMs) {
+            const qint64 heap = heapBytes();
+            if (gapHeapStart == 0)
+                gapHeapStart = heap;
+            gapHeapTop = qMax(gapHeapTop, heap);
+        }
+        if (!loading)
+            gapFreeHeld += qMax<qint64>(0, held - gapHeld);
         gapHeld = held;
         gapWall = wall;
         gapLoading = gapLoading || loading;
@@ -367,7 +383,8 @@ void MemoryWatch::watch()
         const long long now = monotonicMs();
         if (now >= spanEnd) {
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_floors.append({now - start, floor});
+            if (!m_disturbed.exchange(false))
+                m_floors.append({now - start, floor});
             floor = -1;
             spanEnd += FloorSpanMs;
         }

@@ -52,6 +52,8 @@ public:
     static void killChild();
     // The last action recorded (any thread).
     QString lastAction() const;
+    // The action recorded as step N, while it is among the last ones (any thread).
+    QString actionAt(int step) const;
 
 private:
     void prepareRaw();
@@ -89,14 +91,15 @@ public:
     int stalls() const { return m_stalls.load(); }
     // The longest while a project loaded.
     qint64 longestLoadHeldMs() const { return m_longestLoadHeld.load(); }
-    // Gaps over listMs (not waiting for a CPU), the longest first, each with
-    // the action recorded before it.
+    // Every gap over listMs (not waiting for a CPU), in turn, each with the
+    // action recorded last before it began and the first recorded in it.
     struct LongGap
     {
         qint64 heldMs = 0;
         qint64 wallMs = 0;
         bool loading = false;
         QString before;
+        QString within;
     };
     void setListMs(int ms) { m_listMs = ms; }
     QList<LongGap> longGaps() const;
@@ -117,6 +120,7 @@ private:
     QTimer m_stamp;
     QElapsedTimer m_clock;
     std::atomic<qint64> m_lastStamp{0};
+    std::atomic<int> m_stepAtStamp{0}; // the journal's step when the GUI thread last turned
     std::atomic<qint64> m_longest{0};
     std::atomic<qint64> m_longestHeld{0};
     int m_guiTid = 0;
@@ -144,8 +148,12 @@ public:
     // The highest resident memory since the last call (and the call's reset).
     qint64 takePeakResident() { return m_peakSince.exchange(m_rss.load()); }
     qint64 peakResident() const { return m_peak.load(); }
-    // The heap's floor of each half minute that has ended: (its end in ms since start, bytes).
+    // The heap's floor of each undisturbed half minute that has ended: (its end in ms since
+    // start, bytes).
     QList<QPair<qint64, qint64>> heapFloors() const;
+    // The half minute now running holds what is no leak (a load, a held alarm list): its
+    // floor is left out.
+    void markDisturbed() { m_disturbed = true; }
 
 private:
     void watch();
@@ -156,6 +164,7 @@ private:
     mutable std::mutex m_mutex;
     QList<QPair<qint64, qint64>> m_floors;
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_disturbed{false};
     std::thread m_thread;
 };
 

@@ -51,6 +51,10 @@ public:
     int churn(qint64 nowMs);
 
     QList<AlarmLog> activeAlarms() const { return mActive; }
+    // Log ids identify a log entry for good: a restarted server goes on from the id
+    // the last run would have given next.
+    int nextLogId() const { return mNextLogId; }
+    void continueLogIdsFrom(int next) { mNextLogId = qMax(mNextLogId, next); }
     // The highest level among the listed alarms, 0 for none.
     int alarmLevel() const;
 

@@ -21,6 +21,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QSaveFile>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -125,13 +126,12 @@ SimServer::SimServer(const SimOptions &options, QObject *parent)
     : QObject(parent)
     , mOptions(options)
     , mHistory([this](int tagId, qint64 timeMs) { return mTags.valueAt(tagId, timeMs); })
-    // The offset is read at every look: "clock-offset" moves the clock while running.
-    , mTimeSource(
-          [this] { return QDateTime::currentMSecsSinceEpoch() + qint64(mOptions.clockOffsetSeconds) * 1000; })
+    , mTimeSource([] { return QDateTime::currentMSecsSinceEpoch(); })
 {
     // The settings file holds "QList<int>" values; reading it needs their stream operators.
     qRegisterMetaTypeStreamOperators<QList<int>>("QList<int>");
     mTags.setWriteHoldMs(options.writeHoldMs);
+    mTags.setClockOffsetMs(clockOffsetMs());
     connect(&mAlarmEvaluateTimer, &QTimer::timeout, this, &SimServer::evaluateAlarms);
     connect(&mAlarmPushTimer, &QTimer::timeout, this, &SimServer::onAlarmPushTimer);
     connect(&mZombieTimer, &QTimer::timeout, this, &SimServer::dropSilentSessions);
@@ -144,8 +144,43 @@ SimServer::SimServer(const SimOptions &options, QObject *parent)
 
 SimServer::~SimServer()
 {
+    saveNextLogId();
     qDeleteAll(mSessions);
     qDeleteAll(mEndedSessions);
+}
+
+QString SimServer::nextLogIdPath() const
+{
+    return mOptions.stateDir.isEmpty() ? QString()
+                                       : QDir(mOptions.stateDir).filePath(QStringLiteral("next-log-id"));
+}
+
+void SimServer::loadNextLogId()
+{
+    QFile file(nextLogIdPath());
+    if (file.fileName().isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        return;
+    }
+    bool ok = false;
+    const int next = file.read(16).trimmed().toInt(&ok);
+    if (ok && next > 0) {
+        mAlarms.continueLogIdsFrom(next);
+    } else {
+        log(QStringLiteral("ignoring %1: not a log id").arg(file.fileName()));
+    }
+}
+
+void SimServer::saveNextLogId() const
+{
+    const QString path = nextLogIdPath();
+    if (path.isEmpty() || !mFiles) { // never started
+        return;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray::number(mAlarms.nextLogId()) + '\n') < 0 ||
+        !file.commit()) {
+        log(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+    }
 }
 
 qint64 SimServer::wallNow()
@@ -176,6 +211,7 @@ bool SimServer::start(QString *error)
     if (!loadUsers(error) || !loadDefinitions(error) || !rebuildArchive(error)) {
         return false;
     }
+    loadNextLogId();
     loadPageRights();
     mProjectVersion = mOptions.projectVersion ? mOptions.projectVersion : versionFromContents(mArchive);
     evaluateAlarms();
@@ -1677,8 +1713,10 @@ QString SimServer::executeCommand(const QString &line)
         return boundedNumber(s.slowPollsMs, 0, 600000, "tag polls answered after (ms)");
     }
     if (command == QLatin1String("clock-offset")) {
-        return boundedNumber(mOptions.clockOffsetSeconds, -400 * 86400, 400 * 86400,
-                             "the server's clock off the machine's (s)");
+        const QString answer = boundedNumber(mOptions.clockOffsetSeconds, -400 * 86400, 400 * 86400,
+                                             "the server's clock off the machine's (s)");
+        mTags.setClockOffsetMs(clockOffsetMs());
+        return answer;
     }
     if (command == QLatin1String("slow-download")) {
         return boundedNumber(s.slowDownloadMs, 0, 60000, "pause between parts (ms)");

@@ -61,11 +61,12 @@ public:
     const SimOptions &options() const { return mOptions; }
     void setScenario(const Scenario &scenario) { mOptions.scenario = scenario; }
     TagSimulator &tags() { return mTags; }
+    const AlarmEngine &alarms() const { return mAlarms; }
 
     static QString commandHelp();
 
     // The clock of the simulated values and the stamps (default: the system clock); tests
-    // fix it to compare values exactly.
+    // fix it to compare values exactly. "clock-offset" moves the server's clock from it.
     void setTimeSource(std::function<qint64()> source) { mTimeSource = std::move(source); }
 
 signals:
@@ -146,8 +147,13 @@ private:
     Session *sessionOf(PeerLink *link);
     short nextFederateId();
     // Simulated time (values, stamps) and the real clock (silence, quiet windows, timeouts).
-    qint64 now() const { return mTimeSource(); }
+    qint64 now() const { return mTimeSource() + clockOffsetMs(); }
+    qint64 clockOffsetMs() const { return qint64(mOptions.clockOffsetSeconds) * 1000; }
     static qint64 wallNow();
+    // The next alarm log id, kept in the state folder from one run to the next.
+    QString nextLogIdPath() const;
+    void loadNextLogId();
+    void saveNextLogId() const;
     void log(const QString &text) const;
 
     SimOptions mOptions;

@@ -88,8 +88,9 @@ double TagSimulator::valueAt(int id, qint64 timeMs) const
         return std::numeric_limits<double>::quiet_NaN();
     }
     auto o = mOverrides.constFind(id);
-    if (o != mOverrides.constEnd() && timeMs >= o->sinceMs &&
-        (mWriteHoldMs <= 0 || timeMs < o->sinceMs + mWriteHoldMs)) {
+    const qint64 machineMs = timeMs - mClockOffsetMs;
+    if (o != mOverrides.constEnd() && machineMs >= o->sinceMs &&
+        (mWriteHoldMs <= 0 || machineMs < o->sinceMs + mWriteHoldMs)) {
         return o->value;
     }
     return TagValueCodec::quantize(t->function.valueAt(signalTime(timeMs)), t->typeCode);
@@ -163,7 +164,7 @@ TagSimulator::WriteResult TagSimulator::write(int id, const QByteArray &raw, con
     if (t->behaviour != SimTag::Normal) {
         return DeviceLost;
     }
-    mOverrides.insert(id, Override{TagValueCodec::decodeNumber(raw, t->typeCode), nowMs});
+    mOverrides.insert(id, Override{TagValueCodec::decodeNumber(raw, t->typeCode), nowMs - mClockOffsetMs});
     return Written;
 }
 

@@ -62,6 +62,9 @@ public:
     bool applySimulation(const QJsonObject &simulation, QString *error);
     // A written value stays for this long (0: until the next write).
     void setWriteHoldMs(qint64 ms) { mWriteHoldMs = ms; }
+    // How far the server's clock, in which times are given, is off the machine's. Writes
+    // are kept on the machine's clock, so a jump of the server's clock keeps them.
+    void setClockOffsetMs(qint64 ms) { mClockOffsetMs = ms; }
 
     bool contains(int id) const { return mTags.contains(id); }
     const SimTag *tag(int id) const;
@@ -90,13 +93,14 @@ private:
     struct Override
     {
         double value = 0;
-        qint64 sinceMs = 0;
+        qint64 sinceMs = 0; // the machine's clock
     };
 
     QHash<int, SimTag> mTags;
     QList<int> mOrder;
     QHash<int, Override> mOverrides;
     qint64 mWriteHoldMs = 0;
+    qint64 mClockOffsetMs = 0;
     QList<QPair<qint64, qint64>> mHolds; // [from, to), to -1 while it lasts
 };
 

@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -104,6 +105,7 @@ private slots:
     void announcements_data();
     void announcements();
     void programObeysItsConsole();
+    void logIdsGoOnAfterARestart();
 
 private:
     std::unique_ptr<SimTestClient> connectClient(int portIndex = 0);
@@ -155,6 +157,8 @@ void tst_SimServer::init()
 
 void tst_SimServer::cleanup()
 {
+    // A storm or flood a test raised ends with it, passed or failed.
+    mServer->executeCommand(QStringLiteral("calm"));
     // Clients of the finished test are gone; let the server see them go.
     QTRY_COMPARE_WITH_TIMEOUT(mServer->sessionCount(), 0, TestWait::Ms);
 }
@@ -375,7 +379,6 @@ void tst_SimServer::otherStationAcknowledges()
     QVERIFY(second);
     QCOMPARE(mServer->executeCommand(QStringLiteral("alarm-states")),
              QStringLiteral("alarm states: more than one session"));
-    mServer->executeCommand(QStringLiteral("calm"));
 }
 
 // Tag polls answered late.
@@ -443,12 +446,15 @@ void tst_SimServer::writeAndReadBack_data()
     QTest::addColumn<QString>("user");
     QTest::addColumn<int>("tag");
     QTest::addColumn<bool>("accepted");
+    QTest::addColumn<int>("clockJump"); // the server's clock this far ahead while writing (s)
 
-    QTest::newRow("operator, setpoint") << "operator" << 30 << true;
-    QTest::newRow("operator, words-swapped int32") << "operator" << 12 << true;
-    QTest::newRow("viewer, setpoint") << "viewer" << 30 << false;
-    QTest::newRow("operator, unreadable tag") << "operator" << 40 << false;
-    QTest::newRow("admin, link lost") << "admin" << 41 << false;
+    QTest::newRow("operator, setpoint") << "operator" << 30 << true << 0;
+    QTest::newRow("operator, words-swapped int32") << "operator" << 12 << true << 0;
+    QTest::newRow("viewer, setpoint") << "viewer" << 30 << false << 0;
+    QTest::newRow("operator, unreadable tag") << "operator" << 40 << false << 0;
+    QTest::newRow("admin, link lost") << "admin" << 41 << false << 0;
+    // The clock jumps back after the write: the written value holds.
+    QTest::newRow("operator, sine, clock back after") << "operator" << 2 << true << 3600;
 }
 
 void tst_SimServer::writeAndReadBack()
@@ -456,6 +462,7 @@ void tst_SimServer::writeAndReadBack()
     QFETCH(QString, user);
     QFETCH(int, tag);
     QFETCH(bool, accepted);
+    QFETCH(int, clockJump);
 
     auto client = loggedIn(user);
     QVERIFY(client);
@@ -467,9 +474,12 @@ void tst_SimServer::writeAndReadBack()
     user::DataWriteRequestMessage write;
     write.setTagID(tag);
     write.setData(raw.constData(), short(raw.size()));
+    mServer->executeCommand(QStringLiteral("clock-offset %1").arg(clockJump));
     client->send(write, 0);
 
-    QCOMPARE(client->receives(22, accepted ? TestWait::Ms : 300), accepted);
+    const bool acknowledged = client->receives(22, accepted ? TestWait::Ms : 300);
+    mServer->executeCommand(QStringLiteral("clock-offset 0"));
+    QCOMPARE(acknowledged, accepted);
     if (tag == 40 || tag == 41) {
         QCOMPARE(mServer->tags().valueAt(tag, kNow), before);
         return;
@@ -913,6 +923,39 @@ void tst_SimServer::programObeysItsConsole()
     QString error;
     QVERIFY2(written.load(users, &error), qPrintable(error));
     QVERIFY(written.authenticate(QStringLiteral("viewer"), simserver::UserStore::clientDigest("viewer")));
+}
+
+// A server started again on the same state goes on with new log ids: an id
+// names one log entry, whatever restarts came between.
+void tst_SimServer::logIdsGoOnAfterARestart()
+{
+    QTemporaryDir state;
+    QVERIFY(state.isValid());
+    simserver::SimOptions options;
+    options.useDemoFolder(mDemo);
+    options.stateDir = state.path();
+    options.alarmEvaluateMs = 3600000;
+    auto raisedIds = [&options] {
+        SimServer server(options);
+        server.setTimeSource([] { return kNow; });
+        QString error;
+        if (!server.start(&error)) {
+            qWarning() << error;
+            return QList<int>();
+        }
+        server.executeCommand(QStringLiteral("storm 3"));
+        QList<int> ids;
+        for (const AlarmLog &a : server.alarms().activeAlarms())
+            ids << a.logId;
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    const QList<int> first = raisedIds();
+    QVERIFY(first.size() >= 3);
+    const QList<int> second = raisedIds();
+    QVERIFY(second.size() >= 3);
+    QVERIFY2(second.constFirst() > first.constLast(),
+             qPrintable(QStringLiteral("%1 after %2").arg(second.constFirst()).arg(first.constLast())));
 }
 
 QTEST_MAIN(tst_SimServer)
