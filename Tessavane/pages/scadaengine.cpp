@@ -265,10 +265,13 @@ void ScadaEngine::refreshInSteps()
 {
     if (m_busy || isBuilding() || m_retired)
         return;
-    // A tick that finds a pass under way leaves it to go on: the items it has
-    // still to reach read the newest values, the others get them next tick.
-    if (m_passPart != PassPart::Done)
+    // A tick or an answer that finds a pass under way starts the next one as
+    // soon as it ends: the items it has passed read the newest values then,
+    // and a slow pass does not stretch the refresh period to whole ticks.
+    if (m_passPart != PassPart::Done) {
+        m_passAgain = true;
         return;
+    }
     beginPass();
     m_pass->run();
 }
@@ -281,7 +284,11 @@ bool ScadaEngine::refreshStep()
         m_turnWork = 0;
         m_turnStartMs = vorn::core::WorkSlicer::threadCpuMs();
     }
-    const bool more = refreshItems(StepWork);
+    bool more = refreshItems(StepWork);
+    if (!more && std::exchange(m_passAgain, false) && !m_busy && !m_retired) {
+        beginPass();
+        more = true;
+    }
     m_turnWork += StepWork;
     if (more &&
         (m_turnWork >= TurnWork || vorn::core::WorkSlicer::threadCpuMs() - m_turnStartMs >= TurnRefreshMs))
@@ -293,6 +300,7 @@ void ScadaEngine::beginPass()
 {
     m_passPart = PassPart::Objects;
     m_passNext = 0;
+    m_passAgain = false;
 }
 
 void ScadaEngine::cancelPass()
@@ -300,6 +308,25 @@ void ScadaEngine::cancelPass()
     m_pass->cancel();
     m_passPart = PassPart::Done;
     m_passNext = 0;
+    m_passAgain = false;
+}
+
+void ScadaEngine::handOnRequest(std::function<void()> emitRequest)
+{
+    if (!vorn::core::TurnBudget::current().inStep()) {
+        emitRequest();
+        return;
+    }
+    // Asked in a step, it leaves once the step is over (what it opens may let
+    // the event loop in), and only while the page is still shown: a page left
+    // or retired meanwhile asks for nothing.
+    QMetaObject::invokeMethod(
+        this,
+        [this, emitRequest = std::move(emitRequest)] {
+            if (!m_retired && m_timer->isActive())
+                emitRequest();
+        },
+        Qt::QueuedConnection);
 }
 
 bool ScadaEngine::refreshItems(int work)
@@ -319,12 +346,10 @@ bool ScadaEngine::refreshItems(int work)
         work -= ObjectWork;
         object->scadaobj_update();
         // At most one screen change or web link a pass; the objects after
-        // the one that asked are not refreshed in this pass. The signal
-        // leaves once the step is over: what it opens may let the event loop in.
+        // the one that asked are not refreshed in this pass.
         if (const int screen = object->pendingScreenNumber()) {
             object->setPendingScreenNumber(0);
-            vorn::core::TurnBudget::outsideSteps(this,
-                                                 [this, screen] { emit request_screen_change(screen); });
+            handOnRequest([this, screen] { emit request_screen_change(screen); });
             m_passPart = PassPart::PlugIns;
             m_passNext = 0;
             break;
@@ -332,7 +357,7 @@ bool ScadaEngine::refreshItems(int work)
         const QString link = object->pendingWebLink();
         if (!link.isNull()) {
             object->setPendingWebLink(QString());
-            vorn::core::TurnBudget::outsideSteps(this, [this, link] { emit request_weblink_open(link); });
+            handOnRequest([this, link] { emit request_weblink_open(link); });
             m_passPart = PassPart::PlugIns;
             m_passNext = 0;
             break;

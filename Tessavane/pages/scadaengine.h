@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 class QGraphicsItem;
 class Comm;
 class QTimer;
@@ -81,7 +83,8 @@ public slots:
     // One whole pass, at once.
     void scadaengine_updatescene();
     // One pass in steps of the thread's turn, so that input and painting go
-    // on between them; a pass already under way goes on instead.
+    // on between them; asked while a pass is under way, the next pass follows
+    // as soon as that one ends.
     void refreshInSteps();
 
 private slots:
@@ -103,6 +106,8 @@ private:
     bool refreshStep();
     void beginPass();
     void cancelPass();
+    // Emits a screen change or web link that a pass asked for.
+    void handOnRequest(std::function<void()> emitRequest);
     void place(QGraphicsItem *item, int x, int y);
     // Lets the event loop run every few items; false when the build was
     // abandoned meanwhile (this engine may be gone: touch nothing then).
@@ -133,8 +138,9 @@ private:
     bool m_retired = false;
     vorn::core::WorkSlicer *m_pass;
     PassPart m_passPart = PassPart::Done;
-    int m_passNext = 0;     // the next item of the part
-    quint64 m_passTurn = 0; // the turn of the last step, and the work taken in it
+    int m_passNext = 0;       // the next item of the part
+    bool m_passAgain = false; // a tick or an answer came during the pass
+    quint64 m_passTurn = 0;   // the turn of the last step, and the work taken in it
     int m_turnWork = 0;
     double m_turnStartMs = 0;
 };

@@ -275,6 +275,11 @@ void BM_RefreshCycle(benchmark::State &state)
     shownPages[2] = shownPage(page);
     flushScreen();
     tvbench::PaintCounter painted(page.view()->viewport());
+    // The client's pass: in steps of the thread's turn, each turn's paint in
+    // between, until the pass reports the page brought up to the answers.
+    bool passDone = false;
+    const QMetaObject::Connection done =
+        QObject::connect(page.engine(), &ScadaEngine::sceneUpdated, [&passDone] { passDone = true; });
     bool second = false;
     for (auto _ : state) {
         const QList<QByteArray> &frames = second ? sets.changed : sets.base;
@@ -282,7 +287,10 @@ void BM_RefreshCycle(benchmark::State &state)
         const int paints = painted.paints;
         const double t0 = tvbench::processCpuSeconds();
         tvbench::deliver(frames);
-        page.engine()->scadaengine_updatescene();
+        passDone = false;
+        page.engine()->refreshInSteps();
+        while (!passDone)
+            QCoreApplication::processEvents();
         flushScreen();
         state.SetIterationTime(tvbench::processCpuSeconds() - t0);
         if (painted.paints == paints) {
@@ -290,6 +298,7 @@ void BM_RefreshCycle(benchmark::State &state)
             break;
         }
     }
+    QObject::disconnect(done);
     page.view()->hide();
     page.engine()->clearAllObjects();
 }

@@ -107,8 +107,7 @@ void TstWorkSlicer::stepEndsItsTurn()
 {
     // Time to spare, yet a step that ends its turn leaves the rest to the next
     // one, behind what waits in the event loop; the work still ends whole.
-    TurnBudget::current().setBudgetMs(1000000);
-    QCoreApplication::sendPostedEvents(); // a turn left under way ends first
+    const TimelessTurn timeless;
     Pieces work(9);
     WorkSlicer *slicer = nullptr;
     WorkSlicer ending("pieces", [&] {
@@ -128,7 +127,6 @@ void TstWorkSlicer::stepEndsItsTurn()
     QTRY_VERIFY(!ending.isPending());
     QCOMPARE(doneWhenProbeRan, 3);
     QCOMPARE(work.done, numbers(9));
-    TurnBudget::current().setBudgetMs(TurnBudget::DefaultBudgetMs);
 }
 
 void TstWorkSlicer::cancelFinishAndRestart_data()

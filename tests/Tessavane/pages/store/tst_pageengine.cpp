@@ -39,9 +39,13 @@ private slots:
     void onePageRequestPerPass();
     void missingComponentRequestedOnce();
     void firstAnswersShownAtOnce();
+    void answersDuringAPassShownAtOnce();
     void tickRefreshesInSteps();
     void pageTextsKeepAnItemCache_data();
     void pageTextsKeepAnItemCache();
+    void oneRequestPerSteppedPass();
+    void pageLeftBetweenSteps_data();
+    void pageLeftBetweenSteps();
     void viewPaintsThePageOnceBuilt_data();
     void viewPaintsThePageOnceBuilt();
 
@@ -50,6 +54,10 @@ private:
     QByteArray pageBytes(int objects, int texts, const QString &textTemplate = QStringLiteral("Text %1"));
     // Hands the protocol client one answer of the tags, all at the value.
     void answer(const QList<int> &tags, double value);
+    // The engine's tick timer, made to wait an hour: a test drives the ticks
+    // itself, by count, whatever the machine's speed.
+    static QTimer *heldTick(ScadaEngine &engine);
+    static void tick(QTimer *timer) { QVERIFY(QMetaObject::invokeMethod(timer, "timeout")); }
 
     std::unique_ptr<CoreTestEnv> m_env;
     Comm *m_comm = nullptr;
@@ -119,6 +127,23 @@ void TstPageEngine::answer(const QList<int> &tags, double value)
     vorn::ruvo::msg::Message received;
     received.setBuffer(m.getBuffer(), m.getBufferSize());
     m_comm->onMessageReceived(received);
+}
+
+QTimer *TstPageEngine::heldTick(ScadaEngine &engine)
+{
+    auto *timer = engine.findChild<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
+    if (timer)
+        timer->setInterval(3600 * 1000);
+    return timer;
+}
+
+// The number of the engine's texts showing the text.
+static int showing(const ScadaEngine &engine, const QString &text)
+{
+    int count = 0;
+    for (const TextItem *item : engine.textItems())
+        count += item->noteText() == text ? 1 : 0;
+    return count;
 }
 
 void TstPageEngine::noPageDataBuildsNothing()
@@ -418,48 +443,198 @@ void TstPageEngine::firstAnswersShownAtOnce()
     data->deleteAllItemRecords();
 }
 
-void TstPageEngine::tickRefreshesInSteps()
+void TstPageEngine::answersDuringAPassShownAtOnce()
 {
-    // A tick's pass over a large page holds the thread a step at a time: what
-    // waits in the event loop (input, paints) runs between its steps, and the
-    // pass still brings every item to the new values, each whole.
+    // The answers to a large page's first requests come in several frames,
+    // a text's tags in any of them: each frame shows its values at once,
+    // also one that comes while an earlier frame's pass is under way and has
+    // passed texts of its tags already.
     const OneStepPerTurn oneStep;
     constexpr int Texts = 100;
     ScadaScene scene(nullptr, nullptr, nullptr);
     ScadaEngine engine(&scene);
-    // Tags 50, 51, ... 599 (the digit 5, then the text's number).
-    QByteArray bytes = pageBytes(0, Texts, QStringLiteral("${5%1} ${5%1}"));
+    // Tags 70, 71, ... 799 (the digit 7, then the text's number).
+    QByteArray bytes = pageBytes(0, Texts, QStringLiteral("${7%1}"));
     std::unique_ptr<ScaFileData> data(engine.scadaengine_readFile(&bytes));
     QVERIFY(data);
-    QList<int> tags;
-    for (int i = 0; i < Texts; ++i)
-        tags.append(QStringLiteral("5%1").arg(i).toInt());
-    answer(tags, 1);
     QVERIFY(engine.scadaengine_createObjects());
-    const auto showing = [&engine](const QString &text) {
-        int count = 0;
-        for (const TextItem *item : engine.textItems())
-            count += item->noteText() == text ? 1 : 0;
-        return count;
-    };
-    QTRY_COMPARE(showing(QStringLiteral("1 1")), Texts);
+    QVERIFY(heldTick(engine));
+    QCOMPARE(showing(engine, QStringLiteral("Loading..")), Texts);
+    QList<int> evenTags;
+    QList<int> oddTags;
+    for (int i = 0; i < Texts; ++i)
+        (i % 2 ? oddTags : evenTags).append(QStringLiteral("7%1").arg(i).toInt());
 
-    answer(tags, 2);
-    // What runs between events of the loop: each look sees whole texts, and
-    // some look falls between two steps of the pass.
-    int partLooks = 0;
-    int mixedTexts = 0;
+    bool secondSent = false;
     QTimer look;
     connect(&look, &QTimer::timeout, this, [&] {
-        const int now = showing(QStringLiteral("2 2"));
-        partLooks += now > 0 && now < Texts ? 1 : 0;
-        mixedTexts += Texts - now - showing(QStringLiteral("1 1"));
+        const int shown = showing(engine, QStringLiteral("1"));
+        // The first frame's pass has taken a step, and passed odd texts too.
+        if (!secondSent && shown > 0 && shown < evenTags.size()) {
+            secondSent = true;
+            answer(oddTags, 1);
+        }
     });
     look.start(0);
-    QTRY_COMPARE_WITH_TIMEOUT(showing(QStringLiteral("2 2")), Texts, 4 * ScadaEngine::UpdateIntervalMs);
+    answer(evenTags, 1);
+    QTRY_VERIFY(secondSent);
+    QTRY_COMPARE(showing(engine, QStringLiteral("1")), Texts);
     look.stop();
-    QVERIFY(partLooks > 0);
-    QCOMPARE(mixedTexts, 0);
+    engine.clearAllObjects();
+    data->deleteAllItemRecords();
+}
+
+void TstPageEngine::tickRefreshesInSteps()
+{
+    // A tick's pass over a large page holds the thread for a bounded share of
+    // the page a turn, however much time the turn has: what waits in the event
+    // loop (input, the paint of what the turn changed) runs between. A tick
+    // that comes while the pass is under way brings the next pass right after
+    // it, so the texts it passed show values that came meanwhile.
+    const TimelessTurn timeless;
+    constexpr int Texts = 400; // a text is one unit of a pass: more than a turn takes
+    ScadaScene scene(nullptr, nullptr, nullptr);
+    ScadaEngine engine(&scene);
+    // Each text shows two tags: the digit 1, then its number, and the digit 2, then its number.
+    QByteArray bytes = pageBytes(0, Texts, QStringLiteral("${1%1} ${2%1}"));
+    std::unique_ptr<ScaFileData> data(engine.scadaengine_readFile(&bytes));
+    QVERIFY(data);
+    QList<int> firstTags;
+    QList<int> secondTags;
+    for (int i = 0; i < Texts; ++i) {
+        firstTags.append(QStringLiteral("1%1").arg(i).toInt());
+        secondTags.append(QStringLiteral("2%1").arg(i).toInt());
+    }
+    answer(firstTags + secondTags, 1);
+    QVERIFY(engine.scadaengine_createObjects());
+    QTimer *timer = heldTick(engine);
+    QVERIFY(timer);
+    QSignalSpy passes(&engine, &ScadaEngine::sceneUpdated);
+    tick(timer); // the first tick: answers refresh the page no more
+    QTRY_COMPARE(passes.count(), 1);
+    QCOMPARE(showing(engine, QStringLiteral("1 1")), Texts);
+
+    passes.clear();
+    answer(firstTags, 2);
+    // Each look between turns of the pass sees how far it got; at the first,
+    // the second tags' values come and a tick with them.
+    QSet<int> partLooks;
+    QTimer look;
+    connect(&look, &QTimer::timeout, this, [&] {
+        if (!passes.isEmpty()) {
+            look.stop();
+            return;
+        }
+        const int passed = showing(engine, QStringLiteral("2 1")) + showing(engine, QStringLiteral("2 2"));
+        if (passed == 0 || passed == Texts)
+            return;
+        if (partLooks.isEmpty()) {
+            answer(secondTags, 2);
+            tick(timer);
+        }
+        partLooks.insert(passed);
+    });
+    look.start(0);
+    tick(timer);
+    QTRY_COMPARE(passes.count(), 2);
+    look.stop();
+    QCOMPARE(showing(engine, QStringLiteral("2 2")), Texts);
+    QVERIFY2(partLooks.size() >= 1, qPrintable(QString::number(partLooks.size())));
+    QTest::qWait(50);
+    QCOMPARE(passes.count(), 2); // and no third
+    engine.clearAllObjects();
+    data->deleteAllItemRecords();
+}
+
+void TstPageEngine::oneRequestPerSteppedPass()
+{
+    // The objects that ask lie in different steps of the pass; still one
+    // request leaves a pass, and the next pass brings the next one.
+    const OneStepPerTurn oneStep;
+    ScadaScene scene(nullptr, nullptr, nullptr);
+    ScadaEngine engine(&scene);
+    QByteArray bytes = pageBytes(8, 40);
+    std::unique_ptr<ScaFileData> data(engine.scadaengine_readFile(&bytes));
+    QVERIFY(engine.scadaengine_createObjects());
+    QTimer *timer = heldTick(engine);
+    QVERIFY(timer);
+    QSignalSpy passes(&engine, &ScadaEngine::sceneUpdated);
+    QSignalSpy screens(&engine, &ScadaEngine::request_screen_change);
+    QSignalSpy links(&engine, &ScadaEngine::request_weblink_open);
+    QList<ScadaObject *> objects = engine.objects();
+    objects[1]->setPendingScreenNumber(8);
+    objects[5]->setPendingWebLink(QStringLiteral("http://plant.example/"));
+    objects[6]->setPendingScreenNumber(9);
+
+    tick(timer);
+    QTRY_COMPARE(passes.count(), 1);
+    QCOMPARE(screens.count(), 1);
+    QCOMPARE(screens.at(0).at(0).toInt(), 8);
+    QCOMPARE(links.count(), 0);
+    // A tick during the pass: the pass that follows is a pass of its own.
+    tick(timer);
+    tick(timer);
+    QTRY_COMPARE(passes.count(), 3);
+    QCOMPARE(links.count(), 1);
+    QCOMPARE(screens.count(), 2);
+    QCOMPARE(screens.at(1).at(0).toInt(), 9);
+    QCOMPARE(links.count(), 1);
+    engine.clearAllObjects();
+    data->deleteAllItemRecords();
+}
+
+void TstPageEngine::pageLeftBetweenSteps_data()
+{
+    QTest::addColumn<QString>("leave");
+    QTest::addColumn<double>("value");
+    QTest::newRow("paused") << QStringLiteral("pause") << 1.0;
+    QTest::newRow("cleared") << QStringLiteral("clear") << 2.0;
+    QTest::newRow("retired") << QStringLiteral("retire") << 3.0;
+}
+
+void TstPageEngine::pageLeftBetweenSteps()
+{
+    // The page is left after the first step of a pass that asked for a screen
+    // change: the pass goes no further, touches no item, and the request,
+    // still waiting for the step's end, never leaves.
+    QFETCH(QString, leave);
+    QFETCH(double, value);
+    const OneStepPerTurn oneStep;
+    constexpr int Texts = 100;
+    ScadaScene scene(nullptr, nullptr, nullptr);
+    ScadaEngine engine(&scene);
+    // Tags 80, 81, ... 899.
+    QByteArray bytes = pageBytes(2, Texts, QStringLiteral("${8%1}"));
+    std::unique_ptr<ScaFileData> data(engine.scadaengine_readFile(&bytes));
+    QVERIFY(engine.scadaengine_createObjects());
+    QTimer *timer = heldTick(engine);
+    QVERIFY(timer);
+    tick(timer); // answers refresh the page no more
+    QSignalSpy passes(&engine, &ScadaEngine::sceneUpdated);
+    QTRY_COMPARE(passes.count(), 1);
+    passes.clear();
+    QList<int> tags;
+    for (int i = 0; i < Texts; ++i)
+        tags.append(QStringLiteral("8%1").arg(i).toInt());
+    answer(tags, value);
+    const QString shown = QString::number(value);
+    QSignalSpy screens(&engine, &ScadaEngine::request_screen_change);
+    engine.objects().first()->setPendingScreenNumber(8);
+
+    tick(timer); // its first step runs now
+    const int passedFirst = showing(engine, shown);
+    QVERIFY(passedFirst < Texts);
+    if (leave == QLatin1String("pause"))
+        engine.pause();
+    else if (leave == QLatin1String("clear"))
+        engine.clearAllObjects();
+    else
+        engine.retire();
+    for (int turn = 0; turn < 2 * Texts; ++turn)
+        QCoreApplication::processEvents();
+    QCOMPARE(screens.count(), 0);
+    QCOMPARE(passes.count(), 0);
+    QCOMPARE(showing(engine, shown), leave == QLatin1String("clear") ? 0 : passedFirst);
     engine.clearAllObjects();
     data->deleteAllItemRecords();
 }
