@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <type_traits>
 
@@ -417,6 +418,20 @@ FileDataTree *DefinitionsCache::read(const QString &cachePath, const Key &key, Q
         return refuse(Refusal::Broken, QStringLiteral("larger than its file could give"));
     if (stopped(stop))
         return refuse(Refusal::Stopped, QStringLiteral("stopped"));
+    // Read where the page cache holds it: a buffer of tens of MiB filled by a
+    // fresh process costs a page fault per 4 KiB, dear on a virtual machine.
+    // The copy is only ever replaced whole (renamed into place), never
+    // rewritten where it lies, so the mapped bytes stay those that were opened.
+    const qint64 size = file.size();
+    if (size > 0 && size <= std::numeric_limits<int>::max()) {
+        if (uchar *mapped = file.map(0, size)) {
+            FileDataTree *tree =
+                fromBytes(QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), int(size)), key,
+                          reason, refusal, stop);
+            file.unmap(mapped);
+            return tree;
+        }
+    }
     return fromBytes(file.readAll(), key, reason, refusal, stop);
 }
 
