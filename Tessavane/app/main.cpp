@@ -13,6 +13,7 @@
 int main(int argc, char *argv[])
 {
     qInstallMessageHandler(crashingMessageHandler);
+    reserveHeapInLargePages();
     // The web pages share one OpenGL context with the window; the web engine
     // needs this before the application object exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
