@@ -18,13 +18,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <vector>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
 
 void crashingMessageHandler(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
@@ -47,39 +40,6 @@ void crashingMessageHandler(QtMsgType type, const QMessageLogContext &, const QS
         std::fflush(stdout);
         return;
     }
-}
-
-qint64 reserveHeapInLargePages()
-{
-#if defined(__GLIBC__) && defined(MADV_HUGEPAGE)
-    constexpr int Reserve = 128 * 1024 * 1024;
-    if (mallopt(M_TOP_PAD, Reserve) != 1)
-        return 0;
-    // Grow the heap now, by blocks small enough to come from it (larger ones
-    // are mapped apart), until the break moves by the reserve.
-    const auto heapEnd = [] {
-        return reinterpret_cast<quintptr>(sbrk(0));
-    };
-    const quintptr before = heapEnd();
-    std::vector<void *> blocks;
-    blocks.reserve(64);
-    while (heapEnd() == before && blocks.size() < 64) {
-        void *block = std::malloc(64 * 1024);
-        if (!block)
-            break;
-        blocks.push_back(block);
-    }
-    for (void *block : blocks)
-        std::free(block);
-    const quintptr after = heapEnd();
-    const quintptr page = static_cast<quintptr>(sysconf(_SC_PAGESIZE));
-    const quintptr from = (before + page - 1) & ~(page - 1);
-    if (after <= from || madvise(reinterpret_cast<void *>(from), after - from, MADV_HUGEPAGE) != 0)
-        return 0;
-    return static_cast<qint64>(after - from);
-#else
-    return 0;
-#endif
 }
 
 void initIniFile()

@@ -12,13 +12,6 @@ class QTranslator;
 // output as they are. Anything mentioning "libpng" is dropped.
 void crashingMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message);
 
-// Lets the heap grow in one reserve of 128 MiB that the kernel may back with
-// 2 MiB pages: a start fills a few hundred MiB, and each 4 KiB page's first
-// touch is a fault, dear on a virtual machine. The heap keeps as much when it
-// shrinks. Returns the bytes so advised; 0 where the C library or the kernel
-// offers no such advice (the heap then grows as before).
-qint64 reserveHeapInLargePages();
-
 // Writes the logging defaults when the logging settings name no log file.
 void initIniFile();
 
