@@ -55,6 +55,11 @@ qint64 reserveHeap()
     constexpr int Reserve = 128 * 1024 * 1024;
     if (mallopt(M_TOP_PAD, Reserve) != 1)
         return 0;
+    // Setting the pad fixes the size from which blocks are mapped apart at its
+    // first value; blocks of a few MiB (frames, images) would then each be
+    // mapped and faulted in afresh. Fixed where the library's own would rise
+    // to as such blocks are freed.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     // Grow the heap now, by blocks small enough to come from it (larger ones
     // are mapped apart), until the break moves by the reserve.
     const quintptr before = heapEnd();
