@@ -23,13 +23,19 @@ quintptr heapEnd()
     return reinterpret_cast<quintptr>(sbrk(0));
 }
 
-// The start of the anonymous mapping that holds the address, or 0 when a file
-// or the process heap holds it or it cannot be told.
-quintptr anonymousMappingAt(quintptr address)
+struct Mapping
+{
+    quintptr start = 0;
+    quintptr end = 0;
+};
+
+// The anonymous mapping that holds the address; none (0, 0) when a file or the
+// process heap holds it or it cannot be told.
+Mapping anonymousMappingAt(quintptr address)
 {
     QFile maps(QStringLiteral("/proc/self/maps"));
     if (!maps.open(QIODevice::ReadOnly))
-        return 0;
+        return {};
     // Its size reads 0: read to its end, not to its size.
     const QList<QByteArray> lines = maps.readAll().split('\n');
     for (const QByteArray &line : lines) {
@@ -43,9 +49,11 @@ quintptr anonymousMappingAt(quintptr address)
         const quintptr end = ok ? range.at(1).toULongLong(&ok, 16) : 0;
         if (!ok || address < start || address >= end)
             continue;
-        return fields.at(4) == "0" && fields.size() == 5 ? start : 0;
+        if (fields.at(4) != "0" || fields.size() != 5)
+            return {};
+        return {start, end};
     }
-    return 0;
+    return {};
 }
 
 } // namespace
@@ -92,14 +100,16 @@ qint64 adviseThreadHeap()
     const quintptr at = reinterpret_cast<quintptr>(probe);
     std::free(probe);
     const quintptr start = at & ~(HeapSize - 1);
-    const quintptr mapping = anonymousMappingAt(at);
-    if (mapping == 0 || mapping > start)
+    // The part of the reserve that the mapping in use covers: the mapping may
+    // have merged with the heaps beside it, and a heap not yet grown leaves the
+    // rest of its reserve in a mapping of its own.
+    const Mapping mapping = anonymousMappingAt(at);
+    if (mapping.end == 0 || mapping.start > start)
         return 0;
-    // Part of the reserve lies in a mapping of its own until the heap grows
-    // into it: both parts take the advice.
-    if (madvise(reinterpret_cast<void *>(start), HeapSize, MADV_HUGEPAGE) != 0)
+    const quintptr end = qMin(mapping.end, start + HeapSize);
+    if (madvise(reinterpret_cast<void *>(start), end - start, MADV_HUGEPAGE) != 0)
         return 0;
-    return static_cast<qint64>(HeapSize);
+    return static_cast<qint64>(end - start);
 }
 
 #else
