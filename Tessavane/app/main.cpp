@@ -2,7 +2,6 @@
 #include "app/mainwindow.h"
 #include "app/startup.h"
 #include "core/filelogger.h"
-#include "core/largepages.h"
 
 #include <QApplication>
 #include <QSettings>
@@ -14,7 +13,6 @@
 int main(int argc, char *argv[])
 {
     qInstallMessageHandler(crashingMessageHandler);
-    LargePages::reserveHeap();
     // The web pages share one OpenGL context with the window; the web engine
     // needs this before the application object exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

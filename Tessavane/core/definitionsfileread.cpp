@@ -1,6 +1,5 @@
 #include "definitionsfileread.h"
 
-#include "largepages.h"
 #include "projectfiles/tagdatabase/definitionscache.h"
 #include "projectfiles/tagdatabase/tgchfileprocessor.h"
 
@@ -113,11 +112,7 @@ void DefinitionsReader::run(bool copyOnly, const QString &path, const QString &c
         return; // one read per reader
     std::shared_ptr<Shared> shared = m_shared;
     shared->path = path;
-    m_worker.reset(QThread::create([shared, copyOnly, cachePath] {
-        // The records of a plant fill some tens of MiB.
-        LargePages::adviseThreadHeap();
-        shared->read(copyOnly, cachePath);
-    }));
+    m_worker.reset(QThread::create([shared, copyOnly, cachePath] { shared->read(copyOnly, cachePath); }));
     connect(m_worker.get(), &QThread::finished, this, [this] {
         m_tick.stop();
         m_ended = true;
