@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -29,6 +31,15 @@ constexpr qint64 SampleBlockBytes = 4096;
 bool tooLarge(qint64 copyBytes, const DefinitionsCache::Key &key)
 {
     return copyBytes > 64 * key.size + 65536;
+}
+
+// The file systems whose files stay whole while mapped, however they are
+// replaced; any other is read without a map.
+bool onLocalDisk(const QString &path)
+{
+    static const QByteArray local[] = {"ext2", "ext3", "ext4", "xfs", "btrfs", "f2fs", "tmpfs", "overlay"};
+    const QByteArray type = QStorageInfo(path).fileSystemType();
+    return std::find(std::begin(local), std::end(local), type) != std::end(local);
 }
 
 // A fast 64-bit hash (8 bytes a step); it tells a cut or altered copy from
@@ -420,10 +431,14 @@ FileDataTree *DefinitionsCache::read(const QString &cachePath, const Key &key, Q
         return refuse(Refusal::Stopped, QStringLiteral("stopped"));
     // Read where the page cache holds it: a buffer of tens of MiB filled by a
     // fresh process costs a page fault per 4 KiB, dear on a virtual machine.
-    // The copy is only ever replaced whole (renamed into place), never
-    // rewritten where it lies, so the mapped bytes stay those that were opened.
+    // A mapped file cut short under the reader kills it (SIGBUS) at the first
+    // missing page. Nothing cuts the copy: it is only ever replaced whole,
+    // renamed into place, and on a local disk the replaced file keeps its
+    // bytes until unmapped. A network share gives no such promise (a file
+    // replaced by another client can vanish on the server), so a copy there
+    // is read into memory.
     const qint64 size = file.size();
-    if (size > 0 && size <= std::numeric_limits<int>::max()) {
+    if (size > 0 && size <= std::numeric_limits<int>::max() && onLocalDisk(cachePath)) {
         if (uchar *mapped = file.map(0, size)) {
             FileDataTree *tree =
                 fromBytes(QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), int(size)), key,
