@@ -66,7 +66,6 @@ bool Soak::startDownloadProbe()
     p.tags = loadedTagIds();
     p.alarms = loadedAlarmIds();
     p.pages = loadedPageIds();
-    p.servedDir = m_servedDir;
     p.since = m_clock.elapsed();
     p.phase = DownloadProbe::AwaitFailure;
     m_nextDownloadProbeAt = m_clock.elapsed() + probeBetween(40000, 90000);
@@ -228,11 +227,12 @@ void Soak::checkDownloadProbe(qint64 now)
                                 "project")
                      .arg(p.kind, entry));
     }
-    for (const QString &name : servedFiles(p.servedDir)) {
-        if (fileBytes(folder + QLatin1Char('/') + name) != fileBytes(p.servedDir + QLatin1Char('/') + name))
+    // Against the folder the simulator says it serves now, whatever served before.
+    for (const QString &name : servedFiles(m_servedDir)) {
+        if (fileBytes(folder + QLatin1Char('/') + name) != fileBytes(m_servedDir + QLatin1Char('/') + name))
             fail(QStringLiteral("after a failed download (%1) and a clean one, the cached %2 is not the "
-                                "served one")
-                     .arg(p.kind, name));
+                                "served one (%3)")
+                     .arg(p.kind, name, m_servedDir));
     }
     // Words of the failure still on screen.
     for (QWidget *w : QApplication::allWidgets()) {

@@ -193,8 +193,57 @@ void SimServer::log(const QString &text) const
     qInfo().noquote() << QDateTime::currentDateTime().toString(QStringLiteral("hh:mm:ss.zzz")) << text;
 }
 
+QString SimServer::servedProjectPath() const
+{
+    return mOptions.stateDir.isEmpty() ? QString()
+                                       : QDir(mOptions.stateDir).filePath(QStringLiteral("served-project"));
+}
+
+ServedProject SimServer::restoreServedProject()
+{
+    const ServedProject saved = ServedProject::load(servedProjectPath());
+    if (saved.isValid() && !mOptions.variantProjectDir.isEmpty() &&
+        saved.folder == ServedProject::cleanFolder(mOptions.variantProjectDir)) {
+        std::swap(mOptions.projectDir, mOptions.variantProjectDir);
+    }
+    return saved;
+}
+
+quint64 SimServer::versionAfterRestart(const ServedProject &saved) const
+{
+    if (mOptions.projectVersion) {
+        return mOptions.projectVersion;
+    }
+    if (!saved.isValid()) {
+        return versionFromContents(mArchive);
+    }
+    const bool same = saved.folder == ServedProject::cleanFolder(mOptions.projectDir) &&
+                      saved.digest == ServedProject::folderDigest(mOptions.projectDir);
+    return same ? saved.version : saved.version + 1;
+}
+
+void SimServer::saveServedProject() const
+{
+    const QString path = servedProjectPath();
+    if (path.isEmpty()) {
+        return;
+    }
+    ServedProject record;
+    record.folder = ServedProject::cleanFolder(mOptions.projectDir);
+    record.version = mProjectVersion;
+    record.digest = ServedProject::folderDigest(mOptions.projectDir);
+    QString error;
+    if (!record.save(path, &error)) {
+        log(QStringLiteral("cannot write %1: %2").arg(path, error));
+    }
+}
+
 bool SimServer::start(QString *error)
 {
+    const QString configured = mOptions.projectDir;
+    const ServedProject saved = restoreServedProject();
+    // The changed project's simulation entries of tags it does not define are left out.
+    const bool switched = mOptions.projectDir != configured;
     mFiles =
         std::make_unique<ProjectFiles>(mOptions.projectDir, mOptions.requestOnlyDir, mOptions.libraryDir);
     if (!QFileInfo(mOptions.projectDir).isDir()) {
@@ -208,12 +257,13 @@ bool SimServer::start(QString *error)
     mQueries = std::make_unique<SavedQueryStore>(
         mOptions.stateDir.isEmpty() ? QString()
                                     : QDir(mOptions.stateDir).filePath(QStringLiteral("saved-queries.json")));
-    if (!loadUsers(error) || !loadDefinitions(error) || !rebuildArchive(error)) {
+    if (!loadUsers(error) || !loadDefinitions(error, switched) || !rebuildArchive(error)) {
         return false;
     }
     loadNextLogId();
     loadPageRights();
-    mProjectVersion = mOptions.projectVersion ? mOptions.projectVersion : versionFromContents(mArchive);
+    mProjectVersion = versionAfterRestart(saved);
+    saveServedProject();
     evaluateAlarms();
     mAlarmEvaluateTimer.start(mOptions.alarmEvaluateMs);
     mAlarmPushTimer.start(mOptions.alarmPushMs);
@@ -225,6 +275,7 @@ bool SimServer::start(QString *error)
             .arg(mTags.tagIds().size())
             .arg(mAlarms.activeAlarms().size())
             .arg(mArchive.size()));
+    log(QStringLiteral("serving %1 as project version %2").arg(mOptions.projectDir).arg(mProjectVersion));
     return true;
 }
 
@@ -1354,6 +1405,7 @@ void SimServer::bumpVersion()
         return;
     }
     ++mProjectVersion;
+    saveServedProject();
     log(QStringLiteral("project version is now %1").arg(mProjectVersion));
     const QList<PeerLink *> links = mSessions.keys();
     for (PeerLink *link : links) {

@@ -7,6 +7,7 @@
 #include "projectfiles.h"
 #include "savedquerystore.h"
 #include "sendmeter.h"
+#include "servedproject.h"
 #include "simoptions.h"
 #include "tagsimulator.h"
 #include "userstore.h"
@@ -154,6 +155,12 @@ private:
     QString nextLogIdPath() const;
     void loadNextLogId();
     void saveNextLogId() const;
+    // The project served and its version, kept in the state folder: a restart serves the
+    // same folder as the same version, and never gives a number to other contents.
+    QString servedProjectPath() const;
+    ServedProject restoreServedProject();
+    quint64 versionAfterRestart(const ServedProject &saved) const;
+    void saveServedProject() const;
     void log(const QString &text) const;
 
     SimOptions mOptions;

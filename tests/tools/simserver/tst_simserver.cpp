@@ -106,6 +106,8 @@ private slots:
     void announcements();
     void programObeysItsConsole();
     void logIdsGoOnAfterARestart();
+    void servedProjectHoldsAfterARestart_data();
+    void servedProjectHoldsAfterARestart();
 
 private:
     std::unique_ptr<SimTestClient> connectClient(int portIndex = 0);
@@ -956,6 +958,57 @@ void tst_SimServer::logIdsGoOnAfterARestart()
     QVERIFY(second.size() >= 3);
     QVERIFY2(second.constFirst() > first.constLast(),
              qPrintable(QStringLiteral("%1 after %2").arg(second.constFirst()).arg(first.constLast())));
+}
+
+void tst_SimServer::servedProjectHoldsAfterARestart_data()
+{
+    QTest::addColumn<QStringList>("commands");  // given before the restart
+    QTest::addColumn<bool>("changedWhileDown"); // a file of the served folder changes meanwhile
+    QTest::addColumn<bool>("variant");          // the changed project is served after it
+    QTest::newRow("bumped") << QStringList{"bump-version", "bump-version"} << false << false;
+    QTest::newRow("switched") << QStringList{"switch-project"} << false << true;
+    QTest::newRow("switched and back") << QStringList{"switch-project", "switch-project"} << false << false;
+    QTest::newRow("changed while down") << QStringList{"bump-version"} << true << false;
+}
+
+// A restarted server serves what it served, as the version it had: a version names one
+// content, and a client keeps its cached project under it.
+void tst_SimServer::servedProjectHoldsAfterARestart()
+{
+    QFETCH(QStringList, commands);
+    QFETCH(bool, changedWhileDown);
+    QFETCH(bool, variant);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    DemoProjectBuilder builder(dir.filePath(QStringLiteral("demo")));
+    builder.setPasswordIterations(10);
+    QString error;
+    QVERIFY2(builder.build(&error), qPrintable(error));
+    simserver::SimOptions options;
+    options.useDemoFolder(dir.filePath(QStringLiteral("demo")));
+    options.alarmEvaluateMs = 3600000;
+
+    quint64 before = 0;
+    {
+        SimServer server(options);
+        QVERIFY2(server.start(&error), qPrintable(error));
+        for (const QString &command : qAsConst(commands))
+            server.executeCommand(command);
+        before = server.projectVersion();
+    }
+    if (changedWhileDown) {
+        QFile file(QDir(options.projectDir).filePath(QStringLiteral("TolvarinScada.ini")));
+        QVERIFY(file.open(QIODevice::Append));
+        file.write("\n");
+    }
+    SimServer restarted(options);
+    QVERIFY2(restarted.start(&error), qPrintable(error));
+    QCOMPARE(restarted.options().projectDir, variant ? options.variantProjectDir : options.projectDir);
+    if (changedWhileDown)
+        QVERIFY2(restarted.projectVersion() > before,
+                 qPrintable(QStringLiteral("%1 after %2").arg(restarted.projectVersion()).arg(before)));
+    else
+        QCOMPARE(restarted.projectVersion(), before);
 }
 
 QTEST_MAIN(tst_SimServer)
