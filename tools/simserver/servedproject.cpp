@@ -17,7 +17,7 @@ QString ServedProject::cleanFolder(const QString &folder)
     return QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
 }
 
-QByteArray ServedProject::folderDigest(const QString &folder)
+QByteArray ServedProject::digestOf(const QString &folder, const QByteArray &shaping)
 {
     const QDir base(folder);
     QStringList names;
@@ -26,6 +26,7 @@ QByteArray ServedProject::folderDigest(const QString &folder)
         names << base.relativeFilePath(it.next());
     std::sort(names.begin(), names.end());
     QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(QByteArray::number(shaping.size()) + '\0' + shaping);
     for (const QString &name : qAsConst(names)) {
         QFile file(base.filePath(name));
         if (!file.open(QIODevice::ReadOnly))
@@ -37,27 +38,40 @@ QByteArray ServedProject::folderDigest(const QString &folder)
     return hash.result().toHex();
 }
 
-ServedProject ServedProject::load(const QString &path)
+ServedProject::LoadResult ServedProject::load(const QString &path, ServedProject *record)
 {
-    ServedProject record;
+    *record = ServedProject();
     QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
-        return record;
-    // Three lines: version, digest, folder.
+    if (path.isEmpty() || !file.exists()) {
+        return Missing;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        return NotARecord;
+    }
+    // Four lines: version, digest, folder, highest version given.
     const QList<QByteArray> lines = file.read(64 * 1024).split('\n');
-    if (lines.size() < 3)
-        return record;
-    bool ok = false;
-    record.version = lines.at(0).trimmed().toULongLong(&ok);
-    record.digest = lines.at(1).trimmed();
-    record.folder = QString::fromUtf8(lines.at(2).trimmed());
-    return ok && record.isValid() ? record : ServedProject();
+    if (lines.size() < 4) {
+        return NotARecord;
+    }
+    bool versionOk = false;
+    bool highestOk = false;
+    ServedProject read;
+    read.version = lines.at(0).trimmed().toULongLong(&versionOk);
+    read.digest = lines.at(1).trimmed();
+    read.folder = QString::fromUtf8(lines.at(2).trimmed());
+    read.highest = lines.at(3).trimmed().toULongLong(&highestOk);
+    if (!versionOk || !highestOk || !read.isValid()) {
+        return NotARecord;
+    }
+    *record = read;
+    return Loaded;
 }
 
 bool ServedProject::save(const QString &path, QString *error) const
 {
     QSaveFile file(path);
-    const QByteArray text = QByteArray::number(version) + '\n' + digest + '\n' + folder.toUtf8() + '\n';
+    const QByteArray text = QByteArray::number(version) + '\n' + digest + '\n' + folder.toUtf8() + '\n' +
+                            QByteArray::number(highest) + '\n';
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
         *error = file.errorString();
         return false;

@@ -62,7 +62,9 @@ bool SimOptions::parse(const QStringList &arguments, SimOptions *out, QString *e
     const QCommandLineOption name("project-name", "project name (one safe folder name)", "name");
     const QCommandLineOption version(
         "project-version",
-        "project version (default: the one kept in the state folder, else from the contents)", "n");
+        "project version of the configured folder (default: the one kept in the state folder for what "
+        "is served, else from the contents)",
+        "n");
     const QCommandLineOption writeHold("write-hold-ms",
                                        "how long a written value stays (0: until the next write)", "ms");
     const QCommandLineOption refuse("refuse-logins", "refuse every login");
