@@ -57,7 +57,7 @@ bool Soak::startDownloadProbe()
     if (m_options.verbose)
         out() << "soak: download probe? served " << m_servedVersion << ", loaded "
               << CoreApp::instance()->getProjectVersion() << ", connected " << m_connected << Qt::endl;
-    if (downloading() || m_servedVersion <= 0 ||
+    if (m_restarting || downloading() || m_servedVersion <= 0 ||
         CoreApp::instance()->getProjectVersion() != quint64(m_servedVersion) || !m_connected)
         return false;
     DownloadProbe &p = m_download;
@@ -115,7 +115,7 @@ void Soak::noteDownloadDisturbance(const QString &action)
 // The simulator's answers: the version it serves and from where.
 void Soak::noteServedVersion(const QString &line)
 {
-    static const QRegularExpression serving(QStringLiteral("serving (\\S+) as project version (\\d+)$"));
+    static const QRegularExpression serving(QStringLiteral("serving (.+) as project version (\\d+)$"));
     static const QRegularExpression bumped(
         QStringLiteral("(?:^|, | )project version (?:is now )?(\\d+)(?:$|,)"));
     const QString text = line.trimmed();
@@ -227,7 +227,7 @@ void Soak::checkDownloadProbe(qint64 now)
                                 "project")
                      .arg(p.kind, entry));
     }
-    // Against the folder the simulator says it serves now, whatever served before.
+    // Against the folder served at judgement time, as the simulator last said.
     for (const QString &name : servedFiles(m_servedDir)) {
         if (fileBytes(folder + QLatin1Char('/') + name) != fileBytes(m_servedDir + QLatin1Char('/') + name))
             fail(QStringLiteral("after a failed download (%1) and a clean one, the cached %2 is not the "
