@@ -971,7 +971,7 @@ struct RestartFixture
     QTemporaryDir dir;
     simserver::SimOptions options;
 
-    bool build(QString *error)
+    bool build(const tvtest::TestCertificates &certificates, QString *error)
     {
         DemoProjectBuilder builder(dir.filePath(QStringLiteral("demo")));
         builder.setPasswordIterations(10);
@@ -979,6 +979,9 @@ struct RestartFixture
             return false;
         options.useDemoFolder(dir.filePath(QStringLiteral("demo")));
         options.alarmEvaluateMs = 3600000;
+        options.certificateFile = certificates.serverCertificatePath();
+        options.keyFile = certificates.serverKeyPath();
+        options.port = 0;
         return true;
     }
     QString recordPath() const { return QDir(options.stateDir).filePath(QStringLiteral("served-project")); }
@@ -1049,7 +1052,7 @@ void tst_SimServer::servedProjectHoldsAfterARestart()
     QFETCH(quint64, afterBump);
     RestartFixture f;
     QString error;
-    QVERIFY2(f.build(&error), qPrintable(error));
+    QVERIFY2(f.build(mCerts, &error), qPrintable(error));
     const QString configuredDir = f.options.projectDir;
     const QString variantDir = f.options.variantProjectDir;
 
@@ -1079,6 +1082,15 @@ void tst_SimServer::servedProjectHoldsAfterARestart()
     const QString served = variant ? variantDir : configuredDir;
     QCOMPARE(restarted.options().projectDir, served);
     QCOMPARE(restarted.projectVersion(), exact ? exact : before + quint64(newer));
+    // As a client meets it at login.
+    simserver::SimNetwork network(&restarted);
+    QVERIFY2(network.listen(&error), qPrintable(error));
+    SimTestClient client(mCerts.caCertificate());
+    QVERIFY(client.connectAndAccept(network.ports().constFirst()));
+    const user::UserAuthAcceptMessage answer(
+        client.login(QStringLiteral("viewer"), QStringLiteral("viewer")));
+    QVERIFY(answer.getAuthState());
+    QCOMPARE(answer.getProjectVersion(), restarted.projectVersion());
     if (padKiB == 0 && !missingIni) {
         QTemporaryDir unpacked;
         FolderCompressor compressor;
@@ -1098,7 +1110,7 @@ void tst_SimServer::servedProjectRecordProblems()
 {
     RestartFixture f;
     QString error;
-    QVERIFY2(f.build(&error), qPrintable(error));
+    QVERIFY2(f.build(mCerts, &error), qPrintable(error));
     QVERIFY(QDir().mkpath(f.options.stateDir));
     {
         QFile record(f.recordPath());
