@@ -151,7 +151,6 @@ private:
         QSet<int> tags;
         QSet<int> alarms;
         QSet<int> pages;
-        QString servedDir;
         qint64 since = 0;
         int versionAnswers = 0;
         QString words;

@@ -57,7 +57,7 @@ bool Soak::startDownloadProbe()
     if (m_options.verbose)
         out() << "soak: download probe? served " << m_servedVersion << ", loaded "
               << CoreApp::instance()->getProjectVersion() << ", connected " << m_connected << Qt::endl;
-    if (downloading() || m_servedVersion <= 0 ||
+    if (m_restarting || downloading() || m_servedVersion <= 0 ||
         CoreApp::instance()->getProjectVersion() != quint64(m_servedVersion) || !m_connected)
         return false;
     DownloadProbe &p = m_download;
@@ -66,7 +66,6 @@ bool Soak::startDownloadProbe()
     p.tags = loadedTagIds();
     p.alarms = loadedAlarmIds();
     p.pages = loadedPageIds();
-    p.servedDir = m_servedDir;
     p.since = m_clock.elapsed();
     p.phase = DownloadProbe::AwaitFailure;
     m_nextDownloadProbeAt = m_clock.elapsed() + probeBetween(40000, 90000);
@@ -116,7 +115,7 @@ void Soak::noteDownloadDisturbance(const QString &action)
 // The simulator's answers: the version it serves and from where.
 void Soak::noteServedVersion(const QString &line)
 {
-    static const QRegularExpression serving(QStringLiteral("serving (\\S+) as project version (\\d+)$"));
+    static const QRegularExpression serving(QStringLiteral("serving (.+) as project version (\\d+)$"));
     static const QRegularExpression bumped(
         QStringLiteral("(?:^|, | )project version (?:is now )?(\\d+)(?:$|,)"));
     const QString text = line.trimmed();
@@ -228,11 +227,12 @@ void Soak::checkDownloadProbe(qint64 now)
                                 "project")
                      .arg(p.kind, entry));
     }
-    for (const QString &name : servedFiles(p.servedDir)) {
-        if (fileBytes(folder + QLatin1Char('/') + name) != fileBytes(p.servedDir + QLatin1Char('/') + name))
+    // Against the folder served at judgement time, as the simulator last said.
+    for (const QString &name : servedFiles(m_servedDir)) {
+        if (fileBytes(folder + QLatin1Char('/') + name) != fileBytes(m_servedDir + QLatin1Char('/') + name))
             fail(QStringLiteral("after a failed download (%1) and a clean one, the cached %2 is not the "
-                                "served one")
-                     .arg(p.kind, name));
+                                "served one (%3)")
+                     .arg(p.kind, name, m_servedDir));
     }
     // Words of the failure still on screen.
     for (QWidget *w : QApplication::allWidgets()) {

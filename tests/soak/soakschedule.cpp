@@ -188,7 +188,10 @@ bool Soak::startSimulator(const QString &demo, QString *error)
         if (m.hasMatch())
             m_port = m.captured(1).toInt();
     }
+    // The folder and version it serves, as it says when it starts (and again after a restart).
     m_servedDir = QDir::cleanPath(demo + QStringLiteral("/DemoPlant"));
+    for (const QString &line : QString::fromUtf8(seen).split(QLatin1Char('\n')))
+        noteServedVersion(line);
     // The version served from the start.
     m_sim.write("status\n");
     connect(&m_sim, &QProcess::readyRead, this, [this] {

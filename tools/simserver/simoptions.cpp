@@ -57,9 +57,14 @@ bool SimOptions::parse(const QStringList &arguments, SimOptions *out, QString *e
     const QCommandLineOption library("library", "component library folder", "dir");
     const QCommandLineOption simulation("simulation", "simulation file (JSON)", "file");
     const QCommandLineOption users("users", "users file (written with the demo users when missing)", "file");
-    const QCommandLineOption state("state", "state folder (saved queries)", "dir");
+    const QCommandLineOption state(
+        "state", "state folder (saved queries, next log id, the project served and its version)", "dir");
     const QCommandLineOption name("project-name", "project name (one safe folder name)", "name");
-    const QCommandLineOption version("project-version", "project version (default: from the contents)", "n");
+    const QCommandLineOption version(
+        "project-version",
+        "project version of the configured folder (default: the one kept in the state folder for what "
+        "is served, else from the contents)",
+        "n");
     const QCommandLineOption writeHold("write-hold-ms",
                                        "how long a written value stays (0: until the next write)", "ms");
     const QCommandLineOption refuse("refuse-logins", "refuse every login");

@@ -64,9 +64,11 @@ struct SimOptions
     QString libraryDir;        // component packages served by uid
     QString simulationFile;    // how each tag moves
     QString usersFile;         // written with the demo users when missing
-    QString stateDir;          // saved queries and scratch files
+    QString stateDir; // saved queries, next log id, the project served and its version, scratch files
     QString projectName = QStringLiteral("DemoPlant");
-    quint64 projectVersion = 0; // 0: derived from the archive's contents
+    // The configured folder's version; 0: the one kept in the state folder for what is
+    // served, else derived from the archive's contents.
+    quint64 projectVersion = 0;
 
     int partSize = 256 * 1024;
     int alarmEvaluateMs = 1000;

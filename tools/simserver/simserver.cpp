@@ -193,27 +193,118 @@ void SimServer::log(const QString &text) const
     qInfo().noquote() << QDateTime::currentDateTime().toString(QStringLiteral("hh:mm:ss.zzz")) << text;
 }
 
+QString SimServer::servedProjectPath() const
+{
+    return mOptions.stateDir.isEmpty() ? QString()
+                                       : QDir(mOptions.stateDir).filePath(QStringLiteral("served-project"));
+}
+
+ServedProject SimServer::loadServedProject() const
+{
+    ServedProject saved;
+    if (ServedProject::load(servedProjectPath(), &saved) == ServedProject::NotARecord) {
+        log(QStringLiteral("ignoring %1: not a served-project record").arg(servedProjectPath()));
+    }
+    return saved;
+}
+
+QByteArray SimServer::servedDigest() const
+{
+    // Whatever rebuildArchive puts in besides the folder: the same folder with other
+    // scenario switches is another archive, so another version.
+    const Scenario &s = mOptions.scenario;
+    const QByteArray shaping =
+        QByteArray("pad-kib=") + QByteArray::number(s.padProjectKiB) +
+        " without-ini=" + QByteArray::number(int(s.missingIniOnce || s.missingIniAlways)) +
+        " cut-definitions=" + QByteArray::number(int(s.brokenDefinitionsOnce));
+    return ServedProject::digestOf(mOptions.projectDir, shaping);
+}
+
+void SimServer::chooseVersion(const ServedProject &saved)
+{
+    const bool known = saved.isValid();
+    if (mOptions.projectVersion) {
+        // The operator's number for the configured folder.
+        mProjectVersion = mOptions.projectVersion;
+        mHighestVersion = known ? qMax(saved.highest, mProjectVersion) : mProjectVersion;
+    } else if (!known) {
+        mProjectVersion = versionFromContents(mArchive);
+        mHighestVersion = mProjectVersion;
+    } else if (saved.folder == ServedProject::cleanFolder(mOptions.projectDir) &&
+               saved.digest == servedDigest()) {
+        mProjectVersion = saved.version;
+        mHighestVersion = saved.highest;
+    } else {
+        mProjectVersion = ServedProject::after(saved.highest);
+        mHighestVersion = mProjectVersion;
+    }
+}
+
+bool SimServer::saveServedProject(quint64 version, quint64 highest, QString *error) const
+{
+    const QString path = servedProjectPath();
+    if (path.isEmpty()) {
+        return true;
+    }
+    ServedProject record;
+    record.folder = ServedProject::cleanFolder(mOptions.projectDir);
+    record.version = version;
+    record.digest = servedDigest();
+    record.highest = highest;
+    QString why;
+    if (!record.save(path, &why)) {
+        *error = QStringLiteral("cannot write %1: %2").arg(path, why);
+        return false;
+    }
+    return true;
+}
+
 bool SimServer::start(QString *error)
 {
-    mFiles =
-        std::make_unique<ProjectFiles>(mOptions.projectDir, mOptions.requestOnlyDir, mOptions.libraryDir);
-    if (!QFileInfo(mOptions.projectDir).isDir()) {
-        *error = QStringLiteral("project folder %1 does not exist").arg(mOptions.projectDir);
-        return false;
+    const ServedProject saved = loadServedProject();
+    // The project served before the restart, unless the operator numbers this one: a
+    // given version names the configured folder, never the changed one.
+    bool switched = false;
+    if (saved.isValid() && !mOptions.projectVersion && !mOptions.variantProjectDir.isEmpty() &&
+        saved.folder == ServedProject::cleanFolder(mOptions.variantProjectDir)) {
+        std::swap(mOptions.projectDir, mOptions.variantProjectDir);
+        switched = true;
     }
     if (!mOptions.stateDir.isEmpty() && !QDir().mkpath(mOptions.stateDir)) {
         *error = QStringLiteral("cannot make the state folder %1").arg(mOptions.stateDir);
         return false;
     }
+    if (!loadUsers(error)) {
+        return false;
+    }
+    // The changed project's simulation entries of tags it does not define are left out.
+    QString why;
+    if (switched && !(loadDefinitions(&why, true) && rebuildArchive(&why))) {
+        log(QStringLiteral("ignoring the kept project %1 (%2): serving %3 as a new version")
+                .arg(mOptions.projectDir, why, mOptions.variantProjectDir));
+        std::swap(mOptions.projectDir, mOptions.variantProjectDir);
+        switched = false;
+    }
+    if (!QFileInfo(mOptions.projectDir).isDir()) {
+        *error = QStringLiteral("project folder %1 does not exist").arg(mOptions.projectDir);
+        return false;
+    }
+    if (!switched && (!loadDefinitions(error) || !rebuildArchive(error))) {
+        return false;
+    }
+    mFiles =
+        std::make_unique<ProjectFiles>(mOptions.projectDir, mOptions.requestOnlyDir, mOptions.libraryDir);
     mQueries = std::make_unique<SavedQueryStore>(
         mOptions.stateDir.isEmpty() ? QString()
                                     : QDir(mOptions.stateDir).filePath(QStringLiteral("saved-queries.json")));
-    if (!loadUsers(error) || !loadDefinitions(error) || !rebuildArchive(error)) {
-        return false;
-    }
     loadNextLogId();
     loadPageRights();
-    mProjectVersion = mOptions.projectVersion ? mOptions.projectVersion : versionFromContents(mArchive);
+    chooseVersion(saved);
+    // Kept before anything is served: a server that cannot keep it would give this
+    // version to other contents after a restart.
+    if (!saveServedProject(mProjectVersion, mHighestVersion, error)) {
+        return false;
+    }
     evaluateAlarms();
     mAlarmEvaluateTimer.start(mOptions.alarmEvaluateMs);
     mAlarmPushTimer.start(mOptions.alarmPushMs);
@@ -225,6 +316,7 @@ bool SimServer::start(QString *error)
             .arg(mTags.tagIds().size())
             .arg(mAlarms.activeAlarms().size())
             .arg(mArchive.size()));
+    log(QStringLiteral("serving %1 as project version %2").arg(mOptions.projectDir).arg(mProjectVersion));
     return true;
 }
 
@@ -1346,14 +1438,18 @@ void SimServer::dropSession(Session &session, const QString &why)
 
 // ---------------------------------------------------------------- commands
 
-void SimServer::bumpVersion()
+bool SimServer::bumpVersion(QString *error)
 {
-    QString error;
-    if (!rebuildArchive(&error)) {
-        log(QStringLiteral("version not bumped: %1").arg(error));
-        return;
+    // Kept first: once announced, the number must not come back after a restart.
+    const quint64 next = ServedProject::after(mHighestVersion);
+    if (!saveServedProject(next, next, error)) {
+        return false;
     }
-    ++mProjectVersion;
+    mHighestVersion = next;
+    if (!rebuildArchive(error)) {
+        return false;
+    }
+    mProjectVersion = next;
     log(QStringLiteral("project version is now %1").arg(mProjectVersion));
     const QList<PeerLink *> links = mSessions.keys();
     for (PeerLink *link : links) {
@@ -1361,6 +1457,7 @@ void SimServer::bumpVersion()
             sendClock(*s);
         }
     }
+    return true;
 }
 
 QString SimServer::switchProject()
@@ -1368,19 +1465,24 @@ QString SimServer::switchProject()
     if (mOptions.variantProjectDir.isEmpty()) {
         return QStringLiteral("no other project folder to switch to");
     }
+    const auto serveFolder = [this](QString *why) {
+        if (!loadDefinitions(why, true)) {
+            return false;
+        }
+        mFiles =
+            std::make_unique<ProjectFiles>(mOptions.projectDir, mOptions.requestOnlyDir, mOptions.libraryDir);
+        loadPageRights();
+        evaluateAlarms();
+        return true;
+    };
     std::swap(mOptions.projectDir, mOptions.variantProjectDir);
     QString error;
-    if (!loadDefinitions(&error, true)) {
+    if (!serveFolder(&error) || !bumpVersion(&error)) {
         std::swap(mOptions.projectDir, mOptions.variantProjectDir);
         QString ignored;
-        loadDefinitions(&ignored, true);
+        serveFolder(&ignored);
         return QStringLiteral("project not switched: %1").arg(error);
     }
-    mFiles =
-        std::make_unique<ProjectFiles>(mOptions.projectDir, mOptions.requestOnlyDir, mOptions.libraryDir);
-    loadPageRights();
-    evaluateAlarms();
-    bumpVersion();
     return QStringLiteral("serving %1 as project version %2").arg(mOptions.projectDir).arg(mProjectVersion);
 }
 
@@ -1633,7 +1735,10 @@ QString SimServer::executeCommand(const QString &line)
         return QStringLiteral("the next project download will be cut");
     }
     if (command == QLatin1String("bump-version")) {
-        bumpVersion();
+        QString error;
+        if (!bumpVersion(&error)) {
+            return QStringLiteral("version not bumped: %1").arg(error);
+        }
         return QStringLiteral("project version %1").arg(mProjectVersion);
     }
     if (command == QLatin1String("switch-project")) {

@@ -7,6 +7,7 @@
 #include "projectfiles.h"
 #include "savedquerystore.h"
 #include "sendmeter.h"
+#include "servedproject.h"
 #include "simoptions.h"
 #include "tagsimulator.h"
 #include "userstore.h"
@@ -120,7 +121,8 @@ private:
     void dropSession(Session &session, const QString &why);
 
     // Commands.
-    void bumpVersion();
+    // False with why in error when the version stays.
+    bool bumpVersion(QString *error);
     // Serves the other project folder (the variant and back) as a new version.
     QString switchProject();
     void sendInfo(const QString &text);
@@ -154,6 +156,13 @@ private:
     QString nextLogIdPath() const;
     void loadNextLogId();
     void saveNextLogId() const;
+    // The project served and its version, kept in the state folder: a restart serves the
+    // same folder as the same version, and never gives a number to other contents.
+    QString servedProjectPath() const;
+    ServedProject loadServedProject() const;
+    QByteArray servedDigest() const;
+    void chooseVersion(const ServedProject &saved);
+    bool saveServedProject(quint64 version, quint64 highest, QString *error) const;
     void log(const QString &text) const;
 
     SimOptions mOptions;
@@ -168,6 +177,7 @@ private:
     QHash<QString, QPair<qint64, qint64>> mPageRights; // relative page path -> rights masks
     QByteArray mArchive;
     quint64 mProjectVersion = 0;
+    quint64 mHighestVersion = 0; // of every version given with this state folder
     qint64 mSilentUntilMs = 0;
     QHash<QString, int> mDropAnswers; // request kind -> answers still to drop
     bool mChurn = false;              // storm and flood entries change state at every alarm push

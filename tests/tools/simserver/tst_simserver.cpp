@@ -106,6 +106,9 @@ private slots:
     void announcements();
     void programObeysItsConsole();
     void logIdsGoOnAfterARestart();
+    void servedProjectHoldsAfterARestart_data();
+    void servedProjectHoldsAfterARestart();
+    void servedProjectRecordProblems();
 
 private:
     std::unique_ptr<SimTestClient> connectClient(int portIndex = 0);
@@ -956,6 +959,186 @@ void tst_SimServer::logIdsGoOnAfterARestart()
     QVERIFY(second.size() >= 3);
     QVERIFY2(second.constFirst() > first.constLast(),
              qPrintable(QStringLiteral("%1 after %2").arg(second.constFirst()).arg(first.constLast())));
+}
+
+namespace {
+
+constexpr quint64 kLastVersion = ~quint64(0);
+
+// A demo folder of its own, with a state folder, for tests that restart the server.
+struct RestartFixture
+{
+    QTemporaryDir dir;
+    simserver::SimOptions options;
+
+    bool build(const tvtest::TestCertificates &certificates, QString *error)
+    {
+        DemoProjectBuilder builder(dir.filePath(QStringLiteral("demo")));
+        builder.setPasswordIterations(10);
+        if (!dir.isValid() || !builder.build(error))
+            return false;
+        options.useDemoFolder(dir.filePath(QStringLiteral("demo")));
+        options.alarmEvaluateMs = 3600000;
+        options.certificateFile = certificates.serverCertificatePath();
+        options.keyFile = certificates.serverKeyPath();
+        options.port = 0;
+        return true;
+    }
+    QString recordPath() const { return QDir(options.stateDir).filePath(QStringLiteral("served-project")); }
+};
+
+} // namespace
+
+void tst_SimServer::servedProjectHoldsAfterARestart_data()
+{
+    QTest::addColumn<quint64>("firstVersion");  // given on the first start (0: none)
+    QTest::addColumn<QStringList>("commands");  // given before the restart
+    QTest::addColumn<QString>("whileDown");     // "change": a served file changes; "break variant"
+    QTest::addColumn<quint64>("secondVersion"); // given on the second start (0: none)
+    QTest::addColumn<int>("padKiB");            // scenario of the second start
+    QTest::addColumn<bool>("missingIni");
+    QTest::addColumn<bool>("variant");      // the changed project is served after the restart
+    QTest::addColumn<int>("newer");         // the version after it, against the one before
+    QTest::addColumn<quint64>("exact");     // or exactly this (0: by newer)
+    QTest::addColumn<quint64>("afterBump"); // a bump after the restart gives this (0: unchecked)
+    const QStringList none;
+    const QStringList bump{"bump-version"};
+    const QStringList switchOnce{"switch-project"};
+    QTest::newRow("bumped") << 0ull << QStringList{"bump-version", "bump-version"} << "" << 0ull << 0 << false
+                            << false << 0 << 0ull << 0ull;
+    QTest::newRow("switched") << 0ull << switchOnce << "" << 0ull << 0 << false << true << 0 << 0ull << 0ull;
+    QTest::newRow("switched and back") << 0ull << QStringList{"switch-project", "switch-project"} << ""
+                                       << 0ull << 0 << false << false << 0 << 0ull << 0ull;
+    QTest::newRow("changed while down")
+        << 0ull << bump << "change" << 0ull << 0 << false << false << 1 << 0ull << 0ull;
+    // The given number names the configured folder, and later bumps pass every number given.
+    QTest::newRow("numbered, switched, numbered again")
+        << 5ull << switchOnce << "" << 5ull << 0 << false << false << 0 << 5ull << 7ull;
+    QTest::newRow("numbered, switched, then kept")
+        << 5ull << switchOnce << "" << 0ull << 0 << false << true << 0 << 6ull << 7ull;
+    // Another archive from the same folder is another version.
+    QTest::newRow("padded after it") << 0ull << none << "" << 0ull << 64 << false << false << 1 << 0ull
+                                     << 0ull;
+    QTest::newRow("settings left out after it")
+        << 0ull << none << "" << 0ull << 0 << true << false << 1 << 0ull << 0ull;
+    QTest::newRow("broken project bumped, then whole")
+        << 0ull << QStringList{"broken-project on", "bump-version"} << "" << 0ull << 0 << false << false << 1
+        << 0ull << 0ull;
+    // 0 is never a version: the count goes on from 1.
+    QTest::newRow("last version, changed while down")
+        << kLastVersion << none << "change" << 0ull << 0 << false << false << 0 << 1ull << 2ull;
+    QTest::newRow("last version bumped")
+        << kLastVersion << bump << "" << 0ull << 0 << false << false << 0 << 1ull << 2ull;
+    QTest::newRow("last version kept")
+        << kLastVersion << none << "" << 0ull << 0 << false << false << 0 << kLastVersion << 1ull;
+    // A kept changed project that no longer loads gives way to the configured one.
+    QTest::newRow("switched, variant broken while down")
+        << 0ull << switchOnce << "break variant" << 0ull << 0 << false << false << 1 << 0ull << 0ull;
+}
+
+// A restarted server serves what it served, as the version it had: a version names one
+// content, and a client keeps its cached project under it.
+void tst_SimServer::servedProjectHoldsAfterARestart()
+{
+    QFETCH(quint64, firstVersion);
+    QFETCH(QStringList, commands);
+    QFETCH(QString, whileDown);
+    QFETCH(quint64, secondVersion);
+    QFETCH(int, padKiB);
+    QFETCH(bool, missingIni);
+    QFETCH(bool, variant);
+    QFETCH(int, newer);
+    QFETCH(quint64, exact);
+    QFETCH(quint64, afterBump);
+    RestartFixture f;
+    QString error;
+    QVERIFY2(f.build(mCerts, &error), qPrintable(error));
+    const QString configuredDir = f.options.projectDir;
+    const QString variantDir = f.options.variantProjectDir;
+
+    quint64 before = 0;
+    {
+        simserver::SimOptions options = f.options;
+        options.projectVersion = firstVersion;
+        SimServer server(options);
+        QVERIFY2(server.start(&error), qPrintable(error));
+        for (const QString &command : qAsConst(commands))
+            server.executeCommand(command);
+        before = server.projectVersion();
+    }
+    if (whileDown == QLatin1String("change")) {
+        QFile file(QDir(configuredDir).filePath(QStringLiteral("TolvarinScada.ini")));
+        QVERIFY(file.open(QIODevice::Append));
+        file.write("\n");
+    } else if (whileDown == QLatin1String("break variant")) {
+        QVERIFY(QFile::remove(QDir(variantDir).filePath(QStringLiteral("TolvarinScada.ini"))));
+    }
+    simserver::SimOptions options = f.options;
+    options.projectVersion = secondVersion;
+    options.scenario.padProjectKiB = padKiB;
+    options.scenario.missingIniOnce = missingIni;
+    SimServer restarted(options);
+    QVERIFY2(restarted.start(&error), qPrintable(error));
+    const QString served = variant ? variantDir : configuredDir;
+    QCOMPARE(restarted.options().projectDir, served);
+    QCOMPARE(restarted.projectVersion(), exact ? exact : before + quint64(newer));
+    // As a client meets it at login.
+    simserver::SimNetwork network(&restarted);
+    QVERIFY2(network.listen(&error), qPrintable(error));
+    SimTestClient client(mCerts.caCertificate());
+    QVERIFY(client.connectAndAccept(network.ports().constFirst()));
+    const user::UserAuthAcceptMessage answer(
+        client.login(QStringLiteral("viewer"), QStringLiteral("viewer")));
+    QVERIFY(answer.getAuthState());
+    QCOMPARE(answer.getProjectVersion(), restarted.projectVersion());
+    if (padKiB == 0 && !missingIni) {
+        QTemporaryDir unpacked;
+        FolderCompressor compressor;
+        QVERIFY(compressor.decompressBinary(restarted.projectArchive(), unpacked.path()));
+        QVERIFY(filesBelow(unpacked.path()) == filesBelow(served));
+    }
+    if (afterBump) {
+        restarted.executeCommand(QStringLiteral("bump-version"));
+        QCOMPARE(restarted.projectVersion(), afterBump);
+    }
+}
+
+// The kept record is never trusted or lost in silence: one not of ours is logged and
+// ignored, and a server that cannot keep it neither starts nor bumps, as a restart would
+// give its number to other contents.
+void tst_SimServer::servedProjectRecordProblems()
+{
+    RestartFixture f;
+    QString error;
+    QVERIFY2(f.build(mCerts, &error), qPrintable(error));
+    QVERIFY(QDir().mkpath(f.options.stateDir));
+    {
+        QFile record(f.recordPath());
+        QVERIFY(record.open(QIODevice::WriteOnly));
+        record.write("twelve\n");
+    }
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression(QStringLiteral("ignoring .*served-project: not a "
+                                                                      "served-project record$")));
+    {
+        SimServer server(f.options);
+        QVERIFY2(server.start(&error), qPrintable(error));
+        QVERIFY(server.projectVersion() != 0);
+        // The record goes; a directory in its place cannot be written.
+        QVERIFY(QFile::remove(f.recordPath()));
+        QVERIFY(QDir().mkpath(f.recordPath()));
+        const quint64 version = server.projectVersion();
+        QVERIFY2(server.executeCommand(QStringLiteral("bump-version"))
+                     .startsWith(QLatin1String("version not bumped")),
+                 "bumped without a record");
+        QCOMPARE(server.projectVersion(), version);
+        QVERIFY(server.executeCommand(QStringLiteral("switch-project"))
+                    .startsWith(QLatin1String("project not switched")));
+        QCOMPARE(server.options().projectDir, f.options.projectDir);
+        QCOMPARE(server.projectVersion(), version);
+    }
+    SimServer restarted(f.options);
+    QVERIFY(!restarted.start(&error));
+    QVERIFY2(error.contains(QLatin1String("cannot write")), qPrintable(error));
 }
 
 QTEST_MAIN(tst_SimServer)
