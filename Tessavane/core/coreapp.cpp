@@ -356,19 +356,7 @@ void CoreApp::stepConnectionSetup()
     case E_CLINETSTATE_AUTH_REJECTED:
         if (m_prevState != 5) {
             m_prevState = 5;
-            m_readAhead->drop();
-            m_comm->disconnectFromHost();
-            // A refusal ends the session: the pages of the lost login go,
-            // and the next login is a fresh one (which may be another user).
-            if (m_isRecovering || m_projectLoaded) {
-                m_isRecovering = false;
-                m_versionChanged = false;
-                unloadProject();
-            }
-            // Nothing is shown that could be behind the server's version.
-            cancelVersionRetry();
-            m_rebuildingForRights = false;
-            clearProjectNotice();
+            endTurnedAwaySession();
             updateGui(GUI_LOGIN_ERROR);
             if (m_retryRefusals) {
                 retryOnRecoverySchedule();
@@ -380,11 +368,9 @@ void CoreApp::stepConnectionSetup()
         break;
     case E_CLINETSTATE_VERSION_ERROR:
         if (m_prevState != 6) {
-            m_readAhead->drop();
             m_trycount = 0;
             m_prevState = 0;
-            // Close the refused connection so the next login starts afresh.
-            m_comm->disconnectFromHost();
+            endTurnedAwaySession();
             updateGui(GUI_VERSION_ERROR);
             if (m_retryRefusals) {
                 retryOnRecoverySchedule();
@@ -396,6 +382,25 @@ void CoreApp::stepConnectionSetup()
     case E_CLINETSTATE_UNINIT:
         break;
     }
+}
+
+void CoreApp::endTurnedAwaySession()
+{
+    m_readAhead->drop();
+    // Closed, so the next login starts afresh.
+    m_comm->disconnectFromHost();
+    // The login page that says so ends the session: the pages of the lost
+    // login go (a recovery's too), and the next login is a fresh one (which
+    // may be another user).
+    if (m_isRecovering || m_projectLoaded) {
+        m_isRecovering = false;
+        m_versionChanged = false;
+        unloadProject();
+    }
+    // Nothing is shown that could be behind the server's version.
+    cancelVersionRetry();
+    m_rebuildingForRights = false;
+    clearProjectNotice();
 }
 
 void CoreApp::onLoginGrantsTaken()

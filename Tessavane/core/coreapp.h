@@ -193,6 +193,9 @@ private:
     // The status text of a lost connection, with the reason when the client dropped it.
     QString connectionLostText() const;
     void retryOnRecoverySchedule();
+    // The server turned the login away (refused the user, or a version that
+    // does not fit): the connection and the session end.
+    void endTurnedAwaySession();
     void requestProject();
     // No project runs and the server's version did not load: the cached
     // last good project runs meanwhile when there is one; the version is

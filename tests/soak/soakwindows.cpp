@@ -7,12 +7,16 @@
 
 #include "pages/texts/dbquerytextitem.h"
 #include "widgets/kit/fancytabwidget.h"
+#include "widgets/kit/nestedloop.h"
 #include "widgets/kit/tsbackgroundanimation.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QGraphicsItem>
+#include <QMap>
 #include <QMessageBox>
+
+#include <algorithm>
 
 // A window the session and its pages may leave open: the login profiles'
 // dialogs (and what they open) act on the saved profiles alone, which
@@ -221,6 +225,61 @@ void Soak::checkOrphans(qint64 now)
                  .arg(now - m_orphanSince));
 }
 
+// Where the widgets alive are, for a failure's report: whether a teardown
+// waits, the top-level windows, the tab widget's children with the pages the
+// store holds, and the branches (by class and object name, from three to
+// eight levels below their window) holding ten or more, the largest 25.
+static QString widgetCensus()
+{
+    const auto name = [](const QWidget *w) {
+        const QString object = w->objectName();
+        return object.isEmpty() ? QString::fromLatin1(w->metaObject()->className())
+                                : QStringLiteral("%1 \"%2\"").arg(w->metaObject()->className(), object);
+    };
+    QMap<QString, int> tops;
+    QMap<QString, int> branches;
+    for (QWidget *w : QApplication::allWidgets()) {
+        QStringList path;
+        for (QWidget *p = w; p; p = p->parentWidget())
+            path.prepend(name(p));
+        const QWidget *top = w->window();
+        if (w == top)
+            ++tops[QStringLiteral("%1 \"%2\" %3")
+                       .arg(name(w), w->windowTitle(),
+                            w->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden"))];
+        for (int depth = 4; depth <= qMin(path.size(), 9); ++depth)
+            ++branches[path.mid(0, depth).join(QStringLiteral(" > "))];
+    }
+    QList<QPair<int, QString>> rows;
+    for (auto it = branches.cbegin(); it != branches.cend(); ++it)
+        if (it.value() >= 10)
+            rows.append({it.value(), it.key()});
+    std::sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    QString text = QStringLiteral("nested loops %1, teardown waiting %2\n")
+                       .arg(NestedLoop::depth())
+                       .arg(NestedLoop::tearingDown());
+    text += QStringLiteral("top-level widgets:\n");
+    for (auto it = tops.cbegin(); it != tops.cend(); ++it)
+        text += QStringLiteral("  %1 x %2\n").arg(it.value()).arg(it.key());
+    for (QWidget *w : QApplication::allWidgets()) {
+        if (!qobject_cast<FancyTabWidget *>(w))
+            continue;
+        text += QStringLiteral("children of the tab widget (pages in the store: %1):\n")
+                    .arg(PageStore::instance() ? PageStore::instance()->count() : -1);
+        for (QObject *child : w->children()) {
+            if (auto *c = qobject_cast<QWidget *>(child))
+                text += QStringLiteral("  %1 %2 widgets%3\n")
+                            .arg(name(c))
+                            .arg(c->findChildren<QWidget *>().size() + 1)
+                            .arg(c->isVisible() ? QStringLiteral(" shown") : QString());
+        }
+    }
+    text += QStringLiteral("branches holding ten or more:\n");
+    for (const auto &row : rows.mid(0, 25))
+        text += QStringLiteral("  %1 %2\n").arg(row.first, 6).arg(row.second);
+    return text;
+}
+
 // Widgets alive while logged out (a while after the log out): what the
 // sessions before left behind. Measured from the first count after
 // warm-up.
@@ -240,9 +299,10 @@ void Soak::checkWidgetsWhenLoggedOut(qint64 now)
     // The log in screen alone (about a hundred): a session's windows and
     // pages left behind show from the first log out on.
     if (count > m_options.widgetsLoggedOut)
-        fail(QStringLiteral("%1 widgets alive while logged out (bound %2)")
+        fail(QStringLiteral("%1 widgets alive while logged out (bound %2)\n%3")
                  .arg(count)
-                 .arg(m_options.widgetsLoggedOut));
+                 .arg(m_options.widgetsLoggedOut)
+                 .arg(widgetCensus()));
     if (m_baselineRss == 0)
         return;
     if (m_widgetBase < 0)
@@ -252,9 +312,10 @@ void Soak::checkWidgetsWhenLoggedOut(qint64 now)
     if (m_options.verbose)
         out() << "soak: " << count << " widgets while logged out (first " << m_widgetBase << ")" << Qt::endl;
     if (count > m_widgetBase + m_options.widgetGrowth)
-        fail(QStringLiteral("%1 widgets alive while logged out, %2 at the first count after warm-up")
+        fail(QStringLiteral("%1 widgets alive while logged out, %2 at the first count after warm-up\n%3")
                  .arg(count)
-                 .arg(m_widgetBase));
+                 .arg(m_widgetBase)
+                 .arg(widgetCensus()));
     checkHandlesWhenLoggedOut();
 }
 

@@ -88,6 +88,8 @@ private slots:
     void informationFloodCanBeReadThrough();
     void refusedLoginDuringRecovery_data();
     void refusedLoginDuringRecovery();
+    void turnedAwayRecoveryLeavesNoWidgets_data();
+    void turnedAwayRecoveryLeavesNoWidgets();
     void freshStartIntoBrokenVersionKeepsAsking_data();
     void freshStartIntoBrokenVersionKeepsAsking();
     void freshStartIntoCutDownloadRunsTheCache();
@@ -629,6 +631,57 @@ void TstMainWindowFlows::refusedLoginDuringRecovery()
     // Logins allowed again: the login button brings the pages back.
     m_sim->server()->executeCommand(QStringLiteral("broken-project off"));
     m_sim->server()->executeCommand(QStringLiteral("refuse-logins off"));
+    QTest::mouseClick(ui()->pushButton_login, Qt::LeftButton);
+    QVERIFY(waitPages());
+    QVERIFY(!CoreApp::instance()->isRecovering());
+}
+
+void TstMainWindowFlows::turnedAwayRecoveryLeavesNoWidgets_data()
+{
+    QTest::addColumn<QString>("turnAway"); // the simulator's command, and "off" or a number undoes it
+    QTest::addColumn<QString>("undo");
+    QTest::newRow("refused login") << "refuse-logins on"
+                                   << "refuse-logins off";
+    QTest::newRow("API version 104") << "api-version 104"
+                                     << "api-version 105";
+    QTest::newRow("project version 0") << "version-zero on"
+                                       << "version-zero off";
+}
+
+// However the server turns away the login of a recovery, the login page
+// that shows it ends the session: the pages behind it go, and the window
+// holds what it held logged out after a clean log out.
+void TstMainWindowFlows::turnedAwayRecoveryLeavesNoWidgets()
+{
+    QFETCH(QString, turnAway);
+    QFETCH(QString, undo);
+    const auto widgets = [] {
+        return QApplication::allWidgets().size();
+    };
+    login(QStringLiteral("admin"), QStringLiteral("admin"));
+    QVERIFY(waitPages());
+    ui()->actionLog_out->trigger();
+    QTest::qWait(100); // what went at the log out is deleted
+    const int loggedOut = widgets();
+
+    login(QStringLiteral("admin"), QStringLiteral("admin"));
+    QVERIFY(waitPages());
+    QVERIFY(widgets() > loggedOut + 20);
+    m_sim->server()->executeCommand(turnAway);
+    auto undoAtEnd = qScopeGuard([this, undo] { m_sim->server()->executeCommand(undo); });
+    m_sim->server()->executeCommand(QStringLiteral("drop"));
+    QVERIFY(QTest::qWaitFor(
+        [this] {
+            return ui()->stackedWidget->currentWidget() == ui()->page_intro &&
+                   !CoreApp::instance()->isStateTimerActive();
+        },
+        TestWait::Ms));
+    QVERIFY(ui()->pushButton_login->isEnabled());
+    QTRY_COMPARE(widgets(), loggedOut);
+    QCOMPARE(store()->count(), 0);
+
+    // The next login is a fresh one.
+    m_sim->server()->executeCommand(undo);
     QTest::mouseClick(ui()->pushButton_login, Qt::LeftButton);
     QVERIFY(waitPages());
     QVERIFY(!CoreApp::instance()->isRecovering());
