@@ -358,17 +358,7 @@ void CoreApp::stepConnectionSetup()
             m_prevState = 5;
             m_readAhead->drop();
             m_comm->disconnectFromHost();
-            // A refusal ends the session: the pages of the lost login go,
-            // and the next login is a fresh one (which may be another user).
-            if (m_isRecovering || m_projectLoaded) {
-                m_isRecovering = false;
-                m_versionChanged = false;
-                unloadProject();
-            }
-            // Nothing is shown that could be behind the server's version.
-            cancelVersionRetry();
-            m_rebuildingForRights = false;
-            clearProjectNotice();
+            endTurnedAwaySession();
             updateGui(GUI_LOGIN_ERROR);
             if (m_retryRefusals) {
                 retryOnRecoverySchedule();
@@ -385,6 +375,7 @@ void CoreApp::stepConnectionSetup()
             m_prevState = 0;
             // Close the refused connection so the next login starts afresh.
             m_comm->disconnectFromHost();
+            endTurnedAwaySession();
             updateGui(GUI_VERSION_ERROR);
             if (m_retryRefusals) {
                 retryOnRecoverySchedule();
@@ -396,6 +387,22 @@ void CoreApp::stepConnectionSetup()
     case E_CLINETSTATE_UNINIT:
         break;
     }
+}
+
+void CoreApp::endTurnedAwaySession()
+{
+    // A refused login or a version this client cannot run ends the session like
+    // a log out: the pages of the lost login go with every window of theirs,
+    // and the next login is a fresh one (which may be another user).
+    if (m_isRecovering || m_projectLoaded) {
+        m_isRecovering = false;
+        m_versionChanged = false;
+        unloadProject();
+    }
+    // Nothing is shown that could be behind the server's version.
+    cancelVersionRetry();
+    m_rebuildingForRights = false;
+    clearProjectNotice();
 }
 
 void CoreApp::onLoginGrantsTaken()

@@ -221,6 +221,7 @@ private:
     void installDefinitions(FileDataTree *tree);
     void retryFailedVersion();
     void cancelVersionRetry();
+    void endTurnedAwaySession();
     void unloadProject();
     void updateGui(GuiStates state, const QString &text = QString()) { emit guiStateChanged(state, text); }
     ServerEndpoint currentEndpoint() const;
