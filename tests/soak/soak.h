@@ -305,6 +305,7 @@ private:
         QPointer<QWidget> widget;
         QPointer<QWidget> opener; // the page view or tab it was opened from
         bool fromTab = false;
+        bool byItem = false; // by a touch on a page item
     };
     QList<SeenWindow> m_windows; // at the last look
     // A popup probe's: the schedule leaves its popup alone until then.
@@ -433,6 +434,9 @@ private:
     int clockOffsetSeconds() const;
     void resetProfiles();
     void record(const QString &action);
+    // An operator action of its own (also one run later, unjournalled, as an
+    // export's button press): what opens next is not a touched item's.
+    void forgetTouch();
     void sim(const QString &command);
     void step();
     void runDueUndos(qint64 now);
@@ -567,7 +571,7 @@ private:
     // soakwindows.cpp
     static bool sessionFree(QWidget *window);
     static bool notice(QWidget *window);
-    static bool heldByOpener(QWidget *window);
+    static bool heldByOpener(const SeenWindow &window);
     void noteWindows();
     void checkOutliving(qint64 now);
     void checkPopupOwner(qint64 now);

@@ -553,11 +553,13 @@ void Soak::alarmListExport(ActiveAlarmsWidget *alarms)
     record(QStringLiteral("alarm list: export ") + name);
     armExport(name, alarms->treeView());
     QPointer<ActiveAlarmsWidget> target = alarms;
-    later([target, name] {
+    later([this, target, name] {
         if (!target)
             return;
-        if (auto *button = target->findChild<QAbstractButton *>(name); button && button->isEnabled())
+        if (auto *button = target->findChild<QAbstractButton *>(name); button && button->isEnabled()) {
+            forgetTouch();
             button->click();
+        }
     });
 }
 

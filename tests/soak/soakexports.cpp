@@ -45,6 +45,7 @@ void Soak::reportExport()
         showTab(store()->reportsTabIndex());
         if (auto *button = reportChild<QAbstractButton>(qPrintable(name));
             button && button->isVisible() && button->isEnabled()) {
+            forgetTouch();
             armExport(name, reportResultView(name));
             button->click();
         }

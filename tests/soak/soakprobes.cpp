@@ -289,6 +289,8 @@ void Soak::sortAndFilterAlarms(ActiveAlarmsWidget *alarms)
 
 void Soak::goUnderPopup(int go)
 {
+    // The popup was seen with its opener; what opens from here on is not its.
+    forgetTouch();
     if (m_finishing)
         return;
     if (!running()) {

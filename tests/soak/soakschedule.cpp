@@ -285,15 +285,19 @@ void Soak::resetProfiles()
                                 QStringLiteral("nope"), address()});
 }
 
+void Soak::forgetTouch()
+{
+    m_touchedView = nullptr;
+    m_opener = nullptr;
+}
+
 void Soak::record(const QString &action)
 {
     SoakJournal::instance().record(action, m_inSlot ? m_slot : -1, m_inSlot ? m_drawn : nullptr);
     // Any other operator action after a touch on a page item: what opens
     // next is not that item's.
-    if (!action.startsWith(QLatin1String("server:"))) {
-        m_touchedView = nullptr;
-        m_opener = nullptr;
-    }
+    if (!action.startsWith(QLatin1String("server:")))
+        forgetTouch();
     noteLeaveDuringExports(action);
     noteDownloadDisturbance(action);
     if (m_options.verbose)

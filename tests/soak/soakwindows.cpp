@@ -50,12 +50,15 @@ bool Soak::notice(QWidget *window)
 }
 
 // Held by what opened it: a popup (a menu, a combo box's list, a date
-// edit's calendar) or a modal window. Modeless windows of the pages (a
-// detached chart, a notice about a write) belong to the pages as a whole
-// and go when they unload.
-bool Soak::heldByOpener(QWidget *window)
+// edit's calendar) by the widget it drops from; a modal window only by the
+// page item whose touch opened it, as the page's items go when it is left.
+// A tab's own widgets (the alarm list, the report window) live on when
+// another tab is shown, and so may the file dialog of an export the operator
+// asked of them. Modeless windows of the pages (a detached chart, a notice
+// about a write) belong to the pages as a whole and go when they unload.
+bool Soak::heldByOpener(const SeenWindow &window)
 {
-    return window->windowType() == Qt::Popup || window->isModal();
+    return window.widget->windowType() == Qt::Popup || (window.byItem && window.widget->isModal());
 }
 
 // Every visible top-level window but the main window, with what opened
@@ -67,7 +70,7 @@ void Soak::noteWindows()
     for (QWidget *w : QApplication::topLevelWidgets()) {
         if (w == m_window.get() || !w->isVisible() || sessionFree(w))
             continue;
-        SeenWindow entry{w, nullptr, false};
+        SeenWindow entry{w, nullptr, false, false};
         const auto known = std::find_if(m_windows.cbegin(), m_windows.cend(),
                                         [w](const SeenWindow &k) { return k.widget == w; });
         if (known != m_windows.cend()) {
@@ -75,6 +78,7 @@ void Soak::noteWindows()
         } else if (m_opener) {
             entry.opener = m_opener;
             entry.fromTab = true;
+            entry.byItem = !m_touchedView.isNull();
         } else {
             for (QWidget *parent = w->parentWidget(); parent && !entry.fromTab;
                  parent = parent->parentWidget()) {
@@ -82,6 +86,7 @@ void Soak::noteWindows()
                     if (k.widget == parent->window() && k.fromTab) {
                         entry.opener = k.opener;
                         entry.fromTab = true;
+                        entry.byItem = k.byItem;
                     }
                 }
             }
@@ -125,7 +130,7 @@ void Soak::checkOutliving(qint64 now)
             continue;
         if (!event.isEmpty())
             outlive(w.widget, event);
-        else if ((page != m_lastPage || tab != m_lastTab) && w.fromTab && heldByOpener(w.widget) &&
+        else if ((page != m_lastPage || tab != m_lastTab) && w.fromTab && heldByOpener(w) &&
                  (!w.opener || !w.opener->isVisible()))
             outlive(w.widget, QStringLiteral("page switch"));
     }

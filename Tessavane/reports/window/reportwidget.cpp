@@ -31,6 +31,7 @@
 #include "widgets/kit/interfacelocale.h"
 #include "widgets/kit/mtreeview.h"
 #include "widgets/kit/nestedloop.h"
+#include "widgets/kit/openpopups.h"
 #include "widgets/kit/slicedcolumnfit.h"
 #include "widgets/kit/sortwhenshown.h"
 
@@ -143,6 +144,13 @@ void ReportWidget::initClass()
 {
     initReportWindowResources();
     DateTimeTyping::installAll(this);
+    // The window's own navigation (a button, an answer that brings its
+    // result page, a linked query) switches its stacks' pages: each takes
+    // the popups opened from it along, as a tab of the main window does.
+    for (QStackedWidget *stack : findChildren<QStackedWidget *>()) {
+        for (int i = 0; i < stack->count(); ++i)
+            OpenPopups::closeWhenHidden(stack->widget(i));
+    }
     InterfaceLocale::applyToDateFields(this);
     TagLogControls controls;
     controls.radioButton_dt_interval = ui->radioButton_dt_interval;

@@ -485,7 +485,7 @@ void FancyTabWidget::insertLinkedPage(int index, QWidget *page)
     m_modesStack->insertWidget(index, page);
     // A page switched away or taken out, by the operator or the program, takes its
     // popups along: the stack hides it either way.
-    page->installEventFilter(this);
+    OpenPopups::closeWhenHidden(page);
 }
 
 void FancyTabWidget::removeTab(int index)
@@ -498,7 +498,6 @@ void FancyTabWidget::removeLinkedPage(int index)
 {
     if (QWidget *page = m_modesStack->widget(index)) {
         m_modesStack->removeWidget(page);
-        page->removeEventFilter(this);
     }
 }
 
@@ -509,7 +508,6 @@ void FancyTabWidget::clearTabs()
         QWidget *page = m_modesStack->widget(0);
         m_modesStack->removeWidget(page);
         page->hide();
-        page->removeEventFilter(this);
     }
     m_tabBar->clearTabs();
 }
@@ -616,8 +614,6 @@ bool FancyTabWidget::eventFilter(QObject *watched, QEvent *event)
         (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
         updateTabWidth();
     }
-    if (event->type() == QEvent::Hide && watched->isWidgetType())
-        OpenPopups::closeWithin(static_cast<QWidget *>(watched));
     return QWidget::eventFilter(watched, event);
 }
 

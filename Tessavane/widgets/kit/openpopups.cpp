@@ -1,6 +1,7 @@
 #include "openpopups.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QWidget>
 
 namespace OpenPopups {
@@ -20,6 +21,27 @@ bool openedWithin(const QWidget *popup, const QWidget *area)
     return false;
 }
 
+const QString WatchName = QStringLiteral("closePopupsWhenHidden");
+
+// One per watched area, its child: it goes with the area.
+class HideWatch : public QObject
+{
+public:
+    explicit HideWatch(QWidget *area)
+        : QObject(area)
+    {
+        setObjectName(WatchName);
+        area->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide && watched == parent())
+            closeWithin(static_cast<QWidget *>(watched));
+        return false;
+    }
+};
+
 } // namespace
 
 void closeWithin(const QWidget *area)
@@ -33,6 +55,12 @@ void closeWithin(const QWidget *area)
         if (QApplication::activePopupWidget() == popup)
             return;
     }
+}
+
+void closeWhenHidden(QWidget *area)
+{
+    if (area && !area->findChild<QObject *>(WatchName, Qt::FindDirectChildrenOnly))
+        new HideWatch(area);
 }
 
 } // namespace OpenPopups

@@ -12,4 +12,8 @@ namespace OpenPopups {
 // as do those of a window (a dialog) opened from the area.
 void closeWithin(const QWidget *area);
 
+// From now on, whenever the area is hidden (a page of a stack switched away
+// or taken out, by the operator or the program), closes its popups as above.
+void closeWhenHidden(QWidget *area);
+
 } // namespace OpenPopups

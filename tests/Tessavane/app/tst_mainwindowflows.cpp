@@ -21,6 +21,7 @@
 #include "pages/texts/webpage.h"
 #include "projectfiles/tagdatabase/definitionscache.h"
 #include "reports/queries/messagehandler.h"
+#include "reports/window/reportwidget.h"
 #include "ui_mainwindow.h"
 #include "widgets/kit/datetimetyping.h"
 #include "widgets/kit/fancytabwidget.h"
@@ -209,6 +210,8 @@ void TstMainWindowFlows::cleanup()
     // Deleted while logged in, as the program ends after Exit.
     m_window.reset();
     m_sim->server()->executeCommand(QStringLiteral("refuse-logins off"));
+    m_sim->server()->executeCommand(QStringLiteral("version-zero off"));
+    m_sim->server()->executeCommand(QStringLiteral("api-version 105"));
     m_sim->server()->executeCommand(QStringLiteral("grant admin 3 0 0")); // the demo's own
     m_sim->server()->executeCommand(QStringLiteral("broken-project off"));
     QTest::qWait(50); // the server sees the disconnection
@@ -599,38 +602,65 @@ void TstMainWindowFlows::informationFloodCanBeReadThrough()
 
 void TstMainWindowFlows::refusedLoginDuringRecovery_data()
 {
-    QTest::addColumn<bool>("behind"); // the server's newer version did not load before the drop
-    QTest::newRow("same version") << false;
-    QTest::newRow("behind the server's version") << true;
+    QTest::addColumn<QString>("refusal"); // the server's command, with "on" or the value
+    QTest::addColumn<QString>("allowed"); // the command that ends it
+    QTest::addColumn<bool>("behind");     // the server's newer version did not load before the drop
+    QTest::newRow("refused, same version") << "refuse-logins on"
+                                           << "refuse-logins off" << false;
+    QTest::newRow("refused, behind the server's version") << "refuse-logins on"
+                                                          << "refuse-logins off" << true;
+    QTest::newRow("project version 0") << "version-zero on"
+                                       << "version-zero off" << false;
+    QTest::newRow("API version 104") << "api-version 104"
+                                     << "api-version 105" << false;
 }
 
+// A recovery the server turns away (a refused login, a version the client cannot
+// run) ends the session as a log out does: its pages go, and every window of
+// theirs (a page of the dialog kind) with them.
 void TstMainWindowFlows::refusedLoginDuringRecovery()
 {
+    QFETCH(QString, refusal);
+    QFETCH(QString, allowed);
     QFETCH(bool, behind);
     login(QStringLiteral("operator"), QStringLiteral("operator"));
     QVERIFY(waitPages());
+    ScadaPageData *dialogPage = nullptr;
+    for (ScadaPageData *page : store()->getPages()) {
+        if (page->window.pageType == PageTypeDialog)
+            dialogPage = page;
+    }
+    QVERIFY(dialogPage);
+    store()->onRequest_change_screen(dialogPage->window.pageId + PageStore::ScreenOffset);
+    const QPointer<SDialog> popup = dialogPage->window.popup;
+    QTRY_VERIFY(popup && popup->isVisible());
     if (behind) {
         m_sim->server()->executeCommand(QStringLiteral("broken-project on"));
         m_sim->server()->executeCommand(QStringLiteral("bump-version"));
         QVERIFY(QTest::qWaitFor([this] { return noticeShown(); }, TestWait::Ms));
     }
-    m_sim->server()->executeCommand(QStringLiteral("refuse-logins on"));
+    m_sim->server()->executeCommand(refusal);
     m_sim->server()->executeCommand(QStringLiteral("drop"));
     // The refusal is shown where the next login is made.
-    QVERIFY(QTest::qWaitFor([this] { return ui()->stackedWidget->currentWidget() == ui()->page_intro; },
-                            TestWait::Ms));
-    QCOMPARE(ui()->label_info->text(), QStringLiteral("Login Error, check your username and password !"));
+    QVERIFY(QTest::qWaitFor(
+        [this] {
+            return ui()->stackedWidget->currentWidget() == ui()->page_intro &&
+                   !CoreApp::instance()->isStateTimerActive();
+        },
+        TestWait::Ms));
+    if (refusal.startsWith(QLatin1String("refuse-logins")))
+        QCOMPARE(ui()->label_info->text(), QStringLiteral("Login Error, check your username and password !"));
     QVERIFY(ui()->pushButton_login->isEnabled());
     QVERIFY(ui()->widget_userInput->isVisible());
     QVERIFY(m_window->disableOverlay()->isHidden());
-    QVERIFY(!CoreApp::instance()->isStateTimerActive());
+    // The pages it spoke of are gone, and their windows.
+    QVERIFY(!popup || !popup->isVisible());
     QCOMPARE(store()->count(), 0);
-    // The pages it spoke of are gone.
     QVERIFY2(!noticeShown(), qPrintable(projectNotice()->text()));
 
     // Logins allowed again: the login button brings the pages back.
     m_sim->server()->executeCommand(QStringLiteral("broken-project off"));
-    m_sim->server()->executeCommand(QStringLiteral("refuse-logins off"));
+    m_sim->server()->executeCommand(allowed);
     QTest::mouseClick(ui()->pushButton_login, Qt::LeftButton);
     QVERIFY(waitPages());
     QVERIFY(!CoreApp::instance()->isRecovering());
@@ -1964,6 +1994,7 @@ void TstMainWindowFlows::popupOfTheReportsTabGoesWithIt_data()
     QTest::newRow("another page") << "page" << true;
     QTest::newRow("log out") << "log out" << true;
     QTest::newRow("new project version") << "bump-version" << true;
+    QTest::newRow("the report window's own navigation") << "report page" << true;
     QTest::newRow("another page, a menu of the main window") << "page" << false;
 }
 
@@ -1989,8 +2020,9 @@ public:
 } // namespace
 
 // A date field's calendar is a window of its own: when the program takes the Reports
-// tab away (another page, a log out, a new project version), the calendar goes too.
-// A popup of the main window itself stays.
+// tab away (another page, a log out, a new project version), or the report window
+// shows another of its own pages (an answer bringing its result page), the calendar
+// goes too. A popup of the main window itself stays.
 void TstMainWindowFlows::popupOfTheReportsTabGoesWithIt()
 {
     QFETCH(QString, leave);
@@ -2037,6 +2069,12 @@ void TstMainWindowFlows::popupOfTheReportsTabGoesWithIt()
 
     if (leave == QLatin1String("page")) {
         QVERIFY(openTab(tabPages().constFirst()));
+        QCOMPARE(QApplication::activePopupWidget(), leftOpen);
+    } else if (leave == QLatin1String("report page")) {
+        auto *window = qobject_cast<ReportWidget *>(reports);
+        QVERIFY(window);
+        window->navigateTo(ReportWidget::PageHome);
+        QVERIFY(!date->isVisible());
         QCOMPARE(QApplication::activePopupWidget(), leftOpen);
     } else if (leave == QLatin1String("log out")) {
         // The log out runs at once: nothing was deleted yet.
