@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -64,20 +65,51 @@ private:
 
 namespace {
 
-// What refreshing an item costs, in units of a text: a step takes items worth
-// StepWork, well under a millisecond of a large page's pass.
-constexpr int TextWork = 1;
-// A text built from tag values also redraws its cached picture in the paint
-// after a change.
-constexpr int ValueTextWork = 2;
-constexpr int ObjectWork = 16;
-constexpr int PlugInWork = 16;
-constexpr int StepWork = 32;
+// What refreshing an item costs, in units of a quarter of a text shown anew:
+// a step takes items worth StepWork, well under a millisecond of a large
+// page's pass. A text shown anew is laid out and, in the paint after the
+// turn, redrawn into its cached picture; a text whose tags did not change
+// costs its tag reads alone and is not painted.
+constexpr int ShownTextWork = 8;
+constexpr int UnchangedTextWork = 1;
+// A process object redrawn lays out its label and redraws its cached picture;
+// one that looks as before costs about what a text shown anew costs.
+constexpr int ObjectWork = 64;
+constexpr int UnchangedObjectWork = 8;
+constexpr int PlugInWork = 64;
+constexpr int StepWork = 256;
 // What a turn takes at most, in work and in thread CPU time: painting what it
 // changed follows in the same pass of the event loop, and costs several
 // times the refresh itself.
-constexpr int TurnWork = 384;
+constexpr int TurnWork = 1024;
 constexpr double TurnRefreshMs = 4;
+
+// What a process object shows, as far as its refresh may change it: when
+// none of it changed, the refresh asked for no paint. An object that shows a
+// loading, refused or lost state is painted at every refresh.
+struct ObjectLook
+{
+    explicit ObjectLook(const ScadaObject &object)
+        : label(object.labelText())
+        , image(object.getImageIndex())
+        , pos(object.pos())
+        , bounds(object.boundingRect())
+        , alarmed(object.getIsAlarmed())
+        , repainted(object.isLoading() || object.isNotAllowed() ||
+                    (object.isDeviceLost() && object.isStale()))
+    {}
+    bool sameAs(const ObjectLook &o) const
+    {
+        return !repainted && !o.repainted && label == o.label && image == o.image && pos == o.pos &&
+               bounds == o.bounds && alarmed == o.alarmed;
+    }
+    QString label;
+    int image;
+    QPointF pos;
+    QRectF bounds;
+    bool alarmed;
+    bool repainted;
+};
 
 } // namespace
 
@@ -290,8 +322,9 @@ bool ScadaEngine::refreshStep()
         more = true;
     }
     m_turnWork += StepWork;
-    if (more &&
-        (m_turnWork >= TurnWork || vorn::core::WorkSlicer::threadCpuMs() - m_turnStartMs >= TurnRefreshMs))
+    // A thread whose turns have less time than that (or none to speak of) bounds the refresh by it.
+    const double turnMs = std::min<double>(TurnRefreshMs, vorn::core::TurnBudget::current().budgetMs());
+    if (more && (m_turnWork >= TurnWork || vorn::core::WorkSlicer::threadCpuMs() - m_turnStartMs >= turnMs))
         m_pass->endTurn();
     return more;
 }
@@ -343,8 +376,9 @@ bool ScadaEngine::refreshItems(int work)
             break;
         }
         ScadaObject *object = m_objects.at(m_passNext++);
-        work -= ObjectWork;
+        const ObjectLook before(*object);
         object->scadaobj_update();
+        work -= before.sameAs(ObjectLook(*object)) ? UnchangedObjectWork : ObjectWork;
         // At most one screen change or web link a pass; the objects after
         // the one that asked are not refreshed in this pass.
         if (const int screen = object->pendingScreenNumber()) {
@@ -379,9 +413,7 @@ bool ScadaEngine::refreshItems(int work)
             vorn::core::TurnBudget::outsideSteps(this, [this] { emit sceneUpdated(); });
             break;
         }
-        TextItem *text = m_texts.at(m_passNext++);
-        work -= text->showsTagValues() ? ValueTextWork : TextWork;
-        text->object_update();
+        work -= m_texts.at(m_passNext++)->object_update() ? ShownTextWork : UnchangedTextWork;
     }
     return m_passPart != PassPart::Done;
 }

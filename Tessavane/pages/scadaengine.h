@@ -99,8 +99,8 @@ private:
         Texts,
         Done
     };
-    // Refreshes items of the pass under way worth up to `work` units (a text
-    // is one); false when the pass is over.
+    // Refreshes items of the pass under way worth up to `work` units (a
+    // text shown anew is eight); false when the pass is over.
     bool refreshItems(int work);
     // One step of a pass in turns; a turn takes items worth a bounded work.
     bool refreshStep();

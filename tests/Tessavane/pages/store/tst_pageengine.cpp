@@ -17,6 +17,7 @@
 
 #include <QDateTime>
 #include <QGraphicsView>
+#include <QPainter>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -41,6 +42,7 @@ private slots:
     void firstAnswersShownAtOnce();
     void answersDuringAPassShownAtOnce();
     void tickRefreshesInSteps();
+    void unchangedTextsLeaveTheTurnToChangedOnes();
     void pageTextsKeepAnItemCache_data();
     void pageTextsKeepAnItemCache();
     void oneRequestPerSteppedPass();
@@ -542,6 +544,86 @@ void TstPageEngine::tickRefreshesInSteps()
     QVERIFY2(partLooks.size() >= 1, qPrintable(QString::number(partLooks.size())));
     QTest::qWait(50);
     QCOMPARE(passes.count(), 2); // and no third
+    engine.clearAllObjects();
+    data->deleteAllItemRecords();
+}
+
+namespace {
+// The scene's items painted as a view paints them, item caches included.
+QImage rendered(QGraphicsScene &scene, const QRectF &area)
+{
+    QImage image(area.size().toSize(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    scene.render(&painter, QRectF(), area);
+    return image;
+}
+} // namespace
+
+void TstPageEngine::unchangedTextsLeaveTheTurnToChangedOnes()
+{
+    // A turn is bounded by what the paint after it redraws: texts shown anew.
+    // A pass in which a few texts of a large page change takes one turn,
+    // however many texts it looks at; one in which all change still goes in
+    // bounded turns. Either way every text shows its own newest value, in
+    // its place, as a page built with those values shows it.
+    const TimelessTurn timeless;
+    constexpr int Texts = 400; // more than a turn takes, all shown anew
+    ScadaScene scene(nullptr, nullptr, nullptr);
+    ScadaEngine engine(&scene);
+    QGraphicsView view(&scene);
+    view.show();
+    // Tags 50, 51, ... 5399, each formatted with one decimal.
+    QByteArray bytes = pageBytes(0, Texts, QStringLiteral("T${5%1,%.1f}"));
+    std::unique_ptr<ScaFileData> data(engine.scadaengine_readFile(&bytes));
+    QVERIFY(data);
+    QList<int> tags;
+    for (int i = 0; i < Texts; ++i)
+        tags.append(QStringLiteral("5%1").arg(i).toInt());
+    answer(tags, 1);
+    QVERIFY(engine.scadaengine_createObjects());
+    QTimer *timer = heldTick(engine);
+    QVERIFY(timer);
+    QSignalSpy passes(&engine, &ScadaEngine::sceneUpdated);
+    tick(timer);
+    QTRY_COMPARE(passes.count(), 1);
+    QCOMPARE(showing(engine, QStringLiteral("T1.0")), Texts);
+
+    // Every 40th text changes: the tick's one turn passes the whole page.
+    QList<int> few;
+    for (int i = 0; i < Texts; i += 40)
+        few.append(tags.at(i));
+    answer(few, 2.2);
+    tick(timer);
+    QCOMPARE(showing(engine, QStringLiteral("T2.2")), few.size());
+    QCOMPARE(showing(engine, QStringLiteral("T1.0")), Texts - few.size());
+    for (int i = 0; i < Texts; i += 40)
+        QCOMPARE(engine.textItems().at(i)->noteText(), QStringLiteral("T2.2"));
+    QTRY_COMPARE(passes.count(), 2);
+
+    // All change: the tick's turn takes a part, the rest follows in turns.
+    answer(tags, 3.5);
+    tick(timer);
+    const int firstTurn = showing(engine, QStringLiteral("T3.5"));
+    QVERIFY2(firstTurn > 0 && firstTurn < Texts, qPrintable(QString::number(firstTurn)));
+    QTRY_COMPARE(passes.count(), 3);
+    QCOMPARE(showing(engine, QStringLiteral("T3.5")), Texts);
+    answer(few, 4.7);
+    tick(timer);
+    QTRY_COMPARE(passes.count(), 4);
+
+    // What the view shows: the same pixels as a page built with these values.
+    ScadaScene fresh(nullptr, nullptr, nullptr);
+    ScadaEngine freshEngine(&fresh);
+    QByteArray freshBytes = pageBytes(0, Texts, QStringLiteral("T${5%1,%.1f}"));
+    std::unique_ptr<ScaFileData> freshData(freshEngine.scadaengine_readFile(&freshBytes));
+    QVERIFY(freshEngine.scadaengine_createObjects());
+    QCOMPARE(showing(freshEngine, QStringLiteral("T4.7")), few.size());
+    QCoreApplication::processEvents();
+    const QRectF area = scene.itemsBoundingRect() | fresh.itemsBoundingRect();
+    QCOMPARE(rendered(scene, area), rendered(fresh, area));
+    freshEngine.clearAllObjects();
+    freshData->deleteAllItemRecords();
     engine.clearAllObjects();
     data->deleteAllItemRecords();
 }
