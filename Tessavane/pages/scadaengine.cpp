@@ -8,6 +8,7 @@
 #include "core/comm.h"
 #include "core/commandqueueitem.h"
 #include "core/coreapp.h"
+#include "items/noticeiconlabel.h"
 #include "items/scadaobject.h"
 #include "projectfiles/scafileprocessor.h"
 #include "texts/dbquerytextitem.h"
@@ -64,20 +65,63 @@ private:
 
 namespace {
 
-// What refreshing an item costs, in units of a text: a step takes items worth
-// StepWork, well under a millisecond of a large page's pass.
-constexpr int TextWork = 1;
-// A text built from tag values also redraws its cached picture in the paint
-// after a change.
-constexpr int ValueTextWork = 2;
-constexpr int ObjectWork = 16;
-constexpr int PlugInWork = 16;
-constexpr int StepWork = 32;
-// What a turn takes at most, in work and in thread CPU time: painting what it
-// changed follows in the same pass of the event loop, and costs several
-// times the refresh itself.
-constexpr int TurnWork = 384;
-constexpr double TurnRefreshMs = 4;
+// What refreshing an item costs, in units of a quarter of a text shown anew:
+// a step takes items worth StepWork, well under a millisecond of a large
+// page's pass. A text shown anew is laid out and, in the paint after the
+// turn, redrawn into its cached picture; a text whose tags did not change
+// costs its tag reads alone and is not painted.
+constexpr int ShownTextWork = 8;
+constexpr int UnchangedTextWork = 1;
+// A process object redrawn lays out its label and redraws its cached picture;
+// one that looks as before costs about what a text shown anew costs.
+constexpr int ObjectWork = 64;
+constexpr int UnchangedObjectWork = 8;
+constexpr int PlugInWork = 64;
+constexpr int StepWork = 256;
+// An object's refresh (tag reads, alarm look-ups, macro, tooltip) costs the
+// same whether it repaints or not: a step takes few, however they look.
+constexpr int StepObjects = 2;
+// What a turn takes at most, in work and in a share of the turn's budget of
+// thread CPU time: the paint of what it changed follows in the next pass of
+// the event loop, and costs several times the refresh itself.
+constexpr int TurnWork = 1024;
+constexpr int TurnRefreshShare = 2; // half the budget: 4 ms of the usual 8
+
+// What a process object shows, as far as its refresh may change it: label,
+// picture, place, size, rotation, alarm badge (the blink's icon of the
+// second) and a schedule clock's face. When none of it changed, the refresh
+// asked for no paint. An object that shows a loading, refused or lost state
+// is painted at every refresh.
+struct ObjectLook
+{
+    explicit ObjectLook(const ScadaObject &object)
+        : label(object.labelText())
+        , badge(object.badge() ? object.badge()->noticeIcon() : QString())
+        , image(object.getImageIndex())
+        , face(object.faceShown())
+        , pos(object.pos())
+        , bounds(object.boundingRect())
+        , rotation(object.rotation())
+        , alarmed(object.getIsAlarmed())
+        , repainted(object.isLoading() || object.isNotAllowed() ||
+                    (object.isDeviceLost() && object.isStale()))
+    {}
+    bool sameAs(const ObjectLook &o) const
+    {
+        return !repainted && !o.repainted && label == o.label && badge == o.badge && image == o.image &&
+               face == o.face && pos == o.pos && bounds == o.bounds && rotation == o.rotation &&
+               alarmed == o.alarmed;
+    }
+    QString label;
+    QString badge; // the blink's icon of the second, none when off or gone
+    int image;
+    int face;
+    QPointF pos;
+    QRectF bounds;
+    qreal rotation;
+    bool alarmed;
+    bool repainted;
+};
 
 } // namespace
 
@@ -257,7 +301,10 @@ void ScadaEngine::scadaengine_updatescene()
     // A pass going on in steps is done with at once.
     cancelPass();
     beginPass();
-    while (refreshItems(std::numeric_limits<int>::max())) {
+    for (;;) {
+        int work = std::numeric_limits<int>::max();
+        if (!refreshItems(work, std::numeric_limits<int>::max()))
+            break;
     }
 }
 
@@ -284,14 +331,18 @@ bool ScadaEngine::refreshStep()
         m_turnWork = 0;
         m_turnStartMs = vorn::core::WorkSlicer::threadCpuMs();
     }
-    bool more = refreshItems(StepWork);
+    int work = StepWork;
+    bool more = refreshItems(work, StepObjects);
     if (!more && std::exchange(m_passAgain, false) && !m_busy && !m_retired) {
         beginPass();
         more = true;
     }
-    m_turnWork += StepWork;
-    if (more &&
-        (m_turnWork >= TurnWork || vorn::core::WorkSlicer::threadCpuMs() - m_turnStartMs >= TurnRefreshMs))
+    m_turnWork += StepWork - work;
+    // The time bound follows the thread's budget: none to speak of for a
+    // thread whose turns take a single step, none at all for one whose turns
+    // have time without end.
+    const double turnMs = double(vorn::core::TurnBudget::current().budgetMs()) / TurnRefreshShare;
+    if (more && (m_turnWork >= TurnWork || vorn::core::WorkSlicer::threadCpuMs() - m_turnStartMs >= turnMs))
         m_pass->endTurn();
     return more;
 }
@@ -329,22 +380,23 @@ void ScadaEngine::handOnRequest(std::function<void()> emitRequest)
         Qt::QueuedConnection);
 }
 
-bool ScadaEngine::refreshItems(int work)
+bool ScadaEngine::refreshItems(int &work, int objects)
 {
     // Each item reads all its tags in one go, so no item shows a mix of older
     // and newer values; the items a pass has not reached yet show the last
     // pass's until it does.
     if (m_busy || m_retired)
         m_passPart = PassPart::Done;
-    while (work > 0 && m_passPart == PassPart::Objects) {
+    while (work > 0 && objects-- > 0 && m_passPart == PassPart::Objects) {
         if (m_passNext >= m_objects.size()) {
             m_passPart = PassPart::PlugIns;
             m_passNext = 0;
             break;
         }
         ScadaObject *object = m_objects.at(m_passNext++);
-        work -= ObjectWork;
+        const ObjectLook before(*object);
         object->scadaobj_update();
+        work -= before.sameAs(ObjectLook(*object)) ? UnchangedObjectWork : ObjectWork;
         // At most one screen change or web link a pass; the objects after
         // the one that asked are not refreshed in this pass.
         if (const int screen = object->pendingScreenNumber()) {
@@ -379,9 +431,7 @@ bool ScadaEngine::refreshItems(int work)
             vorn::core::TurnBudget::outsideSteps(this, [this] { emit sceneUpdated(); });
             break;
         }
-        TextItem *text = m_texts.at(m_passNext++);
-        work -= text->showsTagValues() ? ValueTextWork : TextWork;
-        text->object_update();
+        work -= m_texts.at(m_passNext++)->object_update() ? ShownTextWork : UnchangedTextWork;
     }
     return m_passPart != PassPart::Done;
 }

@@ -99,9 +99,10 @@ private:
         Texts,
         Done
     };
-    // Refreshes items of the pass under way worth up to `work` units (a text
-    // is one); false when the pass is over.
-    bool refreshItems(int work);
+    // Refreshes items of the pass under way worth up to `work` units (a
+    // text shown anew is eight), less what they took, and at most `objects`
+    // process objects; false when the pass is over.
+    bool refreshItems(int &work, int objects);
     // One step of a pass in turns; a turn takes items worth a bounded work.
     bool refreshStep();
     void beginPass();

@@ -18,6 +18,7 @@ public:
 
     // An empty path shows nothing.
     void setNoticeIcon(const QString &path);
+    QString noticeIcon() const { return m_iconPath; }
     QAction *ackAction() const { return m_ackAction; }
     int alarmId() const { return m_alarmId; }
 

@@ -89,6 +89,9 @@ public:
     bool hasPageAlarm() const { return m_pageAlarm; }
     bool getIsAlarmed() const { return m_alarm.logId != -1 || m_pageAlarm; }
     NoticeIconLabel *badge() const { return m_badge; }
+    // What the schedule subtype's face shows, as far as a refresh changes
+    // it (the schedule item's own); alike while the face is not repainted.
+    virtual int faceShown() const { return 0; }
     // The badge's side for the object's present size.
     int badgeSize() const;
     // The mask colour worked out from o9 and o10 (not painted).

@@ -81,6 +81,9 @@ void PlainTextLayout::setText(const QString &text, const QFont &font, int alignm
         if (end < 0)
             end = text.size();
         auto layout = std::make_unique<QTextLayout>(text.mid(start, end - start), font);
+        // Keeps the shaped glyphs: each text is drawn after it is laid out
+        // (into its cached picture), which would otherwise shape it again.
+        layout->setCacheEnabled(true);
         const Qt::LayoutDirection direction = directionOf(text, start, end);
         QTextOption option;
         option.setTabStopDistance(TabStop);

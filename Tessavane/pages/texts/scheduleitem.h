@@ -40,6 +40,8 @@ public:
     using Clock = std::function<QTime()>;
     static void setClock(Clock clock);
 
+    int faceShown() const override { return m_shownSecond; }
+
 protected:
     void runScheduleDialog() override;
     bool faceChanged() override;

@@ -70,6 +70,7 @@ TextItem::TextItem(TextItemLoadData_t *data, ScadaScene *scene, FirstText first)
         }
     }
 
+    m_showsTagValues = m_template.contains(QLatin1String("${")) || m_template.contains(QLatin1String("#{"));
     m_background = QBrush(QColor(m_data->BgColor));
 
     setAcceptHoverEvents(true);
@@ -147,11 +148,11 @@ QList<QAction *> TextItem::editorActions()
     return {m_boldAction, m_largerAction, m_smallerAction, m_paperAction};
 }
 
-void TextItem::show(const QString &text)
+bool TextItem::show(const QString &text)
 {
     if (!m_documentMade && PlainTextLayout::handles(text)) {
         if (!m_layout.isEmpty() && text == m_shown)
-            return;
+            return false;
         PlainTextLayout next;
         next.setText(text, m_font, m_data->Alignment);
         if (next.boundingRect() != m_layout.boundingRect())
@@ -160,14 +161,15 @@ void TextItem::show(const QString &text)
         m_shown = text;
         update();
         emit noteTextChanged(); // as the document's change would
-        return;
+        return true;
     }
     // Setting the text lays the document out anew: skipped while it stays what is shown.
     QTextDocument *doc = document();
     if (text == doc->toPlainText())
-        return;
+        return false;
     doc->setPlainText(text);
     update();
+    return true;
 }
 
 TextItem::~TextItem()
@@ -225,15 +227,15 @@ bool TextItem::tagsUnchanged()
     return same;
 }
 
-void TextItem::object_update()
+bool TextItem::object_update()
 {
     // Nothing to expand while no tag the text reads changed (tagsUnchanged()
     // also keeps them polled); a random draw is new on every pass.
     if (tagsUnchanged() && !m_drawsRandom)
-        return;
+        return false;
     // The record keeps the template: the page's items are built from it
     // again on every visit, and an expanded text there would freeze.
-    show(m_expander.expand(m_template));
+    return show(m_expander.expand(m_template));
 }
 
 QString TextItem::noteText() const
@@ -322,7 +324,7 @@ void TextItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, 
 
 bool TextItem::showsTagValues() const
 {
-    return m_template.contains(QLatin1String("${")) || m_template.contains(QLatin1String("#{"));
+    return m_showsTagValues;
 }
 
 QRectF TextItem::boundingRect() const

@@ -47,8 +47,9 @@ public:
     TextItem(TextItemLoadData_t *data, ScadaScene *scene, FirstText first = FirstText::Template);
     ~TextItem() override;
 
-    // One refresh: the template expanded and shown.
-    void object_update();
+    // One refresh: the template expanded and shown. True when the shown
+    // text changed, so that the item is painted anew.
+    bool object_update();
     QString noteText() const;
     QString templateText() const { return m_template; }
     // Whether the template reads tags or computes expressions.
@@ -124,8 +125,9 @@ private:
     // takes their present state for the next call.
     bool tagsUnchanged();
     // Shows the text: laid out on its own while it has no document and the
-    // document would show it alike, else in the document.
-    void show(const QString &text);
+    // document would show it alike, else in the document. False when it
+    // was shown already.
+    bool show(const QString &text);
     void makeDocument();
 
     QString m_template;
@@ -137,6 +139,7 @@ private:
     QVector<pEtiketItem_t> m_watchedStates;
     bool m_expanded = false;
     bool m_drawsRandom = false; // expanded on every pass, values changed or not
+    bool m_showsTagValues = false;
     QBrush m_background;
     QFont m_font;
     QColor m_textColor;

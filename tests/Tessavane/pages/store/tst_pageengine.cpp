@@ -17,12 +17,21 @@
 
 #include <QDateTime>
 #include <QGraphicsView>
+#include <QPainter>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
+
+// Where a page's items are and what its objects read.
+struct PageShape
+{
+    bool textGrid = false; // the texts in rows of 20, else all at (0,0)
+    int objectTag = -1;    // object i's slot reads this tag + i
+    int ScadaObjectLoadData_t::*objectSlot = &ScadaObjectLoadData_t::tagID_posx;
+};
 
 class TstPageEngine : public QObject
 {
@@ -41,6 +50,9 @@ private slots:
     void firstAnswersShownAtOnce();
     void answersDuringAPassShownAtOnce();
     void tickRefreshesInSteps();
+    void unchangedTextsLeaveTheTurnToChangedOnes();
+    void objectsCountedByWhatTheyRepaint_data();
+    void objectsCountedByWhatTheyRepaint();
     void pageTextsKeepAnItemCache_data();
     void pageTextsKeepAnItemCache();
     void oneRequestPerSteppedPass();
@@ -51,7 +63,8 @@ private slots:
 
 private:
     // Texts from the template with %1 the text's number.
-    QByteArray pageBytes(int objects, int texts, const QString &textTemplate = QStringLiteral("Text %1"));
+    QByteArray pageBytes(int objects, int texts, const QString &textTemplate = QStringLiteral("Text %1"),
+                         PageShape shape = {});
     // Hands the protocol client one answer of the tags, all at the value.
     void answer(const QList<int> &tags, double value);
     // The engine's tick timer, made to wait an hour: a test drives the ticks
@@ -76,7 +89,7 @@ void TstPageEngine::cleanup()
     m_comm->fileReceiveBuffer().clear();
 }
 
-QByteArray TstPageEngine::pageBytes(int objects, int texts, const QString &textTemplate)
+QByteArray TstPageEngine::pageBytes(int objects, int texts, const QString &textTemplate, PageShape shape)
 {
     ScaFileData page;
     page.sceneData.pageName = QStringLiteral("Engine");
@@ -90,12 +103,18 @@ QByteArray TstPageEngine::pageBytes(int objects, int texts, const QString &textT
         object->rootData->scadaItemType = SCADA_ITEM_OBJECT;
         object->Uid = 100 + i; // the object's own id, never part of the request
         object->componentUid = QStringLiteral("1700000000777_Missing"); // no such package here
+        if (shape.objectTag >= 0)
+            object->*shape.objectSlot = shape.objectTag + i;
         page.scadaObjects.append(object);
     }
     for (int i = 0; i < texts; ++i) {
         auto *text = new TextItemLoadData_t;
         text->rootData = new RootScadaData;
         text->rootData->scadaItemType = SCADA_ITEM_TEXT;
+        if (shape.textGrid) {
+            text->rootData->X = 80 * (i % 20);
+            text->rootData->Y = 30 * (i / 20);
+        }
         text->ItemText = textTemplate.arg(i);
         page.textItems.append(text);
     }
@@ -492,7 +511,7 @@ void TstPageEngine::tickRefreshesInSteps()
     // that comes while the pass is under way brings the next pass right after
     // it, so the texts it passed show values that came meanwhile.
     const TimelessTurn timeless;
-    constexpr int Texts = 400; // a text is one unit of a pass: more than a turn takes
+    constexpr int Texts = 400; // all shown anew: more than a turn takes
     ScadaScene scene(nullptr, nullptr, nullptr);
     ScadaEngine engine(&scene);
     // Each text shows two tags: the digit 1, then its number, and the digit 2, then its number.
@@ -542,6 +561,170 @@ void TstPageEngine::tickRefreshesInSteps()
     QVERIFY2(partLooks.size() >= 1, qPrintable(QString::number(partLooks.size())));
     QTest::qWait(50);
     QCOMPARE(passes.count(), 2); // and no third
+    engine.clearAllObjects();
+    data->deleteAllItemRecords();
+}
+
+namespace {
+// The scene's items painted as a view paints them, item caches included.
+QImage rendered(QGraphicsScene &scene, const QRectF &area)
+{
+    QImage image(area.size().toSize(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    scene.render(&painter, QRectF(), area);
+    return image;
+}
+} // namespace
+
+void TstPageEngine::unchangedTextsLeaveTheTurnToChangedOnes()
+{
+    // A turn is bounded by what the paint after it redraws: texts shown anew.
+    // A pass in which a few texts of a large page change takes one turn,
+    // however many texts it looks at; one in which all change still goes in
+    // bounded turns. Either way every text shows its own newest value, in
+    // its place, as a page built with those values shows it.
+    const TimelessTurn timeless;
+    constexpr int Texts = 400;                                   // more than a turn takes, all shown anew
+    const QString textTemplate = QStringLiteral("T${5%1,%.1f}"); // tags 50, 51, ... 5399
+    PageShape grid;
+    grid.textGrid = true;
+    ScadaScene scene(nullptr, nullptr, nullptr);
+    ScadaEngine engine(&scene);
+    QGraphicsView view(&scene);
+    view.show();
+    QByteArray bytes = pageBytes(0, Texts, textTemplate, grid);
+    std::unique_ptr<ScaFileData> data(engine.scadaengine_readFile(&bytes));
+    QVERIFY(data);
+    QList<int> tags;
+    for (int i = 0; i < Texts; ++i)
+        tags.append(QStringLiteral("5%1").arg(i).toInt());
+    answer(tags, 1);
+    QVERIFY(engine.scadaengine_createObjects());
+    QTimer *timer = heldTick(engine);
+    QVERIFY(timer);
+    QSignalSpy passes(&engine, &ScadaEngine::sceneUpdated);
+    tick(timer);
+    QTRY_COMPARE(passes.count(), 1);
+    QCOMPARE(showing(engine, QStringLiteral("T1.0")), Texts);
+
+    // Every 40th text changes: the tick's one turn passes the whole page.
+    QList<int> few;
+    for (int i = 0; i < Texts; i += 40)
+        few.append(tags.at(i));
+    const auto showsFew = [&](const QString &changed, const QString &rest) {
+        for (int i = 0; i < Texts; ++i) {
+            const QString expected = i % 40 == 0 ? changed : rest;
+            if (engine.textItems().at(i)->noteText() != expected)
+                return QStringLiteral("text %1 shows %2").arg(i).arg(engine.textItems().at(i)->noteText());
+        }
+        return QString();
+    };
+    answer(few, 2.2);
+    tick(timer);
+    QCOMPARE(showsFew(QStringLiteral("T2.2"), QStringLiteral("T1.0")), QString());
+    QTRY_COMPARE(passes.count(), 2);
+
+    // All change: the tick's turn takes a part, the rest follows in turns.
+    answer(tags, 3.5);
+    tick(timer);
+    const int firstTurn = showing(engine, QStringLiteral("T3.5"));
+    QVERIFY2(firstTurn > 0 && firstTurn < Texts, qPrintable(QString::number(firstTurn)));
+    QTRY_COMPARE(passes.count(), 3);
+    QCOMPARE(showing(engine, QStringLiteral("T3.5")), Texts);
+    answer(few, 4.7);
+    tick(timer);
+    QCOMPARE(showsFew(QStringLiteral("T4.7"), QStringLiteral("T3.5")), QString());
+    QTRY_COMPARE(passes.count(), 4);
+
+    // What the view shows: the same pixels as a page built with these values.
+    ScadaScene fresh(nullptr, nullptr, nullptr);
+    ScadaEngine freshEngine(&fresh);
+    QByteArray freshBytes = pageBytes(0, Texts, textTemplate, grid);
+    std::unique_ptr<ScaFileData> freshData(freshEngine.scadaengine_readFile(&freshBytes));
+    QVERIFY(freshEngine.scadaengine_createObjects());
+    QCOMPARE(showing(freshEngine, QStringLiteral("T4.7")), few.size());
+    QCoreApplication::processEvents();
+    const QRectF area = scene.itemsBoundingRect() | fresh.itemsBoundingRect();
+    QVERIFY(area.width() >= 80 * 19 && area.height() >= 30 * 19);
+    QCOMPARE(rendered(scene, area), rendered(fresh, area));
+    freshEngine.clearAllObjects();
+    freshData->deleteAllItemRecords();
+    engine.clearAllObjects();
+    data->deleteAllItemRecords();
+}
+
+void TstPageEngine::objectsCountedByWhatTheyRepaint_data()
+{
+    QTest::addColumn<bool>("turns");
+    QTest::newRow("moving") << false;
+    QTest::newRow("turning") << true;
+}
+
+void TstPageEngine::objectsCountedByWhatTheyRepaint()
+{
+    // A process object that moves or turns is painted anew and counts for
+    // the turn as much as eight texts shown anew; one that looks as before
+    // counts as one. Its refresh costs the same either way, so a step takes
+    // two objects at most, however they look.
+    QFETCH(bool, turns);
+    constexpr int Objects = 200;
+    constexpr int FirstTag = 7000;
+    PageShape moving;
+    moving.objectTag = FirstTag;
+    if (turns)
+        moving.objectSlot = &ScadaObjectLoadData_t::tagID_rotAng;
+    ScadaScene scene(nullptr, nullptr, nullptr);
+    ScadaEngine engine(&scene);
+    QByteArray bytes = pageBytes(Objects, 0, QString(), moving);
+    std::unique_ptr<ScaFileData> data(engine.scadaengine_readFile(&bytes));
+    QVERIFY(data);
+    QList<int> tags;
+    for (int i = 0; i < Objects; ++i) {
+        tags.append(FirstTag + i);
+        m_comm->defineTag(static_cast<unsigned long>(FirstTag + i),
+                          7); // an object shows no value of an undefined tag
+    }
+    answer(tags, 1);
+    QVERIFY(engine.scadaengine_createObjects());
+    QTimer *timer = heldTick(engine);
+    QVERIFY(timer);
+    QSignalSpy passes(&engine, &ScadaEngine::sceneUpdated);
+    const auto placedAt = [&engine, turns](int v) {
+        int count = 0;
+        for (const ScadaObject *object : engine.objects())
+            count += (turns ? qRound(object->rotation()) : object->scadaItemX()) == v ? 1 : 0;
+        return count;
+    };
+    tick(timer); // the first tick: answers refresh the page no more
+    QTRY_COMPARE(passes.count(), 1);
+    QCOMPARE(placedAt(1), Objects);
+    // The turns a tick's pass takes, all values at the value.
+    const auto passTurns = [&](int value) {
+        answer(tags, value);
+        const int before = passes.count();
+        const quint64 turns = vorn::core::TurnBudget::current().turnsEnded();
+        tick(timer);
+        if (!QTest::qWaitFor([&] { return passes.count() > before; }))
+            return quint64(0);
+        return vorn::core::TurnBudget::current().turnsEnded() - turns;
+    };
+    {
+        const TimelessTurn timeless;
+        const quint64 changed = passTurns(2);
+        QCOMPARE(placedAt(2), Objects);
+        const quint64 unchanged = passTurns(2);
+        QVERIFY2(unchanged > 0 && unchanged * 3 < changed,
+                 qPrintable(QStringLiteral("%1 and %2 turns").arg(unchanged).arg(changed)));
+    }
+    {
+        // A turn of one step: the tick's step refreshes two objects.
+        const OneStepPerTurn oneStep;
+        answer(tags, 3);
+        tick(timer);
+        QCOMPARE(placedAt(3), 2);
+        QTRY_COMPARE(placedAt(3), Objects);
+    }
     engine.clearAllObjects();
     data->deleteAllItemRecords();
 }
