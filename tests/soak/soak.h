@@ -382,6 +382,9 @@ private:
         QString before;
     };
     QList<LongStep> m_longSteps;
+    // A step of sliced work as it ends: named with the action before it, and
+    // judged against its bound.
+    void noteLongStep(double cpuMs, const char *name);
     std::unique_ptr<MemoryWatch> m_memory;
     int m_baselineFloors = 0;
     int m_judgedFloors = 0;

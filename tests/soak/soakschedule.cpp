@@ -142,6 +142,9 @@ bool Soak::start(QString *error)
         fail(QStringLiteral("the event loop ran inside a step of sliced GUI-thread work (%1)")
                  .arg(QLatin1String(name)));
     });
+    // Each long step is judged as it ends, with the action before it.
+    vorn::core::TurnBudget::current().setLongStepHandler(
+        20, [this](double cpuMs, const char *name) { noteLongStep(cpuMs, name); });
     connect(CoreApp::instance(), &CoreApp::guiStateChanged, this,
             [this](GuiStates state, const QString &text) { noteDownloadGuiState(state, text); });
     m_probeTimer.setSingleShot(true);

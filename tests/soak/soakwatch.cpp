@@ -228,6 +228,26 @@ GuiHeartbeat::~GuiHeartbeat()
     m_thread.join();
 }
 
+void GuiHeartbeat::noteStep(double cpuMs, const char *name)
+{
+    const qint64 now = m_clock.elapsed();
+    std::lock_guard<std::mutex> lock(m_gapsMutex);
+    // One that ended before the thread last turned belongs to an earlier gap.
+    if (m_stepEndMs < m_lastStamp.load() || cpuMs > m_stepCpuMs) {
+        m_stepCpuMs = cpuMs;
+        m_stepName = name;
+    }
+    m_stepEndMs = now;
+}
+
+QString GuiHeartbeat::stepEndedSince(qint64 stamp)
+{
+    std::lock_guard<std::mutex> lock(m_gapsMutex);
+    if (m_stepEndMs < stamp)
+        return QString();
+    return QStringLiteral("%1, %2 ms of CPU time").arg(QLatin1String(m_stepName)).arg(m_stepCpuMs, 0, 'f', 1);
+}
+
 void GuiHeartbeat::watch()
 {
     // A thread that waits for a CPU on a busy machine is not stuck: the time
@@ -251,9 +271,11 @@ void GuiHeartbeat::watch()
         const qint64 stamp = m_lastStamp.load();
         const SchedTimes now = schedTimes(m_guiTid);
         if (stamp != seenStamp) {
+            // The step that held the thread ended after it last turned before the gap.
+            const QString heldBy = gapHeld > m_listMs ? stepEndedSince(seenStamp) : QString();
             if (gapHeld > m_listMs) {
                 std::lock_guard<std::mutex> lock(m_gapsMutex);
-                m_gaps.append(LongGap{gapHeld, gapWall, gapLoading, gapBefore, gapWithin});
+                m_gaps.append(LongGap{gapHeld, gapWall, gapLoading, gapBefore, gapWithin, heldBy});
             }
             if (gapFreeHeld > StallMs && gapHeapTop - gapHeapStart > qint64(m_risingMb) * 1024 * 1024) {
                 std::lock_guard<std::mutex> lock(m_gapsMutex);
@@ -267,10 +289,12 @@ void GuiHeartbeat::watch()
             }
             if (gapFreeHeld > StallMs) {
                 ++m_stalls;
-                std::fprintf(stderr,
-                             "soak: stall: the GUI thread was held %lld ms (%lld ms in all) up to step %d\n",
-                             static_cast<long long>(gapHeld), static_cast<long long>(gapWall),
-                             SoakJournal::instance().step());
+                std::fprintf(
+                    stderr,
+                    "soak: stall: the GUI thread was held %lld ms (%lld ms in all) up to step %d%s%s\n",
+                    static_cast<long long>(gapHeld), static_cast<long long>(gapWall),
+                    SoakJournal::instance().step(), heldBy.isEmpty() ? "" : ", in a step of ",
+                    qPrintable(heldBy));
             }
             gapHeld = gapFreeHeld = gapWall = 0;
             gapLoading = false;

@@ -100,7 +100,12 @@ public:
         bool loading = false;
         QString before;
         QString within;
+        QString step; // the longest step of sliced work in it, with its time, if one was long
     };
+    // A step of sliced work as it ends (GUI thread): the gap it ended in is
+    // charged to it, so a hold is named by the work that held, not by what
+    // the GUI thread did when it turned again.
+    void noteStep(double cpuMs, const char *name);
     void setListMs(int ms) { m_listMs = ms; }
     QList<LongGap> longGaps() const;
     // A stall over 2 s (outside a load) in which resident memory rose more
@@ -110,6 +115,8 @@ public:
 
 private:
     void watch();
+    // The step noted since the stamp, as the gap's report names it; empty when none.
+    QString stepEndedSince(qint64 stamp);
 
     int m_limitMs;
     int m_loadLimitMs;
@@ -130,6 +137,10 @@ private:
     QString m_risingStall;
     mutable std::mutex m_gapsMutex;
     QList<LongGap> m_gaps;
+    // The longest long step since the GUI thread last turned, and when it ended.
+    double m_stepCpuMs = 0;
+    const char *m_stepName = "";
+    qint64 m_stepEndMs = -1;
     std::thread m_thread;
 };
 

@@ -188,16 +188,30 @@ void TstWorkSlicer::longestStepIsRecordedWithItsName()
 {
     TurnBudget &budget = TurnBudget::current();
     budget.resetLongestStep();
-    WorkSlicer quick("quick", [] { return false; });
-    WorkSlicer slow("slow", [] {
+    // A watcher hears of each long step as it ends, not only of the longest.
+    QStringList seen;
+    budget.setLongStepHandler(2, [&](double cpuMs, const char *name) {
+        seen << QStringLiteral("long %1").arg(QLatin1String(name));
+        QVERIFY(cpuMs >= 2);
+    });
+    WorkSlicer quick("quick", [&] {
+        seen << QStringLiteral("quick");
+        return false;
+    });
+    WorkSlicer slow("slow", [&] {
+        seen << QStringLiteral("slow");
         burnCpu(3);
         return false;
     });
-    quick.run();
-    slow.run();
-    quick.run();
+    // Each at once, whatever the turn has left.
+    quick.finish();
+    slow.finish();
+    quick.finish();
+    slow.finish();
+    budget.setLongStepHandler(0, nullptr);
     QVERIFY(budget.longestStep().cpuMs >= 3);
     QCOMPARE(budget.longestStep().name, "slow");
+    QCOMPARE(seen, QStringList({"quick", "slow", "long slow", "quick", "slow", "long slow"}));
 }
 
 void TstWorkSlicer::eachStepIsMeasuredAlone()
