@@ -7,6 +7,8 @@
 #include "pagecheck.h"
 #include "soakwatch.h"
 
+#include "QorvexApi/slicing/workslicer.h"
+
 #include "alarms/activealarmswidget.h"
 #include "app/mainwindow.h"
 #include "charts/plot/plotterwidget.h"
@@ -60,6 +62,9 @@ struct SoakOptions
     double heapSlopeMbPerMin = 2.5;
     // Allocates and keeps this much a minute: shows the bound above fails.
     double leakMbPerMin = 0;
+    // A step of sliced work holding the GUI thread this long (CPU time), once:
+    // shows the step bound fails and names it.
+    int slowStepMs = 0;
     // A busy indicator ("Loading...", a spinning plot or view, a progress
     // bar) may stay on this long while the session is up and quiet.
     int busyLimitMs = 30000;
@@ -400,6 +405,8 @@ private:
     // A leak the run makes on purpose (--leak-mb-per-min): the bound's own check.
     std::vector<std::unique_ptr<char[]>> m_leaked;
     QTimer m_leakTimer;
+    // The step held on purpose (--slow-step-ms).
+    vorn::core::WorkSlicer *m_slowStep = nullptr;
 
     // Helpers of every concern.
     QString address() const { return QStringLiteral("localhost:%1").arg(m_port); }

@@ -127,6 +127,18 @@ bool Soak::start(QString *error)
         });
         m_leakTimer.start(1000);
     }
+    if (m_options.slowStepMs > 0) {
+        m_slowStep = new vorn::core::WorkSlicer(
+            "the soak's own slow step",
+            [this] {
+                const double start = vorn::core::WorkSlicer::threadCpuMs();
+                while (vorn::core::WorkSlicer::threadCpuMs() - start < m_options.slowStepMs) {
+                }
+                return false;
+            },
+            this);
+        QTimer::singleShot(10000, m_slowStep, &vorn::core::WorkSlicer::run);
+    }
     // From "loading" until the pages and tabs are built (the window
     // builds them before this hears that the project has loaded).
     connect(CoreApp::instance(), &CoreApp::unloadProjectRequested, this, [this] { m_unloaded = true; });

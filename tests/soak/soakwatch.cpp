@@ -436,13 +436,31 @@ qint64 residentBytes()
     return fields.at(1).toLongLong() * sysconf(_SC_PAGESIZE);
 }
 
+#ifdef SOAK_ASAN
+namespace {
+// The sanitizer recycles its quarantine of freed memory a tenth at a time, on
+// whichever thread frees past its size, inside whatever that thread runs: with
+// its default of 256 MiB, a step of sliced work that freed a little met the
+// recycling of 25 MiB of small blocks and held the GUI thread 0.3-1.5 s with
+// the sanitizer's work, not the client's. A smaller quarantine recycles a few
+// MiB at a time, so the step bound judges the client.
+constexpr int SoakQuarantineMb = 32;
+} // namespace
+
+// The sanitizer's defaults for this program (SoakQuarantineMb); ASAN_OPTIONS
+// still overrides them.
+extern "C" __attribute__((visibility("default"))) const char *__asan_default_options()
+{
+    return "quarantine_size_mb=32";
+}
+#endif
+
 int sanitizerQuarantineMb()
 {
 #ifdef SOAK_ASAN
-    // 256 MiB unless ASAN_OPTIONS sets it.
     static const QRegularExpression option(QStringLiteral("quarantine_size_mb=(\\d+)"));
     const QRegularExpressionMatch match = option.match(qEnvironmentVariable("ASAN_OPTIONS"));
-    return match.hasMatch() ? match.captured(1).toInt() : 256;
+    return match.hasMatch() ? match.captured(1).toInt() : SoakQuarantineMb;
 #else
     return 0;
 #endif
