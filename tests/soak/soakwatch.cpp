@@ -439,11 +439,13 @@ qint64 residentBytes()
 #ifdef SOAK_ASAN
 namespace {
 // The sanitizer recycles its quarantine of freed memory a tenth at a time, on
-// whichever thread frees past its size, inside whatever that thread runs: with
-// its default of 256 MiB, a step of sliced work that freed a little met the
-// recycling of 25 MiB of small blocks and held the GUI thread 0.3-1.5 s with
-// the sanitizer's work, not the client's. A smaller quarantine recycles a few
-// MiB at a time, so the step bound judges the client.
+// whichever thread frees past its size, inside whatever that thread runs, and
+// the recycling hands free pages back to the system every few seconds: with
+// its defaults (256 MiB, every 5 s) a step of sliced work that freed a little
+// met the recycling of 25 MiB of blocks, or the scan and release of a size
+// class's free pages, and held the GUI thread 0.3-1.5 s with the sanitizer's
+// work, not the client's. A smaller quarantine recycles a few MiB at a time,
+// and pages kept are not faulted in again, so the step bound judges the client.
 constexpr int SoakQuarantineMb = 32;
 } // namespace
 
@@ -451,7 +453,7 @@ constexpr int SoakQuarantineMb = 32;
 // still overrides them.
 extern "C" __attribute__((visibility("default"))) const char *__asan_default_options()
 {
-    return "quarantine_size_mb=32";
+    return "quarantine_size_mb=32:allocator_release_to_os_interval_ms=-1";
 }
 #endif
 
