@@ -45,10 +45,12 @@ struct SoakOptions
 #else
     int hangLimitMs = 2000;
 #endif
-    // One step of sliced GUI-thread work may take this much thread CPU time;
-    // the sanitizer build's bound leaves room for its slower frame handlers.
+    // One step of sliced GUI-thread work may take this much thread CPU time.
+    // In the sanitizer build it is a stall bound: the sanitizer recycles its
+    // quarantine of freed memory inside whatever step frees past it, which
+    // holds that step up to about 1.5 s.
 #ifdef SOAK_ASAN
-    int stepLimitMs = 400;
+    int stepLimitMs = 2000;
 #else
     int stepLimitMs = 120;
 #endif
@@ -390,6 +392,8 @@ private:
     // A step of sliced work as it ends: named with the action before it, and
     // judged against its bound.
     void noteLongStep(double cpuMs, const char *name);
+    // Steps this long are named in holds and in a passing run's figures.
+    static constexpr double LongStepMs = 20;
     std::unique_ptr<MemoryWatch> m_memory;
     int m_baselineFloors = 0;
     int m_judgedFloors = 0;

@@ -96,13 +96,16 @@ void Soak::noteLongStep(double cpuMs, const char *name)
     // The run is closing up (its window's teardown is no step of the run).
     if (m_finishing || !m_heartbeat)
         return;
-    m_heartbeat->noteStep(cpuMs, name);
     // No step lets the event loop in, so no action was recorded in it: the last one came
     // before it began.
     const QString before = SoakJournal::instance().lastAction();
-    // Each new longest step, for a passing run's figures.
-    if (cpuMs > m_longSteps.value(m_longSteps.size() - 1).cpuMs + 1.0)
-        m_longSteps.append({cpuMs, QLatin1String(name), before});
+    // Holds and a passing run's figures name steps of 20 ms or more (a lower --step-ms
+    // hears of shorter ones too, only to judge them).
+    if (cpuMs >= LongStepMs) {
+        m_heartbeat->noteStep(cpuMs, name);
+        if (cpuMs > m_longSteps.value(m_longSteps.size() - 1).cpuMs + 1.0)
+            m_longSteps.append({cpuMs, QLatin1String(name), before});
+    }
     if (cpuMs > m_options.stepLimitMs)
         fail(QStringLiteral("one step of sliced GUI-thread work (%1) took %2 ms of CPU time (limit %3 ms), "
                             "after %4")

@@ -156,7 +156,8 @@ bool Soak::start(QString *error)
     });
     // Each long step is judged as it ends, with the action before it.
     vorn::core::TurnBudget::current().setLongStepHandler(
-        20, [this](double cpuMs, const char *name) { noteLongStep(cpuMs, name); });
+        qMin<double>(LongStepMs, m_options.stepLimitMs),
+        [this](double cpuMs, const char *name) { noteLongStep(cpuMs, name); });
     connect(CoreApp::instance(), &CoreApp::guiStateChanged, this,
             [this](GuiStates state, const QString &text) { noteDownloadGuiState(state, text); });
     m_probeTimer.setSingleShot(true);

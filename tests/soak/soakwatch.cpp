@@ -230,22 +230,30 @@ GuiHeartbeat::~GuiHeartbeat()
 
 void GuiHeartbeat::noteStep(double cpuMs, const char *name)
 {
-    const qint64 now = m_clock.elapsed();
     std::lock_guard<std::mutex> lock(m_gapsMutex);
-    // One that ended before the thread last turned belongs to an earlier gap.
-    if (m_stepEndMs < m_lastStamp.load() || cpuMs > m_stepCpuMs) {
-        m_stepCpuMs = cpuMs;
-        m_stepName = name;
-    }
-    m_stepEndMs = now;
+    // Both run on the GUI thread: the last stamp is the turn the step ended after,
+    // the start of the hold it ended in.
+    m_steps.push_back(NotedStep{cpuMs, name, m_lastStamp.load()});
+    // The watcher takes them as each hold ends; a few seconds' worth is plenty.
+    if (m_steps.size() > 256)
+        m_steps.pop_front();
 }
 
-QString GuiHeartbeat::stepEndedSince(qint64 stamp)
+QString GuiHeartbeat::takeStepEndedIn(qint64 holdFrom)
 {
     std::lock_guard<std::mutex> lock(m_gapsMutex);
-    if (m_stepEndMs < stamp)
-        return QString();
-    return QStringLiteral("%1, %2 ms of CPU time").arg(QLatin1String(m_stepName)).arg(m_stepCpuMs, 0, 'f', 1);
+    const NotedStep *longest = nullptr;
+    for (const NotedStep &step : m_steps)
+        if (step.after == holdFrom && (!longest || step.cpuMs > longest->cpuMs))
+            longest = &step;
+    const QString named = longest ? QStringLiteral("%1, %2 ms of CPU time")
+                                        .arg(QLatin1String(longest->name))
+                                        .arg(longest->cpuMs, 0, 'f', 1)
+                                  : QString();
+    // Later steps ended after a later turn: they belong to later holds.
+    while (!m_steps.empty() && m_steps.front().after <= holdFrom)
+        m_steps.pop_front();
+    return named;
 }
 
 void GuiHeartbeat::watch()
@@ -271,8 +279,9 @@ void GuiHeartbeat::watch()
         const qint64 stamp = m_lastStamp.load();
         const SchedTimes now = schedTimes(m_guiTid);
         if (stamp != seenStamp) {
-            // The step that held the thread ended after it last turned before the gap.
-            const QString heldBy = gapHeld > m_listMs ? stepEndedSince(seenStamp) : QString();
+            // The longest step that ended in this hold, after the turn it began at.
+            const QString stepIn = takeStepEndedIn(seenStamp);
+            const QString heldBy = gapHeld > m_listMs ? stepIn : QString();
             if (gapHeld > m_listMs) {
                 std::lock_guard<std::mutex> lock(m_gapsMutex);
                 m_gaps.append(LongGap{gapHeld, gapWall, gapLoading, gapBefore, gapWithin, heldBy});
@@ -436,33 +445,13 @@ qint64 residentBytes()
     return fields.at(1).toLongLong() * sysconf(_SC_PAGESIZE);
 }
 
-#ifdef SOAK_ASAN
-namespace {
-// The sanitizer recycles its quarantine of freed memory a tenth at a time, on
-// whichever thread frees past its size, inside whatever that thread runs, and
-// the recycling hands free pages back to the system every few seconds: with
-// its defaults (256 MiB, every 5 s) a step of sliced work that freed a little
-// met the recycling of 25 MiB of blocks, or the scan and release of a size
-// class's free pages, and held the GUI thread 0.3-1.5 s with the sanitizer's
-// work, not the client's. A smaller quarantine recycles a few MiB at a time,
-// and pages kept are not faulted in again, so the step bound judges the client.
-constexpr int SoakQuarantineMb = 32;
-} // namespace
-
-// The sanitizer's defaults for this program (SoakQuarantineMb); ASAN_OPTIONS
-// still overrides them.
-extern "C" __attribute__((visibility("default"))) const char *__asan_default_options()
-{
-    return "quarantine_size_mb=32:allocator_release_to_os_interval_ms=-1";
-}
-#endif
-
 int sanitizerQuarantineMb()
 {
 #ifdef SOAK_ASAN
+    // 256 MiB unless ASAN_OPTIONS sets it.
     static const QRegularExpression option(QStringLiteral("quarantine_size_mb=(\\d+)"));
     const QRegularExpressionMatch match = option.match(qEnvironmentVariable("ASAN_OPTIONS"));
-    return match.hasMatch() ? match.captured(1).toInt() : SoakQuarantineMb;
+    return match.hasMatch() ? match.captured(1).toInt() : 256;
 #else
     return 0;
 #endif

@@ -100,11 +100,10 @@ public:
         bool loading = false;
         QString before;
         QString within;
-        QString step; // the longest step of sliced work in it, with its time, if one was long
+        QString step; // the longest step of sliced work of 20 ms or more that ended in it
     };
-    // A step of sliced work as it ends (GUI thread): the gap it ended in is
-    // charged to it, so a hold is named by the work that held, not by what
-    // the GUI thread did when it turned again.
+    // A step of sliced work of 20 ms or more as it ends (GUI thread), kept with the
+    // turn it ended after: a hold names the longest step that ended in it.
     void noteStep(double cpuMs, const char *name);
     void setListMs(int ms) { m_listMs = ms; }
     QList<LongGap> longGaps() const;
@@ -115,8 +114,10 @@ public:
 
 private:
     void watch();
-    // The step noted since the stamp, as the gap's report names it; empty when none.
-    QString stepEndedSince(qint64 stamp);
+    // The longest step noted in the hold that began at the turn holdFrom, as the
+    // hold's report names it (empty when none); the steps of that hold and
+    // earlier are dropped.
+    QString takeStepEndedIn(qint64 holdFrom);
 
     int m_limitMs;
     int m_loadLimitMs;
@@ -137,10 +138,13 @@ private:
     QString m_risingStall;
     mutable std::mutex m_gapsMutex;
     QList<LongGap> m_gaps;
-    // The longest long step since the GUI thread last turned, and when it ended.
-    double m_stepCpuMs = 0;
-    const char *m_stepName = "";
-    qint64 m_stepEndMs = -1;
+    struct NotedStep
+    {
+        double cpuMs;
+        const char *name;
+        qint64 after; // the stamp of the GUI thread's last turn before it ended
+    };
+    std::deque<NotedStep> m_steps;
     std::thread m_thread;
 };
 
