@@ -190,9 +190,10 @@ void TstWorkSlicer::longestStepIsRecordedWithItsName()
     budget.resetLongestStep();
     // A watcher hears of each long step as it ends, not only of the longest.
     QStringList seen;
-    budget.setLongStepHandler(2, [&](double cpuMs, const char *name) {
+    // An empty step stays far under the threshold, the slow one past it, on any machine.
+    budget.setLongStepHandler(10, [&](double cpuMs, const char *name) {
         seen << QStringLiteral("long %1").arg(QLatin1String(name));
-        QVERIFY(cpuMs >= 2);
+        QVERIFY(cpuMs >= 10);
     });
     WorkSlicer quick("quick", [&] {
         seen << QStringLiteral("quick");
@@ -200,7 +201,7 @@ void TstWorkSlicer::longestStepIsRecordedWithItsName()
     });
     WorkSlicer slow("slow", [&] {
         seen << QStringLiteral("slow");
-        burnCpu(3);
+        burnCpu(12);
         return false;
     });
     // Each at once, whatever the turn has left.
@@ -209,7 +210,7 @@ void TstWorkSlicer::longestStepIsRecordedWithItsName()
     quick.finish();
     slow.finish();
     budget.setLongStepHandler(0, nullptr);
-    QVERIFY(budget.longestStep().cpuMs >= 3);
+    QVERIFY(budget.longestStep().cpuMs >= 12);
     QCOMPARE(budget.longestStep().name, "slow");
     QCOMPARE(seen, QStringList({"quick", "slow", "long slow", "quick", "slow", "long slow"}));
 }
