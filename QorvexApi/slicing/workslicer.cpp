@@ -179,6 +179,8 @@ void TurnBudget::recordStep(double cpuMs, const char *name)
         qDebug("Long step of sliced work: %s, %.1f ms", name, cpuMs);
     if (cpuMs > m_longest.cpuMs)
         m_longest = LongestStep{cpuMs, name};
+    if (m_longStepHandler && cpuMs >= m_longStepFromMs)
+        m_longStepHandler(cpuMs, name);
 }
 
 WorkSlicer::WorkSlicer(const char *name, Step step, QObject *parent)

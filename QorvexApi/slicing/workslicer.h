@@ -47,6 +47,14 @@ public:
     LongestStep longestStep() const { return m_longest; }
     void resetLongestStep() { m_longest = LongestStep(); }
     void recordStep(double cpuMs, const char *name);
+    // Called as each step of at least fromMs ends, with its time and name: a
+    // watcher learns which step held the thread, and when, not only that one
+    // did. It must not start sliced work or run the event loop.
+    void setLongStepHandler(double fromMs, std::function<void(double cpuMs, const char *name)> handler)
+    {
+        m_longStepFromMs = fromMs;
+        m_longStepHandler = std::move(handler);
+    }
 
     // A step must never run the event loop: whatever the loop then runs
     // (other work's steps, a teardown of the step's own owner, painting) would
@@ -101,6 +109,8 @@ private:
     LoopInStep m_loopInStep;
     std::vector<OpenStep> m_openSteps;
     std::function<void(const char *)> m_loopInStepHandler;
+    double m_longStepFromMs = 0;
+    std::function<void(double, const char *)> m_longStepHandler;
 };
 
 // Runs one long piece of work in slices within the thread's turn budget.

@@ -7,6 +7,8 @@
 #include "pagecheck.h"
 #include "soakwatch.h"
 
+#include "QorvexApi/slicing/workslicer.h"
+
 #include "alarms/activealarmswidget.h"
 #include "app/mainwindow.h"
 #include "charts/plot/plotterwidget.h"
@@ -43,10 +45,12 @@ struct SoakOptions
 #else
     int hangLimitMs = 2000;
 #endif
-    // One step of sliced GUI-thread work may take this much thread CPU time;
-    // the sanitizer build's bound leaves room for its slower frame handlers.
+    // One step of sliced GUI-thread work may take this much thread CPU time.
+    // In the sanitizer build it is a stall bound: the sanitizer recycles its
+    // quarantine of freed memory inside whatever step frees past it, which
+    // holds that step up to about 1.5 s.
 #ifdef SOAK_ASAN
-    int stepLimitMs = 400;
+    int stepLimitMs = 2000;
 #else
     int stepLimitMs = 120;
 #endif
@@ -60,6 +64,9 @@ struct SoakOptions
     double heapSlopeMbPerMin = 2.5;
     // Allocates and keeps this much a minute: shows the bound above fails.
     double leakMbPerMin = 0;
+    // A step of sliced work holding the GUI thread this long (CPU time), once:
+    // shows the step bound fails and names it.
+    int slowStepMs = 0;
     // A busy indicator ("Loading...", a spinning plot or view, a progress
     // bar) may stay on this long while the session is up and quiet.
     int busyLimitMs = 30000;
@@ -211,6 +218,8 @@ private:
     qint64 m_orphanSince = -1;
     qint64 m_loggedOutSince = -1;
     bool m_widgetsCounted = false;
+    // "Log out" ran since the session last ran (true before the first).
+    bool m_loggedOffSinceRunning = true;
     int m_widgetBase = -1;
     int m_widgetPeak = 0;
     int m_widgetCounts = 0;
@@ -382,6 +391,11 @@ private:
         QString before;
     };
     QList<LongStep> m_longSteps;
+    // A step of sliced work as it ends: named with the action before it, and
+    // judged against its bound.
+    void noteLongStep(double cpuMs, const char *name);
+    // Steps this long are named in holds and in a passing run's figures.
+    static constexpr double LongStepMs = 20;
     std::unique_ptr<MemoryWatch> m_memory;
     int m_baselineFloors = 0;
     int m_judgedFloors = 0;
@@ -397,6 +411,8 @@ private:
     // A leak the run makes on purpose (--leak-mb-per-min): the bound's own check.
     std::vector<std::unique_ptr<char[]>> m_leaked;
     QTimer m_leakTimer;
+    // The step held on purpose (--slow-step-ms).
+    vorn::core::WorkSlicer *m_slowStep = nullptr;
 
     // Helpers of every concern.
     QString address() const { return QStringLiteral("localhost:%1").arg(m_port); }
@@ -443,6 +459,10 @@ private:
     void undoLater(int ms, const QString &command);
     void serverSpell(const QString &on, int ms, const QString &off, int lateMs);
     bool loggedOut() const;
+    // Logged out by "Log out": the log in screen after it. A version error at a
+    // reconnection also stops the client there, keeping the session's pages and
+    // windows for when the server names a project again.
+    bool loggedOff();
     bool running() const;
     void act();
     bool downloading() const;

@@ -91,6 +91,30 @@ void Soak::checkBackHistory(qint64 now)
 
 // The watchers.
 
+void Soak::noteLongStep(double cpuMs, const char *name)
+{
+    // The run is closing up (its window's teardown is no step of the run).
+    if (m_finishing || !m_heartbeat)
+        return;
+    // No step lets the event loop in, so no action was recorded in it: the last one came
+    // before it began.
+    const QString before = SoakJournal::instance().lastAction();
+    // Holds and a passing run's figures name steps of 20 ms or more (a lower --step-ms
+    // hears of shorter ones too, only to judge them).
+    if (cpuMs >= LongStepMs) {
+        m_heartbeat->noteStep(cpuMs, name);
+        if (cpuMs > m_longSteps.value(m_longSteps.size() - 1).cpuMs + 1.0)
+            m_longSteps.append({cpuMs, QLatin1String(name), before});
+    }
+    if (cpuMs > m_options.stepLimitMs)
+        fail(QStringLiteral("one step of sliced GUI-thread work (%1) took %2 ms of CPU time (limit %3 ms), "
+                            "after %4")
+                 .arg(QLatin1String(name))
+                 .arg(cpuMs, 0, 'f', 1)
+                 .arg(m_options.stepLimitMs)
+                 .arg(before));
+}
+
 void Soak::monitor()
 {
     const qint64 now = m_clock.elapsed();
@@ -99,15 +123,6 @@ void Soak::monitor()
     // that time.
     const qint64 excess = m_lastMonitorTick > 0 ? now - m_lastMonitorTick - 500 : 0;
     m_lastMonitorTick = now;
-    const vorn::core::TurnBudget::LongestStep step = vorn::core::TurnBudget::current().longestStep();
-    // Each new longest step, with the action before it, for a passing run's figures.
-    if (step.cpuMs > m_longSteps.value(m_longSteps.size() - 1).cpuMs + 1.0 && step.cpuMs >= 20)
-        m_longSteps.append({step.cpuMs, QLatin1String(step.name), SoakJournal::instance().lastAction()});
-    if (step.cpuMs > m_options.stepLimitMs)
-        fail(QStringLiteral("one step of sliced GUI-thread work (%1) took %2 ms of CPU time (limit %3 ms)")
-                 .arg(QLatin1String(step.name))
-                 .arg(step.cpuMs, 0, 'f', 1)
-                 .arg(m_options.stepLimitMs));
     if (excess > 0) {
         for (qint64 *since : {&m_pollSentAt, &m_pendingSince})
             if (*since >= 0)

@@ -75,6 +75,7 @@ void Soak::tearDown()
 {
     const qint64 rss = m_memory->residentNow();
     const QList<GuiHeartbeat::LongGap> gaps = m_heartbeat->longGaps();
+    vorn::core::TurnBudget::current().setLongStepHandler(0, nullptr);
     m_heartbeat.reset();
     if (m_window) {
         ui()->actionLog_out->trigger();
@@ -93,7 +94,9 @@ void Soak::tearDown()
     for (const GuiHeartbeat::LongGap &gap : gaps)
         out() << "soak: GUI thread held " << gap.heldMs << " ms (" << gap.wallMs << " ms in all"
               << (gap.loading ? ", a project loading" : "") << ") after " << gap.before
-              << (gap.within.isEmpty() ? QString() : QStringLiteral(", in it ") + gap.within) << Qt::endl;
+              << (gap.within.isEmpty() ? QString() : QStringLiteral(", in it ") + gap.within)
+              << (gap.step.isEmpty() ? QString() : QStringLiteral(", held by a step of ") + gap.step)
+              << Qt::endl;
     const QList<QPair<qint64, qint64>> floors = m_memory->heapFloors();
     out() << "soak: heap floors (MiB, a half minute each):";
     for (const auto &f : floors)

@@ -101,11 +101,16 @@ bool parseOptions(const QStringList &arguments, SoakOptions *options, QString *e
     const QCommandLineOption leak(
         QStringLiteral("leak-mb-per-min"),
         QStringLiteral("leak this much a minute on purpose (the bound's own check)"), QStringLiteral("mb"));
+    const QCommandLineOption slowStep(
+        QStringLiteral("slow-step-ms"),
+        QStringLiteral("one step of sliced work that holds the GUI thread this long on purpose, 10 s in "
+                       "(the step bound's own check)"),
+        QStringLiteral("ms"));
     const QCommandLineOption journal(QStringLiteral("journal"),
                                      QStringLiteral("write every action to this file, a line each"),
                                      QStringLiteral("file"));
-    parser.addOptions(
-        {seed, duration, rss, verbose, slow, hang, maps, busy, stepMs, noProbes, heapSlope, leak, journal});
+    parser.addOptions({seed, duration, rss, verbose, slow, hang, maps, busy, stepMs, noProbes, heapSlope,
+                       leak, slowStep, journal});
     parser.addHelpOption();
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
@@ -137,6 +142,7 @@ bool parseOptions(const QStringList &arguments, SoakOptions *options, QString *e
     options->hangLimitMs = int(number(hang, 100, 600000, options->hangLimitMs));
     options->busyLimitMs = int(number(busy, 100, 3600000, options->busyLimitMs));
     options->stepLimitMs = int(number(stepMs, 1, 600000, options->stepLimitMs));
+    options->slowStepMs = int(number(slowStep, 0, 60000, 0));
     options->verbose = parser.isSet(verbose);
     options->mapPages = parser.isSet(maps);
     options->probes = !parser.isSet(noProbes);

@@ -127,9 +127,22 @@ bool Soak::start(QString *error)
         });
         m_leakTimer.start(1000);
     }
+    if (m_options.slowStepMs > 0) {
+        m_slowStep = new vorn::core::WorkSlicer(
+            "the soak's own slow step",
+            [this] {
+                const double start = vorn::core::WorkSlicer::threadCpuMs();
+                while (vorn::core::WorkSlicer::threadCpuMs() - start < m_options.slowStepMs) {
+                }
+                return false;
+            },
+            this);
+        QTimer::singleShot(10000, m_slowStep, &vorn::core::WorkSlicer::run);
+    }
     // From "loading" until the pages and tabs are built (the window
     // builds them before this hears that the project has loaded).
     connect(CoreApp::instance(), &CoreApp::unloadProjectRequested, this, [this] { m_unloaded = true; });
+    connect(ui()->actionLog_out, &QAction::triggered, this, [this] { m_loggedOffSinceRunning = true; });
     connect(CoreApp::instance(), &CoreApp::guiStateChanged, this, [this](GuiStates state) {
         m_guiState = state;
         m_heartbeat->setLoading(state == GUI_LOADING_PROJECT);
@@ -142,6 +155,10 @@ bool Soak::start(QString *error)
         fail(QStringLiteral("the event loop ran inside a step of sliced GUI-thread work (%1)")
                  .arg(QLatin1String(name)));
     });
+    // Each long step is judged as it ends, with the action before it.
+    vorn::core::TurnBudget::current().setLongStepHandler(
+        qMin<double>(LongStepMs, m_options.stepLimitMs),
+        [this](double cpuMs, const char *name) { noteLongStep(cpuMs, name); });
     connect(CoreApp::instance(), &CoreApp::guiStateChanged, this,
             [this](GuiStates state, const QString &text) { noteDownloadGuiState(state, text); });
     m_probeTimer.setSingleShot(true);
@@ -399,6 +416,13 @@ bool Soak::loggedOut() const
 {
     return ui()->stackedWidget->currentWidget() == ui()->page_intro &&
            !CoreApp::instance()->isStateTimerActive();
+}
+
+bool Soak::loggedOff()
+{
+    if (running())
+        m_loggedOffSinceRunning = false;
+    return m_loggedOffSinceRunning && loggedOut();
 }
 
 bool Soak::running() const

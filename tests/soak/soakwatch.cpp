@@ -228,6 +228,34 @@ GuiHeartbeat::~GuiHeartbeat()
     m_thread.join();
 }
 
+void GuiHeartbeat::noteStep(double cpuMs, const char *name)
+{
+    std::lock_guard<std::mutex> lock(m_gapsMutex);
+    // Both run on the GUI thread: the last stamp is the turn the step ended after,
+    // the start of the hold it ended in.
+    m_steps.push_back(NotedStep{cpuMs, name, m_lastStamp.load()});
+    // The watcher takes them as each hold ends; a few seconds' worth is plenty.
+    if (m_steps.size() > 256)
+        m_steps.pop_front();
+}
+
+QString GuiHeartbeat::takeStepEndedIn(qint64 holdFrom)
+{
+    std::lock_guard<std::mutex> lock(m_gapsMutex);
+    const NotedStep *longest = nullptr;
+    for (const NotedStep &step : m_steps)
+        if (step.after == holdFrom && (!longest || step.cpuMs > longest->cpuMs))
+            longest = &step;
+    const QString named = longest ? QStringLiteral("%1, %2 ms of CPU time")
+                                        .arg(QLatin1String(longest->name))
+                                        .arg(longest->cpuMs, 0, 'f', 1)
+                                  : QString();
+    // Later steps ended after a later turn: they belong to later holds.
+    while (!m_steps.empty() && m_steps.front().after <= holdFrom)
+        m_steps.pop_front();
+    return named;
+}
+
 void GuiHeartbeat::watch()
 {
     // A thread that waits for a CPU on a busy machine is not stuck: the time
@@ -251,9 +279,12 @@ void GuiHeartbeat::watch()
         const qint64 stamp = m_lastStamp.load();
         const SchedTimes now = schedTimes(m_guiTid);
         if (stamp != seenStamp) {
+            // The longest step that ended in this hold, after the turn it began at.
+            const QString stepIn = takeStepEndedIn(seenStamp);
+            const QString heldBy = gapHeld > m_listMs ? stepIn : QString();
             if (gapHeld > m_listMs) {
                 std::lock_guard<std::mutex> lock(m_gapsMutex);
-                m_gaps.append(LongGap{gapHeld, gapWall, gapLoading, gapBefore, gapWithin});
+                m_gaps.append(LongGap{gapHeld, gapWall, gapLoading, gapBefore, gapWithin, heldBy});
             }
             if (gapFreeHeld > StallMs && gapHeapTop - gapHeapStart > qint64(m_risingMb) * 1024 * 1024) {
                 std::lock_guard<std::mutex> lock(m_gapsMutex);
@@ -267,10 +298,12 @@ void GuiHeartbeat::watch()
             }
             if (gapFreeHeld > StallMs) {
                 ++m_stalls;
-                std::fprintf(stderr,
-                             "soak: stall: the GUI thread was held %lld ms (%lld ms in all) up to step %d\n",
-                             static_cast<long long>(gapHeld), static_cast<long long>(gapWall),
-                             SoakJournal::instance().step());
+                std::fprintf(
+                    stderr,
+                    "soak: stall: the GUI thread was held %lld ms (%lld ms in all) up to step %d%s%s\n",
+                    static_cast<long long>(gapHeld), static_cast<long long>(gapWall),
+                    SoakJournal::instance().step(), heldBy.isEmpty() ? "" : ", in a step of ",
+                    qPrintable(heldBy));
             }
             gapHeld = gapFreeHeld = gapWall = 0;
             gapLoading = false;

@@ -100,7 +100,11 @@ public:
         bool loading = false;
         QString before;
         QString within;
+        QString step; // the longest step of sliced work of 20 ms or more that ended in it
     };
+    // A step of sliced work of 20 ms or more as it ends (GUI thread), kept with the
+    // turn it ended after: a hold names the longest step that ended in it.
+    void noteStep(double cpuMs, const char *name);
     void setListMs(int ms) { m_listMs = ms; }
     QList<LongGap> longGaps() const;
     // A stall over 2 s (outside a load) in which resident memory rose more
@@ -110,6 +114,10 @@ public:
 
 private:
     void watch();
+    // The longest step noted in the hold that began at the turn holdFrom, as the
+    // hold's report names it (empty when none); the steps of that hold and
+    // earlier are dropped.
+    QString takeStepEndedIn(qint64 holdFrom);
 
     int m_limitMs;
     int m_loadLimitMs;
@@ -130,6 +138,13 @@ private:
     QString m_risingStall;
     mutable std::mutex m_gapsMutex;
     QList<LongGap> m_gaps;
+    struct NotedStep
+    {
+        double cpuMs;
+        const char *name;
+        qint64 after; // the stamp of the GUI thread's last turn before it ended
+    };
+    std::deque<NotedStep> m_steps;
     std::thread m_thread;
 };
 

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QGraphicsSceneMouseEvent>
 #include <QMenu>
+#include <QPixmapCache>
 
 NoticeIconLabel::NoticeIconLabel(ScadaObject *object)
     : QGraphicsPixmapItem(object)
@@ -35,9 +36,23 @@ void NoticeIconLabel::setNoticeIcon(const QString &path)
         setPixmap(QPixmap());
         return;
     }
-    const QPixmap icon = ImageGuard::pixmap(path);
-    setPixmap(icon.isNull() ? icon
-                            : icon.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    setPixmap(badgePixmap(path, size));
+}
+
+QPixmap NoticeIconLabel::badgePixmap(const QString &path, int size)
+{
+    // The badge's icons are built in and few: every alarmed object of every page
+    // shows the same ones, so each is read and scaled once per size, not at each
+    // blink of each badge.
+    const QString key = QStringLiteral("NoticeIconLabel:%1:%2").arg(path).arg(size);
+    QPixmap icon;
+    if (QPixmapCache::find(key, &icon))
+        return icon;
+    icon = ImageGuard::pixmap(path);
+    if (!icon.isNull())
+        icon = icon.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QPixmapCache::insert(key, icon);
+    return icon;
 }
 
 void NoticeIconLabel::mousePressEvent(QGraphicsSceneMouseEvent *event)

@@ -29,6 +29,9 @@ private slots:
     void onAckAction();
 
 private:
+    // The icon at path scaled to size x size; null when it cannot be read.
+    static QPixmap badgePixmap(const QString &path, int size);
+
     QPointer<QMenu> m_menu;
     QAction *m_ackAction;
     int m_alarmId = -1;

@@ -188,16 +188,31 @@ void TstWorkSlicer::longestStepIsRecordedWithItsName()
 {
     TurnBudget &budget = TurnBudget::current();
     budget.resetLongestStep();
-    WorkSlicer quick("quick", [] { return false; });
-    WorkSlicer slow("slow", [] {
-        burnCpu(3);
+    // A watcher hears of each long step as it ends, not only of the longest.
+    QStringList seen;
+    // An empty step stays far under the threshold, the slow one past it, on any machine.
+    budget.setLongStepHandler(10, [&](double cpuMs, const char *name) {
+        seen << QStringLiteral("long %1").arg(QLatin1String(name));
+        QVERIFY(cpuMs >= 10);
+    });
+    WorkSlicer quick("quick", [&] {
+        seen << QStringLiteral("quick");
         return false;
     });
-    quick.run();
-    slow.run();
-    quick.run();
-    QVERIFY(budget.longestStep().cpuMs >= 3);
+    WorkSlicer slow("slow", [&] {
+        seen << QStringLiteral("slow");
+        burnCpu(12);
+        return false;
+    });
+    // Each at once, whatever the turn has left.
+    quick.finish();
+    slow.finish();
+    quick.finish();
+    slow.finish();
+    budget.setLongStepHandler(0, nullptr);
+    QVERIFY(budget.longestStep().cpuMs >= 12);
     QCOMPARE(budget.longestStep().name, "slow");
+    QCOMPARE(seen, QStringList({"quick", "slow", "long slow", "quick", "slow", "long slow"}));
 }
 
 void TstWorkSlicer::eachStepIsMeasuredAlone()
