@@ -218,8 +218,6 @@ private:
     qint64 m_orphanSince = -1;
     qint64 m_loggedOutSince = -1;
     bool m_widgetsCounted = false;
-    // "Log out" ran since the session last ran (true before the first).
-    bool m_loggedOffSinceRunning = true;
     int m_widgetBase = -1;
     int m_widgetPeak = 0;
     int m_widgetCounts = 0;
@@ -459,10 +457,6 @@ private:
     void undoLater(int ms, const QString &command);
     void serverSpell(const QString &on, int ms, const QString &off, int lateMs);
     bool loggedOut() const;
-    // Logged out by "Log out": the log in screen after it. A version error at a
-    // reconnection also stops the client there, keeping the session's pages and
-    // windows for when the server names a project again.
-    bool loggedOff();
     bool running() const;
     void act();
     bool downloading() const;

@@ -142,7 +142,6 @@ bool Soak::start(QString *error)
     // From "loading" until the pages and tabs are built (the window
     // builds them before this hears that the project has loaded).
     connect(CoreApp::instance(), &CoreApp::unloadProjectRequested, this, [this] { m_unloaded = true; });
-    connect(ui()->actionLog_out, &QAction::triggered, this, [this] { m_loggedOffSinceRunning = true; });
     connect(CoreApp::instance(), &CoreApp::guiStateChanged, this, [this](GuiStates state) {
         m_guiState = state;
         m_heartbeat->setLoading(state == GUI_LOADING_PROJECT);
@@ -416,13 +415,6 @@ bool Soak::loggedOut() const
 {
     return ui()->stackedWidget->currentWidget() == ui()->page_intro &&
            !CoreApp::instance()->isStateTimerActive();
-}
-
-bool Soak::loggedOff()
-{
-    if (running())
-        m_loggedOffSinceRunning = false;
-    return m_loggedOffSinceRunning && loggedOut();
 }
 
 bool Soak::running() const

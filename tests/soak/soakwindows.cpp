@@ -103,7 +103,7 @@ void Soak::noteWindows()
 // stay, and so may their windows.)
 void Soak::checkOutliving(qint64 now)
 {
-    const bool out = loggedOff();
+    const bool out = loggedOut();
     pWindowListItem_t *page = store() ? store()->currentTabWindow() : nullptr;
     const int tab = m_window->tabWidget()->currentIndex();
     QString event;
@@ -290,7 +290,7 @@ static QString widgetCensus()
 // warm-up.
 void Soak::checkWidgetsWhenLoggedOut(qint64 now)
 {
-    if (!loggedOff() || QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
+    if (!loggedOut() || QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
         m_loggedOutSince = -1;
         m_widgetsCounted = false;
         return;
