@@ -21,6 +21,8 @@
 #include "pages/texts/webpage.h"
 #include "projectfiles/tagdatabase/definitionscache.h"
 #include "reports/queries/messagehandler.h"
+#include "reports/queries/timeintervalwidget.h"
+#include "reports/window/navbar.h"
 #include "reports/window/reportwidget.h"
 #include "ui_mainwindow.h"
 #include "widgets/kit/datetimetyping.h"
@@ -2001,6 +2003,7 @@ void TstMainWindowFlows::popupOfTheReportsTabGoesWithIt_data()
     QTest::newRow("log out") << "log out" << true;
     QTest::newRow("new project version") << "bump-version" << true;
     QTest::newRow("the report window's own navigation") << "report page" << true;
+    QTest::newRow("the event navigation bar's other page") << "navigation bar page" << true;
     QTest::newRow("another page, a menu of the main window") << "page" << false;
 }
 
@@ -2040,8 +2043,15 @@ void TstMainWindowFlows::popupOfTheReportsTabGoesWithIt()
     QVERIFY(reports);
     QTRY_VERIFY_WITH_TIMEOUT(reports->isVisible(), TestWait::Ms);
     // A date field with a calendar, on the page of the report window that holds it.
+    // On the navigation bar's time page, shown through the bar.
+    auto *bar = reports->findChild<NavBar *>(QStringLiteral("widget_navbarEvents"));
+    QWidget *timePage = reports->findChild<TimeIntervalWidget *>();
+    QVERIFY(bar && timePage);
+    const bool onBar = leave == QLatin1String("navigation bar page");
+    if (onBar)
+        bar->setCurrentWidget(timePage);
     QDateTimeEdit *date = nullptr;
-    for (QDateTimeEdit *edit : reports->findChildren<QDateTimeEdit *>()) {
+    for (QDateTimeEdit *edit : (onBar ? timePage : reports)->findChildren<QDateTimeEdit *>()) {
         if (edit->calendarPopup() && edit->isEnabled() && !edit->isReadOnly())
             date = edit;
     }
@@ -2080,6 +2090,17 @@ void TstMainWindowFlows::popupOfTheReportsTabGoesWithIt()
         auto *window = qobject_cast<ReportWidget *>(reports);
         QVERIFY(window);
         window->navigateTo(ReportWidget::PageHome);
+        QVERIFY(!date->isVisible());
+        QCOMPARE(QApplication::activePopupWidget(), leftOpen);
+    } else if (onBar) {
+        // The bar's button of its other page.
+        QAction *other = nullptr;
+        for (const NavBarPage &page : bar->pages()) {
+            if (page.action->data().toInt() != bar->indexOf(timePage))
+                other = page.action;
+        }
+        QVERIFY(other);
+        other->trigger();
         QVERIFY(!date->isVisible());
         QCOMPARE(QApplication::activePopupWidget(), leftOpen);
     } else if (leave == QLatin1String("log out")) {
