@@ -144,13 +144,6 @@ void ReportWidget::initClass()
 {
     initReportWindowResources();
     DateTimeTyping::installAll(this);
-    // The window's own navigation (a button, an answer that brings its
-    // result page, a linked query) switches its stacks' pages: each takes
-    // the popups opened from it along, as a tab of the main window does.
-    for (QStackedWidget *stack : findChildren<QStackedWidget *>()) {
-        for (int i = 0; i < stack->count(); ++i)
-            OpenPopups::closeWhenHidden(stack->widget(i));
-    }
     InterfaceLocale::applyToDateFields(this);
     TagLogControls controls;
     controls.radioButton_dt_interval = ui->radioButton_dt_interval;
@@ -236,6 +229,14 @@ void ReportWidget::initClass()
             [this] { beginRun(RC_ALARMLOGS); });
     connect(ui->widget_alarmReporting, &AlarmReporting::saveQueryRequested, this,
             &ReportWidget::saveLatestQuery);
+    // The window's own navigation (a button, an answer that brings its
+    // result page, a linked query, the event navigation bar's page buttons) switches its
+    // stacks' pages: each takes the popups opened from it along, as a tab of
+    // the main window does. Watched once every page is in its stack.
+    for (QStackedWidget *stack : findChildren<QStackedWidget *>()) {
+        for (int i = 0; i < stack->count(); ++i)
+            OpenPopups::closeWhenHidden(stack->widget(i));
+    }
     // Its parts keep their fields whole (the saved panels and the alarm page
     // among them) before the pages take their sizes.
     FieldWidths::keepWhole(this);

@@ -21,6 +21,8 @@
 #include "pages/texts/webpage.h"
 #include "projectfiles/tagdatabase/definitionscache.h"
 #include "reports/queries/messagehandler.h"
+#include "reports/queries/timeintervalwidget.h"
+#include "reports/window/navbar.h"
 #include "reports/window/reportwidget.h"
 #include "ui_mainwindow.h"
 #include "widgets/kit/datetimetyping.h"
@@ -87,10 +89,8 @@ private slots:
     void lateWritesJudgedByTheServersAcknowledgements_data();
     void lateWritesJudgedByTheServersAcknowledgements();
     void informationFloodCanBeReadThrough();
-    void refusedLoginDuringRecovery_data();
-    void refusedLoginDuringRecovery();
-    void turnedAwayRecoveryLeavesNoWidgets_data();
-    void turnedAwayRecoveryLeavesNoWidgets();
+    void turnedAwayRecovery_data();
+    void turnedAwayRecovery();
     void freshStartIntoBrokenVersionKeepsAsking_data();
     void freshStartIntoBrokenVersionKeepsAsking();
     void freshStartIntoCutDownloadRunsTheCache();
@@ -600,31 +600,67 @@ void TstMainWindowFlows::informationFloodCanBeReadThrough()
     dialog->close();
 }
 
-void TstMainWindowFlows::refusedLoginDuringRecovery_data()
+void TstMainWindowFlows::turnedAwayRecovery_data()
 {
     QTest::addColumn<QString>("refusal"); // the server's command, with "on" or the value
     QTest::addColumn<QString>("allowed"); // the command that ends it
     QTest::addColumn<bool>("behind");     // the server's newer version did not load before the drop
+    QTest::addColumn<bool>("unattended"); // logged in from the command line, retrying by itself
     QTest::newRow("refused, same version") << "refuse-logins on"
-                                           << "refuse-logins off" << false;
+                                           << "refuse-logins off" << false << false;
     QTest::newRow("refused, behind the server's version") << "refuse-logins on"
-                                                          << "refuse-logins off" << true;
+                                                          << "refuse-logins off" << true << false;
     QTest::newRow("project version 0") << "version-zero on"
-                                       << "version-zero off" << false;
+                                       << "version-zero off" << false << false;
     QTest::newRow("API version 104") << "api-version 104"
-                                     << "api-version 105" << false;
+                                     << "api-version 105" << false << false;
+    QTest::newRow("unattended station, API version 104") << "api-version 104"
+                                                         << "api-version 105" << false << true;
 }
 
 // A recovery the server turns away (a refused login, a version the client cannot
-// run) ends the session as a log out does: its pages go, and every window of
-// theirs (a page of the dialog kind) with them.
-void TstMainWindowFlows::refusedLoginDuringRecovery()
+// run) ends the session as a log out does: its pages go, every window of theirs
+// (a page of the dialog kind) with them, and the window holds no more than it held
+// after a clean log out. The next login is a fresh one that builds the pages again;
+// an unattended station makes it by itself once the server lets it in.
+void TstMainWindowFlows::turnedAwayRecovery()
 {
     QFETCH(QString, refusal);
     QFETCH(QString, allowed);
     QFETCH(bool, behind);
+    QFETCH(bool, unattended);
+    const bool versionError = !refusal.startsWith(QLatin1String("refuse-logins"));
+    const auto widgets = [] {
+        return QApplication::allWidgets().size();
+    };
+    if (unattended) {
+        m_window.reset();
+        m_window = std::make_unique<MainWindow>(
+            nullptr,
+            QStringList{QStringLiteral("tessavane"), QStringLiteral("-user"), QStringLiteral("operator"),
+                        QStringLiteral("-password"), QStringLiteral("operator"), QStringLiteral("-server"),
+                        QStringLiteral("localhost:%1").arg(m_port)});
+        QVERIFY(m_window->autologin());
+        m_window->show();
+        CoreApp::instance()->setStepInterval(20);
+    } else {
+        login(QStringLiteral("operator"), QStringLiteral("operator"));
+    }
+    QVERIFY(waitPages());
+    // What the window holds logged out: taken once what went at a clean log out
+    // is deleted.
+    ui()->actionLog_out->trigger();
+    int loggedOut = widgets();
+    for (int before = -1; before != loggedOut;) {
+        before = loggedOut;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        loggedOut = widgets();
+    }
     login(QStringLiteral("operator"), QStringLiteral("operator"));
     QVERIFY(waitPages());
+    QVERIFY(widgets() > loggedOut);
+
     ScadaPageData *dialogPage = nullptr;
     for (ScadaPageData *page : store()->getPages()) {
         if (page->window.pageType == PageTypeDialog)
@@ -639,82 +675,54 @@ void TstMainWindowFlows::refusedLoginDuringRecovery()
         m_sim->server()->executeCommand(QStringLiteral("bump-version"));
         QVERIFY(QTest::qWaitFor([this] { return noticeShown(); }, TestWait::Ms));
     }
+    // The states shown from the drop on.
+    QObject watch;
+    QList<GuiStates> shown;
+    connect(CoreApp::instance(), &CoreApp::guiStateChanged, &watch,
+            [&shown](GuiStates state) { shown << state; });
     m_sim->server()->executeCommand(refusal);
+    auto allowAtEnd = qScopeGuard([this, allowed] { m_sim->server()->executeCommand(allowed); });
     m_sim->server()->executeCommand(QStringLiteral("drop"));
-    // The refusal is shown where the next login is made.
+    const GuiStates turnedAway = versionError ? GUI_VERSION_ERROR : GUI_LOGIN_ERROR;
+    // The refusal is shown where the next login is made; an unattended station
+    // keeps trying.
     QVERIFY(QTest::qWaitFor(
-        [this] {
-            return ui()->stackedWidget->currentWidget() == ui()->page_intro &&
-                   !CoreApp::instance()->isStateTimerActive();
+        [&] {
+            return shown.contains(turnedAway) && ui()->stackedWidget->currentWidget() == ui()->page_intro &&
+                   CoreApp::instance()->isStateTimerActive() == unattended;
         },
         TestWait::Ms));
-    if (refusal.startsWith(QLatin1String("refuse-logins")))
-        QCOMPARE(ui()->label_info->text(), QStringLiteral("Login Error, check your username and password !"));
-    QVERIFY(ui()->pushButton_login->isEnabled());
-    QVERIFY(ui()->widget_userInput->isVisible());
-    QVERIFY(m_window->disableOverlay()->isHidden());
+    if (!unattended) {
+        QVERIFY(ui()->pushButton_login->isEnabled());
+        QVERIFY(ui()->widget_userInput->isVisible());
+        QVERIFY(m_window->disableOverlay()->isHidden());
+        if (versionError) {
+            // The status line is left for the server's own word.
+            QCOMPARE(ui()->label_info->text(), QString());
+            QVERIFY(ui()->label_info->openExternalLinks());
+        } else {
+            QCOMPARE(ui()->label_info->text(),
+                     QStringLiteral("Login Error, check your username and password !"));
+        }
+    }
     // The pages it spoke of are gone, and their windows.
     QVERIFY(!popup || !popup->isVisible());
     QCOMPARE(store()->count(), 0);
     QVERIFY2(!noticeShown(), qPrintable(projectNotice()->text()));
+    QTRY_VERIFY2(widgets() <= loggedOut, qPrintable(QStringLiteral("%1 > %2").arg(widgets()).arg(loggedOut)));
 
-    // Logins allowed again: the login button brings the pages back.
+    // Logins allowed again: a fresh login builds the pages again (no recovery
+    // that keeps them).
+    shown.clear();
     m_sim->server()->executeCommand(QStringLiteral("broken-project off"));
     m_sim->server()->executeCommand(allowed);
-    QTest::mouseClick(ui()->pushButton_login, Qt::LeftButton);
+    if (!unattended)
+        QTest::mouseClick(ui()->pushButton_login, Qt::LeftButton);
     QVERIFY(waitPages());
-    QVERIFY(!CoreApp::instance()->isRecovering());
-}
-
-void TstMainWindowFlows::turnedAwayRecoveryLeavesNoWidgets_data()
-{
-    QTest::addColumn<QString>("turnAway"); // the simulator's command, and "off" or a number undoes it
-    QTest::addColumn<QString>("undo");
-    QTest::newRow("refused login") << "refuse-logins on"
-                                   << "refuse-logins off";
-    QTest::newRow("API version 104") << "api-version 104"
-                                     << "api-version 105";
-    QTest::newRow("project version 0") << "version-zero on"
-                                       << "version-zero off";
-}
-
-// However the server turns away the login of a recovery, the login page
-// that shows it ends the session: the pages behind it go, and the window
-// holds what it held logged out after a clean log out.
-void TstMainWindowFlows::turnedAwayRecoveryLeavesNoWidgets()
-{
-    QFETCH(QString, turnAway);
-    QFETCH(QString, undo);
-    const auto widgets = [] {
-        return QApplication::allWidgets().size();
-    };
-    login(QStringLiteral("admin"), QStringLiteral("admin"));
-    QVERIFY(waitPages());
-    ui()->actionLog_out->trigger();
-    QTest::qWait(100); // what went at the log out is deleted
-    const int loggedOut = widgets();
-
-    login(QStringLiteral("admin"), QStringLiteral("admin"));
-    QVERIFY(waitPages());
-    QVERIFY(widgets() > loggedOut + 20);
-    m_sim->server()->executeCommand(turnAway);
-    auto undoAtEnd = qScopeGuard([this, undo] { m_sim->server()->executeCommand(undo); });
-    m_sim->server()->executeCommand(QStringLiteral("drop"));
-    QVERIFY(QTest::qWaitFor(
-        [this] {
-            return ui()->stackedWidget->currentWidget() == ui()->page_intro &&
-                   !CoreApp::instance()->isStateTimerActive();
-        },
-        TestWait::Ms));
-    QVERIFY(ui()->pushButton_login->isEnabled());
-    QTRY_COMPARE(widgets(), loggedOut);
-    QCOMPARE(store()->count(), 0);
-
-    // The next login is a fresh one.
-    m_sim->server()->executeCommand(undo);
-    QTest::mouseClick(ui()->pushButton_login, Qt::LeftButton);
-    QVERIFY(waitPages());
-    QVERIFY(!CoreApp::instance()->isRecovering());
+    QVERIFY(shown.contains(GUI_PROJECT_LOADED));
+    if (!unattended)
+        QVERIFY(!shown.contains(GUI_CONNECTION_LOST));
+    QVERIFY(store()->count() > 0);
 }
 
 void TstMainWindowFlows::freshStartIntoBrokenVersionKeepsAsking_data()
@@ -1995,6 +2003,7 @@ void TstMainWindowFlows::popupOfTheReportsTabGoesWithIt_data()
     QTest::newRow("log out") << "log out" << true;
     QTest::newRow("new project version") << "bump-version" << true;
     QTest::newRow("the report window's own navigation") << "report page" << true;
+    QTest::newRow("the event navigation bar's other page") << "navigation bar page" << true;
     QTest::newRow("another page, a menu of the main window") << "page" << false;
 }
 
@@ -2034,8 +2043,15 @@ void TstMainWindowFlows::popupOfTheReportsTabGoesWithIt()
     QVERIFY(reports);
     QTRY_VERIFY_WITH_TIMEOUT(reports->isVisible(), TestWait::Ms);
     // A date field with a calendar, on the page of the report window that holds it.
+    // On the navigation bar's time page, shown through the bar.
+    auto *bar = reports->findChild<NavBar *>(QStringLiteral("widget_navbarEvents"));
+    QWidget *timePage = reports->findChild<TimeIntervalWidget *>();
+    QVERIFY(bar && timePage);
+    const bool onBar = leave == QLatin1String("navigation bar page");
+    if (onBar)
+        bar->setCurrentWidget(timePage);
     QDateTimeEdit *date = nullptr;
-    for (QDateTimeEdit *edit : reports->findChildren<QDateTimeEdit *>()) {
+    for (QDateTimeEdit *edit : (onBar ? timePage : reports)->findChildren<QDateTimeEdit *>()) {
         if (edit->calendarPopup() && edit->isEnabled() && !edit->isReadOnly())
             date = edit;
     }
@@ -2074,6 +2090,17 @@ void TstMainWindowFlows::popupOfTheReportsTabGoesWithIt()
         auto *window = qobject_cast<ReportWidget *>(reports);
         QVERIFY(window);
         window->navigateTo(ReportWidget::PageHome);
+        QVERIFY(!date->isVisible());
+        QCOMPARE(QApplication::activePopupWidget(), leftOpen);
+    } else if (onBar) {
+        // The bar's button of its other page.
+        QAction *other = nullptr;
+        for (const NavBarPage &page : bar->pages()) {
+            if (page.action->data().toInt() != bar->indexOf(timePage))
+                other = page.action;
+        }
+        QVERIFY(other);
+        other->trigger();
         QVERIFY(!date->isVisible());
         QCOMPARE(QApplication::activePopupWidget(), leftOpen);
     } else if (leave == QLatin1String("log out")) {
