@@ -5,6 +5,7 @@
 
 #include "exportcheck.h"
 #include "pagecheck.h"
+#include "soakrestart.h"
 #include "soakwatch.h"
 
 #include "alarms/activealarmswidget.h"
@@ -75,6 +76,9 @@ struct SoakOptions
     // The probes beside the schedule (a popup left open under a leave, broken
     // downloads): off, the schedule runs alone.
     bool probes = true;
+    // The chance, in percent, that a logged-out step closes the client and
+    // starts it again from what it wrote (--restart-percent).
+    int restartPercent = 4;
     bool verbose = false;
 };
 
@@ -166,6 +170,10 @@ private:
     int m_slot = 0;
     int m_modalSlot = 0;
     bool m_inSlot = false;
+    // The next line, or every line of the running fault, is drawn from
+    // (seed, step) alone: the replay check compares it whole.
+    bool m_wholeLine = false;
+    bool m_wholeStep = false;
     qint64 m_notRunningSince = -1;
     const char *m_drawn = nullptr; // the action the running step drew
     int m_probeRuns[3] = {};
@@ -578,6 +586,18 @@ private:
     void checkWidgetsWhenLoggedOut(qint64 now);
     void checkHandlesWhenLoggedOut();
     static int entriesIn(const QString &folder);
+
+    // soakrestart.cpp
+    std::unique_ptr<RestartRun> m_restart;
+    int m_restartsJudged = 0;
+    bool restartBusy() const;
+    void restartClient();
+    void startRestartChild();
+    void killRestartChild(const QString &when);
+    void onRestartLine(const QString &line);
+    void onRestartChildEnded(int code, QProcess::ExitStatus status);
+    void judgeRestart();
+    void checkRestart(qint64 now);
 
     // soakreport.cpp
     [[noreturn]] void fail(const QString &why);

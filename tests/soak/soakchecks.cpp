@@ -99,6 +99,8 @@ void Soak::monitor()
     // that time.
     const qint64 excess = m_lastMonitorTick > 0 ? now - m_lastMonitorTick - 500 : 0;
     m_lastMonitorTick = now;
+    if (m_restart)
+        checkRestart(now);
     const vorn::core::TurnBudget::LongestStep step = vorn::core::TurnBudget::current().longestStep();
     // Each new longest step, with the action before it, for a passing run's figures.
     if (step.cpuMs > m_longSteps.value(m_longSteps.size() - 1).cpuMs + 1.0 && step.cpuMs >= 20)
