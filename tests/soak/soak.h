@@ -77,7 +77,8 @@ struct SoakOptions
     // downloads): off, the schedule runs alone.
     bool probes = true;
     // The chance, in percent, that a logged-out step closes the client and
-    // starts it again from what it wrote (--restart-percent).
+    // starts it again from what it wrote (--restart-percent); a tenth of it
+    // at each step of a running session.
     int restartPercent = 4;
     bool verbose = false;
 };

@@ -93,8 +93,9 @@ QHash<QString, quint64> storedVersions(const QString &root)
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = QDir::cleanPath(it.next());
-        versions.insert(path,
-                        QSettings(path, QSettings::IniFormat).value(QStringLiteral("ProjectVersion")).toULongLong());
+        versions.insert(
+            path,
+            QSettings(path, QSettings::IniFormat).value(QStringLiteral("ProjectVersion")).toULongLong());
     }
     return versions;
 }
@@ -111,7 +112,8 @@ QString settingsLine(const ProjectSettings *s)
     return QStringLiteral("remember=%1 user=%2 address=%3 password=%4 profiles=%5 selector=%6 overlay=%7 "
                           "language=%8 hidden=%9")
         .arg(s->rememberUser())
-        .arg(s->userName(), s->serverIp(), s->userPwd().isEmpty() ? QStringLiteral("none") : QStringLiteral("kept"),
+        .arg(s->userName(), s->serverIp(),
+             s->userPwd().isEmpty() ? QStringLiteral("none") : QStringLiteral("kept"),
              profiles.join(QLatin1Char(',')))
         .arg(s->showPageSelector())
         .arg(s->drawConnectFailOverlay())
@@ -158,7 +160,8 @@ private:
             say(QStringLiteral("download"));
         } else if (state == GUI_DOWNLOAD_PROGRESS) {
             say(QStringLiteral("part ") + text);
-        } else if (state == GUI_LOGIN_ERROR || state == GUI_VERSION_ERROR || state == GUI_SERVER_NOT_RESPONDING) {
+        } else if (state == GUI_LOGIN_ERROR || state == GUI_VERSION_ERROR ||
+                   state == GUI_SERVER_NOT_RESPONDING) {
             say(QStringLiteral("error %1").arg(int(state)));
         }
     }
@@ -288,14 +291,16 @@ void Soak::restartClient()
     const bool bumpBefore = r.kind >= RestartRun::KillInDownload || chance(0.4);
     r.bumpBetween = chance(0.3);
     r.killDelayMs = between(0, 400);
-    m_wholeLine = true;
+    // The step's lines, its server commands too, are drawn alone.
+    m_wholeStep = true;
     record(QStringLiteral("restart client: %1, typed login as %2%3%4%5")
                .arg(QLatin1String(KindNames[r.kind]), r.user,
                     r.remember ? QStringLiteral(" remembered") : QString(),
                     bumpBefore ? QStringLiteral(", new version before") : QString(),
                     r.bumpBetween ? QStringLiteral(", new version between") : QString())
-               .append(r.kind == RestartRun::KillInCacheWrite ? QStringLiteral(", %1 ms into it").arg(r.killDelayMs)
-                                                              : QString()));
+               .append(r.kind == RestartRun::KillInCacheWrite
+                           ? QStringLiteral(", %1 ms into it").arg(r.killDelayMs)
+                           : QString()));
     // Closed, this window's session ends: whatever the login page shows
     // (an error, a refused login) it holds no pages while the clients run.
     later([this] { ui()->actionLog_out->trigger(); });
@@ -304,6 +309,7 @@ void Soak::restartClient()
     // Parts come slowly, so the kill lands in the download.
     if (r.kind == RestartRun::KillInDownload)
         sim(QStringLiteral("slow-download 400"));
+    m_wholeStep = false;
     r.since = m_clock.elapsed();
 }
 
@@ -348,7 +354,8 @@ void Soak::startRestartChild()
             [this](int code, QProcess::ExitStatus status) { onRestartChildEnded(code, status); });
     r.since = m_clock.elapsed();
     r.child->start();
-    record(QStringLiteral("restart: %1 client started").arg(r.phase == RestartRun::First ? "first" : "second"));
+    record(
+        QStringLiteral("restart: %1 client started").arg(r.phase == RestartRun::First ? "first" : "second"));
 }
 
 void Soak::killRestartChild(const QString &when)
@@ -446,7 +453,8 @@ void Soak::onRestartChildEnded(int code, QProcess::ExitStatus status)
     const bool killed = r.killIssued && status == QProcess::CrashExit;
     const bool sanitizer = r.errors.contains("Sanitizer") || r.errors.contains("runtime error:");
     if (sanitizer || (!killed && (code != 0 || status != QProcess::NormalExit || !r.closeSent))) {
-        const QString which = r.phase == RestartRun::First ? QStringLiteral("first") : QStringLiteral("second");
+        const QString which =
+            r.phase == RestartRun::First ? QStringLiteral("first") : QStringLiteral("second");
         out() << "soak: the " << which << " restarted client's standard error, its end:\n"
               << QString::fromUtf8(r.errors.right(6000)) << Qt::endl;
         fail(QStringLiteral("the %1 restarted client ended unasked or badly (exit code %2%3)")
@@ -484,14 +492,16 @@ void Soak::judgeRestart()
     // Settings: what the first wrote as it closed, or, killed, what it read.
     const QString kept = closed ? r.firstClosedSettings : r.firstSettings;
     if (r.secondSettings != kept)
-        fail(QStringLiteral("the restarted client's settings are not what the one before %1:\n  before: %2\n  now:    %3")
-                 .arg(closed ? QStringLiteral("wrote") : QStringLiteral("read"), kept, r.secondSettings));
+        fail(
+            QStringLiteral(
+                "the restarted client's settings are not what the one before %1:\n  before: %2\n  now:    %3")
+                .arg(closed ? QStringLiteral("wrote") : QStringLiteral("read"), kept, r.secondSettings));
     // The remembered login, used when it was saved.
     const bool remembered = closed ? kept.startsWith(QLatin1String("remember=1")) &&
                                          kept.contains(QLatin1String(" password=kept "))
                                    : r.firstAuto;
-    const QString rememberedUser = closed ? kept.section(QLatin1String(" user="), 1).section(QLatin1Char(' '), 0, 0)
-                                          : r.firstUser;
+    const QString rememberedUser =
+        closed ? kept.section(QLatin1String(" user="), 1).section(QLatin1Char(' '), 0, 0) : r.firstUser;
     if (r.autoLogin != remembered)
         fail(QStringLiteral("the restarted client %1 its remembered login (%2)")
                  .arg(r.autoLogin ? QStringLiteral("used") : QStringLiteral("did not use"), kept));

@@ -106,13 +106,13 @@ bool parseOptions(const QStringList &arguments, SoakOptions *options, QString *e
     const QCommandLineOption restart(
         QStringLiteral("restart-percent"),
         QStringLiteral("the chance, in percent, that a logged-out step closes the client and starts it "
-                       "again from what it wrote (default 4)"),
+                       "again from what it wrote, a tenth of it for a running one (default 4)"),
         QStringLiteral("p"));
     const QCommandLineOption journal(QStringLiteral("journal"),
                                      QStringLiteral("write every action to this file, a line each"),
                                      QStringLiteral("file"));
-    parser.addOptions(
-        {seed, duration, rss, verbose, slow, hang, maps, busy, stepMs, noProbes, heapSlope, leak, restart, journal});
+    parser.addOptions({seed, duration, rss, verbose, slow, hang, maps, busy, stepMs, noProbes, heapSlope,
+                       leak, restart, journal});
     parser.addHelpOption();
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
@@ -228,14 +228,14 @@ int main(int argc, char *argv[])
         return 2;
     }
     SoakJournal::instance().setSeed(options.seed);
-    SoakJournal::instance().setReplay(QStringLiteral("soakrun --seed %1 --duration %2%3")
-                                          .arg(options.seed)
-                                          .arg(options.durationS)
-                                          .arg(options.probes ? QString() : QStringLiteral(" --no-probes"))
-                                          .append(options.restartPercent == SoakOptions().restartPercent
-                                                      ? QString()
-                                                      : QStringLiteral(" --restart-percent %1")
-                                                            .arg(options.restartPercent)));
+    SoakJournal::instance().setReplay(
+        QStringLiteral("soakrun --seed %1 --duration %2%3")
+            .arg(options.seed)
+            .arg(options.durationS)
+            .arg(options.probes ? QString() : QStringLiteral(" --no-probes"))
+            .append(options.restartPercent == SoakOptions().restartPercent
+                        ? QString()
+                        : QStringLiteral(" --restart-percent %1").arg(options.restartPercent)));
     SoakJournal::instance().record(QStringLiteral("start"));
     // The client's own chatter would bury the schedule.
     if (!options.verbose)

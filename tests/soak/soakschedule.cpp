@@ -492,6 +492,12 @@ void Soak::act()
         }
         return;
     }
+    // The operator closes the running client, which starts again.
+    if (chance(m_options.restartPercent / 1000.0)) {
+        m_drawn = "restart client";
+        restartClient();
+        return;
+    }
     if (chance(0.12)) {
         m_drawn = "fault";
         fault();
