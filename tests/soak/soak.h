@@ -461,6 +461,7 @@ private:
     void ackStorm();
     void login();
     void logOut();
+    void announceLogOut();
     QList<ScadaPageData *> tabPages() const;
     void openPage();
     void openDialogPage();
@@ -591,13 +592,13 @@ private:
     // soakrestart.cpp
     std::unique_ptr<RestartRun> m_restart;
     int m_restartsJudged = 0;
-    bool restartBusy() const;
     void restartClient();
     void startRestartChild();
     void killRestartChild(const QString &when);
     void onRestartLine(const QString &line);
     void onRestartChildEnded(int code, QProcess::ExitStatus status);
     void judgeRestart();
+    void checkNoPasswordStored(const char *when);
     void checkRestart(qint64 now);
 
     // soakreport.cpp

@@ -157,6 +157,12 @@ void Soak::logOut()
 {
     if (chance(0.3))
         m_stayOutUntil = m_clock.elapsed() + between(4000, 6000);
+    announceLogOut();
+}
+
+// Journalled as "log out", so the probes and exports it cuts short see it.
+void Soak::announceLogOut()
+{
     m_wholeLine = true;
     record(QStringLiteral("log out"));
     later([this] { ui()->actionLog_out->trigger(); });

@@ -30,6 +30,7 @@
 #include <QSettings>
 #include <QSocketNotifier>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -186,8 +187,12 @@ private:
     {
         char buffer[512];
         const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            return;
         if (n <= 0) {
+            // The run is gone: nobody is left to judge or end this client.
             m_input.setEnabled(false);
+            QCoreApplication::exit(3);
             return;
         }
         m_line.append(buffer, int(n));
@@ -206,7 +211,11 @@ private:
             ui->lineEdit_userName->setText(words.at(1));
             ui->lineEdit_password->setText(words.at(2));
             ui->lineEdit_address->setText(words.at(3));
-            ui->checkBox_remember->setChecked(words.at(4) == QLatin1String("1"));
+            // Ticked as an operator does: the click writes the settings at once.
+            if (ui->checkBox_remember->isChecked() != (words.at(4) == QLatin1String("1"))) {
+                ui->checkBox_remember->click();
+                say(QStringLiteral("clicked ") + settingsLine(ProjectSettings::instance()));
+            }
             ui->pushButton_login->click();
         } else if (words.value(0) == QLatin1String("exit")) {
             ui->actionExit->trigger();
@@ -259,11 +268,20 @@ int runClientChild(const QString &home, bool mapPages)
     return code;
 }
 
-void RestartRun::endChild()
+void RestartRun::stopWatcher()
 {
-    stopWatch = true;
+    {
+        const std::lock_guard<std::mutex> lock(watchMutex);
+        stopWatch = true;
+    }
+    watchWake.notify_all();
     if (watcher.joinable())
         watcher.join();
+}
+
+void RestartRun::endChild()
+{
+    stopWatcher();
     if (child) {
         child->disconnect();
         if (child->state() != QProcess::NotRunning) {
@@ -275,11 +293,6 @@ void RestartRun::endChild()
 }
 
 // The run's side.
-
-bool Soak::restartBusy() const
-{
-    return m_restart != nullptr;
-}
 
 void Soak::restartClient()
 {
@@ -301,14 +314,12 @@ void Soak::restartClient()
                .append(r.kind == RestartRun::KillInCacheWrite
                            ? QStringLiteral(", %1 ms into it").arg(r.killDelayMs)
                            : QString()));
-    // Closed, this window's session ends: whatever the login page shows
+    // This window logs out, as the operator's log out (a download probe or an
+    // export it cuts short ends unjudged): whatever the login page then shows
     // (an error, a refused login) it holds no pages while the clients run.
-    later([this] { ui()->actionLog_out->trigger(); });
+    announceLogOut();
     if (bumpBefore)
         sim(QStringLiteral("bump-version"));
-    // Parts come slowly, so the kill lands in the download.
-    if (r.kind == RestartRun::KillInDownload)
-        sim(QStringLiteral("slow-download 400"));
     m_wholeStep = false;
     r.since = m_clock.elapsed();
 }
@@ -325,12 +336,16 @@ void Soak::startRestartChild()
     r.live = false;
     r.closeSent = false;
     r.killIssued = false;
-    r.killNoted = false;
     QStringList arguments{QStringLiteral("--client-child"), m_home};
     if (m_options.mapPages)
         arguments << QStringLiteral("--map-pages");
     r.child->setProgram(QCoreApplication::applicationFilePath());
     r.child->setArguments(arguments);
+    // The child ends itself when its parent is gone before it could ask to be killed with it.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("SOAK_PARENT_PID"),
+                       QString::number(QCoreApplication::applicationPid()));
+    r.child->setProcessEnvironment(environment);
     connect(r.child.get(), &QProcess::readyReadStandardOutput, this, [this] {
         RestartRun &run = *m_restart;
         run.pending += run.child->readAllStandardOutput();
@@ -350,6 +365,12 @@ void Soak::startRestartChild()
         if (run.errors.size() > 200000)
             run.errors.remove(0, run.errors.size() - 100000);
     });
+    connect(r.child.get(), &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            fail(QStringLiteral("the %1 restarted client did not start: %2")
+                     .arg(m_restart->phase == RestartRun::First ? "first" : "second",
+                          m_restart->child->errorString()));
+    });
     connect(r.child.get(), qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
             [this](int code, QProcess::ExitStatus status) { onRestartChildEnded(code, status); });
     r.since = m_clock.elapsed();
@@ -361,10 +382,11 @@ void Soak::startRestartChild()
 void Soak::killRestartChild(const QString &when)
 {
     RestartRun &r = *m_restart;
-    if (r.killIssued.exchange(true))
+    // Only while its process runs: once reaped, its id may be another's.
+    if (r.killIssued || !r.child || r.child->state() != QProcess::Running)
         return;
-    ::kill(pid_t(r.child->processId()), SIGKILL);
-    r.killNoted = true;
+    r.killIssued = true;
+    r.child->kill();
     record(QStringLiteral("restart: first client killed ") + when);
 }
 
@@ -376,6 +398,9 @@ void Soak::onRestartLine(const QString &line)
         out() << "  child> " << line << Qt::endl;
     if (line.startsWith(QLatin1String("settings "))) {
         (first ? r.firstSettings : r.secondSettings) = line.mid(9);
+    } else if (line.startsWith(QLatin1String("clicked "))) {
+        if (first)
+            r.firstClickedSettings = line.mid(8);
     } else if (line == QLatin1String("login auto")) {
         r.autoLogin = true;
         if (first)
@@ -392,20 +417,30 @@ void Soak::onRestartLine(const QString &line)
         r.downloaded = true;
         if (first && r.kind == RestartRun::KillInCacheWrite && !r.watcher.joinable()) {
             // Watched from a thread of its own: the cache is written within
-            // moments of the staging folder's appearance.
+            // moments of the staging folder's appearance. The kill is sent
+            // from the GUI thread, which knows whether the process still runs.
             const QString root = ProjectFolder::rootPath();
-            const pid_t pid = pid_t(r.child->processId());
+            QProcess *process = r.child.get();
             const int delay = r.killDelayMs;
-            r.watcher = std::thread([&r, root, pid, delay] {
-                while (!r.stopWatch) {
-                    if (stagingIn(root)) {
-                        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
-                        if (!r.stopWatch && !r.killIssued.exchange(true))
-                            ::kill(pid, SIGKILL);
+            r.watcher = std::thread([this, &r, root, process, delay] {
+                std::unique_lock<std::mutex> lock(r.watchMutex);
+                const auto stopped = [&r] {
+                    return r.stopWatch;
+                };
+                while (!stagingIn(root)) {
+                    if (r.watchWake.wait_for(lock, std::chrono::milliseconds(1), stopped))
                         return;
-                    }
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 }
+                if (r.watchWake.wait_for(lock, std::chrono::milliseconds(delay), stopped))
+                    return;
+                QMetaObject::invokeMethod(
+                    process,
+                    [this, process, delay] {
+                        if (m_restart && m_restart->child.get() == process)
+                            killRestartChild(
+                                QStringLiteral("%1 ms after its staging folder appeared").arg(delay));
+                    },
+                    Qt::QueuedConnection);
             });
         }
     } else if (line.startsWith(QLatin1String("part "))) {
@@ -441,9 +476,7 @@ void Soak::onRestartLine(const QString &line)
 void Soak::onRestartChildEnded(int code, QProcess::ExitStatus status)
 {
     RestartRun &r = *m_restart;
-    r.stopWatch = true;
-    if (r.watcher.joinable())
-        r.watcher.join();
+    r.stopWatcher();
     r.errors += r.child->readAllStandardError();
     r.pending += r.child->readAllStandardOutput();
     for (const QByteArray &line : r.pending.split('\n')) {
@@ -463,15 +496,12 @@ void Soak::onRestartChildEnded(int code, QProcess::ExitStatus status)
                  .arg(status == QProcess::CrashExit ? QStringLiteral(", crashed") : QString()));
     }
     r.child.release()->deleteLater();
+    checkNoPasswordStored(killed ? "killed" : "closed");
     if (r.phase == RestartRun::Ending) {
         record(QStringLiteral("restart: done"));
         m_restart.reset();
         return;
     }
-    if (killed && !r.killNoted)
-        record(QStringLiteral("restart: first client killed %1 ms after its staging folder appeared%2")
-                   .arg(r.killDelayMs)
-                   .arg(r.live ? QStringLiteral(", loaded by then") : QString()));
     if (r.kind == RestartRun::KillInDownload)
         sim(QStringLiteral("slow-download 0"));
     if (!killed && r.firstClosedSettings.isEmpty())
@@ -489,13 +519,16 @@ void Soak::judgeRestart()
 {
     RestartRun &r = *m_restart;
     const bool closed = r.kind == RestartRun::CloseByExit || r.kind == RestartRun::CloseByWindow;
-    // Settings: what the first wrote as it closed, or, killed, what it read.
-    const QString kept = closed ? r.firstClosedSettings : r.firstSettings;
+    // Settings: what the first wrote as it closed, or, killed, what it read
+    // (or wrote when "Remember User" was clicked).
+    const QString kept = closed                             ? r.firstClosedSettings
+                         : r.firstClickedSettings.isEmpty() ? r.firstSettings
+                                                            : r.firstClickedSettings;
     if (r.secondSettings != kept)
         fail(
             QStringLiteral(
                 "the restarted client's settings are not what the one before %1:\n  before: %2\n  now:    %3")
-                .arg(closed ? QStringLiteral("wrote") : QStringLiteral("read"), kept, r.secondSettings));
+                .arg(closed ? QStringLiteral("wrote") : QStringLiteral("left"), kept, r.secondSettings));
     // The remembered login, used when it was saved.
     const bool remembered = closed ? kept.startsWith(QLatin1String("remember=1")) &&
                                          kept.contains(QLatin1String(" password=kept "))
@@ -527,6 +560,27 @@ void Soak::judgeRestart()
                     r.downloaded ? QStringLiteral("downloaded") : QStringLiteral("from its cache")));
 }
 
+// No settings file holds a password: not the remembered one ("Pssw" of
+// "Remote"), nor a saved profile's (the third of its "||" parts).
+void Soak::checkNoPasswordStored(const char *when)
+{
+    const QString path = QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("TOLVARIN"),
+                                   QStringLiteral("SentrovaClient"))
+                             .fileName();
+    const QSettings file(path, QSettings::IniFormat);
+    QStringList found;
+    if (!file.value(QStringLiteral("Remote/Pssw")).toString().isEmpty())
+        found << QStringLiteral("\"Pssw\" of \"Remote\"");
+    for (const QString &profile : file.value(QStringLiteral("Remote/Profiles")).toStringList()) {
+        const QStringList parts = profile.split(QStringLiteral("||"));
+        if (parts.size() == 4 && !parts.at(2).isEmpty())
+            found << QStringLiteral("the profile \"%1\"").arg(parts.at(0));
+    }
+    if (!found.isEmpty())
+        fail(QStringLiteral("after a restarted client %1, its settings file %2 holds a password: %3")
+                 .arg(QLatin1String(when), path, found.join(QStringLiteral(", "))));
+}
+
 // Called by the schedule's steps while a restart runs: starts it once no timed
 // server fault is left to undo, and bounds how long each client may take.
 void Soak::checkRestart(qint64 now)
@@ -535,9 +589,15 @@ void Soak::checkRestart(qint64 now)
     if (r.phase == RestartRun::Waiting) {
         // A client that meets a server still refusing it, silent or
         // restarting would not come up: it waits, as an operator would.
-        if (!m_undos.isEmpty() || m_restarting || now < m_faultUntil || now < m_scenarioUntil)
+        // Nor does it start under a download probe, whose download it would change.
+        if (!m_undos.isEmpty() || m_restarting || now < m_faultUntil || now < m_scenarioUntil ||
+            m_download.phase != DownloadProbe::Idle)
             return;
         r.phase = RestartRun::First;
+        // Parts come slowly, so the kill lands in the download: sent once the
+        // undos are done, so none of them speeds the parts up again.
+        if (r.kind == RestartRun::KillInDownload)
+            sim(QStringLiteral("slow-download 400"));
         startRestartChild();
         return;
     }

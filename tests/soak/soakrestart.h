@@ -12,8 +12,9 @@
 #include <QProcess>
 #include <QString>
 
-#include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 // One restart: a first client started from what the run's window wrote,
@@ -44,8 +45,9 @@ struct RestartRun
     QByteArray pending; // its output up to the next line's end
     QByteArray errors;  // its standard error, for a failure's report
     qint64 since = 0;
-    // What each client said.
-    QString firstSettings, firstClosedSettings, secondSettings;
+    // What each client said: its settings as read, as written when
+    // "Remember User" was clicked, and as written at its close.
+    QString firstSettings, firstClickedSettings, firstClosedSettings, secondSettings;
     bool firstAuto = false;
     QString firstUser;
     bool autoLogin = false;
@@ -53,18 +55,21 @@ struct RestartRun
     QString userSettingsFile;
     bool downloaded = false;
     bool live = false;
-    std::atomic<bool> killIssued{false};
-    bool killNoted = false; // journalled where it landed
+    bool killIssued = false;
     bool closeSent = false;
     // Before the second start: each per-user settings file's project version.
     QHash<QString, quint64> storedVersions;
+    // Watches for the staging folder; the kill itself is the GUI thread's.
     std::thread watcher;
-    std::atomic<bool> stopWatch{false};
+    std::mutex watchMutex;
+    std::condition_variable watchWake;
+    bool stopWatch = false; // under watchMutex
 
     RestartRun() = default;
     RestartRun(const RestartRun &) = delete;
     RestartRun &operator=(const RestartRun &) = delete;
     ~RestartRun() { endChild(); }
+    void stopWatcher();
     void endChild();
 };
 

@@ -177,6 +177,12 @@ int main(int argc, char *argv[])
     if (argc >= 3 && std::strcmp(argv[1], "--client-child") == 0) {
         // It goes with the run, however the run ends.
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // A run that ended before that line could send nothing: its child ends here.
+        const QByteArray parent = qgetenv("SOAK_PARENT_PID");
+        if (parent.isEmpty() || ::getppid() != pid_t(parent.toLongLong())) {
+            s_runEnded = true;
+            return 3;
+        }
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
         QtWebView::initialize();
         QApplication app(argc, argv);
