@@ -1,9 +1,14 @@
 #!/bin/bash
 # A seed replays: runs it twice and compares the schedule's actions step for
-# step (the journal's "slot N ..." lines, up to the shorter run's last), each
-# by what it drew (else the action's name, a server command's word). What the
-# action met (rows in a list, an item showing a value, a page still loading)
-# depends on timing; which action each step drew may not.
+# step (the journal's "slot N ..." lines, up to the shorter run's last). A line
+# drawn from (seed, step) alone ("slot N [whole ...]": a log in, a log out, a
+# stay out, a server fault, a client restart) is compared whole, with every
+# number it drew; any other by what it drew (else the action's name, a server
+# command's word), since what the action met (rows in a list, the page or
+# item it picked among those shown, a value, a page still loading) depends on
+# timing; which action each step drew may not. Lines outside the schedule
+# ("- ...": dialogs, probes, timed undos, what a restarted client did) are
+# not compared.
 #   tests/soak/replaycheck.sh SOAKRUN SEED SECONDS [SOAKRUN OPTIONS...]
 set -u
 soakrun=$1 seed=$2 seconds=$3
@@ -17,8 +22,9 @@ for run in first second; do
         exit 1
     fi
     grep '^slot ' "$dir/$run" >"$dir/$run.raw"
-    sed -E 's/^slot [0-9]+ \[([^]]*)\]:.*/\1/; t; s/^slot [0-9]+: //' "$dir/$run.raw" |
-        sed -E 's/^(server: [^ ]+).*/\1/; t; s/[:(].*//; s/ [0-9].*//; s/ +$//' >"$dir/$run.steps"
+    sed -E 's/^slot [0-9]+ \[whole( [^]]*)?\]: (.*)/=\2/; t; s/^slot [0-9]+ \[([^]]*)\]:.*/\1/; t; s/^slot [0-9]+: //' \
+        "$dir/$run.raw" |
+        sed -E '/^=/b; s/^(server: [^ ]+).*/\1/; t; s/[:(].*//; s/ [0-9].*//; s/ +$//' >"$dir/$run.steps"
 done
 first=$(wc -l <"$dir/first.steps")
 second=$(wc -l <"$dir/second.steps")

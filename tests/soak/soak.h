@@ -5,6 +5,7 @@
 
 #include "exportcheck.h"
 #include "pagecheck.h"
+#include "soakrestart.h"
 #include "soakwatch.h"
 
 #include "QorvexApi/slicing/workslicer.h"
@@ -82,6 +83,10 @@ struct SoakOptions
     // The probes beside the schedule (a popup left open under a leave, broken
     // downloads): off, the schedule runs alone.
     bool probes = true;
+    // The chance, in percent, that a logged-out step closes the client and
+    // starts it again from what it wrote (--restart-percent); a tenth of it
+    // at each step of a running session.
+    int restartPercent = 4;
     bool verbose = false;
 };
 
@@ -172,6 +177,10 @@ private:
     int m_slot = 0;
     int m_modalSlot = 0;
     bool m_inSlot = false;
+    // The next line, or every line of the running fault, is drawn from
+    // (seed, step) alone: the replay check compares it whole.
+    bool m_wholeLine = false;
+    bool m_wholeStep = false;
     qint64 m_notRunningSince = -1;
     const char *m_drawn = nullptr; // the action the running step drew
     int m_probeRuns[3] = {};
@@ -469,6 +478,7 @@ private:
     void ackStorm();
     void login();
     void logOut();
+    void announceLogOut();
     QList<ScadaPageData *> tabPages() const;
     void openPage();
     void openDialogPage();
@@ -595,6 +605,18 @@ private:
     void checkWidgetsWhenLoggedOut(qint64 now);
     void checkHandlesWhenLoggedOut();
     static int entriesIn(const QString &folder);
+
+    // soakrestart.cpp
+    std::unique_ptr<RestartRun> m_restart;
+    int m_restartsJudged = 0;
+    void restartClient();
+    void startRestartChild();
+    void killRestartChild(const QString &when);
+    void onRestartLine(const QString &line);
+    void onRestartChildEnded(int code, QProcess::ExitStatus status);
+    void judgeRestart();
+    void checkNoPasswordStored(const char *when);
+    void checkRestart(qint64 now);
 
     // soakreport.cpp
     [[noreturn]] void fail(const QString &why);

@@ -144,6 +144,7 @@ void Soak::ackStorm()
 void Soak::login()
 {
     const QString user = QString::fromLatin1(Users[pick(3)]);
+    m_wholeLine = true;
     record(QStringLiteral("log in as ") + user);
     ui()->lineEdit_userName->setText(user);
     ui()->lineEdit_password->setText(chance(0.05) ? QStringLiteral("wrong") : user);
@@ -156,6 +157,13 @@ void Soak::logOut()
 {
     if (chance(0.3))
         m_stayOutUntil = m_clock.elapsed() + between(4000, 6000);
+    announceLogOut();
+}
+
+// Journalled as "log out", so the probes and exports it cuts short see it.
+void Soak::announceLogOut()
+{
+    m_wholeLine = true;
     record(QStringLiteral("log out"));
     later([this] { ui()->actionLog_out->trigger(); });
 }

@@ -123,6 +123,8 @@ void Soak::monitor()
     // that time.
     const qint64 excess = m_lastMonitorTick > 0 ? now - m_lastMonitorTick - 500 : 0;
     m_lastMonitorTick = now;
+    if (m_restart)
+        checkRestart(now);
     if (excess > 0) {
         for (qint64 *since : {&m_pollSentAt, &m_pendingSince})
             if (*since >= 0)

@@ -256,6 +256,8 @@ void Soak::interruptDownload()
 
 void Soak::fault()
 {
+    // Every server command below is drawn alone (a server restart aside).
+    m_wholeStep = true;
     switch (pick(23)) {
     case 0:
         sim(QStringLiteral("drop"));
@@ -391,6 +393,7 @@ void Soak::fault()
         sim(QStringLiteral("ack-other %1").arg(between(1, 20)));
         break;
     }
+    m_wholeStep = false;
 }
 
 // An export of the alarm list or of a Reports tab log, half the time with

@@ -127,6 +127,7 @@ void Soak::tearDown()
           << " sorted and filtered through a storm or flood); live charts detached and closed "
           << "before their answer " << m_detachProbes << "; writes on a quiet link that reached the server "
           << m_writesReached << ", refused and told " << m_writesRefusedTold << ", refused before the server "
-          << "had named a write " << m_writesRefused << Qt::endl;
+          << "had named a write " << m_writesRefused << "; client restarts judged " << m_restartsJudged
+          << Qt::endl;
     s_runEnded = true;
 }

@@ -22,6 +22,8 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <sys/prctl.h>
 
 #ifdef SOAK_ASAN
 #include <sanitizer/common_interface_defs.h>
@@ -106,11 +108,16 @@ bool parseOptions(const QStringList &arguments, SoakOptions *options, QString *e
         QStringLiteral("one step of sliced work that holds the GUI thread this long on purpose, 10 s in "
                        "(the step bound's own check)"),
         QStringLiteral("ms"));
+    const QCommandLineOption restart(
+        QStringLiteral("restart-percent"),
+        QStringLiteral("the chance, in percent, that a logged-out step closes the client and starts it "
+                       "again from what it wrote, a tenth of it for a running one (default 4)"),
+        QStringLiteral("p"));
     const QCommandLineOption journal(QStringLiteral("journal"),
                                      QStringLiteral("write every action to this file, a line each"),
                                      QStringLiteral("file"));
     parser.addOptions({seed, duration, rss, verbose, slow, hang, maps, busy, stepMs, noProbes, heapSlope,
-                       leak, slowStep, journal});
+                       leak, slowStep, restart, journal});
     parser.addHelpOption();
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
@@ -146,6 +153,7 @@ bool parseOptions(const QStringList &arguments, SoakOptions *options, QString *e
     options->verbose = parser.isSet(verbose);
     options->mapPages = parser.isSet(maps);
     options->probes = !parser.isSet(noProbes);
+    options->restartPercent = int(number(restart, 0, 100, options->restartPercent));
     auto fraction = [&](const QCommandLineOption &option, double fallback) {
         if (!parser.isSet(option))
             return fallback;
@@ -170,6 +178,25 @@ bool parseOptions(const QStringList &arguments, SoakOptions *options, QString *e
 
 int main(int argc, char *argv[])
 {
+    // A client the run closes and starts again (soakrestart.cpp): its
+    // folders are the run's, named by the environment it inherits.
+    if (argc >= 3 && std::strcmp(argv[1], "--client-child") == 0) {
+        // It goes with the run, however the run ends.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // A run that ended before that line could send nothing: its child ends here.
+        const QByteArray parent = qgetenv("SOAK_PARENT_PID");
+        if (parent.isEmpty() || ::getppid() != pid_t(parent.toLongLong())) {
+            s_runEnded = true;
+            return 3;
+        }
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        QtWebView::initialize();
+        QApplication app(argc, argv);
+        QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false\n*.warning=false"));
+        s_runEnded = true;
+        const bool mapPages = argc >= 4 && std::strcmp(argv[3], "--map-pages") == 0;
+        return runClientChild(QFile::decodeName(argv[2]), mapPages);
+    }
     // The run's own folders, named before anything reads them: Qt's own
     // settings (QtProject.conf), the client's, its cache and the browser
     // engine's stay inside, and go with the run.
@@ -213,10 +240,14 @@ int main(int argc, char *argv[])
         return 2;
     }
     SoakJournal::instance().setSeed(options.seed);
-    SoakJournal::instance().setReplay(QStringLiteral("soakrun --seed %1 --duration %2%3")
-                                          .arg(options.seed)
-                                          .arg(options.durationS)
-                                          .arg(options.probes ? QString() : QStringLiteral(" --no-probes")));
+    SoakJournal::instance().setReplay(
+        QStringLiteral("soakrun --seed %1 --duration %2%3")
+            .arg(options.seed)
+            .arg(options.durationS)
+            .arg(options.probes ? QString() : QStringLiteral(" --no-probes"))
+            .append(options.restartPercent == SoakOptions().restartPercent
+                        ? QString()
+                        : QStringLiteral(" --restart-percent %1").arg(options.restartPercent)));
     SoakJournal::instance().record(QStringLiteral("start"));
     // The client's own chatter would bury the schedule.
     if (!options.verbose)

@@ -50,16 +50,7 @@ Soak::~Soak()
 // Certificates, the demo project, the simulator and the window.
 bool Soak::start(QString *error)
 {
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_home + QStringLiteral("/config"));
-    ProjectSettings::useCredentialStore(new MemoryCredentialStore);
-    registerClientParts();
-    // The browser's web view plugin leaves the QML objects of each view
-    // behind at exit: map pages are still opened, shown and left by every route.
-    if (!m_options.mapPages)
-        registerMapPageView([](QWidget *parent) -> MapPageView * { return new PlainMapView(parent); });
-    // The browser engine aborts offscreen: frames get a plain widget.
-    WebFrameItem::setViewFactory([] { return new QWidget; });
-    WebPage::setDefaultViewFactory([](QWidget *host) { return new QWidget(host); });
+    setUpClientProcess(m_home, m_options.mapPages);
 
     if (!m_certificates.isValid()) {
         *error = m_certificates.errorString();
@@ -272,6 +263,7 @@ QStringList Soak::simulatorArguments(const QString &demo, int port) const
 // server that knows none of its sessions.
 void Soak::restartServer()
 {
+    m_wholeStep = false; // what it sends depends on the probe's state
     if (m_download.phase != DownloadProbe::Idle || m_restarting) {
         sim(QStringLiteral("drop"));
         return;
@@ -309,7 +301,14 @@ void Soak::forgetTouch()
 
 void Soak::record(const QString &action)
 {
-    SoakJournal::instance().record(action, m_inSlot ? m_slot : -1, m_inSlot ? m_drawn : nullptr);
+    // A line drawn from (seed, step) alone is marked "whole": the replay
+    // check compares all of it, not only what the step drew.
+    QByteArray whole;
+    const bool wholeLine = std::exchange(m_wholeLine, false);
+    if (m_inSlot && (wholeLine || m_wholeStep))
+        whole = m_drawn ? QByteArray("whole ") + m_drawn : QByteArray("whole");
+    SoakJournal::instance().record(action, m_inSlot ? m_slot : -1,
+                                   m_inSlot ? (whole.isEmpty() ? m_drawn : whole.constData()) : nullptr);
     // Any other operator action after a touch on a page item: what opens
     // next is not that item's.
     if (!action.startsWith(QLatin1String("server:")))
@@ -364,6 +363,7 @@ void Soak::step()
     const int before = SoakJournal::instance().step();
     m_inSlot = !modal;
     m_drawn = nullptr;
+    m_wholeLine = m_wholeStep = false;
     if (modal)
         handleModal(modal, now);
     else {
@@ -432,18 +432,26 @@ void Soak::act()
     m_goWhileOpen = false;
     m_goSoon = false;
     m_armedExport = ArmedExport();
+    // The client closed and started again in a process of its own: this
+    // window stays logged out meanwhile (checkRestart, from the monitor).
+    if (m_restart)
+        return;
     if (loggedOut()) {
         m_notRunningSince = -1;
         // A break between shifts: what the session left behind is counted.
         if (m_clock.elapsed() < m_stayOutUntil)
             return;
-        if (chance(0.15))
+        if (chance(m_options.restartPercent / 100.0)) {
+            m_drawn = "restart client";
+            restartClient();
+        } else if (chance(0.15))
             fault();
         else if (chance(0.6))
             login();
         else {
             const int ms = between(200, 3000);
             m_stayOutUntil = m_clock.elapsed() + ms;
+            m_wholeLine = true;
             record(QStringLiteral("stays logged out %1 ms").arg(ms));
         }
         return;
@@ -505,6 +513,12 @@ void Soak::act()
         } else {
             zoomAndPan();
         }
+        return;
+    }
+    // The operator closes the running client, which starts again.
+    if (chance(m_options.restartPercent / 1000.0)) {
+        m_drawn = "restart client";
+        restartClient();
         return;
     }
     if (chance(0.12)) {
