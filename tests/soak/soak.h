@@ -176,6 +176,17 @@ private:
     std::mt19937 m_rng;
     int m_slot = 0;
     int m_modalSlot = 0;
+    // What the running step met (logged out, connecting, downloading or
+    // running): which the client's timing decides, and which branch the
+    // step draws from, so each draws from a sequence of its own.
+    enum class Met
+    {
+        LoggedOut,
+        Connecting,
+        Downloading,
+        Running
+    };
+    Met m_met = Met::Running;
     bool m_inSlot = false;
     // The next line, or every line of the running fault, is drawn from
     // (seed, step) alone: the replay check compares it whole.
@@ -467,6 +478,7 @@ private:
     void serverSpell(const QString &on, int ms, const QString &off, int lateMs);
     bool loggedOut() const;
     bool running() const;
+    Met met() const;
     void act();
     bool downloading() const;
 

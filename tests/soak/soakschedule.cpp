@@ -307,7 +307,8 @@ void Soak::record(const QString &action)
     const bool wholeLine = std::exchange(m_wholeLine, false);
     if (m_inSlot && (wholeLine || m_wholeStep))
         whole = m_drawn ? QByteArray("whole ") + m_drawn : QByteArray("whole");
-    SoakJournal::instance().record(action, m_inSlot ? m_slot : -1,
+    static const char *const metNames[] = {"out", "connecting", "downloading", "running"};
+    SoakJournal::instance().record(action, m_inSlot ? m_slot : -1, m_inSlot ? metNames[int(m_met)] : nullptr,
                                    m_inSlot ? (whole.isEmpty() ? m_drawn : whole.constData()) : nullptr);
     // Any other operator action after a touch on a page item: what opens
     // next is not that item's.
@@ -359,7 +360,12 @@ void Soak::step()
     // draws the same again next time: only a step that acted moves on.
     // Dialogs and menus draw from a sequence of their own: one that opens
     // a moment later in another run shifts none of the schedule's steps.
-    reseed(m_rng, modal ? 4 : 0, quint32(modal ? m_modalSlot : m_slot));
+    // The state a step meets picks its branch: each state draws from
+    // (seed, step, state), so a step that met another state in another run
+    // leaves what the next steps draw in a state as it was.
+    m_met = modal ? Met::Running : met();
+    reseed(m_rng, modal ? 4 : (m_met == Met::Running ? 0 : 5 + quint32(m_met)),
+           quint32(modal ? m_modalSlot : m_slot));
     const int before = SoakJournal::instance().step();
     m_inSlot = !modal;
     m_drawn = nullptr;
@@ -415,6 +421,15 @@ bool Soak::loggedOut() const
 {
     return ui()->stackedWidget->currentWidget() == ui()->page_intro &&
            !CoreApp::instance()->isStateTimerActive();
+}
+
+Soak::Met Soak::met() const
+{
+    if (loggedOut())
+        return Met::LoggedOut;
+    if (!running())
+        return downloading() ? Met::Downloading : Met::Connecting;
+    return Met::Running;
 }
 
 bool Soak::running() const

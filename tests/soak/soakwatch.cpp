@@ -110,10 +110,12 @@ bool SoakJournal::setFile(const QString &path)
     return m_file != nullptr;
 }
 
-void SoakJournal::record(const QString &action, int slot, const char *drawn)
+void SoakJournal::record(const QString &action, int slot, const char *met, const char *drawn)
 {
     if (m_file) {
-        const QString what = drawn ? QStringLiteral(" [%1]").arg(QLatin1String(drawn)) : QString();
+        QString what = met ? QStringLiteral(" ") + QLatin1String(met) : QString();
+        if (drawn)
+            what += QStringLiteral(" [%1]").arg(QLatin1String(drawn));
         const QByteArray line = (slot >= 0 ? QStringLiteral("slot %1%2: %3").arg(slot).arg(what, action)
                                            : QStringLiteral("- ") + action)
                                     .toUtf8();

@@ -34,14 +34,14 @@ public:
     quint32 seed() const { return m_seed; }
     // What a failure prints to replay the run (its seed and length).
     void setReplay(const QString &command) { m_replay = command; }
-    // Every action goes to this file too, a line each: "slot N [DRAWN]:
-    // ACTION" for the schedule's step N (DRAWN: what it drew, where the
-    // action met a state that leaves it a choice), "- ACTION" for the rest
-    // (dialogs, probes, timed undos).
+    // Every action goes to this file too, a line each: "slot N MET [DRAWN]:
+    // ACTION" for the schedule's step N (MET: the state the step met, DRAWN:
+    // what it drew, where the action met a state that leaves it a choice),
+    // "- ACTION" for the rest (dialogs, probes, timed undos).
     bool setFile(const QString &path);
     int step() const { return m_step.load(); }
     // Records one action (GUI thread); slot: the schedule's step, or -1.
-    void record(const QString &action, int slot = -1, const char *drawn = nullptr);
+    void record(const QString &action, int slot = -1, const char *met = nullptr, const char *drawn = nullptr);
     // Seed, step and last actions, one line each.
     QString summary() const;
     // Writes the summary prepared after the last record(); safe in a signal
