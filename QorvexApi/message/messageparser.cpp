@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 using vorn::core::buffer::BufferFactory;
 
@@ -16,13 +17,72 @@ namespace vorn {
 namespace ruvo {
 namespace msg {
 
+// The storage of large frames whose receivers let them go, one per message id, handed back
+// from whichever thread let the last copy go.
+class MessageParser::SpareFrames
+{
+public:
+    struct Spare
+    {
+        std::unique_ptr<core::buffer::AbstractDataBuffer> buffer;
+        unsigned long long serial = 0; // of the frame it held
+    };
+
+    void put(int id, unsigned long long serial, core::buffer::AbstractDataBuffer *buffer)
+    {
+        std::unique_ptr<core::buffer::AbstractDataBuffer> freed(buffer); // after the lock
+        const std::lock_guard<std::mutex> lock(mMutex);
+        if (mClosed)
+            return;
+        Spare &spare = mSpares[id];
+        std::swap(spare.buffer, freed);
+        spare.serial = serial;
+    }
+    Spare take(int id)
+    {
+        Spare taken;
+        const std::lock_guard<std::mutex> lock(mMutex);
+        const auto found = mSpares.find(id);
+        if (found != mSpares.end()) {
+            taken = std::move(found->second);
+            mSpares.erase(found);
+        }
+        return taken;
+    }
+    void drop(int id) { take(id); }
+    // Gives back all; with `closing`, what comes back later too.
+    void clear(bool closing)
+    {
+        std::map<int, Spare> freed;
+        const std::lock_guard<std::mutex> lock(mMutex);
+        std::swap(freed, mSpares);
+        mClosed = mClosed || closing;
+    }
+
+private:
+    std::mutex mMutex;
+    std::map<int, Spare> mSpares;
+    bool mClosed = false;
+};
+
+// Deletes a handed-out frame by keeping its storage for the next frame of its id.
+struct MessageParser::Recycle
+{
+    std::shared_ptr<SpareFrames> spares;
+    int id = 0;
+    unsigned long long serial = 0;
+    void operator()(core::buffer::AbstractDataBuffer *buffer) const { spares->put(id, serial, buffer); }
+};
+
 MessageParser::MessageParser()
     : mStore(BufferFactory::newBuffer(InitialStoreSize))
+    , mSpares(std::make_shared<SpareFrames>())
 {}
 
 MessageParser::~MessageParser()
 {
     delete mStore;
+    mSpares->clear(true);
 }
 
 bool MessageParser::appendBinaryData(const char *data, int size)
@@ -62,12 +122,83 @@ bool MessageParser::takeFrameBytes(const char *data, int size)
     }
     if (mRepeating && !keepFrame())
         return false;
-    // Beyond what was reserved it grows as the bytes arrive, by doubling.
-    if (!mFrame->writeBytes(data, size))
+    if (mSpareBytes >= 0) {
+        if (!writeOverSpare(data, size))
+            return false;
+    } else if (!mFrame->writeBytes(data, size)) { // beyond what was reserved it grows, by doubling
         return false;
+    }
     mFrameTaken += size;
-    followLastFrame();
+    if (mSpareLead >= 0)
+        leadFromSpare();
+    else
+        followLastFrame();
     return true;
+}
+
+bool MessageParser::writeOverSpare(const char *data, int size)
+{
+    const int from = mFrame->getWriterIndex();
+    if (mFrame->writableBytes() < size) {
+        // A larger store keeps only what was written: nothing follows from the rest.
+        mSpareBytes = std::min(mSpareBytes, from);
+        mSpareLead = -1;
+        if (!mFrame->ensureWritableBytes(size))
+            return false;
+    }
+    char *held = mFrame->getBuffer();
+    const int to = from + size;
+    const int alike = std::min(to, mSpareBytes);
+    const int parametersEnd = mFrameSize - 1;
+    int at = from;
+    while (at < alike) {
+        const int block = std::min(4096, alike - at);
+        const char *in = data + (at - from);
+        if (std::memcmp(in, held + at, size_t(block)) != 0) {
+            const int first = std::max(at, int(Message::ParameterOffset));
+            const int last = std::min({at + block, parametersEnd, mSpareBytes - 1});
+            if (mSpareDiff < 0 && first < last) {
+                const int same = BufferFactory::equalLead(in + (first - at), held + first, last - first);
+                if (same < last - first)
+                    mSpareDiff = first + same - Message::ParameterOffset;
+            }
+            std::memcpy(held + at, in, size_t(block));
+        }
+        at += block;
+    }
+    if (at < to)
+        std::memcpy(held + at, data + (at - from), size_t(to - at));
+    mFrame->setWriterIndex(to);
+    return true;
+}
+
+void MessageParser::leadFromSpare()
+{
+    // The last frame and this one both begin like the held one, up to where each first
+    // differs from it or ends: where one of them does so first, it and the other differ
+    // (or it ends); where both do so at one byte, they are compared from there on.
+    if (mFrameTaken <= Message::ParameterOffset)
+        return;
+    const int parameters = mFrameSize - Message::SizeOfAllFrame;
+    const int heldParameters = mSpareBytes - Message::SizeOfAllFrame;
+    const int taken = std::min(mFrameTaken, mFrameSize - 1) - Message::ParameterOffset;
+    const int lastAlike = mSpareLead;
+    int alike = -1; // with the held frame, once known
+    if (mSpareDiff >= 0)
+        alike = mSpareDiff;
+    else if (taken >= heldParameters || taken == parameters)
+        alike = std::min(taken, heldParameters);
+    if (alike >= 0 && alike == lastAlike) {
+        mSpareLead = -1;
+        mLeadBytes = alike;
+        followLastFrame();
+    } else if (alike >= 0 || taken > lastAlike) {
+        mLeadBytes = std::min(alike >= 0 ? alike : taken, lastAlike);
+        mSpareLead = -1;
+        mFollowing = false;
+    } else {
+        mLeadBytes = taken;
+    }
 }
 
 bool MessageParser::repeatsLastFrame(const char *data, int size)
@@ -139,6 +270,7 @@ void MessageParser::clear()
     mAtFrameBoundary = true;
     endFrame();
     mLastFrames.clear();
+    mSpares->clear(false);
     if (mStore->getCapacity() > InitialStoreSize) {
         // Give back what a burst of large frames made the store grow to.
         delete mStore;
@@ -178,6 +310,10 @@ void MessageParser::endFrame()
     mLastFrame.reset();
     mLeadBytes = 0;
     mFollowing = false;
+    mLastSerial = 0;
+    mSpareBytes = -1;
+    mSpareDiff = -1;
+    mSpareLead = -1;
 }
 
 void MessageParser::returnFrameBytes()
@@ -242,16 +378,22 @@ bool MessageParser::startFrame(int size, const char *head, int headSize)
     const int id = qFromLittleEndian<qint16>(head + Message::HeaderOffset);
     std::shared_ptr<const core::buffer::AbstractDataBuffer> last;
     bool repeated = false;
+    LastFrame known;
     const auto found = mLastFrames.find(id);
     if (found != mLastFrames.end()) {
-        last = found->second.frame.lock();
-        if (!last)
-            last = found->second.repeatedFrame.lock();
-        repeated = found->second.repeated;
+        known = found->second;
+        last = known.frame.lock();
+        if (!last) {
+            last = known.repeatedFrame.lock();
+            known.againstSerial = 0; // what is known holds for the frame that went
+        }
+        repeated = known.repeated;
     }
     mFrameSize = size;
     mFrameTaken = 0;
+    mFrameId = id;
     mLastFrame = last;
+    mLastSerial = last ? known.serial : 0;
     mLeadBytes = 0;
     mFollowing = last != nullptr;
     // A list sent again and again is not kept while it repeats: when the last one repeated
@@ -259,6 +401,16 @@ bool MessageParser::startFrame(int size, const char *head, int headSize)
     mRepeating = last && repeated && last->getWriterIndex() == size;
     if (mRepeating)
         return true;
+    SpareFrames::Spare spare = mSpares->take(id);
+    if (spare.buffer && spare.buffer->getCapacity() >= size) {
+        mSpareBytes = spare.buffer->getWriterIndex();
+        spare.buffer->clear();
+        spare.buffer->clearWriteFailed();
+        mFrame = std::move(spare.buffer);
+        if (last && known.againstSerial == spare.serial)
+            mSpareLead = known.againstLead;
+        return true;
+    }
     // Storage is taken as the bytes arrive, not for what a length field announces (a hostile
     // one would have up to MaxFrameLength reserved by a header alone): the first piece's
     // worth, or the size of the last frame of the id when one is kept.
@@ -339,14 +491,19 @@ bool MessageParser::parseNextMessage(Message &out)
             // Its parameters are the last frame's: it shares them, and that frame stays the
             // last one, now repeated.
             out.setRepeatedFrame(mRepeatHead, mLastFrame);
-            next = {mLastFrame, true, {}};
+            next = {mLastFrame, true, {}, mLastSerial, 0, 0};
         } else {
-            std::shared_ptr<core::buffer::AbstractDataBuffer> frame(std::move(mFrame));
+            const unsigned long long serial = ++mSerials;
+            std::shared_ptr<core::buffer::AbstractDataBuffer> frame(mFrame.release(),
+                                                                    Recycle{mSpares, mFrameId, serial});
             out.setBuffer(frame);
             out.setKnownLead(mLastFrame, mLastFrame ? mLeadBytes : 0);
-            next = {frame, false, {}};
-            if (mLastFrame && mLeadBytes == parameters && mLastFrame->getWriterIndex() == mFrameSize)
-                next = {frame, true, mLastFrame};
+            // Whole, it is known how far it begins like the last one: to a difference or to
+            // the end of either.
+            next = {frame, false, {}, serial, mLastFrame ? mLastSerial : 0, mLeadBytes};
+            const bool sameSize = mLastFrame && mLastFrame->getWriterIndex() == mFrameSize;
+            if (sameSize && mLeadBytes == parameters)
+                next = {frame, true, mLastFrame, serial, mLastSerial, mLeadBytes};
         }
         mLastFrames[out.getMsgId()] = next;
         endFrame();
@@ -355,6 +512,9 @@ bool MessageParser::parseNextMessage(Message &out)
     }
     const int size = length + Message::SizeOfMsgFrame;
     out.setBuffer(mStore->getBuffer() + mStore->getReaderIndex(), size);
+    // A small frame of an id that came large: its large storage is not kept for it.
+    if (mLastFrames.count(out.getMsgId()) != 0)
+        mSpares->drop(out.getMsgId());
     mStore->increaseReaderIndex(size);
     mAtFrameBoundary = true;
     if (mStore->getReaderIndex() > CompactThreshold)

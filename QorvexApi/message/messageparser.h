@@ -40,6 +40,14 @@ public:
     // frame that repeats it whole shares its parameters (Message::setRepeatedFrame). From
     // its first difference on it is kept as any other.
     static constexpr int OwnBufferFrameSize = 0x10000;
+    // The storage of such a frame its receivers let go is kept, one per message id, for the
+    // next frame of that id: the bytes that arrive are compared with what it holds and only
+    // those that differ are written, so a list sent again with a few records changed costs a
+    // comparison of its bytes, not a copy. When it held the frame the last one was compared
+    // with, how far the new one equals the last follows from where each differs from it, and
+    // the last one's bytes need not be read at all. A received frame's bytes never change
+    // (receivers read them), which this relies on. A smaller frame of the id, or clear(),
+    // gives the kept storage back.
 
     MessageParser();
     MessageParser(const MessageParser &) = delete;
@@ -95,6 +103,15 @@ private:
     // Compares the bytes of the frame being collected that came since the last call with
     // the last frame of its id, as long as they are alike.
     void followLastFrame();
+    // Writes the next `size` bytes of the frame over the kept storage it is collected in,
+    // only where they differ from what it holds.
+    bool writeOverSpare(const char *data, int size);
+    // How far the frame equals the last one, from where it and the last one differ from the
+    // frame the kept storage held.
+    void leadFromSpare();
+
+    class SpareFrames;
+    struct Recycle;
 
     core::buffer::AbstractDataBuffer *mStore = nullptr;
     int mDirtyByteCount = 0;
@@ -119,6 +136,11 @@ private:
         std::weak_ptr<const core::buffer::AbstractDataBuffer> frame;
         bool repeated = false;
         std::weak_ptr<const core::buffer::AbstractDataBuffer> repeatedFrame;
+        // Which frame it is, and, when it was compared with a frame of its size as it came
+        // in, which that was and how many parameter bytes both began with alike.
+        unsigned long long serial = 0;
+        unsigned long long againstSerial = 0;
+        int againstLead = 0;
     };
     std::map<int, LastFrame> mLastFrames;
     // What the frame being collected is compared with, and how many of its parameter bytes
@@ -126,6 +148,17 @@ private:
     std::shared_ptr<const core::buffer::AbstractDataBuffer> mLastFrame;
     int mLeadBytes = 0;
     bool mFollowing = false;
+    unsigned long long mLastSerial = 0; // of mLastFrame
+    // The frame being collected: its message id, and, when it is collected in kept storage,
+    // how many bytes that held (-1: fresh storage), where the frame's parameters first
+    // differ from them (-1: not yet), and how many parameter bytes the last frame began with
+    // alike with them (-1: not known, or no longer needed).
+    int mFrameId = 0;
+    int mSpareBytes = -1;
+    int mSpareDiff = -1;
+    int mSpareLead = -1;
+    unsigned long long mSerials = 0;
+    std::shared_ptr<SpareFrames> mSpares;
 };
 
 } // namespace msg

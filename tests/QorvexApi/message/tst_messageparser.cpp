@@ -2,6 +2,7 @@
 #include "QorvexApi/message/message.h"
 #include "QorvexApi/message/messageparser.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 
 #include <memory>
@@ -57,6 +58,8 @@ private slots:
     void largeFrameKnowsItsLeadOnTheLast_data();
     void largeFrameKnowsItsLeadOnTheLast();
     void noLeadOnAFrameNobodyKeeps();
+    void framesInStorageLetGo_data();
+    void framesInStorageLetGo();
     void repeatedFrameWithAWrongEndIsJunk();
     void largeFrameStorageFollowsItsBytes();
     void appendRefusesEmptyAndOversized();
@@ -434,6 +437,78 @@ void TestMessageParser::noLeadOnAFrameNobodyKeeps()
     taken.front()->setSenderId(9);
     QCOMPARE(taken.front()->getBufferSize(), last.size());
     QCOMPARE(taken.front()->knownLeadBytes(), 0);
+}
+
+void TestMessageParser::framesInStorageLetGo_data()
+{
+    QTest::addColumn<int>("keeps");
+    QTest::addColumn<int>("seed");
+    // The receiver keeps the last frame (an alarm list compared with the next), or the last
+    // two (one still being compared while the next comes).
+    for (int keeps : {1, 2}) {
+        for (int seed : {1, 2, 3})
+            QTest::addRow("keeps %d, seed %d", keeps, seed) << keeps << seed;
+    }
+}
+
+void TestMessageParser::framesInStorageLetGo()
+{
+    // A list sent again and again with a few bytes changed each time, now and then longer or
+    // shorter, alternating with an earlier list or repeating the last: collected in the
+    // storage of frames let go, each frame holds its own bytes, and what it knows of the last
+    // one is what comparing them gives, whichever of the two differs first from what that
+    // storage held.
+    QFETCH(int, keeps);
+    QFETCH(int, seed);
+    QRandomGenerator random{quint32(seed)};
+    const int p = Message::ParameterOffset;
+    QByteArray list = patterned(20, 120000);
+    QList<QByteArray> sent;
+    MessageParser parser;
+    QList<std::shared_ptr<const vorn::core::buffer::AbstractDataBuffer>> kept;
+    int leadsKnown = 0;
+    for (int step = 0; step < 120; ++step) {
+        const int kind = int(random.bounded(10));
+        QByteArray next = list;
+        if (kind == 0 && sent.size() >= 2) {
+            next = sent.at(sent.size() - 2); // turn about
+        } else if (kind == 1) {
+            // as the last
+        } else if (kind == 2) {
+            const int parameters = 100000 + int(random.bounded(40000));
+            next = patterned(20, parameters);
+            next.replace(p, std::min(list.size(), next.size()) - p - 1,
+                         list.mid(p, std::min(list.size(), next.size()) - p - 1));
+        } else {
+            // Changes at one to three places, some at the same place as the last list's.
+            const int changes = 1 + int(random.bounded(3));
+            for (int c = 0; c < changes; ++c) {
+                const int at = p + int(random.bounded(next.size() - p - 1));
+                next[at] = char(next[at] + 1 + int(random.bounded(3)));
+            }
+        }
+        list = next;
+        const QList<int> cuts{int(random.bounded(p + 1, next.size())), int(random.bounded(next.size()))};
+        auto taken = deliver(parser, next, cuts);
+        QCOMPARE(taken.size(), 1);
+        Message &message = *taken.front();
+        const auto known = message.knownLeadFrame().lock();
+        const int knownBytes = message.knownLeadBytes();
+        const auto frame = message.takeParameterFrame();
+        QCOMPARE(QByteArray(frame->getBuffer() + p, frame->getWriterIndex() - Message::SizeOfAllFrame),
+                 next.mid(p, next.size() - Message::SizeOfAllFrame));
+        if (known) {
+            QVERIFY(!kept.isEmpty());
+            QCOMPARE(known, kept.last());
+            QCOMPARE(knownBytes, parameterLead(next, sent.last()));
+            ++leadsKnown;
+        }
+        sent.append(next);
+        kept.append(frame);
+        while (kept.size() > keeps)
+            kept.removeFirst();
+    }
+    QVERIFY(leadsKnown > 60);
 }
 
 void TestMessageParser::repeatedFrameWithAWrongEndIsJunk()
