@@ -31,12 +31,21 @@ public:
     void put(int id, unsigned long long serial, core::buffer::AbstractDataBuffer *buffer)
     {
         std::unique_ptr<core::buffer::AbstractDataBuffer> freed(buffer); // after the lock
+        std::unique_ptr<core::buffer::AbstractDataBuffer> replaced;
         const std::lock_guard<std::mutex> lock(mMutex);
         if (mClosed)
             return;
-        Spare &spare = mSpares[id];
-        std::swap(spare.buffer, freed);
-        spare.serial = serial;
+        const auto found = mSpares.find(id);
+        if (found != mSpares.end()) {
+            mBytes -= found->second.buffer->getCapacity();
+            replaced = std::move(found->second.buffer);
+            mSpares.erase(found);
+        }
+        // What is kept is bounded whatever the sender makes the frames and their ids.
+        if (mBytes + freed->getCapacity() > MaxSpareBytes)
+            return;
+        mBytes += freed->getCapacity();
+        mSpares[id] = {std::move(freed), serial};
     }
     Spare take(int id)
     {
@@ -44,6 +53,7 @@ public:
         const std::lock_guard<std::mutex> lock(mMutex);
         const auto found = mSpares.find(id);
         if (found != mSpares.end()) {
+            mBytes -= found->second.buffer->getCapacity();
             taken = std::move(found->second);
             mSpares.erase(found);
         }
@@ -56,12 +66,15 @@ public:
         std::map<int, Spare> freed;
         const std::lock_guard<std::mutex> lock(mMutex);
         std::swap(freed, mSpares);
+        mBytes = 0;
         mClosed = mClosed || closing;
     }
 
 private:
+    static constexpr long long MaxSpareBytes = 32LL * 1024 * 1024;
     std::mutex mMutex;
     std::map<int, Spare> mSpares;
+    long long mBytes = 0;
     bool mClosed = false;
 };
 

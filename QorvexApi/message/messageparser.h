@@ -47,7 +47,7 @@ public:
     // with, how far the new one equals the last follows from where each differs from it, and
     // the last one's bytes need not be read at all. A received frame's bytes never change
     // (receivers read them), which this relies on. A smaller frame of the id, or clear(),
-    // gives the kept storage back.
+    // gives the kept storage back; at most 32 MiB of it is kept in all.
 
     MessageParser();
     MessageParser(const MessageParser &) = delete;
