@@ -8,8 +8,8 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
-#include <mutex>
 
 using vorn::core::buffer::BufferFactory;
 
@@ -17,74 +17,76 @@ namespace vorn {
 namespace ruvo {
 namespace msg {
 
-// The storage of large frames whose receivers let them go, one per message id, handed back
-// from whichever thread let the last copy go.
-class MessageParser::SpareFrames
+// The storage of large frames whose receivers let them go, one slot per message id. A frame
+// is let go on whatever thread drops its last copy (a receiver may hand it to a worker), while
+// the parser stays on its connection's thread: a slot is one atomic pointer, and storage goes
+// in or out of it by one exchange, so neither side ever waits for the other or takes a lock.
+struct MessageParser::SpareSlot
 {
-public:
     struct Spare
     {
         std::unique_ptr<core::buffer::AbstractDataBuffer> buffer;
         unsigned long long serial = 0; // of the frame it held
     };
+    std::atomic<Spare *> held{nullptr};
+    ~SpareSlot() { delete held.load(); }
+};
 
-    void put(int id, unsigned long long serial, core::buffer::AbstractDataBuffer *buffer)
+class MessageParser::SpareFrames
+{
+public:
+    using Spare = SpareSlot::Spare;
+    using Slot = SpareSlot;
+
+    // On any thread: keeps `buffer` in `slot`, freeing what it displaces.
+    void put(Slot &slot, unsigned long long serial, core::buffer::AbstractDataBuffer *buffer)
     {
-        std::unique_ptr<core::buffer::AbstractDataBuffer> freed(buffer); // after the lock
-        std::unique_ptr<core::buffer::AbstractDataBuffer> replaced;
-        const std::lock_guard<std::mutex> lock(mMutex);
-        if (mClosed)
+        std::unique_ptr<Spare> spare(
+            new Spare{std::unique_ptr<core::buffer::AbstractDataBuffer>(buffer), serial});
+        const long long bytes = buffer->getCapacity();
+        if (mClosed.load())
             return;
-        const auto found = mSpares.find(id);
-        if (found != mSpares.end()) {
-            mBytes -= found->second.buffer->getCapacity();
-            replaced = std::move(found->second.buffer);
-            mSpares.erase(found);
-        }
         // What is kept is bounded whatever the sender makes the frames and their ids.
-        if (mBytes + freed->getCapacity() > MaxSpareBytes)
+        if (mBytes.fetch_add(bytes) + bytes > MaxSpareBytes) {
+            mBytes.fetch_sub(bytes);
             return;
-        mBytes += freed->getCapacity();
-        mSpares[id] = {std::move(freed), serial};
-    }
-    Spare take(int id)
-    {
-        Spare taken;
-        const std::lock_guard<std::mutex> lock(mMutex);
-        const auto found = mSpares.find(id);
-        if (found != mSpares.end()) {
-            mBytes -= found->second.buffer->getCapacity();
-            taken = std::move(found->second);
-            mSpares.erase(found);
         }
+        release(slot.held.exchange(spare.release()));
+        // Closed meanwhile: the parser may have emptied the slot just before.
+        if (mClosed.load())
+            release(slot.held.exchange(nullptr));
+    }
+    std::unique_ptr<Spare> take(Slot &slot)
+    {
+        std::unique_ptr<Spare> taken(slot.held.exchange(nullptr));
+        if (taken)
+            mBytes.fetch_sub(taken->buffer->getCapacity());
         return taken;
     }
-    void drop(int id) { take(id); }
-    // Gives back all; with `closing`, what comes back later too.
-    void clear(bool closing)
-    {
-        std::map<int, Spare> freed;
-        const std::lock_guard<std::mutex> lock(mMutex);
-        std::swap(freed, mSpares);
-        mBytes = 0;
-        mClosed = mClosed || closing;
-    }
+    // Nothing is kept from now on.
+    void close() { mClosed.store(true); }
+    long long bytes() const { return mBytes.load(); }
 
 private:
+    void release(Spare *spare)
+    {
+        const std::unique_ptr<Spare> freed(spare);
+        if (freed)
+            mBytes.fetch_sub(freed->buffer->getCapacity());
+    }
+
     static constexpr long long MaxSpareBytes = 32LL * 1024 * 1024;
-    std::mutex mMutex;
-    std::map<int, Spare> mSpares;
-    long long mBytes = 0;
-    bool mClosed = false;
+    std::atomic<long long> mBytes{0};
+    std::atomic<bool> mClosed{false};
 };
 
 // Deletes a handed-out frame by keeping its storage for the next frame of its id.
 struct MessageParser::Recycle
 {
     std::shared_ptr<SpareFrames> spares;
-    int id = 0;
+    std::shared_ptr<SpareFrames::Slot> slot;
     unsigned long long serial = 0;
-    void operator()(core::buffer::AbstractDataBuffer *buffer) const { spares->put(id, serial, buffer); }
+    void operator()(core::buffer::AbstractDataBuffer *buffer) const { spares->put(*slot, serial, buffer); }
 };
 
 MessageParser::MessageParser()
@@ -95,7 +97,26 @@ MessageParser::MessageParser()
 MessageParser::~MessageParser()
 {
     delete mStore;
-    mSpares->clear(true);
+    mSpares->close();
+    dropSpares();
+}
+
+void MessageParser::dropSpares()
+{
+    for (auto &slot : mSlots)
+        mSpares->take(*slot.second);
+}
+
+void MessageParser::dropSpare(int id)
+{
+    const auto found = mSlots.find(id);
+    if (found != mSlots.end())
+        mSpares->take(*found->second);
+}
+
+long long MessageParser::keptBytes() const
+{
+    return mSpares->bytes();
 }
 
 bool MessageParser::appendBinaryData(const char *data, int size)
@@ -283,7 +304,7 @@ void MessageParser::clear()
     mAtFrameBoundary = true;
     endFrame();
     mLastFrames.clear();
-    mSpares->clear(false);
+    dropSpares();
     if (mStore->getCapacity() > InitialStoreSize) {
         // Give back what a burst of large frames made the store grow to.
         delete mStore;
@@ -414,13 +435,18 @@ bool MessageParser::startFrame(int size, const char *head, int headSize)
     mRepeating = last && repeated && last->getWriterIndex() == size;
     if (mRepeating)
         return true;
-    SpareFrames::Spare spare = mSpares->take(id);
-    if (spare.buffer && spare.buffer->getCapacity() >= size) {
-        mSpareBytes = spare.buffer->getWriterIndex();
-        spare.buffer->clear();
-        spare.buffer->clearWriteFailed();
-        mFrame = std::move(spare.buffer);
-        if (last && known.againstSerial == spare.serial)
+    const auto slot = mSlots.find(id);
+    std::unique_ptr<SpareFrames::Spare> spare;
+    if (slot != mSlots.end())
+        spare = mSpares->take(*slot->second);
+    // Storage far larger than the frame (what a burst of larger ones left) is given back
+    // rather than reused, so that a peak's blocks do not stay in circulation.
+    if (spare && spare->buffer->getCapacity() >= size && spare->buffer->getCapacity() <= 2LL * size) {
+        mSpareBytes = spare->buffer->getWriterIndex();
+        spare->buffer->clear();
+        spare->buffer->clearWriteFailed();
+        mFrame = std::move(spare->buffer);
+        if (last && known.againstSerial == spare->serial)
             mSpareLead = known.againstLead;
         return true;
     }
@@ -507,8 +533,11 @@ bool MessageParser::parseNextMessage(Message &out)
             next = {mLastFrame, true, {}, mLastSerial, 0, 0};
         } else {
             const unsigned long long serial = ++mSerials;
+            std::shared_ptr<SpareSlot> &slot = mSlots[mFrameId];
+            if (!slot)
+                slot = std::make_shared<SpareSlot>();
             std::shared_ptr<core::buffer::AbstractDataBuffer> frame(mFrame.release(),
-                                                                    Recycle{mSpares, mFrameId, serial});
+                                                                    Recycle{mSpares, slot, serial});
             out.setBuffer(frame);
             out.setKnownLead(mLastFrame, mLastFrame ? mLeadBytes : 0);
             // Whole, it is known how far it begins like the last one: to a difference or to
@@ -527,7 +556,7 @@ bool MessageParser::parseNextMessage(Message &out)
     out.setBuffer(mStore->getBuffer() + mStore->getReaderIndex(), size);
     // A small frame of an id that came large: its large storage is not kept for it.
     if (mLastFrames.count(out.getMsgId()) != 0)
-        mSpares->drop(out.getMsgId());
+        dropSpare(out.getMsgId());
     mStore->increaseReaderIndex(size);
     mAtFrameBoundary = true;
     if (mStore->getReaderIndex() > CompactThreshold)

@@ -45,9 +45,13 @@ public:
     // those that differ are written, so a list sent again with a few records changed costs a
     // comparison of its bytes, not a copy. When it held the frame the last one was compared
     // with, how far the new one equals the last follows from where each differs from it, and
-    // the last one's bytes need not be read at all. A received frame's bytes never change
-    // (receivers read them), which this relies on. A smaller frame of the id, or clear(),
-    // gives the kept storage back; at most 32 MiB of it is kept in all.
+    // the last one's bytes need not be read at all. This holds only while a handed-out frame's
+    // bytes never change: a receiver must not reuse a received Message for another frame
+    // (Message::setBuffer writes a frame taken from the store into the buffer it holds).
+    // The kept storage is given back by a frame of the id taken whole from the store (one
+    // shorter than this, or one that came in a single piece behind others), by a frame it
+    // cannot hold or that would fill less than half of it, by clear() and by the parser's
+    // end; at most 32 MiB is kept in all.
 
     MessageParser();
     MessageParser(const MessageParser &) = delete;
@@ -66,6 +70,8 @@ public:
     int bufferedBytes() const;
     // Bytes of storage held for them: the store and a large frame being collected.
     long long storageBytes() const;
+    // Bytes of storage of large frames let go, kept for the next frames of their ids.
+    long long keptBytes() const;
     // The length announced by a frame that started right where the previous
     // one ended but was longer than MaxFrameLength (0 when none since clear()).
     // Such a frame is skipped like junk; its owner decides what to do with the
@@ -110,8 +116,12 @@ private:
     // frame the kept storage held.
     void leadFromSpare();
 
+    struct SpareSlot;
     class SpareFrames;
     struct Recycle;
+    // Gives back the kept storage of every id, or of one.
+    void dropSpares();
+    void dropSpare(int id);
 
     core::buffer::AbstractDataBuffer *mStore = nullptr;
     int mDirtyByteCount = 0;
@@ -136,8 +146,8 @@ private:
         std::weak_ptr<const core::buffer::AbstractDataBuffer> frame;
         bool repeated = false;
         std::weak_ptr<const core::buffer::AbstractDataBuffer> repeatedFrame;
-        // Which frame it is, and, when it was compared with a frame of its size as it came
-        // in, which that was and how many parameter bytes both began with alike.
+        // Which frame it is, and, when it was compared as it came in with the last frame of
+        // its id, which that was and how many parameter bytes both began with alike.
         unsigned long long serial = 0;
         unsigned long long againstSerial = 0;
         int againstLead = 0;
@@ -159,6 +169,8 @@ private:
     int mSpareLead = -1;
     unsigned long long mSerials = 0;
     std::shared_ptr<SpareFrames> mSpares;
+    // The slot per message id that a large frame came with; only this thread adds to it.
+    std::map<int, std::shared_ptr<SpareSlot>> mSlots;
 };
 
 } // namespace msg

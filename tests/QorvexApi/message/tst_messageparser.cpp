@@ -60,6 +60,9 @@ private slots:
     void noLeadOnAFrameNobodyKeeps();
     void framesInStorageLetGo_data();
     void framesInStorageLetGo();
+    void storageLetGoIsKept_data();
+    void storageLetGoIsKept();
+    void storageKeptIsBounded();
     void repeatedFrameWithAWrongEndIsJunk();
     void largeFrameStorageFollowsItsBytes();
     void appendRefusesEmptyAndOversized();
@@ -509,6 +512,88 @@ void TestMessageParser::framesInStorageLetGo()
             kept.removeFirst();
     }
     QVERIFY(leadsKnown > 60);
+}
+
+void TestMessageParser::storageLetGoIsKept_data()
+{
+    // Steps: "A<n>" / "B<n>" a frame of n parameter bytes of id 20 / 21, let go at once by its
+    // receiver; "a" a small frame of id 20; "clear". After each step: the ids whose storage is
+    // kept, and whether the step's frame came in storage kept for it.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("kept");
+    QTest::addColumn<QString>("reused");
+    QTest::newRow("the same id") << QStringList{"A100000", "A100000", "A100000"} << QStringList{"A", "A", "A"}
+                                 << "011";
+    QTest::newRow("another id between") << QStringList{"A100000", "B100000", "A100000", "B100000"}
+                                        << QStringList{"A", "AB", "AB", "AB"} << "0011";
+    QTest::newRow("a small frame of the id")
+        << QStringList{"A100000", "B100000", "a", "A100000"} << QStringList{"A", "AB", "B", "AB"} << "0000";
+    QTest::newRow("clear") << QStringList{"A100000", "B100000", "clear", "A100000"}
+                           << QStringList{"A", "AB", "", "A"} << "0000";
+    QTest::newRow("longer, then shorter")
+        << QStringList{"A100000", "A150000", "A140000"} << QStringList{"A", "A", "A"} << "001";
+    // A peak's storage is given back, not reused for far smaller frames.
+    QTest::newRow("after a peak") << QStringList{"A8000000", "A300000", "A300000", "A300000"}
+                                  << QStringList{"A", "A", "A", "A"} << "0011";
+}
+
+void TestMessageParser::storageLetGoIsKept()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, kept);
+    QFETCH(QString, reused);
+    MessageParser parser;
+    QMap<QChar, long long> capacities;
+    QMap<QChar, const char *> storage;
+    for (int i = 0; i < steps.size(); ++i) {
+        const QString &step = steps.at(i);
+        const QChar id = step.at(0).toUpper();
+        if (step == "clear") {
+            parser.clear();
+        } else if (step == "a") {
+            QCOMPARE(deliver(parser, frame(20, 100), {}).size(), 1);
+        } else {
+            const int parameters = step.mid(1).toInt();
+            const QByteArray bytes = patterned(id == 'A' ? 20 : 21, parameters);
+            auto taken = deliver(parser, bytes, {bytes.size() / 3});
+            QCOMPARE(taken.size(), 1);
+            const auto frame = taken.front()->takeParameterFrame();
+            taken.clear();
+            QCOMPARE(QByteArray(frame->getBuffer(), frame->getWriterIndex()), bytes);
+            // Storage is never far larger than the frame it holds.
+            QVERIFY2(frame->getCapacity() <= 2LL * bytes.size(),
+                     qPrintable(QString::number(frame->getCapacity())));
+            QCOMPARE(frame->getBuffer() == storage.value(id), reused.at(i) == '1');
+            capacities[id] = frame->getCapacity();
+            storage[id] = frame->getBuffer();
+        }
+        long long expected = 0;
+        for (QChar k : kept.at(i))
+            expected += capacities.value(k);
+        QCOMPARE(parser.keptBytes(), expected);
+        for (auto it = storage.begin(); it != storage.end(); ++it) {
+            if (!kept.at(i).contains(it.key()))
+                it.value() = nullptr; // given back: an address now means nothing
+        }
+    }
+}
+
+void TestMessageParser::storageKeptIsBounded()
+{
+    // Frames of many ids let go: what is kept stays within 32 MiB.
+    const long long cap = 32LL * 1024 * 1024;
+    auto parser = std::make_unique<MessageParser>();
+    for (short id = 100; id < 140; ++id) {
+        const QByteArray bytes = patterned(id, 1024 * 1024);
+        QCOMPARE(deliver(*parser, bytes, {1000}).size(), 1);
+        QVERIFY(parser->keptBytes() <= cap);
+    }
+    QVERIFY(parser->keptBytes() > cap - 2 * 1024 * 1024);
+    // A frame let go after its parser's end is freed, not kept.
+    auto taken = deliver(*parser, patterned(100, 1024 * 1024), {1000});
+    QCOMPARE(taken.size(), 1);
+    parser.reset();
+    taken.clear();
 }
 
 void TestMessageParser::repeatedFrameWithAWrongEndIsJunk()
