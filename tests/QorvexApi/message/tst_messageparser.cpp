@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <thread>
 
 using vorn::ruvo::msg::Message;
 using vorn::ruvo::msg::MessageParser;
@@ -63,6 +64,7 @@ private slots:
     void storageLetGoIsKept_data();
     void storageLetGoIsKept();
     void storageKeptIsBounded();
+    void framesLetGoOnAnotherThread();
     void repeatedFrameWithAWrongEndIsJunk();
     void largeFrameStorageFollowsItsBytes();
     void appendRefusesEmptyAndOversized();
@@ -594,6 +596,51 @@ void TestMessageParser::storageKeptIsBounded()
     QCOMPARE(taken.size(), 1);
     parser.reset();
     taken.clear();
+}
+
+void TestMessageParser::framesLetGoOnAnotherThread()
+{
+    // A receiver hands each frame to a worker, which lets it go there while the next frames
+    // are being collected (possibly into the storage it gives back): every frame holds its
+    // own bytes, and the parser may end while the worker still holds some.
+    using Frame = std::shared_ptr<const vorn::core::buffer::AbstractDataBuffer>;
+    QMutex mutex;
+    QWaitCondition wake;
+    QList<Frame> handed;
+    bool done = false;
+    std::thread worker([&] {
+        QMutexLocker lock(&mutex);
+        while (!done || !handed.isEmpty()) {
+            if (handed.isEmpty()) {
+                wake.wait(&mutex);
+                continue;
+            }
+            Frame frame = handed.takeFirst();
+            lock.unlock();
+            frame.reset();
+            lock.relock();
+        }
+    });
+    auto parser = std::make_unique<MessageParser>();
+    QByteArray lists[2] = {patterned(20, 100000), patterned(21, 120000)};
+    for (int step = 0; step < 200; ++step) {
+        QByteArray &bytes = lists[step % 2];
+        bytes[Message::ParameterOffset + (step * 7919) % 100000] = char(step);
+        auto taken = deliver(*parser, bytes, {50000});
+        QCOMPARE(taken.size(), 1);
+        const Frame frame = taken.front()->takeParameterFrame();
+        QCOMPARE(QByteArray(frame->getBuffer(), frame->getWriterIndex()), bytes);
+        QMutexLocker lock(&mutex);
+        handed.append(frame);
+        wake.wakeOne();
+    }
+    parser.reset();
+    {
+        QMutexLocker lock(&mutex);
+        done = true;
+        wake.wakeOne();
+    }
+    worker.join();
 }
 
 void TestMessageParser::repeatedFrameWithAWrongEndIsJunk()
