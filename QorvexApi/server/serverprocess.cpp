@@ -140,12 +140,8 @@ void ServerProcess::onDataReceived(char *data, int size)
         return;
     }
     const QPointer<ServerProcess> self(this);
-    for (;;) {
-        // A message of its own per frame: a large frame's storage is the parser's to compare
-        // the next one with, and must not be written over by the frame after it.
-        msg::Message message;
-        if (!mParser->parseNextMessage(message))
-            break;
+    msg::Message message;
+    while (mParser->parseNextMessage(message)) {
         message.setNodeId(mNodeId);
         if (mLoginRequired && !mFederateAuthOk && !mPreLoginMessageIds.contains(message.getMsgId())) {
             logConnectionEvent(
