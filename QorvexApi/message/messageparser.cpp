@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <new>
 
 using vorn::core::buffer::BufferFactory;
 
@@ -38,33 +39,44 @@ public:
     using Spare = SpareSlot::Spare;
     using Slot = SpareSlot;
 
-    // On any thread: keeps `buffer` in `slot`, freeing what it displaces.
-    void put(Slot &slot, unsigned long long serial, core::buffer::AbstractDataBuffer *buffer)
+    // On any thread, from a deleter (so never throwing): keeps `buffer`, which came out in
+    // `generation`, in `slot`, freeing what it displaces; frees it when it cannot be kept.
+    void put(Slot &slot, unsigned long long generation, unsigned long long serial,
+             core::buffer::AbstractDataBuffer *buffer) noexcept
     {
-        std::unique_ptr<Spare> spare(
-            new Spare{std::unique_ptr<core::buffer::AbstractDataBuffer>(buffer), serial});
-        const long long bytes = buffer->getCapacity();
-        if (mClosed.load())
+        std::unique_ptr<core::buffer::AbstractDataBuffer> owned(buffer);
+        if (mGeneration.load(std::memory_order_seq_cst) != generation)
             return;
+        std::unique_ptr<Spare> spare(new (std::nothrow) Spare);
+        if (!spare)
+            return;
+        const long long bytes = owned->getCapacity();
+        spare->buffer = std::move(owned);
+        spare->serial = serial;
+        Spare *const kept = spare.release();
+        // The storage it displaces is given back before the bound is checked: a newer frame
+        // of the id takes the place of the older one, however near the bound.
+        release(slot.held.exchange(kept, std::memory_order_seq_cst));
         // What is kept is bounded whatever the sender makes the frames and their ids.
-        if (mBytes.fetch_add(bytes) + bytes > MaxSpareBytes) {
-            mBytes.fetch_sub(bytes);
-            return;
-        }
-        release(slot.held.exchange(spare.release()));
-        // Closed meanwhile: the parser may have emptied the slot just before.
-        if (mClosed.load())
-            release(slot.held.exchange(nullptr));
+        if (mBytes.fetch_add(bytes, std::memory_order_seq_cst) + bytes > MaxSpareBytes)
+            takeBack(slot, kept);
+        // Given back meanwhile (clear() or the parser's end): the parser may have emptied
+        // the slot just before this put its storage there. Both sides store, then load, all
+        // in sequentially consistent order, so at least one of them sees the other's store.
+        else if (mGeneration.load(std::memory_order_seq_cst) != generation)
+            release(slot.held.exchange(nullptr, std::memory_order_seq_cst));
     }
     std::unique_ptr<Spare> take(Slot &slot)
     {
-        std::unique_ptr<Spare> taken(slot.held.exchange(nullptr));
+        std::unique_ptr<Spare> taken(slot.held.exchange(nullptr, std::memory_order_seq_cst));
         if (taken)
-            mBytes.fetch_sub(taken->buffer->getCapacity());
+            mBytes.fetch_sub(taken->buffer->getCapacity(), std::memory_order_seq_cst);
         return taken;
     }
-    // Nothing is kept from now on.
-    void close() { mClosed.store(true); }
+    // Frames handed out from now on come out in this generation.
+    unsigned long long generation() const { return mGeneration.load(std::memory_order_seq_cst); }
+    // Nothing handed out before is kept any more.
+    void giveBack() { mGeneration.fetch_add(1, std::memory_order_seq_cst); }
     long long bytes() const { return mBytes.load(); }
 
 private:
@@ -72,12 +84,22 @@ private:
     {
         const std::unique_ptr<Spare> freed(spare);
         if (freed)
-            mBytes.fetch_sub(freed->buffer->getCapacity());
+            mBytes.fetch_sub(freed->buffer->getCapacity(), std::memory_order_seq_cst);
+    }
+    // Gives back `kept` unless another thread took it (or put another in its place) first.
+    void takeBack(Slot &slot, Spare *kept)
+    {
+        Spare *expected = kept;
+        if (slot.held.compare_exchange_strong(expected, nullptr, std::memory_order_seq_cst))
+            release(kept);
     }
 
+    static_assert(std::atomic<Spare *>::is_always_lock_free && std::atomic<long long>::is_always_lock_free &&
+                      std::atomic<unsigned long long>::is_always_lock_free,
+                  "storage is let go without a lock on any thread");
     static constexpr long long MaxSpareBytes = 32LL * 1024 * 1024;
     std::atomic<long long> mBytes{0};
-    std::atomic<bool> mClosed{false};
+    std::atomic<unsigned long long> mGeneration{0};
 };
 
 // Deletes a handed-out frame by keeping its storage for the next frame of its id.
@@ -85,8 +107,12 @@ struct MessageParser::Recycle
 {
     std::shared_ptr<SpareFrames> spares;
     std::shared_ptr<SpareFrames::Slot> slot;
+    unsigned long long generation = 0;
     unsigned long long serial = 0;
-    void operator()(core::buffer::AbstractDataBuffer *buffer) const { spares->put(*slot, serial, buffer); }
+    void operator()(core::buffer::AbstractDataBuffer *buffer) const noexcept
+    {
+        spares->put(*slot, generation, serial, buffer);
+    }
 };
 
 MessageParser::MessageParser()
@@ -97,7 +123,7 @@ MessageParser::MessageParser()
 MessageParser::~MessageParser()
 {
     delete mStore;
-    mSpares->close();
+    mSpares->giveBack();
     dropSpares();
 }
 
@@ -304,6 +330,7 @@ void MessageParser::clear()
     mAtFrameBoundary = true;
     endFrame();
     mLastFrames.clear();
+    mSpares->giveBack();
     dropSpares();
     if (mStore->getCapacity() > InitialStoreSize) {
         // Give back what a burst of large frames made the store grow to.
@@ -536,8 +563,8 @@ bool MessageParser::parseNextMessage(Message &out)
             std::shared_ptr<SpareSlot> &slot = mSlots[mFrameId];
             if (!slot)
                 slot = std::make_shared<SpareSlot>();
-            std::shared_ptr<core::buffer::AbstractDataBuffer> frame(mFrame.release(),
-                                                                    Recycle{mSpares, slot, serial});
+            std::shared_ptr<core::buffer::AbstractDataBuffer> frame(
+                mFrame.release(), Recycle{mSpares, slot, mSpares->generation(), serial});
             out.setBuffer(frame);
             out.setKnownLead(mLastFrame, mLastFrame ? mLeadBytes : 0);
             // Whole, it is known how far it begins like the last one: to a difference or to

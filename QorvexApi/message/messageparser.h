@@ -45,13 +45,13 @@ public:
     // those that differ are written, so a list sent again with a few records changed costs a
     // comparison of its bytes, not a copy. When it held the frame the last one was compared
     // with, how far the new one equals the last follows from where each differs from it, and
-    // the last one's bytes need not be read at all. This holds only while a handed-out frame's
-    // bytes never change: a receiver must not reuse a received Message for another frame
-    // (Message::setBuffer writes a frame taken from the store into the buffer it holds).
+    // the last one's bytes need not be read at all: a handed-out frame's bytes never change
+    // (a Message reused for the next frame, or sent on, writes into storage of its own).
     // The kept storage is given back by a frame of the id taken whole from the store (one
     // shorter than this, or one that came in a single piece behind others), by a frame it
     // cannot hold or that would fill less than half of it, by clear() and by the parser's
-    // end; at most 32 MiB is kept in all.
+    // end (frames handed out before either are freed when let go); at most 32 MiB is kept
+    // in all.
 
     MessageParser();
     MessageParser(const MessageParser &) = delete;
@@ -70,7 +70,8 @@ public:
     int bufferedBytes() const;
     // Bytes of storage held for them: the store and a large frame being collected.
     long long storageBytes() const;
-    // Bytes of storage of large frames let go, kept for the next frames of their ids.
+    // Bytes of storage of large frames let go, kept for the next frames of their ids: a
+    // snapshot, which frames let go on other threads change at any time.
     long long keptBytes() const;
     // The length announced by a frame that started right where the previous
     // one ended but was longer than MaxFrameLength (0 when none since clear()).

@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -65,6 +66,7 @@ private slots:
     void storageLetGoIsKept();
     void storageKeptIsBounded();
     void framesLetGoOnAnotherThread();
+    void reusedMessageLeavesFramesAlone();
     void repeatedFrameWithAWrongEndIsJunk();
     void largeFrameStorageFollowsItsBytes();
     void appendRefusesEmptyAndOversized();
@@ -582,7 +584,8 @@ void TestMessageParser::storageLetGoIsKept()
 
 void TestMessageParser::storageKeptIsBounded()
 {
-    // Frames of many ids let go: what is kept stays within 32 MiB.
+    // Frames of many ids let go: what is kept stays within 32 MiB, and a newer frame of an
+    // id takes the place of the older one near the bound.
     const long long cap = 32LL * 1024 * 1024;
     auto parser = std::make_unique<MessageParser>();
     for (short id = 100; id < 140; ++id) {
@@ -591,8 +594,29 @@ void TestMessageParser::storageKeptIsBounded()
         QVERIFY(parser->keptBytes() <= cap);
     }
     QVERIFY(parser->keptBytes() > cap - 2 * 1024 * 1024);
-    // A frame let go after its parser's end is freed, not kept.
-    auto taken = deliver(*parser, patterned(100, 1024 * 1024), {1000});
+    // Two frames of an id held, then let go: the newer one's storage is kept for the next.
+    const QByteArray bytes = patterned(100, 1024 * 1024);
+    auto older = deliver(*parser, bytes, {1000});
+    auto newer = deliver(*parser, bytes, {1000});
+    QCOMPARE(older.size() + newer.size(), 2);
+    const char *const newerStorage = newer.front()->getBuffer();
+    older.clear();
+    newer.clear();
+    QVERIFY(parser->keptBytes() <= cap);
+    auto next = deliver(*parser, bytes, {1000});
+    QCOMPARE(next.size(), 1);
+    QVERIFY(next.front()->getBuffer() == newerStorage);
+    next.clear();
+    // Frames held through clear() are freed when let go, not kept from before it.
+    auto taken = deliver(*parser, patterned(101, 1024 * 1024), {1000});
+    QCOMPARE(taken.size(), 1);
+    parser->clear();
+    QCOMPARE(parser->keptBytes(), 0);
+    taken.clear();
+    QCOMPARE(parser->keptBytes(), 0);
+    // A frame let go after its parser's end touches nothing of it (the sanitizer build
+    // would show it).
+    taken = deliver(*parser, patterned(100, 1024 * 1024), {1000});
     QCOMPARE(taken.size(), 1);
     parser.reset();
     taken.clear();
@@ -601,13 +625,15 @@ void TestMessageParser::storageKeptIsBounded()
 void TestMessageParser::framesLetGoOnAnotherThread()
 {
     // A receiver hands each frame to a worker, which lets it go there while the next frames
-    // are being collected (possibly into the storage it gives back): every frame holds its
-    // own bytes, and the parser may end while the worker still holds some.
+    // are being collected (possibly into the storage it gives back): every frame keeps its
+    // own bytes as long as it is held, and the parser may end while the worker still holds
+    // some.
     using Frame = std::shared_ptr<const vorn::core::buffer::AbstractDataBuffer>;
     QMutex mutex;
     QWaitCondition wake;
-    QList<Frame> handed;
+    QList<QPair<Frame, QByteArray>> handed;
     bool done = false;
+    std::atomic<bool> changed{false};
     std::thread worker([&] {
         QMutexLocker lock(&mutex);
         while (!done || !handed.isEmpty()) {
@@ -615,23 +641,29 @@ void TestMessageParser::framesLetGoOnAnotherThread()
                 wake.wait(&mutex);
                 continue;
             }
-            Frame frame = handed.takeFirst();
+            auto held = handed.takeFirst();
             lock.unlock();
-            frame.reset();
+            if (QByteArray(held.first->getBuffer(), held.first->getWriterIndex()) != held.second)
+                changed = true;
+            held.first.reset();
             lock.relock();
         }
     });
     auto parser = std::make_unique<MessageParser>();
     QByteArray lists[2] = {patterned(20, 100000), patterned(21, 120000)};
-    for (int step = 0; step < 200; ++step) {
+    bool taken = true;
+    bool whole = true;
+    for (int step = 0; step < 200 && taken && whole; ++step) {
         QByteArray &bytes = lists[step % 2];
         bytes[Message::ParameterOffset + (step * 7919) % 100000] = char(step);
-        auto taken = deliver(*parser, bytes, {50000});
-        QCOMPARE(taken.size(), 1);
-        const Frame frame = taken.front()->takeParameterFrame();
-        QCOMPARE(QByteArray(frame->getBuffer(), frame->getWriterIndex()), bytes);
+        auto messages = deliver(*parser, bytes, {50000});
+        taken = messages.size() == 1;
+        if (!taken)
+            break;
+        const Frame frame = messages.front()->takeParameterFrame();
+        whole = QByteArray(frame->getBuffer(), frame->getWriterIndex()) == bytes;
         QMutexLocker lock(&mutex);
-        handed.append(frame);
+        handed.append({frame, bytes});
         wake.wakeOne();
     }
     parser.reset();
@@ -641,6 +673,47 @@ void TestMessageParser::framesLetGoOnAnotherThread()
         wake.wakeOne();
     }
     worker.join();
+    QVERIFY(taken);
+    QVERIFY(whole);
+    QVERIFY(!changed);
+}
+
+void TestMessageParser::reusedMessageLeavesFramesAlone()
+{
+    // One message reused for every frame, as a connection does: a large frame it held and
+    // moved on from is not written over by the next frame, so what the parser knows of the
+    // last frame of the id, and of the storage kept for the next, stays true.
+    const int p = Message::ParameterOffset;
+    const QByteArray l1 = patterned(20, 100000);
+    QByteArray l2 = l1;
+    l2[p + 50000] = char(l2[p + 50000] + 1);
+    QByteArray l3 = l1;
+    l3[p + 60000] = char(l3[p + 60000] + 1);
+    QByteArray l4 = l3;
+    l4[p + 5] = char(l4[p + 5] + 1);
+    QByteArray small = frame(7, 20);
+    small.replace(p, 20, l4.mid(p, 20));
+    MessageParser parser;
+    Message message;
+    const auto feed = [&](const QByteArray &bytes) {
+        parser.appendBinaryData(bytes.constData(), 40000);
+        QVERIFY(!parser.parseNextMessage(message));
+        parser.appendBinaryData(bytes.constData() + 40000, bytes.size() - 40000);
+        QVERIFY(parser.parseNextMessage(message));
+        QCOMPARE(QByteArray(message.getBuffer(), message.getBufferSize()), bytes);
+    };
+    feed(l1);
+    feed(l2);
+    parser.appendBinaryData(small.constData(), small.size());
+    QVERIFY(parser.parseNextMessage(message));
+    QCOMPARE(message.getMsgId(), 7);
+    feed(l3);
+    const auto kept = message.takeBuffer();
+    feed(l4);
+    QCOMPARE(parameterLead(l4, l3), 5);
+    QVERIFY2(message.knownLeadBytes() <= parameterLead(l4, l3),
+             qPrintable(QString::number(message.knownLeadBytes())));
+    QCOMPARE(QByteArray(kept->getBuffer(), kept->getWriterIndex()), l3);
 }
 
 void TestMessageParser::repeatedFrameWithAWrongEndIsJunk()
