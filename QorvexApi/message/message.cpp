@@ -46,7 +46,7 @@ Message &Message::operator=(const Message &other)
     mPeriodic = other.mPeriodic;
     mName = other.mName;
     mSerialised = other.mSerialised;
-    mBuffer.reset(BufferFactory::copiedBuffer(*other.mBuffer));
+    ownBuffer(BufferFactory::copiedBuffer(*other.mBuffer));
     mRepeated = other.mRepeated;
     mKnownLeadFrame = other.mKnownLeadFrame;
     mKnownLeadBytes = other.mKnownLeadBytes;
@@ -104,6 +104,9 @@ void Message::writeMessage()
         return;
     // The parameters are written anew: what was known of the received ones is not.
     setKnownLead({}, 0);
+    // A received frame sent on keeps its parameters, in a copy: its storage stays as it came.
+    if (mHandedOut)
+        ownBuffer(BufferFactory::copiedBuffer(*mBuffer));
     mBuffer->clearWriteFailed();
     mBuffer->setIndex(0, 0);
     mBuffer->writeByte(StartOfMessageCell);
@@ -158,6 +161,8 @@ bool Message::hasWriteError()
 void Message::setBuffer(const char *data, int size)
 {
     mRepeated.reset();
+    if (mHandedOut)
+        ownBuffer(BufferFactory::newBuffer(std::max(size, int(SizeOfAllFrame))));
     mBuffer->clearWriteFailed();
     mBuffer->setIndex(0, 0);
     if (size > 0)
@@ -171,17 +176,24 @@ void Message::setBuffer(std::shared_ptr<core::buffer::AbstractDataBuffer> frame)
 {
     mRepeated.reset();
     mBuffer = std::move(frame);
+    mHandedOut = true;
     mBuffer->clearWriteFailed();
     setKnownLead({}, 0);
     readHeader();
     mSerialised = true;
 }
 
+void Message::ownBuffer(core::buffer::AbstractDataBuffer *buffer)
+{
+    mBuffer.reset(buffer);
+    mHandedOut = false;
+}
+
 void Message::setRepeatedFrame(const char *head,
                                std::shared_ptr<const core::buffer::AbstractDataBuffer> repeated)
 {
     // A buffer of its own for the header: the one held may be shared with a receiver.
-    mBuffer.reset(BufferFactory::newBuffer(SizeOfAllFrame));
+    ownBuffer(BufferFactory::newBuffer(SizeOfAllFrame));
     mBuffer->writeBytes(head, ParameterOffset);
     mRepeated.reset();
     readHeader();
@@ -201,6 +213,7 @@ void Message::ownFrame()
     frame->writeBytes(repeated->getBuffer() + ParameterOffset, repeated->getWriterIndex() - ParameterOffset);
     frame->setReaderIndex(mBuffer->getReaderIndex());
     mBuffer = std::move(frame);
+    mHandedOut = false;
 }
 
 std::shared_ptr<const core::buffer::AbstractDataBuffer> Message::takeParameterFrame()
@@ -211,7 +224,7 @@ std::shared_ptr<const core::buffer::AbstractDataBuffer> Message::takeParameterFr
     }
     std::shared_ptr<const core::buffer::AbstractDataBuffer> taken = std::move(mRepeated);
     mRepeated.reset();
-    mBuffer.reset(BufferFactory::newBuffer(SizeOfAllFrame));
+    ownBuffer(BufferFactory::newBuffer(SizeOfAllFrame));
     mSerialised = false;
     setKnownLead({}, 0);
     return taken;
@@ -222,6 +235,7 @@ std::shared_ptr<core::buffer::AbstractDataBuffer> Message::takeBuffer()
     ownFrame();
     std::shared_ptr<core::buffer::AbstractDataBuffer> taken(BufferFactory::newBuffer(SizeOfAllFrame));
     taken.swap(mBuffer);
+    mHandedOut = false;
     mSerialised = false;
     setKnownLead({}, 0);
     return taken;

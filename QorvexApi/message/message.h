@@ -69,7 +69,8 @@ public:
     // Takes received frame bytes and decodes the header (not the parameters).
     void setBuffer(const char *data, int size);
     // The same for frame bytes already in a buffer of their own (from index 0 to its writer
-    // index), which the message takes over instead of copying them.
+    // index), which the message takes over instead of copying them. Their bytes are never
+    // written over: a message reused for other frames, or sent on, writes into its own.
     void setBuffer(std::shared_ptr<core::buffer::AbstractDataBuffer> frame);
     // A received frame whose parameters repeat those of `repeated`, an earlier frame its
     // receiver still keeps: `head` holds its first ParameterOffset bytes (its own header),
@@ -123,6 +124,8 @@ private:
     void readHeader();
     // Gives a message whose parameters repeat an earlier frame a frame of its own.
     void ownFrame();
+    // Holds `buffer`, which no one else has, in place of the frame storage held.
+    void ownBuffer(core::buffer::AbstractDataBuffer *buffer);
 
     int mMsgId = -1;
     int mSenderId = -1;
@@ -134,6 +137,9 @@ private:
     std::string mName = "AbstractMessage";
     bool mSerialised = false;
     std::shared_ptr<core::buffer::AbstractDataBuffer> mBuffer;
+    // mBuffer came from setBuffer(frame): its giver may look at its bytes later, so it is
+    // never written; writing the message takes storage of its own first.
+    bool mHandedOut = false;
     // Set while the parameters are those of this earlier frame; mBuffer then holds the header.
     std::shared_ptr<const core::buffer::AbstractDataBuffer> mRepeated;
     std::weak_ptr<const core::buffer::AbstractDataBuffer> mKnownLeadFrame;

@@ -40,6 +40,18 @@ public:
     // frame that repeats it whole shares its parameters (Message::setRepeatedFrame). From
     // its first difference on it is kept as any other.
     static constexpr int OwnBufferFrameSize = 0x10000;
+    // The storage of such a frame its receivers let go is kept, one per message id, for the
+    // next frame of that id: the bytes that arrive are compared with what it holds and only
+    // those that differ are written, so a list sent again with a few records changed costs a
+    // comparison of its bytes, not a copy. When it held the frame the last one was compared
+    // with, how far the new one equals the last follows from where each differs from it, and
+    // the last one's bytes need not be read at all: a handed-out frame's bytes never change
+    // (a Message reused for the next frame, or sent on, writes into storage of its own).
+    // The kept storage is given back by a frame of the id taken whole from the store (one
+    // shorter than this, or one that came in a single piece behind others), by a frame it
+    // cannot hold or that would fill less than half of it, by clear() and by the parser's
+    // end (frames handed out before either are freed when let go); at most 32 MiB is kept
+    // in all.
 
     MessageParser();
     MessageParser(const MessageParser &) = delete;
@@ -58,6 +70,9 @@ public:
     int bufferedBytes() const;
     // Bytes of storage held for them: the store and a large frame being collected.
     long long storageBytes() const;
+    // Bytes of storage of large frames let go, kept for the next frames of their ids: a
+    // snapshot, which frames let go on other threads change at any time.
+    long long keptBytes() const;
     // The length announced by a frame that started right where the previous
     // one ended but was longer than MaxFrameLength (0 when none since clear()).
     // Such a frame is skipped like junk; its owner decides what to do with the
@@ -95,6 +110,19 @@ private:
     // Compares the bytes of the frame being collected that came since the last call with
     // the last frame of its id, as long as they are alike.
     void followLastFrame();
+    // Writes the next `size` bytes of the frame over the kept storage it is collected in,
+    // only where they differ from what it holds.
+    bool writeOverSpare(const char *data, int size);
+    // How far the frame equals the last one, from where it and the last one differ from the
+    // frame the kept storage held.
+    void leadFromSpare();
+
+    struct SpareSlot;
+    class SpareFrames;
+    struct Recycle;
+    // Gives back the kept storage of every id, or of one.
+    void dropSpares();
+    void dropSpare(int id);
 
     core::buffer::AbstractDataBuffer *mStore = nullptr;
     int mDirtyByteCount = 0;
@@ -119,6 +147,11 @@ private:
         std::weak_ptr<const core::buffer::AbstractDataBuffer> frame;
         bool repeated = false;
         std::weak_ptr<const core::buffer::AbstractDataBuffer> repeatedFrame;
+        // Which frame it is, and, when it was compared as it came in with the last frame of
+        // its id, which that was and how many parameter bytes both began with alike.
+        unsigned long long serial = 0;
+        unsigned long long againstSerial = 0;
+        int againstLead = 0;
     };
     std::map<int, LastFrame> mLastFrames;
     // What the frame being collected is compared with, and how many of its parameter bytes
@@ -126,6 +159,19 @@ private:
     std::shared_ptr<const core::buffer::AbstractDataBuffer> mLastFrame;
     int mLeadBytes = 0;
     bool mFollowing = false;
+    unsigned long long mLastSerial = 0; // of mLastFrame
+    // The frame being collected: its message id, and, when it is collected in kept storage,
+    // how many bytes that held (-1: fresh storage), where the frame's parameters first
+    // differ from them (-1: not yet), and how many parameter bytes the last frame began with
+    // alike with them (-1: not known, or no longer needed).
+    int mFrameId = 0;
+    int mSpareBytes = -1;
+    int mSpareDiff = -1;
+    int mSpareLead = -1;
+    unsigned long long mSerials = 0;
+    std::shared_ptr<SpareFrames> mSpares;
+    // The slot per message id that a large frame came with; only this thread adds to it.
+    std::map<int, std::shared_ptr<SpareSlot>> mSlots;
 };
 
 } // namespace msg

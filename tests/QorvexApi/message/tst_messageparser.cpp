@@ -2,9 +2,12 @@
 #include "QorvexApi/message/message.h"
 #include "QorvexApi/message/messageparser.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 using vorn::ruvo::msg::Message;
 using vorn::ruvo::msg::MessageParser;
@@ -57,6 +60,13 @@ private slots:
     void largeFrameKnowsItsLeadOnTheLast_data();
     void largeFrameKnowsItsLeadOnTheLast();
     void noLeadOnAFrameNobodyKeeps();
+    void framesInStorageLetGo_data();
+    void framesInStorageLetGo();
+    void storageLetGoIsKept_data();
+    void storageLetGoIsKept();
+    void storageKeptIsBounded();
+    void framesLetGoOnAnotherThread();
+    void reusedMessageLeavesFramesAlone();
     void repeatedFrameWithAWrongEndIsJunk();
     void largeFrameStorageFollowsItsBytes();
     void appendRefusesEmptyAndOversized();
@@ -434,6 +444,276 @@ void TestMessageParser::noLeadOnAFrameNobodyKeeps()
     taken.front()->setSenderId(9);
     QCOMPARE(taken.front()->getBufferSize(), last.size());
     QCOMPARE(taken.front()->knownLeadBytes(), 0);
+}
+
+void TestMessageParser::framesInStorageLetGo_data()
+{
+    QTest::addColumn<int>("keeps");
+    QTest::addColumn<int>("seed");
+    // The receiver keeps the last frame (an alarm list compared with the next), or the last
+    // two (one still being compared while the next comes).
+    for (int keeps : {1, 2}) {
+        for (int seed : {1, 2, 3})
+            QTest::addRow("keeps %d, seed %d", keeps, seed) << keeps << seed;
+    }
+}
+
+void TestMessageParser::framesInStorageLetGo()
+{
+    // A list sent again and again with a few bytes changed each time, now and then longer or
+    // shorter, alternating with an earlier list or repeating the last: collected in the
+    // storage of frames let go, each frame holds its own bytes, and what it knows of the last
+    // one is what comparing them gives, whichever of the two differs first from what that
+    // storage held.
+    QFETCH(int, keeps);
+    QFETCH(int, seed);
+    QRandomGenerator random{quint32(seed)};
+    const int p = Message::ParameterOffset;
+    QByteArray list = patterned(20, 120000);
+    QList<QByteArray> sent;
+    MessageParser parser;
+    QList<std::shared_ptr<const vorn::core::buffer::AbstractDataBuffer>> kept;
+    int leadsKnown = 0;
+    for (int step = 0; step < 120; ++step) {
+        const int kind = int(random.bounded(10));
+        QByteArray next = list;
+        if (kind == 0 && sent.size() >= 2) {
+            next = sent.at(sent.size() - 2); // turn about
+        } else if (kind == 1) {
+            // as the last
+        } else if (kind == 2) {
+            const int parameters = 100000 + int(random.bounded(40000));
+            next = patterned(20, parameters);
+            next.replace(p, std::min(list.size(), next.size()) - p - 1,
+                         list.mid(p, std::min(list.size(), next.size()) - p - 1));
+        } else {
+            // Changes at one to three places, some at the same place as the last list's.
+            const int changes = 1 + int(random.bounded(3));
+            for (int c = 0; c < changes; ++c) {
+                const int at = p + int(random.bounded(next.size() - p - 1));
+                next[at] = char(next[at] + 1 + int(random.bounded(3)));
+            }
+        }
+        list = next;
+        const QList<int> cuts{int(random.bounded(p + 1, next.size())), int(random.bounded(next.size()))};
+        auto taken = deliver(parser, next, cuts);
+        QCOMPARE(taken.size(), 1);
+        Message &message = *taken.front();
+        const auto known = message.knownLeadFrame().lock();
+        const int knownBytes = message.knownLeadBytes();
+        const auto frame = message.takeParameterFrame();
+        QCOMPARE(QByteArray(frame->getBuffer() + p, frame->getWriterIndex() - Message::SizeOfAllFrame),
+                 next.mid(p, next.size() - Message::SizeOfAllFrame));
+        if (known) {
+            QVERIFY(!kept.isEmpty());
+            QCOMPARE(known, kept.last());
+            QCOMPARE(knownBytes, parameterLead(next, sent.last()));
+            ++leadsKnown;
+        }
+        sent.append(next);
+        kept.append(frame);
+        while (kept.size() > keeps)
+            kept.removeFirst();
+    }
+    QVERIFY(leadsKnown > 60);
+}
+
+void TestMessageParser::storageLetGoIsKept_data()
+{
+    // Steps: "A<n>" / "B<n>" a frame of n parameter bytes of id 20 / 21, let go at once by its
+    // receiver; "a" a small frame of id 20; "clear". After each step: the ids whose storage is
+    // kept, and whether the step's frame came in storage kept for it.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("kept");
+    QTest::addColumn<QString>("reused");
+    QTest::newRow("the same id") << QStringList{"A100000", "A100000", "A100000"} << QStringList{"A", "A", "A"}
+                                 << "011";
+    QTest::newRow("another id between") << QStringList{"A100000", "B100000", "A100000", "B100000"}
+                                        << QStringList{"A", "AB", "AB", "AB"} << "0011";
+    QTest::newRow("a small frame of the id")
+        << QStringList{"A100000", "B100000", "a", "A100000"} << QStringList{"A", "AB", "B", "AB"} << "0000";
+    QTest::newRow("clear") << QStringList{"A100000", "B100000", "clear", "A100000"}
+                           << QStringList{"A", "AB", "", "A"} << "0000";
+    QTest::newRow("longer, then shorter")
+        << QStringList{"A100000", "A150000", "A140000"} << QStringList{"A", "A", "A"} << "001";
+    // A peak's storage is given back, not reused for far smaller frames.
+    QTest::newRow("after a peak") << QStringList{"A8000000", "A300000", "A300000", "A300000"}
+                                  << QStringList{"A", "A", "A", "A"} << "0011";
+}
+
+void TestMessageParser::storageLetGoIsKept()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, kept);
+    QFETCH(QString, reused);
+    MessageParser parser;
+    QMap<QChar, long long> capacities;
+    QMap<QChar, const char *> storage;
+    for (int i = 0; i < steps.size(); ++i) {
+        const QString &step = steps.at(i);
+        const QChar id = step.at(0).toUpper();
+        if (step == "clear") {
+            parser.clear();
+        } else if (step == "a") {
+            QCOMPARE(deliver(parser, frame(20, 100), {}).size(), 1);
+        } else {
+            const int parameters = step.mid(1).toInt();
+            const QByteArray bytes = patterned(id == 'A' ? 20 : 21, parameters);
+            auto taken = deliver(parser, bytes, {bytes.size() / 3});
+            QCOMPARE(taken.size(), 1);
+            const auto frame = taken.front()->takeParameterFrame();
+            taken.clear();
+            QCOMPARE(QByteArray(frame->getBuffer(), frame->getWriterIndex()), bytes);
+            // Storage is never far larger than the frame it holds.
+            QVERIFY2(frame->getCapacity() <= 2LL * bytes.size(),
+                     qPrintable(QString::number(frame->getCapacity())));
+            QCOMPARE(frame->getBuffer() == storage.value(id), reused.at(i) == '1');
+            capacities[id] = frame->getCapacity();
+            storage[id] = frame->getBuffer();
+        }
+        long long expected = 0;
+        for (QChar k : kept.at(i))
+            expected += capacities.value(k);
+        QCOMPARE(parser.keptBytes(), expected);
+        for (auto it = storage.begin(); it != storage.end(); ++it) {
+            if (!kept.at(i).contains(it.key()))
+                it.value() = nullptr; // given back: an address now means nothing
+        }
+    }
+}
+
+void TestMessageParser::storageKeptIsBounded()
+{
+    // Frames of many ids let go: what is kept stays within 32 MiB, and a newer frame of an
+    // id takes the place of the older one near the bound.
+    const long long cap = 32LL * 1024 * 1024;
+    auto parser = std::make_unique<MessageParser>();
+    for (short id = 100; id < 140; ++id) {
+        const QByteArray bytes = patterned(id, 1024 * 1024);
+        QCOMPARE(deliver(*parser, bytes, {1000}).size(), 1);
+        QVERIFY(parser->keptBytes() <= cap);
+    }
+    QVERIFY(parser->keptBytes() > cap - 2 * 1024 * 1024);
+    // Two frames of an id held, then let go: the newer one's storage is kept for the next.
+    const QByteArray bytes = patterned(100, 1024 * 1024);
+    auto older = deliver(*parser, bytes, {1000});
+    auto newer = deliver(*parser, bytes, {1000});
+    QCOMPARE(older.size() + newer.size(), 2);
+    const char *const newerStorage = newer.front()->getBuffer();
+    older.clear();
+    newer.clear();
+    QVERIFY(parser->keptBytes() <= cap);
+    auto next = deliver(*parser, bytes, {1000});
+    QCOMPARE(next.size(), 1);
+    QVERIFY(next.front()->getBuffer() == newerStorage);
+    next.clear();
+    // Frames held through clear() are freed when let go, not kept from before it.
+    auto taken = deliver(*parser, patterned(101, 1024 * 1024), {1000});
+    QCOMPARE(taken.size(), 1);
+    parser->clear();
+    QCOMPARE(parser->keptBytes(), 0);
+    taken.clear();
+    QCOMPARE(parser->keptBytes(), 0);
+    // A frame let go after its parser's end touches nothing of it (the sanitizer build
+    // would show it).
+    taken = deliver(*parser, patterned(100, 1024 * 1024), {1000});
+    QCOMPARE(taken.size(), 1);
+    parser.reset();
+    taken.clear();
+}
+
+void TestMessageParser::framesLetGoOnAnotherThread()
+{
+    // A receiver hands each frame to a worker, which lets it go there while the next frames
+    // are being collected (possibly into the storage it gives back): every frame keeps its
+    // own bytes as long as it is held, and the parser may end while the worker still holds
+    // some.
+    using Frame = std::shared_ptr<const vorn::core::buffer::AbstractDataBuffer>;
+    QMutex mutex;
+    QWaitCondition wake;
+    QList<QPair<Frame, QByteArray>> handed;
+    bool done = false;
+    std::atomic<bool> changed{false};
+    std::thread worker([&] {
+        QMutexLocker lock(&mutex);
+        while (!done || !handed.isEmpty()) {
+            if (handed.isEmpty()) {
+                wake.wait(&mutex);
+                continue;
+            }
+            auto held = handed.takeFirst();
+            lock.unlock();
+            if (QByteArray(held.first->getBuffer(), held.first->getWriterIndex()) != held.second)
+                changed = true;
+            held.first.reset();
+            lock.relock();
+        }
+    });
+    auto parser = std::make_unique<MessageParser>();
+    QByteArray lists[2] = {patterned(20, 100000), patterned(21, 120000)};
+    bool taken = true;
+    bool whole = true;
+    for (int step = 0; step < 200 && taken && whole; ++step) {
+        QByteArray &bytes = lists[step % 2];
+        bytes[Message::ParameterOffset + (step * 7919) % 100000] = char(step);
+        auto messages = deliver(*parser, bytes, {50000});
+        taken = messages.size() == 1;
+        if (!taken)
+            break;
+        const Frame frame = messages.front()->takeParameterFrame();
+        whole = QByteArray(frame->getBuffer(), frame->getWriterIndex()) == bytes;
+        QMutexLocker lock(&mutex);
+        handed.append({frame, bytes});
+        wake.wakeOne();
+    }
+    parser.reset();
+    {
+        QMutexLocker lock(&mutex);
+        done = true;
+        wake.wakeOne();
+    }
+    worker.join();
+    QVERIFY(taken);
+    QVERIFY(whole);
+    QVERIFY(!changed);
+}
+
+void TestMessageParser::reusedMessageLeavesFramesAlone()
+{
+    // One message reused for every frame, as a connection does: a large frame it held and
+    // moved on from is not written over by the next frame, so what the parser knows of the
+    // last frame of the id, and of the storage kept for the next, stays true.
+    const int p = Message::ParameterOffset;
+    const QByteArray l1 = patterned(20, 100000);
+    QByteArray l2 = l1;
+    l2[p + 50000] = char(l2[p + 50000] + 1);
+    QByteArray l3 = l1;
+    l3[p + 60000] = char(l3[p + 60000] + 1);
+    QByteArray l4 = l3;
+    l4[p + 5] = char(l4[p + 5] + 1);
+    QByteArray small = frame(7, 20);
+    small.replace(p, 20, l4.mid(p, 20));
+    MessageParser parser;
+    Message message;
+    const auto feed = [&](const QByteArray &bytes) {
+        parser.appendBinaryData(bytes.constData(), 40000);
+        QVERIFY(!parser.parseNextMessage(message));
+        parser.appendBinaryData(bytes.constData() + 40000, bytes.size() - 40000);
+        QVERIFY(parser.parseNextMessage(message));
+        QCOMPARE(QByteArray(message.getBuffer(), message.getBufferSize()), bytes);
+    };
+    feed(l1);
+    feed(l2);
+    parser.appendBinaryData(small.constData(), small.size());
+    QVERIFY(parser.parseNextMessage(message));
+    QCOMPARE(message.getMsgId(), 7);
+    feed(l3);
+    const auto kept = message.takeBuffer();
+    feed(l4);
+    QCOMPARE(parameterLead(l4, l3), 5);
+    QVERIFY2(message.knownLeadBytes() <= parameterLead(l4, l3),
+             qPrintable(QString::number(message.knownLeadBytes())));
+    QCOMPARE(QByteArray(kept->getBuffer(), kept->getWriterIndex()), l3);
 }
 
 void TestMessageParser::repeatedFrameWithAWrongEndIsJunk()

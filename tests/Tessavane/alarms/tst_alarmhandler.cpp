@@ -5,6 +5,7 @@
 #include "alarmtestdb.h"
 #include "support/fakesession.h"
 
+#include "QorvexApi/message/messageparser.h"
 #include "QorvexApi/user/messages.h"
 #include "core/comm.h"
 #include "core/coreapp.h"
@@ -12,6 +13,7 @@
 
 #include "alarms/activealarmtable.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 
 using namespace vorn::ruvo;
@@ -31,6 +33,7 @@ private slots:
     void goAlarmStation();
     void acknowledgementGoesThroughComm();
     void soundFollowsSetting();
+    void largeListsComeInPieces();
 
 private:
     void deliver(const QList<AlarmLog> &alarms);
@@ -257,6 +260,83 @@ void TstAlarmHandler::soundFollowsSetting()
     QCOMPARE(player->playRequests(), plays + 3);
     QCOMPARE(player->stopRequests(), stops + 1);
     AlarmSoundGate::setClock(nullptr);
+}
+
+// Lists large enough to be collected in storage of their own, handed in through the
+// connection's parser in the pieces a socket reads, each a few changes away from the last:
+// turned about, changed where the last one changed, ahead of it or behind it, longer and
+// shorter. Every row shows its entry as the last list has it.
+void TstAlarmHandler::largeListsComeInPieces()
+{
+    AlarmHandler *hub = AlarmHandler::instance();
+    hub->setAlarmDefinitions(&m_db->alarms);
+    hub->startModelProcess(true);
+    const ActiveAlarmTable *table = hub->getActiveAlarmsModel();
+    ActiveAlarmModelRunner *runner = hub->modelManager()->runner();
+    msg::MessageParser parser;
+    auto arrive = [&](const QList<AlarmLog> &alarms) {
+        user::ActiveAlarmsMessage sent;
+        QList<AlarmLog *> records;
+        for (const AlarmLog &alarm : alarms)
+            records.append(const_cast<AlarmLog *>(&alarm)); // copied, not changed
+        sent.setAlarmData(records);
+        const QByteArray bytes(sent.getBuffer(), sent.getBufferSize());
+        QVERIFY(bytes.size() >= msg::MessageParser::OwnBufferFrameSize);
+        for (int at = 0; at < bytes.size(); at += 50000) {
+            parser.appendBinaryData(bytes.constData() + at, std::min(50000, int(bytes.size()) - at));
+            msg::Message message;
+            while (parser.parseNextMessage(message))
+                m_comm->onMessageReceived(message);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(runner->isSettled(), TestWait::Ms);
+        QCOMPARE(table->rowCount(), alarms.size());
+        for (const AlarmLog &alarm : alarms) {
+            const int row = table->rowOfLog(alarm.logId);
+            QVERIFY2(row >= 0, qPrintable(QString::number(alarm.logId)));
+            QVERIFY2(table->alarmAt(row) == alarm, qPrintable(QString::number(alarm.logId)));
+            QCOMPARE(table->index(row, AAC_State).data().toString(),
+                     ActiveAlarmModelManager::stateToString(alarm.state));
+            QCOMPARE(table->index(row, AAC_Acknowledger).data().toString(), alarm.acknowledger);
+        }
+    };
+    auto entry = [](int logId, int state = AlarmTriggered, const QString &who = {}) {
+        AlarmLog log = alarmLog(100 + logId % 3, state, 1700000000000 + logId, who);
+        log.logId = logId;
+        return log;
+    };
+    QList<AlarmLog> base;
+    for (int logId = 1; logId <= 3000; ++logId)
+        base.append(entry(logId));
+    auto changed = [&entry](QList<AlarmLog> list, int at, const QString &who) {
+        list[at] = entry(list.at(at).logId, AlarmAcknowledged, who);
+        return list;
+    };
+    const QList<AlarmLog> late = changed(base, 2990, QStringLiteral("op"));
+    const QList<AlarmLog> lateAndEarly = changed(late, 10, QStringLiteral("op"));
+    const QList<AlarmLog> earlyAgain = changed(lateAndEarly, 10, QStringLiteral("other"));
+    QList<AlarmLog> longer = earlyAgain;
+    longer.append(entry(3001));
+    QList<AlarmLog> shorter = longer.mid(0, 2500);
+    for (const QList<AlarmLog> &list : {base, late, base, late, base, late, lateAndEarly, earlyAgain, late,
+                                        earlyAgain, longer, earlyAgain, shorter, base}) {
+        arrive(list);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    // And a run of lists, each a few changes away from the last.
+    QRandomGenerator random(5);
+    QList<AlarmLog> list = base;
+    for (int step = 0; step < 40; ++step) {
+        for (int c = 1 + int(random.bounded(2)); c > 0; --c) {
+            const int at = int(random.bounded(list.size()));
+            list[at] = list.at(at).state == AlarmTriggered ? entry(list.at(at).logId, AlarmAcknowledged, "op")
+                                                           : entry(list.at(at).logId);
+        }
+        arrive(list);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    hub->startModelProcess(true);
 }
 
 QTEST_MAIN(TstAlarmHandler)
