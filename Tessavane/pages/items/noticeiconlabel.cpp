@@ -44,7 +44,7 @@ QPixmap NoticeIconLabel::badgePixmap(const QString &path, int size)
     // The badge's icons are built in and few: every alarmed object of every page
     // shows the same ones, so each is read and scaled once per size, not at each
     // blink of each badge.
-    const QString key = QStringLiteral("NoticeIconLabel:%1:%2").arg(path).arg(size);
+    const QString key = QStringLiteral("NoticeIconLabel:%1:%2").arg(path, QString::number(size));
     QPixmap icon;
     if (QPixmapCache::find(key, &icon))
         return icon;

@@ -9,12 +9,16 @@
 #include "core/coreapp.h"
 #include "pages/items/scadaobject.h"
 #include "pages/texts/textitem.h"
+#include "projectfiles/components/componentfileprocessor.h"
+#include "projectfiles/components/componentloader.h"
+#include "projectfiles/components/scadacomponentdata.h"
 #include "projectfiles/scafileprocessor.h"
 #include "support/onestepperturn.h"
 #include "widgets/kit/nestedloop.h"
 
 #include "QorvexApi/user/messages.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QGraphicsView>
 #include <QPainter>
@@ -31,6 +35,43 @@ struct PageShape
     bool textGrid = false; // the texts in rows of 20, else all at (0,0)
     int objectTag = -1;    // object i's slot reads this tag + i
     int ScadaObjectLoadData_t::*objectSlot = &ScadaObjectLoadData_t::tagID_posx;
+    // No such package here: each object retries it every second.
+    QString component = QStringLiteral("1700000000777_Missing");
+};
+
+// A one-picture component package in a folder of its own, loaded for as long
+// as it lives; the objects that use it are gone before it.
+class LoadedComponent
+{
+public:
+    static constexpr const char *Uid = "1700000000888_Tank";
+    LoadedComponent()
+    {
+        QPixmap picture(8, 8);
+        picture.fill(Qt::darkCyan);
+        QBuffer buffer(&m_picture);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        auto *image = new ImageData;
+        image->data = new QByteArray(m_picture);
+        image->suffix = QStringLiteral("PNG");
+        ScadaComponentData component;
+        component.setName(QStringLiteral("tank"));
+        component.setUid(QLatin1String(Uid));
+        component.setImages({image});
+        ComponentLoader *loader = ComponentLoader::instance();
+        loader->setLoadPath(m_folder.path());
+        m_loaded = ComponentFileProcessor::saveFileData(
+                       &component, m_folder.filePath(QStringLiteral("tank.comx")), false) &&
+                   loader->loadNewComponent(QStringLiteral("tank.comx"));
+    }
+    ~LoadedComponent() { ComponentLoader::instance()->setLoadPath(QTemporaryDir().path()); }
+    bool loaded() const { return m_loaded; }
+
+private:
+    QTemporaryDir m_folder;
+    QByteArray m_picture;
+    bool m_loaded = false;
 };
 
 class TstPageEngine : public QObject
@@ -102,7 +143,7 @@ QByteArray TstPageEngine::pageBytes(int objects, int texts, const QString &textT
         object->rootData->H = 40;
         object->rootData->scadaItemType = SCADA_ITEM_OBJECT;
         object->Uid = 100 + i; // the object's own id, never part of the request
-        object->componentUid = QStringLiteral("1700000000777_Missing"); // no such package here
+        object->componentUid = shape.component;
         if (shape.objectTag >= 0)
             object->*shape.objectSlot = shape.objectTag + i;
         page.scadaObjects.append(object);
@@ -670,8 +711,13 @@ void TstPageEngine::objectsCountedByWhatTheyRepaint()
     QFETCH(bool, turns);
     constexpr int Objects = 200;
     constexpr int FirstTag = 7000;
+    // Objects without their component would refresh themselves on a retry
+    // timer, outside the engine's turns, and blur what the turns show.
+    const LoadedComponent component;
+    QVERIFY(component.loaded());
     PageShape moving;
     moving.objectTag = FirstTag;
+    moving.component = QLatin1String(LoadedComponent::Uid);
     if (turns)
         moving.objectSlot = &ScadaObjectLoadData_t::tagID_rotAng;
     ScadaScene scene(nullptr, nullptr, nullptr);
@@ -687,6 +733,8 @@ void TstPageEngine::objectsCountedByWhatTheyRepaint()
     }
     answer(tags, 1);
     QVERIFY(engine.scadaengine_createObjects());
+    for (const ScadaObject *object : engine.objects())
+        QVERIFY(object->objectAddSuccesful());
     QTimer *timer = heldTick(engine);
     QVERIFY(timer);
     QSignalSpy passes(&engine, &ScadaEngine::sceneUpdated);
