@@ -319,6 +319,7 @@ private:
         qint64 since = 0;
         QString className;
         QString title;
+        QString shown;
     };
     QList<Outliving> m_outliving;
     qint64 m_popupOwnerGoneSince = -1;

@@ -8,11 +8,14 @@
 #include "pages/texts/dbquerytextitem.h"
 #include "widgets/kit/fancytabwidget.h"
 #include "widgets/kit/nestedloop.h"
+#include "widgets/kit/pagewindows.h"
+#include "widgets/kit/statusmesagedialog.h"
 #include "widgets/kit/tsbackgroundanimation.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QGraphicsItem>
+#include <QLabel>
 #include <QMap>
 #include <QMessageBox>
 
@@ -40,13 +43,33 @@ bool Soak::sessionFree(QWidget *window)
 // box with only its OK button (the export's failure notice must outlive
 // the teardown that ended the export, so the operator learns that no
 // file was written), or a window that closes itself (server information,
-// on its own timer).
+// on its own timer). So may the client's own message box with its one
+// button: a reload or log out unloads the pages and their windows, not
+// the application's messages (the About box, the server information the
+// operator is reading, the notice that a page went under its dialog and
+// nothing was written). One the pages hold (a notice about a page's
+// write) goes with them.
 bool Soak::notice(QWidget *window)
 {
     if (auto *box = qobject_cast<QMessageBox *>(window))
         return box->buttons().size() == 1 && box->standardButtons() == QMessageBox::Ok;
+    if (auto *box = qobject_cast<StatusMesageDialog *>(window);
+        box && box->buttons().size() == 1 && !PageWindows::holds(box))
+        return true;
     auto *closing = window->findChild<QTimer *>(QStringLiteral("autoCloseTimer"));
     return closing && closing->isActive();
+}
+
+// What a message window says, for a failure's report: the client's own
+// message box has no window title of its own, only its title band.
+static QString shownText(QWidget *window)
+{
+    QStringList texts;
+    for (const char *name : {"label_title", "label_info"}) {
+        if (auto *label = window->findChild<QLabel *>(QLatin1String(name)))
+            texts << label->text();
+    }
+    return texts.join(QLatin1String(": "));
 }
 
 // Held by what opened it: a popup (a menu, a combo box's list, a date
@@ -121,13 +144,20 @@ void Soak::checkOutliving(qint64 now)
             if (o.widget == w)
                 return;
         }
-        m_outliving.append({w, why, now, w->metaObject()->className(), w->windowTitle()});
+        m_outliving.append({w, why, now, w->metaObject()->className(), w->windowTitle(), shownText(w)});
     };
     if (!event.isEmpty() || page != m_lastPage || tab != m_lastTab)
         noteProbeEvent(now);
     for (const SeenWindow &w : before) {
-        if (!w.widget || !w.widget->isVisible() || notice(w.widget))
+        if (!w.widget || !w.widget->isVisible())
             continue;
+        if (notice(w.widget)) {
+            if (!event.isEmpty())
+                SoakJournal::instance().record(
+                    QStringLiteral("a %1 outlives a %2: \"%3\"")
+                        .arg(w.widget->metaObject()->className(), event, shownText(w.widget)));
+            continue;
+        }
         if (!event.isEmpty())
             outlive(w.widget, event);
         else if ((page != m_lastPage || tab != m_lastTab) && w.fromTab && heldByOpener(w) &&
@@ -143,10 +173,11 @@ void Soak::checkOutliving(qint64 now)
             continue;
         }
         if (now - o.since > OutlivingMs)
-            fail(QStringLiteral("a %1 \"%2\" stayed open %3 ms after a %4")
+            fail(QStringLiteral("a %1 \"%2\" stayed open %3 ms after a %4%5")
                      .arg(o.className, o.title)
                      .arg(now - o.since)
-                     .arg(o.event));
+                     .arg(o.event,
+                          o.shown.isEmpty() ? QString() : QStringLiteral(", showing \"%1\"").arg(o.shown)));
         ++i;
     }
 }

@@ -34,6 +34,15 @@ void closeAll()
     }
 }
 
+bool holds(const QWidget *window)
+{
+    for (const QPointer<QWidget> &held : qAsConst(adopted())) {
+        if (held && held == window)
+            return true;
+    }
+    return false;
+}
+
 int openCount()
 {
     int open = 0;

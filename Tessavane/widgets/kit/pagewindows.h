@@ -15,5 +15,7 @@ void adopt(QWidget *window);
 // or stay with their parents, hidden).
 void closeAll();
 int openCount();
+// Whether the window is one of the pages' and so goes with them.
+bool holds(const QWidget *window);
 
 } // namespace PageWindows
