@@ -833,6 +833,12 @@ void Comm::requestReport(const ReportQueryData &query)
     m_requests.restart(PendingRequests::ReportQuery, 0);
 }
 
+void Comm::forgetReportQuery()
+{
+    m_reportAnswers.endWaiting();
+    m_requests.takeAll(PendingRequests::ReportQuery);
+}
+
 bool Comm::sendJson(int subId, const QString &text)
 {
     user::JsonDataMessage json;

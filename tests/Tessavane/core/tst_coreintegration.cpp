@@ -36,6 +36,7 @@ private slots:
     void slowLoginAfterADropGetsThrough();
     void dropDuringDownloadCompletesProject();
     void versionBumpReloads();
+    void reportAnswerOfUnloadedProjectDropped();
     void badNewVersionLeavesProjectRunning_data();
     void badNewVersionLeavesProjectRunning();
     void failedDownloadLeavesNothingForTheNext_data();
@@ -343,6 +344,36 @@ void TstCoreIntegration::versionBumpReloads()
     QVERIFY(waitRunning());
     QCOMPARE(bookmark.size(), 1);
     QCOMPARE(ProjectSettings::instance()->projectVersion(), m_sim->server()->projectVersion());
+}
+
+// A report query of the pages a new version replaced is answered after the reload (the
+// download overtook it): its answer belongs to screens that are gone and never reaches
+// the new project's.
+void TstCoreIntegration::reportAnswerOfUnloadedProjectDropped()
+{
+    login(QStringLiteral("admin"), QStringLiteral("admin"));
+    QVERIFY(waitRunning());
+    constexpr int SlowMs = 1500;
+    m_sim->server()->executeCommand(QStringLiteral("slow-answers %1").arg(SlowMs));
+    m_sim->server()->executeCommand(QStringLiteral("overtaking on"));
+    QSignalSpy shown(m_core, &CoreApp::reportDataReceived);
+    QSignalSpy unload(m_core, &CoreApp::unloadProjectRequested);
+    QElapsedTimer sent;
+    sent.start();
+    m_comm->requestReport(ReportQueryData());
+    m_sim->server()->executeCommand(QStringLiteral("bump-version"));
+    const bool reloaded = QTest::qWaitFor(
+        [&] { return m_core->getProjectVersion() == m_sim->server()->projectVersion(); }, TestWait::Ms);
+    const bool beforeTheAnswer = sent.elapsed() < SlowMs;
+    // Past the time the server holds the answer, and one more slow answer's worth.
+    QTest::qWait(2 * SlowMs + 500 - int(qMin<qint64>(sent.elapsed(), SlowMs)));
+    m_sim->server()->executeCommand(QStringLiteral("overtaking off"));
+    m_sim->server()->executeCommand(QStringLiteral("slow-answers 0"));
+    QVERIFY(reloaded);
+    QVERIFY(!unload.isEmpty());
+    if (!beforeTheAnswer)
+        QSKIP("the reload took longer than the server held the answer");
+    QCOMPARE(shown.size(), 0);
 }
 
 void TstCoreIntegration::badNewVersionLeavesProjectRunning_data()
