@@ -6,6 +6,7 @@
 #include "QorvexApi/message/message.h"
 #include "QorvexApi/user/messages.h"
 #include "support/simserverfixture.h"
+#include "support/simsession.h"
 #include "userstore.h"
 
 #include <QtTest>
@@ -346,33 +347,43 @@ void TstCoreIntegration::versionBumpReloads()
     QCOMPARE(ProjectSettings::instance()->projectVersion(), m_sim->server()->projectVersion());
 }
 
-// A report query of the pages a new version replaced is answered after the reload (the
-// download overtook it): its answer belongs to screens that are gone and never reaches
-// the new project's.
+// A report query of the pages a new version replaced is answered after the reload: its
+// answer belongs to screens that are gone and never reaches the new project's.
 void TstCoreIntegration::reportAnswerOfUnloadedProjectDropped()
 {
     login(QStringLiteral("admin"), QStringLiteral("admin"));
     QVERIFY(waitRunning());
-    constexpr int SlowMs = 1500;
-    m_sim->server()->executeCommand(QStringLiteral("slow-answers %1").arg(SlowMs));
-    m_sim->server()->executeCommand(QStringLiteral("overtaking on"));
+    simserver::SimServer *server = m_sim->server();
     QSignalSpy shown(m_core, &CoreApp::reportDataReceived);
     QSignalSpy unload(m_core, &CoreApp::unloadProjectRequested);
-    QElapsedTimer sent;
-    sent.start();
-    m_comm->requestReport(ReportQueryData());
-    m_sim->server()->executeCommand(QStringLiteral("bump-version"));
-    const bool reloaded = QTest::qWaitFor(
-        [&] { return m_core->getProjectVersion() == m_sim->server()->projectVersion(); }, TestWait::Ms);
-    const bool beforeTheAnswer = sent.elapsed() < SlowMs;
-    // Past the time the server holds the answer, and one more slow answer's worth.
-    QTest::qWait(2 * SlowMs + 500 - int(qMin<qint64>(sent.elapsed(), SlowMs)));
-    m_sim->server()->executeCommand(QStringLiteral("overtaking off"));
-    m_sim->server()->executeCommand(QStringLiteral("slow-answers 0"));
-    QVERIFY(reloaded);
-    QVERIFY(!unload.isEmpty());
-    if (!beforeTheAnswer)
-        QSKIP("the reload took longer than the server held the answer");
+    QSignalSpy saved(m_comm, &Comm::savedReportQueriesReceived);
+    {
+        // The query still waits when the reload is done: only its answer is late.
+        tvtest::HeldAnswers held(*m_sim, PendingRequests::ReportQuery, 2 * TestWait::Ms);
+        m_comm->requestReport(ReportQueryData());
+        QVERIFY(QTest::qWaitFor(
+            [server] { return server->heldRequests(user::ReportRequestMessage::MessageId) == 1; },
+            TestWait::Ms));
+        // Requests from here on are answered: the new version's download gets through.
+        simserver::Scenario scenario = server->options().scenario;
+        scenario.holdAnswers = false;
+        server->setScenario(scenario);
+        server->executeCommand(QStringLiteral("bump-version"));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return m_core->isProjectLoaded() && m_core->getProjectVersion() == server->projectVersion();
+            },
+            TestWait::Ms));
+        QVERIFY(!unload.isEmpty());
+        QCOMPARE(server->heldRequests(user::ReportRequestMessage::MessageId), 1);
+        QTest::ignoreMessage(QtWarningMsg,
+                             "A report answer came after the project that asked it was unloaded; dropped");
+        held.release();
+    }
+    // Answers come in order on the one connection: once this later one is in, the
+    // report answer has been handled.
+    QVERIFY(m_comm->requestGetReports());
+    QVERIFY(QTest::qWaitFor([&saved] { return !saved.isEmpty(); }, TestWait::Ms));
     QCOMPARE(shown.size(), 0);
 }
 
