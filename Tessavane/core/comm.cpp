@@ -44,6 +44,19 @@ qint64 pseudoRandomTransaction()
     return static_cast<qint64>(QRandomGenerator::global()->generate64() >> 4);
 }
 
+// The log line of a report answer that is not shown, by why its query ended.
+QString droppedReportAnswerText(ReportAnswerMatch::Fate fate)
+{
+    switch (fate) {
+    case ReportAnswerMatch::ConnectionEnded:
+        return QStringLiteral("A report answer came after its query's connection ended; dropped");
+    case ReportAnswerMatch::AskerGone:
+        return QStringLiteral("A report answer came after the project that asked it was unloaded; dropped");
+    default:
+        return QStringLiteral("A report answer came after a newer query was sent; dropped");
+    }
+}
+
 } // namespace
 
 Comm *Comm::instance(CoreApp *owner)
@@ -344,12 +357,13 @@ void Comm::onMessageReceived(msg::Message &message)
     }
     case ReportResponseId: {
         // One query is waited for at a time. The answer to one superseded by a newer
-        // query would stand in the table of the query asked since: dropped. One that
-        // only took longer than the wait is still its query's answer.
+        // query, cut off with its connection or asked by an unloaded project's screens
+        // would stand in the table of the query asked since: dropped. One that only
+        // took longer than the wait is still its query's answer.
         const user::ReportResponseMessage answer(message);
-        if (!m_reportAnswers.take(answer.getTransactionId())) {
-            qWarning().noquote() << QStringLiteral(
-                "A report answer came after a newer query was sent; dropped");
+        const ReportAnswerMatch::Fate fate = m_reportAnswers.take(answer.getTransactionId());
+        if (fate != ReportAnswerMatch::Shown) {
+            qWarning().noquote() << droppedReportAnswerText(fate);
             break;
         }
         m_requests.take(PendingRequests::ReportQuery, 0);
@@ -833,6 +847,12 @@ void Comm::requestReport(const ReportQueryData &query)
     m_requests.restart(PendingRequests::ReportQuery, 0);
 }
 
+void Comm::forgetReportQuery()
+{
+    m_reportAnswers.endWaiting(ReportAnswerMatch::AskerGone);
+    m_requests.takeAll(PendingRequests::ReportQuery);
+}
+
 bool Comm::sendJson(int subId, const QString &text)
 {
     user::JsonDataMessage json;
@@ -1015,7 +1035,7 @@ void Comm::endRequestsOfLostConnection()
     const QString why = tr("The connection ended before the answer came.");
     for (qint64 number : m_requests.takeAll(PendingRequests::QueryValue))
         emit widgetValueFailed(number, why);
-    m_reportAnswers.endWaiting();
+    m_reportAnswers.endWaiting(ReportAnswerMatch::ConnectionEnded);
     if (!m_requests.takeAll(PendingRequests::ReportQuery).isEmpty())
         emit reportQueryUnanswered(ReportConnectionEnded);
 }

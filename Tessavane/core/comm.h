@@ -173,6 +173,9 @@ public:
     // one asked for outside a logged-in session is not sent, and one whose
     // answer does not come in time is ended; either way its waiter is told.
     void requestReport(const ReportQueryData &query);
+    // The screens that asked the waiting report query are gone (the project
+    // was unloaded): its answer, should it still come, is shown to nobody.
+    void forgetReportQuery();
     // Saved report queries. The server does not answer a save or a removal:
     // true tells that the request went out on a connected socket, false that
     // it did not (not connected, or too long for the wire).

@@ -778,6 +778,8 @@ void CoreApp::unloadProject()
 {
     m_projectLoaded = false;
     m_projectSerial = 0; // answers to the pages' requests are no longer wanted
+    // Nor the Reports tab's: the next project's tab never asked for it.
+    m_comm->forgetReportQuery();
     emit unloadProjectRequested();
 }
 

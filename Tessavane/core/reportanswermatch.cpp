@@ -5,31 +5,35 @@ namespace {
 constexpr int RememberedEnded = 64;
 } // namespace
 
-void ReportAnswerMatch::forget(qint64 number)
+void ReportAnswerMatch::forget(qint64 number, Fate why)
 {
     if (number == 0)
         return;
-    m_ended.append(number);
+    m_ended.append(qMakePair(number, why));
     if (m_ended.size() > RememberedEnded)
         m_ended.removeFirst();
 }
 
 void ReportAnswerMatch::sent(qint64 number)
 {
-    forget(m_waiting);
+    forget(m_waiting, Superseded);
     m_waiting = number;
 }
 
-void ReportAnswerMatch::endWaiting()
+void ReportAnswerMatch::endWaiting(Fate why)
 {
-    forget(m_waiting);
+    forget(m_waiting, why);
     m_waiting = 0;
 }
 
-bool ReportAnswerMatch::take(qint64 number)
+ReportAnswerMatch::Fate ReportAnswerMatch::take(qint64 number)
 {
-    if (number != 0 && m_ended.contains(number))
-        return false;
+    if (number != 0) {
+        for (const auto &ended : m_ended) {
+            if (ended.first == number)
+                return ended.second;
+        }
+    }
     m_waiting = 0;
-    return true;
+    return Shown;
 }

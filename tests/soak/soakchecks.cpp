@@ -4,6 +4,7 @@
 #include "soak.h"
 
 #include "alarmviewcheck.h"
+#include "demodefinitions.h"
 
 #include "QorvexApi/slicing/workslicer.h"
 #include "alarms/activealarmtable.h"
@@ -11,11 +12,33 @@
 #include "core/comm.h"
 #include "core/coreapp.h"
 #include "core/tagvaluetable.h"
+#include "projectfiles/tagdatabase/filedatatree.h"
 #include "reports/engine/reportproxymodel.h"
 
 #include <QRegularExpression>
 
+#include <memory>
 #include <tuple>
+
+namespace {
+
+// The names the server may give the tags: it names each tag of an answer
+// by the project it serves when it answers, which a switch of projects
+// puts ahead of the client's until the client has loaded the new one.
+QStringList servedNamesOf(const QList<int> &ids)
+{
+    QStringList names;
+    for (FileDataTree *served : {DemoDefinitions::definitions(), DemoDefinitions::variantDefinitions()}) {
+        const std::unique_ptr<FileDataTree> tree(served);
+        for (const pEtiketDef_t *tag : tree->tags) {
+            if (ids.contains(tag->Id) && !names.contains(tag->Name))
+                names << tag->Name;
+        }
+    }
+    return names;
+}
+
+} // namespace
 
 // A tag query run on the Reports table: every answer the table shows
 // from now on, until the next such run, is of the tags asked for.
@@ -52,10 +75,16 @@ void Soak::checkAskedTable()
     const int column = proxy->headerNames().indexOf(QStringLiteral("Tag"));
     if (column < 0)
         return;
+    // A tag is known by its id: its name may be the client's project's or
+    // that of a project the server switched to under the query.
     QStringList names;
     for (const pEtiketDef_t &tag : CoreApp::instance()->tags()) {
         if (asked.tags.contains(tag.Id))
             names << tag.Name;
+    }
+    for (const QString &name : servedNamesOf(asked.tags)) {
+        if (!names.contains(name))
+            names << name;
     }
     ++m_answerOrderChecks;
     for (int row = 0; row < qMin(proxy->rowCount(), 500); ++row) {

@@ -6,6 +6,7 @@
 #include "QorvexApi/message/message.h"
 #include "QorvexApi/user/messages.h"
 #include "support/simserverfixture.h"
+#include "support/simsession.h"
 #include "userstore.h"
 
 #include <QtTest>
@@ -36,6 +37,7 @@ private slots:
     void slowLoginAfterADropGetsThrough();
     void dropDuringDownloadCompletesProject();
     void versionBumpReloads();
+    void reportAnswerOfUnloadedProjectDropped();
     void badNewVersionLeavesProjectRunning_data();
     void badNewVersionLeavesProjectRunning();
     void failedDownloadLeavesNothingForTheNext_data();
@@ -343,6 +345,46 @@ void TstCoreIntegration::versionBumpReloads()
     QVERIFY(waitRunning());
     QCOMPARE(bookmark.size(), 1);
     QCOMPARE(ProjectSettings::instance()->projectVersion(), m_sim->server()->projectVersion());
+}
+
+// A report query of the pages a new version replaced is answered after the reload: its
+// answer belongs to screens that are gone and never reaches the new project's.
+void TstCoreIntegration::reportAnswerOfUnloadedProjectDropped()
+{
+    login(QStringLiteral("admin"), QStringLiteral("admin"));
+    QVERIFY(waitRunning());
+    simserver::SimServer *server = m_sim->server();
+    QSignalSpy shown(m_core, &CoreApp::reportDataReceived);
+    QSignalSpy unload(m_core, &CoreApp::unloadProjectRequested);
+    QSignalSpy saved(m_comm, &Comm::savedReportQueriesReceived);
+    {
+        // The query still waits when the reload is done: only its answer is late.
+        tvtest::HeldAnswers held(*m_sim, PendingRequests::ReportQuery, 2 * TestWait::Ms);
+        m_comm->requestReport(ReportQueryData());
+        QVERIFY(QTest::qWaitFor(
+            [server] { return server->heldRequests(user::ReportRequestMessage::MessageId) == 1; },
+            TestWait::Ms));
+        // Requests from here on are answered: the new version's download gets through.
+        simserver::Scenario scenario = server->options().scenario;
+        scenario.holdAnswers = false;
+        server->setScenario(scenario);
+        server->executeCommand(QStringLiteral("bump-version"));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return m_core->isProjectLoaded() && m_core->getProjectVersion() == server->projectVersion();
+            },
+            TestWait::Ms));
+        QVERIFY(!unload.isEmpty());
+        QCOMPARE(server->heldRequests(user::ReportRequestMessage::MessageId), 1);
+        QTest::ignoreMessage(QtWarningMsg,
+                             "A report answer came after the project that asked it was unloaded; dropped");
+        held.release();
+    }
+    // Answers come in order on the one connection: once this later one is in, the
+    // report answer has been handled.
+    QVERIFY(m_comm->requestGetReports());
+    QVERIFY(QTest::qWaitFor([&saved] { return !saved.isEmpty(); }, TestWait::Ms));
+    QCOMPARE(shown.size(), 0);
 }
 
 void TstCoreIntegration::badNewVersionLeavesProjectRunning_data()
