@@ -160,6 +160,9 @@ void CoreApp::logOff()
     m_stateTimer.stop();
     m_comm->stopConTimer();
     m_comm->disconnectFromHost();
+    // Leaving on purpose tells no connection end: the session's report query ends
+    // here, or its wait would run out on the next session's Reports tab.
+    m_comm->forgetReportQuery();
     setAppState(A_CONNECTION_SETUP);
     m_logOff = true;
     m_projectLoaded = false;

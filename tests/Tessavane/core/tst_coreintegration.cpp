@@ -38,6 +38,7 @@ private slots:
     void dropDuringDownloadCompletesProject();
     void versionBumpReloads();
     void reportAnswerOfUnloadedProjectDropped();
+    void reportQueryOfLoggedOffSessionEnds();
     void badNewVersionLeavesProjectRunning_data();
     void badNewVersionLeavesProjectRunning();
     void failedDownloadLeavesNothingForTheNext_data();
@@ -385,6 +386,50 @@ void TstCoreIntegration::reportAnswerOfUnloadedProjectDropped()
     QVERIFY(m_comm->requestGetReports());
     QVERIFY(QTest::qWaitFor([&saved] { return !saved.isEmpty(); }, TestWait::Ms));
     QCOMPARE(shown.size(), 0);
+    // Only the old query was forgotten: the new project's own is shown.
+    m_comm->requestReport(ReportQueryData());
+    QVERIFY(QTest::qWaitFor([&shown] { return !shown.isEmpty(); }, TestWait::Ms));
+    QCOMPARE(shown.size(), 1);
+}
+
+// Logging off ends the session's report query: its wait never runs out on the
+// next session's Reports tab, which did not ask it.
+void TstCoreIntegration::reportQueryOfLoggedOffSessionEnds()
+{
+    login(QStringLiteral("admin"), QStringLiteral("admin"));
+    QVERIFY(waitRunning());
+    simserver::SimServer *server = m_sim->server();
+    PendingRequests *requests = m_comm->pendingRequests();
+    QSignalSpy unanswered(m_comm, &Comm::reportQueryUnanswered);
+    QSignalSpy valueFailed(m_comm, &Comm::widgetValueFailed);
+    const int shortWait = 200;
+    const int valueWait = requests->timeout(PendingRequests::QueryValue);
+    {
+        tvtest::HeldAnswers held(*m_sim, PendingRequests::ReportQuery, shortWait);
+        m_comm->requestReport(ReportQueryData());
+        QVERIFY(QTest::qWaitFor(
+            [server] { return server->heldRequests(user::ReportRequestMessage::MessageId) == 1; },
+            TestWait::Ms));
+        // The next login is answered; the old query's answer stays held.
+        simserver::Scenario scenario = server->options().scenario;
+        scenario.holdAnswers = false;
+        server->setScenario(scenario);
+        m_core->logOff();
+        login(QStringLiteral("admin"), QStringLiteral("admin"));
+        QVERIFY(waitRunning());
+
+        // A later request of another kind, with the same wait, held: once it is told
+        // it timed out, the old query's moment has passed as well.
+        scenario.holdAnswers = true;
+        server->setScenario(scenario);
+        requests->setTimeout(PendingRequests::QueryValue, shortWait);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^DBQ request 77: ")));
+        m_comm->onWidgetRequestValue(77, pQueryValueRequest_t());
+        const bool failed = QTest::qWaitFor([&valueFailed] { return !valueFailed.isEmpty(); }, TestWait::Ms);
+        requests->setTimeout(PendingRequests::QueryValue, valueWait);
+        QVERIFY(failed);
+    }
+    QCOMPARE(unanswered.size(), 0);
 }
 
 void TstCoreIntegration::badNewVersionLeavesProjectRunning_data()
