@@ -141,6 +141,18 @@ void Soak::answerMenu(QMenu *menu)
     });
 }
 
+namespace {
+
+bool okEnabled(const QWidget *dialog)
+{
+    const auto buttons = dialog->findChildren<QPushButton *>();
+    return std::any_of(buttons.begin(), buttons.end(), [](const QPushButton *b) {
+        return b->isVisible() && b->isEnabled() && b->text().remove(QLatin1Char('&')) == QLatin1String("OK");
+    });
+}
+
+} // namespace
+
 void Soak::answerDialog(QWidget *dialog)
 {
     const bool writeWish = std::exchange(m_writeWish, false);
@@ -187,12 +199,21 @@ void Soak::answerDialog(QWidget *dialog)
         });
         return;
     }
-    // A value to write, within the input's range.
+    // A value to write, within the input's range. A quiet spell's write is
+    // one the item takes (its limits are narrower than the input's range):
+    // from zero to the present value, else the present value itself.
     if (auto *spin = dialog->findChild<QDoubleSpinBox *>()) {
         if (spin->isVisible()) {
-            const double value =
-                spin->minimum() + (spin->maximum() - spin->minimum()) * between(0, 1000) / 1000.0;
-            spin->setValue(qBound(-1e6, value, 1e6));
+            const double present = spin->value();
+            const int draw = between(0, 1000);
+            if (writeWish) {
+                spin->setValue(present * draw / 1000.0);
+                if (!okEnabled(dialog))
+                    spin->setValue(present);
+            } else {
+                const double value = spin->minimum() + (spin->maximum() - spin->minimum()) * draw / 1000.0;
+                spin->setValue(qBound(-1e6, value, 1e6));
+            }
         }
     }
     // An empty message keeps the acknowledge dialog's OK disabled.

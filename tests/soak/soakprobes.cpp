@@ -31,7 +31,8 @@ void Soak::probe()
         return;
     if (m_download.phase != DownloadProbe::Idle)
         return;
-    if (now >= m_nextDownloadProbeAt && startDownloadProbe())
+    // A quiet spell's link stays untouched: its writes are judged against the server's word.
+    if (now >= m_nextDownloadProbeAt && !inQuietSpell() && startDownloadProbe())
         return;
     popupThenGo();
 }
@@ -129,7 +130,7 @@ void Soak::alarmListProbe()
     const qint64 now = m_clock.elapsed();
     if (m_finishing || !running() || now < m_probeBusyUntil || QApplication::activePopupWidget() ||
         QApplication::activeModalWidget() || m_download.phase != DownloadProbe::Idle ||
-        store()->alarmsTabIndex() < 0)
+        store()->alarmsTabIndex() < 0 || inQuietSpell())
         return;
     showTab(store()->alarmsTabIndex());
     m_lastTab = m_window->tabWidget()->currentIndex();
