@@ -348,6 +348,21 @@ void TstCoreIntegration::versionBumpReloads()
     QCOMPARE(ProjectSettings::instance()->projectVersion(), m_sim->server()->projectVersion());
 }
 
+// Sends a report query under held answers and waits until the server holds it;
+// what is asked after it is answered, while its own answer stays held.
+static bool holdOnlyAReportQuery(Comm *comm, simserver::SimServer *server)
+{
+    comm->requestReport(ReportQueryData());
+    if (!QTest::qWaitFor(
+            [server] { return server->heldRequests(user::ReportRequestMessage::MessageId) == 1; },
+            TestWait::Ms))
+        return false;
+    simserver::Scenario scenario = server->options().scenario;
+    scenario.holdAnswers = false;
+    server->setScenario(scenario);
+    return true;
+}
+
 // A report query of the pages a new version replaced is answered after the reload: its
 // answer belongs to screens that are gone and never reaches the new project's.
 void TstCoreIntegration::reportAnswerOfUnloadedProjectDropped()
@@ -361,14 +376,8 @@ void TstCoreIntegration::reportAnswerOfUnloadedProjectDropped()
     {
         // The query still waits when the reload is done: only its answer is late.
         tvtest::HeldAnswers held(*m_sim, PendingRequests::ReportQuery, 2 * TestWait::Ms);
-        m_comm->requestReport(ReportQueryData());
-        QVERIFY(QTest::qWaitFor(
-            [server] { return server->heldRequests(user::ReportRequestMessage::MessageId) == 1; },
-            TestWait::Ms));
         // Requests from here on are answered: the new version's download gets through.
-        simserver::Scenario scenario = server->options().scenario;
-        scenario.holdAnswers = false;
-        server->setScenario(scenario);
+        QVERIFY(holdOnlyAReportQuery(m_comm, server));
         server->executeCommand(QStringLiteral("bump-version"));
         QVERIFY(QTest::qWaitFor(
             [&] {
@@ -406,20 +415,15 @@ void TstCoreIntegration::reportQueryOfLoggedOffSessionEnds()
     const int valueWait = requests->timeout(PendingRequests::QueryValue);
     {
         tvtest::HeldAnswers held(*m_sim, PendingRequests::ReportQuery, shortWait);
-        m_comm->requestReport(ReportQueryData());
-        QVERIFY(QTest::qWaitFor(
-            [server] { return server->heldRequests(user::ReportRequestMessage::MessageId) == 1; },
-            TestWait::Ms));
         // The next login is answered; the old query's answer stays held.
-        simserver::Scenario scenario = server->options().scenario;
-        scenario.holdAnswers = false;
-        server->setScenario(scenario);
+        QVERIFY(holdOnlyAReportQuery(m_comm, server));
         m_core->logOff();
         login(QStringLiteral("admin"), QStringLiteral("admin"));
         QVERIFY(waitRunning());
 
         // A later request of another kind, with the same wait, held: once it is told
         // it timed out, the old query's moment has passed as well.
+        simserver::Scenario scenario = server->options().scenario;
         scenario.holdAnswers = true;
         server->setScenario(scenario);
         requests->setTimeout(PendingRequests::QueryValue, shortWait);
