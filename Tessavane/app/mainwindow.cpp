@@ -24,11 +24,14 @@
 #include "widgets/kit/lazypage.h"
 #include "widgets/kit/nestedloop.h"
 #include "widgets/kit/overlays.h"
+#include "widgets/kit/queuedprogress.h"
 #include "widgets/kit/scalingbutton.h"
 #include "widgets/kit/screenfit.h"
 #include "widgets/kit/statusmesagedialog.h"
 #include "widgets/style/manhattanstyle.h"
 #include "widgets/style/stylehelper.h"
+
+#include "QorvexApi/slicing/workslicer.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -301,7 +304,8 @@ void MainWindow::connectCore()
         ui->progressBar->setRange(minimum, maximum);
         ui->progressBar->show();
     });
-    connect(m_core, &CoreApp::progressValue, this, [this](int value) { ui->progressBar->setValue(value); });
+    connect(m_core, &CoreApp::progressValue, this,
+            [this](int value) { QueuedProgress::setValue(ui->progressBar, value); });
 }
 
 void MainWindow::installStyle()
@@ -641,10 +645,13 @@ void MainWindow::loadPages()
     const int session = m_session;
     ui->progressBar->show();
     ui->progressBar->setMaximum(m_pageStore->count());
+    // Pages are prepared while the turn has time; then the window is answered
+    // and the progress painted, so a hundred pages cost no hundred paints.
     for (int i = 0; i < m_pageStore->count() && session == m_session; ++i) {
         m_pageStore->preloadPage(m_pageStore->at(i), m_tabWidget);
-        ui->progressBar->setValue(i);
-        NestedLoop::yield(this);
+        QueuedProgress::setValue(ui->progressBar, i);
+        if (!vorn::core::TurnBudget::current().hasTime())
+            NestedLoop::yield(this);
     }
     if (session != m_session) {
         ui->progressBar->hide();

@@ -1058,7 +1058,7 @@ void CoreApp::installDefinitions(FileDataTree *tree)
             continue;
         if (tag->Id >= 0)
             m_comm->defineTag(static_cast<unsigned long>(tag->Id), static_cast<quint32>(tag->VariableType));
-        m_model->addTag(*tag);
+        m_model->addTag(std::move(*tag));
         if (i % 100 == 0)
             emit progressValue(i);
         if (!breathe())
@@ -1066,6 +1066,7 @@ void CoreApp::installDefinitions(FileDataTree *tree)
     }
 
     emit progressRange(0, tree->alarms.size());
+    m_alarms.reserve(tree->alarms.size());
     for (int i = 0; i < tree->alarms.size(); ++i) {
         if (const pAlarmItem_t *alarm = tree->alarms.at(i)) {
             m_alarms.append(*alarm);

@@ -136,14 +136,25 @@ void TagChannelItemModel::addChannel(pKanalDef_t channel)
 
 void TagChannelItemModel::addTag(pEtiketDef_t &tag)
 {
+    if (const pEtiketDef_t *stored = storeTag(pEtiketDef_t(tag)))
+        tag.KanalName = stored->KanalName;
+}
+
+void TagChannelItemModel::addTag(pEtiketDef_t &&tag)
+{
+    storeTag(std::move(tag));
+}
+
+const pEtiketDef_t *TagChannelItemModel::storeTag(pEtiketDef_t &&tag)
+{
     if (refusedDuringEventPass("addTag"))
-        return;
+        return nullptr;
     m_tags->prefetch(tag.Name);
     const ModelRowIndex::Entry *channelRow = m_channels->firstById(tag.Kanal_Id);
     const int channelTopRow = channelRow ? channelRow->topRow : -1;
     if (channelRow)
         tag.KanalName = channelRow->name.toString();
-    m_store.tags.push_back(tag);
+    m_store.tags.push_back(std::move(tag));
     pEtiketDef_t &stored = m_store.tags.back();
     m_store.shareTexts(stored);
     if (!channelRow)
@@ -155,6 +166,7 @@ void TagChannelItemModel::addTag(pEtiketDef_t &tag)
     }
     m_tags->rowAppended(m_tagModel->appendTopRow(record), -1, stored.Id, stored.Name);
     eventPassEvery500(m_tagModel->topRowCount());
+    return &stored;
 }
 
 int TagChannelItemModel::addAlarmClass(bool user, const QString &name)

@@ -46,6 +46,9 @@ public:
     // that channel's name; a tag whose channel is not there goes to the flat
     // tag model only.
     void addTag(pEtiketDef_t &tag);
+    // The same for a record the caller gives up: it is moved into the store,
+    // not copied (a plant's tens of thousands of tags at load).
+    void addTag(pEtiketDef_t &&tag);
     void addAlarm(pAlarmItem_t alarm, bool userAlarm);
     void addUserAlarm(int alarmId);
     void addAlarmLog(AlarmLog log);
@@ -117,6 +120,8 @@ public:
     void setEventPass(std::function<void()> pass) { m_eventPass = std::move(pass); }
 
 private:
+    // The record as stored, or null when it was refused.
+    const pEtiketDef_t *storeTag(pEtiketDef_t &&tag);
     // The row of the class named name, added when there is none.
     int addAlarmClass(bool user, const QString &name);
     void eventPassEvery500(int rowCount);

@@ -37,6 +37,7 @@
 #include "widgets/kit/statusmesagedialog.h"
 
 #include <QAbstractButton>
+#include <QAbstractEventDispatcher>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QContextMenuEvent>
@@ -58,9 +59,37 @@
 #include <QtTest>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include <memory>
+#include <utility>
+
+namespace {
+
+// Calls back at every paint of a widget.
+class PaintCounter : public QObject
+{
+public:
+    PaintCounter(QWidget *widget, std::function<void()> onPaint)
+        : m_onPaint(std::move(onPaint))
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_onPaint();
+        return false;
+    }
+
+private:
+    std::function<void()> m_onPaint;
+};
+
+} // namespace
 
 // The real main window against the simulated server in this process (real
 // TLS on loopback, the demo project), driven through its own login page,
@@ -78,6 +107,7 @@ private slots:
     void loginAsEachDemoUserOpensEveryPage_data();
     void loginAsEachDemoUserOpensEveryPage();
     void logOutWhilePagesAreBuilt();
+    void loadProgressPaintsWithTheEventLoop();
     void teardownWaitsForThePagesToLoad();
     void logOutClearsPasswordUnlessRemembered_data();
     void logOutClearsPasswordUnlessRemembered();
@@ -341,6 +371,46 @@ void TstMainWindowFlows::logOutWhilePagesAreBuilt()
     // The next login works as ever.
     login(QStringLiteral("admin"), QStringLiteral("admin"));
     QVERIFY(waitPages());
+}
+
+// Tens of thousands of tags and a hundred pages report their progress far more often than
+// the screen can show it. A value the bar painted at once, before the event loop ran again,
+// held the load for a paint and a flush of the window each time.
+void TstMainWindowFlows::loadProgressPaintsWithTheEventLoop()
+{
+    QProgressBar *bar = ui()->progressBar;
+    bool valueUnpainted = false; // set since the event loop last ran
+    int paintsAtOnce = 0;
+    int paints = 0;
+    int values = 0;
+    connect(bar, &QProgressBar::valueChanged, this, [&] {
+        valueUnpainted = true;
+        ++values;
+    });
+    // The window's own report handler ran before this one.
+    connect(CoreApp::instance(), &CoreApp::progressValue, this, [&] { valueUnpainted = false; });
+    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+    const auto passBegins = [&] {
+        valueUnpainted = false;
+    };
+    const QMetaObject::Connection awake =
+        connect(dispatcher, &QAbstractEventDispatcher::awake, this, passBegins);
+    const QMetaObject::Connection blocks =
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, passBegins);
+    const auto disconnectAll = qScopeGuard([&] {
+        disconnect(awake);
+        disconnect(blocks);
+    });
+    PaintCounter counter(bar, [&] {
+        ++paints;
+        if (valueUnpainted)
+            ++paintsAtOnce;
+    });
+    login(QStringLiteral("admin"), QStringLiteral("admin"));
+    QVERIFY(waitPages());
+    QVERIFY(values > 0);
+    QVERIFY(paints > 0); // shown while loading
+    QCOMPARE(paintsAtOnce, 0);
 }
 
 // The pages are prepared with the event loop running between them. A teardown asked for
