@@ -135,6 +135,7 @@ private slots:
     void waitForTheServerDoesNotCount();
     void downloadLoadAndReuseCache();
     void installOfManyAlarmsLetsTheLoopRun();
+    void installLetsTheLoopRunOnlyWhenTheTurnIsSpent();
     void refusedLogin();
     void versionErrorClosesConnection_data();
     void versionErrorClosesConnection();
@@ -475,6 +476,30 @@ void TstCoreApp::installOfManyAlarmsLetsTheLoopRun()
     probing = false;
     QCOMPARE(m_core->alarms().size(), Alarms);
     QVERIFY(std::any_of(seen.cbegin(), seen.cend(), [](int n) { return n > 0 && n < Alarms; }));
+    m_archive = makeArchive(true);
+}
+
+// While the turn has time the loop waits, whatever the number of rows: each pass costs a
+// paint of whatever changed, and a plant's tens of thousands of rows went in with hundreds.
+void TstCoreApp::installLetsTheLoopRunOnlyWhenTheTurnIsSpent()
+{
+    constexpr int Alarms = 1200; // past the tag model's offers at 500 and 1000 rows
+    m_archive = makeArchive(true, Definitions::Good, QStringLiteral("Level"), Alarms);
+    const TimelessTurn timeless;
+    QObject context;
+    QList<int> seen;
+    bool probing = true;
+    std::function<void()> probe = [&] {
+        seen << m_core->alarms().size();
+        if (probing)
+            QMetaObject::invokeMethod(&context, probe, Qt::QueuedConnection);
+    };
+    QMetaObject::invokeMethod(&context, probe, Qt::QueuedConnection);
+    downloadProject(7);
+    probing = false;
+    QCOMPARE(m_core->alarms().size(), Alarms);
+    QVERIFY2(std::none_of(seen.cbegin(), seen.cend(), [](int n) { return n > 0 && n < Alarms; }),
+             "the loop ran in the middle of the alarms");
     m_archive = makeArchive(true);
 }
 
