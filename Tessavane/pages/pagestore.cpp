@@ -6,6 +6,7 @@
 #include "scadaengine.h"
 #include "scadascene.h"
 #include "sdialog.h"
+#include "sharedicon.h"
 
 #include "alarms/activealarmswidget.h"
 #include "alarms/alarmhandler.h"
@@ -237,14 +238,15 @@ void PageStore::orderPages()
 
 QIcon PageStore::tabIcon(const QString &iconName, const QString &builtIn, int tabIndex)
 {
+    // A hundred tabs mostly show the same built-in icon: it is read once.
     if (iconName.isEmpty())
-        return QIcon(builtIn);
+        return sharedIcon(builtIn);
     const QString path = projectFile(iconName);
     if (!path.isEmpty() && QFileInfo::exists(path))
-        return ImageGuard::acceptable(path) ? QIcon(path) : QIcon(builtIn);
+        return ImageGuard::acceptable(path) ? QIcon(path) : sharedIcon(builtIn);
     if (!path.isEmpty())
         queuePageIconUpdate(tabIndex, iconName);
-    return QIcon(builtIn);
+    return sharedIcon(builtIn);
 }
 
 pWindowListItem_t *PageStore::populateTabs()
