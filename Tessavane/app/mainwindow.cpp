@@ -31,8 +31,6 @@
 #include "widgets/style/manhattanstyle.h"
 #include "widgets/style/stylehelper.h"
 
-#include "QorvexApi/slicing/workslicer.h"
-
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
@@ -207,8 +205,8 @@ MainWindow::MainWindow(QWidget *parent, const QStringList &arguments)
     });
     connect(ComponentLoader::instance(), &ComponentLoader::loadingRange, ui->progressBar,
             &QProgressBar::setRange);
-    connect(ComponentLoader::instance(), &ComponentLoader::loadingComponents, ui->progressBar,
-            &QProgressBar::setValue);
+    connect(ComponentLoader::instance(), &ComponentLoader::loadingComponents, this,
+            [this](int value) { QueuedProgress::setValue(ui->progressBar, value); });
     connect(Comm::instance(), &Comm::authenticated, this, &MainWindow::authenticationEvent);
     connect(AlarmHandler::instance(), &AlarmHandler::alarmStationRequested, m_pageStore,
             &PageStore::onAlarmStationRequested, Qt::UniqueConnection);
@@ -588,7 +586,7 @@ void MainWindow::updateGui(GuiStates state, const QString &text)
         const QStringList parts = text.split(QLatin1Char('-'));
         if (parts.size() == 2) {
             ui->progressBar->setMaximum(parts.at(1).toInt());
-            ui->progressBar->setValue(parts.at(0).toInt());
+            QueuedProgress::setValue(ui->progressBar, parts.at(0).toInt());
         }
         break;
     }
@@ -645,13 +643,12 @@ void MainWindow::loadPages()
     const int session = m_session;
     ui->progressBar->show();
     ui->progressBar->setMaximum(m_pageStore->count());
-    // Pages are prepared while the turn has time; then the window is answered
-    // and the progress painted, so a hundred pages cost no hundred paints.
+    // The window is answered after every page; the bar takes every value but
+    // paints once a turn, so a hundred quick pages cost no hundred paints.
     for (int i = 0; i < m_pageStore->count() && session == m_session; ++i) {
         m_pageStore->preloadPage(m_pageStore->at(i), m_tabWidget);
         QueuedProgress::setValue(ui->progressBar, i);
-        if (!vorn::core::TurnBudget::current().hasTime())
-            NestedLoop::yield(this);
+        NestedLoop::yield(this);
     }
     if (session != m_session) {
         ui->progressBar->hide();

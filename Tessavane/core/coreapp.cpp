@@ -72,13 +72,7 @@ CoreApp::CoreApp(QObject *parent)
     connect(m_comm, &Comm::connectionStateChanged, this, &CoreApp::stepSoon);
     connect(m_comm, &Comm::connectionStateChanged, this, &CoreApp::noteSessionState);
     m_model = new TagChannelItemModel(this);
-    // The model offers the loop a pass every 500 rows; a load already lets it
-    // run whenever the turn's time is spent, and so does the offer: a pass
-    // costs a paint of whatever changed, and a plant has 80 000 rows.
-    m_model->setEventPass([this] {
-        if (!vorn::core::TurnBudget::current().hasTime())
-            NestedLoop::yield(this);
-    });
+    m_model->setEventPass([this] { NestedLoop::yield(this); });
     m_readAhead = new ProjectReadAhead(this);
     noteSessionState();
     // What loads cut short by a kill or power cut left beside the projects.

@@ -31,6 +31,7 @@
 #include "widgets/kit/overlays.h"
 #include "widgets/kit/slicedfilterproxymodel.h"
 
+#include "support/onestepperturn.h"
 #include "support/simserverfixture.h"
 #include "userstore.h"
 
@@ -107,7 +108,9 @@ private slots:
     void loginAsEachDemoUserOpensEveryPage_data();
     void loginAsEachDemoUserOpensEveryPage();
     void logOutWhilePagesAreBuilt();
+    void loadProgressPaintsWithTheEventLoop_data();
     void loadProgressPaintsWithTheEventLoop();
+    void loadProgressShowsEveryPageWhenEachTurnIsOneStep();
     void teardownWaitsForThePagesToLoad();
     void logOutClearsPasswordUnlessRemembered_data();
     void logOutClearsPasswordUnlessRemembered();
@@ -374,10 +377,26 @@ void TstMainWindowFlows::logOutWhilePagesAreBuilt()
 }
 
 // Tens of thousands of tags and a hundred pages report their progress far more often than
-// the screen can show it. A value the bar painted at once, before the event loop ran again,
-// held the load for a paint and a flush of the window each time.
+// the screen can show it: whatever sets the bar's value during a login (the download, the
+// components, the definitions, the pages), the bar paints with a pass of the event loop,
+// never before the loop runs again.
+void TstMainWindowFlows::loadProgressPaintsWithTheEventLoop_data()
+{
+    QTest::addColumn<bool>("cached"); // the project is in the cache, else it is downloaded
+    QTest::newRow("downloaded") << false;
+    QTest::newRow("cached") << true;
+}
+
 void TstMainWindowFlows::loadProgressPaintsWithTheEventLoop()
 {
+    QFETCH(bool, cached);
+    if (cached) {
+        login(QStringLiteral("admin"), QStringLiteral("admin"));
+        QVERIFY(waitPages());
+        ui()->actionLog_out->trigger();
+    } else {
+        ui()->actionClearCache->trigger();
+    }
     QProgressBar *bar = ui()->progressBar;
     bool valueUnpainted = false; // set since the event loop last ran
     int paintsAtOnce = 0;
@@ -387,8 +406,6 @@ void TstMainWindowFlows::loadProgressPaintsWithTheEventLoop()
         valueUnpainted = true;
         ++values;
     });
-    // The window's own report handler ran before this one.
-    connect(CoreApp::instance(), &CoreApp::progressValue, &context, [&] { valueUnpainted = false; });
     QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
     const auto passBegins = [&] {
         valueUnpainted = false;
@@ -404,6 +421,23 @@ void TstMainWindowFlows::loadProgressPaintsWithTheEventLoop()
     QVERIFY(values > 0);
     // How often the bar paints depends on how many turns the load took.
     QCOMPARE(paintsAtOnce, 0);
+}
+
+// The bar paints once a turn, with the value it was last given: when every turn is a single
+// step, each page prepared shows its own value.
+void TstMainWindowFlows::loadProgressShowsEveryPageWhenEachTurnIsOneStep()
+{
+    QProgressBar *bar = ui()->progressBar;
+    QList<QPair<int, int>> painted; // maximum, value
+    PaintCounter counter(bar, [&] { painted << qMakePair(bar->maximum(), bar->value()); });
+    const OneStepPerTurn oneStep;
+    login(QStringLiteral("admin"), QStringLiteral("admin"));
+    QVERIFY(waitPages());
+    const int pages = store()->count();
+    QVERIFY(pages > 1);
+    for (int i = 0; i < pages; ++i)
+        QVERIFY2(painted.contains(qMakePair(pages, i)),
+                 qPrintable(QStringLiteral("page %1 of %2").arg(i).arg(pages)));
 }
 
 // The pages are prepared with the event loop running between them. A teardown asked for

@@ -135,7 +135,8 @@ private slots:
     void waitForTheServerDoesNotCount();
     void downloadLoadAndReuseCache();
     void installOfManyAlarmsLetsTheLoopRun();
-    void installLetsTheLoopRunOnlyWhenTheTurnIsSpent();
+    void installPassesTheLoopEvery500Rows_data();
+    void installPassesTheLoopEvery500Rows();
     void refusedLogin();
     void versionErrorClosesConnection_data();
     void versionErrorClosesConnection();
@@ -479,27 +480,37 @@ void TstCoreApp::installOfManyAlarmsLetsTheLoopRun()
     m_archive = makeArchive(true);
 }
 
-// While the turn has time the loop waits, whatever the number of rows: each pass costs a
-// paint of whatever changed, and a plant's tens of thousands of rows went in with hundreds.
-void TstCoreApp::installLetsTheLoopRunOnlyWhenTheTurnIsSpent()
+// However much time the turn has left, the loop runs once whenever the alarm model's rows
+// reach a multiple of 500: a plant's definitions never hold the window for all its rows.
+void TstCoreApp::installPassesTheLoopEvery500Rows_data()
 {
-    constexpr int Alarms = 1200; // past the tag model's offers at 500 and 1000 rows
-    m_archive = makeArchive(true, Definitions::Good, QStringLiteral("Level"), Alarms);
+    QTest::addColumn<int>("alarms");
+    QTest::addColumn<QList<int>>("passesAt"); // alarms in when the loop ran, short of all
+    QTest::newRow("1200 alarms") << 1200 << QList<int>{500, 1000};
+    QTest::newRow("499 alarms") << 499 << QList<int>{};
+}
+
+void TstCoreApp::installPassesTheLoopEvery500Rows()
+{
+    QFETCH(int, alarms);
+    QFETCH(QList<int>, passesAt);
+    m_archive = makeArchive(true, Definitions::Good, QStringLiteral("Level"), alarms);
     const TimelessTurn timeless;
     QObject context;
     QList<int> seen;
     bool probing = true;
     std::function<void()> probe = [&] {
-        seen << m_core->alarms().size();
+        const int in = m_core->alarms().size();
+        if (in > 0 && in < alarms && !seen.contains(in))
+            seen << in;
         if (probing)
             QMetaObject::invokeMethod(&context, probe, Qt::QueuedConnection);
     };
     QMetaObject::invokeMethod(&context, probe, Qt::QueuedConnection);
     downloadProject(7);
     probing = false;
-    QCOMPARE(m_core->alarms().size(), Alarms);
-    QVERIFY2(std::none_of(seen.cbegin(), seen.cend(), [](int n) { return n > 0 && n < Alarms; }),
-             "the loop ran in the middle of the alarms");
+    QCOMPARE(m_core->alarms().size(), alarms);
+    QCOMPARE(seen, passesAt);
     m_archive = makeArchive(true);
 }
 
