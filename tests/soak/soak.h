@@ -40,6 +40,8 @@ struct SoakOptions
 {
     quint32 seed = 1;
     int durationS = 60;
+    // Ends after this many schedule steps, if sooner than the duration (0: no such end).
+    int steps = 0;
 #ifdef SOAK_ASAN
     // The sanitizer build runs the client three to five times slower.
     int hangLimitMs = 6000;
@@ -304,7 +306,11 @@ private:
         QPointer<QAbstractItemView> table;
         QPointer<QAbstractItemModel> shown; // the table's model when last looked at
         QList<int> tags;
+        QStringList servedDirs;   // the project folders served since it was asked
+        qint64 unknownSince = -1; // a row's tag none of them names, since
     };
+    // The simulator's word of the project it serves follows its answers by this much at most.
+    static constexpr qint64 ServedWordMs = 3000;
     AskedTable m_askedTable;
     int m_answerOrderChecks = 0;
     qint64 m_backApartSince = -1;
@@ -380,7 +386,8 @@ private:
         qint64 refusedAt = 0;
         QString reason;
         bool mustBeTold = false;
-        bool told = false;
+        bool unconfirmed = false; // the client found it unacknowledged
+        bool told = false;        // and its notice was seen, naming the tag
     };
     QList<SentWrite> m_writes;
     bool m_sessionNamesWrites = false;
@@ -581,6 +588,8 @@ private:
 
     // soakchecks.cpp
     void armAskedTable();
+    void noteServedDirForQuery();
+    static QStringList tagNamesIn(const QString &dir, const QList<int> &ids);
     void checkAskedTable();
     static QString textsOf(const QList<int> &ids);
     void checkBackHistory(qint64 now);
@@ -603,6 +612,7 @@ private:
     void noteWriteSent(int tagId);
     void noteWriteLine(const QString &line);
     void noteWriteUnconfirmed(int tagId);
+    static bool refusalNoticeShown(int tagId);
     void checkWrites(qint64 now);
 
     // soakwindows.cpp

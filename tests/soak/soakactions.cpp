@@ -306,8 +306,11 @@ bool Soak::quietWrite()
 {
     pWindowListItem_t *window = store()->currentTabWindow();
     ScadaView *view = window ? window->view : nullptr;
-    if (!view || !view->isVisible())
+    if (!view || !view->isVisible()) {
+        if (m_options.verbose)
+            out() << "soak: quiet write: no page shown" << Qt::endl;
         return false;
+    }
     QList<QGraphicsItem *> items = setValueItems(view);
     if (items.isEmpty()) {
         for (ScadaPageData *page : store()->getPages()) {
@@ -327,8 +330,11 @@ bool Soak::quietWrite()
     });
     const int index = pick(items.size());
     const QPoint at = view->mapFromScene(items.at(index)->sceneBoundingRect().center());
-    if (!view->viewport()->rect().contains(at))
+    if (!view->viewport()->rect().contains(at)) {
+        if (m_options.verbose)
+            out() << "soak: quiet write: item " << index << " out of view" << Qt::endl;
         return false;
+    }
     record(QStringLiteral("set value of item %1 of %2 on page %3")
                .arg(index)
                .arg(items.size())

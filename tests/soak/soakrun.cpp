@@ -67,6 +67,10 @@ bool parseOptions(const QStringList &arguments, SoakOptions *options, QString *e
                                   QStringLiteral("n"));
     const QCommandLineOption duration(QStringLiteral("duration"),
                                       QStringLiteral("seconds to run (default 60)"), QStringLiteral("s"));
+    const QCommandLineOption steps(
+        QStringLiteral("steps"),
+        QStringLiteral("end after this many schedule steps, if sooner than the duration"),
+        QStringLiteral("n"));
     const QCommandLineOption rss(
         QStringLiteral("rss-growth-mb"),
         QStringLiteral("allowed growth of resident memory after warm-up (default 400)"),
@@ -116,7 +120,7 @@ bool parseOptions(const QStringList &arguments, SoakOptions *options, QString *e
     const QCommandLineOption journal(QStringLiteral("journal"),
                                      QStringLiteral("write every action to this file, a line each"),
                                      QStringLiteral("file"));
-    parser.addOptions({seed, duration, rss, verbose, slow, hang, maps, busy, stepMs, noProbes, heapSlope,
+    parser.addOptions({seed, duration, steps, rss, verbose, slow, hang, maps, busy, stepMs, noProbes, heapSlope,
                        leak, slowStep, restart, journal});
     parser.addHelpOption();
     if (!parser.parse(arguments)) {
@@ -144,6 +148,7 @@ bool parseOptions(const QStringList &arguments, SoakOptions *options, QString *e
     };
     options->seed = quint32(number(seed, 0, 4294967295LL, std::random_device()()));
     options->durationS = int(number(duration, 1, 7 * 24 * 3600, 60));
+    options->steps = int(number(steps, 0, 1 << 30, 0));
     options->rssGrowthMb = int(number(rss, 1, 1 << 20, 400));
     options->slowMs = int(number(slow, 0, 60000, 0));
     options->hangLimitMs = int(number(hang, 100, 600000, options->hangLimitMs));
@@ -244,7 +249,8 @@ int main(int argc, char *argv[])
         QStringLiteral("soakrun --seed %1 --duration %2%3")
             .arg(options.seed)
             .arg(options.durationS)
-            .arg(options.probes ? QString() : QStringLiteral(" --no-probes"))
+            .arg((options.steps > 0 ? QStringLiteral(" --steps %1").arg(options.steps) : QString()) +
+                 (options.probes ? QString() : QStringLiteral(" --no-probes")))
             .append(options.restartPercent == SoakOptions().restartPercent
                         ? QString()
                         : QStringLiteral(" --restart-percent %1").arg(options.restartPercent)));

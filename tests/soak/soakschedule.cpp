@@ -341,7 +341,7 @@ void Soak::sim(const QString &command)
 void Soak::step()
 {
     const qint64 now = m_clock.elapsed();
-    if (now >= m_options.durationS * 1000LL) {
+    if (now >= m_options.durationS * 1000LL || (m_options.steps > 0 && m_slot >= m_options.steps)) {
         finish();
         return;
     }

@@ -6,7 +6,10 @@
 #include "soak.h"
 
 #include "core/comm.h"
+#include "pages/items/writerefusalnotice.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QRegularExpression>
 
 void Soak::noteWriteSent(int tagId)
@@ -47,11 +50,24 @@ void Soak::noteWriteLine(const QString &line)
 void Soak::noteWriteUnconfirmed(int tagId)
 {
     for (SentWrite &write : m_writes) {
-        if (write.tag == tagId && !write.told && write.state != SentWrite::Written) {
-            write.told = true;
+        if (write.tag == tagId && !write.unconfirmed && write.state != SentWrite::Written) {
+            write.unconfirmed = true;
             return;
         }
     }
+}
+
+// The operator is told in the window: the notice's text, naming the tag.
+bool Soak::refusalNoticeShown(int tagId)
+{
+    const QString text = WriteRefusalNotice::text(tagId);
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        auto *dialog = qobject_cast<StatusMesageDialog *>(top);
+        auto *label = dialog ? dialog->findChild<QLabel *>(QStringLiteral("label_info")) : nullptr;
+        if (dialog && dialog->isVisible() && label && label->text() == text)
+            return true;
+    }
+    return false;
 }
 
 // A write is judged while the link stays quiet from its sending to its
@@ -63,6 +79,8 @@ void Soak::checkWrites(qint64 now)
     static constexpr qint64 TellMs = 12000;
     for (int i = 0; i < m_writes.size();) {
         SentWrite &w = m_writes[i];
+        if (w.unconfirmed && !w.told)
+            w.told = refusalNoticeShown(w.tag);
         const bool disturbed =
             !w.judged || !m_connected || m_connectedSince > w.at || m_lastServerCommandAt >= w.at;
         const bool done =
