@@ -120,8 +120,8 @@ bool parseOptions(const QStringList &arguments, SoakOptions *options, QString *e
     const QCommandLineOption journal(QStringLiteral("journal"),
                                      QStringLiteral("write every action to this file, a line each"),
                                      QStringLiteral("file"));
-    parser.addOptions({seed, duration, steps, rss, verbose, slow, hang, maps, busy, stepMs, noProbes, heapSlope,
-                       leak, slowStep, restart, journal});
+    parser.addOptions({seed, duration, steps, rss, verbose, slow, hang, maps, busy, stepMs, noProbes,
+                       heapSlope, leak, slowStep, restart, journal});
     parser.addHelpOption();
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
