@@ -505,6 +505,8 @@ private:
     void showTab(int index);
     void touchItem();
     bool quietWrite();
+    QSet<int> m_setValuePages; // tab pages seen with a "Set value" item
+    QSet<int> m_refusedTags;   // tags whose writes the session's server refused
     void alarmPage(bool ack = false);
     void clickReport(const char *name);
     void reports(int kind = -1);

@@ -188,6 +188,7 @@ void Soak::monitor()
     if (connected && !m_connected) {
         m_connectedSince = now;
         m_sessionNamesWrites = false;
+        m_refusedTags.clear();
     }
     m_connected = connected;
     if (!connected) {

@@ -39,6 +39,7 @@ void Soak::noteWriteLine(const QString &line)
                 m_sessionNamesWrites = true;
         } else {
             write.state = SentWrite::Refused;
+            m_refusedTags.insert(tag);
             write.refusedAt = m_clock.elapsed();
             write.reason = r.captured(2);
             write.mustBeTold = m_sessionNamesWrites;
