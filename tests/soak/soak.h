@@ -70,6 +70,10 @@ struct SoakOptions
     // A step of sliced work holding the GUI thread this long (CPU time), once:
     // shows the step bound fails and names it.
     int slowStepMs = 0;
+    // A page item's confirmed value misbehaves on purpose (the write checks' own check):
+    // "wrong-value" writes another value than confirmed, "unsent" drops it unsaid,
+    // "false-notice" tells a refusal of a write the server acknowledged.
+    QString writeFault;
     // A busy indicator ("Loading...", a spinning plot or view, a progress
     // bar) may stay on this long while the session is up and quiet.
     int busyLimitMs = 30000;
@@ -375,8 +379,11 @@ private:
     struct SentWrite
     {
         int tag = 0;
+        qint64 number = 0; // the request's transaction number, which the simulator's word names
         qint64 at = 0;
         bool judged = false; // sent on a quiet link
+        bool typedKnown = false;
+        double typed = 0; // the value confirmed in its dialog
         enum State
         {
             Waiting,
@@ -388,8 +395,17 @@ private:
         bool mustBeTold = false;
         bool unconfirmed = false; // the client found it unacknowledged
         bool told = false;        // and its notice was seen, naming the tag
+        bool counted = false;
     };
     QList<SentWrite> m_writes;
+    // A value confirmed with OK in a page item's value dialog, not yet sent nor told.
+    struct ConfirmedValue
+    {
+        bool pending = false;
+        double value = 0;
+        qint64 at = 0;
+        bool judged = false;
+    } m_confirmedValue;
     bool m_sessionNamesWrites = false;
     int m_writesReached = 0;
     int m_writesRefusedTold = 0;
@@ -611,7 +627,10 @@ private:
     void checkCharts(qint64 now);
 
     // soakwrites.cpp
-    void noteWriteSent(int tagId);
+    void noteWriteSent(int tagId, qint64 number);
+    void noteValueConfirmed(double value);
+    void noteWriteWarning(QWidget *modal);
+    bool writeDisturbed(qint64 since) const;
     void noteWriteLine(const QString &line);
     void noteWriteUnconfirmed(int tagId);
     static bool refusalNoticeShown(int tagId);

@@ -144,7 +144,10 @@ void Soak::ackStorm()
 
 void Soak::login()
 {
-    const QString user = QString::fromLatin1(Users[pick(3)]);
+    QString user = QString::fromLatin1(Users[pick(3)]);
+    // The write checks' own check needs a user who writes in every quiet spell.
+    if (!m_options.writeFault.isEmpty() && user == QLatin1String("viewer"))
+        user = QStringLiteral("operator");
     m_wholeLine = true;
     record(QStringLiteral("log in as ") + user);
     ui()->lineEdit_userName->setText(user);

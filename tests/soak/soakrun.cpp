@@ -112,6 +112,11 @@ bool parseOptions(const QStringList &arguments, SoakOptions *options, QString *e
         QStringLiteral("one step of sliced work that holds the GUI thread this long on purpose, 10 s in "
                        "(the step bound's own check)"),
         QStringLiteral("ms"));
+    const QCommandLineOption writeFault(
+        QStringLiteral("write-fault"),
+        QStringLiteral("a confirmed value write misbehaves on purpose: wrong-value, unsent or false-notice "
+                       "(the write checks' own check)"),
+        QStringLiteral("kind"));
     const QCommandLineOption restart(
         QStringLiteral("restart-percent"),
         QStringLiteral("the chance, in percent, that a logged-out step closes the client and starts it "
@@ -121,7 +126,7 @@ bool parseOptions(const QStringList &arguments, SoakOptions *options, QString *e
                                      QStringLiteral("write every action to this file, a line each"),
                                      QStringLiteral("file"));
     parser.addOptions({seed, duration, steps, rss, verbose, slow, hang, maps, busy, stepMs, noProbes,
-                       heapSlope, leak, slowStep, restart, journal});
+                       heapSlope, leak, slowStep, writeFault, restart, journal});
     parser.addHelpOption();
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
@@ -155,6 +160,13 @@ bool parseOptions(const QStringList &arguments, SoakOptions *options, QString *e
     options->busyLimitMs = int(number(busy, 100, 3600000, options->busyLimitMs));
     options->stepLimitMs = int(number(stepMs, 1, 600000, options->stepLimitMs));
     options->slowStepMs = int(number(slowStep, 0, 60000, 0));
+    options->writeFault = parser.value(writeFault);
+    if (!QStringList{QString(), QStringLiteral("wrong-value"), QStringLiteral("unsent"),
+                     QStringLiteral("false-notice")}
+             .contains(options->writeFault)) {
+        *error = QStringLiteral("--write-fault wants wrong-value, unsent or false-notice");
+        ok = false;
+    }
     options->verbose = parser.isSet(verbose);
     options->mapPages = parser.isSet(maps);
     options->probes = !parser.isSet(noProbes);

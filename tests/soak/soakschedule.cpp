@@ -83,7 +83,8 @@ bool Soak::start(QString *error)
     Comm *comm = Comm::instance();
     comm->setMessageTap([this](const vorn::ruvo::msg::Message &message) {
         if (message.getMsgId() == vorn::ruvo::user::DataWriteRequestMessage::MessageId)
-            noteWriteSent(vorn::ruvo::user::DataWriteRequestMessage(message).getTagID());
+            noteWriteSent(vorn::ruvo::user::DataWriteRequestMessage(message).getTagID(),
+                          message.getTransactionId());
         if (message.getMsgId() != vorn::ruvo::user::TagRequestMessage::MessageId)
             return;
         if (m_pollSentAt < 0)
