@@ -15,20 +15,30 @@
 # before enough steps is run again, at most three times.
 # A failure keeps what it needs to be chased (both runs' journals and logs,
 # the compared steps) in KEEP_DIR (default: replay-seedSEED in the working
-# folder), and says where.
+# folder), and says where. It clears at its start only a KEEP_DIR it made
+# itself (one holding its marker file); a folder it did not make stays as it
+# is, and a failure is then kept in a new folder beside it.
 #   tests/soak/replaycheck.sh SOAKRUN SEED SECONDS [SOAKRUN OPTIONS...]
 set -u
 soakrun=$1 seed=$2 seconds=$3
 shift 3
 enough=10
 keep=${KEEP_DIR:-$PWD/replay-seed$seed}
-rm -rf "$keep"
+marker=.replaycheck-kept
+if [ -d "$keep" ] && [ ! -L "$keep" ] && [ -f "$keep/$marker" ]; then
+    rm -rf "$keep"
+fi
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 # What it says is kept with the runs.
 say() { echo "$@" | tee -a "$dir/verdict"; }
 failed() {
-    mkdir -p "$keep" && cp -r "$dir"/. "$keep"/ && echo "the runs' journals, logs and compared steps are kept in $keep"
+    # Into a folder of its own only: one it did not make gets a new one beside it.
+    if [ -e "$keep" ] || [ -L "$keep" ]; then
+        keep=$(mktemp -d "$keep.XXXXXX") || exit 1
+    fi
+    mkdir -p "$keep" && cp -r "$dir"/. "$keep"/ && touch "$keep/$marker" &&
+        echo "the runs' journals, logs and compared steps are kept in $keep"
     exit 1
 }
 for attempt in 1 2 3; do
