@@ -629,6 +629,7 @@ private:
     // soakwrites.cpp
     void noteWriteSent(int tagId, qint64 number);
     void noteValueConfirmed(double value);
+    [[noreturn]] void failUnsentValue(qint64 now);
     void noteWriteWarning(QWidget *modal);
     bool writeDisturbed(qint64 since) const;
     void noteWriteLine(const QString &line);

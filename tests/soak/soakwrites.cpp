@@ -34,7 +34,19 @@ void Soak::noteWriteSent(int tagId, qint64 number)
 void Soak::noteValueConfirmed(double value)
 {
     const qint64 now = m_clock.elapsed();
+    // The one before goes out as soon as its dialog closes: still waiting, it never will.
+    if (m_confirmedValue.pending && m_confirmedValue.judged && !writeDisturbed(m_confirmedValue.at))
+        failUnsentValue(now);
     m_confirmedValue = ConfirmedValue{true, value, now, alarmsQuiet(now)};
+}
+
+void Soak::failUnsentValue(qint64 now)
+{
+    fail(
+        QStringLiteral("the value %1 confirmed with OK in a page item's dialog %2 ms ago on a quiet link was "
+                       "neither sent to the server nor told as unsent")
+            .arg(m_confirmedValue.value, 0, 'g', 10)
+            .arg(now - m_confirmedValue.at));
 }
 
 // A message box after a confirmed value that did not go out: the client
@@ -154,11 +166,7 @@ void Soak::checkWrites(qint64 now)
     const ConfirmedValue &confirmed = m_confirmedValue;
     if (confirmed.pending && confirmed.judged && !writeDisturbed(confirmed.at) &&
         now - confirmed.at > ReachMs)
-        fail(QStringLiteral(
-                 "the value %1 confirmed with OK in a page item's dialog %2 ms ago on a quiet link was "
-                 "neither sent to the server nor told as unsent")
-                 .arg(confirmed.value, 0, 'g', 10)
-                 .arg(now - confirmed.at));
+        failUnsentValue(now);
     if (confirmed.pending && (writeDisturbed(confirmed.at) || now - confirmed.at > ReachMs))
         m_confirmedValue.pending = false;
     for (int i = 0; i < m_writes.size();) {
