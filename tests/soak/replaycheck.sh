@@ -13,51 +13,74 @@
 # timing. Lines outside the schedule ("- ...": dialogs, probes, timed undos,
 # what a restarted client did) are not compared. A pair that timing parted
 # before enough steps is run again, at most three times.
+# A failure keeps what it needs to be chased (both runs' journals and logs,
+# the compared steps) in KEEP_DIR (default: replay-seedSEED in the working
+# folder), and says where. It clears at its start only a KEEP_DIR it made
+# itself (one holding its marker file); a folder it did not make stays as it
+# is, and a failure is then kept in a new folder beside it.
 #   tests/soak/replaycheck.sh SOAKRUN SEED SECONDS [SOAKRUN OPTIONS...]
 set -u
 soakrun=$1 seed=$2 seconds=$3
 shift 3
 enough=10
+keep=${KEEP_DIR:-$PWD/replay-seed$seed}
+marker=.replaycheck-kept
+if [ -d "$keep" ] && [ ! -L "$keep" ] && [ -f "$keep/$marker" ]; then
+    rm -rf "$keep"
+fi
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
+# What it says is kept with the runs.
+say() { echo "$@" | tee -a "$dir/verdict"; }
+failed() {
+    # Into a folder of its own only: one it did not make gets a new one beside it.
+    if [ -e "$keep" ] || [ -L "$keep" ]; then
+        keep=$(mktemp -d "$keep.XXXXXX") || exit 1
+    fi
+    mkdir -p "$keep" && cp -r "$dir"/. "$keep"/ && touch "$keep/$marker" &&
+        echo "the runs' journals, logs and compared steps are kept in $keep"
+    exit 1
+}
 for attempt in 1 2 3; do
+    at=$dir/attempt$attempt
+    mkdir -p "$at"
     for run in first second; do
-        if ! "$soakrun" --seed "$seed" --duration "$seconds" --journal "$dir/$run" "$@" >"$dir/$run.log" 2>&1; then
-            echo "the $run run of seed $seed failed:"
-            grep -v '^ *#' "$dir/$run.log" | tail -n 40
-            exit 1
+        if ! "$soakrun" --seed "$seed" --duration "$seconds" --journal "$at/$run" "$@" >"$at/$run.log" 2>&1; then
+            say "the $run run of seed $seed failed:"
+            grep -v '^ *#' "$at/$run.log" | tail -n 40
+            failed
         fi
-        grep '^slot ' "$dir/$run" >"$dir/$run.raw"
-        sed -E 's/^slot [0-9]+ ([a-z]+).*/\1/' "$dir/$run.raw" >"$dir/$run.met"
-        sed -E 's/^(slot [0-9]+) [a-z]+/\1/' "$dir/$run.raw" |
+        grep '^slot ' "$at/$run" >"$at/$run.raw"
+        sed -E 's/^slot [0-9]+ ([a-z]+).*/\1/' "$at/$run.raw" >"$at/$run.met"
+        sed -E 's/^(slot [0-9]+) [a-z]+/\1/' "$at/$run.raw" |
             sed -E 's/^slot [0-9]+ \[whole( [^]]*)?\]: (.*)/=\2/; t; s/^slot [0-9]+ \[([^]]*)\]:.*/\1/; t; s/^slot [0-9]+: //' |
-            sed -E '/^=/b; s/^(server: [^ ]+).*/\1/; t; s/[:(].*//; s/ [0-9].*//; s/ +$//' >"$dir/$run.steps"
+            sed -E '/^=/b; s/^(server: [^ ]+).*/\1/; t; s/[:(].*//; s/ [0-9].*//; s/ +$//' >"$at/$run.steps"
     done
-    first=$(wc -l <"$dir/first.steps")
-    second=$(wc -l <"$dir/second.steps")
+    first=$(wc -l <"$at/first.steps")
+    second=$(wc -l <"$at/second.steps")
     steps=$((first < second ? first : second))
-    parted=$(cmp <(head -n "$steps" "$dir/first.met") <(head -n "$steps" "$dir/second.met") 2>/dev/null |
+    parted=$(cmp <(head -n "$steps" "$at/first.met") <(head -n "$steps" "$at/second.met") 2>/dev/null |
         sed -nE 's/.* line ([0-9]+)$/\1/p')
     same=$((${parted:-$((steps + 1))} - 1))
-    line=$(cmp <(head -n "$same" "$dir/first.steps") <(head -n "$same" "$dir/second.steps") 2>/dev/null |
+    line=$(cmp <(head -n "$same" "$at/first.steps") <(head -n "$same" "$at/second.steps") 2>/dev/null |
         sed -nE 's/.* line ([0-9]+)$/\1/p')
     if [ -n "$line" ]; then
-        echo "seed $seed does not replay: the two runs part at the ${line}th of $same steps, in the same state:"
-        echo "  first run:  $(sed -n "${line}p" "$dir/first.raw")"
-        echo "  second run: $(sed -n "${line}p" "$dir/second.raw")"
-        echo "the steps before it (first run):"
-        sed -n "$((line > 5 ? line - 5 : 1)),$((line - 1))p" "$dir/first.raw"
-        exit 1
+        say "seed $seed does not replay: the two runs part at the ${line}th of $same steps, in the same state:"
+        say "  first run:  $(sed -n "${line}p" "$at/first.raw")"
+        say "  second run: $(sed -n "${line}p" "$at/second.raw")"
+        say "the steps before it (first run):"
+        sed -n "$((line > 5 ? line - 5 : 1)),$((line - 1))p" "$at/first.raw" | tee -a "$dir/verdict"
+        failed
     fi
     if [ -n "$parted" ]; then
-        echo "seed $seed: the client's timing parted the runs at the ${parted}th step, which met another state in each:"
-        echo "  first run:  $(sed -n "${parted}p" "$dir/first.raw")"
-        echo "  second run: $(sed -n "${parted}p" "$dir/second.raw")"
+        say "seed $seed: the client's timing parted the runs at the ${parted}th step, which met another state in each:"
+        say "  first run:  $(sed -n "${parted}p" "$at/first.raw")"
+        say "  second run: $(sed -n "${parted}p" "$at/second.raw")"
     fi
     if [ "$same" -ge "$enough" ]; then
-        echo "seed $seed replays: $same steps the same"
+        say "seed $seed replays: $same steps the same"
         exit 0
     fi
-    echo "seed $seed: only $same steps to compare (attempt $attempt of 3)"
+    say "seed $seed: only $same steps to compare (attempt $attempt of 3)"
 done
-exit 1
+failed

@@ -40,6 +40,8 @@ struct SoakOptions
 {
     quint32 seed = 1;
     int durationS = 60;
+    // Ends after this many schedule steps, if sooner than the duration (0: no such end).
+    int steps = 0;
 #ifdef SOAK_ASAN
     // The sanitizer build runs the client three to five times slower.
     int hangLimitMs = 6000;
@@ -68,6 +70,10 @@ struct SoakOptions
     // A step of sliced work holding the GUI thread this long (CPU time), once:
     // shows the step bound fails and names it.
     int slowStepMs = 0;
+    // A page item's confirmed value misbehaves on purpose (the write checks' own check):
+    // "wrong-value" writes another value than confirmed, "unsent" drops it unsaid,
+    // "false-notice" tells a refusal of a write the server acknowledged.
+    QString writeFault;
     // A busy indicator ("Loading...", a spinning plot or view, a progress
     // bar) may stay on this long while the session is up and quiet.
     int busyLimitMs = 30000;
@@ -304,7 +310,11 @@ private:
         QPointer<QAbstractItemView> table;
         QPointer<QAbstractItemModel> shown; // the table's model when last looked at
         QList<int> tags;
+        QStringList servedDirs;   // the project folders served since it was asked
+        qint64 unknownSince = -1; // a row's tag none of them names, since
     };
+    // The simulator's word of the project it serves follows its answers by this much at most.
+    static constexpr qint64 ServedWordMs = 3000;
     AskedTable m_askedTable;
     int m_answerOrderChecks = 0;
     qint64 m_backApartSince = -1;
@@ -369,8 +379,11 @@ private:
     struct SentWrite
     {
         int tag = 0;
+        qint64 number = 0; // the request's transaction number, which the simulator's word names
         qint64 at = 0;
         bool judged = false; // sent on a quiet link
+        bool typedKnown = false;
+        double typed = 0; // the value confirmed in its dialog
         enum State
         {
             Waiting,
@@ -380,9 +393,19 @@ private:
         qint64 refusedAt = 0;
         QString reason;
         bool mustBeTold = false;
-        bool told = false;
+        bool unconfirmed = false; // the client found it unacknowledged
+        bool told = false;        // and its notice was seen, naming the tag
+        bool counted = false;
     };
     QList<SentWrite> m_writes;
+    // A value confirmed with OK in a page item's value dialog, not yet sent nor told.
+    struct ConfirmedValue
+    {
+        bool pending = false;
+        double value = 0;
+        qint64 at = 0;
+        bool judged = false;
+    } m_confirmedValue;
     bool m_sessionNamesWrites = false;
     int m_writesReached = 0;
     int m_writesRefusedTold = 0;
@@ -498,6 +521,8 @@ private:
     void showTab(int index);
     void touchItem();
     bool quietWrite();
+    QSet<int> m_setValuePages; // tab pages seen with a "Set value" item
+    QSet<int> m_refusedTags;   // tags whose writes the session's server refused
     void alarmPage(bool ack = false);
     void clickReport(const char *name);
     void reports(int kind = -1);
@@ -581,6 +606,8 @@ private:
 
     // soakchecks.cpp
     void armAskedTable();
+    void noteServedDirForQuery();
+    static QStringList tagNamesIn(const QString &dir, const QList<int> &ids);
     void checkAskedTable();
     static QString textsOf(const QList<int> &ids);
     void checkBackHistory(qint64 now);
@@ -600,9 +627,14 @@ private:
     void checkCharts(qint64 now);
 
     // soakwrites.cpp
-    void noteWriteSent(int tagId);
+    void noteWriteSent(int tagId, qint64 number);
+    void noteValueConfirmed(double value);
+    [[noreturn]] void failUnsentValue(qint64 now);
+    void noteWriteWarning(QWidget *modal);
+    bool writeDisturbed(qint64 since) const;
     void noteWriteLine(const QString &line);
     void noteWriteUnconfirmed(int tagId);
+    static bool refusalNoticeShown(int tagId);
     void checkWrites(qint64 now);
 
     // soakwindows.cpp

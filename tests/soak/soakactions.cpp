@@ -4,6 +4,7 @@
 
 #include "ui_mainwindow.h"
 
+#include "pages/items/scadaobject.h"
 #include "widgets/kit/fancytabwidget.h"
 #include "widgets/kit/mtreeview.h"
 
@@ -143,7 +144,10 @@ void Soak::ackStorm()
 
 void Soak::login()
 {
-    const QString user = QString::fromLatin1(Users[pick(3)]);
+    QString user = QString::fromLatin1(Users[pick(3)]);
+    // The write checks' own check needs a user who writes in every quiet spell.
+    if (!m_options.writeFault.isEmpty() && user == QLatin1String("viewer"))
+        user = QStringLiteral("operator");
     m_wholeLine = true;
     record(QStringLiteral("log in as ") + user);
     ui()->lineEdit_userName->setText(user);
@@ -306,13 +310,22 @@ bool Soak::quietWrite()
 {
     pWindowListItem_t *window = store()->currentTabWindow();
     ScadaView *view = window ? window->view : nullptr;
-    if (!view || !view->isVisible())
+    if (!view || !view->isVisible()) {
+        if (m_options.verbose)
+            out() << "soak: quiet write: no page shown" << Qt::endl;
         return false;
+    }
     QList<QGraphicsItem *> items = setValueItems(view);
     if (items.isEmpty()) {
-        for (ScadaPageData *page : store()->getPages()) {
-            if (page->window.pageType != PageTypeDialog && page->window.tabIndex >= 0 &&
-                !setValueItems(page->window.view).isEmpty()) {
+        m_setValuePages.remove(window->pageId);
+        // A page is built when shown and may go when another is: one built
+        // with such an item, else one seen with one before.
+        for (const bool built : {true, false}) {
+            for (ScadaPageData *page : store()->getPages()) {
+                if (page->window.pageType == PageTypeDialog || page->window.tabIndex < 0 ||
+                    (built ? setValueItems(page->window.view).isEmpty()
+                           : !m_setValuePages.contains(page->window.pageId)))
+                    continue;
                 const int index = page->window.tabIndex;
                 record(QStringLiteral("open page with a value to set, tab %1").arg(index));
                 later([this, index] { showTab(index); });
@@ -321,14 +334,41 @@ bool Soak::quietWrite()
         }
         return false;
     }
+    m_setValuePages.insert(window->pageId);
+    // Until the session's server has acknowledged a write under its number,
+    // a refusal need not be told: a tag it refused waits till then.
+    if (!m_sessionNamesWrites) {
+        QList<QGraphicsItem *> open = items;
+        open.erase(std::remove_if(open.begin(), open.end(),
+                                  [this](QGraphicsItem *item) {
+                                      auto *object = dynamic_cast<ScadaObject *>(item);
+                                      return object &&
+                                             m_refusedTags.contains(object->bLoadData()->tagID_eventTarget);
+                                  }),
+                   open.end());
+        if (!open.isEmpty())
+            items = open;
+    }
     std::stable_sort(items.begin(), items.end(), [](const QGraphicsItem *a, const QGraphicsItem *b) {
         return std::make_pair(a->scenePos().x(), a->scenePos().y()) <
                std::make_pair(b->scenePos().x(), b->scenePos().y());
     });
     const int index = pick(items.size());
     const QPoint at = view->mapFromScene(items.at(index)->sceneBoundingRect().center());
-    if (!view->viewport()->rect().contains(at))
-        return false;
+    if (!view->viewport()->rect().contains(at)) {
+        // Zoomed or panned away from it: brought into view, touched at a later step.
+        record(QStringLiteral("bring item %1 of %2 into view on page %3")
+                   .arg(index)
+                   .arg(items.size())
+                   .arg(window->pageId));
+        QPointer<ScadaView> shown = view;
+        QPointer<QObject> item = dynamic_cast<QObject *>(items.at(index));
+        later([shown, item] {
+            if (shown && item)
+                shown->centerOn(dynamic_cast<QGraphicsItem *>(item.data()));
+        });
+        return true;
+    }
     record(QStringLiteral("set value of item %1 of %2 on page %3")
                .arg(index)
                .arg(items.size())

@@ -4,7 +4,6 @@
 #include "soak.h"
 
 #include "alarmviewcheck.h"
-#include "demodefinitions.h"
 
 #include "QorvexApi/slicing/workslicer.h"
 #include "alarms/activealarmtable.h"
@@ -13,6 +12,7 @@
 #include "core/coreapp.h"
 #include "core/tagvaluetable.h"
 #include "projectfiles/tagdatabase/filedatatree.h"
+#include "projectfiles/tagdatabase/tgchfileprocessor.h"
 #include "reports/engine/reportproxymodel.h"
 
 #include <QRegularExpression>
@@ -20,25 +20,23 @@
 #include <memory>
 #include <tuple>
 
-namespace {
-
-// The names the server may give the tags: it names each tag of an answer
-// by the project it serves when it answers, which a switch of projects
-// puts ahead of the client's until the client has loaded the new one.
-QStringList servedNamesOf(const QList<int> &ids)
+// The names the project in the folder gives the tags asked for.
+QStringList Soak::tagNamesIn(const QString &dir, const QList<int> &ids)
 {
     QStringList names;
-    for (FileDataTree *served : {DemoDefinitions::definitions(), DemoDefinitions::variantDefinitions()}) {
-        const std::unique_ptr<FileDataTree> tree(served);
-        for (const pEtiketDef_t *tag : tree->tags) {
-            if (ids.contains(tag->Id) && !names.contains(tag->Name))
-                names << tag->Name;
-        }
+    const QStringList files = Soak::servedFiles(dir);
+    if (files.size() < 2)
+        return names;
+    const std::unique_ptr<FileDataTree> tree(
+        TgchFileProcessor::loadFileData(dir + QLatin1Char('/') + files.at(1)));
+    if (!tree)
+        return names;
+    for (const pEtiketDef_t *tag : tree->tags) {
+        if (ids.contains(tag->Id) && !names.contains(tag->Name))
+            names << tag->Name;
     }
     return names;
 }
-
-} // namespace
 
 // A tag query run on the Reports table: every answer the table shows
 // from now on, until the next such run, is of the tags asked for.
@@ -52,6 +50,17 @@ void Soak::armAskedTable()
     if (query.contentType != 0 || query.tagfilter.ftip != 0 || query.tagfilter.itemIdList.isEmpty())
         return;
     m_askedTable = AskedTable{reports, table, table->model(), query.tagfilter.itemIdList};
+    m_askedTable.servedDirs << m_servedDir;
+}
+
+// The server names each tag of an answer by the project it serves when it
+// answers, which a switch of projects puts ahead of the client's until the
+// client has loaded the new one: every project served while a query waits
+// may name its rows.
+void Soak::noteServedDirForQuery()
+{
+    if (m_askedTable.reports && !m_askedTable.servedDirs.contains(m_servedDir))
+        m_askedTable.servedDirs << m_servedDir;
 }
 
 // An answer overtaken by a newer one's (a query asked again before its
@@ -76,24 +85,37 @@ void Soak::checkAskedTable()
     if (column < 0)
         return;
     // A tag is known by its id: its name may be the client's project's or
-    // that of a project the server switched to under the query.
+    // that of a project the server served while the query waited.
     QStringList names;
     for (const pEtiketDef_t &tag : CoreApp::instance()->tags()) {
         if (asked.tags.contains(tag.Id))
             names << tag.Name;
     }
-    for (const QString &name : servedNamesOf(asked.tags)) {
-        if (!names.contains(name))
-            names << name;
+    noteServedDirForQuery();
+    for (const QString &dir : qAsConst(asked.servedDirs)) {
+        for (const QString &name : tagNamesIn(dir, asked.tags)) {
+            if (!names.contains(name))
+                names << name;
+        }
     }
-    ++m_answerOrderChecks;
+    const qint64 now = m_clock.elapsed();
     for (int row = 0; row < qMin(proxy->rowCount(), 500); ++row) {
         const QString tag = proxy->index(row, column).data().toString();
-        if (!names.contains(tag))
-            fail(QStringLiteral("the Reports table shows tag \"%1\" after a query of the tags %2 (%3): an "
-                                "older answer stands for the newer")
-                     .arg(tag, textsOf(asked.tags), names.join(QLatin1Char(','))));
+        if (names.contains(tag))
+            continue;
+        // The simulator's word of a switch may come a moment after its answer: looked at again.
+        if (asked.unknownSince < 0)
+            asked.unknownSince = now;
+        if (now - asked.unknownSince < ServedWordMs) {
+            asked.shown = nullptr;
+            return;
+        }
+        fail(QStringLiteral("the Reports table shows tag \"%1\" after a query of the tags %2 (%3): an "
+                            "older answer stands for the newer")
+                 .arg(tag, textsOf(asked.tags), names.join(QLatin1Char(','))));
     }
+    asked.unknownSince = -1;
+    ++m_answerOrderChecks;
 }
 
 QString Soak::textsOf(const QList<int> &ids)
@@ -166,6 +188,7 @@ void Soak::monitor()
     if (connected && !m_connected) {
         m_connectedSince = now;
         m_sessionNamesWrites = false;
+        m_refusedTags.clear();
     }
     m_connected = connected;
     if (!connected) {

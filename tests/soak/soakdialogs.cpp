@@ -49,6 +49,7 @@ void Soak::handleModal(QWidget *modal, qint64 now)
         m_modalFromPage = !m_modalPage.isNull();
         m_orphanSince = -1;
         record(QStringLiteral("sees %1 \"%2\"").arg(modal->metaObject()->className(), modal->windowTitle()));
+        noteWriteWarning(modal);
         noteExportMessage(modal);
         // Opened by a pressed button: what it stands on goes soon.
         if (std::exchange(m_goWhileOpen, false) && !inQuietSpell()) {
@@ -266,8 +267,25 @@ void Soak::answerDialog(QWidget *dialog)
         }
     }
     record(QStringLiteral("dialog button \"%1\" (%2)").arg(button->text(), button->objectName()));
-    later([button] {
-        if (button && button->isVisible() && button->isEnabled())
-            click(button);
+    // OK in a page item's value dialog: what it holds then must go out, or the client say why not.
+    QPointer<QDoubleSpinBox> value;
+    if (dialog->inherits("StatusMesageDialog") &&
+        button->text().remove(QLatin1Char('&')) == QLatin1String("OK"))
+        value = dialog->findChild<QDoubleSpinBox *>();
+    QPointer<QDialog> box = qobject_cast<QDialog *>(dialog);
+    later([this, button, value, box] {
+        if (!button || !button->isVisible() || !button->isEnabled())
+            return;
+        if (value && value->isVisible()) {
+            const double confirmed = value->value();
+            noteValueConfirmed(confirmed);
+            if (m_options.writeFault == QLatin1String("unsent") && box) {
+                box->reject();
+                return;
+            }
+            if (m_options.writeFault == QLatin1String("wrong-value"))
+                value->setValue(confirmed > 0 ? confirmed / 2 : confirmed + 1);
+        }
+        click(button);
     });
 }

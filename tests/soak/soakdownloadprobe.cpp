@@ -124,6 +124,7 @@ void Soak::noteServedVersion(const QString &line)
         m_servedDir = QDir::cleanPath(m.captured(1));
         m_servedVersion = m.captured(2).toLongLong();
         ++m_versionAnswers;
+        noteServedDirForQuery();
         return;
     }
     m = bumped.match(text);

@@ -31,8 +31,11 @@ void Soak::probe()
         return;
     if (m_download.phase != DownloadProbe::Idle)
         return;
-    // A quiet spell's link stays untouched: its writes are judged against the server's word.
-    if (now >= m_nextDownloadProbeAt && !inQuietSpell() && startDownloadProbe())
+    // A quiet spell's link and project stay untouched: its writes are judged against the
+    // server's word, and the popup probe would end its session or switch its project.
+    if (inQuietSpell())
+        return;
+    if (now >= m_nextDownloadProbeAt && startDownloadProbe())
         return;
     popupThenGo();
 }
@@ -180,7 +183,7 @@ void Soak::detachedChartProbe()
     const qint64 now = m_clock.elapsed();
     QGraphicsScene *scene = shownPageScene();
     if (m_finishing || !running() || now < m_probeBusyUntil || QApplication::activePopupWidget() ||
-        QApplication::activeModalWidget() || m_download.phase != DownloadProbe::Idle)
+        QApplication::activeModalWidget() || m_download.phase != DownloadProbe::Idle || inQuietSpell())
         return;
     const QList<PlotterWidget *> plots = scene ? livePlots(scene) : QList<PlotterWidget *>();
     if (plots.isEmpty()) {

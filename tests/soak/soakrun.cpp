@@ -67,6 +67,10 @@ bool parseOptions(const QStringList &arguments, SoakOptions *options, QString *e
                                   QStringLiteral("n"));
     const QCommandLineOption duration(QStringLiteral("duration"),
                                       QStringLiteral("seconds to run (default 60)"), QStringLiteral("s"));
+    const QCommandLineOption steps(
+        QStringLiteral("steps"),
+        QStringLiteral("end after this many schedule steps, if sooner than the duration"),
+        QStringLiteral("n"));
     const QCommandLineOption rss(
         QStringLiteral("rss-growth-mb"),
         QStringLiteral("allowed growth of resident memory after warm-up (default 400)"),
@@ -108,6 +112,11 @@ bool parseOptions(const QStringList &arguments, SoakOptions *options, QString *e
         QStringLiteral("one step of sliced work that holds the GUI thread this long on purpose, 10 s in "
                        "(the step bound's own check)"),
         QStringLiteral("ms"));
+    const QCommandLineOption writeFault(
+        QStringLiteral("write-fault"),
+        QStringLiteral("a confirmed value write misbehaves on purpose: wrong-value, unsent or false-notice "
+                       "(the write checks' own check)"),
+        QStringLiteral("kind"));
     const QCommandLineOption restart(
         QStringLiteral("restart-percent"),
         QStringLiteral("the chance, in percent, that a logged-out step closes the client and starts it "
@@ -116,8 +125,8 @@ bool parseOptions(const QStringList &arguments, SoakOptions *options, QString *e
     const QCommandLineOption journal(QStringLiteral("journal"),
                                      QStringLiteral("write every action to this file, a line each"),
                                      QStringLiteral("file"));
-    parser.addOptions({seed, duration, rss, verbose, slow, hang, maps, busy, stepMs, noProbes, heapSlope,
-                       leak, slowStep, restart, journal});
+    parser.addOptions({seed, duration, steps, rss, verbose, slow, hang, maps, busy, stepMs, noProbes,
+                       heapSlope, leak, slowStep, writeFault, restart, journal});
     parser.addHelpOption();
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
@@ -144,12 +153,20 @@ bool parseOptions(const QStringList &arguments, SoakOptions *options, QString *e
     };
     options->seed = quint32(number(seed, 0, 4294967295LL, std::random_device()()));
     options->durationS = int(number(duration, 1, 7 * 24 * 3600, 60));
+    options->steps = int(number(steps, 0, 1 << 30, 0));
     options->rssGrowthMb = int(number(rss, 1, 1 << 20, 400));
     options->slowMs = int(number(slow, 0, 60000, 0));
     options->hangLimitMs = int(number(hang, 100, 600000, options->hangLimitMs));
     options->busyLimitMs = int(number(busy, 100, 3600000, options->busyLimitMs));
     options->stepLimitMs = int(number(stepMs, 1, 600000, options->stepLimitMs));
     options->slowStepMs = int(number(slowStep, 0, 60000, 0));
+    options->writeFault = parser.value(writeFault);
+    if (!QStringList{QString(), QStringLiteral("wrong-value"), QStringLiteral("unsent"),
+                     QStringLiteral("false-notice")}
+             .contains(options->writeFault)) {
+        *error = QStringLiteral("--write-fault wants wrong-value, unsent or false-notice");
+        ok = false;
+    }
     options->verbose = parser.isSet(verbose);
     options->mapPages = parser.isSet(maps);
     options->probes = !parser.isSet(noProbes);
@@ -244,7 +261,8 @@ int main(int argc, char *argv[])
         QStringLiteral("soakrun --seed %1 --duration %2%3")
             .arg(options.seed)
             .arg(options.durationS)
-            .arg(options.probes ? QString() : QStringLiteral(" --no-probes"))
+            .arg((options.steps > 0 ? QStringLiteral(" --steps %1").arg(options.steps) : QString()) +
+                 (options.probes ? QString() : QStringLiteral(" --no-probes")))
             .append(options.restartPercent == SoakOptions().restartPercent
                         ? QString()
                         : QStringLiteral(" --restart-percent %1").arg(options.restartPercent)));

@@ -83,7 +83,8 @@ bool Soak::start(QString *error)
     Comm *comm = Comm::instance();
     comm->setMessageTap([this](const vorn::ruvo::msg::Message &message) {
         if (message.getMsgId() == vorn::ruvo::user::DataWriteRequestMessage::MessageId)
-            noteWriteSent(vorn::ruvo::user::DataWriteRequestMessage(message).getTagID());
+            noteWriteSent(vorn::ruvo::user::DataWriteRequestMessage(message).getTagID(),
+                          message.getTransactionId());
         if (message.getMsgId() != vorn::ruvo::user::TagRequestMessage::MessageId)
             return;
         if (m_pollSentAt < 0)
@@ -341,7 +342,7 @@ void Soak::sim(const QString &command)
 void Soak::step()
 {
     const qint64 now = m_clock.elapsed();
-    if (now >= m_options.durationS * 1000LL) {
+    if (now >= m_options.durationS * 1000LL || (m_options.steps > 0 && m_slot >= m_options.steps)) {
         finish();
         return;
     }

@@ -41,6 +41,7 @@ const TagEntry kTags[] = {
     {ScheduleL1, "Schedule_L1", 1, 2, 4, "", "Line 1 schedule"},
     {ScheduleL2, "Schedule_L2", 1, 2, 4, "", "Line 2 schedule"},
     {Setpoint, "Setpoint", 1, 7, 8, "m", "Tank 1 level setpoint"},
+    {LockedSetpoint, "Setpoint_Locked", 1, 7, 8, "m", "Tank 1 level setpoint, locked"},
     {Secret, "Secret", 1, 7, 8, "", "Readable by admin only"},
     {LinkLost, "Link_Lost", 2, 2, 4, "", "Device link lost"},
     {Never, "Never", 2, 2, 4, "", "Never answered"},
@@ -105,7 +106,7 @@ FileDataTree *definitions()
         t->IsLogging = 1;
         t->UnitName = QString::fromLatin1(entry.unit);
         t->Description = QString::fromLatin1(entry.description);
-        t->WriteRight1 = WriteRight;
+        t->WriteRight1 = entry.id == LockedSetpoint ? LockedWriteRight : WriteRight;
         if (entry.id == Secret) {
             t->ReadRight1 = SecretRight;
         }
@@ -179,6 +180,7 @@ QJsonObject simulation()
     set(ScheduleL1, QJsonObject{{"kind", "constant"}, {"offset", 0x0800}});
     set(ScheduleL2, QJsonObject{{"kind", "constant"}, {"offset", 0x1600}});
     set(Setpoint, QJsonObject{{"kind", "constant"}, {"offset", 75}});
+    set(LockedSetpoint, QJsonObject{{"kind", "constant"}, {"offset", 60}});
     set(Secret, QJsonObject{{"kind", "constant"}, {"offset", 42}});
     set(LinkLost, QJsonObject{{"behaviour", "linkLost"}});
     set(Never, QJsonObject{{"behaviour", "unanswered"}});

@@ -20,6 +20,7 @@ enum TagId
     ScheduleL1 = 20,
     ScheduleL2 = 21,
     Setpoint = 30,
+    LockedSetpoint = 31, // readable by all, writable by none of the demo's users but admin
     Secret = 40,
     LinkLost = 41,
     Never = 42,
@@ -32,6 +33,8 @@ enum TagId
 constexpr qint64 SecretRight = 0x8;
 // Write right that operator has and viewer lacks.
 constexpr qint64 WriteRight = 0x2;
+// Write right no demo user holds: only admin, whose role passes every right, writes with it.
+constexpr qint64 LockedWriteRight = 0x10;
 
 // A new tree the caller owns.
 FileDataTree *definitions();

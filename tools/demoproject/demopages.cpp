@@ -246,6 +246,15 @@ Page overview()
     setpoint->labelText = QStringLiteral("SP %.1f");
     setpoint->lofy = LabelBelow;
 
+    // The same value dialog on a tag operator may read but not write: the server refuses
+    // the write, and the client tells the operator so.
+    ScadaObjectLoadData_t *locked = object(page, QStringLiteral("LockedSetpoint"), LampUid, 980, 0, 110);
+    locked->tagID_eventTarget = LockedSetpoint;
+    locked->eventAction = EventValueDialog;
+    locked->limitsActive = true;
+    locked->lowLimit = 0;
+    locked->highLimit = 100;
+
     ScadaObjectLoadData_t *dialog =
         object(page, QStringLiteral("OpenSetpointDialog"), ValveUid, 360, 120, 103);
     dialog->tagID_image = ValvePos;

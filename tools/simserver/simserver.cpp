@@ -1043,15 +1043,18 @@ void SimServer::handleWrite(Session &session, const msg::Message &message)
         mTags.write(tagId, request.parameters().data, session.user, now());
     if (result != TagSimulator::Written) {
         static const char *const reasons[] = {"", "no such tag", "not allowed", "device link lost"};
-        log(QStringLiteral("write of tag %1 by \"%2\" refused: %3")
+        // The request's number tells a watcher which write this was.
+        log(QStringLiteral("write of tag %1 by \"%2\" refused: %3 (write %4)")
                 .arg(tagId)
-                .arg(session.user.name, QLatin1String(reasons[result])));
+                .arg(session.user.name, QLatin1String(reasons[result]))
+                .arg(message.getTransactionId()));
         return;
     }
-    log(QStringLiteral("\"%1\" wrote tag %2 = %3")
+    log(QStringLiteral("\"%1\" wrote tag %2 = %3 (write %4)")
             .arg(session.user.name)
             .arg(tagId)
-            .arg(mTags.valueAt(tagId, now())));
+            .arg(mTags.valueAt(tagId, now()))
+            .arg(message.getTransactionId()));
     if (mOptions.scenario.writeAcks != Scenario::WriteAcks::None) {
         user::DataWriteAckMessage ack;
         const bool named = mOptions.scenario.writeAcks == Scenario::WriteAcks::Named;

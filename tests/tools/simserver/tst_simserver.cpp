@@ -454,6 +454,8 @@ void tst_SimServer::writeAndReadBack_data()
     QTest::newRow("operator, setpoint") << "operator" << 30 << true << 0;
     QTest::newRow("operator, words-swapped int32") << "operator" << 12 << true << 0;
     QTest::newRow("viewer, setpoint") << "viewer" << 30 << false << 0;
+    QTest::newRow("operator, locked setpoint") << "operator" << 31 << false << 0;
+    QTest::newRow("admin, locked setpoint") << "admin" << 31 << true << 0;
     QTest::newRow("operator, unreadable tag") << "operator" << 40 << false << 0;
     QTest::newRow("admin, link lost") << "admin" << 41 << false << 0;
     // The clock jumps back after the write: the written value holds.
