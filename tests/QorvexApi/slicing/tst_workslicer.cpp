@@ -183,6 +183,8 @@ void TstWorkSlicer::cancelFinishAndRestart_data()
     QTest::newRow("cancel drops the rest") << "cancel" << numbers(1);
     QTest::newRow("finish does the rest now") << "finish" << numbers(10);
     QTest::newRow("cancel and run again from a step") << "restart" << (numbers(3) + numbers(10));
+    QTest::newRow("cancel before a run after a pass starts") << "cancel delayed" << numbers(0);
+    QTest::newRow("cancel while a run after a pass waits its pass") << "cancel delayed later" << numbers(0);
 }
 
 void TstWorkSlicer::cancelFinishAndRestart()
@@ -204,7 +206,16 @@ void TstWorkSlicer::cancelFinishAndRestart()
         return more;
     });
     slicerPointer = &slicer;
-    slicer.run();
+    if (action.startsWith(QLatin1String("cancel delayed"))) {
+        // Cancelled before its first step: the posted start takes none.
+        slicer.runAfterPass();
+        if (action == QLatin1String("cancel delayed later"))
+            QCoreApplication::sendPostedEvents();
+        QVERIFY(slicer.isPending());
+        slicer.cancel();
+    } else {
+        slicer.run();
+    }
     if (action == QLatin1String("cancel"))
         slicer.cancel();
     else if (action == QLatin1String("finish"))

@@ -731,8 +731,9 @@ void TstPageEngine::aTurnAndThePaintOfTheTurnBeforeHoldTheThreadApart()
 {
     // The paint of what a turn changed follows in the next pass of the event
     // loop; the next turn waits for the pass after that, so no pass holds the
-    // thread for a turn and a paint together, nor for a tick's first turn and
-    // the timers that fired with it.
+    // thread for a turn and a paint together. (The tick here is called, not
+    // fired by the loop: that its first turn waits a pass is pinned in
+    // pageLeftBetweenSteps and in the slicer's own tests.)
     const TimelessTurn timeless;
     constexpr int Texts = 400; // all shown anew: several turns
     PageShape grid;
@@ -922,18 +923,26 @@ void TstPageEngine::oneRequestPerSteppedPass()
 void TstPageEngine::pageLeftBetweenSteps_data()
 {
     QTest::addColumn<QString>("leave");
+    QTest::addColumn<bool>("firstStepTaken");
     QTest::addColumn<double>("value");
-    QTest::newRow("paused") << QStringLiteral("pause") << 1.0;
-    QTest::newRow("cleared") << QStringLiteral("clear") << 2.0;
-    QTest::newRow("retired") << QStringLiteral("retire") << 3.0;
+    // Each row's values are new to the page: none shows them before its tick.
+    double value = 0;
+    for (const bool taken : {true, false}) {
+        const char *when = taken ? "after its first step" : "before its first step";
+        QTest::addRow("paused %s", when) << QStringLiteral("pause") << taken << ++value;
+        QTest::addRow("cleared %s", when) << QStringLiteral("clear") << taken << ++value;
+        QTest::addRow("retired %s", when) << QStringLiteral("retire") << taken << ++value;
+    }
 }
 
 void TstPageEngine::pageLeftBetweenSteps()
 {
     // The page is left after the first step of a pass that asked for a screen
     // change: the pass goes no further, touches no item, and the request,
-    // still waiting for the step's end, never leaves.
+    // still waiting for the step's end, never leaves. Left between the tick
+    // and its delayed first step, the pass touches nothing at all.
     QFETCH(QString, leave);
+    QFETCH(bool, firstStepTaken);
     QFETCH(double, value);
     const OneStepPerTurn oneStep;
     constexpr int Texts = 100;
@@ -957,9 +966,13 @@ void TstPageEngine::pageLeftBetweenSteps()
     QSignalSpy screens(&engine, &ScadaEngine::request_screen_change);
     engine.objects().first()->setPendingScreenNumber(8);
 
-    tickAndFirstTurn(timer); // its first step
+    if (firstStepTaken)
+        tickAndFirstTurn(timer);
+    else
+        tick(timer); // its first step waits behind a pass
     const int passedFirst = showing(engine, shown);
     QVERIFY(passedFirst < Texts);
+    QCOMPARE(passedFirst > 0, firstStepTaken);
     if (leave == QLatin1String("pause"))
         engine.pause();
     else if (leave == QLatin1String("clear"))
