@@ -209,6 +209,17 @@ void WorkSlicer::run()
     slice(false);
 }
 
+void WorkSlicer::runAfterPass()
+{
+    if (m_running) {
+        m_rerun = true;
+        return;
+    }
+    if (m_pending)
+        return;
+    post(true);
+}
+
 void WorkSlicer::cancel()
 {
     ++m_generation;
@@ -225,6 +236,7 @@ void WorkSlicer::finish()
     StepClock clock(m_name);
     m_running = true;
     m_turnDone = false;
+    m_passDue = false;
     for (;;) {
         m_rerun = false;
         clock.start();
@@ -243,15 +255,27 @@ void WorkSlicer::endTurn()
     m_turnDone = true;
 }
 
-void WorkSlicer::post()
+void WorkSlicer::endTurnAndPass()
+{
+    m_turnDone = true;
+    m_passDue = true;
+}
+
+void WorkSlicer::post(bool afterPass)
 {
     m_pending = true;
     const quint64 generation = m_generation;
     QMetaObject::invokeMethod(
         this,
-        [this, generation] {
+        [this, generation, afterPass] {
             if (generation != m_generation)
                 return;
+            // Events posted during a pass run in the next one: the rest
+            // posted from here runs behind everything the pass held.
+            if (afterPass) {
+                post(false);
+                return;
+            }
             m_pending = false;
             slice(true);
         },
@@ -268,10 +292,12 @@ void WorkSlicer::slice(bool continued)
     StepClock clock(m_name);
     m_running = true;
     m_turnDone = false;
+    m_passDue = false;
     for (;;) {
         const bool turnDone = std::exchange(m_turnDone, false);
+        const bool passDue = std::exchange(m_passDue, false);
         if ((turnDone || !budget.hasTime()) && !oneStepDue) {
-            post();
+            post(passDue);
             break;
         }
         oneStepDue = false;

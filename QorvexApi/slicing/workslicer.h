@@ -132,6 +132,10 @@ public:
     // now when the rest is posted already: the work keeps its place. Asked
     // from inside a step, the slice goes on after it.
     void run();
+    // As run(), but the first steps wait behind the events posted so far and
+    // one whole pass of the event loop: for work started from a timer, which
+    // fires in a pass with other timers and what those post.
+    void runAfterPass();
     // Drops what is left (a step under way finishes).
     void cancel();
     // Takes every step left now, whatever the budget: for whoever needs
@@ -143,13 +147,19 @@ public:
     // time it has left (work whose results cost the turn more after it, such
     // as painting what it changed).
     void endTurn();
+    // Asked from a step: as endTurn(), and the next turn waits behind one
+    // whole pass of the event loop, so that what this turn's results cost in
+    // the pass after it (the paint of what it changed) holds the thread
+    // alone, not together with the work's next turn.
+    void endTurnAndPass();
 
     // Thread CPU time in ms, as steps are timed.
     static double threadCpuMs();
 
 private:
     void slice(bool continued);
-    void post();
+    // Posts the rest; with a pass to wait, a posted call posts it again.
+    void post(bool afterPass);
 
     const char *m_name;
     Step m_step;
@@ -157,6 +167,7 @@ private:
     bool m_running = false;
     bool m_rerun = false;     // run() asked from inside a step
     bool m_turnDone = false;  // endTurn() asked from inside a step
+    bool m_passDue = false;   // endTurnAndPass() asked from inside a step
     quint64 m_generation = 0; // a cancel leaves the posted rest stale
 };
 

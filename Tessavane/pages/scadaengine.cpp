@@ -135,7 +135,7 @@ ScadaEngine::ScadaEngine(ScadaScene *scene)
     connect(m_timer, &QTimer::timeout, this, [this] {
         // Answers to the first requests of a shown page are in by now.
         m_awaitingValues = false;
-        refreshInSteps();
+        refreshInSteps(Start::AfterPass);
     });
 }
 
@@ -308,7 +308,7 @@ void ScadaEngine::scadaengine_updatescene()
     }
 }
 
-void ScadaEngine::refreshInSteps()
+void ScadaEngine::refreshInSteps(Start start)
 {
     if (m_busy || isBuilding() || m_retired)
         return;
@@ -320,7 +320,12 @@ void ScadaEngine::refreshInSteps()
         return;
     }
     beginPass();
-    m_pass->run();
+    // A tick fires among other timers (the poll's answers may be taken in the
+    // same pass): its first turn waits for a pass of its own.
+    if (start == Start::AfterPass)
+        m_pass->runAfterPass();
+    else
+        m_pass->run();
 }
 
 bool ScadaEngine::refreshStep()
@@ -342,8 +347,10 @@ bool ScadaEngine::refreshStep()
     // thread whose turns take a single step, none at all for one whose turns
     // have time without end.
     const double turnMs = double(vorn::core::TurnBudget::current().budgetMs()) / TurnRefreshShare;
+    // The next turn waits until the pass that paints this one's changes is
+    // over, so that pass holds the thread for the paint alone.
     if (more && (m_turnWork >= TurnWork || vorn::core::WorkSlicer::threadCpuMs() - m_turnStartMs >= turnMs))
-        m_pass->endTurn();
+        m_pass->endTurnAndPass();
     return more;
 }
 

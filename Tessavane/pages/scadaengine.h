@@ -72,6 +72,14 @@ public:
     // Whether a chart record is drawn with Qt Charts rather than as a real-time chart.
     static bool isQtChart(int chartType, int chartViewType) { return chartType != 0 && chartViewType != 1; }
 
+    // Where a pass in steps begins: in this call, or behind a whole pass of
+    // the event loop.
+    enum class Start
+    {
+        Now,
+        AfterPass
+    };
+
 signals:
     void request_screen_change(int screen);
     void request_weblink_open(const QString &link);
@@ -85,7 +93,7 @@ public slots:
     // One pass in steps of the thread's turn, so that input and painting go
     // on between them; asked while a pass is under way, the next pass follows
     // as soon as that one ends.
-    void refreshInSteps();
+    void refreshInSteps(Start start = Start::Now);
 
 private slots:
     void onTagValuesReceived();

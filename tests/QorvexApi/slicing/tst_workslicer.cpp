@@ -53,6 +53,8 @@ private slots:
     void postedEventsRunBetweenSlices();
     void workSharesTheTurnAndAlwaysGoesOn();
     void stepEndsItsTurn();
+    void nextStepsWaitAWholePass_data();
+    void nextStepsWaitAWholePass();
     void cancelFinishAndRestart_data();
     void cancelFinishAndRestart();
     void stepMayEndItsSlicer();
@@ -129,6 +131,51 @@ void TstWorkSlicer::stepEndsItsTurn()
     QCOMPARE(work.done, numbers(9));
 }
 
+void TstWorkSlicer::nextStepsWaitAWholePass_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("turn ended and a pass") << QStringLiteral("endTurnAndPass");
+    QTest::newRow("run after a pass") << QStringLiteral("runAfterPass");
+}
+
+void TstWorkSlicer::nextStepsWaitAWholePass()
+{
+    // What waits in the event loop (a paint) and what it posts in turn run
+    // before the work's next steps: the pass after the turn holds them alone.
+    QFETCH(QString, how);
+    const TimelessTurn timeless;
+    QCoreApplication::sendPostedEvents();
+    Pieces work(4);
+    WorkSlicer *slicer = nullptr;
+    WorkSlicer ending("pieces", [&] {
+        const bool more = work.step();
+        if (how == QLatin1String("endTurnAndPass"))
+            slicer->endTurnAndPass();
+        return more;
+    });
+    slicer = &ending;
+    QObject probe;
+    int doneWhenFollowUpRan = -1;
+    QMetaObject::invokeMethod(
+        &probe,
+        [&] {
+            QMetaObject::invokeMethod(
+                &probe, [&] { doneWhenFollowUpRan = work.done.size(); }, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+    if (how == QLatin1String("endTurnAndPass")) {
+        ending.run();
+        QCOMPARE(work.done.size(), 1);
+    } else {
+        ending.runAfterPass();
+        QCOMPARE(work.done.size(), 0);
+    }
+    QVERIFY(ending.isPending());
+    QTRY_VERIFY(!ending.isPending());
+    QCOMPARE(doneWhenFollowUpRan, how == QLatin1String("endTurnAndPass") ? 1 : 0);
+    QCOMPARE(work.done, numbers(4));
+}
+
 void TstWorkSlicer::cancelFinishAndRestart_data()
 {
     QTest::addColumn<QString>("action");
@@ -136,6 +183,8 @@ void TstWorkSlicer::cancelFinishAndRestart_data()
     QTest::newRow("cancel drops the rest") << "cancel" << numbers(1);
     QTest::newRow("finish does the rest now") << "finish" << numbers(10);
     QTest::newRow("cancel and run again from a step") << "restart" << (numbers(3) + numbers(10));
+    QTest::newRow("cancel before a run after a pass starts") << "cancel delayed" << numbers(0);
+    QTest::newRow("cancel while a run after a pass waits its pass") << "cancel delayed later" << numbers(0);
 }
 
 void TstWorkSlicer::cancelFinishAndRestart()
@@ -157,7 +206,16 @@ void TstWorkSlicer::cancelFinishAndRestart()
         return more;
     });
     slicerPointer = &slicer;
-    slicer.run();
+    if (action.startsWith(QLatin1String("cancel delayed"))) {
+        // Cancelled before its first step: the posted start takes none.
+        slicer.runAfterPass();
+        if (action == QLatin1String("cancel delayed later"))
+            QCoreApplication::sendPostedEvents();
+        QVERIFY(slicer.isPending());
+        slicer.cancel();
+    } else {
+        slicer.run();
+    }
     if (action == QLatin1String("cancel"))
         slicer.cancel();
     else if (action == QLatin1String("finish"))

@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 // Where a page's items are and what its objects read.
@@ -92,6 +93,7 @@ private slots:
     void answersDuringAPassShownAtOnce();
     void tickRefreshesInSteps();
     void unchangedTextsLeaveTheTurnToChangedOnes();
+    void aTurnAndThePaintOfTheTurnBeforeHoldTheThreadApart();
     void objectsCountedByWhatTheyRepaint_data();
     void objectsCountedByWhatTheyRepaint();
     void pageTextsKeepAnItemCache_data();
@@ -112,6 +114,14 @@ private:
     // itself, by count, whatever the machine's speed.
     static QTimer *heldTick(ScadaEngine &engine);
     static void tick(QTimer *timer) { QVERIFY(QMetaObject::invokeMethod(timer, "timeout")); }
+    // A tick's first turn waits behind a whole pass of the event loop: the
+    // tick, its posted start, and the turn that start posts.
+    static void tickAndFirstTurn(QTimer *timer)
+    {
+        tick(timer);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents();
+    }
 
     std::unique_ptr<CoreTestEnv> m_env;
     Comm *m_comm = nullptr;
@@ -607,6 +617,28 @@ void TstPageEngine::tickRefreshesInSteps()
 }
 
 namespace {
+// Calls back at every paint of a widget.
+class PaintSpy : public QObject
+{
+public:
+    PaintSpy(QWidget *widget, std::function<void()> onPaint)
+        : m_onPaint(std::move(onPaint))
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_onPaint();
+        return false;
+    }
+
+private:
+    std::function<void()> m_onPaint;
+};
+
 // The scene's items painted as a view paints them, item caches included.
 QImage rendered(QGraphicsScene &scene, const QRectF &area)
 {
@@ -662,19 +694,19 @@ void TstPageEngine::unchangedTextsLeaveTheTurnToChangedOnes()
         return QString();
     };
     answer(few, 2.2);
-    tick(timer);
+    tickAndFirstTurn(timer);
     QCOMPARE(showsFew(QStringLiteral("T2.2"), QStringLiteral("T1.0")), QString());
     QTRY_COMPARE(passes.count(), 2);
 
     // All change: the tick's turn takes a part, the rest follows in turns.
     answer(tags, 3.5);
-    tick(timer);
+    tickAndFirstTurn(timer);
     const int firstTurn = showing(engine, QStringLiteral("T3.5"));
     QVERIFY2(firstTurn > 0 && firstTurn < Texts, qPrintable(QString::number(firstTurn)));
     QTRY_COMPARE(passes.count(), 3);
     QCOMPARE(showing(engine, QStringLiteral("T3.5")), Texts);
     answer(few, 4.7);
-    tick(timer);
+    tickAndFirstTurn(timer);
     QCOMPARE(showsFew(QStringLiteral("T4.7"), QStringLiteral("T3.5")), QString());
     QTRY_COMPARE(passes.count(), 4);
 
@@ -691,6 +723,80 @@ void TstPageEngine::unchangedTextsLeaveTheTurnToChangedOnes()
     QCOMPARE(rendered(scene, area), rendered(fresh, area));
     freshEngine.clearAllObjects();
     freshData->deleteAllItemRecords();
+    engine.clearAllObjects();
+    data->deleteAllItemRecords();
+}
+
+void TstPageEngine::aTurnAndThePaintOfTheTurnBeforeHoldTheThreadApart()
+{
+    // The paint of what a turn changed follows in the next pass of the event
+    // loop; the next turn waits for the pass after that, so no pass holds the
+    // thread for a turn and a paint together. (The tick here is called, not
+    // fired by the loop: that its first turn waits a pass is pinned in
+    // pageLeftBetweenSteps and in the slicer's own tests.)
+    const TimelessTurn timeless;
+    constexpr int Texts = 400; // all shown anew: several turns
+    PageShape grid;
+    grid.textGrid = true;
+    ScadaScene scene(nullptr, nullptr, nullptr);
+    ScadaEngine engine(&scene);
+    QGraphicsView view(&scene);
+    view.show();
+    QByteArray bytes = pageBytes(0, Texts, QStringLiteral("T${5%1,%.1f}"), grid);
+    std::unique_ptr<ScaFileData> data(engine.scadaengine_readFile(&bytes));
+    QVERIFY(data);
+    QList<int> tags;
+    for (int i = 0; i < Texts; ++i)
+        tags.append(QStringLiteral("5%1").arg(i).toInt());
+    answer(tags, 1);
+    QVERIFY(engine.scadaengine_createObjects());
+    view.fitInView(scene.itemsBoundingRect()); // every text in sight
+    QTimer *timer = heldTick(engine);
+    QVERIFY(timer);
+    QSignalSpy passes(&engine, &ScadaEngine::sceneUpdated);
+    tick(timer);
+    QTRY_COMPARE(passes.count(), 1);
+    QTest::qWait(20); // its paints are over
+
+    // A zero timer fires once in every pass: what happened since its last firing is that pass's.
+    struct Pass
+    {
+        bool painted = false;
+        int refreshed = 0;
+    };
+    QList<Pass> seen;
+    Pass current;
+    int shownBefore = 0;
+    PaintSpy painted(view.viewport(), [&current] { current.painted = true; });
+    QTimer mark;
+    connect(&mark, &QTimer::timeout, this, [&] {
+        const int shown = showing(engine, QStringLiteral("T2.5"));
+        current.refreshed = shown - shownBefore;
+        shownBefore = shown;
+        seen.append(current);
+        current = Pass();
+    });
+    mark.start(0);
+    QCoreApplication::processEvents(); // the mark's first pass
+    seen.clear();
+    answer(tags, 2.5);
+    tick(timer);
+    QTRY_COMPARE(passes.count(), 2);
+    QTest::qWait(20);
+    mark.stop();
+    QCOMPARE(showing(engine, QStringLiteral("T2.5")), Texts);
+    int turns = 0;
+    int paints = 0;
+    for (int i = 0; i < seen.size(); ++i) {
+        turns += seen.at(i).refreshed > 0 ? 1 : 0;
+        paints += seen.at(i).painted ? 1 : 0;
+        QVERIFY2(
+            !(seen.at(i).painted && seen.at(i).refreshed > 0),
+            qPrintable(
+                QStringLiteral("pass %1 painted and refreshed %2 texts").arg(i).arg(seen.at(i).refreshed)));
+    }
+    QVERIFY2(turns > 1 && paints >= turns,
+             qPrintable(QStringLiteral("%1 turns, %2 paints").arg(turns).arg(paints)));
     engine.clearAllObjects();
     data->deleteAllItemRecords();
 }
@@ -769,7 +875,7 @@ void TstPageEngine::objectsCountedByWhatTheyRepaint()
         // A turn of one step: the tick's step refreshes two objects.
         const OneStepPerTurn oneStep;
         answer(tags, 3);
-        tick(timer);
+        tickAndFirstTurn(timer);
         QCOMPARE(placedAt(3), 2);
         QTRY_COMPARE(placedAt(3), Objects);
     }
@@ -817,18 +923,26 @@ void TstPageEngine::oneRequestPerSteppedPass()
 void TstPageEngine::pageLeftBetweenSteps_data()
 {
     QTest::addColumn<QString>("leave");
+    QTest::addColumn<bool>("firstStepTaken");
     QTest::addColumn<double>("value");
-    QTest::newRow("paused") << QStringLiteral("pause") << 1.0;
-    QTest::newRow("cleared") << QStringLiteral("clear") << 2.0;
-    QTest::newRow("retired") << QStringLiteral("retire") << 3.0;
+    // Each row's values are new to the page: none shows them before its tick.
+    double value = 0;
+    for (const bool taken : {true, false}) {
+        const char *when = taken ? "after its first step" : "before its first step";
+        QTest::addRow("paused %s", when) << QStringLiteral("pause") << taken << ++value;
+        QTest::addRow("cleared %s", when) << QStringLiteral("clear") << taken << ++value;
+        QTest::addRow("retired %s", when) << QStringLiteral("retire") << taken << ++value;
+    }
 }
 
 void TstPageEngine::pageLeftBetweenSteps()
 {
     // The page is left after the first step of a pass that asked for a screen
     // change: the pass goes no further, touches no item, and the request,
-    // still waiting for the step's end, never leaves.
+    // still waiting for the step's end, never leaves. Left between the tick
+    // and its delayed first step, the pass touches nothing at all.
     QFETCH(QString, leave);
+    QFETCH(bool, firstStepTaken);
     QFETCH(double, value);
     const OneStepPerTurn oneStep;
     constexpr int Texts = 100;
@@ -852,9 +966,13 @@ void TstPageEngine::pageLeftBetweenSteps()
     QSignalSpy screens(&engine, &ScadaEngine::request_screen_change);
     engine.objects().first()->setPendingScreenNumber(8);
 
-    tick(timer); // its first step runs now
+    if (firstStepTaken)
+        tickAndFirstTurn(timer);
+    else
+        tick(timer); // its first step waits behind a pass
     const int passedFirst = showing(engine, shown);
     QVERIFY(passedFirst < Texts);
+    QCOMPARE(passedFirst > 0, firstStepTaken);
     if (leave == QLatin1String("pause"))
         engine.pause();
     else if (leave == QLatin1String("clear"))
