@@ -21,11 +21,13 @@
 #include "pages/texts/webframeitem.h"
 #include "pages/texts/webpage.h"
 #include "support/plainmapview.h"
+#include "widgets/kit/fancytabwidget.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSocketNotifier>
@@ -46,6 +48,8 @@ constexpr qint64 ComeUpMs = 150000;
 constexpr qint64 ComeUpMs = 60000;
 #endif
 constexpr qint64 CloseMs = 30000;
+// A page that polls tags shows its first values well within this.
+constexpr qint64 NoValuesOnShownPageMs = 10000;
 
 const char *const KindNames[] = {"closed by Exit", "closed by its window", "killed in its download",
                                  "killed writing its cache"};
@@ -173,9 +177,19 @@ private:
         const bool running = CoreApp::instance()->appState() == A_RUNNING &&
                              ui->stackedWidget->currentWidget() == ui->page_scada && PageStore::instance() &&
                              PageStore::instance()->count() > 0;
-        if (running && !m_running)
+        if (running && !m_running) {
             say(QStringLiteral("running %1").arg(PageStore::instance()->count()));
+            m_runningSince.start();
+        }
         m_running = running;
+        // The page it came back to may poll no tag (the map, a page of links):
+        // the operator goes to the first tab, whose values must then arrive.
+        if (running && !m_live && !m_toFirstTab && m_runningSince.isValid() &&
+            m_runningSince.elapsed() > NoValuesOnShownPageMs) {
+            m_toFirstTab = true;
+            say(QStringLiteral("no values on the page shown: to the first tab"));
+            m_window->tabWidget()->setCurrentIndex(0);
+        }
         // The exit question, answered OK.
         if (m_closing) {
             if (auto *question = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
@@ -231,6 +245,8 @@ private:
     QByteArray m_line;
     bool m_running = false;
     bool m_live = false;
+    bool m_toFirstTab = false;
+    QElapsedTimer m_runningSince;
     bool m_closing = false;
 };
 
@@ -449,6 +465,8 @@ void Soak::onRestartLine(const QString &line)
     } else if (line.startsWith(QLatin1String("error "))) {
         fail(QStringLiteral("the %1 restarted client could not log in (state %2)")
                  .arg(first ? "first" : "second", line.mid(6)));
+    } else if (line.startsWith(QLatin1String("no values on the page shown"))) {
+        record(QStringLiteral("restart: %1 client: %2").arg(first ? "first" : "second", line));
     } else if (line == QLatin1String("live")) {
         r.live = true;
         if (first) {
