@@ -640,6 +640,7 @@ private:
     // soakwindows.cpp
     static bool sessionFree(QWidget *window);
     static bool notice(QWidget *window);
+    static bool newerClientOffer(const QWidget *window);
     static bool heldByOpener(const SeenWindow &window);
     void noteWindows();
     void checkOutliving(qint64 now);

@@ -14,10 +14,15 @@
 // The exit question is answered Cancel: Exit would end the run. So is the
 // offer of a newer client (a server announcing a newer version), whose Ok
 // ends the program to fetch it.
+bool Soak::newerClientOffer(const QWidget *window)
+{
+    const auto *box = qobject_cast<const QMessageBox *>(window);
+    return box && box->text().contains(QLatin1String("newer client version"));
+}
+
 bool Soak::answerExitQuestion(QWidget *dialog)
 {
-    const auto *box = qobject_cast<QMessageBox *>(dialog);
-    const bool newer = box && box->text().contains(QLatin1String("newer client version"));
+    const bool newer = newerClientOffer(dialog);
     if (!newer && (!m_exitQuestion || !dialog->inherits("StatusMesageDialog")))
         return false;
     if (!newer)

@@ -48,11 +48,14 @@ bool Soak::sessionFree(QWidget *window)
 // the application's messages (the About box, the server information the
 // operator is reading, the notice that a page went under its dialog and
 // nothing was written). One the pages hold (a notice about a page's
-// write) goes with them.
+// write) goes with them. The offer of a newer client is the application's
+// question about the server's program, not the session's: its Ok ends the
+// program whatever became of the session meanwhile.
 bool Soak::notice(QWidget *window)
 {
     if (auto *box = qobject_cast<QMessageBox *>(window))
-        return box->buttons().size() == 1 && box->standardButtons() == QMessageBox::Ok;
+        return (box->buttons().size() == 1 && box->standardButtons() == QMessageBox::Ok) ||
+               newerClientOffer(box);
     if (auto *box = qobject_cast<StatusMesageDialog *>(window);
         box && box->buttons().size() == 1 && !PageWindows::holds(box))
         return true;
