@@ -641,6 +641,7 @@ private:
     static bool sessionFree(QWidget *window);
     static bool notice(QWidget *window);
     static bool newerClientOffer(const QWidget *window);
+    bool applicationQuestion(QWidget *window) const;
     static bool heldByOpener(const SeenWindow &window);
     void noteWindows();
     void checkOutliving(qint64 now);

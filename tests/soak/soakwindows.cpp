@@ -48,19 +48,24 @@ bool Soak::sessionFree(QWidget *window)
 // the application's messages (the About box, the server information the
 // operator is reading, the notice that a page went under its dialog and
 // nothing was written). One the pages hold (a notice about a page's
-// write) goes with them. The offer of a newer client is the application's
-// question about the server's program, not the session's: its Ok ends the
-// program whatever became of the session meanwhile.
+// write) goes with them.
 bool Soak::notice(QWidget *window)
 {
     if (auto *box = qobject_cast<QMessageBox *>(window))
-        return (box->buttons().size() == 1 && box->standardButtons() == QMessageBox::Ok) ||
-               newerClientOffer(box);
+        return box->buttons().size() == 1 && box->standardButtons() == QMessageBox::Ok;
     if (auto *box = qobject_cast<StatusMesageDialog *>(window);
         box && box->buttons().size() == 1 && !PageWindows::holds(box))
         return true;
     auto *closing = window->findChild<QTimer *>(QStringLiteral("autoCloseTimer"));
     return closing && closing->isActive();
+}
+
+// The application's own questions, the exit question and the offer of a
+// newer client, are not the session's: their answer ends the program or
+// goes on whatever became of the session meanwhile.
+bool Soak::applicationQuestion(QWidget *window) const
+{
+    return newerClientOffer(window) || (m_exitQuestion && window->inherits("StatusMesageDialog"));
 }
 
 // What a message window says, for a failure's report: the client's own
@@ -154,7 +159,7 @@ void Soak::checkOutliving(qint64 now)
     for (const SeenWindow &w : before) {
         if (!w.widget || !w.widget->isVisible())
             continue;
-        if (notice(w.widget)) {
+        if (notice(w.widget) || applicationQuestion(w.widget)) {
             if (!event.isEmpty())
                 SoakJournal::instance().record(
                     QStringLiteral("a %1 outlives a %2: \"%3\"")
