@@ -7,13 +7,21 @@
 #include <QRect>
 #include <QWidget>
 
+#include <functional>
+#include <utility>
+
 namespace tvtest {
 
-// Adds up the area of the regions a widget is asked to paint.
+// Counts the paints of a widget, adds up the area of the regions it is asked
+// to paint, and calls back at each paint when given a callback.
 class PaintedArea : public QObject
 {
 public:
-    explicit PaintedArea(QWidget *widget) { widget->installEventFilter(this); }
+    explicit PaintedArea(QWidget *widget, std::function<void()> onPaint = {})
+        : m_onPaint(std::move(onPaint))
+    {
+        widget->installEventFilter(this);
+    }
     qint64 area = 0;
     int paints = 0;
 
@@ -24,9 +32,14 @@ protected:
             ++paints;
             for (const QRect &r : static_cast<QPaintEvent *>(event)->region())
                 area += qint64(r.width()) * r.height();
+            if (m_onPaint)
+                m_onPaint();
         }
         return false;
     }
+
+private:
+    std::function<void()> m_onPaint;
 };
 
 } // namespace tvtest

@@ -32,6 +32,7 @@
 #include "widgets/kit/slicedfilterproxymodel.h"
 
 #include "support/onestepperturn.h"
+#include "support/paintedarea.h"
 #include "support/simserverfixture.h"
 #include "userstore.h"
 
@@ -65,32 +66,6 @@
 
 #include <memory>
 #include <utility>
-
-namespace {
-
-// Calls back at every paint of a widget.
-class PaintCounter : public QObject
-{
-public:
-    PaintCounter(QWidget *widget, std::function<void()> onPaint)
-        : m_onPaint(std::move(onPaint))
-    {
-        widget->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            m_onPaint();
-        return false;
-    }
-
-private:
-    std::function<void()> m_onPaint;
-};
-
-} // namespace
 
 // The real main window against the simulated server in this process (real
 // TLS on loopback, the demo project), driven through its own login page,
@@ -412,7 +387,7 @@ void TstMainWindowFlows::loadProgressPaintsWithTheEventLoop()
     };
     connect(dispatcher, &QAbstractEventDispatcher::awake, &context, passBegins);
     connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &context, passBegins);
-    PaintCounter counter(bar, [&] {
+    tvtest::PaintedArea counter(bar, [&] {
         if (valueUnpainted)
             ++paintsAtOnce;
     });
@@ -429,7 +404,7 @@ void TstMainWindowFlows::loadProgressShowsEveryPageWhenEachTurnIsOneStep()
 {
     QProgressBar *bar = ui()->progressBar;
     QList<QPair<int, int>> painted; // maximum, value
-    PaintCounter counter(bar, [&] { painted << qMakePair(bar->maximum(), bar->value()); });
+    tvtest::PaintedArea counter(bar, [&] { painted << qMakePair(bar->maximum(), bar->value()); });
     const OneStepPerTurn oneStep;
     login(QStringLiteral("admin"), QStringLiteral("admin"));
     QVERIFY(waitPages());
@@ -1015,7 +990,8 @@ void TstMainWindowFlows::brokenNewVersionLeavesPagesRunning()
                 if (state == GUI_PROJECT_ERROR)
                     ++attempts;
             });
-        QTest::qWaitFor([&] { return attempts >= 3; }, TestWait::Ms);
+        // Judged below with the notice and the version.
+        (void)QTest::qWaitFor([&] { return attempts >= 3; }, TestWait::Ms);
         disconnect(count);
         lasting = attempts >= 3 && noticeShown() && CoreApp::instance()->getProjectVersion() == running;
         m_sim->server()->executeCommand(mends);

@@ -14,6 +14,7 @@
 #include "projectfiles/components/scadacomponentdata.h"
 #include "projectfiles/scafileprocessor.h"
 #include "support/onestepperturn.h"
+#include "support/paintedarea.h"
 #include "widgets/kit/nestedloop.h"
 
 #include "QorvexApi/user/messages.h"
@@ -229,19 +230,6 @@ void TstPageEngine::noPageDataBuildsNothing()
     QVERIFY(scene.items().isEmpty());
 }
 
-// Counts the paints of a widget.
-class PaintCounter : public QObject
-{
-public:
-    int paints = 0;
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
 void TstPageEngine::viewPaintsThePageOnceBuilt_data()
 {
     QTest::addColumn<bool>("abandon");
@@ -260,8 +248,7 @@ void TstPageEngine::viewPaintsThePageOnceBuilt()
     view.resize(400, 300);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
-    PaintCounter counter;
-    view.viewport()->installEventFilter(&counter);
+    tvtest::PaintedArea counter(view.viewport());
     ScadaEngine engine(&scene);
     QByteArray bytes = pageBytes(0, 30);
     std::unique_ptr<ScaFileData> data(engine.scadaengine_readFile(&bytes));
@@ -617,28 +604,6 @@ void TstPageEngine::tickRefreshesInSteps()
 }
 
 namespace {
-// Calls back at every paint of a widget.
-class PaintSpy : public QObject
-{
-public:
-    PaintSpy(QWidget *widget, std::function<void()> onPaint)
-        : m_onPaint(std::move(onPaint))
-    {
-        widget->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            m_onPaint();
-        return false;
-    }
-
-private:
-    std::function<void()> m_onPaint;
-};
-
 // The scene's items painted as a view paints them, item caches included.
 QImage rendered(QGraphicsScene &scene, const QRectF &area)
 {
@@ -767,7 +732,7 @@ void TstPageEngine::aTurnAndThePaintOfTheTurnBeforeHoldTheThreadApart()
     QList<Pass> seen;
     Pass current;
     int shownBefore = 0;
-    PaintSpy painted(view.viewport(), [&current] { current.painted = true; });
+    tvtest::PaintedArea painted(view.viewport(), [&current] { current.painted = true; });
     QTimer mark;
     connect(&mark, &QTimer::timeout, this, [&] {
         const int shown = showing(engine, QStringLiteral("T2.5"));
