@@ -81,10 +81,13 @@ constexpr int StepWork = 256;
 // An object's refresh (tag reads, alarm look-ups, macro, tooltip) costs the
 // same whether it repaints or not: a step takes few, however they look.
 constexpr int StepObjects = 2;
-// What a turn takes at most, in work and in a share of the turn's budget of
-// thread CPU time: the paint of what it changed follows in the next pass of
-// the event loop, and costs several times the refresh itself.
-constexpr int TurnWork = 1024;
+// What a turn takes at most: items whose paint, in the next pass of the event
+// loop, redraws that much (in the units above; an item that looks as before
+// redraws nothing), and a share of the turn's budget of thread CPU time for
+// the refresh itself. The paint costs several times the refresh of what it
+// redraws; items that look as before cost their refresh alone, which the
+// time bounds, so a pass in which few values change takes few turns and paints.
+constexpr int TurnPaint = 1024;
 constexpr int TurnRefreshShare = 2; // half the budget: 4 ms of the usual 8
 
 // What a process object shows, as far as its refresh may change it: label,
@@ -303,7 +306,8 @@ void ScadaEngine::scadaengine_updatescene()
     beginPass();
     for (;;) {
         int work = std::numeric_limits<int>::max();
-        if (!refreshItems(work, std::numeric_limits<int>::max()))
+        int paint = 0;
+        if (!refreshItems(work, std::numeric_limits<int>::max(), paint))
             break;
     }
 }
@@ -333,23 +337,22 @@ bool ScadaEngine::refreshStep()
     const quint64 turn = vorn::core::TurnBudget::current().turnsEnded();
     if (turn != m_passTurn) {
         m_passTurn = turn;
-        m_turnWork = 0;
+        m_turnPaint = 0;
         m_turnStartMs = vorn::core::WorkSlicer::threadCpuMs();
     }
     int work = StepWork;
-    bool more = refreshItems(work, StepObjects);
+    bool more = refreshItems(work, StepObjects, m_turnPaint);
     if (!more && std::exchange(m_passAgain, false) && !m_busy && !m_retired) {
         beginPass();
         more = true;
     }
-    m_turnWork += StepWork - work;
     // The time bound follows the thread's budget: none to speak of for a
     // thread whose turns take a single step, none at all for one whose turns
     // have time without end.
     const double turnMs = double(vorn::core::TurnBudget::current().budgetMs()) / TurnRefreshShare;
     // The next turn waits until the pass that paints this one's changes is
     // over, so that pass holds the thread for the paint alone.
-    if (more && (m_turnWork >= TurnWork || vorn::core::WorkSlicer::threadCpuMs() - m_turnStartMs >= turnMs))
+    if (more && (m_turnPaint >= TurnPaint || vorn::core::WorkSlicer::threadCpuMs() - m_turnStartMs >= turnMs))
         m_pass->endTurnAndPass();
     return more;
 }
@@ -387,7 +390,7 @@ void ScadaEngine::handOnRequest(std::function<void()> emitRequest)
         Qt::QueuedConnection);
 }
 
-bool ScadaEngine::refreshItems(int &work, int objects)
+bool ScadaEngine::refreshItems(int &work, int objects, int &paint)
 {
     // Each item reads all its tags in one go, so no item shows a mix of older
     // and newer values; the items a pass has not reached yet show the last
@@ -403,7 +406,12 @@ bool ScadaEngine::refreshItems(int &work, int objects)
         ScadaObject *object = m_objects.at(m_passNext++);
         const ObjectLook before(*object);
         object->scadaobj_update();
-        work -= before.sameAs(ObjectLook(*object)) ? UnchangedObjectWork : ObjectWork;
+        if (before.sameAs(ObjectLook(*object))) {
+            work -= UnchangedObjectWork;
+        } else {
+            work -= ObjectWork;
+            paint += ObjectWork;
+        }
         // At most one screen change or web link a pass; the objects after
         // the one that asked are not refreshed in this pass.
         if (const int screen = object->pendingScreenNumber()) {
@@ -429,6 +437,7 @@ bool ScadaEngine::refreshItems(int &work, int objects)
             break;
         }
         work -= PlugInWork;
+        paint += PlugInWork;
         updatePlugInItem(m_plugInItems.at(m_passNext++));
     }
     while (work > 0 && m_passPart == PassPart::Texts) {
@@ -438,7 +447,12 @@ bool ScadaEngine::refreshItems(int &work, int objects)
             vorn::core::TurnBudget::outsideSteps(this, [this] { emit sceneUpdated(); });
             break;
         }
-        work -= m_texts.at(m_passNext++)->object_update() ? ShownTextWork : UnchangedTextWork;
+        if (m_texts.at(m_passNext++)->object_update()) {
+            work -= ShownTextWork;
+            paint += ShownTextWork;
+        } else {
+            work -= UnchangedTextWork;
+        }
     }
     return m_passPart != PassPart::Done;
 }

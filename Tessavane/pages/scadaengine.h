@@ -109,9 +109,11 @@ private:
     };
     // Refreshes items of the pass under way worth up to `work` units (a
     // text shown anew is eight), less what they took, and at most `objects`
-    // process objects; false when the pass is over.
-    bool refreshItems(int &work, int objects);
-    // One step of a pass in turns; a turn takes items worth a bounded work.
+    // process objects; false when the pass is over. What the items refreshed
+    // redraw in the next paint, in the same units, is added to `paint`.
+    bool refreshItems(int &work, int objects, int &paint);
+    // One step of a pass in turns; a turn takes items whose paint redraws a
+    // bounded amount, in a bounded time.
     bool refreshStep();
     void beginPass();
     void cancelPass();
@@ -149,7 +151,7 @@ private:
     PassPart m_passPart = PassPart::Done;
     int m_passNext = 0;       // the next item of the part
     bool m_passAgain = false; // a tick or an answer came during the pass
-    quint64 m_passTurn = 0;   // the turn of the last step, and the work taken in it
-    int m_turnWork = 0;
+    quint64 m_passTurn = 0;   // the turn of the last step, and what its paint redraws
+    int m_turnPaint = 0;
     double m_turnStartMs = 0;
 };

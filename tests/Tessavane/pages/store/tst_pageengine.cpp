@@ -777,8 +777,9 @@ void TstPageEngine::objectsCountedByWhatTheyRepaint()
 {
     // A process object that moves or turns is painted anew and counts for
     // the turn as much as eight texts shown anew; one that looks as before
-    // counts as one. Its refresh costs the same either way, so a step takes
-    // two objects at most, however they look.
+    // redraws nothing, so a pass in which none changes takes one turn and
+    // one paint, however many it looks at. Its refresh costs the same either
+    // way, so a step takes two objects at most, however they look.
     QFETCH(bool, turns);
     constexpr int Objects = 200;
     constexpr int FirstTag = 7000;
@@ -833,7 +834,7 @@ void TstPageEngine::objectsCountedByWhatTheyRepaint()
         const quint64 changed = passTurns(2);
         QCOMPARE(placedAt(2), Objects);
         const quint64 unchanged = passTurns(2);
-        QVERIFY2(unchanged > 0 && unchanged * 3 < changed,
+        QVERIFY2(unchanged == 1 && changed > 8,
                  qPrintable(QStringLiteral("%1 and %2 turns").arg(unchanged).arg(changed)));
     }
     {
