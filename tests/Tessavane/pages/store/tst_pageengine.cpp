@@ -618,10 +618,10 @@ QImage rendered(QGraphicsScene &scene, const QRectF &area)
 void TstPageEngine::unchangedTextsLeaveTheTurnToChangedOnes()
 {
     // A turn is bounded by what the paint after it redraws: texts shown anew.
-    // A pass in which a few texts of a large page change takes one turn,
-    // however many texts it looks at; one in which all change still goes in
-    // bounded turns. Either way every text shows its own newest value, in
-    // its place, as a page built with those values shows it.
+    // A pass in which a few texts of a large page change takes one turn while
+    // its time lasts, however many texts it looks at; one in which all change
+    // still goes in bounded turns. Either way every text shows its own newest
+    // value, in its place, as a page built with those values shows it.
     const TimelessTurn timeless;
     constexpr int Texts = 400;                                   // more than a turn takes, all shown anew
     const QString textTemplate = QStringLiteral("T${5%1,%.1f}"); // tags 50, 51, ... 5399
@@ -777,9 +777,9 @@ void TstPageEngine::objectsCountedByWhatTheyRepaint()
 {
     // A process object that moves or turns is painted anew and counts for
     // the turn as much as eight texts shown anew; one that looks as before
-    // redraws nothing, so a pass in which none changes takes one turn and
-    // one paint, however many it looks at. Its refresh costs the same either
-    // way, so a step takes two objects at most, however they look.
+    // redraws nothing, so a pass in which none changes takes one turn while
+    // its time lasts, however many it looks at. Its refresh costs the same
+    // either way, so a step takes two objects at most, however they look.
     QFETCH(bool, turns);
     constexpr int Objects = 200;
     constexpr int FirstTag = 7000;
