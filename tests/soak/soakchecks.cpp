@@ -195,6 +195,12 @@ void Soak::monitor()
         m_pollSentAt = -1;
         m_pendingSince = -1;
     } else if (now > m_faultUntil) {
+        // A poll sent before a fault ended may have been lost in it (a silent
+        // server sends nothing), and the client polls again only while what
+        // it shows reads tags: only polls sent after the fault are owed an
+        // answer.
+        if (m_pollSentAt >= 0 && m_pollSentAt < m_faultUntil)
+            m_pollSentAt = -1;
         const qint64 from = qMax(m_connectedSince, m_faultUntil);
         if (m_pollSentAt >= 0 && now - qMax(m_pollSentAt, from) > m_options.pollGapLimitMs)
             fail(QStringLiteral("polling gap: tags polled %1 ms ago, no answer since, while connected")
