@@ -415,7 +415,12 @@ private:
     qint64 m_connectedSince = 0;
     qint64 m_lastMonitorTick = 0;
     qint64 m_faultUntil = 0;
+    // When the server's last silence ends: what it would have sent until
+    // then is lost. On the soak's clock as it runs, never moved for stalls.
+    qint64 m_answersLostUntil = 0;
     qint64 m_pollSentAt = -1;
+    // When the poll m_pollSentAt times was sent, never moved for stalls.
+    qint64 m_pollSentClockAt = -1;
     qint64 m_pendingSince = -1;
     qint64 m_longestPollWaitMs = 0;
 
@@ -553,6 +558,7 @@ private:
     void sameQueryTwice();
     void logOutDuringWrite();
     void duringOutage();
+    void silenceServer(int seconds);
     void reloadAndInterrupt();
     void interruptDownload();
     void fault();

@@ -195,11 +195,10 @@ void Soak::monitor()
         m_pollSentAt = -1;
         m_pendingSince = -1;
     } else if (now > m_faultUntil) {
-        // A poll sent before a fault ended may have been lost in it (a silent
-        // server sends nothing), and the client polls again only while what
-        // it shows reads tags: only polls sent after the fault are owed an
-        // answer.
-        if (m_pollSentAt >= 0 && m_pollSentAt < m_faultUntil)
+        // The answer to a poll sent before a silence of the server ended is
+        // lost, and nothing makes the client ask for those tags again unless
+        // something reads them: such a poll is owed no answer.
+        if (m_pollSentAt >= 0 && m_pollSentClockAt < m_answersLostUntil)
             m_pollSentAt = -1;
         const qint64 from = qMax(m_connectedSince, m_faultUntil);
         if (m_pollSentAt >= 0 && now - qMax(m_pollSentAt, from) > m_options.pollGapLimitMs)

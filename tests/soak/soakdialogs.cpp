@@ -69,13 +69,15 @@ void Soak::handleModal(QWidget *modal, qint64 now)
             // The classic: the project changes under an open dialog.
             m_modalFaultAt = -1;
             const int f = m_modalFault;
-            sim(f == 0   ? QStringLiteral("bump-version")
-                : f == 1 ? QStringLiteral("drop")
-                : f == 2 ? QStringLiteral("silent 3")
-                         : QStringLiteral("switch-project"));
-            m_projectSwitches += f == 3 ? 1 : 0;
-            if (f == 2)
+            if (f == 2) {
                 m_faultUntil = now + 6000;
+                silenceServer(3);
+            } else {
+                sim(f == 0   ? QStringLiteral("bump-version")
+                    : f == 1 ? QStringLiteral("drop")
+                             : QStringLiteral("switch-project"));
+            }
+            m_projectSwitches += f == 3 ? 1 : 0;
         }
         return;
     }

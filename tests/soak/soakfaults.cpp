@@ -205,6 +205,13 @@ void Soak::logOutDuringWrite()
 
 // A write, an acknowledgement or a query while the link is down or the
 // server silent: the request must end, not wait for ever.
+// The server sends nothing for that long; what it would have sent is lost.
+void Soak::silenceServer(int seconds)
+{
+    m_answersLostUntil = m_clock.elapsed() + seconds * 1000;
+    sim(QStringLiteral("silent %1").arg(seconds));
+}
+
 void Soak::duringOutage()
 {
     if (chance(0.5)) {
@@ -212,7 +219,7 @@ void Soak::duringOutage()
     } else {
         const int seconds = chance(0.7) ? between(1, 6) : between(26, 32);
         m_faultUntil = qMax(m_faultUntil, m_clock.elapsed() + seconds * 1000 + 3000);
-        sim(QStringLiteral("silent %1").arg(seconds));
+        silenceServer(seconds);
     }
     // A trend or report query into the outage, too: its busy indicator
     // must end.
@@ -266,7 +273,7 @@ void Soak::fault()
         // Shorter than the watchdog, or long enough for it to fire.
         const int seconds = chance(0.7) ? between(1, 6) : between(26, 32);
         m_faultUntil = m_clock.elapsed() + seconds * 1000 + 3000;
-        sim(QStringLiteral("silent %1").arg(seconds));
+        silenceServer(seconds);
         break;
     }
     case 2:

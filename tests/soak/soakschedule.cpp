@@ -88,7 +88,7 @@ bool Soak::start(QString *error)
         if (message.getMsgId() != vorn::ruvo::user::TagRequestMessage::MessageId)
             return;
         if (m_pollSentAt < 0)
-            m_pollSentAt = m_clock.elapsed();
+            m_pollSentAt = m_pollSentClockAt = m_clock.elapsed();
         m_pendingSince = -1; // the ids read so far are on their way
     });
     connect(comm, &Comm::writeUnconfirmed, this, [this](int tagId) { noteWriteUnconfirmed(tagId); });
