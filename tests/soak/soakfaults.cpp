@@ -203,15 +203,16 @@ void Soak::logOutDuringWrite()
     });
 }
 
-// A write, an acknowledgement or a query while the link is down or the
-// server silent: the request must end, not wait for ever.
 // The server sends nothing for that long; what it would have sent is lost.
+// The silence starts as the command reaches the server, a little later.
 void Soak::silenceServer(int seconds)
 {
-    m_answersLostUntil = m_clock.elapsed() + seconds * 1000;
+    m_answersLostUntil = m_clock.elapsed() + seconds * 1000 + 1000;
     sim(QStringLiteral("silent %1").arg(seconds));
 }
 
+// A write, an acknowledgement or a query while the link is down or the
+// server silent: the request must end, not wait for ever.
 void Soak::duringOutage()
 {
     if (chance(0.5)) {
