@@ -664,6 +664,7 @@ private:
     int m_restartsJudged = 0;
     void restartClient();
     void startRestartChild();
+    void printRestartChildStack();
     void killRestartChild(const QString &when);
     void onRestartLine(const QString &line);
     void onRestartChildEnded(int code, QProcess::ExitStatus status);

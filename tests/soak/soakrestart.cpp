@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSocketNotifier>
@@ -192,8 +193,14 @@ private:
         }
         // The exit question, answered OK.
         if (m_closing) {
-            if (auto *question = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            if (auto *question = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+                if (question != m_accepted)
+                    say(QStringLiteral("closing: accepts %1 \"%2\"")
+                            .arg(QLatin1String(question->metaObject()->className()),
+                                 question->windowTitle()));
+                m_accepted = question;
                 question->accept();
+            }
         }
     }
 
@@ -235,7 +242,10 @@ private:
             ui->actionExit->trigger();
         } else if (words.value(0) == QLatin1String("close")) {
             m_closing = true;
-            QTimer::singleShot(0, m_window, [this] { m_window->close(); });
+            QTimer::singleShot(0, m_window, [this] {
+                say(m_window->close() ? QStringLiteral("closing: window closed")
+                                      : QStringLiteral("closing: window stayed open"));
+            });
         }
     }
 
@@ -248,6 +258,7 @@ private:
     bool m_toFirstTab = false;
     QElapsedTimer m_runningSince;
     bool m_closing = false;
+    QPointer<QDialog> m_accepted;
 };
 
 } // namespace
@@ -274,6 +285,7 @@ int runClientChild(const QString &home, bool mapPages)
     window->resize(1280, 900);
     window->show();
     int code = 0;
+    installStackPrinter();
     {
         ChildClient driver(window.get());
         code = QApplication::exec();
@@ -395,6 +407,26 @@ void Soak::startRestartChild()
         QStringLiteral("restart: %1 client started").arg(r.phase == RestartRun::First ? "first" : "second"));
 }
 
+// A client that does not come up or end: where its GUI thread stands, on its
+// standard error, before the run fails.
+void Soak::printRestartChildStack()
+{
+    RestartRun &r = *m_restart;
+    if (!r.child || r.child->state() != QProcess::Running)
+        return;
+    ::kill(pid_t(r.child->processId()), SIGUSR2);
+    r.child->setReadChannel(QProcess::StandardError);
+    QElapsedTimer waited;
+    waited.start();
+    // The sanitizer's symbolizer takes seconds for a deep stack.
+    while (waited.elapsed() < 10000 && r.child->state() == QProcess::Running) {
+        r.child->waitForReadyRead(200);
+        const int shown = r.errors.lastIndexOf("--- GUI thread stack ---");
+        if (shown >= 0 && r.errors.indexOf("_start", shown) >= 0)
+            break;
+    }
+}
+
 void Soak::killRestartChild(const QString &when)
 {
     RestartRun &r = *m_restart;
@@ -485,6 +517,8 @@ void Soak::onRestartLine(const QString &line)
             r.child->write("exit\n");
         }
         r.since = m_clock.elapsed();
+    } else if (line.startsWith(QLatin1String("closing: "))) {
+        record(QStringLiteral("restart: %1 client %2").arg(first ? "first" : "second", line));
     } else if (line.startsWith(QLatin1String("closed "))) {
         if (first)
             r.firstClosedSettings = line.mid(7);
@@ -622,6 +656,7 @@ void Soak::checkRestart(qint64 now)
     holdChecksFor(5000);
     const qint64 limit = r.closeSent ? CloseMs : ComeUpMs;
     if (now - r.since > limit) {
+        printRestartChildStack();
         out() << "soak: the restarted client's standard error, its end:\n"
               << QString::fromUtf8(r.errors.right(4000)) << Qt::endl;
         fail(QStringLiteral("the %1 restarted client did not %2 within %3 s")

@@ -80,6 +80,11 @@ SchedTimes schedTimes(pid_t tid)
 
 void printOwnStack(int)
 {
+    // A signal sent to the process may land on any thread.
+    if (!pthread_equal(pthread_self(), s_guiThread)) {
+        pthread_kill(s_guiThread, SIGUSR2);
+        return;
+    }
     s_printing = true;
     const long long start = monotonicMs();
     static const char head[] = "\n--- GUI thread stack ---\n";
@@ -97,6 +102,15 @@ void printOwnStack(int)
 }
 
 } // namespace
+
+void installStackPrinter()
+{
+    s_guiThread = pthread_self();
+    struct sigaction action = {};
+    action.sa_handler = printOwnStack;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGUSR2, &action, nullptr);
+}
 
 SoakJournal &SoakJournal::instance()
 {
@@ -204,12 +218,8 @@ GuiHeartbeat::GuiHeartbeat(int limitMs, int loadLimitMs, int warnMs, QObject *pa
     , m_loadLimitMs(loadLimitMs)
     , m_warnMs(warnMs)
 {
-    s_guiThread = pthread_self();
+    installStackPrinter();
     m_guiTid = pid_t(syscall(SYS_gettid));
-    struct sigaction action = {};
-    action.sa_handler = printOwnStack;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGUSR2, &action, nullptr);
 
     m_clock.start();
     m_stamp.setInterval(50);

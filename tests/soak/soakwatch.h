@@ -67,6 +67,11 @@ private:
     std::deque<QString> m_last;
 };
 
+// SIGUSR2, sent to the process or to the thread that calls this, prints this
+// thread's stack to standard error: the GUI thread's, of the run or of a
+// restarted client the run finds stuck.
+void installStackPrinter();
+
 // Fails the run when the GUI thread stops turning: a timer on the GUI thread
 // stamps the time, a thread of its own checks the stamp every 100 ms.
 class GuiHeartbeat : public QObject
