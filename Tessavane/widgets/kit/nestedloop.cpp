@@ -122,7 +122,11 @@ void tearDown(QObject *context, std::function<void()> teardown)
 
 std::optional<int> run(const QObject *owner, QWidget *loopWidget, const std::function<int()> &loop)
 {
-    if (teardownWaiting())
+    // No teardown takes the main window: its own questions and menus (the
+    // close's exit question among them) are answered while one waits, which
+    // then waits for them as well.
+    const bool lasting = owner && owner == DialogHost::mainWindow();
+    if (teardownWaiting() && !lasting)
         return std::nullopt;
     const QPointer<const QObject> alive(owner);
     const Scope scope(loopWidget);

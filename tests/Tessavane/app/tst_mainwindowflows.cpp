@@ -87,6 +87,8 @@ private slots:
     void loadProgressPaintsWithTheEventLoop();
     void loadProgressShowsEveryPageWhenEachTurnIsOneStep();
     void teardownWaitsForThePagesToLoad();
+    void closeAskedWhileATeardownWaits_data();
+    void closeAskedWhileATeardownWaits();
     void logOutClearsPasswordUnlessRemembered_data();
     void logOutClearsPasswordUnlessRemembered();
     void exitWhileLoggedIn();
@@ -1396,6 +1398,51 @@ void typeAndConfirm(StatusMesageDialog *dialog, const QString &keys, const std::
 }
 
 } // namespace
+
+// The window closed while the pages load and a teardown waits for them (a
+// page left while it was built): the exit question still comes, and its answer
+// holds, the teardown waiting for it like for any loop.
+void TstMainWindowFlows::closeAskedWhileATeardownWaits_data()
+{
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("OK exits") << true;
+    QTest::newRow("Cancel keeps the window") << false;
+}
+
+void TstMainWindowFlows::closeAskedWhileATeardownWaits()
+{
+    QFETCH(bool, ok);
+    bool closed = false;
+    bool tornDown = false;
+    QObject context;
+    connect(ui()->progressBar, &QProgressBar::valueChanged, this, [&] {
+        if (closed || store()->count() == 0)
+            return;
+        closed = true;
+        QTimer::singleShot(0, &context, [&] {
+            NestedLoop::tearDown(&context, [&tornDown] { tornDown = true; });
+            QVERIFY(NestedLoop::tearingDown());
+            m_window->close();
+        });
+    });
+    bool asked = false;
+    whenModal<StatusMesageDialog>([&](StatusMesageDialog *question) {
+        asked = true;
+        answer(question, ok);
+    });
+    login(QStringLiteral("admin"), QStringLiteral("admin"));
+    if (ok) {
+        // Held by the close's nested loop until the question is answered.
+        QTimer::singleShot(TestWait::Ms, [] { QCoreApplication::exit(1); });
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(asked);
+        return;
+    }
+    QVERIFY(waitPages());
+    QVERIFY(asked);
+    QVERIFY(m_window->isVisible());
+    QTRY_VERIFY(tornDown);
+}
 
 ScadaObject *TstMainWindowFlows::openSetpoint(QPointer<ScadaView> *view)
 {
