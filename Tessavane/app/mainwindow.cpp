@@ -575,6 +575,7 @@ void MainWindow::updateGui(GuiStates state, const QString &text)
         if (session != m_session)
             break;
         ui->stackedWidget->setCurrentIndex(1);
+        m_tabWidget->settleLayout();
         openLoadedPage();
         ui->actionReports->setEnabled(true);
         AlarmHandler::instance()->setSoundDisabled(!ProjectSettings::instance()->alarmSoundEnabled());

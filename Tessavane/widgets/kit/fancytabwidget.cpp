@@ -6,6 +6,7 @@
 #include "widgets/style/stylehelper.h"
 
 #include <QColorDialog>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -541,6 +542,14 @@ void FancyTabWidget::updateTabWidth()
     }
     m_scrollArea->setMinimumWidth(width);
     m_scrollArea->setMaximumWidth(width);
+}
+
+void FancyTabWidget::settleLayout()
+{
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(m_scrollArea, &request);
+    // The bar shown or hidden has changed the selector's width (updateTabWidth).
+    layout()->activate();
 }
 
 void FancyTabWidget::setBackgroundBrush(const QBrush &brush)

@@ -122,6 +122,10 @@ public:
     void setTabEnabled(int index, bool enable);
     bool isTabEnabled(int index) const;
     void updateTabWidth();
+    // Lays the selector out now, its scroll bar shown or hidden as the tabs
+    // need (Qt does that through a queued call), so the page area has its
+    // final size before a page is fitted into it.
+    void settleLayout();
 
     void setBackgroundBrush(const QBrush &brush);
     void insertCornerWidget(int pos, QWidget *widget);
