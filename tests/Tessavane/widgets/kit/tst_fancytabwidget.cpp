@@ -4,10 +4,12 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTest>
 
 // A tab widget with three enabled tab pages and one linked page (stack index 3).
@@ -54,6 +56,7 @@ private slots:
     void paintingPartsDrawsTheWholeBar();
     void tabsShrinkAlikeInLowBar();
     void manyTabsScrollReadably();
+    void settledSelectorLeavesThePageItsFinalSize();
     void clearTabsKeepsPagesAndForgetsTheSelection();
     void popupsOfAPageGoWithIt_data();
     void popupsOfAPageGoWithIt();
@@ -355,6 +358,35 @@ void TstFancyTabWidget::manyTabsScrollReadably()
         widget.removeTab(bar->count() - 1);
     QTRY_VERIFY(!area->verticalScrollBar()->isVisible());
     QTRY_VERIFY(area->width() < wide);
+}
+
+// As the main window shows its page area once the tabs are in: laid out at once, the
+// selector has its scroll bar and its width, and the page its final size before a page is
+// fitted into it; nothing the event loop runs afterwards moves it.
+void TstFancyTabWidget::settledSelectorLeavesThePageItsFinalSize()
+{
+    QStackedWidget window;
+    window.addWidget(new QLabel(QStringLiteral("login")));
+    auto *widget = new FancyTabWidget;
+    window.addWidget(widget);
+    window.resize(800, 400);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *page = new QLabel(QStringLiteral("page"));
+    for (int i = 0; i < 60; ++i) {
+        widget->insertTab(i, i == 0 ? page : new QLabel, QIcon(), QStringLiteral("Unit %1").arg(i + 1));
+        widget->setTabEnabled(i, true);
+    }
+    widget->updateTabWidth();
+
+    window.setCurrentIndex(1);
+    widget->settleLayout();
+    auto *area = widget->findChild<QScrollArea *>();
+    QVERIFY(area->verticalScrollBar()->isVisible());
+    const QSize settled = page->size();
+    QCOMPARE(settled.width(), widget->width() - area->width() - widget->layout()->spacing());
+    QTest::qWait(50); // whatever the window has queued
+    QCOMPARE(page->size(), settled);
 }
 
 void TstFancyTabWidget::clearTabsKeepsPagesAndForgetsTheSelection()
