@@ -799,8 +799,19 @@ void MainWindow::closeEvent(QCloseEvent *event)
     StatusMesageDialog dialog(StatusMessage, this);
     dialog.showDialog(tr("Would you like to exit client?"), tr("Sentrova Client"), IconExit,
                       QMessageBox::Ok | QMessageBox::Cancel);
-    // A teardown that ends the question leaves the window open, like Cancel.
-    const int result = NestedLoop::exec(this, &dialog).value_or(QDialog::Rejected);
+    const std::optional<int> answer = NestedLoop::exec(this, &dialog);
+    if (!answer) {
+        // Not answered: a teardown waited for the pages (a page left while it
+        // was built) or ended the question. The operator's close is asked
+        // again once the teardown has run, never dropped.
+        event->ignore();
+        NestedLoop::tearDown(this, [this] {
+            QMetaObject::invokeMethod(
+                this, [this] { close(); }, Qt::QueuedConnection);
+        });
+        return;
+    }
+    const int result = *answer;
     if (result == QDialog::Accepted) {
         writeSettings();
         QCoreApplication::exit(0);

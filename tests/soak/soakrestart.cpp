@@ -189,7 +189,9 @@ private:
             m_runningSince.elapsed() > NoValuesOnShownPageMs) {
             m_toFirstTab = true;
             say(QStringLiteral("no values on the page shown: to the first tab"));
-            m_window->tabWidget()->setCurrentIndex(0);
+            // Not inside this timer's slot: the page's build runs the event
+            // loop, where this timer must go on answering the exit question.
+            QTimer::singleShot(0, m_window, [this] { m_window->tabWidget()->setCurrentIndex(0); });
         }
         // The exit question, answered OK.
         if (m_closing) {
@@ -279,13 +281,13 @@ void setUpClientProcess(const QString &home, bool mapPages)
 
 int runClientChild(const QString &home, bool mapPages)
 {
+    installStackPrinter();
     setUpClientProcess(home, mapPages);
     auto window = std::make_unique<MainWindow>(nullptr, QStringList{QStringLiteral("tessavane")});
     window->setDetachProgram(QStringLiteral("/bin/true"));
     window->resize(1280, 900);
     window->show();
     int code = 0;
-    installStackPrinter();
     {
         ChildClient driver(window.get());
         code = QApplication::exec();
@@ -407,24 +409,35 @@ void Soak::startRestartChild()
         QStringLiteral("restart: %1 client started").arg(r.phase == RestartRun::First ? "first" : "second"));
 }
 
-// A client that does not come up or end: where its GUI thread stands, on its
-// standard error, before the run fails.
+// A client that does not come up or end: where its GUI thread stands, read
+// from its standard error (without the event loop, so no line of the child
+// is handled meanwhile) and printed whole, before the run fails.
 void Soak::printRestartChildStack()
 {
     RestartRun &r = *m_restart;
     if (!r.child || r.child->state() != QProcess::Running)
         return;
-    ::kill(pid_t(r.child->processId()), SIGUSR2);
+    // The wait below outlasts the heartbeat's limit; the run ends after it.
+    m_heartbeat.reset();
+    r.child->disconnect(this);
     r.child->setReadChannel(QProcess::StandardError);
+    ::kill(pid_t(r.child->processId()), SIGUSR2);
+    QByteArray errors;
     QElapsedTimer waited;
     waited.start();
     // The sanitizer's symbolizer takes seconds for a deep stack.
-    while (waited.elapsed() < 10000 && r.child->state() == QProcess::Running) {
+    while (waited.elapsed() < 15000) {
         r.child->waitForReadyRead(200);
-        const int shown = r.errors.lastIndexOf("--- GUI thread stack ---");
-        if (shown >= 0 && r.errors.indexOf("_start", shown) >= 0)
+        errors += r.child->readAllStandardError();
+        const int shown = errors.lastIndexOf("--- GUI thread stack ---");
+        if (shown >= 0 && errors.indexOf(" in _start ", shown) >= 0)
+            break;
+        if (r.child->state() != QProcess::Running)
             break;
     }
+    const int shown = errors.lastIndexOf("--- GUI thread stack ---");
+    out() << "soak: the stuck client's GUI thread:\n"
+          << QString::fromUtf8(shown >= 0 ? errors.mid(shown) : errors.right(8000)) << Qt::endl;
 }
 
 void Soak::killRestartChild(const QString &when)

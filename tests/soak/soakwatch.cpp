@@ -105,6 +105,11 @@ void printOwnStack(int)
 
 void installStackPrinter()
 {
+#ifndef SOAK_ASAN
+    // Its first call loads the unwinder, which a signal handler must not do.
+    void *frame[1];
+    backtrace(frame, 1);
+#endif
     s_guiThread = pthread_self();
     struct sigaction action = {};
     action.sa_handler = printOwnStack;

@@ -122,11 +122,7 @@ void tearDown(QObject *context, std::function<void()> teardown)
 
 std::optional<int> run(const QObject *owner, QWidget *loopWidget, const std::function<int()> &loop)
 {
-    // No teardown takes the main window: its own questions and menus (the
-    // close's exit question among them) are answered while one waits, which
-    // then waits for them as well.
-    const bool lasting = owner && owner == DialogHost::mainWindow();
-    if (teardownWaiting() && !lasting)
+    if (teardownWaiting())
         return std::nullopt;
     const QPointer<const QObject> alive(owner);
     const Scope scope(loopWidget);

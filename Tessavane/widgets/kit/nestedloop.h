@@ -56,9 +56,8 @@ void tearDown(QObject *context, std::function<void()> teardown);
 
 // Runs a nested loop of the widget (the loop returns its result) for a
 // handler of the owner: the result, or nothing when the owner is gone or a
-// teardown ended the loop. Nothing runs while a teardown waits, but for the
-// main window (DialogHost), which no teardown takes. Without a widget the
-// loop cannot be ended early; the teardown still waits for it.
+// teardown ended the loop. Nothing runs while a teardown waits. Without a
+// widget the loop cannot be ended early; the teardown still waits for it.
 std::optional<int> run(const QObject *owner, QWidget *loopWidget, const std::function<int()> &loop);
 // QCoreApplication::processEvents() for a handler of the owner: false when
 // the owner is gone or a teardown waits for it. Inside a step of sliced work

@@ -1399,9 +1399,9 @@ void typeAndConfirm(StatusMesageDialog *dialog, const QString &keys, const std::
 
 } // namespace
 
-// The window closed while the pages load and a teardown waits for them (a
-// page left while it was built): the exit question still comes, and its answer
-// holds, the teardown waiting for it like for any loop.
+// The window closed while a teardown waits for the pages to load (as one for
+// a page left during its build waits for the build): the exit question comes
+// once the teardown has run, and its answer holds.
 void TstMainWindowFlows::closeAskedWhileATeardownWaits_data()
 {
     QTest::addColumn<bool>("ok");
@@ -1426,22 +1426,29 @@ void TstMainWindowFlows::closeAskedWhileATeardownWaits()
         });
     });
     bool asked = false;
+    bool askedAfterTheTeardown = false;
     whenModal<StatusMesageDialog>([&](StatusMesageDialog *question) {
         asked = true;
+        askedAfterTheTeardown = tornDown;
         answer(question, ok);
     });
     login(QStringLiteral("admin"), QStringLiteral("admin"));
     if (ok) {
-        // Held by the close's nested loop until the question is answered.
-        QTimer::singleShot(TestWait::Ms, [] { QCoreApplication::exit(1); });
-        QCOMPARE(QCoreApplication::exec(), 0);
-        QVERIFY(asked);
-        return;
+        // The closed window would post Qt's quit on the last window for the
+        // tests after this one.
+        const bool quits = QGuiApplication::quitOnLastWindowClosed();
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        QTimer::singleShot(TestWait::Ms, &context, [] { QCoreApplication::exit(1); });
+        const int exitCode = QCoreApplication::exec();
+        QGuiApplication::setQuitOnLastWindowClosed(quits);
+        QCOMPARE(exitCode, 0);
+    } else {
+        QVERIFY(waitPages());
+        QTRY_VERIFY(asked);
+        QVERIFY(m_window->isVisible());
     }
-    QVERIFY(waitPages());
     QVERIFY(asked);
-    QVERIFY(m_window->isVisible());
-    QTRY_VERIFY(tornDown);
+    QVERIFY(askedAfterTheTeardown);
 }
 
 ScadaObject *TstMainWindowFlows::openSetpoint(QPointer<ScadaView> *view)
