@@ -191,7 +191,7 @@ private:
             say(QStringLiteral("no values on the page shown: to the first tab"));
             // Not inside this timer's slot: the page's build runs the event
             // loop, where this timer must go on answering the exit question.
-            QTimer::singleShot(0, m_window, [this] { m_window->tabWidget()->setCurrentIndex(0); });
+            QTimer::singleShot(0, this, [this] { m_window->tabWidget()->setCurrentIndex(0); });
         }
         // The exit question, answered OK.
         if (m_closing) {

@@ -89,6 +89,7 @@ private slots:
     void teardownWaitsForThePagesToLoad();
     void closeAskedWhileATeardownWaits_data();
     void closeAskedWhileATeardownWaits();
+    void closeAskedAgainWhenAReloadEndsTheQuestion();
     void logOutClearsPasswordUnlessRemembered_data();
     void logOutClearsPasswordUnlessRemembered();
     void exitWhileLoggedIn();
@@ -1415,7 +1416,7 @@ void TstMainWindowFlows::closeAskedWhileATeardownWaits()
     bool closed = false;
     bool tornDown = false;
     QObject context;
-    connect(ui()->progressBar, &QProgressBar::valueChanged, this, [&] {
+    connect(ui()->progressBar, &QProgressBar::valueChanged, &context, [&] {
         if (closed || store()->count() == 0)
             return;
         closed = true;
@@ -1449,6 +1450,41 @@ void TstMainWindowFlows::closeAskedWhileATeardownWaits()
     }
     QVERIFY(asked);
     QVERIFY(askedAfterTheTeardown);
+}
+
+// A new project version reloads the pages while the exit question is open:
+// the reload ends the question, which the operator never answered, so it
+// comes again once the old pages are gone.
+void TstMainWindowFlows::closeAskedAgainWhenAReloadEndsTheQuestion()
+{
+    login(QStringLiteral("admin"), QStringLiteral("admin"));
+    QVERIFY(waitPages());
+    QObject context;
+    bool firstEnded = false;
+    bool askedAgain = false;
+    whenModal<StatusMesageDialog>([&](StatusMesageDialog *question) {
+        const QPointer<StatusMesageDialog> first(question);
+        m_sim->server()->executeCommand(QStringLiteral("bump-version"));
+        // The question's own loop runs the timers: watched from there.
+        auto *watch = new QTimer(&context);
+        watch->setInterval(10);
+        connect(watch, &QTimer::timeout, &context, [&, first, watch] {
+            if (first && first->isVisible())
+                return;
+            watch->stop();
+            firstEnded = true;
+            whenModal<StatusMesageDialog>([&](StatusMesageDialog *again) {
+                askedAgain = true;
+                answer(again, false);
+            });
+        });
+        watch->start();
+    });
+    QTimer::singleShot(0, &context, [this] { m_window->close(); });
+    QTRY_VERIFY_WITH_TIMEOUT(firstEnded, TestWait::Ms);
+    QTRY_VERIFY_WITH_TIMEOUT(askedAgain, TestWait::Ms);
+    QVERIFY(m_window->isVisible());
+    QVERIFY(waitPages());
 }
 
 ScadaObject *TstMainWindowFlows::openSetpoint(QPointer<ScadaView> *view)
