@@ -277,6 +277,9 @@ void ScadaObject::initItemLabel()
     if (m_slots[SlotLabel] == -1 || m_data->labelText.isEmpty())
         return;
     m_labelDocument = new QTextDocument(this);
+    // Nobody edits a label: each replaced value text would otherwise be kept
+    // for an undo, without end while the page runs.
+    m_labelDocument->setUndoRedoEnabled(false);
     m_labelDocument->setDefaultStyleSheet(QStringLiteral("table { %1 }").arg(m_data->labelStyleSheet));
     const QByteArray format = m_data->labelText.toLocal8Bit().left(LabelFormatSize - 1);
     std::memset(m_labelFormat, 0, sizeof m_labelFormat);

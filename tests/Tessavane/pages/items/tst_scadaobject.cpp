@@ -375,6 +375,9 @@ void TstScadaObject::newLabelTextReadsAsItsHtml()
         QCOMPARE(o->labelDocument()->begin().next().charFormat().font().pixelSize(), 16);
         QCOMPARE(o->labelDocument()->rootFrame()->childFrames().value(0), table);
     }
+    // Replaced texts are not kept for an undo nobody can ask for: a label
+    // changing at every pass for days would hold every text it ever showed.
+    QCOMPARE(o->labelDocument()->availableUndoSteps(), 0);
 }
 
 // Image selection.
