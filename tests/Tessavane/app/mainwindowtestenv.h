@@ -45,11 +45,13 @@ private:
 };
 
 // Runs the handler on the next modal dialog or popup menu that opens (their
-// exec() blocks the test, so the handler is queued before it).
+// exec() blocks the test, so the handler is queued before it). Given a
+// context, the watch ends with it, so a handler on a test's locals never
+// outlives a test that failed before the dialog came.
 template <class Dialog>
-void whenModal(std::function<void(Dialog *)> handler)
+void whenModal(std::function<void(Dialog *)> handler, QObject *context = nullptr)
 {
-    auto *poll = new QTimer;
+    auto *poll = new QTimer(context);
     poll->setInterval(10);
     QObject::connect(poll, &QTimer::timeout, [poll, handler] {
         QWidget *top = QApplication::activePopupWidget();

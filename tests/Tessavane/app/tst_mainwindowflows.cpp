@@ -1428,11 +1428,13 @@ void TstMainWindowFlows::closeAskedWhileATeardownWaits()
     });
     bool asked = false;
     bool askedAfterTheTeardown = false;
-    whenModal<StatusMesageDialog>([&](StatusMesageDialog *question) {
-        asked = true;
-        askedAfterTheTeardown = tornDown;
-        answer(question, ok);
-    });
+    whenModal<StatusMesageDialog>(
+        [&](StatusMesageDialog *question) {
+            asked = true;
+            askedAfterTheTeardown = tornDown;
+            answer(question, ok);
+        },
+        &context);
     login(QStringLiteral("admin"), QStringLiteral("admin"));
     if (ok) {
         // The closed window would post Qt's quit on the last window for the
@@ -1462,24 +1464,28 @@ void TstMainWindowFlows::closeAskedAgainWhenAReloadEndsTheQuestion()
     QObject context;
     bool firstEnded = false;
     bool askedAgain = false;
-    whenModal<StatusMesageDialog>([&](StatusMesageDialog *question) {
-        const QPointer<StatusMesageDialog> first(question);
-        m_sim->server()->executeCommand(QStringLiteral("bump-version"));
-        // The question's own loop runs the timers: watched from there.
-        auto *watch = new QTimer(&context);
-        watch->setInterval(10);
-        connect(watch, &QTimer::timeout, &context, [&, first, watch] {
-            if (first && first->isVisible())
-                return;
-            watch->stop();
-            firstEnded = true;
-            whenModal<StatusMesageDialog>([&](StatusMesageDialog *again) {
-                askedAgain = true;
-                answer(again, false);
+    whenModal<StatusMesageDialog>(
+        [&](StatusMesageDialog *question) {
+            const QPointer<StatusMesageDialog> first(question);
+            m_sim->server()->executeCommand(QStringLiteral("bump-version"));
+            // The question's own loop runs the timers: watched from there.
+            auto *watch = new QTimer(&context);
+            watch->setInterval(10);
+            connect(watch, &QTimer::timeout, &context, [&, first, watch] {
+                if (first && first->isVisible())
+                    return;
+                watch->stop();
+                firstEnded = true;
+                whenModal<StatusMesageDialog>(
+                    [&](StatusMesageDialog *again) {
+                        askedAgain = true;
+                        answer(again, false);
+                    },
+                    &context);
             });
-        });
-        watch->start();
-    });
+            watch->start();
+        },
+        &context);
     QTimer::singleShot(0, &context, [this] { m_window->close(); });
     QTRY_VERIFY_WITH_TIMEOUT(firstEnded, TestWait::Ms);
     QTRY_VERIFY_WITH_TIMEOUT(askedAgain, TestWait::Ms);
