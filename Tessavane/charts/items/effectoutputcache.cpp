@@ -12,20 +12,18 @@ QSize sizeOf(const QPaintDevice *device)
     return device ? QSize(device->width(), device->height()) : QSize();
 }
 
-// Device pixels per item unit of a transform that turns and scales alike in
-// both directions (as a page view's does), else 1.
-qreal scaleOf(const QTransform &t)
+} // namespace
+
+qreal EffectOutputCache::scaleOf(const QTransform &t)
 {
     const qreal x = std::hypot(t.m11(), t.m12());
     const qreal y = std::hypot(t.m21(), t.m22());
     return t.type() <= QTransform::TxRotate && qFuzzyCompare(x, y) && x > 0 ? x : 1.0;
 }
 
-} // namespace
-
 bool EffectOutputCache::keeps(const QPainter *painter, Space space, const QPixmap &source, const QRect &area)
 {
-    if (m_output.isNull() || area != m_area)
+    if (m_output.isNull() || space != m_space || area != m_area)
         return false;
     if (source.cacheKey() != m_source.cacheKey()) {
         // Qt makes the source again whenever its item turns or moves, though
@@ -50,6 +48,21 @@ void EffectOutputCache::draw(QPainter *painter, Space space, const QPixmap &sour
         // device, and the effect sees that scale, as it would on the device.
         const qreal scale = space == ItemSpace ? scaleOf(painter->worldTransform()) : 1.0;
         const qreal ratio = source.devicePixelRatio();
+        const QSizeF wanted = QSizeF(area.size()) * scale * ratio;
+        const QPaintDevice *target = painter->device();
+        const qreal targetRatio = target ? target->devicePixelRatioF() : 1.0;
+        const QSizeF targetSize = QSizeF(sizeOf(target)) * targetRatio;
+        if (wanted.width() * wanted.height() > targetSize.width() * targetSize.height()) {
+            // Kept, it would grow with the square of the zoom, past what the
+            // device can show of it. What is kept stays for the device it was
+            // made for (a smaller one, as the scrolling strip's picture of
+            // the view beneath it, paints the item between the view's paints).
+            painter->save();
+            render(painter);
+            painter->restore();
+            ++m_renders;
+            return;
+        }
         const QSize size = (QSizeF(area.size()) * scale).toSize().expandedTo(QSize(1, 1));
         m_output = QImage((QSizeF(size) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
         m_output.setDevicePixelRatio(ratio);
@@ -72,6 +85,7 @@ void EffectOutputCache::draw(QPainter *painter, Space space, const QPixmap &sour
             }
             render(&out);
         }
+        m_space = space;
         m_source = source;
         m_area = area;
         m_scale = scale;

@@ -41,10 +41,15 @@ public:
 
     const EffectOutputCache &outputCache() const { return m_output; }
 
+    // Below this zoom the halo is made in device pixels (see draw).
+    static constexpr qreal FarOutScale = 0.5;
+
 protected:
     void draw(QPainter *painter) override;
 
 private:
+    void blurOnDevice(QPainter *painter, const QPixmap &source, const QPoint &offset) const;
+
     GlowingItem *m_item;
     EffectOutputCache m_output;
 };

@@ -1,5 +1,7 @@
 #include "widgets/style/stylehelper.h"
 
+#include "widgets/style/blurimage.h"
+
 #include <QApplication>
 #include <QLinearGradient>
 #include <QPainter>
@@ -8,12 +10,6 @@
 #include <QStyleOption>
 #include <QWidget>
 #include <QtMath>
-
-// Exported by Qt Widgets; blurs the drop shadows of icons.
-QT_BEGIN_NAMESPACE
-Q_WIDGETS_EXPORT void qt_blurImage(QPainter *p, QImage &blurImage, qreal radius, bool quality, bool alphaOnly,
-                                   int transposed = 0);
-QT_END_NAMESPACE
 
 namespace Utils {
 

@@ -5,6 +5,9 @@
 #include "alarms/activealarmswidget.h"
 #include "app/mainwindow.h"
 #include "app/profilelistdialog.h"
+#include "charts/items/lcddisplay.h"
+#include "charts/items/qmeter.h"
+#include "charts/items/qneedle.h"
 #include "core/comm.h"
 #include "core/coreapp.h"
 #include "core/instantsettings.h"
@@ -31,6 +34,7 @@
 #include "widgets/kit/overlays.h"
 #include "widgets/kit/slicedfilterproxymodel.h"
 
+#include "support/largestallocation.h"
 #include "support/onestepperturn.h"
 #include "support/paintedarea.h"
 #include "support/simserverfixture.h"
@@ -116,6 +120,8 @@ private slots:
     void rightsChangeWhileTheCacheStandsInRebuildsTheCache();
     void profileLogin();
     void pageCommands();
+    void zoomedFarTheGaugePaintsWithinTheView_data();
+    void zoomedFarTheGaugePaintsWithinTheView();
     void resizedWindowRefitsPage();
     void detachArguments_data();
     void detachArguments();
@@ -1167,6 +1173,61 @@ void TstMainWindowFlows::profileLogin()
     QCOMPARE(store()->reportsTabIndex(), -1);
     QCOMPARE(ui()->lineEdit_userName->text(), QStringLiteral("viewer"));
     ProjectSettings::instance()->profiles().clear();
+}
+
+// The wheel with Ctrl zooms without limit, and the gauge's glowing parts
+// paint at any zoom with memory the view's own size bounds: their halo
+// reaches a fixed number of screen pixels, which far out are many of the
+// item's own units, and far in the item on screen is many times the view.
+// The parts move while zoomed, so the halo is made at that zoom.
+void TstMainWindowFlows::zoomedFarTheGaugePaintsWithinTheView_data()
+{
+    QTest::addColumn<int>("step");     // a wheel step with Ctrl: 1 zooms in, -1 out
+    QTest::addColumn<double>("scale"); // zoom until the view's scale passes this
+    QTest::newRow("far out") << -1 << 0.05;
+    QTest::newRow("far in on the number display") << 1 << 40.0;
+}
+
+void TstMainWindowFlows::zoomedFarTheGaugePaintsWithinTheView()
+{
+    if (!tvtest::LargestAllocation::works())
+        QSKIP("sees allocations through the sanitizer build's hooks only");
+    QFETCH(int, step);
+    QFETCH(double, scale);
+    login(QStringLiteral("admin"), QStringLiteral("admin"));
+    QVERIFY(waitPages());
+    ScadaView *view = store()->currentTabWindow()->view;
+    QVERIFY(view);
+    QMeter *gauge = nullptr;
+    for (QGraphicsItem *item : view->scene()->items()) {
+        if ((gauge = dynamic_cast<QMeter *>(item)))
+            break;
+    }
+    QVERIFY2(gauge && gauge->numericIndicator(), "the demo overview shows a gauge with its number display");
+    QGraphicsItem *display = gauge->numericIndicator();
+    QVERIFY(QTest::qWaitForWindowExposed(view->window()));
+
+    tvtest::LargestAllocation largest;
+    const auto passed = [&] {
+        return step > 0 ? view->scaleFactor() > scale : view->scaleFactor() < scale;
+    };
+    for (int i = 0; i < 200 && !passed(); ++i) {
+        const QPoint at = view->mapFromScene(display->sceneBoundingRect().center());
+        QWheelEvent wheel(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120 * step),
+                          Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view->viewport(), &wheel);
+        view->centerOn(display);
+        // The parts move as a new value comes: their halo is made again.
+        gauge->needle()->update();
+        display->update();
+        view->viewport()->repaint();
+    }
+    QVERIFY(passed());
+    QVERIFY(view->viewport()->rect().contains(view->mapFromScene(display->sceneBoundingRect().center())));
+    const std::size_t viewBytes = std::size_t(view->viewport()->width()) * view->viewport()->height() * 4;
+    QVERIFY2(largest.bytes() <= 2 * viewBytes,
+             qPrintable(
+                 QStringLiteral("a block of %1 bytes for a view of %2").arg(largest.bytes()).arg(viewBytes)));
 }
 
 void TstMainWindowFlows::pageCommands()

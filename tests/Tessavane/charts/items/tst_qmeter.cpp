@@ -155,6 +155,8 @@ private slots:
     void animationRepaintsOnlyWhatMoved();
     void haloIsNotMadeAgainForANeighbour();
     void gaugeEffectsAreNotRedrawnForANeighbour();
+    void haloLooksAsTheBaseBlurAtAnyZoom_data();
+    void haloLooksAsTheBaseBlurAtAnyZoom();
 
 private:
     std::unique_ptr<ChartsTestEnv> m_env;
@@ -731,6 +733,65 @@ void TstQMeter::gaugeEffectsAreNotRedrawnForANeighbour()
     QCOMPARE(glow->outputCache().renders(), renders[0]);
     QCOMPARE(shadow->outputCache().renders(), renders[1]);
     QCOMPARE(numberGlow->outputCache().renders(), renders[2]);
+}
+
+void TstQMeter::haloLooksAsTheBaseBlurAtAnyZoom_data()
+{
+    QTest::addColumn<double>("scale");
+    QTest::newRow("far out: blurred on the device") << 0.3;
+    QTest::newRow("near: kept in the item's units") << 2.0;
+    QTest::newRow("far in: larger than the view, not kept") << 12.0;
+}
+
+// Whichever way the halo is made at a zoom, it looks as Qt's own blur effect
+// draws it there, under the sharp copy.
+void TstQMeter::haloLooksAsTheBaseBlurAtAnyZoom()
+{
+    QFETCH(double, scale);
+    const auto shot = [scale](QGraphicsScene &scene, QGraphicsItem *centre) {
+        QGraphicsView view(&scene);
+        view.setFrameShape(QFrame::NoFrame);
+        view.resize(200, 200);
+        view.scale(scale, scale);
+        view.centerOn(centre);
+        view.show();
+        if (!QTest::qWaitForWindowExposed(&view))
+            return QImage();
+        return view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    QGraphicsScene ours(-500, -500, 1040, 1020);
+    ours.setBackgroundBrush(Qt::black);
+    auto *part = new GlowBar;
+    ours.addItem(part);
+    const QImage drawn = shot(ours, part);
+
+    // The same bar blurred by Qt's effect, its sharp white copy an item on top.
+    QGraphicsScene theirs(-500, -500, 1040, 1020);
+    theirs.setBackgroundBrush(Qt::black);
+    auto *bar = theirs.addRect(QRectF(0, 0, 40, 20), QPen(Qt::NoPen), QBrush(Qt::blue));
+    auto *blur = new QGraphicsBlurEffect;
+    blur->setBlurRadius(20);
+    bar->setGraphicsEffect(blur);
+    theirs.addRect(QRectF(0, 0, 40, 20), QPen(Qt::NoPen), QBrush(Qt::white))->setZValue(1);
+    const QImage expected = shot(theirs, bar);
+
+    QVERIFY(!drawn.isNull() && drawn.size() == expected.size());
+    int worst = 0;
+    QPoint where;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QRgb a = drawn.pixel(x, y);
+            const QRgb b = expected.pixel(x, y);
+            const int diff =
+                qMax(qAbs(qBlue(a) - qBlue(b)), qMax(qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b))));
+            if (diff > worst) {
+                worst = diff;
+                where = QPoint(x, y);
+            }
+        }
+    }
+    QVERIFY2(worst <= 12,
+             qPrintable(QStringLiteral("%1 apart at %2,%3").arg(worst).arg(where.x()).arg(where.y())));
 }
 
 QTEST_MAIN(TstQMeter)
