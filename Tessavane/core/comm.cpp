@@ -702,12 +702,8 @@ void Comm::onAliveTimeout()
 int Comm::bus_read_etiket_value(QVariant *value, unsigned long tagId)
 {
     const int status = m_tags.read(value, tagId);
-    // A tag still without value is asked for at the end of this pass of the
-    // event loop, not at the next polling run, so a page opened just now
-    // shows its values within one cycle.
-    if (status == TagValueTable::NoValueStatus && m_conState == E_CLINETSTATE_AUTH_ACCEPTED &&
-        m_managerTimer->remainingTime() > 0)
-        m_managerTimer->start(0);
+    if (status == TagValueTable::NoValueStatus)
+        ++m_noValueReads;
     return status;
 }
 

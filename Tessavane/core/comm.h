@@ -123,6 +123,9 @@ public:
 
     // Tag value table and polling.
     int bus_read_etiket_value(QVariant *value, unsigned long tagId);
+    // How many reads so far met a tag without a value yet: a page compares it
+    // around its build and first pass to know whether it waits for first values.
+    quint64 noValueReads() const { return m_noValueReads; }
     // The same read as the number the value stands for where it is shown or
     // computed with; NaN for a tag the loaded project does not define.
     double bus_read_etiket_number(unsigned long tagId);
@@ -327,6 +330,7 @@ private:
     bool m_disablePageSelector = false;
     bool m_prodatReceived = false;
     bool m_valuesStale = false;
+    quint64 m_noValueReads = 0;
     TagRequestWatch m_tagAnswers{StalePollPeriods}; // the tag requests waiting for their answers
     bool m_disconnecting = false;                   // inside disconnectFromHost
     bool m_acceptancePending = false;               // the connection took an acceptance not yet handled

@@ -136,8 +136,8 @@ ScadaEngine::ScadaEngine(ScadaScene *scene)
 {
     m_timer->setInterval(UpdateIntervalMs);
     connect(m_timer, &QTimer::timeout, this, [this] {
-        // Answers to the first requests of a shown page are in by now.
-        m_awaitingValues = false;
+        if (!m_untilAnswered)
+            m_awaitingValues = false;
         refreshInSteps(Start::AfterPass);
     });
 }
@@ -205,6 +205,10 @@ bool ScadaEngine::scadaengine_createObjects()
     m_timer->stop();
     m_cadence = eventCadence(*m_fileData);
     m_created = 0;
+    // Items read their tags as they are built and in the first pass: whether
+    // any met a tag without a value yet (another page read meanwhile may
+    // count too: its first answers then refresh this one once more).
+    const quint64 missingBefore = Comm::instance()->noValueReads();
     {
         const ViewPaintHold hold(m_scene);
         if (!buildItems(m_fileData, serial)) {
@@ -214,12 +218,13 @@ bool ScadaEngine::scadaengine_createObjects()
         }
     }
     m_runningBuild = 0;
-    // The first pass asks for the page's tags; their answers refresh the page
-    // at once instead of at the next tick.
+    // The first pass queues the page's tags for the next polling run; their
+    // answers refresh the page when they come instead of at the next tick.
     connect(Comm::instance(), &Comm::tagValuesReceived, this, &ScadaEngine::onTagValuesReceived,
             Qt::UniqueConnection);
     m_awaitingValues = true;
     scadaengine_updatescene();
+    m_untilAnswered = Comm::instance()->noValueReads() != missingBefore;
     m_timer->start(UpdateIntervalMs);
     emit objectsReady();
     return true;
@@ -461,6 +466,7 @@ void ScadaEngine::onTagValuesReceived()
 {
     if (!m_awaitingValues || m_refreshQueued || !m_timer->isActive())
         return;
+    m_untilAnswered = false; // the next tick ends the wait
     m_refreshQueued = true;
     QMetaObject::invokeMethod(
         this,
@@ -526,6 +532,8 @@ void ScadaEngine::resume()
         setPlugInItemShown(item, true);
     // A page whose build did not finish has nothing to refresh yet.
     if (!isBuilding()) {
+        // A page shown again answers at once until its next tick; one just
+        // built keeps waiting for its first values, if it waits for them.
         m_awaitingValues = true;
         m_timer->start(UpdateIntervalMs);
     }

@@ -138,7 +138,12 @@ private:
     QList<CommandQueueItem *> m_requests;
     QPointer<Comm> m_comm; // where they were queued
     bool m_busy = false;
-    bool m_awaitingValues = false; // until the first tick after the page is shown
+    // Answers refresh the page at once, from the page being shown until the
+    // first tick; a page whose build or first pass met tags without values
+    // keeps that past ticks until a tag-state frame comes (its request leaves
+    // at the next polling run, up to a poll period later).
+    bool m_awaitingValues = false;
+    bool m_untilAnswered = false;
     bool m_refreshQueued = false;
     int m_created = 0; // items created in the current build
     int m_cadence = 1;

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QLabel>
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -90,7 +91,7 @@ private slots:
     void jsonSubIds();
     void informationMessageShownWithoutBlocking();
     void pollingOnlyAfterLogin();
-    void firstReadRequestedAtOnce();
+    void readsWaitForThePollingRun();
     void unansweredPollsMarkValuesStale_data();
     void unansweredPollsMarkValuesStale();
     void writes();
@@ -675,15 +676,20 @@ void TstComm::pollingOnlyAfterLogin()
     QVERIFY(m_sent.isEmpty());
 }
 
-void TstComm::firstReadRequestedAtOnce()
+void TstComm::readsWaitForThePollingRun()
 {
-    // A tag without value yet is asked for in the same pass of the event
-    // loop; one with a value waits for the polling run.
+    // Every read, of a tag with a value or of one still without, waits for
+    // the polling run: pages that read tags without values in pass after pass
+    // (a page just opened, its first request not answered yet) neither send
+    // them again nor make poll periods of their own, which would mark a
+    // healthy server's values stale before its first answer could come.
     QSignalSpy states(m_comm, &Comm::connectionStateChanged);
     m_comm->setConState(E_CLINETSTATE_AUTH_ACCEPTED);
     QCOMPARE(states.count(), 1);
     m_comm->setConState(E_CLINETSTATE_AUTH_ACCEPTED);
-    QCOMPARE(states.count(), 1);  // no change, no signal
+    QCOMPARE(states.count(), 1); // no change, no signal
+    QElapsedTimer passes;        // from the run that arms the next one
+    passes.start();
     m_comm->comm_manager_check(); // next run a whole period away
     m_sent.clear();
 
@@ -692,17 +698,23 @@ void TstComm::firstReadRequestedAtOnce()
     known.typeCode = 7;
     m_comm->on_comm_etiket_recv(known);
     QVariant v;
-    m_comm->bus_read_etiket_value(&v, 41);
-    QCoreApplication::processEvents();
+    for (int pass = 0; pass < 3 * Comm::StalePollPeriods; ++pass) {
+        m_comm->bus_read_etiket_value(&v, 41);
+        m_comm->bus_read_etiket_value(&v, 42);
+        QCOMPARE(m_comm->tagTable().peek(42)->status, TagValueTable::NoValueStatus);
+        QCoreApplication::processEvents();
+    }
+    if (passes.elapsed() >= Comm::PollMs)
+        QSKIP("the machine held the passes past the polling run, which sends the ids rightly");
     QVERIFY(m_sent.isEmpty());
+    QVERIFY(!m_comm->valuesStale());
 
-    m_comm->bus_read_etiket_value(&v, 42);
-    QCOMPARE(m_comm->tagTable().peek(42)->status, TagValueTable::NoValueStatus);
-    QCoreApplication::processEvents();
+    m_comm->comm_manager_check();
     QCOMPARE(m_sent.size(), 1);
     msg::Message frame;
     frame.setBuffer(m_sent.first().second.constData(), m_sent.first().second.size());
     QCOMPARE(user::TagRequestMessage(frame).getTagIds(), (QList<int>{41, 42}));
+    QVERIFY(!m_comm->valuesStale());
 }
 
 void TstComm::unansweredPollsMarkValuesStale_data()

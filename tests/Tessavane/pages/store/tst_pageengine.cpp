@@ -15,6 +15,7 @@
 #include "projectfiles/scafileprocessor.h"
 #include "support/onestepperturn.h"
 #include "support/paintedarea.h"
+#include "support/tagstates.h"
 #include "widgets/kit/nestedloop.h"
 
 #include "QorvexApi/user/messages.h"
@@ -90,6 +91,7 @@ private slots:
     void retiredEngineNeverRunsAgain();
     void onePageRequestPerPass();
     void missingComponentRequestedOnce();
+    void firstAnswersShownAtOnce_data();
     void firstAnswersShownAtOnce();
     void answersDuringAPassShownAtOnce();
     void tickRefreshesInSteps();
@@ -183,21 +185,7 @@ QByteArray TstPageEngine::pageBytes(int objects, int texts, const QString &textT
 
 void TstPageEngine::answer(const QList<int> &tags, double value)
 {
-    QList<pEtiketItem_t> items;
-    for (int tag : tags) {
-        pEtiketItem_t item{};
-        item.tagId = quint32(tag);
-        item.typeCode = 7;
-        item.time = quint32(QDateTime::currentSecsSinceEpoch());
-        QVariant v(value);
-        Comm::writeToBuffer(&v, 7, item.rawValue);
-        items.append(item);
-    }
-    vorn::ruvo::user::TagStateMessage m;
-    m.setTagData(items);
-    vorn::ruvo::msg::Message received;
-    received.setBuffer(m.getBuffer(), m.getBufferSize());
-    m_comm->onMessageReceived(received);
+    tvtest::answerTags(m_comm, tags, value);
 }
 
 QTimer *TstPageEngine::heldTick(ScadaEngine &engine)
@@ -442,10 +430,21 @@ void TstPageEngine::missingComponentRequestedOnce()
 }
 
 QTEST_MAIN(TstPageEngine)
+void TstPageEngine::firstAnswersShownAtOnce_data()
+{
+    // The first request leaves at the next polling run, up to a poll period
+    // after the page's first pass: its answers may come after the first tick.
+    QTest::addColumn<int>("ticksBefore"); // engine ticks before the first answers come
+    QTest::newRow("answered before the first tick") << 0;
+    QTest::newRow("answered after the first tick") << 1;
+}
+
 void TstPageEngine::firstAnswersShownAtOnce()
 {
     // A page just opened shows its values as soon as the answers to its first
     // requests are in, not at the engine's next tick.
+    QFETCH(int, ticksBefore);
+    m_comm->forgetTagValues(); // the row before left its value
     ScaFileData page;
     auto *text = new TextItemLoadData_t;
     text->rootData = new RootScadaData;
@@ -464,36 +463,29 @@ void TstPageEngine::firstAnswersShownAtOnce()
     ScadaEngine engine(&scene);
     std::unique_ptr<ScaFileData> data(engine.scadaengine_readFile(&bytes));
     engine.scadaengine_createObjects();
+    QTimer *timer = heldTick(engine);
+    QVERIFY(timer);
+    QCOMPARE(engine.textItems().first()->noteText(), QStringLiteral("L=Loading.."));
+    for (int i = 0; i < ticksBefore; ++i)
+        tickAndFirstTurn(timer);
     QCOMPARE(engine.textItems().first()->noteText(), QStringLiteral("L=Loading.."));
 
-    auto answer = [this](double value) {
-        pEtiketItem_t item{};
-        item.tagId = 4321;
-        item.typeCode = 7;
-        item.time = quint32(QDateTime::currentSecsSinceEpoch());
-        QVariant v(value);
-        Comm::writeToBuffer(&v, 7, item.rawValue);
-        vorn::ruvo::user::TagStateMessage m;
-        m.setTagData({item});
-        vorn::ruvo::msg::Message received;
-        received.setBuffer(m.getBuffer(), m.getBufferSize());
-        m_comm->onMessageReceived(received);
-    };
-    answer(12.5);
-    QCoreApplication::processEvents();
-    QCOMPARE(engine.textItems().first()->noteText(), QStringLiteral("L=12.5"));
+    answer({4321}, 12.5);
+    // No tick comes meanwhile: the engine's timer is held.
+    QTRY_COMPARE(engine.textItems().first()->noteText(), QStringLiteral("L=12.5"));
 
-    // Later answers wait for the tick, like every other refresh.
-    QTest::qWait(ScadaEngine::UpdateIntervalMs + 100);
-    answer(13);
+    // Once the first values are shown, later answers wait for the tick, like
+    // every other refresh.
+    tickAndFirstTurn(timer);
+    answer({4321}, 13);
     QCoreApplication::processEvents();
     QCOMPARE(engine.textItems().first()->noteText(), QStringLiteral("L=12.5"));
-    QTRY_COMPARE_WITH_TIMEOUT(engine.textItems().first()->noteText(), QStringLiteral("L=13"),
-                              2 * ScadaEngine::UpdateIntervalMs);
+    tickAndFirstTurn(timer);
+    QCOMPARE(engine.textItems().first()->noteText(), QStringLiteral("L=13"));
 
     // A hidden page is not refreshed by answers.
     engine.pause();
-    answer(14);
+    answer({4321}, 14);
     QCoreApplication::processEvents();
     QCOMPARE(engine.textItems().first()->noteText(), QStringLiteral("L=13"));
     engine.clearAllObjects();

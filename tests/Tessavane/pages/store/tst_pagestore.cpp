@@ -13,6 +13,7 @@
 #include "pages/texts/textitem.h"
 #include "pages/texts/webframeitem.h"
 #include "support/fakesession.h"
+#include "support/tagstates.h"
 
 #include "QorvexApi/user/messages.h"
 #include "Tessavane/core/coretestenv.h"
@@ -119,6 +120,7 @@ private slots:
     void pageAlarmsTravelAlongLinks();
 
     void revisitShowsFreshValues();
+    void firstValuesShownWhenTheyComeAfterATick();
     void scrollingTextShowsThePagesValues();
     void eventDuringBuild_data();
     void eventDuringBuild();
@@ -758,6 +760,31 @@ void TstPageStore::revisitShowsFreshValues()
     const QStringList texts = textsOf(overview);
     QVERIFY2(texts.contains(QStringLiteral("Level 9.25")), qPrintable(texts.join(QLatin1Char('|'))));
     QVERIFY(!texts.contains(QStringLiteral("Level 7.5")));
+    writePageFile(projectPages().first());
+}
+
+// A page opened shows its first values when their answers come: its request
+// leaves at the next polling run, up to a poll period after the page's first
+// pass, so the answers may come after the page's first tick.
+void TstPageStore::firstValuesShownWhenTheyComeAfterATick()
+{
+    writeBigOverview();
+    loadAll();
+    m_comm->forgetTagValues();
+    m_store->onRequest_change_screen(1 + 3);
+    pWindowListItem_t *overview = m_store->currentTabWindow();
+    QVERIFY(overview && overview->engine);
+    QVERIFY(textsOf(overview).contains(QStringLiteral("Level Loading..")));
+    auto *tick = overview->engine->findChild<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(tick);
+    tick->setInterval(3600 * 1000); // the test gives the ticks itself
+    QVERIFY(QMetaObject::invokeMethod(tick, "timeout"));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(textsOf(overview).contains(QStringLiteral("Level Loading..")));
+
+    tvtest::answerTags(m_comm, {12}, 7.5);
+    QTRY_VERIFY(textsOf(overview).contains(QStringLiteral("Level 7.5")));
     writePageFile(projectPages().first());
 }
 
