@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QLabel>
 
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -679,18 +678,18 @@ void TstComm::pollingOnlyAfterLogin()
 void TstComm::readsWaitForThePollingRun()
 {
     // Every read, of a tag with a value or of one still without, waits for
-    // the polling run: pages that read tags without values in pass after pass
-    // (a page just opened, its first request not answered yet) neither send
-    // them again nor make poll periods of their own, which would mark a
-    // healthy server's values stale before its first answer could come.
+    // the polling run, however many passes read it: the ids go out once, and
+    // only the runs count poll periods towards marking the values stale.
     QSignalSpy states(m_comm, &Comm::connectionStateChanged);
     m_comm->setConState(E_CLINETSTATE_AUTH_ACCEPTED);
     QCOMPARE(states.count(), 1);
     m_comm->setConState(E_CLINETSTATE_AUTH_ACCEPTED);
     QCOMPARE(states.count(), 1); // no change, no signal
-    QElapsedTimer passes;        // from the run that arms the next one
-    passes.start();
-    m_comm->comm_manager_check(); // next run a whole period away
+    m_comm->comm_manager_check();
+    // The test gives the next run itself, whatever the machine's speed.
+    auto *poll = m_comm->findChild<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(poll && poll->isActive());
+    poll->start(3600 * 1000);
     m_sent.clear();
 
     pEtiketItem_t known{};
@@ -704,8 +703,6 @@ void TstComm::readsWaitForThePollingRun()
         QCOMPARE(m_comm->tagTable().peek(42)->status, TagValueTable::NoValueStatus);
         QCoreApplication::processEvents();
     }
-    if (passes.elapsed() >= Comm::PollMs)
-        QSKIP("the machine held the passes past the polling run, which sends the ids rightly");
     QVERIFY(m_sent.isEmpty());
     QVERIFY(!m_comm->valuesStale());
 
