@@ -59,6 +59,21 @@ AlarmLog ActiveAlarmListDiff::oldRecord(int index) const
     return m_frame.record(m_offsets[size_t(index)], m_offsets[size_t(index) + 1] - m_offsets[size_t(index)]);
 }
 
+bool ActiveAlarmListDiff::anyTriggeredIn(const Frame &frame)
+{
+    const int announced = std::max(0, frame.announcedCount());
+    int at = Frame::FirstRecord;
+    for (int i = 0; i < announced; ++i) {
+        const int span = frame.recordSpan(at);
+        if (span == 0)
+            break;
+        if (triggered(frame.stateAt(at)))
+            return true;
+        at += span;
+    }
+    return false;
+}
+
 QList<AlarmLog> ActiveAlarmListDiff::entries() const
 {
     QList<AlarmLog> alarms;

@@ -40,6 +40,8 @@ public:
     // whole list when there is none to compare with. What a comparison costs grows with them.
     static int unknownBytes(const Frame &frame, const KnownLead &known);
 
+    // Whether any record of a list is in the triggered state, read without comparing it.
+    static bool anyTriggeredIn(const Frame &frame);
     // Whether any record of the kept list is in the triggered state.
     bool anyTriggered() const { return m_triggered > 0; }
     // The kept list's entries, one per log id, in list order.

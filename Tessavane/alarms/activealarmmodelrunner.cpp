@@ -31,6 +31,8 @@ void ActiveAlarmModelRunner::offer(const vorn::ruvo::user::AlarmLogFrame &frame,
     ++m_offerSerial;
     m_waiting = frame;
     m_hasWaiting = true;
+    m_waitingSounded = false;
+    m_soundOwed.append({frame, false});
     ++m_offered;
     scheduleLocked();
 }
@@ -54,7 +56,7 @@ bool ActiveAlarmModelRunner::takeRepeat(const vorn::ruvo::user::AlarmLogFrame &f
         *lead = ActiveAlarmListDiff::KnownLead{last, alike};
         return false;
     }
-    bool pending = false;
+    bool owed = false;
     {
         QMutexLocker lock(&m_mutex);
         // A reset or another list meanwhile: this one is not known to be a repeat any more.
@@ -62,13 +64,25 @@ bool ActiveAlarmModelRunner::takeRepeat(const vorn::ruvo::user::AlarmLogFrame &f
             return false;
         ++m_offered;
         ++m_repeated;
-        pending = m_hasWaiting || m_comparing || m_unapplied || m_scheduled || m_resetsRequested > 0;
+        // Its sound is that of the list before it, asked for after that one's.
+        owed = soundOwedLocked();
+        if (owed) {
+            m_soundOwed.append({vorn::ruvo::user::AlarmLogFrame(), true});
+            scheduleLocked();
+        }
     }
-    // The list pending asks for the same sound when it is compared.
-    if (!pending && m_settings->alarmSoundEnabled())
-        emit playAlarmSound(m_lastTriggered.load());
+    if (!owed)
+        askSound(m_lastTriggered.load());
     emit listTaken(0);
     return true;
+}
+
+void ActiveAlarmModelRunner::askSound(bool triggered)
+{
+    m_lastTriggered.store(triggered);
+    // Read at each list: the setting is an atomic flag.
+    if (m_settings->alarmSoundEnabled())
+        emit playAlarmSound(triggered);
 }
 
 bool ActiveAlarmModelRunner::compareHere(const vorn::ruvo::user::AlarmLogFrame &frame,
@@ -83,7 +97,8 @@ bool ActiveAlarmModelRunner::compareHere(const vorn::ruvo::user::AlarmLogFrame &
         // The kept list is the worker's while anything is on its way to or through it; when
         // nothing is, taking the comparison here keeps the lists in order, and the worker
         // does not touch the kept list until this one's comparison lets it go.
-        if (m_hasWaiting || m_comparing || m_unapplied || m_scheduled || m_resetsRequested > 0)
+        if (m_hasWaiting || m_comparing || m_unapplied || m_scheduled || m_resetsRequested > 0 ||
+            soundOwedLocked())
             return false;
         std::swap(lastOffered, m_lastOffered);
         m_hasLastOffered = true;
@@ -140,12 +155,14 @@ int ActiveAlarmModelRunner::repeatedCount() const
 bool ActiveAlarmModelRunner::isSettled() const
 {
     QMutexLocker lock(&m_mutex);
-    return !m_hasWaiting && !m_comparing && !m_unapplied && m_resetsRequested == 0 && !m_scheduled;
+    return !m_hasWaiting && !m_comparing && !m_unapplied && m_resetsRequested == 0 && !m_scheduled &&
+           !soundOwedLocked();
 }
 
 void ActiveAlarmModelRunner::scheduleLocked()
 {
-    if (m_scheduled || !(m_resetsRequested > 0 || (m_hasWaiting && !m_unapplied && !m_comparing)))
+    if (m_scheduled ||
+        !(m_resetsRequested > 0 || !m_soundOwed.isEmpty() || (m_hasWaiting && !m_unapplied && !m_comparing)))
         return;
     m_scheduled = true;
     QMetaObject::invokeMethod(this, &ActiveAlarmModelRunner::work, Qt::QueuedConnection);
@@ -167,23 +184,51 @@ void ActiveAlarmModelRunner::work()
         m_previous.clear();
     for (int i = 0; i < resets; ++i)
         emit resetDone();
+    QVector<OwedSound> owed;
+    bool take = false;
+    bool sounded = false;
     {
         QMutexLocker lock(&m_mutex);
-        if (!m_hasWaiting || m_unapplied || m_scheduled)
-            return;
-        std::swap(frame, m_waiting);
-        std::swap(lead, m_waitingLead);
-        m_hasWaiting = false;
-        m_comparing = true;
-        ++m_compared;
+        std::swap(owed, m_soundOwed);
+        m_sounding = !owed.isEmpty();
+        take = m_hasWaiting && !m_unapplied && !m_comparing && !m_scheduled;
+        if (take) {
+            std::swap(frame, m_waiting);
+            std::swap(lead, m_waitingLead);
+            sounded = m_waitingSounded;
+            m_hasWaiting = false;
+            m_comparing = true;
+            ++m_compared;
+        }
     }
-    compareTaken(frame, lead);
+    // In the lists' order. The list taken is the newest of them, followed only by its
+    // repeats: its comparison asks for its sound. Any other is read for a triggered record.
+    bool compared = false;
+    for (const OwedSound &list : qAsConst(owed)) {
+        if (list.repeat) {
+            askSound(m_lastTriggered.load());
+        } else if (take && !sounded && !compared && list.frame.isSameFrame(frame)) {
+            // Once: one frame's bytes may be offered twice here, around a reset.
+            compareTaken(frame, lead);
+            compared = true;
+        } else {
+            askSound(ActiveAlarmListDiff::anyTriggeredIn(list.frame));
+            QMutexLocker lock(&m_mutex);
+            if (m_hasWaiting && m_waiting.isSameFrame(list.frame))
+                m_waitingSounded = true;
+        }
+    }
+    if (take && !compared)
+        compareTaken(frame, lead, !sounded);
+    QMutexLocker lock(&m_mutex);
+    m_sounding = false;
+    scheduleLocked();
 }
 
 void ActiveAlarmModelRunner::compareTaken(const vorn::ruvo::user::AlarmLogFrame &frame,
-                                          const ActiveAlarmListDiff::KnownLead &lead)
+                                          const ActiveAlarmListDiff::KnownLead &lead, bool asksSound)
 {
-    const ActiveAlarmChanges changes = compare(frame, lead);
+    const ActiveAlarmChanges changes = compare(frame, lead, asksSound);
     const bool found = !changes.isEmpty();
     {
         QMutexLocker lock(&m_mutex);
@@ -211,13 +256,13 @@ void ActiveAlarmModelRunner::updateActiveAlarmsModel(QList<AlarmLog> alarms)
 }
 
 ActiveAlarmChanges ActiveAlarmModelRunner::compare(const vorn::ruvo::user::AlarmLogFrame &frame,
-                                                   const ActiveAlarmListDiff::KnownLead &lead)
+                                                   const ActiveAlarmListDiff::KnownLead &lead, bool asksSound)
 {
     const ActiveAlarmChanges changes = m_previous.next(frame, lead);
-    m_lastTriggered.store(m_previous.anyTriggered());
-    // Read here, on this thread, once per list: the setting is an atomic flag.
-    if (m_settings->alarmSoundEnabled())
-        emit playAlarmSound(m_previous.anyTriggered());
+    if (asksSound)
+        askSound(m_previous.anyTriggered());
+    else
+        m_lastTriggered.store(m_previous.anyTriggered());
     return changes;
 }
 

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QMutex>
 #include <QObject>
+#include <QVector>
 
 #include <atomic>
 
@@ -23,10 +24,17 @@ class ProjectSettings;
 // Lists offered while one is being compared or applied wait in one place, where a newer
 // list replaces an older one: however fast lists arrive, only the newest is compared, and
 // the GUI thread has at most one list's findings queued. A list whose bytes equal the last
-// one offered is recognised where it is offered and wakes no thread: the list before it was
+// one offered is recognised where it is offered and is not compared: the list before it was
 // or will be compared, and this one would find nothing more. A small list offered while
 // nothing is on its way is compared where it is offered, too: its comparison costs less than
 // waking the worker and being woken back, and its findings go straight to their receiver.
+//
+// Every list asks for its sound, in the order the lists come, whether or not it is compared:
+// the worker reads a list it cannot compare at once (one replaced, or one waiting while the
+// GUI thread applies findings) for a triggered record only, so an alarm raised and gone
+// while the GUI thread is busy is still heard, and a held alarm sounds again list by list.
+// Such lists are held until the worker has read them: as many as come during one comparison.
+// The order holds for lists offered from one thread, as the connection offers them.
 class ActiveAlarmModelRunner : public QObject
 {
     Q_OBJECT
@@ -35,9 +43,11 @@ public:
     // atomic sound flag is read here.
     explicit ActiveAlarmModelRunner(ProjectSettings *settings, QObject *parent = nullptr);
 
-    // Thread-safe, from any thread: hands in a list; it replaces one still waiting. A list
-    // equal to the last offered one ends here, on the calling thread: when no list is
-    // pending it asks for the sound as the last comparison did, else the pending one will.
+    // Thread-safe, from any thread (lists from one thread keep their order): hands in a
+    // list; it replaces one still waiting. A list
+    // equal to the last offered one ends here, on the calling thread, and asks for the sound
+    // of the list before it: at once when every list before it has asked for its own, else
+    // after them, on the worker.
     // With `mayCompareHere`, a small list may be compared here too (see InlineCompareBytes),
     // its findings sent on the calling thread: the caller says so only when the receiver
     // takes them as they come, with nothing of its own (a reset) still to hear first.
@@ -66,8 +76,8 @@ public:
     int offeredCount() const;
     int comparedCount() const;
     int repeatedCount() const;
-    // Thread-safe: true when no list waits, none is being compared and the findings sent
-    // have been applied; a list equal to the last is settled once it is compared.
+    // Thread-safe: true when no list waits, none is being compared, the findings sent have
+    // been applied and every list offered has asked for its sound.
     bool isSettled() const;
 
 public slots:
@@ -95,10 +105,16 @@ private slots:
 
 private:
     ActiveAlarmChanges compare(const vorn::ruvo::user::AlarmLogFrame &frame,
-                               const ActiveAlarmListDiff::KnownLead &lead = ActiveAlarmListDiff::KnownLead());
+                               const ActiveAlarmListDiff::KnownLead &lead = ActiveAlarmListDiff::KnownLead(),
+                               bool asksSound = true);
     // Compares a list taken for comparison and sends its findings; on the calling thread.
+    // A list that asked for its sound while it waited does not ask again.
     void compareTaken(const vorn::ruvo::user::AlarmLogFrame &frame,
-                      const ActiveAlarmListDiff::KnownLead &lead);
+                      const ActiveAlarmListDiff::KnownLead &lead, bool asksSound = true);
+    // Asks for the sound of a list whose records are (not) triggered, when the setting is on.
+    void askSound(bool triggered);
+    // Some list offered has not asked for its sound yet.
+    bool soundOwedLocked() const { return !m_soundOwed.isEmpty() || m_sounding; }
     // Compares a small list here when nothing is pending; false when it must go to the worker.
     bool compareHere(const vorn::ruvo::user::AlarmLogFrame &frame,
                      const ActiveAlarmListDiff::KnownLead &lead);
@@ -117,8 +133,18 @@ private:
     vorn::ruvo::user::AlarmLogFrame m_lastOffered;
     bool m_hasLastOffered = false;            // none after a reset
     quint64 m_offerSerial = 0;                // counts changes of the last offered list
-    std::atomic<bool> m_lastTriggered{false}; // of the last list compared
+    std::atomic<bool> m_lastTriggered{false}; // of the last list that asked for its sound
     std::atomic<int> m_inlineCompareBytes{InlineCompareBytes};
+    // The lists offered for the worker whose sound is still to be asked for, in their order;
+    // a list equal to the one before it has no frame.
+    struct OwedSound
+    {
+        vorn::ruvo::user::AlarmLogFrame frame;
+        bool repeat = false;
+    };
+    QVector<OwedSound> m_soundOwed;
+    bool m_sounding = false;       // the worker asks for sounds it took from the queue
+    bool m_waitingSounded = false; // the waiting list has asked for its sound
     bool m_hasWaiting = false;
     bool m_scheduled = false; // a compareWaiting is queued
     bool m_unapplied = false; // findings sent and not yet applied

@@ -32,6 +32,8 @@ public:
     void taken() { m_inFlight.fetch_sub(1, std::memory_order_acq_rel); }
     // Whether the last sound started still plays by its length.
     bool isPlaying() const { return now() < m_playingUntil.load(std::memory_order_acquire); }
+    // Whether a sound has been started and not stopped since (it may have played out).
+    bool isSounding() const { return m_sounding.load(std::memory_order_acquire); }
 
     // The player's thread: the sound has started; it plays for its length.
     void started();

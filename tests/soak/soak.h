@@ -284,6 +284,8 @@ private:
     int m_alarmComparisons = 0;
     qint64 m_alarmStatesApartSince = -1;
     int m_alarmStateComparisons = 0;
+    qint64 m_alarmSoundApartSince = -1;
+    int m_alarmSoundComparisons = 0;
     QByteArray m_simLine; // the simulator's output up to its next line's end
     qint64 m_alarmViewsCheckedAt = 0;
     qint64 m_alarmViewsApartSince = -1;
@@ -624,6 +626,8 @@ private:
     void askAlarmsSeen(qint64 now);
     void noteAlarmsSeen(const QString &line);
     void noteAlarmStates(const QString &line);
+    // The alarm sound against a server's list the alarm list matches.
+    void judgeAlarmSound(const QStringList &serverEntries, qint64 now);
     void checkAlarmViews(qint64 now);
     QGraphicsScene *shownPageScene() const;
     void askTagValues(qint64 now);

@@ -8,8 +8,10 @@
 #include "QorvexApi/slicing/workslicer.h"
 #include "alarms/activealarmtable.h"
 #include "alarms/alarmhandler.h"
+#include "alarms/alarmplayer.h"
 #include "core/comm.h"
 #include "core/coreapp.h"
+#include "core/projectsettings.h"
 #include "core/tagvaluetable.h"
 #include "projectfiles/tagdatabase/filedatatree.h"
 #include "projectfiles/tagdatabase/tgchfileprocessor.h"
@@ -17,6 +19,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <memory>
 #include <tuple>
 
@@ -375,6 +378,7 @@ void Soak::noteAlarmStates(const QString &line)
     ++m_alarmStateComparisons;
     if (client == server) {
         m_alarmStatesApartSince = -1;
+        judgeAlarmSound(server, now);
         return;
     }
     if (m_alarmStatesApartSince < 0)
@@ -393,6 +397,36 @@ void Soak::noteAlarmStates(const QString &line)
             "of quiet: the list alone shows %2; the server alone %3")
             .arg((now - m_alarmStatesApartSince) / 1000)
             .arg(onlyClient.mid(0, 10).join(QLatin1Char(' ')), onlyServer.mid(0, 10).join(QLatin1Char(' '))));
+}
+
+// Every list asks for the sound: once a quiet list holds a triggered entry the sound has
+// been started and not stopped, and once it holds none it has been stopped (or never started).
+void Soak::judgeAlarmSound(const QStringList &serverEntries, qint64 now)
+{
+    const AlarmPlayer *player = AlarmHandler::instance()->player();
+    if (!player || !ProjectSettings::instance()->alarmSoundEnabled()) {
+        m_alarmSoundApartSince = -1;
+        return;
+    }
+    const int triggered =
+        int(std::count_if(serverEntries.begin(), serverEntries.end(), [](const QString &entry) {
+            return entry.section(QLatin1Char(':'), 2, 2).toInt() == AlarmTriggered;
+        }));
+    ++m_alarmSoundComparisons;
+    const bool sounding = player->gate().isSounding();
+    if (sounding == (triggered > 0)) {
+        m_alarmSoundApartSince = -1;
+        return;
+    }
+    if (m_alarmSoundApartSince < 0)
+        m_alarmSoundApartSince = now;
+    if (now - m_alarmSoundApartSince <= AlarmsMismatchMs)
+        return;
+    fail(QStringLiteral("the alarm sound has been %1 for %2 s of quiet while the server's list holds %3 "
+                        "triggered entries (the alarm list matching it)")
+             .arg(sounding ? QStringLiteral("on") : QStringLiteral("off"))
+             .arg((now - m_alarmSoundApartSince) / 1000)
+             .arg(triggered));
 }
 
 void Soak::noteAlarmsSeen(const QString &line)

@@ -115,6 +115,7 @@ void Soak::tearDown()
           << " at first, at most " << m_filesPeak << ", threads " << m_threadsBase << " at first, at most "
           << m_threadsPeak << "; exports checked " << m_exportsChecked << " (" << m_exportsWritten
           << " files); alarm list compared with the server's " << m_alarmComparisons
+          << " times; alarm sound against the server's list " << m_alarmSoundComparisons
           << " times; page texts with the server's values " << m_textComparisons
           << " times; tags the server leaves unanswered " << m_unansweredComparisons << " times after "
           << m_projectSwitches << " project switches; live charts against their windows "

@@ -33,6 +33,8 @@ private slots:
     void goAlarmStation();
     void acknowledgementGoesThroughComm();
     void soundFollowsSetting();
+    void everyListAsksForItsSoundWhileOneIsApplied_data();
+    void everyListAsksForItsSoundWhileOneIsApplied();
     void largeListsComeInPieces();
 
 private:
@@ -260,6 +262,73 @@ void TstAlarmHandler::soundFollowsSetting()
     QCOMPARE(player->playRequests(), plays + 3);
     QCOMPARE(player->stopRequests(), stops + 1);
     AlarmSoundGate::setClock(nullptr);
+}
+
+// While the GUI thread has still to apply one list's changes, the lists that come after it
+// each ask for their sound as they come, in their order: one replaced by a newer list before
+// it could be compared, and one equal to the list before it. The lists go through the
+// connection with no turn of the event loop, so the first one's changes stay unapplied.
+void TstAlarmHandler::everyListAsksForItsSoundWhileOneIsApplied_data()
+{
+    QTest::addColumn<QList<QList<AlarmLog>>>("lists"); // an empty list: the sound has played out
+    QTest::addColumn<int>("plays");
+    QTest::addColumn<int>("stops");
+    const QList<AlarmLog> calm{alarmLog(100, AlarmAcknowledged), alarmLog(101, AlarmIdle)};
+    QList<AlarmLog> blip = calm;
+    blip.append(alarmLog(102, AlarmTriggered));
+    QTest::newRow("an alarm raised and gone before its list is compared")
+        << QList<QList<AlarmLog>>{calm, blip, calm} << 1 << 1;
+    QTest::newRow("a triggered list repeated after the sound played out")
+        << QList<QList<AlarmLog>>{calm, blip, {}, blip} << 2 << 0;
+}
+
+void TstAlarmHandler::everyListAsksForItsSoundWhileOneIsApplied()
+{
+    QFETCH(QList<QList<AlarmLog>>, lists);
+    QFETCH(int, plays);
+    QFETCH(int, stops);
+    AlarmHandler *hub = AlarmHandler::instance();
+    AlarmPlayer *player = hub->player();
+    ActiveAlarmModelRunner *runner = hub->modelManager()->runner();
+    AlarmSoundGate::setClock(&testClock);
+    ProjectSettings::instance()->setAlarmSoundEnabled(true);
+    // Compared on the worker, as a plant's lists are: the GUI thread applies what it finds.
+    runner->setInlineCompareBytes(0);
+    const auto restore = qScopeGuard([runner] {
+        runner->setInlineCompareBytes(ActiveAlarmModelRunner::InlineCompareBytes);
+        AlarmSoundGate::setClock(nullptr);
+    });
+    hub->startModelProcess(true);
+    deliver({alarmLog(100, AlarmAcknowledged)});
+    QMetaObject::invokeMethod(
+        player, [] {}, Qt::BlockingQueuedConnection);
+    g_now += player->gate().soundMs();
+    const int playsBefore = player->playRequests();
+    const int stopsBefore = player->stopRequests();
+
+    // Waits for the player's thread alone, turning no event loop here.
+    const auto heard = [player](int requests) {
+        for (int waited = 0; waited < TestWait::Ms && player->playRequests() < requests; waited += 5)
+            QThread::msleep(5);
+        return player->playRequests() >= requests;
+    };
+    int heardSoFar = playsBefore;
+    for (const QList<AlarmLog> &list : qAsConst(lists)) {
+        if (!list.isEmpty()) {
+            receiveActiveAlarms(m_comm, list);
+            continue;
+        }
+        // The play asked for so far has reached the player; its sound is over.
+        QVERIFY2(heard(++heardSoFar), "the triggered list was not heard");
+        g_now += player->gate().soundMs();
+    }
+    QVERIFY(!runner->isSettled());
+    QTRY_VERIFY_WITH_TIMEOUT(runner->isSettled(), TestWait::Ms);
+    QMetaObject::invokeMethod(
+        player, [] {}, Qt::BlockingQueuedConnection);
+    QCOMPARE(player->playRequests() - playsBefore, plays);
+    QCOMPARE(player->stopRequests() - stopsBefore, stops);
+    QCOMPARE(rows(), lists.last().size());
 }
 
 // Lists large enough to be collected in storage of their own, handed in through the

@@ -40,6 +40,7 @@ private slots:
     void smallListComparedWhereOffered();
     void longFirstListAfterResetGoesToTheWorker();
     void resultsOfListsBeforeResetAreDropped();
+    void sameBytesOfferedAroundAResetAreComparedOnce();
     void blocksKeepSortedFilteredViewsRight();
     void scatteredLeavingKeepsTheFilterColumn();
     void fewScatteredLeavingGoAsBlocks_data();
@@ -443,7 +444,7 @@ void TstAlarmModel::equalListLeavesTheGuiThreadAlone()
 }
 
 // A list equal to one still on its way through the worker ends at once: the pending list's
-// comparison applies it and asks for its sound, once.
+// comparison applies it. Each list asks for its sound, in turn after the pending one.
 void TstAlarmModel::equalListWhileOneIsPending()
 {
     // Through the worker: a small list offered while nothing is pending is done at once.
@@ -461,8 +462,9 @@ void TstAlarmModel::equalListWhileOneIsPending()
     QTRY_VERIFY_WITH_TIMEOUT(m_manager->runner()->isSettled(), TestWait::Ms);
     QCOMPARE(applied.count(), 1);
     QCOMPARE(cell(0, AAC_State), QStringLiteral("[TRG] ALARM TRIGGERED"));
-    QCOMPARE(sound.count(), 1);
-    QCOMPARE(sound.first().first().toBool(), true);
+    QCOMPARE(sound.count(), 3);
+    for (const QList<QVariant> &asked : qAsConst(sound))
+        QCOMPARE(asked.first().toBool(), true);
 }
 
 // A small list offered while nothing is pending is compared and applied where it is offered,
@@ -640,6 +642,53 @@ void TstAlarmModel::resultsOfListsBeforeResetAreDropped()
 
 // A list's inserts go in as one block and its removals as runs of rows: a sorted and
 // filtered view over the table (as each alarm list has) must see a consistent table.
+// The connection hands a list that repeats the last one whole in the same bytes. Offered
+// before and after a reset while the worker is busy, both reach the worker at once: the list
+// is compared once, and its rows are all applied before the next list is taken.
+void TstAlarmModel::sameBytesOfferedAroundAResetAreComparedOnce()
+{
+    m_manager->runner()->setInlineCompareBytes(0);
+    QList<AlarmLog> list;
+    for (int i = 0; i < 5000; ++i) {
+        AlarmLog entry = alarmLog(101, i % 2 ? AlarmAcknowledged : AlarmTriggered);
+        entry.logId = 5000 + i;
+        list << entry;
+    }
+    feed({alarmLog(100, AlarmIdle)});
+    const vorn::ruvo::user::AlarmLogFrame frame = vorn::ruvo::user::AlarmLogFrame::fromList(list);
+    QSignalSpy compared(m_manager->runner(), &ActiveAlarmModelRunner::listCompared);
+    QSemaphore busy;
+    QSemaphore release;
+    QMetaObject::invokeMethod(
+        m_manager->runner(),
+        [&busy, &release] {
+            busy.release();
+            release.acquire();
+        },
+        Qt::QueuedConnection);
+    busy.acquire();
+    m_manager->updateActiveAlarmsModel(frame);
+    m_manager->resetData();
+    m_manager->initModel();
+    m_manager->updateActiveAlarmsModel(frame);
+    release.release();
+    // Queued after the worker's turn that takes both: once it is done, the findings wait for
+    // this thread, and nothing else may be taken meanwhile.
+    QMetaObject::invokeMethod(
+        m_manager->runner(), [] {}, Qt::BlockingQueuedConnection);
+    QCOMPARE(compared.count(), 1);
+    QVERIFY(!m_manager->runner()->isSettled());
+    for (int pass = 0; pass < 1000 && !m_manager->isApplyingList(); ++pass)
+        QCoreApplication::processEvents();
+    QList<AlarmLog> next = list;
+    next[0].state = AlarmIdle;
+    m_manager->updateActiveAlarmsModel(next);
+    QTRY_VERIFY_WITH_TIMEOUT(m_manager->runner()->isSettled() && !m_manager->isApplyingList(), TestWait::Ms);
+    QCOMPARE(compared.count(), 2);
+    QCOMPARE(m_manager->getActiveAlarmsModel()->rowCount(), next.size());
+    QCOMPARE(cell(0, AAC_State), QStringLiteral("[IDL] ALARM IDLE"));
+}
+
 void TstAlarmModel::blocksKeepSortedFilteredViewsRight()
 {
     ActiveAlarmTable *table = m_manager->getActiveAlarmsModel();
