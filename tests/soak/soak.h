@@ -627,7 +627,7 @@ private:
     void noteAlarmsSeen(const QString &line);
     void noteAlarmStates(const QString &line);
     // The alarm sound against a server's list the alarm list matches.
-    void judgeAlarmSound(const QStringList &serverEntries, qint64 now);
+    void judgeAlarmSound(const QStringList &serverEntries, qint64 now, qint64 apartSince);
     void checkAlarmViews(qint64 now);
     QGraphicsScene *shownPageScene() const;
     void askTagValues(qint64 now);

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <memory>
 #include <tuple>
+#include <utility>
 
 // The names the project in the folder gives the tags asked for.
 QStringList Soak::tagNamesIn(const QString &dir, const QList<int> &ids)
@@ -354,9 +355,12 @@ void Soak::noteAlarmStates(const QString &line)
     static const QRegularExpression states(QStringLiteral("alarm states: (\\S+) ?(\\S*)$"));
     const QRegularExpressionMatch m = states.match(line.trimmed());
     const qint64 now = m_clock.elapsed();
-    if (!m.hasMatch() || !alarmsQuiet(now)) {
-        if (m.hasMatch())
-            m_alarmStatesApartSince = -1;
+    if (!m.hasMatch())
+        return;
+    // The sound is judged over matching quiet samples in a row: any other sample starts anew.
+    const qint64 soundApartSince = std::exchange(m_alarmSoundApartSince, -1);
+    if (!alarmsQuiet(now)) {
+        m_alarmStatesApartSince = -1;
         return;
     }
     if (m.captured(1) == QLatin1String("more") || m.captured(1) == QLatin1String("no"))
@@ -378,7 +382,7 @@ void Soak::noteAlarmStates(const QString &line)
     ++m_alarmStateComparisons;
     if (client == server) {
         m_alarmStatesApartSince = -1;
-        judgeAlarmSound(server, now);
+        judgeAlarmSound(server, now, soundApartSince);
         return;
     }
     if (m_alarmStatesApartSince < 0)
@@ -401,25 +405,20 @@ void Soak::noteAlarmStates(const QString &line)
 
 // Every list asks for the sound: once a quiet list holds a triggered entry the sound has
 // been started and not stopped, and once it holds none it has been stopped (or never started).
-void Soak::judgeAlarmSound(const QStringList &serverEntries, qint64 now)
+void Soak::judgeAlarmSound(const QStringList &serverEntries, qint64 now, qint64 apartSince)
 {
     const AlarmPlayer *player = AlarmHandler::instance()->player();
-    if (!player || !ProjectSettings::instance()->alarmSoundEnabled()) {
-        m_alarmSoundApartSince = -1;
+    if (!player || !ProjectSettings::instance()->alarmSoundEnabled())
         return;
-    }
     const int triggered =
         int(std::count_if(serverEntries.begin(), serverEntries.end(), [](const QString &entry) {
             return entry.section(QLatin1Char(':'), 2, 2).toInt() == AlarmTriggered;
         }));
     ++m_alarmSoundComparisons;
     const bool sounding = player->gate().isSounding();
-    if (sounding == (triggered > 0)) {
-        m_alarmSoundApartSince = -1;
+    if (sounding == (triggered > 0))
         return;
-    }
-    if (m_alarmSoundApartSince < 0)
-        m_alarmSoundApartSince = now;
+    m_alarmSoundApartSince = apartSince < 0 ? now : apartSince;
     if (now - m_alarmSoundApartSince <= AlarmsMismatchMs)
         return;
     fail(QStringLiteral("the alarm sound has been %1 for %2 s of quiet while the server's list holds %3 "

@@ -271,20 +271,22 @@ void TstAlarmHandler::soundFollowsSetting()
 void TstAlarmHandler::everyListAsksForItsSoundWhileOneIsApplied_data()
 {
     QTest::addColumn<QList<QList<AlarmLog>>>("lists"); // an empty list: the sound has played out
+    QTest::addColumn<QList<bool>>("asked");            // one request per list, in their order
     QTest::addColumn<int>("plays");
     QTest::addColumn<int>("stops");
     const QList<AlarmLog> calm{alarmLog(100, AlarmAcknowledged), alarmLog(101, AlarmIdle)};
     QList<AlarmLog> blip = calm;
     blip.append(alarmLog(102, AlarmTriggered));
     QTest::newRow("an alarm raised and gone before its list is compared")
-        << QList<QList<AlarmLog>>{calm, blip, calm} << 1 << 1;
+        << QList<QList<AlarmLog>>{calm, blip, calm} << QList<bool>{false, true, false} << 1 << 1;
     QTest::newRow("a triggered list repeated after the sound played out")
-        << QList<QList<AlarmLog>>{calm, blip, {}, blip} << 2 << 0;
+        << QList<QList<AlarmLog>>{calm, blip, {}, blip} << QList<bool>{false, true, true} << 2 << 0;
 }
 
 void TstAlarmHandler::everyListAsksForItsSoundWhileOneIsApplied()
 {
     QFETCH(QList<QList<AlarmLog>>, lists);
+    QFETCH(QList<bool>, asked);
     QFETCH(int, plays);
     QFETCH(int, stops);
     AlarmHandler *hub = AlarmHandler::instance();
@@ -305,6 +307,8 @@ void TstAlarmHandler::everyListAsksForItsSoundWhileOneIsApplied()
     g_now += player->gate().soundMs();
     const int playsBefore = player->playRequests();
     const int stopsBefore = player->stopRequests();
+    // Asked for on the worker's thread or this one, never both at once.
+    QSignalSpy requests(hub->modelManager(), &ActiveAlarmModelManager::playAlarmSound);
 
     // Waits for the player's thread alone, turning no event loop here.
     const auto heard = [player](int requests) {
@@ -326,6 +330,10 @@ void TstAlarmHandler::everyListAsksForItsSoundWhileOneIsApplied()
     QTRY_VERIFY_WITH_TIMEOUT(runner->isSettled(), TestWait::Ms);
     QMetaObject::invokeMethod(
         player, [] {}, Qt::BlockingQueuedConnection);
+    QList<bool> requested;
+    for (const QList<QVariant> &request : qAsConst(requests))
+        requested.append(request.first().toBool());
+    QCOMPARE(requested, asked);
     QCOMPARE(player->playRequests() - playsBefore, plays);
     QCOMPARE(player->stopRequests() - stopsBefore, stops);
     QCOMPARE(rows(), lists.last().size());

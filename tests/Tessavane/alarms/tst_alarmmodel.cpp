@@ -640,13 +640,13 @@ void TstAlarmModel::resultsOfListsBeforeResetAreDropped()
     QCOMPARE(m_manager->getActiveAlarmsModel()->rowCount(), 2);
 }
 
-// A list's inserts go in as one block and its removals as runs of rows: a sorted and
-// filtered view over the table (as each alarm list has) must see a consistent table.
 // The connection hands a list that repeats the last one whole in the same bytes. Offered
 // before and after a reset while the worker is busy, both reach the worker at once: the list
 // is compared once, and its rows are all applied before the next list is taken.
 void TstAlarmModel::sameBytesOfferedAroundAResetAreComparedOnce()
 {
+    // One step per turn of the event loop, so the next list comes while rows are applied.
+    const OneStepPerTurn oneStep;
     m_manager->runner()->setInlineCompareBytes(0);
     QList<AlarmLog> list;
     for (int i = 0; i < 5000; ++i) {
@@ -680,6 +680,7 @@ void TstAlarmModel::sameBytesOfferedAroundAResetAreComparedOnce()
     QVERIFY(!m_manager->runner()->isSettled());
     for (int pass = 0; pass < 1000 && !m_manager->isApplyingList(); ++pass)
         QCoreApplication::processEvents();
+    QVERIFY(m_manager->isApplyingList());
     QList<AlarmLog> next = list;
     next[0].state = AlarmIdle;
     m_manager->updateActiveAlarmsModel(next);
@@ -689,6 +690,8 @@ void TstAlarmModel::sameBytesOfferedAroundAResetAreComparedOnce()
     QCOMPARE(cell(0, AAC_State), QStringLiteral("[IDL] ALARM IDLE"));
 }
 
+// A list's inserts go in as one block and its removals as runs of rows: a sorted and
+// filtered view over the table (as each alarm list has) must see a consistent table.
 void TstAlarmModel::blocksKeepSortedFilteredViewsRight()
 {
     ActiveAlarmTable *table = m_manager->getActiveAlarmsModel();
