@@ -34,6 +34,8 @@ public:
     bool isPlaying() const { return now() < m_playingUntil.load(std::memory_order_acquire); }
     // Whether a sound has been started and not stopped since (it may have played out).
     bool isSounding() const { return m_sounding.load(std::memory_order_acquire); }
+    // Whether every request sent has been taken by the player.
+    bool isSettled() const { return m_inFlight.load(std::memory_order_acquire) == 0; }
 
     // The player's thread: the sound has started; it plays for its length.
     void started();

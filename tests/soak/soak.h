@@ -284,7 +284,7 @@ private:
     int m_alarmComparisons = 0;
     qint64 m_alarmStatesApartSince = -1;
     int m_alarmStateComparisons = 0;
-    qint64 m_alarmSoundApartSince = -1;
+    int m_alarmSoundApartFromList = -1; // the lists offered when the sound was first seen apart
     int m_alarmSoundComparisons = 0;
     QByteArray m_simLine; // the simulator's output up to its next line's end
     qint64 m_alarmViewsCheckedAt = 0;
@@ -627,7 +627,7 @@ private:
     void noteAlarmsSeen(const QString &line);
     void noteAlarmStates(const QString &line);
     // The alarm sound against a server's list the alarm list matches.
-    void judgeAlarmSound(const QStringList &serverEntries, qint64 now, qint64 apartSince);
+    void judgeAlarmSound(const QStringList &serverEntries, int apartFromList);
     void checkAlarmViews(qint64 now);
     QGraphicsScene *shownPageScene() const;
     void askTagValues(qint64 now);

@@ -6,6 +6,8 @@
 #include "alarmviewcheck.h"
 
 #include "QorvexApi/slicing/workslicer.h"
+#include "alarms/activealarmmodelmanager.h"
+#include "alarms/activealarmmodelrunner.h"
 #include "alarms/activealarmtable.h"
 #include "alarms/alarmhandler.h"
 #include "alarms/alarmplayer.h"
@@ -358,7 +360,7 @@ void Soak::noteAlarmStates(const QString &line)
     if (!m.hasMatch())
         return;
     // The sound is judged over matching quiet samples in a row: any other sample starts anew.
-    const qint64 soundApartSince = std::exchange(m_alarmSoundApartSince, -1);
+    const int soundApartFrom = std::exchange(m_alarmSoundApartFromList, -1);
     if (!alarmsQuiet(now)) {
         m_alarmStatesApartSince = -1;
         return;
@@ -382,7 +384,7 @@ void Soak::noteAlarmStates(const QString &line)
     ++m_alarmStateComparisons;
     if (client == server) {
         m_alarmStatesApartSince = -1;
-        judgeAlarmSound(server, now, soundApartSince);
+        judgeAlarmSound(server, soundApartFrom);
         return;
     }
     if (m_alarmStatesApartSince < 0)
@@ -403,12 +405,18 @@ void Soak::noteAlarmStates(const QString &line)
             .arg(onlyClient.mid(0, 10).join(QLatin1Char(' ')), onlyServer.mid(0, 10).join(QLatin1Char(' '))));
 }
 
-// Every list asks for the sound: once a quiet list holds a triggered entry the sound has
-// been started and not stopped, and once it holds none it has been stopped (or never started).
-void Soak::judgeAlarmSound(const QStringList &serverEntries, qint64 now, qint64 apartSince)
+// Every list asks for the sound while the setting is on: once the lists have settled, the sound
+// has been started and not stopped while the list holds a triggered entry, and stopped (or never
+// started) while it holds none. A mismatch fails when it has lasted over matching samples while
+// three more lists came: the setting switched off and on again between two samples can leave
+// the sound as the last list before the switch asked, until the next list asks.
+void Soak::judgeAlarmSound(const QStringList &serverEntries, int apartFromList)
 {
-    const AlarmPlayer *player = AlarmHandler::instance()->player();
-    if (!player || !ProjectSettings::instance()->alarmSoundEnabled())
+    AlarmHandler *hub = AlarmHandler::instance();
+    const AlarmPlayer *player = hub->player();
+    const ActiveAlarmModelRunner *runner = hub->modelManager() ? hub->modelManager()->runner() : nullptr;
+    if (!player || !runner || !ProjectSettings::instance()->alarmSoundEnabled() || !runner->isSettled() ||
+        !player->gate().isSettled())
         return;
     const int triggered =
         int(std::count_if(serverEntries.begin(), serverEntries.end(), [](const QString &entry) {
@@ -418,13 +426,14 @@ void Soak::judgeAlarmSound(const QStringList &serverEntries, qint64 now, qint64 
     const bool sounding = player->gate().isSounding();
     if (sounding == (triggered > 0))
         return;
-    m_alarmSoundApartSince = apartSince < 0 ? now : apartSince;
-    if (now - m_alarmSoundApartSince <= AlarmsMismatchMs)
+    const int lists = runner->offeredCount();
+    m_alarmSoundApartFromList = apartFromList < 0 ? lists : apartFromList;
+    if (lists - m_alarmSoundApartFromList < 3)
         return;
-    fail(QStringLiteral("the alarm sound has been %1 for %2 s of quiet while the server's list holds %3 "
-                        "triggered entries (the alarm list matching it)")
+    fail(QStringLiteral("the alarm sound has been %1 over %2 lists while the server's list holds %3 "
+                        "triggered entries (the alarm list matching it, quiet)")
              .arg(sounding ? QStringLiteral("on") : QStringLiteral("off"))
-             .arg((now - m_alarmSoundApartSince) / 1000)
+             .arg(lists - m_alarmSoundApartFromList)
              .arg(triggered));
 }
 
