@@ -285,6 +285,7 @@ private:
     qint64 m_alarmStatesApartSince = -1;
     int m_alarmStateComparisons = 0;
     int m_alarmSoundApartFromList = -1; // the lists offered when the sound was first seen apart
+    bool m_alarmSoundWasOn = true;
     int m_alarmSoundComparisons = 0;
     QByteArray m_simLine; // the simulator's output up to its next line's end
     qint64 m_alarmViewsCheckedAt = 0;
@@ -628,6 +629,8 @@ private:
     void noteAlarmStates(const QString &line);
     // The alarm sound against a server's list the alarm list matches.
     void judgeAlarmSound(const QStringList &serverEntries, int apartFromList);
+    // Watched at every step: see judgeAlarmSound.
+    void noteAlarmSoundSetting(qint64 now);
     void checkAlarmViews(qint64 now);
     QGraphicsScene *shownPageScene() const;
     void askTagValues(qint64 now);

@@ -437,6 +437,16 @@ void Soak::judgeAlarmSound(const QStringList &serverEntries, int apartFromList)
              .arg(triggered));
 }
 
+// The sound is judged over lists that came while the setting stayed on and the alarms stayed
+// quiet: a switch of the setting (one a step, so each is seen here) or a busy spell starts anew.
+void Soak::noteAlarmSoundSetting(qint64 now)
+{
+    const bool on = ProjectSettings::instance()->alarmSoundEnabled();
+    if (on != m_alarmSoundWasOn || !alarmsQuiet(now))
+        m_alarmSoundApartFromList = -1;
+    m_alarmSoundWasOn = on;
+}
+
 void Soak::noteAlarmsSeen(const QString &line)
 {
     static const QRegularExpression seen(QStringLiteral("alarms seen: (\\S+) (\\d+)$"));

@@ -347,6 +347,7 @@ void Soak::step()
         return;
     }
     runDueUndos(now);
+    noteAlarmSoundSetting(now);
     // What opened since the last look is seen before this step's action.
     checkOutliving(now);
     // A probe's popup waits for its verdict.
