@@ -42,6 +42,23 @@ bool triggered(int state)
     return state == AlarmTriggered;
 }
 
+// Hands `take(offset, span)` each record the list's decoder takes, in order: as many as the count
+// announces while each lies whole in the frame, until `take` returns false. Returns where the
+// records handed end.
+template <typename Take>
+int forEachRecord(const vorn::ruvo::user::AlarmLogFrame &frame, Take take)
+{
+    const int announced = std::max(0, frame.announcedCount());
+    int at = vorn::ruvo::user::AlarmLogFrame::FirstRecord;
+    for (int i = 0; i < announced; ++i) {
+        const int span = frame.recordSpan(at);
+        if (span == 0 || !take(at, span))
+            break;
+        at += span;
+    }
+    return at;
+}
+
 } // namespace
 
 void ActiveAlarmListDiff::clear()
@@ -61,17 +78,12 @@ AlarmLog ActiveAlarmListDiff::oldRecord(int index) const
 
 bool ActiveAlarmListDiff::anyTriggeredIn(const Frame &frame)
 {
-    const int announced = std::max(0, frame.announcedCount());
-    int at = Frame::FirstRecord;
-    for (int i = 0; i < announced; ++i) {
-        const int span = frame.recordSpan(at);
-        if (span == 0)
-            break;
-        if (triggered(frame.stateAt(at)))
-            return true;
-        at += span;
-    }
-    return false;
+    bool found = false;
+    forEachRecord(frame, [&frame, &found](int at, int) {
+        found = triggered(frame.stateAt(at));
+        return !found;
+    });
+    return found;
 }
 
 QList<AlarmLog> ActiveAlarmListDiff::entries() const
@@ -338,12 +350,7 @@ void ActiveAlarmListDiff::compareByLogId(const Frame &frame, ActiveAlarmChanges 
     logIds.reserve(std::max(recordCount(), 16));
     bool duplicates = false;
     int triggeredCount = 0;
-    const int announced = std::max(0, frame.announcedCount());
-    int at = Frame::FirstRecord;
-    for (int i = 0; i < announced; ++i) {
-        const int span = frame.recordSpan(at);
-        if (span == 0)
-            break;
+    const int end = forEachRecord(frame, [&](int at, int span) {
         offsets.push_back(at);
         triggeredCount += int(triggered(frame.stateAt(at)));
         const int logId = frame.logIdAt(at);
@@ -357,9 +364,9 @@ void ActiveAlarmListDiff::compareByLogId(const Frame &frame, ActiveAlarmChanges 
             else
                 compareRecords(frame, at, span, old.value(), changes, nullptr);
         }
-        at += span;
-    }
-    offsets.push_back(at);
+        return true;
+    });
+    offsets.push_back(end);
     for (int i = 0; i < recordCount(); ++i) {
         const int logId = m_frame.logIdAt(m_offsets[size_t(i)]);
         if (oldFirst.value(logId) == i && !logIds.contains(logId))

@@ -44,10 +44,9 @@ public:
     explicit ActiveAlarmModelRunner(ProjectSettings *settings, QObject *parent = nullptr);
 
     // Thread-safe, from any thread (lists from one thread keep their order): hands in a
-    // list; it replaces one still waiting. A list
-    // equal to the last offered one ends here, on the calling thread, and asks for the sound
-    // of the list before it: at once when every list before it has asked for its own, else
-    // after them, on the worker.
+    // list; it replaces one still waiting. A list equal to the last offered one ends here, on
+    // the calling thread, and asks for the sound of the list before it: at once when every
+    // list before it has asked for its own, else after them, on the worker.
     // With `mayCompareHere`, a small list may be compared here too (see InlineCompareBytes),
     // its findings sent on the calling thread: the caller says so only when the receiver
     // takes them as they come, with nothing of its own (a reset) still to hear first.
