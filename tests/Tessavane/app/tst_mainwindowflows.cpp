@@ -1704,6 +1704,11 @@ void TstMainWindowFlows::setValueTypingReplacesTheValue()
             return value.toDouble() == present;
         },
         TestWait::Ms));
+    // The dialog opens on the value the object last refreshed with: its label
+    // (the same tag) tells when that is the present one.
+    const QString presentLabel =
+        ScadaObject::applyLabelFormat(setpoint->bLoadData()->labelText.toLocal8Bit(), present);
+    QVERIFY(QTest::qWaitFor([&] { return setpoint->labelText() == presentLabel; }, TestWait::Ms));
 
     bool enabled = false;
     QString shownBefore;
