@@ -500,7 +500,7 @@ void ScadaObject::setLabelFromFormat(double value)
         return;
     m_labelText = std::move(text);
     if (m_labelDocument)
-        layOutLabel();
+        showLabelText();
 }
 
 void ScadaObject::apply_tagValues()
@@ -647,8 +647,39 @@ bool ScadaObject::replaceLabelText()
     return true;
 }
 
+QTextDocument *ScadaObject::labelDocument()
+{
+    bringLabelDocumentUp();
+    return m_labelDocument;
+}
+
+void ScadaObject::bringLabelDocumentUp()
+{
+    if (!m_labelDocumentBehind)
+        return;
+    m_labelDocumentBehind = false;
+    // The line was taken from this document and draws as it would: only the
+    // text is missing.
+    if (!replaceLabelText())
+        m_labelDocument->setHtml(labelHtml(m_data->lofx, m_data->lofy, m_labelText));
+}
+
+void ScadaObject::showLabelText()
+{
+    // Laying the label's table out again for a new value costs many times
+    // shaping its one line; the document follows when something reads it.
+    if (m_labelLine.isTaken() && LabelLine::fits(m_labelText)) {
+        m_labelLine.setText(m_labelText + QLatin1Char(' '));
+        m_labelBounds = m_labelLine.bounds();
+        m_labelDocumentBehind = true;
+        return;
+    }
+    layOutLabel();
+}
+
 void ScadaObject::layOutLabel()
 {
+    m_labelDocumentBehind = false;
     // The table and its style sheet are read from the HTML once; a value
     // label changing at every pass then only has its text replaced, at a
     // fraction of the cost of reading the HTML again.
@@ -658,13 +689,19 @@ void ScadaObject::layOutLabel()
     QRectF label(QPointF(0, 0), m_labelDocument->size());
     // Negative offsets move the label's table above or left of the origin,
     // which the document's size does not count; its frame's size is not to
-    // be trusted then either, its text lines are.
+    // be trusted then either, its text lines are, each at its own offset
+    // from its block's place (an indent, a fixed line height).
     const QAbstractTextDocumentLayout *layout = m_labelDocument->documentLayout();
     for (QTextBlock block = m_labelDocument->begin(); block.isValid(); block = block.next()) {
-        if (block.length() > 1)
-            label |= layout->blockBoundingRect(block);
+        if (block.length() <= 1)
+            continue;
+        const QRectF placed = layout->blockBoundingRect(block);
+        label |= placed;
+        const QTextLayout *lines = block.layout();
+        for (int i = 0; lines && i < lines->lineCount(); ++i)
+            label |= lines->lineAt(i).naturalTextRect().translated(placed.topLeft());
     }
-    m_labelBounds = label;
+    m_labelBounds = m_labelLine.takeFrom(*m_labelDocument, label) ? m_labelLine.bounds() : label;
 }
 
 void ScadaObject::updateBounds()
@@ -693,7 +730,9 @@ void ScadaObject::paint(QPainter *painter, const QStyleOptionGraphicsItem *optio
     painter->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
                             QPainter::SmoothPixmapTransform);
     QGraphicsPixmapItem::paint(painter, option, widget);
-    if (m_labelDocument)
+    if (m_labelLine.isTaken())
+        m_labelLine.draw(painter);
+    else if (m_labelDocument)
         m_labelDocument->drawContents(painter, QRectF());
     if (m_loading) {
         const QPixmap icon = notReadyIcon(scadaItemW(), scadaItemH());

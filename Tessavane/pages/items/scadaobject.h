@@ -1,5 +1,6 @@
 #pragma once
 
+#include "labelline.h"
 #include "noticeiconlabel.h"
 #include "rootitem.h"
 #include "scamacro.h"
@@ -75,7 +76,9 @@ public:
 
     // What the object shows now.
     QString labelText() const { return m_labelText; }
-    QTextDocument *labelDocument() const { return m_labelDocument; }
+    // The label document, brought up to the current text when a refresh
+    // drew the text from its line alone.
+    QTextDocument *labelDocument();
     int getImageIndex() const { return m_imageIndex; }
     int maxWidth() const { return m_maxWidth; }
     int maxHeight() const { return m_maxHeight; }
@@ -172,6 +175,10 @@ private:
     void updateBounds();
     // Sets the label document to the current text and measures it.
     void layOutLabel();
+    // Shows the current text: from the label's line where the document would
+    // draw it so, leaving the document behind; otherwise through the document.
+    void showLabelText();
+    void bringLabelDocumentUp();
     // Puts the current text into the label's table cell in place of the
     // last; false when only the label's HTML gives the text as it reads.
     bool replaceLabelText();
@@ -190,6 +197,8 @@ private:
     QMovie *m_movie = nullptr;
     QBuffer *m_device = nullptr;
     QTextDocument *m_labelDocument = nullptr;
+    LabelLine m_labelLine;
+    bool m_labelDocumentBehind = false; // the line shows a text the document does not hold yet
     QPointer<NoticeIconLabel> m_badge;
     ScaMacro *m_macro = nullptr;
     QAction *m_webLinkAction = nullptr;

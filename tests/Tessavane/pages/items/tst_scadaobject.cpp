@@ -131,6 +131,8 @@ private slots:
     void labelRule();
     void labelSlotAndLongFormat();
     void newLabelTextReadsAsItsHtml();
+    void labelDrawsAsItsDocument_data();
+    void labelDrawsAsItsDocument();
     void refreshRepaintsOnlyChanges();
     void imageSlot_data();
     void imageSlot();
@@ -380,6 +382,145 @@ void TstScadaObject::newLabelTextReadsAsItsHtml()
     QCOMPARE(o->labelDocument()->availableUndoSteps(), 0);
 }
 
+namespace {
+
+// What of an object is painted, at (100, 100) of a transparent image: all
+// of it as the view paints it; its picture with its label from the label
+// document, as the page's text engine draws it; its picture alone.
+enum class Painted
+{
+    Object,
+    PictureAndDocument,
+    Picture
+};
+
+QImage paintedObject(ScadaObject *o, Painted what)
+{
+    QImage image(700, 300, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.translate(100, 100);
+    QStyleOptionGraphicsItem option;
+    option.exposedRect = o->boundingRect();
+    if (what == Painted::Object) {
+        o->paint(&painter, &option, nullptr);
+        return image;
+    }
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                           QPainter::SmoothPixmapTransform);
+    o->QGraphicsPixmapItem::paint(&painter, &option, nullptr);
+    if (what == Painted::PictureAndDocument)
+        o->labelDocument()->drawContents(&painter, QRectF());
+    return image;
+}
+
+// The smallest rectangle, in item coordinates, holding what the label drew:
+// the pixels that differ from the object's picture alone.
+QRectF labelInk(const QImage &drawn, ScadaObject *o)
+{
+    const QImage picture = paintedObject(o, Painted::Picture);
+    QRect ink;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            if (drawn.pixel(x, y) != picture.pixel(x, y))
+                ink |= QRect(x - 100, y - 100, 1, 1);
+        }
+    }
+    return QRectF(ink);
+}
+
+} // namespace
+
+void TstScadaObject::labelDrawsAsItsDocument_data()
+{
+    QTest::addColumn<QString>("styleSheet");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<int>("lofx");
+    QTest::addColumn<int>("lofy");
+    // Whether new values leave the document alone until it is read.
+    QTest::addColumn<bool>("fromLine");
+    // The application palette's text colour, when not the default.
+    QTest::addColumn<QColor>("paletteText");
+    const QString font = QStringLiteral("font: 16px \"Arial\"; color: #e0e0e0;");
+    const QColor standard;
+    QTest::newRow("value") << font << QStringLiteral("%.2f") << 10 << 20 << true << standard;
+    QTest::newRow("no style") << QString() << QStringLiteral("%.1f") << 60 << 0 << true << standard;
+    QTest::newRow("no colour, red text palette")
+        << QStringLiteral("font-size: 18px;") << QStringLiteral("%.1f") << 10 << 20 << true
+        << QColor(Qt::red);
+    QTest::newRow("unit and words") << QStringLiteral("font-size: 20px; font-weight: bold; color: red;")
+                                    << QStringLiteral("Pump %.0f rpm \u00b0C") << 0 << 30 << true << standard;
+    QTest::newRow("italic, above left") << QStringLiteral("font-style: italic; font-size: 14px;")
+                                        << QStringLiteral("%.3f") << -40 << -30 << true << standard;
+    QTest::newRow("letter spacing") << QStringLiteral("letter-spacing: 3px; color: #3050a0;")
+                                    << QStringLiteral("%.1f") << 5 << 7 << true << standard;
+    // The line at an offset of its own within the cell.
+    QTest::newRow("indent") << QStringLiteral("text-indent: 30px;") << QStringLiteral("%.1f") << 10 << 10
+                            << true << standard;
+    // Drawn by the document alone: a table with a border and a background,
+    // tables placed by their width, a line placed by its glyphs' height,
+    // underlined text (also indented, above left of the object), markup in
+    // the format, a right-to-left text.
+    QTest::newRow("border and background")
+        << QStringLiteral("border: 2px solid #000000; background-color: #ffff00;") << QStringLiteral("%.1f")
+        << 10 << 10 << false << standard;
+    QTest::newRow("centred table, far left") << QStringLiteral("text-align: center;")
+                                             << QStringLiteral("%.3f") << -100 << -30 << false << standard;
+    QTest::newRow("floating right") << QStringLiteral("float: right;") << QStringLiteral("%.1f") << 10 << 10
+                                    << false << standard;
+    QTest::newRow("line height") << QStringLiteral("line-height: 40px;") << QStringLiteral("%.1f") << 10 << 10
+                                 << false << standard;
+    QTest::newRow("underlined, indented, above left")
+        << QStringLiteral("text-decoration: underline; text-indent: 30px;") << QStringLiteral("%.1f") << -40
+        << -30 << false << standard;
+    QTest::newRow("underlined") << QStringLiteral("text-decoration: underline;") << QStringLiteral("%.1f")
+                                << 10 << 10 << false << standard;
+    QTest::newRow("markup") << font << QStringLiteral("<b>%.1f</b>") << 10 << 10 << false << standard;
+    QTest::newRow("right to left") << font << QStringLiteral("\u05d8\u05de\u05e4 %.1f") << 10 << 10 << false
+                                   << standard;
+}
+
+void TstScadaObject::labelDrawsAsItsDocument()
+{
+    QFETCH(QString, styleSheet);
+    QFETCH(QString, format);
+    QFETCH(int, lofx);
+    QFETCH(int, lofy);
+    QFETCH(bool, fromLine);
+    QFETCH(QColor, paletteText);
+    const QPalette palette = QGuiApplication::palette();
+    const auto restore = qScopeGuard([&palette] { QGuiApplication::setPalette(palette); });
+    if (paletteText.isValid()) {
+        QPalette coloured = palette;
+        coloured.setColor(QPalette::Text, paletteText);
+        QGuiApplication::setPalette(coloured);
+    }
+    // A label shows each new value exactly as its document would, whether
+    // the refresh drew it from its one line or through the document, and
+    // its bounds hold every pixel it drew.
+    f->data.tagID_label = 3;
+    f->data.labelText = format;
+    f->data.labelStyleSheet = styleSheet;
+    f->data.lofx = lofx;
+    f->data.lofy = lofy;
+    setTag(3, 1.5);
+    ScadaObject *o = f->make();
+    o->scadaobj_update();
+    int edits = 0;
+    connect(o->labelDocument(), &QTextDocument::contentsChanged, this, [&edits] { ++edits; });
+    for (double value : {12345.678, -3.25, 0.0, 7.5, 99.0}) {
+        setTag(3, value);
+        const int before = edits;
+        o->scadaobj_update();
+        QCOMPARE(edits == before, fromLine);
+        const QImage drawn = paintedObject(o, Painted::Object);
+        QCOMPARE(drawn, paintedObject(o, Painted::PictureAndDocument));
+        const QRectF ink = labelInk(drawn, o);
+        QVERIFY2(!ink.isEmpty(), qPrintable(o->labelText()));
+        QVERIFY2(o->boundingRect().contains(ink), qPrintable(o->labelText()));
+    }
+}
+
 // Image selection.
 
 void TstScadaObject::refreshRepaintsOnlyChanges()
@@ -414,7 +555,7 @@ void TstScadaObject::refreshRepaintsOnlyChanges()
     o->scadaobj_update();
     QCoreApplication::processEvents();
     QCOMPARE(o->labelText(), QStringLiteral("2.5"));
-    QVERIFY(layouts > 0);
+    QVERIFY(o->labelDocument()->toPlainText().contains(QStringLiteral("2.5")));
     QVERIFY(changed.count() > 0);
     QVERIFY(o->sceneBoundingRect().contains(repainted()));
 
@@ -929,6 +1070,13 @@ void TstScadaObject::valueDialogWritesFloat()
     QCOMPARE(w.first(), std::make_pair(40, 5.0));
     QVERIFY(o->labelDocument()->toPlainText().contains(QStringLiteral("5")));
     QVERIFY(!o->labelDocument()->toPlainText().contains(QStringLiteral("5.00")));
+    // Shown as its document holds it, until the next refresh brings the
+    // tag's own text back, shown as its document holds that.
+    QCOMPARE(paintedObject(o, Painted::Object), paintedObject(o, Painted::PictureAndDocument));
+    o->scadaobj_update();
+    QCOMPARE(o->labelText(), QStringLiteral("2.00"));
+    QCOMPARE(paintedObject(o, Painted::Object), paintedObject(o, Painted::PictureAndDocument));
+    QVERIFY(o->labelDocument()->toPlainText().contains(QStringLiteral("2.00")));
 }
 
 void TstScadaObject::tagOfNoProjectShowsNoNumber()
