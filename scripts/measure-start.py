@@ -10,9 +10,11 @@ downloads the project (a cold start); the ones after it read the cached project 
 Times come from the timestamps of the client's debug log; the last mark is logged when the page's
 view has painted the first values.
 
-With --floor, each warm start is followed by a start of the floor program (bench_barestart: a bare
+With --floor, each warm start is followed by two starts of the floor program (bench_barestart: a bare
 QSslSocket login and the page's texts as plain QGraphicsSimpleTextItems, painted live), timed the
-same way, and the medians of both and their ratio are printed at the end.
+same way: one that keeps the polling runs as the client does (its first run 1000 ms after its
+application object exists), the floor of the figure, and one that asks at once, shown beside it. The medians and their
+ratios are printed at the end.
 """
 import argparse
 import datetime
@@ -48,11 +50,11 @@ def stamp_of(line):
     return datetime.datetime.strptime(line[:23], '%Y-%m-%d %H:%M:%S.%f').timestamp()
 
 
-def floor_start(args, env):
+def floor_start(args, env, at_once):
     """The floor program's time from its process start to its values painted, or None."""
     wall0 = time.time()
     try:
-        done = subprocess.run([args.floor, str(args.port), args.ca, args.user, args.password, args.floor_page],
+        done = subprocess.run([args.floor] + (['--at-once'] if at_once else []) + [str(args.port), args.ca, args.user, args.password, args.floor_page],
                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env, timeout=args.timeout,
                               universal_newlines=True)
     except subprocess.TimeoutExpired:
@@ -127,7 +129,7 @@ def main():
                XDG_CACHE_HOME=os.path.join(args.workdir, 'cache'), LC_ALL='C.UTF-8')
     if os.getuid() == 0:
         env['QTWEBENGINE_DISABLE_SANDBOX'] = '1'
-    ours, floors, loads = [], [], []
+    ours, floors, at_once, loads = [], [], [], []
     for run in range(args.runs):
         if args.cold:
             subprocess.run(['rm', '-rf', os.path.join(data, 'tessavane', 'ScadaProjects')], check=True)
@@ -135,16 +137,25 @@ def main():
         text, live = one_start(args, env, log)
         print('start %d (load %.1f): %s' % (run + 1, loads[-1], text), flush=True)
         if args.floor and run > 0 and not args.cold:  # the first start downloads the project
-            floor = floor_start(args, env)
-            print('  floor: %s' % ('%.2f s' % floor if floor is not None else 'no values painted'), flush=True)
+            floor = floor_start(args, env, False)
+            eager = floor_start(args, env, True)
+            print('  floor: %s; asking at once: %s' % tuple('%.2f s' % f if f is not None else 'no values painted'
+                                                         for f in (floor, eager)), flush=True)
             if live is not None and floor is not None:
                 ours.append(live)
                 floors.append(floor)
+            if live is not None and eager is not None:
+                at_once.append((live, eager))
     if ours:
         print('warm starts %.2f-%.2f s, median %.2f s; floor %.2f-%.2f s, median %.2f s; ratio of the medians '
               '%.2f; load %.1f-%.1f' % (min(ours), max(ours), statistics.median(ours), min(floors), max(floors),
                                         statistics.median(floors), statistics.median(ours) / statistics.median(floors),
                                         min(loads), max(loads)))
+    if at_once:
+        eager = [e for _, e in at_once]
+        print('against the floor asking at once: %.2f-%.2f s, median %.2f s; ratio of the medians %.2f'
+              % (min(eager), max(eager), statistics.median(eager),
+                 statistics.median([l for l, _ in at_once]) / statistics.median(eager)))
 
 
 if __name__ == '__main__':

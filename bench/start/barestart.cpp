@@ -6,7 +6,13 @@
 // values in the texts. When the view has painted the values it prints the moment,
 // in the client log's time format, and ends.
 //
-//   bench_barestart PORT CA_FILE USER PASSWORD PAGE_FILE
+// The client asks for tag values only at its polling runs: the first comes 1000 ms after
+// its protocol client is made, then one every 500 ms. The floor keeps such runs, starting
+// its polling timer the moment its application object exists, earlier than any client
+// can, and asks at the first run that finds it logged in with the page read. With
+// --at-once it asks as soon as it is logged in, as no client keeping the runs may.
+//
+//   bench_barestart [--at-once] PORT CA_FILE USER PASSWORD PAGE_FILE
 
 #include "bench/core/baretlspoller.h"
 
@@ -134,9 +140,15 @@ private:
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments();
+    QTimer pollingRun;
+    pollingRun.setSingleShot(true);
+    pollingRun.start(1000);
+    QStringList args = QCoreApplication::arguments();
+    const bool atOnce = args.size() > 1 && args[1] == QLatin1String("--at-once");
+    if (atOnce)
+        args.removeAt(1);
     if (args.size() != 6) {
-        std::fprintf(stderr, "usage: bench_barestart PORT CA_FILE USER PASSWORD PAGE_FILE\n");
+        std::fprintf(stderr, "usage: bench_barestart [--at-once] PORT CA_FILE USER PASSWORD PAGE_FILE\n");
         return 2;
     }
     QGraphicsScene scene;
@@ -155,13 +167,24 @@ int main(int argc, char *argv[])
         return 1;
     }
     bool asked = false;
+    const auto askOnce = [&] {
+        if (!asked && poller.loggedIn()) {
+            asked = true;
+            poller.startCycle(ids, 256);
+        }
+    };
+    QObject::connect(&pollingRun, &QTimer::timeout, [&] {
+        askOnce();
+        if (!asked)
+            pollingRun.start(500);
+    });
     poller.setOnRead([&] {
         if (poller.failed()) {
             std::fprintf(stderr, "the login failed\n");
             app.exit(1);
         } else if (poller.loggedIn() && !asked) {
-            asked = true;
-            poller.startCycle(ids, 256);
+            if (atOnce)
+                askOnce();
         } else if (asked && poller.cycleDone() && !view.valuesSet) {
             const std::vector<tvbench::PlainTagState> &table = poller.table();
             for (const PlainText &text : texts) {
