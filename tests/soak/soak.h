@@ -267,7 +267,6 @@ private:
     bool m_onlyWish = false;
     // The next value dialog is answered OK, so a quiet spell's write goes out.
     bool m_writeWish = false;
-    bool m_exitQuestion = false;
     qint64 m_stayOutUntil = 0;
     // Quiet spells and a leave of the Reports tab counted in schedule steps, not
     // time: a seed replays them at the same steps however fast the machine is.
@@ -654,6 +653,7 @@ private:
     static bool sessionFree(QWidget *window);
     static bool notice(QWidget *window);
     static bool newerClientOffer(const QWidget *window);
+    static bool exitQuestion(const QWidget *window);
     bool applicationQuestion(QWidget *window) const;
     static bool heldByOpener(const SeenWindow &window);
     void noteWindows();

@@ -709,7 +709,6 @@ void Soak::windowCommand()
     }
     case 5:
         record(QStringLiteral("close the main window"));
-        m_exitQuestion = true;
         later([this, window] {
             if (!window)
                 return;

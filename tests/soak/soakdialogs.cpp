@@ -23,10 +23,8 @@ bool Soak::newerClientOffer(const QWidget *window)
 bool Soak::answerExitQuestion(QWidget *dialog)
 {
     const bool newer = newerClientOffer(dialog);
-    if (!newer && (!m_exitQuestion || !dialog->inherits("StatusMesageDialog")))
+    if (!newer && !exitQuestion(dialog))
         return false;
-    if (!newer)
-        m_exitQuestion = false;
     record(newer ? QStringLiteral("newer client offer: Cancel") : QStringLiteral("exit question: Cancel"));
     QPointer<QDialog> target = static_cast<QDialog *>(dialog);
     later([target] {

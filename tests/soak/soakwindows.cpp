@@ -65,7 +65,19 @@ bool Soak::notice(QWidget *window)
 // goes on whatever became of the session meanwhile.
 bool Soak::applicationQuestion(QWidget *window) const
 {
-    return newerClientOffer(window) || (m_exitQuestion && window->inherits("StatusMesageDialog"));
+    return newerClientOffer(window) || exitQuestion(window);
+}
+
+// The exit question, told by what it asks: the window closes while another
+// dialog of the client's is open, and a question a teardown ended unanswered
+// is asked again once the teardown has run.
+bool Soak::exitQuestion(const QWidget *window)
+{
+    if (!window->inherits("StatusMesageDialog"))
+        return false;
+    const auto *info = window->findChild<QLabel *>(QStringLiteral("label_info"));
+    return info &&
+           info->text() == QCoreApplication::translate("MainWindow", "Would you like to exit client?");
 }
 
 // What a message window says, for a failure's report: the client's own
