@@ -68,9 +68,8 @@ bool Soak::applicationQuestion(QWidget *window) const
     return newerClientOffer(window) || exitQuestion(window);
 }
 
-// The exit question, told by what it asks: the window closes while another
-// dialog of the client's is open, and a question a teardown ended unanswered
-// is asked again once the teardown has run.
+// The exit question, told by what it asks: after the soak closes the window,
+// the client asks it again once a teardown that ended it unanswered has run.
 bool Soak::exitQuestion(const QWidget *window)
 {
     if (!window->inherits("StatusMesageDialog"))
