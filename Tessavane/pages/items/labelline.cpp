@@ -94,10 +94,16 @@ QTextBlock onlyCellBlock(const QTextDocument &document)
 
 } // namespace
 
+bool LabelLine::readsAsItsHtml(const QString &text)
+{
+    // Markup, entities and runs of white space read differently as HTML.
+    return !text.isEmpty() && text == text.simplified() && !text.contains(QLatin1Char('<')) &&
+           !text.contains(QLatin1Char('&'));
+}
+
 bool LabelLine::fits(const QString &text)
 {
-    return !text.isEmpty() && text == text.simplified() && !text.contains(QLatin1Char('<')) &&
-           !text.contains(QLatin1Char('&')) && !text.isRightToLeft() && PlainTextLayout::handles(text);
+    return readsAsItsHtml(text) && !text.isRightToLeft() && PlainTextLayout::handles(text);
 }
 
 bool LabelLine::takeFrom(QTextDocument &document, const QRectF &covered)

@@ -18,6 +18,9 @@ class QTextDocument;
 class LabelLine
 {
 public:
+    // Whether a text put into the label's cell reads as the label HTML holding
+    // it would: no markup, entities or runs of white space.
+    static bool readsAsItsHtml(const QString &text);
     // Whether a text would be drawn as the document draws it in the same cell:
     // one line, read as it is (no markup, entities or runs of white space) and
     // left to right.

@@ -628,9 +628,7 @@ QRectF ScadaObject::objectRect() const
 
 bool ScadaObject::replaceLabelText()
 {
-    // Markup, entities and runs of white space read differently as HTML.
-    if (m_labelText.isEmpty() || m_labelText != m_labelText.simplified() ||
-        m_labelText.contains(QLatin1Char('<')) || m_labelText.contains(QLatin1Char('&')))
+    if (!LabelLine::readsAsItsHtml(m_labelText))
         return false;
     const QList<QTextFrame *> frames = m_labelDocument->rootFrame()->childFrames();
     auto *table = frames.size() == 1 ? qobject_cast<QTextTable *>(frames.first()) : nullptr;
