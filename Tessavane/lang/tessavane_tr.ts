@@ -3178,6 +3178,24 @@ Kaydet</translation>
     </message>
 </context>
 <context>
+    <name>WebEngineStart</name>
+    <message>
+        <source>The browser engine is not installed (its process QtWebEngineProcess is missing).</source>
+        <translation>Tarayıcı motoru kurulu değil (QtWebEngineProcess süreci eksik).</translation>
+    </message>
+    <message>
+        <source>This display gives no OpenGL context, which the browser engine needs.</source>
+        <translation>Bu ekran, tarayıcı motorunun gerektirdiği OpenGL bağlamını sağlamıyor.</translation>
+    </message>
+</context>
+<context>
+    <name>WebLinkView</name>
+    <message>
+        <source>The web view cannot draw on this display.</source>
+        <translation>Web görünümü bu ekranda çizilemiyor.</translation>
+    </message>
+</context>
+<context>
     <name>WebPage</name>
     <message>
         <source>Form</source>

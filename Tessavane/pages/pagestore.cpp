@@ -561,6 +561,10 @@ void PageStore::loadPageAtIndex(int index)
         m_nav.lastValidPageId = index;
         appendHistory(index);
         qDebug().noquote() << historyText(m_nav.backHistory);
+    } else if (index == m_webViewTabIndex && m_webPage) {
+        // Chosen, not shown in passing: only this starts the browser engine
+        // without a link.
+        m_webPage->openedByOperator();
     }
 }
 

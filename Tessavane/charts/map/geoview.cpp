@@ -120,13 +120,20 @@ void GeoView::createQuickView()
     m_layout->addWidget(m_view);
     if (m_view->isUsable()) {
         connect(m_view, &WebLinkView::pageLoaded, this, &GeoView::onPageLoaded);
+        // Told from inside the view's show or resize: replaced once that has returned.
+        connect(
+            m_view, &WebLinkView::failed, this,
+            [this](const QString &why) {
+                removeQuickView();
+                showUnavailable(why);
+            },
+            Qt::QueuedConnection);
         return;
     }
     // No web view: say so on the tab, and why when that is known, instead of leaving it blank.
     const QString refusal = m_view->refusal();
     removeQuickView();
-    showUnavailable(refusal.isEmpty() ? tr("The map cannot be shown: the web view is not available.")
-                                      : tr("The map cannot be shown: %1").arg(refusal));
+    showUnavailable(refusal);
 }
 
 void GeoView::removeQuickView()
@@ -138,12 +145,12 @@ void GeoView::removeQuickView()
         m_unavailable->hide();
 }
 
-void GeoView::showUnavailable(const QString &text)
+void GeoView::showUnavailable(const QString &why)
 {
+    const QString text = why.isEmpty() ? tr("The map cannot be shown: the web view is not available.")
+                                       : tr("The map cannot be shown: %1").arg(why);
     if (!m_unavailable) {
-        m_unavailable = new QLabel(this);
-        m_unavailable->setAlignment(Qt::AlignCenter);
-        m_unavailable->setWordWrap(true);
+        m_unavailable = WebLinkView::unavailableNotice(text, this);
         m_layout->addWidget(m_unavailable);
     }
     m_unavailable->setText(text);

@@ -111,7 +111,8 @@ public slots:
 
 private:
     void deleteGeneratedPage();
-    void showUnavailable(const QString &text);
+    // In place of the web view, with why it is not there.
+    void showUnavailable(const QString &why);
 
     MapBridge *m_bridge;
     QVBoxLayout *m_layout;

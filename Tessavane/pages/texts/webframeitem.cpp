@@ -1,11 +1,13 @@
 #include "webframeitem.h"
 
-#include "webenginesandbox.h"
+#include "webenginestart.h"
 #include "weblinkpolicy.h"
+#include "weblinkview.h"
 
 #include "pages/layermanager.h"
 #include "pages/scadascene.h"
 
+#include <QDebug>
 #include <QGraphicsSceneMouseEvent>
 #include <QLabel>
 #include <QWebEngineSettings>
@@ -61,16 +63,13 @@ void WebFrameItem::createView()
     if (m_view)
         return;
     QWebEngineView *browser = nullptr;
-    const QString refusal =
-        viewFactory() ? QString() : WebEngineSandbox::refusal(WebEngineSandbox::current());
+    const QString refusal = viewFactory() ? QString() : WebEngineStart::refusal();
     if (viewFactory()) {
         m_view = viewFactory()();
     } else if (!refusal.isEmpty()) {
         // The frame says why instead of starting an engine that would end the program.
-        auto *label = new QLabel(refusal);
-        label->setWordWrap(true);
-        label->setAlignment(Qt::AlignCenter);
-        m_view = label;
+        qWarning().noquote() << "Web frame:" << refusal;
+        m_view = WebLinkView::unavailableNotice(refusal);
     } else {
         browser = new QWebEngineView;
         browser->settings()->setAttribute(QWebEngineSettings::PluginsEnabled, true);

@@ -38,19 +38,29 @@ WebPage::WebPage(QWidget *parent)
         auto *view = new WebLinkView(host);
         if (view->isUsable()) {
             connect(view, &WebLinkView::pageLoaded, this, &WebPage::onPageLoaded);
+            // Told from inside the view's show or resize: replaced once that has returned.
+            connect(view, &WebLinkView::failed, this, &WebPage::showUnavailable, Qt::QueuedConnection);
             return view;
         }
         // No web view: say so on the tab, and why when that is known, instead of leaving it blank.
         const QString refusal = view->refusal();
         delete view;
-        auto *unavailable =
-            new QLabel(refusal.isEmpty() ? tr("The web page cannot be shown: the web view is not available.")
-                                         : tr("The web page cannot be shown: %1").arg(refusal),
-                       host);
-        unavailable->setAlignment(Qt::AlignCenter);
-        unavailable->setWordWrap(true);
-        return unavailable;
+        return WebLinkView::unavailableNotice(unavailableText(refusal), host);
     };
+}
+
+QString WebPage::unavailableText(const QString &why)
+{
+    return why.isEmpty() ? tr("The web page cannot be shown: the web view is not available.")
+                         : tr("The web page cannot be shown: %1").arg(why);
+}
+
+void WebPage::showUnavailable(const QString &why)
+{
+    removeQuickView();
+    m_view = WebLinkView::unavailableNotice(unavailableText(why), ui->widget_web);
+    m_webLayout->addWidget(m_view, 0, 0);
+    m_view->setVisible(isVisible());
 }
 
 WebPage::~WebPage()
@@ -134,10 +144,9 @@ void WebPage::on_toolButton_home_clicked()
     goHomePage();
 }
 
-void WebPage::showEvent(QShowEvent *event)
+void WebPage::openedByOperator()
 {
-    QWidget::showEvent(event);
-    // Shown before any link was opened: the home page, not an empty tab.
+    // Chosen before any link was opened: the home page, not an empty tab.
     if (!m_view) {
         setViewHidden(false);
         goHomePage();

@@ -14,7 +14,9 @@ class WebPage;
 
 // The "Webview" tab: Home and Reload above a web view that shows the web
 // links page objects open. The view is made when the first link is opened,
-// or when the tab is first shown, which opens it on its home page.
+// or when the operator first chooses the tab, which opens it on its home page;
+// never because the tab was shown in passing (the browser engine starts with
+// the view).
 class WebPage : public QWidget
 {
     Q_OBJECT
@@ -31,6 +33,8 @@ public:
     void goRequestPage();
     void goHomePage();
     void loadHtml(const QString &address);
+    // The operator chose the tab: before any link was opened, the home page.
+    void openedByOperator();
 
     QString homePage() const { return m_homePage; }
     QString requestPage() const { return m_requestPage; }
@@ -51,11 +55,11 @@ public slots:
     void on_toolButton_home_clicked();
     void onPageLoaded();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void writeUrl(const QString &address);
+    static QString unavailableText(const QString &why);
+    // In place of a view that cannot draw.
+    void showUnavailable(const QString &why);
 
     Ui::WebPage *ui;
     QGridLayout *m_webLayout;

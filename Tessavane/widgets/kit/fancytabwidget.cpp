@@ -505,10 +505,19 @@ void FancyTabWidget::removeLinkedPage(int index)
 void FancyTabWidget::clearTabs()
 {
     // The pages stay children of this widget, so the caller can insert them again.
-    while (m_modesStack->count() > 0) {
-        QWidget *page = m_modesStack->widget(0);
+    // The shown page goes last: taken out first, it would have the stack show
+    // each other page in turn, and a page shown starts what it shows (a browser).
+    QWidget *shown = m_modesStack->currentWidget();
+    for (int i = m_modesStack->count() - 1; i >= 0; --i) {
+        QWidget *page = m_modesStack->widget(i);
+        if (page == shown)
+            continue;
         m_modesStack->removeWidget(page);
         page->hide();
+    }
+    if (shown) {
+        m_modesStack->removeWidget(shown);
+        shown->hide();
     }
     m_tabBar->clearTabs();
 }

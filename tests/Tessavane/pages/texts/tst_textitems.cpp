@@ -10,10 +10,12 @@
 #include "pages/texts/scrolltext.h"
 #include "pages/texts/textitem.h"
 #include "pages/texts/valuesetdialog.h"
+#include "pages/texts/webenginestart.h"
 #include "pages/texts/webframeitem.h"
 #include "pages/texts/weblinkpolicy.h"
 #include "pages/texts/weblinkview.h"
 #include "pages/texts/webpage.h"
+#include "support/standinwebview.h"
 
 #include "QorvexApi/user/dbqtextrequestmessage.h"
 #include "QorvexApi/user/filerequestmessage.h"
@@ -28,6 +30,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QQmlError>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStaticText>
@@ -1324,29 +1327,12 @@ void TstTextItems::webPageReload()
 // and reports every load as finished.
 void TstTextItems::webPageHostsTheQmlPage()
 {
-    QTemporaryDir imports;
-    QVERIFY(imports.isValid());
-    QVERIFY(QDir(imports.path()).mkpath(QStringLiteral("QtWebView")));
-    const auto write = [&imports](const QString &name, const QByteArray &text) {
-        QFile file(imports.filePath(QStringLiteral("QtWebView/") + name));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(text);
-    };
-    write(QStringLiteral("qmldir"), "module QtWebView\nWebView 1.1 WebView.qml\n");
-    write(QStringLiteral("WebView.qml"),
-          "import QtQuick 2.12\n"
-          "Item {\n"
-          "    enum LoadStatus { LoadStartedStatus, LoadStoppedStatus, LoadSucceededStatus, LoadFailedStatus "
-          "}\n"
-          "    property url url\n"
-          "    property int loads: 0\n"
-          "    signal loadingChanged(var loadRequest)\n"
-          "    function runJavaScript(script, callback) { callback(script) }\n"
-          "    onUrlChanged: { loads += 1; loadingChanged({status: 2, errorString: \"\"}) }\n"
-          "}\n");
-    qputenv("QML2_IMPORT_PATH", QFile::encodeName(imports.path()));
-    // The stand-in module starts no browser engine, so a root user may host it too.
-    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    StandInWebView module;
+    QVERIFY(module.isValid());
+    // The stand-in module starts no browser engine, so it needs none of the engine's
+    // conditions (a root user's sandbox, an OpenGL context) while it is not drawn.
+    WebEngineStart::setCheck([] { return QString(); });
+    const auto checksBack = qScopeGuard([] { WebEngineStart::setCheck({}); });
 
     WebPage page;
     page.setViewHidden(false);
@@ -1363,8 +1349,6 @@ void TstTextItems::webPageHostsTheQmlPage()
 
     page.setViewHidden(true);
     QVERIFY(!page.hasView());
-    qunsetenv("QML2_IMPORT_PATH");
-    qunsetenv("QTWEBENGINE_DISABLE_SANDBOX");
 }
 
 void TstTextItems::valueSetDialogLimits()
