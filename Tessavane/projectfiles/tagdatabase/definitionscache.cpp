@@ -1,11 +1,11 @@
 #include "definitionscache.h"
 #include "projectfiles/safefilewriter.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStorageInfo>
 
 #include <algorithm>
 #include <cstring>
@@ -33,33 +33,62 @@ bool tooLarge(qint64 copyBytes, const DefinitionsCache::Key &key)
     return copyBytes > 64 * key.size + 65536;
 }
 
-// The file systems whose files stay whole while mapped, however they are
-// replaced; any other is read without a map.
-bool onLocalDisk(const QString &path)
+// A fast 64-bit hash (8 bytes a step), taken over bytes as they come; it
+// tells a cut or altered copy from the one written, it is no defence against
+// a forger, who could as well write the definitions file itself.
+class StreamHash
 {
-    static const QByteArray local[] = {"ext2", "ext3", "ext4", "xfs", "btrfs", "f2fs", "tmpfs", "overlay"};
-    const QByteArray type = QStorageInfo(path).fileSystemType();
-    return std::find(std::begin(local), std::end(local), type) != std::end(local);
-}
+public:
+    explicit StreamHash(quint64 seed = 0x6a09e667f3bcc908ull)
+        : m_hash(seed)
+    {}
+    void add(const char *data, qint64 size)
+    {
+        m_size += size;
+        while (m_tailBytes > 0 && size > 0) {
+            m_tail[m_tailBytes++] = *data++;
+            --size;
+            if (m_tailBytes == 8) {
+                mix(m_tail);
+                m_tailBytes = 0;
+            }
+        }
+        for (; size >= 8; size -= 8, data += 8)
+            mix(data);
+        while (size-- > 0)
+            m_tail[m_tailBytes++] = *data++;
+    }
+    quint64 result() const
+    {
+        quint64 hash = m_hash;
+        for (int i = 0; i < m_tailBytes; ++i) {
+            hash = (hash ^ quint8(m_tail[i])) * Mul;
+            hash ^= hash >> 31;
+        }
+        return (hash ^ quint64(m_size)) * Mul;
+    }
 
-// A fast 64-bit hash (8 bytes a step); it tells a cut or altered copy from
-// the one written, it is no defence against a forger, who could as well
-// write the definitions file itself.
-quint64 hashBytes(const char *data, qint64 size, quint64 hash = 0x6a09e667f3bcc908ull)
-{
-    constexpr quint64 mul = 0x9e3779b97f4a7c15ull;
-    qint64 i = 0;
-    for (; i + 8 <= size; i += 8) {
+private:
+    static constexpr quint64 Mul = 0x9e3779b97f4a7c15ull;
+    void mix(const char *word8)
+    {
         quint64 word;
-        std::memcpy(&word, data + i, 8);
-        hash = (hash ^ word) * mul;
-        hash ^= hash >> 31;
+        std::memcpy(&word, word8, 8);
+        m_hash = (m_hash ^ word) * Mul;
+        m_hash ^= m_hash >> 31;
     }
-    for (; i < size; ++i) {
-        hash = (hash ^ quint8(data[i])) * mul;
-        hash ^= hash >> 31;
-    }
-    return (hash ^ quint64(size)) * mul;
+
+    quint64 m_hash;
+    qint64 m_size = 0;
+    char m_tail[8] = {};
+    int m_tailBytes = 0;
+};
+
+quint64 hashBytes(const char *data, qint64 size, quint64 seed = 0x6a09e667f3bcc908ull)
+{
+    StreamHash hash(seed);
+    hash.add(data, size);
+    return hash.result();
 }
 
 class Writer
@@ -86,23 +115,32 @@ private:
     QByteArray m_bytes;
 };
 
-// Reads numbers and texts off the copy's bytes; past the end it yields
-// zeroes and empty texts and stays failed.
+// Reads numbers and texts off the copy's records as they are read from its
+// file, a block at a time, hashing each block as it comes: the copy is never
+// held whole nor mapped (a mapped file cut under its reader ends the process
+// with SIGBUS; the copy is a file that another station on the same folder, a
+// backup tool or a full disk may cut). Past the records' end, or where the
+// file gives fewer bytes than its header promised, it yields zeroes and empty
+// texts and stays failed.
 class Reader
 {
 public:
-    Reader(const char *data, qint64 size)
-        : m_data(data)
-        , m_end(data + size)
+    static constexpr qint64 BlockBytes = 256 * 1024;
+
+    Reader(QIODevice *in, qint64 size, StreamHash *hash)
+        : m_in(in)
+        , m_left(size)
+        , m_hash(hash)
     {}
 
     template <typename T>
     T num()
     {
         T value{};
-        if (!take(sizeof(T)))
+        if (!fill(sizeof(T)))
             return value;
-        std::memcpy(&value, m_data - sizeof(T), sizeof(T));
+        std::memcpy(&value, m_buffer.constData() + m_at, sizeof(T));
+        m_at += int(sizeof(T));
         return value;
     }
     QString str()
@@ -110,12 +148,12 @@ public:
         const quint32 length = num<quint32>();
         if (length == NullString || !m_ok)
             return QString();
-        if (qint64(length) > (m_end - m_data) / 2) {
+        if (qint64(length) > remaining() / 2 || !fill(qint64(length) * 2)) {
             m_ok = false;
             return QString();
         }
-        QString text(reinterpret_cast<const QChar *>(m_data), int(length));
-        m_data += qint64(length) * 2;
+        QString text(reinterpret_cast<const QChar *>(m_buffer.constData() + m_at), int(length));
+        m_at += int(length) * 2;
         return text;
     }
     // A count of items of at least minBytes each: larger than the bytes left
@@ -123,29 +161,75 @@ public:
     int count(int minBytes)
     {
         const quint32 n = num<quint32>();
-        if (!m_ok || qint64(n) * minBytes > m_end - m_data) {
+        if (!m_ok || qint64(n) * minBytes > remaining()) {
             m_ok = false;
             return 0;
         }
         return int(n);
     }
     bool ok() const { return m_ok; }
-    bool atEnd() const { return m_data == m_end; }
+    bool atEnd() const { return remaining() == 0; }
+    // The file gave fewer bytes than the header promised: it was cut, or
+    // changed, while it was read.
+    bool cut() const { return m_cut; }
+    // Reads (and hashes) what is left of the records unread.
+    void drain()
+    {
+        m_at = m_buffer.size();
+        QByteArray block;
+        while (m_left > 0) {
+            block.resize(int(qMin(m_left, BlockBytes)));
+            if (!pull(block.data(), block.size()))
+                return;
+        }
+    }
 
 private:
-    bool take(qint64 bytes)
+    qint64 remaining() const { return qint64(m_buffer.size() - m_at) + m_left; }
+    // True once `bytes` unread bytes lie in the buffer from m_at on.
+    bool fill(qint64 bytes)
     {
-        if (!m_ok || m_end - m_data < bytes) {
+        const qint64 held = m_buffer.size() - m_at;
+        if (!m_ok || bytes > held + m_left || bytes > std::numeric_limits<int>::max() / 2) {
             m_ok = false;
             return false;
         }
-        m_data += bytes;
+        if (held >= bytes)
+            return true;
+        // The unread rest moves to the front, and a block or what is needed follows.
+        const qint64 wanted = qMin(m_left, qMax(bytes - held, BlockBytes));
+        m_buffer.remove(0, m_at);
+        m_at = 0;
+        const int before = m_buffer.size();
+        m_buffer.resize(before + int(wanted));
+        if (!pull(m_buffer.data() + before, wanted)) {
+            m_buffer.resize(before);
+            m_ok = false;
+            return false;
+        }
+        return true;
+    }
+    // The next bytes of the records from the file, hashed.
+    bool pull(char *to, qint64 wanted)
+    {
+        const qint64 got = m_in->read(to, wanted);
+        if (got != wanted) {
+            m_cut = true;
+            m_left = 0;
+            return false;
+        }
+        m_hash->add(to, got);
+        m_left -= got;
         return true;
     }
 
-    const char *m_data;
-    const char *m_end;
+    QIODevice *m_in;
+    qint64 m_left; // bytes of the records not yet read from the file
+    StreamHash *m_hash;
+    QByteArray m_buffer;
+    int m_at = 0;
     bool m_ok = true;
+    bool m_cut = false;
 };
 
 // One list of fields for both directions: R is Writer (values written) or
@@ -415,43 +499,28 @@ bool DefinitionsCache::write(const QString &cachePath, const Key &key, const Fil
 FileDataTree *DefinitionsCache::read(const QString &cachePath, const Key &key, QString *reason,
                                      Refusal *refusal, const std::atomic<bool> *stop)
 {
-    auto refuse = [reason, refusal](Refusal kind, const QString &why) -> FileDataTree * {
-        if (reason)
-            *reason = why;
-        if (refusal)
-            *refusal = kind;
-        return nullptr;
-    };
     QFile file(cachePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return refuse(Refusal::Missing, QStringLiteral("no copy (%1)").arg(file.errorString()));
-    if (tooLarge(file.size(), key))
-        return refuse(Refusal::Broken, QStringLiteral("larger than its file could give"));
-    if (stopped(stop))
-        return refuse(Refusal::Stopped, QStringLiteral("stopped"));
-    // Read where the page cache holds it: a buffer of tens of MiB filled by a
-    // fresh process costs a page fault per 4 KiB, dear on a virtual machine.
-    // A mapped file cut short under the reader kills it (SIGBUS) at the first
-    // missing page. Nothing cuts the copy: it is only ever replaced whole,
-    // renamed into place, and on a local disk the replaced file keeps its
-    // bytes until unmapped. A network share gives no such promise (a file
-    // replaced by another client can vanish on the server), so a copy there
-    // is read into memory.
-    const qint64 size = file.size();
-    if (size > 0 && size <= std::numeric_limits<int>::max() && onLocalDisk(cachePath)) {
-        if (uchar *mapped = file.map(0, size)) {
-            FileDataTree *tree =
-                fromBytes(QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), int(size)), key,
-                          reason, refusal, stop);
-            file.unmap(mapped);
-            return tree;
-        }
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (reason)
+            *reason = QStringLiteral("no copy (%1)").arg(file.errorString());
+        if (refusal)
+            *refusal = Refusal::Missing;
+        return nullptr;
     }
-    return fromBytes(file.readAll(), key, reason, refusal, stop);
+    return readFrom(&file, key, reason, refusal, stop);
 }
 
 FileDataTree *DefinitionsCache::fromBytes(const QByteArray &bytes, const Key &key, QString *reason,
                                           Refusal *refusal, const std::atomic<bool> *stop)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return readFrom(&buffer, key, reason, refusal, stop);
+}
+
+FileDataTree *DefinitionsCache::readFrom(QIODevice *in, const Key &key, QString *reason, Refusal *refusal,
+                                         const std::atomic<bool> *stop)
 {
     if (refusal)
         *refusal = Refusal::Broken;
@@ -460,9 +529,23 @@ FileDataTree *DefinitionsCache::fromBytes(const QByteArray &bytes, const Key &ke
             *reason = QString::fromLatin1(why);
         return nullptr;
     };
-    if (bytes.size() < HeaderBytes || std::memcmp(bytes.constData(), Magic, sizeof(Magic)) != 0)
+    const qint64 size = in->size();
+    if (tooLarge(size, key))
+        return refuse("larger than its file could give");
+    if (stopped(stop)) {
+        if (refusal)
+            *refusal = Refusal::Stopped;
+        return refuse("stopped");
+    }
+    char head[HeaderBytes];
+    if (size < HeaderBytes || in->read(head, HeaderBytes) != HeaderBytes ||
+        std::memcmp(head, Magic, sizeof(Magic)) != 0)
         return refuse("not a copy of definitions");
-    Reader header(bytes.constData() + sizeof(Magic), HeaderBytes - qint64(sizeof(Magic)));
+    QBuffer headerBytes;
+    headerBytes.setData(head + sizeof(Magic), HeaderBytes - int(sizeof(Magic)));
+    headerBytes.open(QIODevice::ReadOnly);
+    StreamHash headerHash;
+    Reader header(&headerBytes, headerBytes.size(), &headerHash);
     if (header.num<quint32>() != FormatVersion)
         return refuse("a copy of another format");
     header.num<quint32>();
@@ -477,16 +560,12 @@ FileDataTree *DefinitionsCache::fromBytes(const QByteArray &bytes, const Key &ke
             *refusal = Refusal::Stale;
         return refuse("made from another state of the definitions file");
     }
-    if (tooLarge(bytes.size(), key))
-        return refuse("larger than its file could give");
-    const char *body = bytes.constData() + HeaderBytes;
-    const qint64 bodySize = bytes.size() - HeaderBytes;
+    const qint64 bodySize = size - HeaderBytes;
     if (payloadSize != quint64(bodySize))
         return refuse("cut or extended");
-    if (hashBytes(body, bodySize) != payloadHash)
-        return refuse("altered");
 
-    Reader r(body, bodySize);
+    StreamHash bodyHash;
+    Reader r(in, bodySize, &bodyHash);
     std::unique_ptr<FileDataTree> tree(new FileDataTree);
     const bool ok = readList(
                         r, &tree->channels, [&r](pKanalDef_t &c) { channelFields(r, c); }, stop) &&
@@ -507,7 +586,18 @@ FileDataTree *DefinitionsCache::fromBytes(const QByteArray &bytes, const Key &ke
             *refusal = Refusal::Stopped;
         return refuse("stopped");
     }
-    if (!ok || !r.atEnd())
+    // The records are taken only once all their bytes were read as written:
+    // a copy that changes while it is read is broken, whatever it now holds.
+    const bool whole = ok && r.atEnd();
+    if (!whole) {
+        tree.reset();
+        r.drain(); // so that the hash tells an altered copy from one made up
+    }
+    if (r.cut())
+        return refuse("cut or extended");
+    if (bodyHash.result() != payloadHash)
+        return refuse("altered");
+    if (!whole)
         return refuse("records do not fit the copy");
     if (refusal)
         *refusal = Refusal::None;

@@ -7,6 +7,8 @@
 
 #include <atomic>
 
+class QIODevice;
+
 // A binary copy of the records read from a definitions file, kept beside the
 // cached project so that a start with the same file need not parse its XML
 // again. The copy names the file it was made from by size, modification time
@@ -62,6 +64,9 @@ public:
     static FileDataTree *fromBytes(const QByteArray &bytes, const Key &key, QString *reason,
                                    Refusal *refusal = nullptr, const std::atomic<bool> *stop = nullptr);
     static QByteArray toBytes(const Key &key, const FileDataTree &tree);
+    // The same on what the device reads from its position on (the whole copy).
+    static FileDataTree *readFrom(QIODevice *in, const Key &key, QString *reason, Refusal *refusal = nullptr,
+                                  const std::atomic<bool> *stop = nullptr);
     // A copy of the given record bytes, sealed as written: for checking how
     // a reader takes a copy whose records were made up.
     static QByteArray sealed(const Key &key, const QByteArray &records);

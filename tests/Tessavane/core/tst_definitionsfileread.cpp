@@ -6,11 +6,17 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
+#include <atomic>
 #include <functional>
+#include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -53,6 +59,7 @@ private slots:
     void readFromTheCopyOnly_data();
     void readFromTheCopyOnly();
     void stoppedReadFreesItsRecordsQuietly();
+    void copyCutInPlaceWhileReadIsRefused();
 
 private:
     QTemporaryDir m_dir;
@@ -346,6 +353,57 @@ void TestDefinitionsFileRead::stoppedReadFreesItsRecordsQuietly()
     QVERIFY(!DefinitionsCache::read(cache, key, nullptr, &refusal, &stop));
     QCOMPARE(int(refusal), int(DefinitionsCache::Refusal::Stopped));
     QVERIFY(std::unique_ptr<FileDataTree>(DefinitionsCache::read(cache, key, nullptr, &refusal)));
+}
+
+// The copy is a file that another station on the same folder, a backup tool or a
+// full disk may cut in place while the client reads it (a start reads it from the
+// moment the login is known): each read gives the whole records or refuses the
+// copy, and none ends the process.
+void TestDefinitionsFileRead::copyCutInPlaceWhileReadIsRefused()
+{
+    const QString cache = m_dir.filePath(QStringLiteral(".large.definitions-cache"));
+    QFile::remove(cache);
+    QVERIFY(readDefinitions(m_large, {}, cache).tree);
+    QFile copy(cache);
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    const QByteArray bytes = copy.readAll();
+    copy.close();
+    const qint64 half = bytes.size() / 2;
+
+    // Cut to half its length and written whole again in place, over and over.
+    std::atomic<bool> done{false};
+    std::atomic<int> cuts{0};
+    const int fd = ::open(QFile::encodeName(cache).constData(), O_WRONLY);
+    QVERIFY(fd >= 0);
+    std::thread cutter([&] {
+        while (!done) {
+            if (::ftruncate(fd, half) == 0)
+                ++cuts;
+            if (::pwrite(fd, bytes.constData() + half, size_t(bytes.size() - half), half) < 0)
+                break;
+        }
+    });
+    const auto stopCutting = qScopeGuard([&] {
+        done = true;
+        cutter.join();
+        ::close(fd);
+    });
+    int taken = 0;
+    for (int i = 0; i < 40; ++i) {
+        DefinitionsReader reader;
+        QSignalSpy finished(&reader, &DefinitionsReader::finished);
+        reader.startFromCopy(m_large, cache);
+        QVERIFY(finished.wait(TestWait::Ms));
+        const DefinitionsFileRead read = reader.take();
+        if (read.tree) {
+            QCOMPARE(read.tree->tags.size(), tagCount);
+            QCOMPARE(read.tree->tags.last()->Description,
+                     QStringLiteral("Measured value %1").arg(tagCount - 1));
+            ++taken;
+        }
+    }
+    QVERIFY(cuts > 0);
+    qInfo("%d of 40 reads took the copy while it was cut %d times", taken, cuts.load());
 }
 
 QTEST_MAIN(TestDefinitionsFileRead)
