@@ -18,12 +18,14 @@ void ReportAnswerMatch::sent(qint64 number)
 {
     forget(m_waiting, Superseded);
     m_waiting = number;
+    m_unnumbered = Shown;
 }
 
 void ReportAnswerMatch::endWaiting(Fate why)
 {
     forget(m_waiting, why);
     m_waiting = 0;
+    m_unnumbered = why;
 }
 
 ReportAnswerMatch::Fate ReportAnswerMatch::take(qint64 number)
@@ -34,6 +36,10 @@ ReportAnswerMatch::Fate ReportAnswerMatch::take(qint64 number)
                 return ended.second;
         }
     }
+    // Under no number it knows, an answer is the waiting query's; with none
+    // waiting since the last one ended, it is that one's late answer.
+    if (m_waiting == 0 && m_unnumbered != Shown)
+        return m_unnumbered;
     m_waiting = 0;
     return Shown;
 }

@@ -9,7 +9,8 @@
 // one, was cut off with its connection or was asked by screens since unloaded belongs
 // to nobody: shown, it would stand in the table of the query asked since. One that only
 // came after its wait ran out is still its query's. An answer under a number never sent
-// (a server that echoes none) is taken as the waiting query's.
+// (a server that echoes none) is taken as the waiting query's; while none waits because
+// the last one ended with its connection or its screens, it is that one's, and dropped.
 class ReportAnswerMatch
 {
 public:
@@ -36,4 +37,7 @@ private:
 
     qint64 m_waiting = 0;
     QList<QPair<qint64, Fate>> m_ended; // newest last, a bounded few
+    // What an answer under no number it knows meets while no query waits: the
+    // reason the last one ended, until a query is sent.
+    Fate m_unnumbered = Shown;
 };

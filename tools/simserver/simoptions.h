@@ -35,6 +35,7 @@ struct Scenario
         None,  // none at all
     };
     WriteAcks writeAcks = WriteAcks::Named;
+    bool unnumberedReports = false;     // report answers under number 0, as servers that echo none
     bool brokenDefinitionsOnce = false; // the next project archive's definitions file is cut in half
     bool corruptPartOnce = false;       // one part of the next project download has a broken zlib stream
     bool cutTrends = false;             // trend answers sent whole but with their content cut in half

@@ -1128,15 +1128,17 @@ void SimServer::handleReportRequest(Session &session, const msg::Message &messag
             .arg(session.user.name)
             .arg(query.contentType)
             .arg(query.limitRowCount));
-    // Report answers are not matched by the client; the number is echoed anyway.
+    // Report answers carry no reference to their request; the number is echoed
+    // unless the scenario plays a server that echoes none.
+    const qint64 number = mOptions.scenario.unnumberedReports ? 0 : message.getTransactionId();
     if (mOptions.scenario.dropDuringReportOnce) {
         mOptions.scenario.dropDuringReportOnce = false;
-        const QByteArray bytes = frame(session, answer, message.getTransactionId());
+        const QByteArray bytes = frame(session, answer, number);
         writeFrame(session, bytes.left(bytes.size() / 2));
         dropSession(session, QStringLiteral("drop-in report scenario"));
         return;
     }
-    send(session, answer, message.getTransactionId());
+    send(session, answer, number);
 }
 
 void SimServer::handleAcknowledge(Session &session, const msg::Message &message)
@@ -1640,6 +1642,7 @@ QString SimServer::commandHelp()
         "  broken-project on|off   every project archive lacks TolvarinScada.ini\n"
         "  slow-login MS           every login is answered MS late\n"
         "  write-acks named|zero|none  acknowledge writes under their number, under 0, or not\n"
+        "  report-numbers named|zero  answer report queries under their number, or under 0\n"
         "  broken-definitions      the next project archive's definitions file is cut in half\n"
         "  corrupt-part            one part of the next project download has a broken zlib stream\n"
         "  quit                    stop the server\n");
@@ -1841,6 +1844,14 @@ QString SimServer::executeCommand(const QString &line)
         }
         s.writeAcks = Scenario::WriteAcks(kind);
         return QStringLiteral("write acknowledgements: %1").arg(kinds.at(kind));
+    }
+    if (command == QLatin1String("report-numbers")) {
+        const QString kind = argument.toLower();
+        if (kind != QLatin1String("named") && kind != QLatin1String("zero")) {
+            return QStringLiteral("usage: report-numbers named|zero");
+        }
+        s.unnumberedReports = kind == QLatin1String("zero");
+        return QStringLiteral("report answers: %1").arg(kind);
     }
     if (command == QLatin1String("missing-ini")) {
         s.missingIniOnce = true;

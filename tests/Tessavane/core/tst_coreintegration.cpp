@@ -9,6 +9,7 @@
 #include "support/simsession.h"
 #include "userstore.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace vorn::ruvo;
@@ -37,6 +38,7 @@ private slots:
     void slowLoginAfterADropGetsThrough();
     void dropDuringDownloadCompletesProject();
     void versionBumpReloads();
+    void reportAnswerOfUnloadedProjectDropped_data();
     void reportAnswerOfUnloadedProjectDropped();
     void reportQueryOfLoggedOffSessionEnds();
     void badNewVersionLeavesProjectRunning_data();
@@ -363,13 +365,26 @@ static bool holdOnlyAReportQuery(Comm *comm, simserver::SimServer *server)
     return true;
 }
 
+void TstCoreIntegration::reportAnswerOfUnloadedProjectDropped_data()
+{
+    QTest::addColumn<bool>("numbered"); // the server echoes the query's number
+    QTest::newRow("answer under its query's number") << true;
+    QTest::newRow("answer under number 0") << false;
+}
+
 // A report query of the pages a new version replaced is answered after the reload: its
-// answer belongs to screens that are gone and never reaches the new project's.
+// answer belongs to screens that are gone and never reaches the new project's, also
+// from a server that echoes no query number.
 void TstCoreIntegration::reportAnswerOfUnloadedProjectDropped()
 {
+    QFETCH(bool, numbered);
     login(QStringLiteral("admin"), QStringLiteral("admin"));
     QVERIFY(waitRunning());
     simserver::SimServer *server = m_sim->server();
+    server->executeCommand(numbered ? QStringLiteral("report-numbers named")
+                                    : QStringLiteral("report-numbers zero"));
+    const auto numbersBack =
+        qScopeGuard([server] { server->executeCommand(QStringLiteral("report-numbers named")); });
     QSignalSpy shown(m_core, &CoreApp::reportDataReceived);
     QSignalSpy unload(m_core, &CoreApp::unloadProjectRequested);
     QSignalSpy saved(m_comm, &Comm::savedReportQueriesReceived);
