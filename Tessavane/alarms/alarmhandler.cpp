@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <utility>
+
 AlarmHandler *AlarmHandler::instance()
 {
     static AlarmHandler *hub = new AlarmHandler;
@@ -60,9 +62,16 @@ void AlarmHandler::stopPlayerThread()
         hub->m_manager->stopWorker();
     if (!hub->m_playerThread)
         return;
+    // The sound ends on its own thread while that still runs: the sound library
+    // lets go of it there, a sample still loading included, which it would leave
+    // behind if the thread just stopped under it.
+    if (hub->m_playerThread->isRunning())
+        QMetaObject::invokeMethod(hub->m_player, &AlarmPlayer::endSound, Qt::BlockingQueuedConnection);
     hub->m_playerThread->disconnect();
     hub->m_playerThread->quit();
     hub->m_playerThread->wait();
+    delete std::exchange(hub->m_player, nullptr);
+    delete std::exchange(hub->m_playerThread, nullptr);
 }
 
 void AlarmHandler::setCoreApp(CoreApp *core)

@@ -67,3 +67,12 @@ void AlarmPlayer::playAlarmSound(bool play)
         sound()->play();
     m_gate.started();
 }
+
+void AlarmPlayer::endSound()
+{
+    if (m_sound)
+        m_sound->stop();
+    delete m_sound;
+    m_sound = nullptr;
+    m_gate.stopped();
+}

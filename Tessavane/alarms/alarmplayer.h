@@ -34,6 +34,8 @@ public:
 
 public slots:
     void playAlarmSound(bool play);
+    // On the player's thread, before it ends: stops the sound and lets go of it.
+    void endSound();
 
 private:
     QSound *sound();
