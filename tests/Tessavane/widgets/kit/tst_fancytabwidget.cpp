@@ -37,6 +37,19 @@ public:
     QList<QWidget *> pages;
 };
 
+// Counts the show events of the widgets it filters.
+class ShowCounter : public QObject
+{
+public:
+    int shows = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            ++shows;
+        return false;
+    }
+};
+
 class TstFancyTabWidget : public QObject
 {
     Q_OBJECT
@@ -57,6 +70,7 @@ private slots:
     void tabsShrinkAlikeInLowBar();
     void manyTabsScrollReadably();
     void settledSelectorLeavesThePageItsFinalSize();
+    void clearTabsKeepsPagesAndForgetsTheSelection_data();
     void clearTabsKeepsPagesAndForgetsTheSelection();
     void popupsOfAPageGoWithIt_data();
     void popupsOfAPageGoWithIt();
@@ -389,11 +403,25 @@ void TstFancyTabWidget::settledSelectorLeavesThePageItsFinalSize()
     QCOMPARE(page->size(), settled);
 }
 
+void TstFancyTabWidget::clearTabsKeepsPagesAndForgetsTheSelection_data()
+{
+    QTest::addColumn<int>("shown");
+    QTest::newRow("first tab shown") << 0;
+    QTest::newRow("third tab shown") << 2;
+}
+
+// Clearing shows no page on its way: a page shown starts what it shows (a browser).
 void TstFancyTabWidget::clearTabsKeepsPagesAndForgetsTheSelection()
 {
+    QFETCH(int, shown);
     TabFixture f;
-    f.widget.setCurrentIndex(2);
+    f.widget.setCurrentIndex(shown);
+    QVERIFY(f.pages.at(shown)->isVisible());
+    ShowCounter showsWhileCleared;
+    for (QWidget *page : qAsConst(f.pages))
+        page->installEventFilter(&showsWhileCleared);
     f.widget.clearTabs();
+    QCOMPARE(showsWhileCleared.shows, 0);
     QCOMPARE(f.bar()->count(), 0);
     QCOMPARE(f.bar()->currentIndex(), -1);
     for (QWidget *page : qAsConst(f.pages)) {
