@@ -553,11 +553,19 @@ void Comm::handleFileTransfer(const msg::Message &message)
     if (!m_owner)
         return;
     user::FileTransferMessage part(message);
+    const qint64 transactionNo = part.getTransactionId();
+    // A part nothing waits for (its transfer refused, ended or never asked for)
+    // is not unpacked: a part may unpack to 256 MB, which would hold the GUI
+    // thread for seconds, stray part after stray part.
+    if (!transferWaited(static_cast<int>(part.getResponseType()), transactionNo)) {
+        qDebug().noquote() << "Transfer part" << part.getCurrentPartNo() << "of" << part.getTotalPartCount()
+                           << "under" << transactionNo << "is waited for by no request; dropped unread";
+        return;
+    }
     const QByteArray data = part.getFileData();
     const int partNo = part.getCurrentPartNo();
     const int total = part.getTotalPartCount();
     const quint16 checksum = part.getChecksum();
-    const qint64 transactionNo = part.getTransactionId();
     // A part that does not unpack is no empty part: joined as one it would
     // make a shorter, wrong transfer.
     const bool whole = part.isWhole();
@@ -899,6 +907,21 @@ void Comm::requestTrendData(long long transactionNo, const ReportQueryData &quer
 bool Comm::inSession() const
 {
     return !m_owner || m_owner->sessionUp();
+}
+
+bool Comm::transferWaited(int responseType, qint64 transactionNo) const
+{
+    switch (responseType) {
+    case TrendDataResponse:
+        return trendWaiting(transactionNo);
+    case ProjectDataResponse:
+        return m_owner && m_owner->projectTransferWaiting();
+    case FileDataResponse:
+    case ComxDataResponse:
+        return m_owner && m_owner->fileWaiting(transactionNo);
+    default:
+        return false;
+    }
 }
 
 bool Comm::trendWaiting(qint64 transactionNo) const

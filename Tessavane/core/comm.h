@@ -201,7 +201,9 @@ public:
     // Pending transfers. Every trend requester looks for its answer through
     // takeTrendAnswer: a complete or refused answer leaves the list with it,
     // and a request without a slot (dropped meanwhile) counts as refused, so
-    // no requester waits for an answer that cannot come.
+    // no requester waits for an answer that cannot come. Parts of a transfer
+    // no request waits for (by its response type and number) are dropped unread.
+    bool transferWaited(int responseType, qint64 transactionNo) const;
     QList<TrendReceiveSlot> &trendReceiveBuffer() { return m_trendTransfers; }
     TrendAnswer takeTrendAnswer(qint64 transactionNo);
     // Forgets the slot of a request whose answer is no longer wanted (a

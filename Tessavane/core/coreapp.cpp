@@ -1115,7 +1115,7 @@ bool CoreApp::saveFile(const QString &relativePath, const QByteArray &content)
 
 void CoreApp::getProjectDataPart(const QByteArray &data, int partNo, int totalCount, unsigned short checksum)
 {
-    if (m_appState != A_WAITFOR_PROJECTDATA || !m_load || m_load->transfer().isComplete())
+    if (!projectTransferWaiting())
         return; // nothing was asked for: a stray part of an abandoned transfer
     if (totalCount < 1 || totalCount > BinaryData::MaxPartCount) {
         rejectProjectTransfer(tr("The project download announces %1 parts; the client takes 1 to %2.")
@@ -1173,9 +1173,14 @@ void CoreApp::onProjectUnpacked(quint64 serial, bool unpacked)
     readDefinitions(load);
 }
 
+bool CoreApp::projectTransferWaiting() const
+{
+    return m_appState == A_WAITFOR_PROJECTDATA && m_load && !m_load->transfer().isComplete();
+}
+
 void CoreApp::rejectProjectTransfer(const QString &reason)
 {
-    if (m_appState != A_WAITFOR_PROJECTDATA || !m_load || m_load->transfer().isComplete())
+    if (!projectTransferWaiting())
         return;
     loadFailed(reason);
 }

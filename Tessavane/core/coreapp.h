@@ -98,6 +98,8 @@ public:
     // part); reason names the bound it passed. A running project keeps
     // running and the version is asked for again on the recovery schedule.
     void rejectProjectTransfer(const QString &reason);
+    // A project download is asked for and not yet whole.
+    bool projectTransferWaiting() const;
     // The serial of the project whose pages run (0 when none): requests of
     // those pages carry it, and answers with another one are dropped.
     quint64 projectSerial() const { return m_projectSerial; }

@@ -8,6 +8,7 @@
 #include "rogueserver.h"
 
 #include "QorvexApi/message/messageparser.h"
+#include "support/largestallocation.h"
 #include "support/testcertificates.h"
 
 #include <QtTest>
@@ -41,6 +42,8 @@ private slots:
     void timesOutsideTheCalendarReadAsNotSet();
     void brokenPartEndsItsRequestAtOnce_data();
     void brokenPartEndsItsRequestAtOnce();
+    void partsNothingWaitsForAreNotUnpacked_data();
+    void partsNothingWaitsForAreNotUnpacked();
     void tagStateFloodNeitherPilesUpNorHoldsBackTheClock();
     void staleValuesJudgedByTagRequest_data();
     void staleValuesJudgedByTagRequest();
@@ -580,6 +583,65 @@ void TstMisbehavingServer::brokenPartEndsItsRequestAtOnce()
     QTest::qWait(300);
     QCOMPARE(failed.size(), 1);
     QCOMPARE(ready.size(), 0);
+}
+
+void TstMisbehavingServer::partsNothingWaitsForAreNotUnpacked_data()
+{
+    QTest::addColumn<int>("responseType");
+    QTest::addColumn<bool>("asked"); // asked for, then refused by its first part
+    QTest::newRow("trend answer refused") << int(TrendDataResponse) << true;
+    QTest::newRow("trend answer never asked for") << int(TrendDataResponse) << false;
+    QTest::newRow("file refused") << int(FileDataResponse) << true;
+    QTest::newRow("file never asked for") << int(FileDataResponse) << false;
+    QTest::newRow("unknown kind") << 9 << false;
+}
+
+// Parts of a transfer nothing waits for, each unpacking to 64 MB from a few kB (a server
+// answering again a request it was refused for): they are dropped unread, so none holds
+// the GUI thread unpacking it, and the next answer is taken as ever.
+void TstMisbehavingServer::partsNothingWaitsForAreNotUnpacked()
+{
+    QFETCH(int, responseType);
+    QFETCH(bool, asked);
+    if (!tvtest::LargestAllocation::works())
+        QSKIP("the allocation hooks need the sanitizer build");
+    QVERIFY(logIn());
+    QSignalSpy ready(m_core, &CoreApp::fileReady);
+    const qint64 number = 880;
+    if (asked) {
+        if (responseType == TrendDataResponse)
+            m_comm->requestTrendData(number, ReportQueryData());
+        else
+            m_comm->requestFile(number, QStringLiteral("pages/refused.sca"));
+        // A size word beyond every bound: refused without unpacking.
+        user::FileTransferMessage lie;
+        lie.setResponseType(FileResponseType(responseType));
+        lie.setTransactionId(number);
+        lie.setFileData("x");
+        lie.setCurrentPartNo(1);
+        lie.setTotalPartCount(2);
+        const QByteArray packed = lie.packedFileData();
+        QByteArray bytes = RogueServer::frame(lie);
+        const int at = bytes.indexOf(packed);
+        QVERIFY(at > 0);
+        bytes.replace(at, 4, QByteArray("\x7f\xff\xff\x00", 4));
+        m_server->write(bytes);
+        QVERIFY(QTest::qWaitFor([&] { return !m_comm->transferWaited(responseType, number); }, TestWait::Ms));
+    }
+    const qint64 next = 881;
+    m_comm->requestFile(next, QStringLiteral("pages/next.sca"));
+    QList<QByteArray> stray;
+    for (int no = 1; no <= 2; ++no)
+        stray << transferPart(responseType, number, QByteArray(64 << 20, char(no)), no, 2);
+    const QByteArray after = transferPart(FileDataResponse, next, "next", 1, 1);
+
+    tvtest::LargestAllocation largest;
+    for (const QByteArray &frame : qAsConst(stray))
+        m_server->write(frame);
+    m_server->write(after);
+    QVERIFY(QTest::qWaitFor([&] { return !ready.isEmpty(); }, TestWait::Ms));
+    QCOMPARE(ready.first().first().toLongLong(), next);
+    QVERIFY2(largest.bytes() < (8 << 20), qPrintable(QString::number(largest.bytes())));
 }
 
 // A server sends whole-plant tag-state frames back to back, faster than the client takes
