@@ -60,7 +60,7 @@ void WebPage::showUnavailable(const QString &why)
     removeQuickView();
     m_view = WebLinkView::unavailableNotice(unavailableText(why), ui->widget_web);
     m_webLayout->addWidget(m_view, 0, 0);
-    m_view->setVisible(isVisible());
+    m_view->show(); // with the tab, when the tab is shown
 }
 
 WebPage::~WebPage()
