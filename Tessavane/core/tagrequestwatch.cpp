@@ -1,68 +1,108 @@
 #include "tagrequestwatch.h"
 
-TagRequestWatch::TagRequestWatch(int overduePeriods)
+#include "tagvaluetable.h"
+
+#include <QRandomGenerator>
+
+#include <algorithm>
+
+TagRequestWatch::TagRequestWatch(int overduePeriods, int latePeriods)
     : m_overduePeriods(overduePeriods)
-{}
+    , m_latePeriods(latePeriods)
+    , m_statePeriod(size_t(TagValueTable::TagCount), -1)
+{
+    restart();
+}
 
 void TagRequestWatch::restart()
 {
-    // Numbers go on across connections: an answer never matches a request of another one.
-    m_lastAnswered = m_lastSent;
-    m_judging = true;
-    m_runs.clear();
+    m_requests.clear();
+    std::fill(m_statePeriod.begin(), m_statePeriod.end(), qint64(-1));
+    m_late = false;
+    // Numbers of a connection of their own, far from the small counters a
+    // server may keep: an answer never matches a request of another connection.
+    m_nextNumber = qint64(QRandomGenerator::global()->generate64() >> 24) + (qint64(1) << 20);
+    m_firstNumber = m_nextNumber;
+}
+
+qint64 TagRequestWatch::sent(const QList<int> &tagIds)
+{
+    m_requests.push_back(Request{m_nextNumber, m_period, tagIds});
+    return m_nextNumber++;
+}
+
+bool TagRequestWatch::answered(qint64 number, const QVector<pEtiketItem_t> &states)
+{
+    bool holdsState = false;
+    for (const pEtiketItem_t &state : states) {
+        if (!TagValueTable::isTagId(state.tagId))
+            continue;
+        m_statePeriod[state.tagId] = m_period;
+        holdsState = true;
+    }
+    const auto named = std::find_if(m_requests.begin(), m_requests.end(),
+                                    [number](const Request &request) { return request.number == number; });
+    if (named != m_requests.end()) {
+        // Answered in order: the requests before it get no answer of their own any more.
+        for (auto it = m_requests.begin(); it != named + 1; ++it) {
+            if (it->answeredIn < 0)
+                answer(*it);
+        }
+        return true;
+    }
+    // A request of this connection answered before (by the states of another
+    // answer) or given up: this is its answer, late.
+    if (number >= m_firstNumber && number < m_nextNumber)
+        return true;
+    // Nothing to report for whatever was asked before it.
+    if (!holdsState) {
+        for (Request &request : m_requests) {
+            if (request.answeredIn < 0)
+                answer(request);
+        }
+    }
+    return false;
+}
+
+void TagRequestWatch::settleByTags()
+{
+    for (Request &request : m_requests) {
+        if (request.answeredIn >= 0)
+            continue;
+        for (int tag : qAsConst(request.tags)) {
+            if (TagValueTable::isTagId(tag) && m_statePeriod[size_t(tag)] >= request.period) {
+                answer(request);
+                break;
+            }
+        }
+    }
 }
 
 void TagRequestWatch::nextPeriod()
 {
+    // States are kept per tag; which requests they answered is settled once a period.
+    settleByTags();
     ++m_period;
-}
-
-qint64 TagRequestWatch::sent()
-{
-    ++m_lastSent;
-    if (m_runs.empty() || m_runs.back().period != m_period)
-        m_runs.push_back(Run{m_lastSent, m_period});
-    // Only the periods within the overdue span tell anything apart.
-    while (m_runs.size() > static_cast<size_t>(m_overduePeriods) + 1)
-        m_runs.pop_front();
-    return m_lastSent;
-}
-
-TagRequestWatch::Answer TagRequestWatch::answered(qint64 number)
-{
-    // No number, or one this client never sent: the server does not name its answers
-    // by the requests'.
-    if (number <= 0 || number > m_lastSent) {
-        m_judging = false;
-        return Answer::Unnamed;
+    bool answeredAny = false;
+    bool answeredLate = false;
+    bool overdue = false;
+    bool waitingLong = false;
+    // Requests left without an answer this long have told what they can.
+    const qint64 kept = 2 * m_overduePeriods;
+    for (auto it = m_requests.begin(); it != m_requests.end();) {
+        if (it->answeredIn >= 0) {
+            answeredAny = true;
+            answeredLate = answeredLate || it->answeredIn - it->period >= m_latePeriods;
+            it = m_requests.erase(it);
+            continue;
+        }
+        const qint64 age = m_period - it->period;
+        overdue = overdue || age >= m_overduePeriods;
+        waitingLong = waitingLong || age >= m_latePeriods;
+        it = age >= kept ? m_requests.erase(it) : it + 1;
     }
-    if (number <= m_lastAnswered)
-        return Answer::Stray;
-    const bool skipped = number > m_lastAnswered + 1;
-    m_lastAnswered = number;
-    // Periods whose requests are all answered tell nothing more.
-    while (m_runs.size() > 1 && m_runs.at(1).firstNumber <= number + 1)
-        m_runs.pop_front();
-    if (skipped) {
-        m_judging = false;
-        return Answer::Skipping;
-    }
-    return Answer::Answered;
-}
-
-bool TagRequestWatch::overdue() const
-{
-    if (!m_judging || m_lastAnswered >= m_lastSent)
-        return false;
-    const qint64 oldest = m_lastAnswered + 1;
-    // The period the oldest waiting request was sent in: the last run that began at or before it.
-    qint64 sentIn = -1;
-    for (const Run &run : m_runs) {
-        if (run.firstNumber > oldest)
-            break;
-        sentIn = run.period;
-    }
-    if (sentIn < 0)
-        return true; // sent before every period kept: long overdue
-    return m_period - sentIn >= m_overduePeriods;
+    if (overdue)
+        m_late = true;
+    else if (m_late && answeredAny && !answeredLate && !waitingLong)
+        m_late = false;
 }
