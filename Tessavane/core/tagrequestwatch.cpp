@@ -42,26 +42,32 @@ bool TagRequestWatch::answered(qint64 number, const QVector<pEtiketItem_t> &stat
     }
     const auto named = std::find_if(m_requests.begin(), m_requests.end(),
                                     [number](const Request &request) { return request.number == number; });
-    if (named != m_requests.end()) {
-        // Answered in order: the requests before it get no answer of their own any more.
-        for (auto it = m_requests.begin(); it != named + 1; ++it) {
-            if (it->answeredIn < 0)
-                answer(*it);
+    if (named != m_requests.end() && !named->ownAnswerCame) {
+        named->ownAnswerCame = true;
+        // Answered before, by tag states or a frame that named none: this is
+        // its own answer, late, and tells nothing more.
+        if (named->answeredIn >= 0)
+            return true;
+        // Its tags are as the server has them now, states or not; the requests
+        // before it speak for their own tags, answered or not.
+        answer(*named);
+        for (int tag : qAsConst(named->tags)) {
+            if (TagValueTable::isTagId(tag))
+                m_statePeriod[size_t(tag)] = m_period;
         }
         return true;
     }
-    // A request of this connection answered before (by the states of another
-    // answer) or given up: this is its answer, late.
-    if (number >= m_firstNumber && number < m_nextNumber)
-        return true;
-    // Nothing to report for whatever was asked before it.
+    // Nothing to report, under a number that names no request still to be
+    // answered (none, the server's own, one repeated): it answers whatever was
+    // asked before it.
     if (!holdsState) {
         for (Request &request : m_requests) {
             if (request.answeredIn < 0)
                 answer(request);
         }
     }
-    return false;
+    // A number of this connection: a request's late or repeated answer.
+    return number >= m_firstNumber && number < m_nextNumber;
 }
 
 void TagRequestWatch::settleByTags()
@@ -90,13 +96,18 @@ void TagRequestWatch::nextPeriod()
     // Requests left without an answer this long have told what they can.
     const qint64 kept = 2 * m_overduePeriods;
     for (auto it = m_requests.begin(); it != m_requests.end();) {
+        const qint64 age = m_period - it->period;
         if (it->answeredIn >= 0) {
-            answeredAny = true;
-            answeredLate = answeredLate || it->answeredIn - it->period >= m_latePeriods;
-            it = m_requests.erase(it);
+            if (!it->counted) {
+                it->counted = true;
+                answeredAny = true;
+                answeredLate = answeredLate || it->answeredIn - it->period >= m_latePeriods;
+            }
+            // Kept until its own answer came, so that one is not taken for a
+            // frame naming no request.
+            it = it->ownAnswerCame || age >= kept ? m_requests.erase(it) : it + 1;
             continue;
         }
-        const qint64 age = m_period - it->period;
         overdue = overdue || age >= m_overduePeriods;
         waitingLong = waitingLong || age >= m_latePeriods;
         it = age >= kept ? m_requests.erase(it) : it + 1;

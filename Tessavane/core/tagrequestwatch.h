@@ -14,10 +14,11 @@
 // answer. Servers number their answers in many ways (the request's number,
 // none, a counter of their own, one number again and again, a mix), so an
 // answer is matched by what the client knows for itself: a request is
-// answered by the frame that repeats its number (and the requests before it,
-// which an in-order server no longer answers), by any frame holding a state
-// for one of its tags after it was sent, or by a frame holding no state under
-// a number of no request of the connection (a server with nothing to report). The numbers
+// answered by the frame that repeats its number (which answers for the
+// request's tags, so an earlier request for them waits no more; a request
+// the server skipped is still waiting), by any frame holding a state for one
+// of its tags after it was sent, or by a frame holding no state under a number
+// of no waiting request (a server with nothing to report). The numbers
 // only help; a server that keeps to none of them is still judged, on every
 // connection and for as long as it lasts.
 //
@@ -50,7 +51,9 @@ private:
         qint64 number;
         qint64 period; // the period it was sent in
         QList<int> tags;
-        qint64 answeredIn = -1; // the period its answer came in
+        qint64 answeredIn = -1;     // the period its answer came in
+        bool counted = false;       // told in a period's verdict
+        bool ownAnswerCame = false; // the frame under its number came
     };
     void settleByTags();
     void answer(Request &request) { request.answeredIn = m_period; }

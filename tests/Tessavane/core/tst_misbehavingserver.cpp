@@ -57,6 +57,7 @@ private:
         OneNumber,    // the same number every time
         Mixed,        // the request's, none and its own in turn
         FirstUnnamed, // none for the first answer, then the request's
+        FirstNumber,  // the number of the first request, again and again
     };
     // Logged in and waiting for the project the server never sends.
     bool logIn();
@@ -682,37 +683,47 @@ void TstMisbehavingServer::staleValuesJudgedByTagRequest_data()
     QTest::addColumn<int>("naming");        // the answers' numbers (Naming)
     QTest::addColumn<QList<int>>("delays"); // ms each answer comes late, in turn
     QTest::addColumn<QList<int>>("stalls"); // from, to (excluded): requests left unanswered
-    QTest::addColumn<bool>("holdValues");   // every answer holds the tag's state (else only the first)
-    QTest::addColumn<int>("requests");      // requests watched
+    QTest::addColumn<bool>(
+        "holdValues");                  // every answer holds the state of its first tag (else only the first)
+    QTest::addColumn<int>("batches");   // requests per poll: the page reads 256 tags more for each
+    QTest::addColumn<int>("dropBatch"); // the batch of each poll the server leaves unanswered (-1: none)
+    QTest::addColumn<int>("requests");  // requests watched
     QTest::addColumn<int>("leastMarkings"); // times the values are marked stale
     QTest::addColumn<int>("mostMarkings");
     QTest::addColumn<int>("staleAtEnd"); // -1: either
     const QList<int> atOnce{0};
     const QList<int> none;
     QTest::newRow("the request's numbers, at once")
-        << int(Named) << atOnce << none << false << 8 << 0 << 0 << 0;
-    QTest::newRow("no numbers, at once") << int(Unnamed) << atOnce << none << false << 8 << 0 << 0 << 0;
+        << int(Named) << atOnce << none << false << 1 << -1 << 8 << 0 << 0 << 0;
+    QTest::newRow("no numbers, at once")
+        << int(Unnamed) << atOnce << none << false << 1 << -1 << 8 << 0 << 0 << 0;
     QTest::newRow("a counter of the server's own, at once")
-        << int(OwnCounter) << atOnce << none << false << 8 << 0 << 0 << 0;
+        << int(OwnCounter) << atOnce << none << false << 1 << -1 << 8 << 0 << 0 << 0;
     QTest::newRow("one number again and again, at once")
-        << int(OneNumber) << atOnce << none << false << 10 << 0 << 0 << 0;
+        << int(OneNumber) << atOnce << none << false << 1 << -1 << 10 << 0 << 0 << 0;
     // Whatever the numbers, a stall is seen, and seen again.
     QTest::newRow("numbers mixed, a stall")
-        << int(Mixed) << atOnce << QList<int>{5, 11} << false << 16 << 1 << 1 << 0;
+        << int(Mixed) << atOnce << QList<int>{5, 11} << false << 1 << -1 << 16 << 1 << 1 << 0;
     QTest::newRow("the request's numbers, a stall, answers, a stall")
-        << int(Named) << atOnce << QList<int>{4, 10, 16, 22} << false << 26 << 2 << 2 << 0;
+        << int(Named) << atOnce << QList<int>{4, 10, 16, 22} << false << 1 << -1 << 26 << 2 << 2 << 0;
     QTest::newRow("one answer under no number, then a stall")
-        << int(FirstUnnamed) << atOnce << QList<int>{6, 12} << false << 16 << 1 << 1 << 0;
+        << int(FirstUnnamed) << atOnce << QList<int>{6, 12} << false << 1 << -1 << 16 << 1 << 1 << 0;
     // Answers that hover at the bound give one steady state (the first request may have
     // waited past it, before any answer came).
     QTest::newRow("answers 1.9 s and 2.1 s late in turn, holding values")
-        << int(Named) << QList<int>{1900, 2100} << none << true << 12 << 0 << 1 << 0;
+        << int(Named) << QList<int>{1900, 2100} << none << true << 1 << -1 << 12 << 0 << 1 << 0;
     QTest::newRow("answers 1.9 s and 2.1 s late in turn, empty")
-        << int(Named) << QList<int>{1900, 2100} << none << false << 12 << 0 << 1 << -1;
+        << int(Named) << QList<int>{1900, 2100} << none << false << 1 << -1 << 12 << 0 << 1 << -1;
     QTest::newRow("every request answered 3 s late")
-        << int(Named) << QList<int>{3000} << none << false << 10 << 1 << 1 << 1;
+        << int(Named) << QList<int>{3000} << none << false << 1 << -1 << 10 << 1 << 1 << 1;
     QTest::newRow("no request answered")
-        << int(Named) << atOnce << QList<int>{1, 1000} << false << 8 << 1 << 1 << 1;
+        << int(Named) << atOnce << QList<int>{1, 1000} << false << 1 << -1 << 8 << 1 << 1 << 1;
+    // A request left unanswered is seen whatever the server answers after it: a later
+    // request's answer speaks only for its own tags.
+    QTest::newRow("the request's numbers, the first of two requests of each poll unanswered")
+        << int(Named) << atOnce << none << true << 2 << 0 << 16 << 1 << 1 << 1;
+    QTest::newRow("the number of the first request again and again, at once")
+        << int(FirstNumber) << atOnce << none << false << 1 << -1 << 10 << 0 << 0 << 0;
 }
 
 // A page reads a tag all along, and the server answers its tag requests as the row says:
@@ -725,6 +736,8 @@ void TstMisbehavingServer::staleValuesJudgedByTagRequest()
     QFETCH(QList<int>, delays);
     QFETCH(QList<int>, stalls);
     QFETCH(bool, holdValues);
+    QFETCH(int, batches);
+    QFETCH(int, dropBatch);
     QFETCH(int, requests);
     QFETCH(int, leastMarkings);
     QFETCH(int, mostMarkings);
@@ -732,6 +745,7 @@ void TstMisbehavingServer::staleValuesJudgedByTagRequest()
     RogueServer *server = m_server.get();
     int asked = 0;
     int answers = 0;
+    qint64 firstNumber = 0;
     server->afterFrame = [&](const msg::Message &message) {
         if (message.getMsgId() != user::TagRequestMessage::MessageId)
             return;
@@ -740,9 +754,14 @@ void TstMisbehavingServer::staleValuesJudgedByTagRequest()
             if (request >= stalls.at(i) && request < stalls.at(i + 1))
                 return;
         }
+        // The page's tags go out in the same batches every poll.
+        if ((request - 1) % batches == dropBatch)
+            return;
+        if (firstNumber == 0)
+            firstNumber = message.getTransactionId();
         const int answer = ++answers;
         pEtiketItem_t state{};
-        state.tagId = 41;
+        state.tagId = quint32(user::TagRequestMessage(message).getTagIds().value(0));
         state.typeCode = 7;
         user::TagStateMessage states;
         states.setTagData(holdValues || answer == 1 ? QList<pEtiketItem_t>{state} : QList<pEtiketItem_t>{});
@@ -767,6 +786,9 @@ void TstMisbehavingServer::staleValuesJudgedByTagRequest()
         case FirstUnnamed:
             number = answer == 1 ? 0 : its;
             break;
+        case FirstNumber:
+            number = firstNumber;
+            break;
         }
         states.setTransactionId(number);
         const QByteArray bytes = RogueServer::frame(states);
@@ -774,7 +796,11 @@ void TstMisbehavingServer::staleValuesJudgedByTagRequest()
                            [server, bytes] { server->write(bytes); });
     };
     QTimer page;
-    connect(&page, &QTimer::timeout, m_comm, [this] { m_comm->append_cmd_get(41); });
+    connect(&page, &QTimer::timeout, m_comm, [this, batches] {
+        m_comm->append_cmd_get(41);
+        for (int tag = 1000; tag < 1000 + 256 * (batches - 1); ++tag)
+            m_comm->append_cmd_get(tag);
+    });
     page.start(100);
     QVERIFY(logIn());
     m_comm->setValuesStale(false);
