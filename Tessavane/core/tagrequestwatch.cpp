@@ -17,6 +17,7 @@ TagRequestWatch::TagRequestWatch(int overduePeriods, int latePeriods)
 void TagRequestWatch::restart()
 {
     m_requests.clear();
+    m_notAnswered.clear();
     std::fill(m_statePeriod.begin(), m_statePeriod.end(), qint64(-1));
     m_late = false;
     // Numbers of a connection of their own, far from the small counters a
@@ -33,30 +34,37 @@ qint64 TagRequestWatch::sent(const QList<int> &tagIds)
 
 bool TagRequestWatch::answered(qint64 number, const QVector<pEtiketItem_t> &states)
 {
+    const auto named = std::find_if(m_requests.begin(), m_requests.end(),
+                                    [number](const Request &request) { return request.number == number; });
+    const bool ownAnswer = named != m_requests.end() && !named->ownAnswerCame;
+    // The states under a request's number are as old as that request: they
+    // answer no request asked after it, however late they come.
+    const qint64 statesOf = ownAnswer ? named->period : m_period;
     bool holdsState = false;
     for (const pEtiketItem_t &state : states) {
         if (!TagValueTable::isTagId(state.tagId))
             continue;
-        m_statePeriod[state.tagId] = m_period;
+        noteState(int(state.tagId), statesOf);
         holdsState = true;
     }
-    const auto named = std::find_if(m_requests.begin(), m_requests.end(),
-                                    [number](const Request &request) { return request.number == number; });
-    if (named != m_requests.end() && !named->ownAnswerCame) {
+    if (ownAnswer) {
         named->ownAnswerCame = true;
         // Answered before, by tag states or a frame that named none: this is
         // its own answer, late, and tells nothing more.
         if (named->answeredIn >= 0)
             return true;
-        // Its tags are as the server has them now, states or not; the requests
-        // before it speak for their own tags, answered or not.
+        // Its tags are as the server had them then, states or not; the
+        // requests before it speak for their own tags, answered or not.
         answer(*named);
-        for (int tag : qAsConst(named->tags)) {
-            if (TagValueTable::isTagId(tag))
-                m_statePeriod[size_t(tag)] = m_period;
-        }
+        for (int tag : qAsConst(named->tags))
+            noteState(tag, named->period);
         return true;
     }
+    const bool ofThisConnection = number >= m_firstNumber && number < m_nextNumber;
+    // The answer of a request no longer watched, later than the bound: late,
+    // not a server with nothing to report.
+    if (ofThisConnection && m_notAnswered.erase(number) > 0)
+        return true;
     // Nothing to report, under a number that names no request still to be
     // answered (none, the server's own, one repeated): it answers whatever was
     // asked before it.
@@ -66,8 +74,13 @@ bool TagRequestWatch::answered(qint64 number, const QVector<pEtiketItem_t> &stat
                 answer(request);
         }
     }
-    // A number of this connection: a request's late or repeated answer.
-    return number >= m_firstNumber && number < m_nextNumber;
+    return ofThisConnection;
+}
+
+void TagRequestWatch::noteState(int tag, qint64 period)
+{
+    if (TagValueTable::isTagId(tag))
+        m_statePeriod[size_t(tag)] = std::max(m_statePeriod[size_t(tag)], period);
 }
 
 void TagRequestWatch::settleByTags()
@@ -82,6 +95,18 @@ void TagRequestWatch::settleByTags()
             }
         }
     }
+}
+
+std::deque<TagRequestWatch::Request>::iterator TagRequestWatch::forget(std::deque<Request>::iterator request)
+{
+    if (!request->ownAnswerCame) {
+        m_notAnswered.insert(request->number);
+        // The oldest go first: an answer later than all of these is taken as
+        // one naming no request.
+        if (m_notAnswered.size() > NotAnsweredKept)
+            m_notAnswered.erase(m_notAnswered.begin());
+    }
+    return m_requests.erase(request);
 }
 
 void TagRequestWatch::nextPeriod()
@@ -105,12 +130,12 @@ void TagRequestWatch::nextPeriod()
             }
             // Kept until its own answer came, so that one is not taken for a
             // frame naming no request.
-            it = it->ownAnswerCame || age >= kept ? m_requests.erase(it) : it + 1;
+            it = it->ownAnswerCame || age >= kept ? forget(it) : it + 1;
             continue;
         }
         overdue = overdue || age >= m_overduePeriods;
         waitingLong = waitingLong || age >= m_latePeriods;
-        it = age >= kept ? m_requests.erase(it) : it + 1;
+        it = age >= kept ? forget(it) : it + 1;
     }
     if (overdue)
         m_late = true;

@@ -7,6 +7,7 @@
 #include <QtGlobal>
 
 #include <deque>
+#include <set>
 #include <vector>
 
 // Watches the answers to the tag requests of one connection and tells when
@@ -15,12 +16,13 @@
 // none, a counter of their own, one number again and again, a mix), so an
 // answer is matched by what the client knows for itself: a request is
 // answered by the frame that repeats its number (which answers for the
-// request's tags, so an earlier request for them waits no more; a request
-// the server skipped is still waiting), by any frame holding a state for one
-// of its tags after it was sent, or by a frame holding no state under a number
-// of no waiting request (a server with nothing to report). The numbers
-// only help; a server that keeps to none of them is still judged, on every
-// connection and for as long as it lasts.
+// request's tags as they were when it was sent, so an earlier request for
+// them waits no more, a later one still does, and a request the server
+// skipped is still waiting), by any other frame holding a state for one of
+// its tags after it was sent, or by a frame holding no state under a number
+// of no waiting request (a server with nothing to report; not the late answer
+// of a request given up). The numbers only help; a server that keeps to none
+// of them is still judged, on every connection and for as long as it lasts.
 //
 // Answers that come about as late as the bound would make the verdict blink:
 // once the values are old, they are fresh again only after a period in which
@@ -55,8 +57,14 @@ private:
         bool counted = false;       // told in a period's verdict
         bool ownAnswerCame = false; // the frame under its number came
     };
+    // Numbers of requests no longer watched whose own answer may still come.
+    static constexpr size_t NotAnsweredKept = 1 << 12;
     void settleByTags();
     void answer(Request &request) { request.answeredIn = m_period; }
+    // A state for the tag, as the server had it in that period, came.
+    void noteState(int tag, qint64 period);
+    // No longer watched: told what it could.
+    std::deque<Request>::iterator forget(std::deque<Request>::iterator request);
 
     int m_overduePeriods;
     int m_latePeriods;
@@ -67,4 +75,5 @@ private:
     std::deque<Request> m_requests; // oldest first
     // Per tag id, the last period a state for it came in (-1: none on this connection).
     std::vector<qint64> m_statePeriod;
+    std::set<qint64> m_notAnswered;
 };

@@ -711,11 +711,19 @@ void TstMisbehavingServer::staleValuesJudgedByTagRequest_data()
     // Answers that hover at the bound give one steady state (the first request may have
     // waited past it, before any answer came).
     QTest::newRow("answers 1.9 s and 2.1 s late in turn, holding values")
-        << int(Named) << QList<int>{1900, 2100} << none << true << 1 << -1 << 12 << 0 << 1 << 0;
+        << int(Named) << QList<int>{1900, 2100} << none << true << 1 << -1 << 12 << 0 << 1 << -1;
     QTest::newRow("answers 1.9 s and 2.1 s late in turn, empty")
         << int(Named) << QList<int>{1900, 2100} << none << false << 1 << -1 << 12 << 0 << 1 << -1;
     QTest::newRow("every request answered 3 s late")
         << int(Named) << QList<int>{3000} << none << false << 1 << -1 << 10 << 1 << 1 << 1;
+    // The state in a late answer is as old as the request it names: it answers no request
+    // asked after that one.
+    QTest::newRow("every request answered 3 s late, holding values")
+        << int(Named) << QList<int>{3000} << none << true << 1 << -1 << 10 << 1 << 1 << 1;
+    // Answers later than the client waits for them are still late answers, never a
+    // server with nothing to report.
+    QTest::newRow("every request answered 4.5 s late")
+        << int(Named) << QList<int>{4500} << none << false << 1 << -1 << 20 << 1 << 1 << 1;
     QTest::newRow("no request answered")
         << int(Named) << atOnce << QList<int>{1, 1000} << false << 1 << -1 << 8 << 1 << 1 << 1;
     // A request left unanswered is seen whatever the server answers after it: a later
