@@ -27,6 +27,8 @@ MyQCPlotWidget::MyQCPlotWidget(QWidget *parent)
 
     m_cursorLine = new QCPItemLine(this);
     m_cursorLine->setPen(QPen(Qt::blue, 2));
+    // Shown with the value of a sample under the pointer, not before.
+    m_cursorLine->setVisible(false);
 }
 
 void MyQCPlotWidget::onRequestRangeData()
@@ -115,11 +117,8 @@ bool MyQCPlotWidget::event(QEvent *event)
 {
     if (event->type() == QEvent::MouseMove) {
         showValueAt(static_cast<QMouseEvent *>(event)->pos());
-    } else if (event->type() == QEvent::Leave && m_cursorLine->visible()) {
-        // It marks the sample under the pointer: with the pointer gone it would
-        // stand there as if it were data.
-        m_cursorLine->setVisible(false);
-        replot(QCustomPlot::rpQueuedReplot);
+    } else if (event->type() == QEvent::Leave) {
+        hideValue();
     }
     return QCustomPlot::event(event);
 }
@@ -163,13 +162,13 @@ QString MyQCPlotWidget::valueTooltip(const QString &graphName, const QString &ti
 bool MyQCPlotWidget::showValueAt(const QPoint &pos)
 {
     if (graphCount() == 0)
-        return false;
+        return hideValue();
     m_trackedGraph = graphToFollow();
     QCPGraph *g = graph(m_trackedGraph);
     const double x = xAxis->pixelToCoord(pos.x());
     const QSharedPointer<QCPGraphDataContainer> data = g->data();
     if (data->isEmpty())
-        return false;
+        return hideValue();
     // The last sample before x, or the first one when x is not past it. A
     // point without value (the break in an outage, a value that was no
     // number) is no sample: the search passes over it.
@@ -184,7 +183,7 @@ bool MyQCPlotWidget::showValueAt(const QPoint &pos)
     else
         it = std::find_if(it, data->constEnd(), isSample);
     if (it == data->constEnd())
-        return false;
+        return hideValue();
     const double key = it->key;
     const double value = it->value;
 
@@ -200,4 +199,17 @@ bool MyQCPlotWidget::showValueAt(const QPoint &pos)
     m_cursorLine->end->setCoords(key, inside ? 1e7 : 1.5 * value);
     replot(QCustomPlot::rpQueuedReplot);
     return true;
+}
+
+bool MyQCPlotWidget::hideValue()
+{
+    // What a move showed marks the sample under the pointer: with the pointer
+    // gone, or over a graph without a sample, it would stand there as if it
+    // were data.
+    if (!m_cursorLine->visible())
+        return false;
+    QToolTip::hideText();
+    m_cursorLine->setVisible(false);
+    replot(QCustomPlot::rpQueuedReplot);
+    return false;
 }

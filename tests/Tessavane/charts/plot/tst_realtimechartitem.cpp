@@ -17,11 +17,13 @@
 #include "QorvexApi/user/tagtrendrequestmessage.h"
 
 #include <QDateTimeEdit>
+#include <QGraphicsView>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
 #include <QThreadPool>
+#include <QToolTip>
 #include <QtTest>
 
 #include <algorithm>
@@ -85,6 +87,7 @@ private slots:
     void deletedWhileDecoding();
     void newestAnswerWins();
     void samplesShowOnScreen();
+    void valueShownOnlyOverASample();
     void unusableAnswerEndsTheRequest_data();
     void unusableAnswerEndsTheRequest();
     void trendCutByTheConnectionIsAskedAgain();
@@ -487,6 +490,44 @@ void TstRealTimeChartItem::samplesShowOnScreen()
     QCOMPARE(at(1000, 8.0), QColor("#0000FF"));
     QCOMPARE(at(3000, 8.0), QColor("#0000FF"));
     QCOMPARE(at(2000, 8.0), QColor("#0000FF")); // the line between them
+}
+
+// The value tooltip and the cursor line mark the sample under the pointer: once an answer
+// leaves the pen without a sample, a move over the chart on its page shows neither.
+void TstRealTimeChartItem::valueShownOnlyOverASample()
+{
+    Record record(0, 0, {5});
+    record.data.FollowLastVal = false; // the view stays where the test puts it
+    auto item = makeItem(record);
+    QGraphicsView page(m_scene.get());
+    page.resize(600, 400);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    answerLast(payload(0, {block(5, {sample(5, 1.0, 1000000), sample(5, 2.0, 2000000)})}));
+    QVERIFY(pollAndWait(*item));
+    MyQCPlotWidget *canvas = item->getWidget_plot()->canvas();
+    const auto moveOver = [canvas](double key) {
+        canvas->xAxis->setRange(0, 3000);
+        canvas->replot();
+        QMouseEvent move(QEvent::MouseMove,
+                         QPoint(int(canvas->xAxis->coordToPixel(key)), canvas->height() / 2), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(canvas, &move);
+    };
+    QVERIFY(!canvas->cursorLine()->visible()); // nothing pointed at yet
+    moveOver(1500);
+    QVERIFY(canvas->cursorLine()->visible());
+    QCOMPARE(canvas->cursorLine()->start->coords().x(), 1000.0);
+    QVERIFY(QToolTip::isVisible());
+
+    // A wider view is asked for and answered without a sample of the pen.
+    emit canvas->requestRangeData(0, 30000);
+    answerLast(payload(0, {block(5, {})}));
+    QVERIFY(pollAndWait(*item));
+    QVERIFY(item->trendPlotted());
+    moveOver(1500);
+    QVERIFY(!canvas->cursorLine()->visible());
+    QTRY_VERIFY(!QToolTip::isVisible()); // Qt lets a tooltip go after a short while
 }
 
 enum class Unusable
