@@ -6,7 +6,6 @@
 #include "tagtext.h"
 
 #include "core/comm.h"
-#include "pages/scadaengine.h"
 #include "pages/scadaview.h"
 
 #include <QAbstractScrollArea>
@@ -124,13 +123,6 @@ void ScrollText::setScrollingTextList(const QList<ScrollingText> &entries)
     update();
 }
 
-void ScrollText::followPage(ScadaEngine *engine)
-{
-    m_followsPage = true;
-    m_dataTimer.stop();
-    connect(engine, &ScadaEngine::sceneUpdated, this, &ScrollText::updateData);
-}
-
 void ScrollText::updateData()
 {
     if (!isVisible())
@@ -186,10 +178,9 @@ void ScrollText::timer_timeout()
 void ScrollText::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!m_entries.isEmpty() && !m_followsPage)
+    if (!m_entries.isEmpty())
         updateData(); // the values may have changed while hidden
-    if (!m_followsPage)
-        m_dataTimer.start();
+    m_dataTimer.start();
     m_scrollTimer.start();
 }
 

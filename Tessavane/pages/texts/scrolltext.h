@@ -14,8 +14,6 @@
 #include <QTransform>
 #include <QWidget>
 
-class ScadaEngine;
-
 // The scrolling text line along the bottom of a page's view: the page's
 // entries, some with live tag values, move from right to left with faded ends.
 class ScrollText : public QWidget
@@ -34,10 +32,6 @@ public:
     ~ScrollText() override;
 
     void setScrollingTextList(const QList<ScrollingText> &entries);
-    // The strip of a page: its values follow the page's passes, so the strip
-    // and the page show one value of a tag, read at one time, and the data
-    // timer is not used.
-    void followPage(ScadaEngine *engine);
     // The joined text of the entries with their current tag values.
     static QString buildText(const QList<ScrollingText> &entries);
 
@@ -117,6 +111,5 @@ private:
     QTimer m_scrollTimer;
     QTimer m_dataTimer;
     QList<ScrollingText> m_entries;
-    bool m_followsPage = false;
     QPointer<QWidget> m_parent;
 };

@@ -2,7 +2,6 @@
 #include "support/paintedarea.h"
 #include "textstestenv.h"
 
-#include "pages/scadaengine.h"
 #include "pages/scadascene.h"
 #include "pages/scadaview.h"
 #include "pages/texts/dbquerytextitem.h"
@@ -785,8 +784,8 @@ void TstTextItems::scrollTextBuild()
 }
 
 // Before its first values the strip says so instead of showing a value made
-// up from an empty slot. The strip of a page shows a value with the page's
-// pass that shows it on the page, neither before nor after.
+// up from an empty slot. Shown, it reads its values again with its data timer,
+// every 3 s.
 void TstTextItems::scrollTextWaitsForValuesAndFollowsThem()
 {
     const QList<ScrollingText> entries{{13, QStringLiteral("Level %.1f m")}};
@@ -796,21 +795,19 @@ void TstTextItems::scrollTextWaitsForValuesAndFollowsThem()
     QCOMPARE(ScrollText::buildText(entries), QStringLiteral("Disconnected    "));
 
     TextsTestEnv::setStatus(13, 111111);
-    ScadaEngine page(m_scene.get());
     ScrollText strip;
-    strip.followPage(&page);
     strip.setScrollingTextList(entries);
     strip.show();
     QCOMPARE(strip.text(), QStringLiteral("Loading..    "));
-    QVERIFY(!strip.dataTimer()->isActive()); // no reads of its own
+    QVERIFY(strip.dataTimer()->isActive());
+    QCOMPARE(strip.dataTimer()->interval(), 3000);
     QString shown = strip.text();
     for (double value : {5.0, 6.25}) {
         TextsTestEnv::setDouble(13, value);
         emit Comm::instance()->tagValuesReceived();
-        QCOMPARE(strip.text(), shown); // arrived, not yet shown on the page
-        page.scadaengine_updatescene();
+        QCOMPARE(strip.text(), shown); // arrived, not yet read by the strip
         shown = QStringLiteral("Level %1 m    ").arg(value, 0, 'f', 1);
-        QCOMPARE(strip.text(), shown);
+        QTRY_COMPARE_WITH_TIMEOUT(strip.text(), shown, TestWait::Ms);
         QCOMPARE(strip.staticText(), strip.text() + QStringLiteral("   ---   "));
     }
 }
