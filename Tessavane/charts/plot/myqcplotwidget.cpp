@@ -29,6 +29,12 @@ MyQCPlotWidget::MyQCPlotWidget(QWidget *parent)
     m_cursorLine->setPen(QPen(Qt::blue, 2));
     // Shown with the value of a sample under the pointer, not before.
     m_cursorLine->setVisible(false);
+    // New data may leave the followed graph without a sample, or take it away, while the
+    // pointer rests: the line and the tooltip go before the plot is drawn without it.
+    connect(this, &QCustomPlot::beforeReplot, this, [this] {
+        if (m_cursorLine->visible() && !trackedGraphHasSample())
+            takeValueAway();
+    });
 }
 
 void MyQCPlotWidget::onRequestRangeData()
@@ -159,6 +165,24 @@ QString MyQCPlotWidget::valueTooltip(const QString &graphName, const QString &ti
         .arg(timeText, valueText(value), graphName);
 }
 
+namespace {
+
+// A point without value (the break in an outage, a value that was no number) is no sample.
+bool isSample(const QCPGraphData &point)
+{
+    return std::isfinite(point.value);
+}
+
+} // namespace
+
+bool MyQCPlotWidget::trackedGraphHasSample() const
+{
+    if (m_trackedGraph < 0 || m_trackedGraph >= graphCount())
+        return false;
+    const QSharedPointer<QCPGraphDataContainer> data = graph(m_trackedGraph)->data();
+    return std::any_of(data->constBegin(), data->constEnd(), isSample);
+}
+
 bool MyQCPlotWidget::showValueAt(const QPoint &pos)
 {
     if (graphCount() == 0)
@@ -169,12 +193,8 @@ bool MyQCPlotWidget::showValueAt(const QPoint &pos)
     const QSharedPointer<QCPGraphDataContainer> data = g->data();
     if (data->isEmpty())
         return hideValue();
-    // The last sample before x, or the first one when x is not past it. A
-    // point without value (the break in an outage, a value that was no
-    // number) is no sample: the search passes over it.
-    const auto isSample = [](const QCPGraphData &point) {
-        return std::isfinite(point.value);
-    };
+    // The last sample before x, or the first one when x is not past it; the search passes
+    // over points without value.
     QCPGraphDataContainer::const_iterator it = data->findBegin(x, true);
     auto before = std::make_reverse_iterator(it + 1);
     before = std::find_if(before, std::make_reverse_iterator(data->constBegin()), isSample);
@@ -208,8 +228,13 @@ bool MyQCPlotWidget::hideValue()
     // were data.
     if (!m_cursorLine->visible())
         return false;
-    QToolTip::hideText();
-    m_cursorLine->setVisible(false);
+    takeValueAway();
     replot(QCustomPlot::rpQueuedReplot);
     return false;
+}
+
+void MyQCPlotWidget::takeValueAway()
+{
+    QToolTip::hideText();
+    m_cursorLine->setVisible(false);
 }

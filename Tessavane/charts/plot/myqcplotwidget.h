@@ -54,8 +54,12 @@ protected:
 private:
     void zoomXRange(double factor);
     int graphToFollow();
-    // Takes the value tooltip and the cursor line away; false.
+    // Takes the value tooltip and the cursor line away and replots; false.
     bool hideValue();
+    // The same without the replot, for a plot about to be drawn.
+    void takeValueAway();
+    // The graph the tooltip follows is there and has a sample.
+    bool trackedGraphHasSample() const;
 
     QTimer m_rangeTimer;
     QCPItemLine *m_cursorLine;

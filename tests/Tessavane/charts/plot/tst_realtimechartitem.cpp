@@ -87,6 +87,7 @@ private slots:
     void deletedWhileDecoding();
     void newestAnswerWins();
     void samplesShowOnScreen();
+    void valueShownOnlyOverASample_data();
     void valueShownOnlyOverASample();
     void unusableAnswerEndsTheRequest_data();
     void unusableAnswerEndsTheRequest();
@@ -492,10 +493,19 @@ void TstRealTimeChartItem::samplesShowOnScreen()
     QCOMPARE(at(2000, 8.0), QColor("#0000FF")); // the line between them
 }
 
+void TstRealTimeChartItem::valueShownOnlyOverASample_data()
+{
+    QTest::addColumn<bool>("pointerMoves"); // after the answer that leaves no sample
+    QTest::newRow("the pointer rests") << false;
+    QTest::newRow("the pointer moves on") << true;
+}
+
 // The value tooltip and the cursor line mark the sample under the pointer: once an answer
-// leaves the pen without a sample, a move over the chart on its page shows neither.
+// leaves the pen without a sample, the chart on its page shows neither, whether the pointer
+// rests where it was or moves on.
 void TstRealTimeChartItem::valueShownOnlyOverASample()
 {
+    QFETCH(bool, pointerMoves);
     Record record(0, 0, {5});
     record.data.FollowLastVal = false; // the view stays where the test puts it
     auto item = makeItem(record);
@@ -525,9 +535,10 @@ void TstRealTimeChartItem::valueShownOnlyOverASample()
     answerLast(payload(0, {block(5, {})}));
     QVERIFY(pollAndWait(*item));
     QVERIFY(item->trendPlotted());
-    moveOver(1500);
-    QVERIFY(!canvas->cursorLine()->visible());
-    QTRY_VERIFY(!QToolTip::isVisible()); // Qt lets a tooltip go after a short while
+    if (pointerMoves)
+        moveOver(1500);
+    QTRY_VERIFY(!canvas->cursorLine()->visible()); // gone with the plot's next picture
+    QTRY_VERIFY(!QToolTip::isVisible());           // Qt lets a tooltip go after a short while
 }
 
 enum class Unusable
