@@ -59,6 +59,8 @@ ScrollText::ScrollText(QWidget *parent)
     connect(&m_scrollTimer, &QTimer::timeout, this, &ScrollText::timer_timeout);
     m_dataTimer.setInterval(DataIntervalMs);
     connect(&m_dataTimer, &QTimer::timeout, this, &ScrollText::updateData);
+    // From now on, shown or not: a tick builds the text only while the strip is shown.
+    m_dataTimer.start();
 
     updateWidgetGeometry();
     if (auto *view = qobject_cast<ScadaView *>(parent))
@@ -178,9 +180,6 @@ void ScrollText::timer_timeout()
 void ScrollText::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!m_entries.isEmpty())
-        updateData(); // the values may have changed while hidden
-    m_dataTimer.start();
     m_scrollTimer.start();
 }
 
@@ -188,7 +187,6 @@ void ScrollText::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
     m_scrollTimer.stop();
-    m_dataTimer.stop();
 }
 
 void ScrollText::paintEvent(QPaintEvent *)

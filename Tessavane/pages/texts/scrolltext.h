@@ -59,7 +59,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    // The strip scrolls and reads its tags only while it is on screen.
+    // The strip scrolls only while it is on screen: a step of a hidden strip would wake
+    // the event loop 20 times a second for nothing to see.
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 

@@ -789,7 +789,8 @@ void TstPageStore::firstValuesShownWhenTheyComeAfterATick()
 }
 
 // A page's scrolling text shows the values of its tags and, while the page is
-// shown, reads them again with its data timer every 3 s.
+// shown, reads them again with its data timer every 3 s; the timer runs on while
+// another page is shown.
 void TstPageStore::scrollingTextShowsThePagesValues()
 {
     const PageFixture &p = projectPages().first();
@@ -824,6 +825,13 @@ void TstPageStore::scrollingTextShowsThePagesValues()
     setTag(12, 17.4);
     emit m_comm->tagValuesReceived();
     QTRY_VERIFY(shown(QStringLiteral("17.4")));
+
+    m_store->onRequest_change_screen(2 + 3);
+    QVERIFY(!strip->isVisible());
+    QVERIFY(strip->dataTimer()->isActive());
+    setTag(12, 18.1);
+    m_store->onRequest_change_screen(1 + 3);
+    QTRY_VERIFY(shown(QStringLiteral("18.1")));
     writePageFile(p);
 }
 

@@ -117,6 +117,7 @@ private slots:
 
     void scrollTextBuild();
     void scrollTextWaitsForValuesAndFollowsThem();
+    void scrollTextDataTimerRunsFromConstruction();
     void scrollTextShowsSinglePrecisionValues_data();
     void scrollTextShowsSinglePrecisionValues();
     void scrollSteps();
@@ -812,6 +813,30 @@ void TstTextItems::scrollTextWaitsForValuesAndFollowsThem()
     }
 }
 
+// The data timer runs from the strip's construction on, shown or hidden; a tick builds
+// the text only while the strip is shown, and showing it builds nothing: a value that came
+// while it was hidden shows with the next tick.
+void TstTextItems::scrollTextDataTimerRunsFromConstruction()
+{
+    const QList<ScrollingText> entries{{13, QStringLiteral("Level %.1f m")}};
+    TextsTestEnv::setDouble(13, 5.0);
+    ScrollText strip;
+    QVERIFY(strip.dataTimer()->isActive());
+    QCOMPARE(strip.dataTimer()->interval(), 3000);
+    strip.setScrollingTextList(entries);
+    QCOMPARE(strip.text(), QStringLiteral("Level 5.0 m    "));
+
+    TextsTestEnv::setDouble(13, 7.0);
+    strip.updateData(); // a tick while hidden
+    QCOMPARE(strip.text(), QStringLiteral("Level 5.0 m    "));
+    strip.show();
+    QCOMPARE(strip.text(), QStringLiteral("Level 5.0 m    "));
+    QTRY_COMPARE_WITH_TIMEOUT(strip.text(), QStringLiteral("Level 7.0 m    "), TestWait::Ms);
+    strip.hide();
+    QVERIFY(strip.dataTimer()->isActive());
+    QVERIFY(!strip.scrollTimer()->isActive());
+}
+
 void TstTextItems::scrollTextShowsSinglePrecisionValues_data()
 {
     QTest::addColumn<double>("value");
@@ -846,10 +871,8 @@ void TstTextItems::scrollTextShowsSinglePrecisionValues()
     QGraphicsView view;
     view.resize(400, 300);
     auto *strip = new ScrollText(&view);
-    TextsTestEnv::setStatus(14, 111111);
-    strip->setScrollingTextList({{-1, QStringLiteral("Tank")}, {14, format}});
-    // A strip on no page reads its values when it comes on screen.
     TextsTestEnv::setDouble(14, value);
+    strip->setScrollingTextList({{-1, QStringLiteral("Tank")}, {14, format}});
     view.show();
     QCOMPARE(strip->text(), QStringLiteral("Tank    %1    ").arg(shown));
     QCOMPARE(strip->staticText(), strip->text() + QStringLiteral("   ---   "));
@@ -862,17 +885,14 @@ void TstTextItems::scrollSteps()
     const QFontMetrics metrics(strip.font());
     QCOMPARE(strip.height(), int(metrics.height() * 1.5));
     QCOMPARE(strip.leftMargin(), strip.height() / 3);
-    // Scrolling and reading tags cost nothing while the strip is off screen.
+    // Scrolling costs nothing while the strip is off screen.
     QVERIFY(!strip.scrollTimer()->isActive());
-    QVERIFY(!strip.dataTimer()->isActive());
     strip.show();
     QVERIFY(strip.scrollTimer()->isActive());
-    QVERIFY(strip.dataTimer()->isActive());
     strip.setText(QStringLiteral("abc"));
     QVERIFY(strip.scrollTimer()->isActive());
     strip.hide();
     QVERIFY(!strip.scrollTimer()->isActive());
-    QVERIFY(!strip.dataTimer()->isActive());
     QCOMPARE(strip.scrollPosition(), -64);
     const int period = strip.period().width();
     QVERIFY(period > metrics.horizontalAdvance(QStringLiteral("abc   ---   ")));
