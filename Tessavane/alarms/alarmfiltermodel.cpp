@@ -120,9 +120,10 @@ void AlarmFilterModel::noteChangedRows(const QModelIndex &parent, int first, int
         if (at >= 0 && differs) {
             m_changed[at].passes = passes;
         } else if (at >= 0) {
-            // Judged alike by both columns now: it goes by the column of the text again.
+            // Judged alike by both columns now: it goes by the column of the text again. Its
+            // entry goes at the next look-up, so rows that flap in and out grow nothing.
             m_changed[at].row = QPersistentModelIndex();
-            m_changedAt.remove(index);
+            m_changedMoved = true;
         } else if (differs) {
             m_changedAt.insert(index, m_changed.size());
             m_changed.append({QPersistentModelIndex(index), passes});

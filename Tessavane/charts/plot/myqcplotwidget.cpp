@@ -29,10 +29,10 @@ MyQCPlotWidget::MyQCPlotWidget(QWidget *parent)
     m_cursorLine->setPen(QPen(Qt::blue, 2));
     // Shown with the value of a sample under the pointer, not before.
     m_cursorLine->setVisible(false);
-    // New data may leave the followed graph without a sample, or take it away, while the
-    // pointer rests: the line and the tooltip go before the plot is drawn without it.
+    // New data may take the marked sample away, or leave the followed graph without any,
+    // while the pointer rests: the line and the tooltip go before the plot is drawn without it.
     connect(this, &QCustomPlot::beforeReplot, this, [this] {
-        if (m_cursorLine->visible() && !trackedGraphHasSample())
+        if (m_cursorLine->visible() && !markedSampleStands())
             takeValueAway();
     });
 }
@@ -175,12 +175,17 @@ bool isSample(const QCPGraphData &point)
 
 } // namespace
 
-bool MyQCPlotWidget::trackedGraphHasSample() const
+bool MyQCPlotWidget::markedSampleStands() const
 {
     if (m_trackedGraph < 0 || m_trackedGraph >= graphCount())
         return false;
     const QSharedPointer<QCPGraphDataContainer> data = graph(m_trackedGraph)->data();
-    return std::any_of(data->constBegin(), data->constEnd(), isSample);
+    const double key = m_cursorLine->start->coords().x();
+    for (auto it = data->findBegin(key, false); it != data->constEnd() && it->key == key; ++it) {
+        if (isSample(*it))
+            return true;
+    }
+    return false;
 }
 
 bool MyQCPlotWidget::showValueAt(const QPoint &pos)

@@ -58,8 +58,8 @@ private:
     bool hideValue();
     // The same without the replot, for a plot about to be drawn.
     void takeValueAway();
-    // The graph the tooltip follows is there and has a sample.
-    bool trackedGraphHasSample() const;
+    // The graph the tooltip follows is there and still has a sample where the line stands.
+    bool markedSampleStands() const;
 
     QTimer m_rangeTimer;
     QCPItemLine *m_cursorLine;

@@ -1365,6 +1365,16 @@ void TstAlarmViews::changedChildrenFollowTheNewFilterColumn()
     tree.item(1)->child(1, 2)->setText(QStringLiteral("tank farm")); // a match by column 2 only
     tree.sort(0); // a new layout: the classes change places and are judged again
     QCOMPARE(shown(), QStringList{"Process/LowPressure"});
+
+    // An alarm that changes back and forth is judged by its latest change each time.
+    QStandardItem *process = tree.findItems(QStringLiteral("Process")).value(0);
+    QVERIFY(process);
+    for (const QString &text : {QString(), QStringLiteral("tank farm"), QString()}) {
+        process->child(1, 2)->setText(text);
+        tree.sort(0, Qt::DescendingOrder);
+        tree.sort(0);
+        QCOMPARE(shown(), text.isEmpty() ? QStringList() : QStringList{"Process/LowPressure"});
+    }
 }
 
 void TstAlarmViews::renderingProxy_data()

@@ -495,16 +495,23 @@ void TstRealTimeChartItem::samplesShowOnScreen()
 
 void TstRealTimeChartItem::valueShownOnlyOverASample_data()
 {
-    QTest::addColumn<bool>("pointerMoves"); // after the answer that leaves no sample
-    QTest::newRow("the pointer rests") << false;
-    QTest::newRow("the pointer moves on") << true;
+    QTest::addColumn<QByteArray>("bytes");  // the answer after the one pointed at
+    QTest::addColumn<bool>("pointerMoves"); // after that answer
+    const QByteArray none = payload(0, {block(5, {})});
+    QTest::newRow("no sample left, the pointer rests") << none << false;
+    QTest::newRow("no sample left, the pointer moves on") << none << true;
+    QTest::newRow("the marked sample gone, the pointer rests")
+        << payload(0, {block(5, {sample(5, 3.0, 2500000)})}) << false;
+    QTest::newRow("only a value that is no number left, the pointer rests")
+        << payload(0, {block(5, {sample(5, qQNaN(), 1000000)})}) << false;
 }
 
 // The value tooltip and the cursor line mark the sample under the pointer: once an answer
-// leaves the pen without a sample, the chart on its page shows neither, whether the pointer
-// rests where it was or moves on.
+// takes that sample away or leaves the pen without any, the chart on its page shows
+// neither, whether the pointer rests where it was or moves on.
 void TstRealTimeChartItem::valueShownOnlyOverASample()
 {
+    QFETCH(QByteArray, bytes);
     QFETCH(bool, pointerMoves);
     Record record(0, 0, {5});
     record.data.FollowLastVal = false; // the view stays where the test puts it
@@ -530,9 +537,9 @@ void TstRealTimeChartItem::valueShownOnlyOverASample()
     QCOMPARE(canvas->cursorLine()->start->coords().x(), 1000.0);
     QVERIFY(QToolTip::isVisible());
 
-    // A wider view is asked for and answered without a sample of the pen.
+    // A wider view is asked for and answered.
     emit canvas->requestRangeData(0, 30000);
-    answerLast(payload(0, {block(5, {})}));
+    answerLast(bytes);
     QVERIFY(pollAndWait(*item));
     QVERIFY(item->trendPlotted());
     if (pointerMoves)
