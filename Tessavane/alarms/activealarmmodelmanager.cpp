@@ -95,7 +95,7 @@ void ActiveAlarmModelManager::updateActiveAlarmsModel(const vorn::ruvo::user::Al
     // spares the worker's wake and the wake back: but only here, on this thread, and only
     // once every reset asked for is confirmed, for findings that overtook the confirmation
     // would be dropped as the emptied table's past.
-    m_runner->offer(frame, QThread::currentThread() == thread() && m_pendingResets == 0);
+    m_runner->updateActiveAlarmsModel(frame, QThread::currentThread() == thread() && m_pendingResets == 0);
 }
 
 void ActiveAlarmModelManager::setSoundDisabled(bool disabled)

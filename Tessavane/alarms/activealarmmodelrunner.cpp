@@ -9,12 +9,8 @@ ActiveAlarmModelRunner::ActiveAlarmModelRunner(ProjectSettings *settings, QObjec
     , m_settings(settings)
 {}
 
-void ActiveAlarmModelRunner::offer(const QList<AlarmLog> &alarms, bool mayCompareHere)
-{
-    offer(vorn::ruvo::user::AlarmLogFrame::fromList(alarms), mayCompareHere);
-}
-
-void ActiveAlarmModelRunner::offer(const vorn::ruvo::user::AlarmLogFrame &frame, bool mayCompareHere)
+void ActiveAlarmModelRunner::updateActiveAlarmsModel(const vorn::ruvo::user::AlarmLogFrame &frame,
+                                                     bool mayCompareHere)
 {
     ActiveAlarmListDiff::KnownLead lead;
     if (takeRepeat(frame, &lead) || (mayCompareHere && compareHere(frame, lead)))
@@ -242,17 +238,6 @@ void ActiveAlarmModelRunner::compareTaken(const vorn::ruvo::user::AlarmLogFrame 
     if (found)
         emit listCompared(changes);
     emit listTaken(changes.size());
-}
-
-void ActiveAlarmModelRunner::updateActiveAlarmsModel(QList<AlarmLog> alarms)
-{
-    {
-        // The previous list is no longer the last offered one.
-        QMutexLocker lock(&m_mutex);
-        m_hasLastOffered = false;
-        ++m_offerSerial;
-    }
-    compare(vorn::ruvo::user::AlarmLogFrame::fromList(alarms));
 }
 
 ActiveAlarmChanges ActiveAlarmModelRunner::compare(const vorn::ruvo::user::AlarmLogFrame &frame,

@@ -44,14 +44,14 @@ public:
     explicit ActiveAlarmModelRunner(ProjectSettings *settings, QObject *parent = nullptr);
 
     // Thread-safe, from any thread (lists from one thread keep their order): hands in a
-    // list; it replaces one still waiting. A list equal to the last offered one ends here, on
-    // the calling thread, and asks for the sound of the list before it: at once when every
-    // list before it has asked for its own, else after them, on the worker.
+    // list, as the frame it came in, to be compared with the previous one; it replaces one
+    // still waiting. A list equal to the last offered one ends here, on the calling thread,
+    // and asks for the sound of the list before it: at once when every list before it has
+    // asked for its own, else after them, on the worker.
     // With `mayCompareHere`, a small list may be compared here too (see InlineCompareBytes),
     // its findings sent on the calling thread: the caller says so only when the receiver
     // takes them as they come, with nothing of its own (a reset) still to hear first.
-    void offer(const vorn::ruvo::user::AlarmLogFrame &frame, bool mayCompareHere = false);
-    void offer(const QList<AlarmLog> &alarms, bool mayCompareHere = false);
+    void updateActiveAlarmsModel(const vorn::ruvo::user::AlarmLogFrame &frame, bool mayCompareHere = false);
     // Lists of at most this many bytes (a few thousand alarms) are compared on the offering
     // thread when no other list is waiting, being compared or being applied; larger ones
     // always go to the worker, so that the offering thread is never held for long.
@@ -80,8 +80,6 @@ public:
     bool isSettled() const;
 
 public slots:
-    // Compares at once, on the calling thread.
-    void updateActiveAlarmsModel(QList<AlarmLog> alarms);
     void resetData();
     void setSoundDisabled(bool disabled) { m_soundDisabled = disabled; }
 

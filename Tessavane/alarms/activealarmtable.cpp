@@ -159,12 +159,6 @@ void ActiveAlarmTable::paint(Row &row, int columnMask) const
         row.timeText = ActiveAlarmModelManager::eventTimeText(row.alarm);
 }
 
-void ActiveAlarmTable::appendRows(const QVector<NewRow> &rows)
-{
-    prepareRows(rows);
-    appendPrepared();
-}
-
 void ActiveAlarmTable::prepareRows(const QVector<NewRow> &rows)
 {
     for (const NewRow &made : rows) {

@@ -58,8 +58,6 @@ public:
     // Empties the table.
     void clear();
 
-    // Appends the rows as one block; a log id already in the table is left out.
-    void appendRows(const QVector<NewRow> &rows);
     // Makes the rows, texts and all, outside the table, to be appended later as one block
     // with the others made meanwhile; a log id already in the table or made is left out.
     void prepareRows(const QVector<NewRow> &rows);

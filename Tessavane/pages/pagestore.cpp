@@ -676,7 +676,6 @@ void PageStore::initPage(ScadaPageData *page)
 
     if (w.scrollingText && w.view) {
         w.scrollTextWidget = new ScrollText(w.view);
-        w.scrollTextWidget->followPage(w.engine);
         w.scrollTextWidget->show();
         w.scrollTextWidget->setScrollingTextList(w.scrollingTexts);
     }

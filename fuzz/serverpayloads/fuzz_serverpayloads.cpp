@@ -34,6 +34,9 @@ void readReportAnswer(const QByteArray &bytes, bool pack)
 {
     ReportDataEngine *e = s_engine;
     e->parseDataToModel(pack ? qCompress(bytes) : bytes);
+    // Built on a worker and taken over from the event loop, as the report window has it.
+    while (e->isParsingAnswer())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const QStandardItemModel *model = e->reportModel();
     // An answer is shown whole or not at all, within its bounds, and a refused one says why.
     if (model->rowCount() > ReportDataEngine::MaxRows || model->columnCount() > ReportDataEngine::MaxColumns)

@@ -461,10 +461,8 @@ void QtChartItem::pollTrendData()
         setNotice(answer.refusal);
         return;
     }
-    // The bytes are decoded off the GUI thread and drawn in applyTrend();
-    // only the chart's own pens are taken, an answer adds no series.
-    decoder()->setWantedTags(QSet<int>(m_lineTags.cbegin(), m_lineTags.cend()));
-    decoder()->decode(m_transactionNo, answer.bytes, m_trend);
+    // The bytes are decoded off the GUI thread and drawn in applyTrend().
+    parseTrendData(&answer.bytes);
 }
 
 void QtChartItem::setNotice(const QString &text)
@@ -550,8 +548,11 @@ void QtChartItem::applyTrend(const TrendDecodeResult &result)
 
 void QtChartItem::parseTrendData(QByteArray *data)
 {
-    if (data)
-        decodeTrendPayload(*data, m_margin, m_trend);
+    if (!data)
+        return;
+    // Only the chart's own pens are taken: an answer adds no series.
+    decoder()->setWantedTags(QSet<int>(m_lineTags.cbegin(), m_lineTags.cend()));
+    decoder()->decode(m_transactionNo, *data, m_trend);
 }
 
 QPair<QVector<double>, QVector<double>> QtChartItem::logsToXY(const QList<TagLog> &logs)

@@ -96,6 +96,8 @@ public slots:
     QPair<double, double> plotTrendData(int tagId, const QList<TagLog> &logs, QtCharts::QLineSeries *&series);
     // As plotTrendData, with the tag's points made where its answer was decoded (linePointsOf).
     QPair<double, double> plotLine(int tagId, QVector<QPointF> points, QtCharts::QLineSeries *&series);
+    // Decodes one joined trend answer into the margin and the decoded trend, off the GUI
+    // thread from the trend as it stands; applyTrend() takes the result.
     void parseTrendData(QByteArray *data);
     void pollTrendData();
 

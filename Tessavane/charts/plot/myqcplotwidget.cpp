@@ -27,6 +27,14 @@ MyQCPlotWidget::MyQCPlotWidget(QWidget *parent)
 
     m_cursorLine = new QCPItemLine(this);
     m_cursorLine->setPen(QPen(Qt::blue, 2));
+    // Shown with the value of a sample under the pointer, not before.
+    m_cursorLine->setVisible(false);
+    // New data may take the marked sample away, or leave the followed graph without any,
+    // while the pointer rests: the line and the tooltip go before the plot is drawn without it.
+    connect(this, &QCustomPlot::beforeReplot, this, [this] {
+        if (m_cursorLine->visible() && !markedSampleStands())
+            takeValueAway();
+    });
 }
 
 void MyQCPlotWidget::onRequestRangeData()
@@ -115,11 +123,8 @@ bool MyQCPlotWidget::event(QEvent *event)
 {
     if (event->type() == QEvent::MouseMove) {
         showValueAt(static_cast<QMouseEvent *>(event)->pos());
-    } else if (event->type() == QEvent::Leave && m_cursorLine->visible()) {
-        // It marks the sample under the pointer: with the pointer gone it would
-        // stand there as if it were data.
-        m_cursorLine->setVisible(false);
-        replot(QCustomPlot::rpQueuedReplot);
+    } else if (event->type() == QEvent::Leave) {
+        hideValue();
     }
     return QCustomPlot::event(event);
 }
@@ -160,22 +165,41 @@ QString MyQCPlotWidget::valueTooltip(const QString &graphName, const QString &ti
         .arg(timeText, valueText(value), graphName);
 }
 
+namespace {
+
+// A point without value (the break in an outage, a value that was no number) is no sample.
+bool isSample(const QCPGraphData &point)
+{
+    return std::isfinite(point.value);
+}
+
+} // namespace
+
+bool MyQCPlotWidget::markedSampleStands() const
+{
+    if (m_trackedGraph < 0 || m_trackedGraph >= graphCount())
+        return false;
+    const QSharedPointer<QCPGraphDataContainer> data = graph(m_trackedGraph)->data();
+    const double key = m_cursorLine->start->coords().x();
+    for (auto it = data->findBegin(key, false); it != data->constEnd() && it->key == key; ++it) {
+        if (isSample(*it))
+            return true;
+    }
+    return false;
+}
+
 bool MyQCPlotWidget::showValueAt(const QPoint &pos)
 {
     if (graphCount() == 0)
-        return false;
+        return hideValue();
     m_trackedGraph = graphToFollow();
     QCPGraph *g = graph(m_trackedGraph);
     const double x = xAxis->pixelToCoord(pos.x());
     const QSharedPointer<QCPGraphDataContainer> data = g->data();
     if (data->isEmpty())
-        return false;
-    // The last sample before x, or the first one when x is not past it. A
-    // point without value (the break in an outage, a value that was no
-    // number) is no sample: the search passes over it.
-    const auto isSample = [](const QCPGraphData &point) {
-        return std::isfinite(point.value);
-    };
+        return hideValue();
+    // The last sample before x, or the first one when x is not past it; the search passes
+    // over points without value.
     QCPGraphDataContainer::const_iterator it = data->findBegin(x, true);
     auto before = std::make_reverse_iterator(it + 1);
     before = std::find_if(before, std::make_reverse_iterator(data->constBegin()), isSample);
@@ -184,7 +208,7 @@ bool MyQCPlotWidget::showValueAt(const QPoint &pos)
     else
         it = std::find_if(it, data->constEnd(), isSample);
     if (it == data->constEnd())
-        return false;
+        return hideValue();
     const double key = it->key;
     const double value = it->value;
 
@@ -200,4 +224,22 @@ bool MyQCPlotWidget::showValueAt(const QPoint &pos)
     m_cursorLine->end->setCoords(key, inside ? 1e7 : 1.5 * value);
     replot(QCustomPlot::rpQueuedReplot);
     return true;
+}
+
+bool MyQCPlotWidget::hideValue()
+{
+    // What a move showed marks the sample under the pointer: with the pointer
+    // gone, or over a graph without a sample, it would stand there as if it
+    // were data.
+    if (!m_cursorLine->visible())
+        return false;
+    takeValueAway();
+    replot(QCustomPlot::rpQueuedReplot);
+    return false;
+}
+
+void MyQCPlotWidget::takeValueAway()
+{
+    QToolTip::hideText();
+    m_cursorLine->setVisible(false);
 }

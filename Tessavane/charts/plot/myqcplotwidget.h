@@ -32,7 +32,7 @@ public:
     // The value with 10 decimals, trailing zeros and a trailing point removed.
     static QString valueText(double value);
     // The value tooltip and cursor line for a pointer at this widget position;
-    // false when there is no graph or no sample to show.
+    // false, and neither shown, when there is no graph or no sample to show.
     bool showValueAt(const QPoint &pos);
 
 signals:
@@ -54,6 +54,12 @@ protected:
 private:
     void zoomXRange(double factor);
     int graphToFollow();
+    // Takes the value tooltip and the cursor line away and replots; false.
+    bool hideValue();
+    // The same without the replot, for a plot about to be drawn.
+    void takeValueAway();
+    // The graph the tooltip follows is there and still has a sample where the line stands.
+    bool markedSampleStands() const;
 
     QTimer m_rangeTimer;
     QCPItemLine *m_cursorLine;

@@ -226,7 +226,7 @@ void RealTimeChartItem::dropOutstandingRequest()
 void RealTimeChartItem::parseTrendData(QByteArray *bytes)
 {
     if (bytes)
-        decodeTrendPayload(*bytes, m_margin, m_trend);
+        m_decoder->decode(m_transaction, *bytes, m_trend);
 }
 
 void RealTimeChartItem::pollTrendData()
@@ -251,7 +251,7 @@ void RealTimeChartItem::pollTrendData()
     case TrendAnswer::Ready:
         m_pollTimer.stop();
         // The bytes are decoded off the GUI thread and plotted in applyTrend().
-        m_decoder->decode(m_transaction, answer.bytes, m_trend);
+        parseTrendData(&answer.bytes);
         return;
     }
 }

@@ -59,6 +59,8 @@ public:
     // is not redrawn; showing it redraws once.
     void setShown(bool shown);
     bool isShown() const { return m_shown; }
+    // Decodes one joined trend answer into the margin and the decoded trend, off the GUI
+    // thread from the trend as it stands; applyTrend() takes the result.
     void parseTrendData(QByteArray *bytes);
     QPair<double, double> plotTrendData(int tag, const QList<TagLog> &samples);
     // As plotTrendData, with the tag's line made where its answer was decoded.

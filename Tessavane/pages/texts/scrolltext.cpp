@@ -6,7 +6,6 @@
 #include "tagtext.h"
 
 #include "core/comm.h"
-#include "pages/scadaengine.h"
 #include "pages/scadaview.h"
 
 #include <QAbstractScrollArea>
@@ -60,6 +59,8 @@ ScrollText::ScrollText(QWidget *parent)
     connect(&m_scrollTimer, &QTimer::timeout, this, &ScrollText::timer_timeout);
     m_dataTimer.setInterval(DataIntervalMs);
     connect(&m_dataTimer, &QTimer::timeout, this, &ScrollText::updateData);
+    // From now on, shown or not: a tick builds the text only while the strip is shown.
+    m_dataTimer.start();
 
     updateWidgetGeometry();
     if (auto *view = qobject_cast<ScadaView *>(parent))
@@ -124,13 +125,6 @@ void ScrollText::setScrollingTextList(const QList<ScrollingText> &entries)
     update();
 }
 
-void ScrollText::followPage(ScadaEngine *engine)
-{
-    m_followsPage = true;
-    m_dataTimer.stop();
-    connect(engine, &ScadaEngine::sceneUpdated, this, &ScrollText::updateData);
-}
-
 void ScrollText::updateData()
 {
     if (!isVisible())
@@ -186,10 +180,6 @@ void ScrollText::timer_timeout()
 void ScrollText::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!m_entries.isEmpty() && !m_followsPage)
-        updateData(); // the values may have changed while hidden
-    if (!m_followsPage)
-        m_dataTimer.start();
     m_scrollTimer.start();
 }
 
@@ -197,7 +187,6 @@ void ScrollText::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
     m_scrollTimer.stop();
-    m_dataTimer.stop();
 }
 
 void ScrollText::paintEvent(QPaintEvent *)

@@ -14,8 +14,6 @@
 #include <QTransform>
 #include <QWidget>
 
-class ScadaEngine;
-
 // The scrolling text line along the bottom of a page's view: the page's
 // entries, some with live tag values, move from right to left with faded ends.
 class ScrollText : public QWidget
@@ -34,10 +32,6 @@ public:
     ~ScrollText() override;
 
     void setScrollingTextList(const QList<ScrollingText> &entries);
-    // The strip of a page: its values follow the page's passes, so the strip
-    // and the page show one value of a tag, read at one time, and the data
-    // timer is not used.
-    void followPage(ScadaEngine *engine);
     // The joined text of the entries with their current tag values.
     static QString buildText(const QList<ScrollingText> &entries);
 
@@ -65,7 +59,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    // The strip scrolls and reads its tags only while it is on screen.
+    // The strip scrolls only while it is on screen: a step of a hidden strip would wake
+    // the event loop 20 times a second for nothing to see.
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
@@ -117,6 +112,5 @@ private:
     QTimer m_scrollTimer;
     QTimer m_dataTimer;
     QList<ScrollingText> m_entries;
-    bool m_followsPage = false;
     QPointer<QWidget> m_parent;
 };

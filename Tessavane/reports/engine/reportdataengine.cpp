@@ -2,7 +2,6 @@
 #include "projectfiles/safefilewriter.h"
 
 #include "QorvexApi/buffer/packeddata.h"
-#include "charts/plot/trenddata.h"
 #include "charts/plot/trenddecodejob.h"
 #include "core/comm.h"
 
@@ -119,12 +118,6 @@ ReportDataEngine::ReportDataEngine(QObject *parent)
 }
 
 void ReportDataEngine::parseDataToModel(const QByteArray &answer)
-{
-    ++m_answerGeneration; // an answer still being built is older than this one
-    takeReport(buildReport(answer, thread()));
-}
-
-void ReportDataEngine::parseInBackground(const QByteArray &answer)
 {
     const quint64 generation = ++m_answerGeneration;
     QThread *home = thread();
@@ -296,10 +289,10 @@ void ReportDataEngine::requestTrendData(qint64 transactionNo, ReportQueryData qu
                .arg(query.timeinterval.endTime));
 }
 
-void ReportDataEngine::parseTrendData(QByteArray *payload)
+void ReportDataEngine::parseTrendData(qint64 transactionNo, QByteArray *payload)
 {
     if (payload)
-        decodeTrendPayload(*payload, m_leadingValue, m_samplesByTag);
+        m_decoder->decode(transactionNo, *payload, m_samplesByTag);
 }
 
 void ReportDataEngine::pollTrendData()
@@ -335,7 +328,7 @@ void ReportDataEngine::pollTrendData()
         if (answer.state == TrendAnswer::Refused)
             emit trendRefused(number, answer.refusal);
         else
-            m_decoder->decode(number, answer.bytes, m_samplesByTag);
+            parseTrendData(number, &answer.bytes);
     }
     if (m_pending.isEmpty())
         m_pollTimer.stop();

@@ -37,15 +37,13 @@ public:
 
     explicit ReportDataEngine(QObject *parent = nullptr);
 
-    // Builds a new report model from a packed XML answer of "Row" elements.
-    // The previous model is deleted at the next return to the event loop.
+    // Builds a new report model from a packed XML answer of "Row" elements, on a
+    // worker thread: unpacking, reading and making the cells of an answer of
+    // thousands of rows would hold the screen. The model is taken over, and
+    // reportModelReady emitted, on this thread once it is built; the previous
+    // model is deleted at the next return to the event loop. An answer handed
+    // over meanwhile replaces one not yet taken over, whose model is dropped.
     void parseDataToModel(const QByteArray &answer);
-    // The same on a worker thread: unpacking, reading and making the cells of an
-    // answer of thousands of rows would hold the screen. The model is taken over,
-    // and reportModelReady emitted, on this thread once it is built; an answer
-    // handed over meanwhile (here or to parseDataToModel) replaces one not yet
-    // taken over, whose model is dropped.
-    void parseInBackground(const QByteArray &answer);
     // Answers are being built that have not been taken over yet.
     bool isParsingAnswer() const { return m_answersBuilding > 0; }
     // The answer being built is not wanted any more: it will not be taken over.
@@ -76,8 +74,9 @@ public:
     void setReportingInterval(int reportType, int timeFactor);
     void printd(const QString &text) const;
     void populateReportModelOnQuer(const ReportQueryData &query);
-    // Decodes one joined trend transfer into the samples-by-tag table.
-    void parseTrendData(QByteArray *payload);
+    // Decodes one joined trend transfer into the samples-by-tag table, off the GUI thread
+    // from the table as it stands; announced with trendReady once decoded.
+    void parseTrendData(qint64 transactionNo, QByteArray *payload);
     bool isPolling() const { return m_pollTimer.isActive(); }
     // Taken trend answers are being decoded and are not announced yet.
     bool isDecodingTrend() const;
@@ -109,7 +108,7 @@ public:
     QByteArray generateEventLogsXmlOutput() const;
 
 signals:
-    // The answer handed to parseInBackground is the report model now.
+    // The answer handed to parseDataToModel is the report model now.
     void reportModelReady();
     void trendReady(qint64 transactionNo, QList<TagLog> samples);
     // Follows trendReady with the plot's lines of the same samples (PlotterWidget).

@@ -850,7 +850,7 @@ void ReportWidget::displayReportData(const QByteArray &answer)
     if (!m_engine)
         return;
     m_answerContent = m_pendingContent;
-    m_engine->parseInBackground(answer);
+    m_engine->parseDataToModel(answer);
 }
 
 void ReportWidget::showReportResult()

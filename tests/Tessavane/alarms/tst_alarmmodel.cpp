@@ -151,7 +151,7 @@ void TstAlarmModel::comparison()
     // Small lists offered with nothing pending are compared on this thread: the signals
     // arrive directly, in order, as the alarm hub receives them.
     ActiveAlarmModelRunner runner(ProjectSettings::instance());
-    runner.offer(previous, true);
+    runner.updateActiveAlarmsModel(vorn::ruvo::user::AlarmLogFrame::fromList(previous), true);
     runner.findingsApplied();
     ProjectSettings::instance()->setAlarmSoundEnabled(soundOn);
 
@@ -178,7 +178,7 @@ void TstAlarmModel::comparison()
     });
     connect(&runner, &ActiveAlarmModelRunner::playAlarmSound, this,
             [&](bool on) { seen << QStringLiteral("sound %1").arg(int(on)); });
-    runner.offer(next, true);
+    runner.updateActiveAlarmsModel(vorn::ruvo::user::AlarmLogFrame::fromList(next), true);
     QCOMPARE(seen, events);
     QCOMPARE(runner.comparedCount() + runner.repeatedCount(), 2);
 }

@@ -10,6 +10,7 @@
 #include "alarms/alarmplayer.h"
 #include "alarmtestdb.h"
 #include "support/fakesession.h"
+#include "support/onestepperturn.h"
 
 #include "QorvexApi/user/messages.h"
 #include "core/comm.h"
@@ -61,6 +62,7 @@ private slots:
     void filterRows_data();
     void filterRows();
     void hiddenColumnsLeaveTheFilterChoice();
+    void changedRowsFollowTheNewFilterColumn_data();
     void changedRowsFollowTheNewFilterColumn();
     void contextMenuFollowsRowState_data();
     void contextMenuFollowsRowState();
@@ -90,6 +92,7 @@ private slots:
     void filterModelColumns_data();
     void filterModelColumns();
     void filterModelKeepsParentsOfMatches();
+    void changedChildrenFollowTheNewFilterColumn();
     void renderingProxy_data();
     void renderingProxy();
 
@@ -343,10 +346,21 @@ void TstAlarmViews::hiddenColumnsLeaveTheFilterChoice()
     QCOMPARE(combo->findText("Ack Message"), -1);
 }
 
+void TstAlarmViews::changedRowsFollowTheNewFilterColumn_data()
+{
+    QTest::addColumn<QString>("when"); // the rows change
+    QTest::newRow("after the text's pass") << "after";
+    QTest::newRow("while the text's pass runs") << "during";
+    QTest::newRow("then the list lays its rows out anew") << "layout";
+}
+
 // A new filter column takes effect for all rows at the next filter text, but a row the
-// server changes meanwhile is judged by the new column at once, in or out.
+// server changes meanwhile is judged by the new column at once, in or out, and keeps that
+// verdict: also when it changes while the rows are still being judged by the text, and
+// when the list lays its rows out anew afterwards.
 void TstAlarmViews::changedRowsFollowTheNewFilterColumn()
 {
+    QFETCH(QString, when);
     AlarmHandler *hub = AlarmHandler::instance();
     const QList<AlarmLog> before = {alarmLog(100, AlarmTriggered),
                                     alarmLog(101, AlarmAcknowledged, 1700000000000, "ann", "seen"),
@@ -356,20 +370,56 @@ void TstAlarmViews::changedRowsFollowTheNewFilterColumn()
         receiveActiveAlarms(m_comm, list);
         QTRY_VERIFY_WITH_TIMEOUT(!applied.isEmpty(), TestWait::Ms);
     };
+    // Rows no text here matches, every other of which leaves at once in the end: too
+    // scattered to go as blocks, they go as one new layout of the list.
+    QList<AlarmLog> others;
+    if (when == QLatin1String("layout")) {
+        for (int i = 0; i < 200; ++i) {
+            AlarmLog entry = alarmLog(102, AlarmIdle);
+            entry.logId = 5000 + i;
+            others << entry;
+        }
+        receive(before + others);
+    }
     ActiveAlarmsWidget view;
+    AlarmFilterModel *filter = view.filterModel();
     auto *combo = view.findChild<QComboBox *>("comboBox_filterType");
     combo->setCurrentIndex(combo->findText("Name"));
-    QTest::keyClicks(view.findChild<QLineEdit *>("lineEdit_filter"), "pressure");
-    QTRY_COMPARE(shownIds(view), (QStringList{"100", "101"}));
-
-    combo->setCurrentIndex(combo->findText("Acknowledger"));
-    QCOMPARE(shownIds(view), (QStringList{"100", "101"})); // only the column changed
-    // 100 is acknowledged by "bob": no longer a match by acknowledger. 102 is acknowledged
-    // by "pressure desk": a match by acknowledger only. 101 does not change and stays.
-    receive({alarmLog(100, AlarmAcknowledged, 1700000000000, "bob", "done"),
-             alarmLog(101, AlarmAcknowledged, 1700000000000, "ann", "seen"),
-             alarmLog(102, AlarmAcknowledged, 1700000000000, "pressure desk", "on it")});
-    QTRY_COMPARE(shownIds(view), (QStringList{"101", "102"}));
+    {
+        // Each turn of the event loop takes one step of sliced work: the pass that judges
+        // the rows by the whole text waits in the event loop until the test lets it run.
+        const OneStepPerTurn oneStep;
+        QTest::keyClicks(view.findChild<QLineEdit *>("lineEdit_filter"), "pressure");
+        if (when == QLatin1String("during")) {
+            QVERIFY(filter->isFilterPassPending());
+        } else {
+            QTRY_VERIFY(!filter->isFilterPassPending());
+            QCOMPARE(shownIds(view), (QStringList{"100", "101"}));
+        }
+        combo->setCurrentIndex(combo->findText("Acknowledger"));
+        if (when != QLatin1String("during"))
+            QCOMPARE(shownIds(view), (QStringList{"100", "101"})); // only the column changed
+        // 100 is acknowledged by "bob": no longer a match by acknowledger. 102 is
+        // acknowledged by "pressure desk": a match by acknowledger only. 101 does not change
+        // and stays.
+        const QList<AlarmLog> changed = {
+            alarmLog(100, AlarmAcknowledged, 1700000000000, "bob", "done"),
+            alarmLog(101, AlarmAcknowledged, 1700000000000, "ann", "seen"),
+            alarmLog(102, AlarmAcknowledged, 1700000000000, "pressure desk", "on it")};
+        receive(changed + others);
+        if (when == QLatin1String("during"))
+            QVERIFY(filter->isFilterPassPending()); // the rows changed in the middle of it
+        if (when == QLatin1String("layout")) {
+            QList<AlarmLog> staying = changed;
+            for (int i = 0; i < others.size(); i += 2)
+                staying << others.at(i);
+            QSignalSpy layouts(hub->getActiveAlarmsModel(), &QAbstractItemModel::layoutChanged);
+            receive(staying);
+            QCOMPARE(layouts.count(), 1);
+        }
+    }
+    QTRY_VERIFY(!filter->isFilterPassPending());
+    QCOMPARE(shownIds(view), (QStringList{"101", "102"}));
     receive(before);
 }
 
@@ -1276,6 +1326,55 @@ void TstAlarmViews::filterModelKeepsParentsOfMatches()
     filter.finishFilterPass();
     QCOMPARE(filter.rowCount(), 1);
     QCOMPARE(filter.rowCount(filter.index(0, 0)), 2);
+}
+
+// In a tree, an alarm changed after a new column alone is judged by that column, and its
+// class stays or goes with it when the tree is laid out anew.
+void TstAlarmViews::changedChildrenFollowTheNewFilterColumn()
+{
+    QStandardItemModel tree;
+    const auto addClass = [&tree](const QString &name, const QStringList &alarms) {
+        auto *item = new QStandardItem(name);
+        for (const QString &alarm : alarms)
+            item->appendRow({new QStandardItem(QStringLiteral("1")), new QStandardItem(alarm),
+                             new QStandardItem(QString())});
+        tree.appendRow({item, new QStandardItem(QString()), new QStandardItem(QString())});
+    };
+    addClass(QStringLiteral("Safety"), {QStringLiteral("TankFull")});
+    addClass(QStringLiteral("Process"), {QStringLiteral("HighPressure"), QStringLiteral("LowPressure")});
+    AlarmFilterModel filter(nullptr, AlarmFilterModel::AllColumns);
+    filter.setFilterCaseSensitivity(Qt::CaseInsensitive);
+    filter.setSourceModel(&tree);
+    filter.setFilterColumn(1);
+    filter.setFilterRegExp(QStringLiteral("tank"));
+    filter.finishFilterPass();
+    const auto shown = [&filter] {
+        QStringList seen;
+        for (int row = 0; row < filter.rowCount(); ++row) {
+            const QModelIndex parent = filter.index(row, 0);
+            for (int child = 0; child < filter.rowCount(parent); ++child)
+                seen << parent.data().toString() + "/" + filter.index(child, 1, parent).data().toString();
+        }
+        seen.sort();
+        return seen;
+    };
+    QCOMPARE(shown(), QStringList{"Safety/TankFull"});
+
+    filter.setFilterColumn(2);
+    tree.item(0)->child(0, 2)->setText(QStringLiteral("emptied"));   // no longer a match by column 2
+    tree.item(1)->child(1, 2)->setText(QStringLiteral("tank farm")); // a match by column 2 only
+    tree.sort(0); // a new layout: the classes change places and are judged again
+    QCOMPARE(shown(), QStringList{"Process/LowPressure"});
+
+    // An alarm that changes back and forth is judged by its latest change each time.
+    QStandardItem *process = tree.findItems(QStringLiteral("Process")).value(0);
+    QVERIFY(process);
+    for (const QString &text : {QString(), QStringLiteral("tank farm"), QString()}) {
+        process->child(1, 2)->setText(text);
+        tree.sort(0, Qt::DescendingOrder);
+        tree.sort(0);
+        QCOMPARE(shown(), text.isEmpty() ? QStringList() : QStringList{"Process/LowPressure"});
+    }
 }
 
 void TstAlarmViews::renderingProxy_data()

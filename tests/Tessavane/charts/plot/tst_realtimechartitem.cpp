@@ -17,11 +17,13 @@
 #include "QorvexApi/user/tagtrendrequestmessage.h"
 
 #include <QDateTimeEdit>
+#include <QGraphicsView>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
 #include <QThreadPool>
+#include <QToolTip>
 #include <QtTest>
 
 #include <algorithm>
@@ -85,6 +87,8 @@ private slots:
     void deletedWhileDecoding();
     void newestAnswerWins();
     void samplesShowOnScreen();
+    void valueShownOnlyOverASample_data();
+    void valueShownOnlyOverASample();
     void unusableAnswerEndsTheRequest_data();
     void unusableAnswerEndsTheRequest();
     void trendCutByTheConnectionIsAskedAgain();
@@ -502,6 +506,61 @@ void TstRealTimeChartItem::samplesShowOnScreen()
     QCOMPARE(at(1000, 8.0), QColor("#0000FF"));
     QCOMPARE(at(3000, 8.0), QColor("#0000FF"));
     QCOMPARE(at(2000, 8.0), QColor("#0000FF")); // the line between them
+}
+
+void TstRealTimeChartItem::valueShownOnlyOverASample_data()
+{
+    QTest::addColumn<QByteArray>("bytes");  // the answer after the one pointed at
+    QTest::addColumn<bool>("pointerMoves"); // after that answer
+    const QByteArray none = payload(0, {block(5, {})});
+    QTest::newRow("no sample left, the pointer rests") << none << false;
+    QTest::newRow("no sample left, the pointer moves on") << none << true;
+    QTest::newRow("the marked sample gone, the pointer rests")
+        << payload(0, {block(5, {sample(5, 3.0, 2500000)})}) << false;
+    QTest::newRow("only a value that is no number left, the pointer rests")
+        << payload(0, {block(5, {sample(5, qQNaN(), 1000000)})}) << false;
+}
+
+// The value tooltip and the cursor line mark the sample under the pointer: once an answer
+// takes that sample away or leaves the pen without any, the chart on its page shows
+// neither, whether the pointer rests where it was or moves on.
+void TstRealTimeChartItem::valueShownOnlyOverASample()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, pointerMoves);
+    Record record(0, 0, {5});
+    record.data.FollowLastVal = false; // the view stays where the test puts it
+    auto item = makeItem(record);
+    QGraphicsView page(m_scene.get());
+    page.resize(600, 400);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    answerLast(payload(0, {block(5, {sample(5, 1.0, 1000000), sample(5, 2.0, 2000000)})}));
+    QVERIFY(pollAndWait(*item));
+    MyQCPlotWidget *canvas = item->getWidget_plot()->canvas();
+    const auto moveOver = [canvas](double key) {
+        canvas->xAxis->setRange(0, 3000);
+        canvas->replot();
+        QMouseEvent move(QEvent::MouseMove,
+                         QPoint(int(canvas->xAxis->coordToPixel(key)), canvas->height() / 2), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(canvas, &move);
+    };
+    QVERIFY(!canvas->cursorLine()->visible()); // nothing pointed at yet
+    moveOver(1500);
+    QVERIFY(canvas->cursorLine()->visible());
+    QCOMPARE(canvas->cursorLine()->start->coords().x(), 1000.0);
+    QVERIFY(QToolTip::isVisible());
+
+    // A wider view is asked for and answered.
+    emit canvas->requestRangeData(0, 30000);
+    answerLast(bytes);
+    QVERIFY(pollAndWait(*item));
+    QVERIFY(item->trendPlotted());
+    if (pointerMoves)
+        moveOver(1500);
+    QTRY_VERIFY(!canvas->cursorLine()->visible()); // gone with the plot's next picture
+    QTRY_VERIFY(!QToolTip::isVisible());           // Qt lets a tooltip go after a short while
 }
 
 enum class Unusable

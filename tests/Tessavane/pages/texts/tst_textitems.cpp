@@ -2,7 +2,6 @@
 #include "support/paintedarea.h"
 #include "textstestenv.h"
 
-#include "pages/scadaengine.h"
 #include "pages/scadascene.h"
 #include "pages/scadaview.h"
 #include "pages/texts/dbquerytextitem.h"
@@ -121,6 +120,7 @@ private slots:
 
     void scrollTextBuild();
     void scrollTextWaitsForValuesAndFollowsThem();
+    void scrollTextDataTimerRunsFromConstruction();
     void scrollTextShowsSinglePrecisionValues_data();
     void scrollTextShowsSinglePrecisionValues();
     void scrollSteps();
@@ -788,8 +788,8 @@ void TstTextItems::scrollTextBuild()
 }
 
 // Before its first values the strip says so instead of showing a value made
-// up from an empty slot. The strip of a page shows a value with the page's
-// pass that shows it on the page, neither before nor after.
+// up from an empty slot. Shown, it reads its values again with its data timer,
+// every 3 s.
 void TstTextItems::scrollTextWaitsForValuesAndFollowsThem()
 {
     const QList<ScrollingText> entries{{13, QStringLiteral("Level %.1f m")}};
@@ -799,23 +799,45 @@ void TstTextItems::scrollTextWaitsForValuesAndFollowsThem()
     QCOMPARE(ScrollText::buildText(entries), QStringLiteral("Disconnected    "));
 
     TextsTestEnv::setStatus(13, 111111);
-    ScadaEngine page(m_scene.get());
     ScrollText strip;
-    strip.followPage(&page);
     strip.setScrollingTextList(entries);
     strip.show();
     QCOMPARE(strip.text(), QStringLiteral("Loading..    "));
-    QVERIFY(!strip.dataTimer()->isActive()); // no reads of its own
+    QVERIFY(strip.dataTimer()->isActive());
+    QCOMPARE(strip.dataTimer()->interval(), 3000);
     QString shown = strip.text();
     for (double value : {5.0, 6.25}) {
         TextsTestEnv::setDouble(13, value);
         emit Comm::instance()->tagValuesReceived();
-        QCOMPARE(strip.text(), shown); // arrived, not yet shown on the page
-        page.scadaengine_updatescene();
+        QCOMPARE(strip.text(), shown); // arrived, not yet read by the strip
         shown = QStringLiteral("Level %1 m    ").arg(value, 0, 'f', 1);
-        QCOMPARE(strip.text(), shown);
+        QTRY_COMPARE_WITH_TIMEOUT(strip.text(), shown, TestWait::Ms);
         QCOMPARE(strip.staticText(), strip.text() + QStringLiteral("   ---   "));
     }
+}
+
+// The data timer runs from the strip's construction on, shown or hidden; a tick builds
+// the text only while the strip is shown, and showing it builds nothing: a value that came
+// while it was hidden shows with the next tick.
+void TstTextItems::scrollTextDataTimerRunsFromConstruction()
+{
+    const QList<ScrollingText> entries{{13, QStringLiteral("Level %.1f m")}};
+    TextsTestEnv::setDouble(13, 5.0);
+    ScrollText strip;
+    QVERIFY(strip.dataTimer()->isActive());
+    QCOMPARE(strip.dataTimer()->interval(), 3000);
+    strip.setScrollingTextList(entries);
+    QCOMPARE(strip.text(), QStringLiteral("Level 5.0 m    "));
+
+    TextsTestEnv::setDouble(13, 7.0);
+    strip.updateData(); // a tick while hidden
+    QCOMPARE(strip.text(), QStringLiteral("Level 5.0 m    "));
+    strip.show();
+    QCOMPARE(strip.text(), QStringLiteral("Level 5.0 m    "));
+    QTRY_COMPARE_WITH_TIMEOUT(strip.text(), QStringLiteral("Level 7.0 m    "), TestWait::Ms);
+    strip.hide();
+    QVERIFY(strip.dataTimer()->isActive());
+    QVERIFY(!strip.scrollTimer()->isActive());
 }
 
 void TstTextItems::scrollTextShowsSinglePrecisionValues_data()
@@ -852,10 +874,8 @@ void TstTextItems::scrollTextShowsSinglePrecisionValues()
     QGraphicsView view;
     view.resize(400, 300);
     auto *strip = new ScrollText(&view);
-    TextsTestEnv::setStatus(14, 111111);
-    strip->setScrollingTextList({{-1, QStringLiteral("Tank")}, {14, format}});
-    // A strip on no page reads its values when it comes on screen.
     TextsTestEnv::setDouble(14, value);
+    strip->setScrollingTextList({{-1, QStringLiteral("Tank")}, {14, format}});
     view.show();
     QCOMPARE(strip->text(), QStringLiteral("Tank    %1    ").arg(shown));
     QCOMPARE(strip->staticText(), strip->text() + QStringLiteral("   ---   "));
@@ -868,17 +888,14 @@ void TstTextItems::scrollSteps()
     const QFontMetrics metrics(strip.font());
     QCOMPARE(strip.height(), int(metrics.height() * 1.5));
     QCOMPARE(strip.leftMargin(), strip.height() / 3);
-    // Scrolling and reading tags cost nothing while the strip is off screen.
+    // Scrolling costs nothing while the strip is off screen.
     QVERIFY(!strip.scrollTimer()->isActive());
-    QVERIFY(!strip.dataTimer()->isActive());
     strip.show();
     QVERIFY(strip.scrollTimer()->isActive());
-    QVERIFY(strip.dataTimer()->isActive());
     strip.setText(QStringLiteral("abc"));
     QVERIFY(strip.scrollTimer()->isActive());
     strip.hide();
     QVERIFY(!strip.scrollTimer()->isActive());
-    QVERIFY(!strip.dataTimer()->isActive());
     QCOMPARE(strip.scrollPosition(), -64);
     const int period = strip.period().width();
     QVERIFY(period > metrics.horizontalAdvance(QStringLiteral("abc   ---   ")));

@@ -296,6 +296,7 @@ void TestAlarmReporting::runShowsAnswer()
 
     // The window hands the parsed answer over.
     f.engine.parseDataToModel(alarmAnswer());
+    QTRY_VERIFY(!f.engine.isParsingAnswer()); // the table is built on a worker
     f.engine.setAlarmLogsModel(f.engine.reportModel());
     f.page.setAlarmOutputModel(f.engine.reportModel());
     QTreeView *history = f.child<QTreeView>("treeView_alarmHistory");
@@ -322,6 +323,7 @@ void TestAlarmReporting::olderAlarmsPageBack()
     engine.parseDataToModel(qCompress(R"(<R><Row c0.Time="05.03.2024 10:31:00" c1.Alarm="High"/>)"
                                       R"(<Row c0.Time="05.03.2024 09:15:00" c1.Alarm="Low"/>)"
                                       R"(<Row c0.Time="05.03.2024 10:02:00" c1.Alarm="High"/></R>)"));
+    QTRY_VERIFY(!engine.isParsingAnswer()); // the table is built on a worker
     ReportQueryData query;
     query.timeinterval.intervaltip = 0; // resolved to times when the run was built
     query.timeinterval.startTime = QDateTime(QDate(2024, 3, 5), QTime(8, 0)).toMSecsSinceEpoch();
@@ -422,6 +424,7 @@ void TestAlarmReporting::exportsAlarmLogs()
     QCOMPARE(read(), QByteArray("Report Generation Failure"));
 
     f.engine.parseDataToModel(alarmAnswer());
+    QTRY_VERIFY(!f.engine.isParsingAnswer()); // the table is built on a worker
     f.engine.setAlarmLogsModel(f.engine.reportModel());
     f.page.setAlarmOutputModel(f.engine.reportModel());
     f.child<QTreeView>("treeView_alarmHistory")->setColumnHidden(2, true);

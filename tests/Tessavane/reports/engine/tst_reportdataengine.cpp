@@ -140,6 +140,7 @@ void TestReportDataEngine::answerToModel()
 
     ReportDataEngine engine;
     engine.parseDataToModel(answer);
+    QTRY_VERIFY(!engine.isParsingAnswer()); // the table is built on a worker
     QStandardItemModel *model = engine.reportModel();
     QCOMPARE(::headers(model), headers);
     QCOMPARE(model->rowCount(), rows);
@@ -227,7 +228,8 @@ void TestReportDataEngine::wideAndLongAnswers()
     QElapsedTimer clock;
     clock.start();
     engine.parseDataToModel(packed(xml));
-    QVERIFY2(clock.elapsed() < 20000, "the answer held the screen");
+    QTRY_VERIFY(!engine.isParsingAnswer()); // the table is built on a worker
+    QVERIFY2(clock.elapsed() < 20000, "the answer took too long to build");
     QStandardItemModel *model = engine.reportModel();
     QCOMPARE(engine.answerError().isEmpty(), !refused);
     if (refused) {
@@ -246,17 +248,21 @@ void TestReportDataEngine::oldModelDeletedLater()
 {
     ReportDataEngine engine;
     engine.parseDataToModel(packed(R"(<R><Row c0.A="a"/></R>)"));
+    QTRY_VERIFY(!engine.isParsingAnswer()); // the table is built on a worker
     QPointer<QStandardItemModel> first = engine.reportModel();
+    // Whoever shows the old model takes the new one as it is announced.
+    bool oldKeptWhenTaken = false;
+    connect(&engine, &ReportDataEngine::reportModelReady, this,
+            [&] { oldKeptWhenTaken = first && engine.reportModel() != first; });
     engine.parseDataToModel(packed("<R/>"));
-    QVERIFY(first);
-    QVERIFY(engine.reportModel() != first);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(!first);
+    QTRY_VERIFY(!engine.isParsingAnswer()); // the table is built on a worker
+    QVERIFY(oldKeptWhenTaken);
+    QTRY_VERIFY(!first);
 }
 
 // A table answer is made into its model off the GUI thread: the event loop runs while it
-// is built, the model taken over is the one the answer makes at once, an answer handed over
-// meanwhile replaces one not yet taken, and an engine that goes meanwhile leaves nothing.
+// is built, an answer handed over meanwhile replaces one not yet taken, a dropped one is not
+// taken, and an engine that goes meanwhile leaves nothing.
 void TestReportDataEngine::answerBuiltOnAWorker()
 {
     QByteArray xml = "<R>";
@@ -268,15 +274,13 @@ void TestReportDataEngine::answerBuiltOnAWorker()
                    .toUtf8();
     xml += "</R>";
     const QByteArray answer = packed(xml);
-    ReportDataEngine atOnce;
-    atOnce.parseDataToModel(answer);
 
     ReportDataEngine engine;
     QStandardItemModel *before = engine.reportModel();
     QSignalSpy ready(&engine, &ReportDataEngine::reportModelReady);
     bool probeRan = false;
-    engine.parseInBackground(packed(R"(<R><Row c0.A="superseded"/></R>)"));
-    engine.parseInBackground(answer);
+    engine.parseDataToModel(packed(R"(<R><Row c0.A="superseded"/></R>)"));
+    engine.parseDataToModel(answer);
     QMetaObject::invokeMethod(
         &engine, [&] { probeRan = true; }, Qt::QueuedConnection);
     // Nothing is taken over before control is back in the event loop.
@@ -289,27 +293,25 @@ void TestReportDataEngine::answerBuiltOnAWorker()
     QVERIFY(model != before);
     QCOMPARE(model->thread(), engine.thread());
     QCOMPARE(model->parent(), &engine);
-    QCOMPARE(headers(model), headers(atOnce.reportModel()));
-    QCOMPARE(model->rowCount(), atOnce.reportModel()->rowCount());
-    for (int row : {0, 1234, 2999}) {
-        QCOMPARE(rowTexts(model, row), rowTexts(atOnce.reportModel(), row));
-        QCOMPARE(model->index(row, 1).data(ReportEngine::CellValueRole),
-                 atOnce.reportModel()->index(row, 1).data(ReportEngine::CellValueRole));
-    }
+    QCOMPARE(headers(model), (QStringList{"Time", "Value", "Tag"}));
+    QCOMPARE(model->rowCount(), 3000);
+    QCOMPARE(rowTexts(model, 1234), (QStringList{"05.03.2024 10:34:00", "617", "t1234"}));
+    QCOMPARE(model->index(1234, 1).data(ReportEngine::CellValueRole).toDouble(), 617.0);
 
-    // An answer read at once, or a drop, leaves the one still being built untaken.
-    engine.parseInBackground(answer);
+    // A drop leaves the answer still being built untaken.
     engine.parseDataToModel(packed(R"(<R><Row c0.A="now"/></R>)"));
-    engine.parseInBackground(answer);
+    QTRY_VERIFY(!engine.isParsingAnswer());
+    QCOMPARE(ready.count(), 2);
+    engine.parseDataToModel(answer);
     engine.dropAnswerInProgress();
     QTRY_VERIFY(!engine.isParsingAnswer());
-    QCOMPARE(ready.count(), 1);
+    QCOMPARE(ready.count(), 2);
     QCOMPARE(engine.reportModel()->rowCount(), 1);
     QCOMPARE(engine.reportModel()->item(0, 0)->text(), QStringLiteral("now"));
 
     // An engine that goes while its answer is built leaves the model to the worker's result.
     auto gone = std::make_unique<ReportDataEngine>();
-    gone->parseInBackground(answer);
+    gone->parseDataToModel(answer);
     gone.reset();
     QThreadPool::globalInstance()->waitForDone();
 }
@@ -334,6 +336,7 @@ void TestReportDataEngine::proxyShowsSourceTexts()
     ReportDataEngine engine;
     engine.parseDataToModel(
         packed(R"(<R><Row c0.Time="05.03.2024 10:00:00" c1.Tag="2" c2.Value="-1"/></R>)"));
+    QTRY_VERIFY(!engine.isParsingAnswer()); // the table is built on a worker
     ReportProxyModel proxy;
     proxy.setModels(nullptr, engine.reportModel());
     QCOMPARE(proxy.headerNames(), (QStringList{"Time", "Tag", "Value"}));
@@ -492,6 +495,7 @@ void TestReportDataEngine::resultsSortByValue()
                                    R"(<Row c0.Time="28.02.2024 23:00:00" c1.Tag="Flow" c2.Value="100"/>)"
                                    R"(<Row c0.Time="02.04.2024 00:00:00" c1.Tag="Level" c2.Value="-4"/>)"
                                    R"(</R>)"));
+    QTRY_VERIFY(!engine.isParsingAnswer()); // the table is built on a worker
     ReportProxyModel proxy;
     proxy.setModels(nullptr, engine.reportModel());
     proxy.sort(column, Qt::AscendingOrder);
@@ -519,6 +523,7 @@ void TestReportDataEngine::alarmLogExportsThroughTheEngine()
 
     engine.parseDataToModel(
         packed(R"(<R><Row c0.Time="05.03.2024 10:00:00" c1.Alarm="High" c2.User="op"/></R>)"));
+    QTRY_VERIFY(!engine.isParsingAnswer()); // the table is built on a worker
     engine.setAlarmLogsModel(engine.reportModel());
     const QString xml = dir.filePath("alarms.xml");
     QVERIFY(engine.writeAlarmLogsXmlOutput(xml, {2}));
@@ -548,6 +553,7 @@ void TestReportDataEngine::failedExportIsReported()
     QFETCH(int, kind);
     ReportDataEngine engine;
     engine.parseDataToModel(packed(R"(<R><Row c0.Time="05.03.2024 10:00:00" c1.Value="7"/></R>)"));
+    QTRY_VERIFY(!engine.isParsingAnswer()); // the table is built on a worker
     engine.setEventLogsModel(engine.reportModel());
     engine.setAlarmLogsModel(engine.reportModel());
     const auto run = [&](const QString &file) {
