@@ -8,6 +8,7 @@
 #include "core/tagvaluetable.h"
 #include "pages/items/unloadnotice.h"
 #include "pages/items/writeaccess.h"
+#include "pages/items/writenotsent.h"
 #include "widgets/kit/nestedloop.h"
 
 #include <QPainter>
@@ -134,7 +135,7 @@ QList<unsigned long> ScheduleItem::readEntries(QList<bool> *known) const
 }
 
 int ScheduleItem::writeEntries(const QList<unsigned long> &entries, const QList<unsigned long> &shown,
-                               const QList<bool> &known) const
+                               const QList<bool> &known, Comm::WriteResult *firstRefusal) const
 {
     int refused = 0;
     Comm *comm = Comm::instance();
@@ -147,8 +148,11 @@ int ScheduleItem::writeEntries(const QList<unsigned long> &entries, const QList<
         if (!known.value(i) && entries.at(i) == shown.value(i))
             continue;
         const QVariant value = QVariant::fromValue<qulonglong>(entries.at(i));
-        if (comm->writeTagValue(value, static_cast<unsigned long>(ids.at(i))) != Comm::WriteSent)
-            ++refused;
+        const Comm::WriteResult result = comm->writeTagValue(value, static_cast<unsigned long>(ids.at(i)));
+        if (result == Comm::WriteSent)
+            continue;
+        if (refused++ == 0 && firstRefusal)
+            *firstRefusal = result;
     }
     return refused;
 }
@@ -178,7 +182,9 @@ void ScheduleItem::runScheduleDialog()
         return;
     }
     dialog.updateValues();
-    if (writeEntries(entries, shown, known) > 0)
-        showWriteRefusal(tr("Some schedule entries could not be sent (no connection or device "
-                            "connection lost). Write failed.."));
+    // The reason the client held an entry back (the version band's, a lost
+    // connection, ...), as a single object's write would be told it.
+    Comm::WriteResult why = Comm::WriteSent;
+    if (writeEntries(entries, shown, known, &why) > 0)
+        showWriteRefusal(writeNotSentText(why));
 }

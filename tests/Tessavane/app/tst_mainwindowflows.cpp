@@ -20,6 +20,7 @@
 #include "pages/scadaview.h"
 #include "pages/sdialog.h"
 #include "pages/texts/scheduleitem.h"
+#include "pages/texts/scheduleitemdialog.h"
 #include "pages/texts/webframeitem.h"
 #include "pages/texts/webpage.h"
 #include "projectfiles/tagdatabase/definitionscache.h"
@@ -134,6 +135,7 @@ private slots:
     void setValueTypingReplacesTheValue();
     void unloadWhileLoopRuns_data();
     void unloadWhileLoopRuns();
+    void scheduleRefusedWhileTheVersionBandShows();
     void dialogPageOpensWholeInFront();
     void reportDateFieldsTakeTypedDigits();
     void reportPagesReadAsTheOperatorExpects();
@@ -1893,6 +1895,48 @@ void TstMainWindowFlows::unloadWhileLoopRuns()
         login(user, user);
         QVERIFY(waitPages());
     }
+}
+
+// While the band says the server runs a version this station has not loaded,
+// schedule entries confirmed in their dialog are not written, and the
+// operator is told that reason, as for any other write from the page.
+void TstMainWindowFlows::scheduleRefusedWhileTheVersionBandShows()
+{
+    login(QStringLiteral("admin"), QStringLiteral("admin"));
+    QVERIFY(waitPages());
+    ScadaPageData *overview = nullptr;
+    for (ScadaPageData *page : tabPages()) {
+        if (page->window.pageName == "Plant/Overview")
+            overview = page;
+    }
+    QVERIFY(overview);
+    QVERIFY(openTab(overview));
+    const auto restore =
+        qScopeGuard([this] { m_sim->server()->executeCommand(QStringLiteral("broken-project off")); });
+    m_sim->server()->executeCommand(QStringLiteral("broken-project on"));
+    m_sim->server()->executeCommand(QStringLiteral("bump-version"));
+    QVERIFY(QTest::qWaitFor([this] { return noticeShown(); }, TestWait::Ms));
+    QVERIFY2(projectNotice()->text().contains(QLatin1String("refused")), qPrintable(projectNotice()->text()));
+
+    const QPointer<ScadaView> view = overview->window.view;
+    ScadaObject *schedule =
+        findObject(overview->window.scene, [](ScadaObject *o) { return dynamic_cast<ScheduleItem *>(o); });
+    QVERIFY(view && schedule);
+    countSent();
+    QString told;
+    whenModal<ScheduleItemDialog>([&told](ScheduleItemDialog *dialog) {
+        whenModal<StatusMesageDialog>([&told](StatusMesageDialog *refusal) {
+            if (auto *text = refusal->findChild<QLabel *>(QStringLiteral("label_info")))
+                told = text->text();
+            refusal->close();
+        });
+        answer(dialog, true);
+    });
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, viewPointOf(view, schedule));
+    QVERIFY(QTest::qWaitFor([&told] { return !told.isEmpty(); }, TestWait::Ms));
+    QVERIFY2(told.contains(QLatin1String("another project version")), qPrintable(told));
+    QVERIFY2(!told.contains(QLatin1String("connection")), qPrintable(told));
+    QCOMPARE(m_sent.value(vorn::ruvo::user::DataWriteRequestMessage::MessageId), 0);
 }
 
 void TstMainWindowFlows::dialogPageOpensWholeInFront()
