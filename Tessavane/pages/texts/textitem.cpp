@@ -200,7 +200,7 @@ bool TextItem::tagsUnchanged()
         m_watchedTemplate = m_template;
         m_watchedIds = TagText::tagIdsOf(m_template).toVector();
         m_watchedStates.fill(pEtiketItem_t{}, m_watchedIds.size());
-        m_drawsRandom = TagText::drawsRandomNumbers(m_template);
+        m_changesByItself = TagText::changesByItself(m_template);
         m_expanded = true;
         for (int i = 0; i < m_watchedIds.size(); ++i) {
             if (const pEtiketItem_t *slot =
@@ -231,7 +231,7 @@ bool TextItem::object_update()
 {
     // Nothing to expand while no tag the text reads changed (tagsUnchanged()
     // also keeps them polled); a random draw is new on every pass.
-    if (tagsUnchanged() && !m_drawsRandom)
+    if (tagsUnchanged() && !m_changesByItself)
         return false;
     // The record keeps the template: the page's items are built from it
     // again on every visit, and an expanded text there would freeze.

@@ -25,6 +25,7 @@
 #include <QGraphicsView>
 #include <QPainter>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -93,6 +94,8 @@ private slots:
     void missingComponentRequestedOnce();
     void firstAnswersShownAtOnce_data();
     void firstAnswersShownAtOnce();
+    void pageTextsRunTheirExpressions_data();
+    void pageTextsRunTheirExpressions();
     void answersDuringAPassShownAtOnce();
     void tickRefreshesInSteps();
     void unchangedTextsLeaveTheTurnToChangedOnes();
@@ -490,6 +493,83 @@ void TstPageEngine::firstAnswersShownAtOnce()
     QCOMPARE(engine.textItems().first()->noteText(), QStringLiteral("L=13"));
     engine.clearAllObjects();
     data->deleteAllItemRecords();
+}
+
+void TstPageEngine::pageTextsRunTheirExpressions_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    // Tag 5 holds 2.5, tag 7 holds 7. An expression is a program of the
+    // script engine, its value shown with two decimals.
+    QTest::newRow("parseInt") << "#{parseInt(${7})}"
+                              << "7.00";
+    QTest::newRow("parseFloat") << "#{parseFloat(${5})*2}"
+                                << "5.00";
+    QTest::newRow("Number") << "#{Number(${5})+1}"
+                            << "3.50";
+    QTest::newRow("a method of a number") << "#{(${5}).toFixed(0)}"
+                                          << "3.00";
+    QTest::newRow("a string") << "#{'3'*2}"
+                              << "6.00";
+    QTest::newRow("a space before a member") << "#{Math .abs(-2)}"
+                                             << "2.00";
+    QTest::newRow("var, new, arrays") << "#{var a = new Array(${7}, 3); a.push(1); a.length}"
+                                      << "3.00";
+    QTest::newRow("an arrow function, later expressions") << "#{f = (v) => v * 3; 0}|#{f(${5})}"
+                                                          << "0.00|7.50";
+    QTest::newRow("assigned, then read") << "#{x=2}-#{x*3}"
+                                         << "2.00-6.00";
+    QTest::newRow("declared, then read") << "#{var y = ${7}}|#{y + 1}"
+                                         << "nan|8.00";
+    QTest::newRow("a text") << "#{'a'}"
+                            << "nan";
+    QTest::newRow("infinity") << "#{1/0}"
+                              << "inf";
+    QTest::newRow("an exception") << "#{throw 1}"
+                                  << "nan";
+    QTest::newRow("an endless loop, bounded") << "#{for (;;);} then #{${7}}"
+                                              << "nan then 7.00";
+    QTest::newRow("a huge allocation") << "#{new Array(1e9).fill(0).length} #{${5}}"
+                                       << "nan 2.50";
+    QTest::newRow("a huge string") << "#{var s = 'x'; for (var i = 0; i < 40; ++i) s += s; s.length}"
+                                   << "nan";
+}
+
+// Each text of a page runs its expressions as the script engine runs them,
+// whatever they hold; one that does not end, or takes memory without bound,
+// shows "nan" once stopped, and the page goes on.
+void TstPageEngine::pageTextsRunTheirExpressions()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    m_comm->forgetTagValues();
+    ScaFileData page;
+    auto *item = new TextItemLoadData_t;
+    item->rootData = new RootScadaData;
+    item->rootData->scadaItemType = SCADA_ITEM_TEXT;
+    item->ItemText = text;
+    page.textItems.append(item);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("e.sca"));
+    QVERIFY(ScaFileProcessor::saveFileData(&page, path));
+    page.deleteAllItemRecords();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+
+    ScadaScene scene(nullptr, nullptr, nullptr);
+    ScadaEngine engine(&scene);
+    std::unique_ptr<ScaFileData> data(engine.scadaengine_readFile(&bytes));
+    QVERIFY(data);
+    const auto clear = qScopeGuard([&] {
+        engine.clearAllObjects();
+        data->deleteAllItemRecords();
+    });
+    QVERIFY(engine.scadaengine_createObjects());
+    QVERIFY(heldTick(engine));
+    answer({5}, 2.5);
+    answer({7}, 7);
+    QTRY_COMPARE(engine.textItems().first()->noteText(), shown);
 }
 
 void TstPageEngine::answersDuringAPassShownAtOnce()

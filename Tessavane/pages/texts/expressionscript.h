@@ -1,0 +1,43 @@
+#pragma once
+
+#include "worker/expressionwire.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Evaluates the "#{...}" expressions of one page text as the script engine
+// runs them, each text as in an engine of its own: what one expression assigns
+// or declares the later ones of the same call see, and nothing outlives the
+// call or reaches another text. Sums and products of numbers and tag values
+// (most page expressions) are computed here, as the engine computes them;
+// everything else runs in the expression worker (expressionworker.h), bounded
+// in time (each expression) and memory.
+class ExpressionScript
+{
+public:
+    static constexpr int DefaultTimeLimitMs = 200;
+    using Expression = ExpressionWire::Input;
+
+    // Name of the array that holds the numeric operands of one expression.
+    static QString operandArrayName() { return QStringLiteral("__tagOperands"); }
+
+    // The numbers the expressions compute, in order; NaN for one that fails,
+    // gives no number or runs out of time or memory (errors() tells why).
+    QList<double> evaluate(const QList<Expression> &expressions);
+    // One expression alone.
+    double evaluate(const QString &source, const QList<double> &operands = {});
+
+    // Per expression of the last call, empty for one that gave its number.
+    QStringList errors() const { return m_errors; }
+    // The first of them, empty when every expression gave its number.
+    QString errorString() const;
+    void setTimeLimit(int ms) { m_timeLimitMs = ms; }
+
+    // Starts the worker ahead of the first expression that needs it.
+    static void prepare();
+
+private:
+    QStringList m_errors;
+    int m_timeLimitMs = DefaultTimeLimitMs;
+};
