@@ -264,8 +264,26 @@ QList<double> ExpressionScript::evaluate(const QList<Expression> &expressions)
     }
     if (scripted.isEmpty())
         return values;
+    const auto keyOf = [](const Expression &e) {
+        QString key = e.source;
+        for (double operand : e.operands)
+            key += QChar(0x1f) + QString::number(operand, 'g', 17);
+        return key;
+    };
+    QList<int> passedOver;
+    QStringList passedOverWhy;
+    for (int k = 0; k < scripted.size(); ++k) {
+        const auto ended = m_endedWorker.constFind(keyOf(scripted.at(k)));
+        if (ended != m_endedWorker.constEnd()) {
+            passedOver << k;
+            passedOverWhy << ended.value();
+        }
+    }
     const QList<ExpressionWire::Output> outputs =
-        ExpressionWorker::forThisThread()->evaluate(scripted, m_timeLimitMs);
+        ExpressionWorker::forThisThread()->evaluate(scripted, m_timeLimitMs, &passedOver, &passedOverWhy);
+    m_endedWorker.clear();
+    for (int i = 0; i < passedOver.size(); ++i)
+        m_endedWorker.insert(keyOf(scripted.value(passedOver.at(i))), passedOverWhy.value(i));
     for (int k = 0; k < scriptedAt.size() && k < outputs.size(); ++k) {
         values[scriptedAt.at(k)] = outputs.at(k).value;
         m_errors[scriptedAt.at(k)] = outputs.at(k).error;

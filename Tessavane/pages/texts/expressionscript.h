@@ -2,6 +2,7 @@
 
 #include "worker/expressionwire.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -40,4 +41,7 @@ public:
 private:
     QStringList m_errors;
     int m_timeLimitMs = DefaultTimeLimitMs;
+    // Expressions of this text that ended a worker, by their source and
+    // operands, with why: passed over until their operands change.
+    QHash<QString, QString> m_endedWorker;
 };

@@ -165,37 +165,93 @@ QString ExpressionWorker::endedReason(int timeLimitMs)
     }
 }
 
-QList<ExpressionWire::Output> ExpressionWorker::evaluate(const QList<ExpressionWire::Input> &inputs,
-                                                         int timeLimitMs)
+ExpressionWorker::Run ExpressionWorker::runText(const QList<ExpressionWire::Input> &inputs, int timeLimitMs,
+                                                const QList<int> &passedOver, bool eachAtOnce)
 {
-    if (inputs.isEmpty())
-        return {};
-    QString why;
-    if (!waitReady(&why))
-        return failed(inputs.size(), why);
-    m_process->write(ExpressionWire::request(inputs, timeLimitMs));
+    Run run;
+    if (!waitReady(&run.why)) {
+        run.noWorker = true;
+        return run;
+    }
+    m_process->write(ExpressionWire::request(inputs, timeLimitMs, passedOver, eachAtOnce));
     // The worker ends itself before this when an expression overruns.
     const qint64 waitMs = qint64(inputs.size()) * (timeLimitMs + ExpressionWire::GraceMs) + AnswerMarginMs;
-    QByteArray payload;
-    QList<ExpressionWire::Output> outputs;
-    bool ending = false;
-    if (readFrame(&payload, waitMs, &why) && ExpressionWire::readAnswer(payload, &outputs, &ending) &&
-        outputs.size() == inputs.size()) {
+    QDeadlineTimer deadline(waitMs);
+    for (;;) {
+        QByteArray payload;
+        bool done = false;
+        bool ending = false;
+        ExpressionWire::Output output;
+        if (!readFrame(&payload, qMax<qint64>(1, deadline.remainingTime()), &run.why) ||
+            !ExpressionWire::readAnswer(payload, &done, &output, &ending)) {
+            break;
+        }
+        if (!done) {
+            run.outputs << output;
+            continue;
+        }
+        if (run.outputs.size() != inputs.size())
+            break;
+        run.complete = true;
         if (ending) {
             // It keeps too much of its texts' garbage: the next text finds a fresh one.
             stop();
             start();
         }
-        return outputs;
+        return run;
     }
     if (m_process) {
         m_process->waitForFinished(0);
+        run.unanswered = m_process->state() != QProcess::NotRunning;
         const QString reason = endedReason(timeLimitMs);
         if (!reason.isEmpty())
-            why = reason;
+            run.why = reason;
     }
-    qCWarning(lcWorker).noquote() << "Page expressions: the worker is started again:" << why;
+    qCWarning(lcWorker).noquote() << "Page expressions: the worker is started again:" << run.why;
     stop();
     start();
-    return failed(inputs.size(), why);
+    return run;
+}
+
+QList<ExpressionWire::Output> ExpressionWorker::evaluate(const QList<ExpressionWire::Input> &inputs,
+                                                         int timeLimitMs, QList<int> *passedOver,
+                                                         QStringList *passedOverWhy)
+{
+    if (inputs.isEmpty())
+        return {};
+    QList<int> skipped = passedOver ? *passedOver : QList<int>();
+    QStringList skippedWhy = passedOverWhy ? *passedOverWhy : QStringList();
+    bool eachAtOnce = false;
+    // An expression that ends the worker is passed over from then on, and its
+    // text run again without it: it costs its text only its own value.
+    for (int attempt = 0; attempt <= inputs.size() + 1; ++attempt) {
+        const Run run = runText(inputs, timeLimitMs, skipped, eachAtOnce);
+        if (run.complete) {
+            QList<ExpressionWire::Output> outputs = run.outputs;
+            for (int i = 0; i < skipped.size(); ++i) {
+                if (skipped.at(i) >= 0 && skipped.at(i) < outputs.size())
+                    outputs[skipped.at(i)].error = skippedWhy.value(i);
+            }
+            if (passedOver) {
+                *passedOver = skipped;
+                *passedOverWhy = skippedWhy;
+            }
+            return outputs;
+        }
+        // A worker that neither answers nor ends within the bounds is not
+        // waited for again: the text shows nan at once.
+        if (run.noWorker || run.unanswered)
+            return failed(inputs.size(), run.why);
+        if (!eachAtOnce) {
+            // Which expression ended it shows when each answer comes at once.
+            eachAtOnce = true;
+            continue;
+        }
+        const int culprit = run.outputs.size();
+        if (culprit >= inputs.size() || skipped.contains(culprit))
+            return failed(inputs.size(), run.why);
+        skipped << culprit;
+        skippedWhy << run.why;
+    }
+    return failed(inputs.size(), QStringLiteral("the expression worker failed again and again"));
 }

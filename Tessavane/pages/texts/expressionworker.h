@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QProcess>
+#include <QStringList>
 
 // The client's side of the expression worker, the program
 // "tessavane-expressions" beside the client that evaluates the expressions of
@@ -34,9 +35,14 @@ public:
     // Where the worker program is: beside the client, else where the build put it.
     static QString program();
 
-    // The values of the expressions of one text, in order; when the worker
-    // fails, NaN for each with the reason.
-    QList<ExpressionWire::Output> evaluate(const QList<ExpressionWire::Input> &inputs, int timeLimitMs);
+    // The values of the expressions of one text, in order. One that ends the
+    // worker (it runs past its time even when interrupted, or takes too much
+    // memory) gives NaN and why, and is passed over when the text runs again
+    // in a fresh worker for the others. passedOver (and why) come in as the
+    // expressions to pass over at once, and go out with those found so.
+    QList<ExpressionWire::Output> evaluate(const QList<ExpressionWire::Input> &inputs, int timeLimitMs,
+                                           QList<int> *passedOver = nullptr,
+                                           QStringList *passedOverWhy = nullptr);
     // Starts the worker when none runs (without waiting for it).
     void start();
     // Waits until a started worker is ready; false (and why) when it is not.
@@ -47,7 +53,18 @@ public:
     ~ExpressionWorker() override;
 
 private:
+    struct Run
+    {
+        QList<ExpressionWire::Output> outputs; // those answered, in order
+        bool complete = false;                 // the text's end came
+        QString why;                           // else why not
+        bool noWorker = false;                 // none could be started
+        bool unanswered = false;               // it ran on past every bound
+    };
+
     explicit ExpressionWorker(QObject *parent);
+    Run runText(const QList<ExpressionWire::Input> &inputs, int timeLimitMs, const QList<int> &passedOver,
+                bool eachAtOnce);
     bool readFrame(QByteArray *payload, qint64 waitMs, QString *why);
     QString endedReason(int timeLimitMs);
 

@@ -279,17 +279,19 @@ ExpressionEngine::ExpressionEngine()
     }
 }
 
-QList<ExpressionWire::Output> ExpressionEngine::evaluateText(const QList<ExpressionWire::Input> &inputs,
-                                                             int timeLimitMs, EvaluationWatch &watch)
+void ExpressionEngine::evaluateText(const QList<ExpressionWire::Input> &inputs, int timeLimitMs,
+                                    const QList<int> &passedOver, EvaluationWatch &watch,
+                                    const std::function<void(const ExpressionWire::Output &)> &answer)
 {
-    QList<ExpressionWire::Output> outputs;
     const QJSValue scope = isReady() ? m_newScope.call() : QJSValue();
-    for (const ExpressionWire::Input &input : inputs) {
+    for (int k = 0; k < inputs.size(); ++k) {
+        const ExpressionWire::Input &input = inputs.at(k);
         ExpressionWire::Output output;
         output.value = std::numeric_limits<double>::quiet_NaN();
-        if (scope.isUndefined()) {
-            output.error = QStringLiteral("the script engine is not available");
-            outputs << output;
+        if (scope.isUndefined() || passedOver.contains(k)) {
+            output.error = scope.isUndefined() ? QStringLiteral("the script engine is not available")
+                                               : QStringLiteral("passed over");
+            answer(output);
             continue;
         }
         QJSValue operands = newArray(uint(input.operands.size()));
@@ -317,10 +319,9 @@ QList<ExpressionWire::Output> ExpressionEngine::evaluateText(const QList<Express
             output.error = result.toString();
         if (!interrupted && !result.isNumber() && output.error.isEmpty())
             output.error = QStringLiteral("the script failed");
-        outputs << output;
+        answer(output);
     }
     // What a text left to run later (a promise's reactions) would change
     // nothing it showed: it is dropped, not left to pile up.
     QCoreApplication::removePostedEvents(nullptr);
-    return outputs;
 }

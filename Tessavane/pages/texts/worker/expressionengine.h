@@ -6,6 +6,8 @@
 #include <QJSValue>
 #include <QList>
 
+#include <functional>
+
 class EvaluationWatch;
 
 // The script engine in which the worker evaluates the expressions of page
@@ -24,10 +26,12 @@ public:
     bool isReady() const { return m_run.isCallable() && m_newScope.isCallable(); }
     QString preparationError() const { return m_preparationError; }
 
-    // The values of the expressions of one text, in order (NaN and why for
-    // one that fails, gives no number or runs out of time).
-    QList<ExpressionWire::Output> evaluateText(const QList<ExpressionWire::Input> &inputs, int timeLimitMs,
-                                               EvaluationWatch &watch);
+    // Evaluates the expressions of one text in order, handing each value
+    // (NaN and why for one that fails, gives no number or runs out of time)
+    // to the answer as soon as it is known; those passed over are not run.
+    void evaluateText(const QList<ExpressionWire::Input> &inputs, int timeLimitMs,
+                      const QList<int> &passedOver, EvaluationWatch &watch,
+                      const std::function<void(const ExpressionWire::Output &)> &answer);
 
     // The names whose members the source assigns to ("Math.k = 1", "(Math.k)++", "--Math.k").
     static QStringList memberOwners(const QString &source);

@@ -10,8 +10,11 @@
 // What the client and the expression worker (tessavane-expressions) say to
 // each other over the worker's standard input and output: frames of a 32-bit
 // little-endian length and a data stream. The client sends the expressions of
-// one text; the worker answers with one value each, in order. The worker's
-// first frame, once its engine is ready, is an empty answer.
+// one text, with those the worker must pass over (they ended a worker
+// before); the worker answers each in order with its value, then with the end
+// of the text: all at once, or each as soon as it has it when the client asks
+// so (to learn which expression ends a worker). Its first frame, once its
+// engine is ready, is such an end.
 namespace ExpressionWire {
 
 // One expression of a text: its source, and the tag values it reads as operands.
@@ -70,24 +73,26 @@ inline bool takeFrame(QByteArray &buffer, QByteArray *payload, bool *broken)
     return true;
 }
 
-inline QByteArray request(const QList<Input> &inputs, int timeLimitMs)
+inline QByteArray request(const QList<Input> &inputs, int timeLimitMs, const QList<int> &passedOver = {},
+                          bool eachAtOnce = false)
 {
     QByteArray payload;
     QDataStream out(&payload, QIODevice::WriteOnly);
     out.setVersion(QDataStream::Qt_5_15);
-    out << qint32(timeLimitMs) << qint32(inputs.size());
+    out << qint32(timeLimitMs) << passedOver << eachAtOnce << qint32(inputs.size());
     for (const Input &input : inputs)
         out << input.source << input.operands;
     return frame(payload);
 }
 
-inline bool readRequest(const QByteArray &payload, QList<Input> *inputs, int *timeLimitMs)
+inline bool readRequest(const QByteArray &payload, QList<Input> *inputs, int *timeLimitMs,
+                        QList<int> *passedOver, bool *eachAtOnce)
 {
     QDataStream in(payload);
     in.setVersion(QDataStream::Qt_5_15);
     qint32 limit = 0;
     qint32 count = 0;
-    in >> limit >> count;
+    in >> limit >> *passedOver >> *eachAtOnce >> count;
     if (in.status() != QDataStream::Ok || limit <= 0 || count < 0 || count > int(MaxFrameBytes / 8))
         return false;
     for (qint32 i = 0; i < count; ++i) {
@@ -101,35 +106,36 @@ inline bool readRequest(const QByteArray &payload, QList<Input> *inputs, int *ti
     return true;
 }
 
-// ending: the worker ends after this answer (it keeps too much memory).
-inline QByteArray answer(const QList<Output> &outputs, bool ending = false)
+// One expression's value.
+inline QByteArray answer(const Output &output)
 {
     QByteArray payload;
     QDataStream out(&payload, QIODevice::WriteOnly);
     out.setVersion(QDataStream::Qt_5_15);
-    out << qint32(outputs.size());
-    for (const Output &output : outputs)
-        out << output.value << output.error;
-    out << ending;
+    out << false << output.value << output.error;
     return frame(payload);
 }
 
-inline bool readAnswer(const QByteArray &payload, QList<Output> *outputs, bool *ending)
+// The end of a text; ending: the worker ends after it (it keeps too much memory).
+inline QByteArray textDone(bool ending = false)
+{
+    QByteArray payload;
+    QDataStream out(&payload, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_5_15);
+    out << true << ending;
+    return frame(payload);
+}
+
+// An answer frame: an expression's value (done false) or the end of the text.
+inline bool readAnswer(const QByteArray &payload, bool *done, Output *output, bool *ending)
 {
     QDataStream in(payload);
     in.setVersion(QDataStream::Qt_5_15);
-    qint32 count = 0;
-    in >> count;
-    if (in.status() != QDataStream::Ok || count < 0 || count > int(MaxFrameBytes / 8))
-        return false;
-    for (qint32 i = 0; i < count; ++i) {
-        Output output;
-        in >> output.value >> output.error;
-        if (in.status() != QDataStream::Ok)
-            return false;
-        outputs->append(output);
-    }
-    in >> *ending;
+    in >> *done;
+    if (*done)
+        in >> *ending;
+    else
+        in >> output->value >> output->error;
     return in.status() == QDataStream::Ok;
 }
 

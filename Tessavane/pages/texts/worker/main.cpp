@@ -66,23 +66,33 @@ int main(int argc, char *argv[])
     }
     EvaluationWatch watch(&engine);
     const qint64 started = EvaluationWatch::residentBytes();
-    if (!writeAll(ExpressionWire::answer({})))
+    if (!writeAll(ExpressionWire::textDone()))
         return 0;
     QByteArray buffer;
     QByteArray payload;
     bool broken = false;
     while (readRequest(buffer, &payload, &broken)) {
         QList<ExpressionWire::Input> inputs;
+        QList<int> passedOver;
+        bool eachAtOnce = false;
         int limitMs = 0;
-        if (!ExpressionWire::readRequest(payload, &inputs, &limitMs))
+        if (!ExpressionWire::readRequest(payload, &inputs, &limitMs, &passedOver, &eachAtOnce))
             return ExpressionWire::ExitBroken;
-        const QList<ExpressionWire::Output> outputs = engine.evaluateText(inputs, limitMs, watch);
+        QByteArray answers;
+        bool written = true;
+        engine.evaluateText(inputs, limitMs, passedOver, watch, [&](const ExpressionWire::Output &output) {
+            answers += ExpressionWire::answer(output);
+            if (eachAtOnce) {
+                written = written && writeAll(answers);
+                answers.clear();
+            }
+        });
         bool ending = false;
         if (EvaluationWatch::residentBytes() - started > KeptMemoryLimitBytes) {
             engine.collectGarbage();
             ending = EvaluationWatch::residentBytes() - started > KeptMemoryLimitBytes;
         }
-        if (!writeAll(ExpressionWire::answer(outputs, ending)) || ending)
+        if (!written || !writeAll(answers + ExpressionWire::textDone(ending)) || ending)
             return 0;
     }
     return broken ? ExpressionWire::ExitBroken : 0;

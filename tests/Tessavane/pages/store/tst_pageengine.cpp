@@ -533,6 +533,8 @@ void TstPageEngine::pageTextsRunTheirExpressions_data()
                                        << "nan 2.50";
     QTest::newRow("a huge string") << "#{var s = 'x'; for (var i = 0; i < 40; ++i) s += s; s.length}"
                                    << "nan";
+    QTest::newRow("stopped among others") << "#{x = parseInt(${7})} #{new Array(1e9).fill(0).length} #{x * 2}"
+                                          << "7.00 nan 14.00";
 }
 
 // Each text of a page runs its expressions as the script engine runs them,

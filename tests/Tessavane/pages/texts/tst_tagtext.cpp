@@ -31,6 +31,7 @@ private slots:
     void hostileExpressions_data();
     void hostileExpressions();
     void runawayScriptIsStopped();
+    void expressionEndingTheWorkerCostsOnlyItself();
     void arithmeticAsTheEngineComputesIt_data();
     void arithmeticAsTheEngineComputesIt();
     void refreshedTextKeepsItsEngineAndVariables();
@@ -258,6 +259,32 @@ void TstTagText::runawayScriptIsStopped()
     QCOMPARE(values.at(2), 7.0);
     QVERIFY(script.errors().at(0).isEmpty());
     QVERIFY(!script.errors().at(1).isEmpty());
+}
+
+// An expression the worker cannot stop in time, or that takes too much
+// memory, ends the worker: it shows nan, the others of its text keep what
+// they compute (and see what came before it), and the next refresh with the
+// same values passes over it at once instead of ending another worker.
+void TstTagText::expressionEndingTheWorkerCostsOnlyItself()
+{
+    ExpressionScript script;
+    const QList<ExpressionScript::Expression> text{{QStringLiteral("x = 2"), {}},
+                                                   {QStringLiteral("new Array(1e9).fill(0).length"), {}},
+                                                   {QStringLiteral("x * __tagOperands[0]"), {3}}};
+    const int before = ExpressionWorker::started();
+    QList<double> values = script.evaluate(text);
+    QCOMPARE(values.size(), 3);
+    QCOMPARE(values.at(0), 2.0);
+    QVERIFY(std::isnan(values.at(1)));
+    QCOMPARE(values.at(2), 6.0);
+    QVERIFY2(script.errors().at(1).startsWith(QLatin1String("stopped")), qPrintable(script.errors().at(1)));
+    const int started = ExpressionWorker::started();
+    QVERIFY(started > before);
+    values = script.evaluate(text);
+    QCOMPARE(values.at(2), 6.0);
+    QVERIFY(std::isnan(values.at(1)));
+    QVERIFY(!script.errors().at(1).isEmpty());
+    QCOMPARE(ExpressionWorker::started(), started);
 }
 
 void TstTagText::arithmeticAsTheEngineComputesIt_data()
