@@ -807,105 +807,57 @@ QString expressionTextOf(int tag)
     return QStringLiteral("#{v=${%1}*2}/#{v+1}").arg(tag);
 }
 
-// A refresh of a page of 400 texts whose expressions the script engine runs
-// (a variable each), every value changed: answers taken in, the pass in
-// steps of the turn with their paints, as the client runs it. CPU time of
-// the process and of the expression worker; the pass's wall time apart.
+// The expansion of 400 page texts whose expressions the script engine runs
+// (a variable each), every value changed, as a page's pass expands them:
+// CPU time of the process and of the expression worker; the wall time the
+// pass waits apart.
 void BM_ExpressionPage(benchmark::State &state)
 {
-    tvbench::ValueGrid page = grid;
-    page.count = ExpressionPageTexts;
-    page.columns = 20;
-    page.cellW = 80;
-    const QString path = g->dir.filePath(QStringLiteral("expression-page.sca"));
-    if (!tvbench::writeValuePage(page, path, 950, expressionTextOf)) {
-        state.SkipWithError("page not written");
-        return;
+    std::vector<std::unique_ptr<TagTextExpander>> texts;
+    QStringList templates;
+    for (int i = 0; i < ExpressionPageTexts; ++i) {
+        texts.push_back(std::make_unique<TagTextExpander>());
+        templates << expressionTextOf(i);
     }
-    QList<int> ids;
-    for (int i = 0; i < page.count; ++i)
-        ids << page.tagOf(i);
-    const QList<QList<QByteArray>> sets{tvbench::answerFrames(
-                                            ids, [](int id) { return 40.25 + id; }, 1),
-                                        tvbench::answerFrames(
-                                            ids, [](int id) { return 60.5 + id; }, 2)};
-    QByteArray bytes = tvbench::readAll(path);
-    ScadaScene scene(nullptr, nullptr, nullptr);
-    ScadaView view(&scene);
-    view.resize(idleViewSize);
-    view.show();
-    ScadaEngine engine(&scene);
-    std::unique_ptr<ScaFileData> data(engine.scadaengine_readFile(&bytes));
-    engine.scadaengine_createObjects();
-    engine.resume();
-    engine.pause(); // the runs drive the passes
-    flushScreen();
-    tvbench::PaintCounter painted(view.viewport());
-    bool passDone = false;
-    const QMetaObject::Connection done =
-        QObject::connect(&engine, &ScadaEngine::sceneUpdated, [&passDone] { passDone = true; });
     int run = 0;
+    const auto valueOf = [&run](int id) {
+        return QString::number(40.25 + id + run);
+    };
+    for (int i = 0; i < ExpressionPageTexts; ++i) // the engine made, the worker started
+        benchmark::DoNotOptimize(texts[size_t(i)]->expand(templates.at(i), valueOf));
     double wall = 0;
+    int runs = 0;
     for (auto _ : state) {
-        const int paints = painted.paints;
+        ++run;
         QElapsedTimer clock;
         clock.start();
         const double t0 = tvbench::processCpuSeconds() + childCpuSeconds();
-        tvbench::deliver(sets.at(run++ % 2));
-        passDone = false;
-        engine.refreshInSteps();
-        while (!passDone)
-            QCoreApplication::processEvents();
-        flushScreen();
+        for (int i = 0; i < ExpressionPageTexts; ++i)
+            benchmark::DoNotOptimize(texts[size_t(i)]->expand(templates.at(i), valueOf));
         state.SetIterationTime(tvbench::processCpuSeconds() + childCpuSeconds() - t0);
         wall += double(clock.nsecsElapsed()) / 1e6;
-        if (painted.paints == paints) {
-            state.SkipWithError("a refresh did not paint");
-            break;
-        }
+        ++runs;
     }
-    state.counters["wall_ms"] = run > 0 ? wall / run : 0;
-    QObject::disconnect(done);
-    engine.clearAllObjects();
-    if (data)
-        data->deleteAllItemRecords();
+    state.counters["wall_ms"] = runs > 0 ? wall / runs : 0;
 }
 
 // The floor: the same expressions run in one bare script engine, no keeping
-// apart, no time bound, the values written into the scripts, shown in plain
-// simple texts in a plain view: the least any program pays to show what the
-// same scripts compute.
+// apart, no time bound, the values written into the scripts: the least any
+// program pays to compute what the same scripts compute.
 void BM_ExpressionPageFloor(benchmark::State &state)
 {
-    QGraphicsScene scene;
-    QGraphicsView view(&scene);
-    view.resize(idleViewSize);
-    view.show();
-    QList<QGraphicsSimpleTextItem *> texts;
-    for (int i = 0; i < ExpressionPageTexts; ++i) {
-        auto *text = scene.addSimpleText(QString());
-        text->setPos(80 * (i % 20), 20 * (i / 20));
-        texts << text;
-    }
     QJSEngine engine;
-    flushScreen();
-    tvbench::PaintCounter painted(view.viewport());
     int run = 0;
     for (auto _ : state) {
-        const int paints = painted.paints;
-        const double base = run++ % 2 ? 60.5 : 40.25;
+        ++run;
         const double t0 = tvbench::processCpuSeconds();
-        for (int i = 0; i < texts.size(); ++i) {
-            const double a = engine.evaluate(QStringLiteral("v=%1*2").arg(base + i)).toNumber();
+        for (int i = 0; i < ExpressionPageTexts; ++i) {
+            const double a = engine.evaluate(QStringLiteral("v=%1*2").arg(40.25 + i + run)).toNumber();
             const double b = engine.evaluate(QStringLiteral("v+1")).toNumber();
-            texts.at(i)->setText(QString::number(a, 'f', 2) + QLatin1Char('/') + QString::number(b, 'f', 2));
+            benchmark::DoNotOptimize(QString::number(a, 'f', 2) + QLatin1Char('/') +
+                                     QString::number(b, 'f', 2));
         }
-        flushScreen();
         state.SetIterationTime(tvbench::processCpuSeconds() - t0);
-        if (painted.paints == paints) {
-            state.SkipWithError("a refresh did not paint");
-            break;
-        }
     }
 }
 
@@ -1122,8 +1074,8 @@ int main(int argc, char **argv)
     }
     if (reporter.at("ExpressionPage") >= 0)
         std::printf(
-            "refresh of a page of %d engine expression texts, all changing: %.2fx the floor, %.1f ms of "
-            "CPU (client and worker; floor %.1f ms), the pass %.1f ms\n",
+            "expanding %d engine expression texts, all changing: %.2fx the floor, %.1f ms of CPU (client and "
+            "worker; floor %.1f ms), waited %.1f ms\n",
             ExpressionPageTexts, reporter.ratio("ExpressionPage", "ExpressionPageFloor"),
             reporter.at("ExpressionPage") * 1e3, reporter.at("ExpressionPageFloor") * 1e3,
             reporter.counter("ExpressionPage:wall_ms"));

@@ -10,6 +10,9 @@ namespace {
 
 // Often enough that a runaway allocation is caught within some megabytes.
 constexpr auto PollPeriod = std::chrono::milliseconds(2);
+// How long the watch goes on looking after an evaluation, so that the next
+// one, coming soon, need not wake it.
+constexpr auto LingerPeriod = std::chrono::milliseconds(50);
 
 } // namespace
 
@@ -44,21 +47,29 @@ qint64 EvaluationWatch::residentBytes()
     return std::sscanf(text, "%ld %ld", &size, &resident) == 2 ? qint64(resident) * sysconf(_SC_PAGESIZE) : 0;
 }
 
-void EvaluationWatch::arm(int limitMs)
+void EvaluationWatch::beginText()
 {
     const qint64 memory = residentBytes();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_memoryAtArm = memory;
+}
+
+void EvaluationWatch::arm(int limitMs)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     m_armed = true;
     m_fired = false;
     m_deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-    m_memoryAtArm = memory;
-    m_changed.notify_all();
+    // A watch still looking (the texts come one after another) is not woken.
+    if (m_idle)
+        m_changed.notify_all();
 }
 
 bool EvaluationWatch::disarm()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_armed = false;
+    m_lastDisarmed = std::chrono::steady_clock::now();
     const bool fired = m_fired;
     m_fired = false;
     return fired;
@@ -68,8 +79,10 @@ void EvaluationWatch::run()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_stop) {
-        if (!m_armed) {
+        if (!m_armed && std::chrono::steady_clock::now() - m_lastDisarmed > LingerPeriod) {
+            m_idle = true;
             m_changed.wait(lock);
+            m_idle = false;
             continue;
         }
         m_changed.wait_for(lock, PollPeriod);

@@ -284,6 +284,7 @@ void ExpressionEngine::evaluateText(const QList<ExpressionWire::Input> &inputs, 
                                     const std::function<void(const ExpressionWire::Output &)> &answer)
 {
     const QJSValue scope = isReady() ? m_newScope.call() : QJSValue();
+    watch.beginText();
     for (int k = 0; k < inputs.size(); ++k) {
         const ExpressionWire::Input &input = inputs.at(k);
         ExpressionWire::Output output;
