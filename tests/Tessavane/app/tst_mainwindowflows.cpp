@@ -153,6 +153,8 @@ private:
     PageStore *store() const { return PageStore::instance(); }
     QList<ScadaPageData *> tabPages() const;
     bool openTab(ScadaPageData *page);
+    // The demo's overview opened in its tab; null when it is not there or does not open.
+    ScadaPageData *openOverview();
     bool waitValues();
     // The band that tells the operator the server's project version did not load.
     QLabel *projectNotice() const
@@ -281,6 +283,15 @@ bool TstMainWindowFlows::openTab(ScadaPageData *page)
             return w && w->pageId == page->window.pageId && w->objectsCreated;
         },
         TestWait::Ms);
+}
+
+ScadaPageData *TstMainWindowFlows::openOverview()
+{
+    for (ScadaPageData *page : tabPages()) {
+        if (page->window.pageName == "Plant/Overview")
+            return openTab(page) ? page : nullptr;
+    }
+    return nullptr;
 }
 
 bool TstMainWindowFlows::waitValues()
@@ -1786,13 +1797,8 @@ void TstMainWindowFlows::unloadWhileLoopRuns()
     const QString user = QStringLiteral("operator");
     login(user, user);
     QVERIFY(waitPages());
-    ScadaPageData *overview = nullptr;
-    for (ScadaPageData *page : tabPages()) {
-        if (page->window.pageName == "Plant/Overview")
-            overview = page;
-    }
+    ScadaPageData *overview = openOverview();
     QVERIFY(overview);
-    QVERIFY(openTab(overview));
     const QPointer<ScadaView> view = overview->window.view;
     QGraphicsScene *scene = overview->window.scene;
     ScadaObject *setpoint =
@@ -1904,13 +1910,8 @@ void TstMainWindowFlows::scheduleRefusedWhileTheVersionBandShows()
 {
     login(QStringLiteral("admin"), QStringLiteral("admin"));
     QVERIFY(waitPages());
-    ScadaPageData *overview = nullptr;
-    for (ScadaPageData *page : tabPages()) {
-        if (page->window.pageName == "Plant/Overview")
-            overview = page;
-    }
+    ScadaPageData *overview = openOverview();
     QVERIFY(overview);
-    QVERIFY(openTab(overview));
     const auto restore =
         qScopeGuard([this] { m_sim->server()->executeCommand(QStringLiteral("broken-project off")); });
     m_sim->server()->executeCommand(QStringLiteral("broken-project on"));

@@ -114,6 +114,8 @@ private:
     // Texts from the template with %1 the text's number.
     QByteArray pageBytes(int objects, int texts, const QString &textTemplate = QStringLiteral("Text %1"),
                          PageShape shape = {});
+    // The file of a page holding one text item of the text.
+    static QByteArray oneTextPage(const QString &text);
     // Hands the protocol client one answer of the tags, all at the value.
     void answer(const QList<int> &tags, double value);
     // The engine's tick timer, made to wait an hour: a test drives the ticks
@@ -183,6 +185,24 @@ QByteArray TstPageEngine::pageBytes(int objects, int texts, const QString &textT
         return QByteArray();
     QFile file(path);
     file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+QByteArray TstPageEngine::oneTextPage(const QString &text)
+{
+    ScaFileData page;
+    auto *item = new TextItemLoadData_t;
+    item->rootData = new RootScadaData;
+    item->rootData->scadaItemType = SCADA_ITEM_TEXT;
+    item->ItemText = text;
+    page.textItems.append(item);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.sca"));
+    const bool saved = ScaFileProcessor::saveFileData(&page, path);
+    page.deleteAllItemRecords();
+    QFile file(path);
+    if (!saved || !file.open(QIODevice::ReadOnly))
+        return QByteArray();
     return file.readAll();
 }
 
@@ -448,19 +468,8 @@ void TstPageEngine::firstAnswersShownAtOnce()
     // requests are in, not at the engine's next tick.
     QFETCH(int, ticksBefore);
     m_comm->forgetTagValues(); // the row before left its value
-    ScaFileData page;
-    auto *text = new TextItemLoadData_t;
-    text->rootData = new RootScadaData;
-    text->rootData->scadaItemType = SCADA_ITEM_TEXT;
-    text->ItemText = QStringLiteral("L=${4321}");
-    page.textItems.append(text);
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("v.sca"));
-    QVERIFY(ScaFileProcessor::saveFileData(&page, path));
-    page.deleteAllItemRecords();
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QByteArray bytes = file.readAll();
+    QByteArray bytes = oneTextPage(QStringLiteral("L=${4321}"));
+    QVERIFY(!bytes.isEmpty());
 
     ScadaScene scene(nullptr, nullptr, nullptr);
     ScadaEngine engine(&scene);
@@ -545,19 +554,8 @@ void TstPageEngine::pageTextsRunTheirExpressions()
     QFETCH(QString, text);
     QFETCH(QString, shown);
     m_comm->forgetTagValues();
-    ScaFileData page;
-    auto *item = new TextItemLoadData_t;
-    item->rootData = new RootScadaData;
-    item->rootData->scadaItemType = SCADA_ITEM_TEXT;
-    item->ItemText = text;
-    page.textItems.append(item);
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("e.sca"));
-    QVERIFY(ScaFileProcessor::saveFileData(&page, path));
-    page.deleteAllItemRecords();
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QByteArray bytes = file.readAll();
+    QByteArray bytes = oneTextPage(text);
+    QVERIFY(!bytes.isEmpty());
 
     ScadaScene scene(nullptr, nullptr, nullptr);
     ScadaEngine engine(&scene);
