@@ -16,6 +16,13 @@
 
 namespace {
 
+// Whether a write's refusal holds for every write, not one tag's alone.
+bool holdsForEveryWrite(Comm::WriteResult result)
+{
+    return result == Comm::WriteProjectBehind || result == Comm::WriteNotLoggedIn ||
+           result == Comm::WriteBarredByRole;
+}
+
 // Empty: the dialog runs as every other nested loop does.
 ScheduleItem::DialogRunner &dialogRunner()
 {
@@ -135,7 +142,7 @@ QList<unsigned long> ScheduleItem::readEntries(QList<bool> *known) const
 }
 
 int ScheduleItem::writeEntries(const QList<unsigned long> &entries, const QList<unsigned long> &shown,
-                               const QList<bool> &known, Comm::WriteResult *firstRefusal) const
+                               const QList<bool> &known, Comm::WriteResult *why) const
 {
     int refused = 0;
     Comm *comm = Comm::instance();
@@ -151,8 +158,11 @@ int ScheduleItem::writeEntries(const QList<unsigned long> &entries, const QList<
         const Comm::WriteResult result = comm->writeTagValue(value, static_cast<unsigned long>(ids.at(i)));
         if (result == Comm::WriteSent)
             continue;
-        if (refused++ == 0 && firstRefusal)
-            *firstRefusal = result;
+        // A reason that holds for every write (the version band's, no login,
+        // the login's role) is told rather than one tag's.
+        if (why && (refused == 0 || (holdsForEveryWrite(result) && !holdsForEveryWrite(*why))))
+            *why = result;
+        ++refused;
     }
     return refused;
 }
