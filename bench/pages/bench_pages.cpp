@@ -24,6 +24,7 @@
 #include "pages/scadaengine.h"
 #include "pages/scadascene.h"
 #include "pages/scadaview.h"
+#include "pages/texts/expressionworker.h"
 #include "pages/texts/scrolltext.h"
 #include "pages/texts/tagtext.h"
 #include "pages/texts/textitem.h"
@@ -934,6 +935,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // What an evaluation costs, not when the worker became ready.
+    ExpressionWorker::forThisThread()->setWaitsForStart(true);
     Fixture fixture;
     g = &fixture;
     const QString root = fixture.dir.path();

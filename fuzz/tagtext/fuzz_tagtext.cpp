@@ -1,6 +1,7 @@
 // Page texts come from the server's page files: expanding any of them must
 // end quickly with a bounded result and never crash.
 #include "pages/texts/expressionscript.h"
+#include "pages/texts/expressionworker.h"
 #include "pages/texts/tagtext.h"
 
 #include "core/comm.h"
@@ -46,7 +47,9 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     putValue(2, -3.5, 0);
     putValue(3, 0, -1);
     putValue(4, 1e300, 0);
-    // The expression worker started and ready before the first input.
+    // The expression worker started and ready before the first input, and
+    // each input's expressions evaluated, not left waiting for a worker.
+    ExpressionWorker::forThisThread()->setWaitsForStart(true);
     ExpressionScript().evaluate(QStringLiteral("x = 1"));
     return 0;
 }

@@ -233,11 +233,6 @@ QString ExpressionScript::errorString() const
     return QString();
 }
 
-void ExpressionScript::prepare()
-{
-    ExpressionWorker::forThisThread()->start();
-}
-
 double ExpressionScript::evaluate(const QString &source, const QList<double> &operands)
 {
     return evaluate(QList<Expression>{{source, operands}}).value(0, std::numeric_limits<double>::quiet_NaN());
@@ -247,6 +242,7 @@ QList<double> ExpressionScript::evaluate(const QList<Expression> &expressions)
 {
     QList<double> values;
     m_errors.clear();
+    m_pending.clear();
     // Plain arithmetic names nothing and changes nothing: it is computed here,
     // and the rest go to the worker together, in their order.
     QList<Expression> scripted;
@@ -261,6 +257,7 @@ QList<double> ExpressionScript::evaluate(const QList<Expression> &expressions)
             scriptedAt << i;
         }
         m_errors << QString();
+        m_pending << false;
     }
     if (scripted.isEmpty())
         return values;
@@ -270,23 +267,26 @@ QList<double> ExpressionScript::evaluate(const QList<Expression> &expressions)
             key += QChar(0x1f) + QString::number(operand, 'g', 17);
         return key;
     };
-    QList<int> passedOver;
-    QStringList passedOverWhy;
+    ExpressionWorker::TextState state;
+    state.findCulprit = m_findCulprit;
     for (int k = 0; k < scripted.size(); ++k) {
         const auto ended = m_endedWorker.constFind(keyOf(scripted.at(k)));
         if (ended != m_endedWorker.constEnd()) {
-            passedOver << k;
-            passedOverWhy << ended.value();
+            state.passedOver << k;
+            state.passedOverWhy << ended.value();
         }
     }
+    bool pending = false;
     const QList<ExpressionWire::Output> outputs =
-        ExpressionWorker::forThisThread()->evaluate(scripted, m_timeLimitMs, &passedOver, &passedOverWhy);
+        ExpressionWorker::forThisThread()->evaluate(scripted, m_timeLimitMs, &state, &pending);
+    m_findCulprit = state.findCulprit;
     m_endedWorker.clear();
-    for (int i = 0; i < passedOver.size(); ++i)
-        m_endedWorker.insert(keyOf(scripted.value(passedOver.at(i))), passedOverWhy.value(i));
+    for (int i = 0; i < state.passedOver.size(); ++i)
+        m_endedWorker.insert(keyOf(scripted.value(state.passedOver.at(i))), state.passedOverWhy.value(i));
     for (int k = 0; k < scriptedAt.size() && k < outputs.size(); ++k) {
         values[scriptedAt.at(k)] = outputs.at(k).value;
         m_errors[scriptedAt.at(k)] = outputs.at(k).error;
+        m_pending[scriptedAt.at(k)] = pending;
     }
     return values;
 }

@@ -31,15 +31,18 @@ public:
 
     // Per expression of the last call, empty for one that gave its number.
     QStringList errors() const { return m_errors; }
+    // Per expression of the last call, whether it waits for the worker (one
+    // starts): it has no value yet, and the text shows what it showed before.
+    QList<bool> pending() const { return m_pending; }
+    bool anyPending() const { return m_pending.contains(true); }
     // The first of them, empty when every expression gave its number.
     QString errorString() const;
     void setTimeLimit(int ms) { m_timeLimitMs = ms; }
 
-    // Starts the worker ahead of the first expression that needs it.
-    static void prepare();
-
 private:
     QStringList m_errors;
+    QList<bool> m_pending;
+    bool m_findCulprit = false;
     int m_timeLimitMs = DefaultTimeLimitMs;
     // Expressions of this text that ended a worker, by their source and
     // operands, with why: passed over until their operands change.

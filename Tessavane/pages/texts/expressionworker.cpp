@@ -14,6 +14,7 @@ namespace {
 Q_LOGGING_CATEGORY(lcWorker, "tessavane.pages.expressions")
 
 int g_started = 0;
+QString g_programForTests;
 thread_local QPointer<ExpressionWorker> t_worker;
 thread_local std::unique_ptr<ExpressionWorker> t_orphan;
 
@@ -32,7 +33,9 @@ QList<ExpressionWire::Output> failed(int count, const QString &why)
 
 ExpressionWorker::ExpressionWorker(QObject *parent)
     : QObject(parent)
-{}
+{
+    m_clock.start();
+}
 
 ExpressionWorker::~ExpressionWorker()
 {
@@ -57,8 +60,15 @@ int ExpressionWorker::started()
     return g_started;
 }
 
+void ExpressionWorker::setProgramForTests(const QString &path)
+{
+    g_programForTests = path;
+}
+
 QString ExpressionWorker::program()
 {
+    if (!g_programForTests.isEmpty())
+        return g_programForTests;
     const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/tessavane-expressions");
     if (QFileInfo(beside).isExecutable())
         return beside;
@@ -71,7 +81,28 @@ QString ExpressionWorker::program()
 
 void ExpressionWorker::start()
 {
-    if (m_process && m_process->state() != QProcess::NotRunning)
+    if (isRunning())
+        return;
+    if (m_process) {
+        // It ended unasked: after its start (readyNow tells that), or later.
+        if (m_ready)
+            noteDeath(QStringLiteral("the expression worker ended"));
+        readyNow();
+        stop();
+    }
+    if (backOffMs() > 0)
+        return;
+    startNow();
+}
+
+bool ExpressionWorker::isRunning() const
+{
+    return m_process && m_process->state() != QProcess::NotRunning;
+}
+
+void ExpressionWorker::startNow()
+{
+    if (isRunning())
         return;
     stop();
     m_process = new QProcess(this);
@@ -81,27 +112,87 @@ void ExpressionWorker::start()
     ++g_started;
 }
 
+int ExpressionWorker::backOffMs() const
+{
+    return int(qMax<qint64>(0, m_nextStartMs - m_clock.elapsed()));
+}
+
+void ExpressionWorker::noteDeath(const QString &why)
+{
+    const qint64 now = m_clock.elapsed();
+    if (m_lastDeathMs >= 0 && now - m_lastDeathMs >= QuietMs)
+        m_deaths = 0;
+    m_lastDeathMs = now;
+    ++m_deaths;
+    m_deathWhy = why;
+    if (m_deaths > FreeRestarts) {
+        const int doublings = qMin(m_deaths - FreeRestarts - 1, 16);
+        m_nextStartMs = now + qMin<qint64>(MaxBackOffMs, qint64(FirstBackOffMs) << doublings);
+    }
+}
+
+bool ExpressionWorker::readyNow()
+{
+    if (m_ready)
+        return m_process && m_process->state() == QProcess::Running;
+    if (!m_process)
+        return false;
+    if (m_process->state() == QProcess::NotRunning) {
+        // Ended before it was ready (or never started): why is told once.
+        QString why = m_process->error() == QProcess::FailedToStart
+                          ? QStringLiteral("the expression worker %1 does not start: %2")
+                                .arg(program(), m_process->errorString())
+                          : QStringLiteral("the expression worker ended before it was ready");
+        if (!m_missingTold)
+            qCWarning(lcWorker).noquote() << "Page expressions:" << why;
+        m_missingTold = true;
+        noteDeath(why);
+        stop();
+        return false;
+    }
+    // Looks at what the worker wrote so far, without waiting for more.
+    if (m_process->state() == QProcess::Running)
+        m_process->waitForReadyRead(0);
+    m_buffer += m_process->readAllStandardOutput();
+    QByteArray payload;
+    bool broken = false;
+    if (!ExpressionWire::takeFrame(m_buffer, &payload, &broken)) {
+        if (broken) {
+            noteDeath(QStringLiteral("the expression worker's answer is broken"));
+            stop();
+        }
+        return false;
+    }
+    m_ready = true;
+    m_everReady = true;
+    return true;
+}
+
 bool ExpressionWorker::waitReady(QString *why)
 {
-    if (m_ready && m_process && m_process->state() == QProcess::Running)
+    if (readyNow())
         return true;
-    start();
+    // Who waits asks for a worker now, back-off or not.
+    startNow();
     if (!m_process->waitForStarted(StartLimitMs)) {
         *why = QStringLiteral("the expression worker %1 does not start: %2")
                    .arg(program(), m_process->errorString());
         if (!m_missingTold)
             qCWarning(lcWorker).noquote() << "Page expressions:" << *why;
         m_missingTold = true;
+        noteDeath(*why);
         stop();
         return false;
     }
     QByteArray payload;
     if (!readFrame(&payload, StartLimitMs, why)) {
         *why = QStringLiteral("the expression worker did not get ready: %1").arg(*why);
+        noteDeath(*why);
         stop();
         return false;
     }
     m_ready = true;
+    m_everReady = true;
     return true;
 }
 
@@ -207,51 +298,79 @@ ExpressionWorker::Run ExpressionWorker::runText(const QList<ExpressionWire::Inpu
         if (!reason.isEmpty())
             run.why = reason;
     }
-    qCWarning(lcWorker).noquote() << "Page expressions: the worker is started again:" << run.why;
+    qCWarning(lcWorker).noquote() << "Page expressions: the worker ended:" << run.why;
+    noteDeath(run.why);
     stop();
-    start();
     return run;
 }
 
 QList<ExpressionWire::Output> ExpressionWorker::evaluate(const QList<ExpressionWire::Input> &inputs,
-                                                         int timeLimitMs, QList<int> *passedOver,
-                                                         QStringList *passedOverWhy)
+                                                         int timeLimitMs, TextState *state, bool *pending)
 {
+    TextState own;
+    TextState &text = state ? *state : own;
+    bool later = false;
+    QList<ExpressionWire::Output> outputs = evaluateOnce(inputs, timeLimitMs, &text, &later);
+    // Each run learns more (a worker ready, the culprit, the culprit passed over).
+    for (int attempt = 0; later && m_waitsForStart && attempt <= inputs.size() + 1; ++attempt) {
+        QString why;
+        if (!waitReady(&why))
+            return failed(inputs.size(), why);
+        outputs = evaluateOnce(inputs, timeLimitMs, &text, &later);
+    }
+    if (pending)
+        *pending = later;
+    return outputs;
+}
+
+QList<ExpressionWire::Output> ExpressionWorker::evaluateOnce(const QList<ExpressionWire::Input> &inputs,
+                                                             int timeLimitMs, TextState *state, bool *pending)
+{
+    *pending = false;
     if (inputs.isEmpty())
         return {};
-    QList<int> skipped = passedOver ? *passedOver : QList<int>();
-    QStringList skippedWhy = passedOverWhy ? *passedOverWhy : QStringList();
-    bool eachAtOnce = false;
-    // An expression that ends the worker is passed over from then on, and its
-    // text run again without it: it costs its text only its own value.
-    for (int attempt = 0; attempt <= inputs.size() + 1; ++attempt) {
-        const Run run = runText(inputs, timeLimitMs, skipped, eachAtOnce);
-        if (run.complete) {
-            QList<ExpressionWire::Output> outputs = run.outputs;
-            for (int i = 0; i < skipped.size(); ++i) {
-                if (skipped.at(i) >= 0 && skipped.at(i) < outputs.size())
-                    outputs[skipped.at(i)].error = skippedWhy.value(i);
-            }
-            if (passedOver) {
-                *passedOver = skipped;
-                *passedOverWhy = skippedWhy;
-            }
-            return outputs;
+    TextState &text = *state;
+    const auto waitForNext = [&](const QString &why) {
+        // A worker is on its way, or will be once its back-off ends: the
+        // text is evaluated again on its next refresh. Without one ever
+        // ready (the program is missing or broken) it shows nan.
+        if (pending && (m_process || m_everReady)) {
+            *pending = true;
+            start();
         }
-        // A worker that neither answers nor ends within the bounds is not
-        // waited for again: the text shows nan at once.
-        if (run.noWorker || run.unanswered)
-            return failed(inputs.size(), run.why);
-        if (!eachAtOnce) {
-            // Which expression ended it shows when each answer comes at once.
-            eachAtOnce = true;
-            continue;
-        }
-        const int culprit = run.outputs.size();
-        if (culprit >= inputs.size() || skipped.contains(culprit))
-            return failed(inputs.size(), run.why);
-        skipped << culprit;
-        skippedWhy << run.why;
+        return failed(inputs.size(), why);
+    };
+    if (!readyNow()) {
+        start();
+        return waitForNext(m_process ? QStringLiteral("the expression worker is starting") : m_deathWhy);
     }
-    return failed(inputs.size(), QStringLiteral("the expression worker failed again and again"));
+    const Run run = runText(inputs, timeLimitMs, text.passedOver, text.findCulprit);
+    if (run.complete) {
+        QList<ExpressionWire::Output> outputs = run.outputs;
+        for (int i = 0; i < text.passedOver.size(); ++i) {
+            if (text.passedOver.at(i) >= 0 && text.passedOver.at(i) < outputs.size())
+                outputs[text.passedOver.at(i)].error = text.passedOverWhy.value(i);
+        }
+        text.findCulprit = false;
+        return outputs;
+    }
+    // A worker that neither answers nor ends within the bounds is not
+    // waited for again: the text shows nan.
+    if (run.unanswered)
+        return failed(inputs.size(), run.why);
+    // An expression that ends the worker is passed over from then on, and its
+    // text run again without it: it costs its text only its own value. Which
+    // one it is shows when each answer comes at once.
+    if (!text.findCulprit) {
+        text.findCulprit = true;
+        return waitForNext(run.why);
+    }
+    const int culprit = run.outputs.size();
+    if (culprit >= inputs.size() || text.passedOver.contains(culprit)) {
+        text.findCulprit = false;
+        return failed(inputs.size(), run.why);
+    }
+    text.passedOver << culprit;
+    text.passedOverWhy << run.why;
+    return waitForNext(run.why);
 }

@@ -209,7 +209,13 @@ QString TagText::evaluateExpressions(const QString &substituted, const QList<Pie
     }
     const QList<double> values = script->evaluate(expressions);
     const QStringList errors = script->errors();
+    const QList<bool> pending = script->pending();
     for (int i = 0; i < wholes.size(); ++i) {
+        // No value yet, as a tag before its first value.
+        if (pending.value(i)) {
+            result.replace(wholes.at(i), QCoreApplication::translate("TagText", "Loading.."));
+            continue;
+        }
         if (!errors.value(i).isEmpty())
             qCWarning(lcTagText).noquote() << "Expression" << wholes.at(i) << "gives nan:" << errors.at(i);
         result.replace(wholes.at(i), QString::number(values.value(i), 'f', 2));
@@ -243,9 +249,15 @@ QString TagTextExpander::expand(const QString &text, const TagText::ValueSource 
         return m_lastResult;
     if (!m_script)
         m_script = std::make_unique<ExpressionScript>();
-    m_lastResult = TagText::evaluateExpressions(substituted, pieces, m_script.get());
+    const QString result = TagText::evaluateExpressions(substituted, pieces, m_script.get());
+    ++m_runs;
+    // Until the worker answers, the text keeps what it showed, and runs again
+    // on its next refresh.
+    m_waitsForWorker = m_script->anyPending();
+    if (m_waitsForWorker)
+        return m_hasResult ? m_lastResult : result;
+    m_lastResult = result;
     m_lastKey = key;
     m_hasResult = true;
-    ++m_runs;
     return m_lastResult;
 }

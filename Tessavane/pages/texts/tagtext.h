@@ -70,11 +70,15 @@ public:
     QString expand(const QString &text, const TagText::ValueSource &valueOf = &TagText::getTagValueString);
     // Expressions evaluated so far (each refresh with changed values counts once).
     int evaluationRuns() const { return m_runs; }
+    // Whether the last expansion waits for the expression worker: the text
+    // is expanded again on its next refresh, its values changed or not.
+    bool waitsForWorker() const { return m_waitsForWorker; }
 
 private:
     std::unique_ptr<ExpressionScript> m_script;
     QString m_lastKey;
     QString m_lastResult;
     bool m_hasResult = false;
+    bool m_waitsForWorker = false;
     int m_runs = 0;
 };

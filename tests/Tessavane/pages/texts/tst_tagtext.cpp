@@ -30,6 +30,7 @@ private slots:
     void formats();
     void hostileExpressions_data();
     void hostileExpressions();
+    void expressionsReachOnlyTheLanguage();
     void runawayScriptIsStopped();
     void expressionEndingTheWorkerCostsOnlyItself();
     void arithmeticAsTheEngineComputesIt_data();
@@ -46,6 +47,8 @@ private:
 void TstTagText::initTestCase()
 {
     m_env = std::make_unique<TextsTestEnv>();
+    // These tests mean the engine's answers; how a start is waited for has its own.
+    ExpressionWorker::forThisThread()->setWaitsForStart(true);
 }
 
 void TstTagText::init()
@@ -233,6 +236,33 @@ void TstTagText::hostileExpressions()
     QVERIFY(clock.elapsed() < TestWait::Ms);
     // The next text is served as ever.
     QCOMPARE(TagText::getResultString(QStringLiteral("#{Math.max(${7}, 1)}")), QStringLiteral("12.00"));
+}
+
+// A page text is downloaded: its expressions reach the language's own
+// built-ins and nothing of the host (no printing, files, network, modules).
+void TstTagText::expressionsReachOnlyTheLanguage()
+{
+    ExpressionScript script;
+    const QString globals = QStringLiteral(
+        "var known = ['Object', 'Function', 'Array', 'String', 'Boolean', 'Number', 'Symbol', 'Date', "
+        "'RegExp',"
+        " 'Error', 'EvalError', 'RangeError', 'ReferenceError', 'SyntaxError', 'TypeError', 'URIError',"
+        " 'Math', 'JSON', 'Reflect', 'Proxy', 'Promise', 'Map', 'Set', 'WeakMap', 'WeakSet', 'ArrayBuffer',"
+        " 'SharedArrayBuffer', 'DataView', 'Atomics', 'Int8Array', 'Uint8Array', 'Uint8ClampedArray',"
+        " 'Int16Array', 'Uint16Array', 'Int32Array', 'Uint32Array', 'Float32Array', 'Float64Array', 'NaN',"
+        " 'Infinity', 'undefined', 'eval', 'parseInt', 'parseFloat', 'isNaN', 'isFinite', 'decodeURI',"
+        " 'decodeURIComponent', 'encodeURI', 'encodeURIComponent', 'escape', 'unescape'];"
+        "var extra = Object.getOwnPropertyNames(Function('return this')()).filter(function (n) {"
+        " return known.indexOf(n) < 0; });"
+        "if (extra.length) throw 'host names: ' + extra.join(', '); 1");
+    QCOMPARE(script.evaluate(globals), 1.0);
+    QVERIFY2(script.errorString().isEmpty(), qPrintable(script.errorString()));
+    // No module loader either, static or dynamic.
+    for (const QString &source :
+         {QStringLiteral("import('/etc/passwd'); 1"), QStringLiteral("import x from '/etc/passwd'; 1"),
+          QStringLiteral("require('fs'); 1"), QStringLiteral("Qt.include('x.js'); 1")}) {
+        QVERIFY2(std::isnan(script.evaluate(source)), qPrintable(source));
+    }
 }
 
 void TstTagText::runawayScriptIsStopped()
