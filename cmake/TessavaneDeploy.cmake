@@ -42,7 +42,7 @@ if(TARGET tessavane)
         install(FILES "${TV_DEMO_DIR}/components.compro" DESTINATION "${TV_CLIENT_INSTALL_DIR}")
     endif()
 
-    install(TARGETS tessavane RUNTIME DESTINATION "${TV_CLIENT_INSTALL_DIR}")
+    install(TARGETS tessavane tessavane-expressions RUNTIME DESTINATION "${TV_CLIENT_INSTALL_DIR}")
     install(FILES ${_qm_files} DESTINATION "${TV_CLIENT_INSTALL_DIR}/lang")
     # The program finds its folder through the resolved link, so one link in bin suffices.
     install(CODE "

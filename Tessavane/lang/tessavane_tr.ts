@@ -2757,10 +2757,6 @@ Kaydet</translation>
         <source>Your login may not write values. Write refused..</source>
         <translation>Oturumunuz değer yazamaz. Yazma reddedildi..</translation>
     </message>
-    <message>
-        <source>Some schedule entries could not be sent (no connection or device connection lost). Write failed..</source>
-        <translation>Bazı zamanlama girdileri gönderilemedi (bağlantı yok ya da cihaz bağlantısı koptu). Yazma başarısız..</translation>
-    </message>
 </context>
 <context>
     <name>ScheduleItemDialog</name>

@@ -24,6 +24,7 @@
 #include "pages/scadaengine.h"
 #include "pages/scadascene.h"
 #include "pages/scadaview.h"
+#include "pages/texts/expressionworker.h"
 #include "pages/texts/scrolltext.h"
 #include "pages/texts/tagtext.h"
 #include "pages/texts/textitem.h"
@@ -37,10 +38,13 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QGraphicsSimpleTextItem>
 #include <QGraphicsView>
+#include <QJSEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QSet>
@@ -50,6 +54,7 @@
 #include <QXmlStreamReader>
 
 #include <malloc.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -587,6 +592,54 @@ void BM_IdleFloor(benchmark::State &state)
     timeIdle(state, floor->view()->viewport(), strip, poller, steps, large ? "floor/1" : "floor/0");
 }
 
+// The process's children (the expression worker): their ids.
+QStringList childPids()
+{
+    QStringList pids;
+    QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile children(tasks.filePath(task + QStringLiteral("/children")));
+        if (children.open(QIODevice::ReadOnly))
+            pids += QString::fromLatin1(children.readAll()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    }
+    return pids;
+}
+
+// Memory the process's children hold for themselves alone (private pages,
+// not the libraries they share with the client), KiB.
+double childResidentKiB()
+{
+    double kib = 0;
+    for (const QString &pid : childPids()) {
+        QFile rollup(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+        if (!rollup.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : rollup.readAll().split('\n')) {
+            if (line.startsWith("Private_Clean:") || line.startsWith("Private_Dirty:"))
+                kib += line.mid(line.indexOf(':') + 1).trimmed().split(' ').value(0).toDouble();
+        }
+    }
+    return kib;
+}
+
+// CPU seconds of the process's children (the expression worker), every thread.
+double childCpuSeconds()
+{
+    double seconds = 0;
+    const long ticks = sysconf(_SC_CLK_TCK);
+    for (const QString &pid : childPids()) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        // Fields after the command's closing parenthesis; utime and stime are the 12th and 13th.
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 12)
+            seconds += double(fields.at(11).toLongLong() + fields.at(12).toLongLong()) / double(ticks);
+    }
+    return seconds;
+}
+
 // Resident memory each expression text adds to a page, the page text item
 // included: a page of N texts, each "#{v=${tag}*2}/#{v+1}" (a variable, so the
 // script engine evaluates it), read from its file and built by the page's
@@ -690,7 +743,8 @@ void BM_ExpressionTextMemory(benchmark::State &state)
         benchmark::DoNotOptimize(
             first.expand(QStringLiteral("#{x=1}"), [](int id) { return QString::number(id); }));
         state.counters["shared_engine_ms"] = double(made.nsecsElapsed()) / 1e6;
-        state.counters["shared_engine_kib"] = double(residentKiB() - start);
+        // In the client or in the worker beside it: what the process gained, and the worker.
+        state.counters["shared_engine_kib"] = double(residentKiB() - start) + childResidentKiB();
         if (g->keptPages.empty()) {
             // What the first pages of a process fill once: Qt's pixmap cache of item
             // pictures (bounded), fonts, glyphs, the script heap's first blocks.
@@ -723,6 +777,8 @@ void BM_ExpressionTextMemory(benchmark::State &state)
         }
         state.counters["kib_per_text"] = expressionKiB;
         state.counters["plain_kib_per_text"] = plainKiB;
+        state.counters["added_kib_per_text"] = expressionKiB - plainKiB;
+        state.counters["worker_kib"] = childResidentKiB();
     }
 }
 
@@ -742,6 +798,67 @@ void BM_ExpressionEvaluation(benchmark::State &state)
         const double t0 = threadCpuSeconds();
         benchmark::DoNotOptimize(text.expand(expressions, valueOf));
         state.SetIterationTime(threadCpuSeconds() - t0);
+    }
+}
+
+constexpr int ExpressionPageTexts = 400;
+
+QString expressionTextOf(int tag)
+{
+    return QStringLiteral("#{v=${%1}*2}/#{v+1}").arg(tag);
+}
+
+// The expansion of 400 page texts whose expressions the script engine runs
+// (a variable each), every value changed, as a page's pass expands them:
+// CPU time of the process and of the expression worker; the wall time the
+// pass waits apart.
+void BM_ExpressionPage(benchmark::State &state)
+{
+    std::vector<std::unique_ptr<TagTextExpander>> texts;
+    QStringList templates;
+    for (int i = 0; i < ExpressionPageTexts; ++i) {
+        texts.push_back(std::make_unique<TagTextExpander>());
+        templates << expressionTextOf(i);
+    }
+    int run = 0;
+    const auto valueOf = [&run](int id) {
+        return QString::number(40.25 + id + run);
+    };
+    for (int i = 0; i < ExpressionPageTexts; ++i) // the engine made, the worker started
+        benchmark::DoNotOptimize(texts[size_t(i)]->expand(templates.at(i), valueOf));
+    double wall = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        ++run;
+        QElapsedTimer clock;
+        clock.start();
+        const double t0 = tvbench::processCpuSeconds() + childCpuSeconds();
+        for (int i = 0; i < ExpressionPageTexts; ++i)
+            benchmark::DoNotOptimize(texts[size_t(i)]->expand(templates.at(i), valueOf));
+        state.SetIterationTime(tvbench::processCpuSeconds() + childCpuSeconds() - t0);
+        wall += double(clock.nsecsElapsed()) / 1e6;
+        ++runs;
+    }
+    state.counters["wall_ms"] = runs > 0 ? wall / runs : 0;
+}
+
+// The floor: the same expressions run in one bare script engine, no keeping
+// apart, no time bound, the values written into the scripts: the least any
+// program pays to compute what the same scripts compute.
+void BM_ExpressionPageFloor(benchmark::State &state)
+{
+    QJSEngine engine;
+    int run = 0;
+    for (auto _ : state) {
+        ++run;
+        const double t0 = tvbench::processCpuSeconds();
+        for (int i = 0; i < ExpressionPageTexts; ++i) {
+            const double a = engine.evaluate(QStringLiteral("v=%1*2").arg(40.25 + i + run)).toNumber();
+            const double b = engine.evaluate(QStringLiteral("v+1")).toNumber();
+            benchmark::DoNotOptimize(QString::number(a, 'f', 2) + QLatin1Char('/') +
+                                     QString::number(b, 'f', 2));
+        }
+        state.SetIterationTime(tvbench::processCpuSeconds() - t0);
     }
 }
 
@@ -818,6 +935,8 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // What an evaluation costs, not when the worker became ready.
+    ExpressionWorker::forThisThread()->setWaitsForStart(true);
     Fixture fixture;
     g = &fixture;
     const QString root = fixture.dir.path();
@@ -888,6 +1007,8 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark("ExpressionTextMemory", BM_ExpressionTextMemory)
             ->Arg(texts)
             ->Iterations(1);
+    timed(benchmark::RegisterBenchmark("ExpressionPage", BM_ExpressionPage));
+    timed(benchmark::RegisterBenchmark("ExpressionPageFloor", BM_ExpressionPageFloor));
     benchmark::RegisterBenchmark("ExpressionEvaluation", BM_ExpressionEvaluation)
         ->UseManualTime()
         ->Repetitions(repetitions)
@@ -938,10 +1059,12 @@ int main(int argc, char **argv)
                 texts, reporter.counter(run + ":kib_per_text") * texts);
             continue;
         }
-        std::printf("resident memory per expression text on a page of %d, text item included: %.1f KiB (goal "
-                    "<= 16); plain value texts %.1f KiB\n",
-                    texts, reporter.counter(run + ":kib_per_text"),
-                    reporter.counter(run + ":plain_kib_per_text"));
+        std::printf(
+            "resident memory per expression text on a page of %d, text item included: %.1f KiB (goal "
+            "<= 16); plain value texts %.1f KiB; what an expression adds over a plain text %.1f KiB; the "
+            "expression worker's own memory %.0f KiB\n",
+            texts, reporter.counter(run + ":kib_per_text"), reporter.counter(run + ":plain_kib_per_text"),
+            reporter.counter(run + ":added_kib_per_text"), reporter.counter(run + ":worker_kib"));
     }
     for (int texts : {SmallTextPage, 1000, 5000}) {
         const std::string run = "ExpressionTextMemory/" + std::to_string(texts);
@@ -952,6 +1075,13 @@ int main(int argc, char **argv)
                 FirstPageTexts, reporter.counter(run + ":first_kib_per_text"),
                 reporter.counter(run + ":shared_engine_kib"), reporter.counter(run + ":shared_engine_ms"));
     }
+    if (reporter.at("ExpressionPage") >= 0)
+        std::printf(
+            "expanding %d engine expression texts, all changing: %.2fx the floor, %.1f ms of CPU (client and "
+            "worker; floor %.1f ms), waited %.1f ms\n",
+            ExpressionPageTexts, reporter.ratio("ExpressionPage", "ExpressionPageFloor"),
+            reporter.at("ExpressionPage") * 1e3, reporter.at("ExpressionPageFloor") * 1e3,
+            reporter.counter("ExpressionPage:wall_ms"));
     if (reporter.at("ExpressionEvaluation") >= 0)
         std::printf("one refresh of a text of two engine expressions: %.1f us\n",
                     reporter.at("ExpressionEvaluation") * 1e6);

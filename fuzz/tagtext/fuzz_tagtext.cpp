@@ -1,6 +1,7 @@
 // Page texts come from the server's page files: expanding any of them must
 // end quickly with a bounded result and never crash.
-#include "pages/texts/arithmeticscript.h"
+#include "pages/texts/expressionscript.h"
+#include "pages/texts/expressionworker.h"
 #include "pages/texts/tagtext.h"
 
 #include "core/comm.h"
@@ -46,6 +47,10 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     putValue(2, -3.5, 0);
     putValue(3, 0, -1);
     putValue(4, 1e300, 0);
+    // The expression worker started and ready before the first input, and
+    // each input's expressions evaluated, not left waiting for a worker.
+    ExpressionWorker::forThisThread()->setWaitsForStart(true);
+    ExpressionScript().evaluate(QStringLiteral("x = 1"));
     return 0;
 }
 
@@ -55,9 +60,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), int(size));
     const QString result = TagText::getResultString(text);
-    // The texts' shared script engine keeps what it compiled in a heap the
-    // leak check cannot see into: each input ends with it freed.
-    ArithmeticScript::releaseEngine();
     // Each placeholder gives a bounded text; nothing can grow without limit.
     if (result.size() > text.size() * 400 + 1024)
         std::abort();

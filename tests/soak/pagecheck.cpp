@@ -21,10 +21,10 @@ namespace PageCheck {
 
 namespace {
 
-// A probe of the text when it reads tags and draws no random numbers.
+// A probe of the text when it reads tags and nothing that changes by itself.
 bool probeOf(QGraphicsObject *item, const QString &text, int row, int column, TextProbe *probe)
 {
-    if (TagText::drawsRandomNumbers(text))
+    if (TagText::changesByItself(text))
         return false;
     *probe = TextProbe{item, text, {}, row, column};
     for (int id : TagText::tagIdsOf(text)) {

@@ -5,6 +5,7 @@
 #include "stalelook.h"
 #include "unloadnotice.h"
 #include "writeaccess.h"
+#include "writenotsent.h"
 
 #include "alarms/alarmhandler.h"
 #include "core/comm.h"
@@ -834,29 +835,9 @@ bool ScadaObject::writeValue(const QVariant &value)
     const qint64 tag = m_slots[SlotEventTarget];
     const auto result =
         tag < 0 ? Comm::WriteNoTag : Comm::instance()->writeTagValue(value, static_cast<unsigned long>(tag));
-    switch (result) {
-    case Comm::WriteSent:
+    if (result == Comm::WriteSent)
         return true;
-    case Comm::WriteDeviceLost:
-        connectWarning();
-        break;
-    case Comm::WriteNotLoggedIn:
-        showWriteRefusal(tr("Not connected to the server. Write failed.."));
-        break;
-    case Comm::WriteNoTag:
-        showWriteRefusal(tr("This object has no tag to write to. Write failed.."));
-        break;
-    case Comm::WriteUndefinedTag:
-        showWriteRefusal(tr("The loaded project does not define this object's tag. Write failed.."));
-        break;
-    case Comm::WriteProjectBehind:
-        showWriteRefusal(tr("The server runs another project version than this station shows. Write "
-                            "refused until it is loaded.."));
-        break;
-    case Comm::WriteBarredByRole:
-        showWriteRefusal(tr("This login may not write values. Write failed.."));
-        break;
-    }
+    showWriteRefusal(writeNotSentText(result));
     return false;
 }
 
@@ -925,7 +906,7 @@ void ScadaObject::goWebLink()
 
 void ScadaObject::connectWarning()
 {
-    showWriteRefusal(tr("Device connection error. Write failed.."));
+    showWriteRefusal(writeNotSentText(Comm::WriteDeviceLost));
 }
 
 void ScadaObject::showWriteRefusal(const QString &text)

@@ -8,12 +8,20 @@
 #include "core/tagvaluetable.h"
 #include "pages/items/unloadnotice.h"
 #include "pages/items/writeaccess.h"
+#include "pages/items/writenotsent.h"
 #include "widgets/kit/nestedloop.h"
 
 #include <QPainter>
 #include <QTime>
 
 namespace {
+
+// Whether a write's refusal holds for every write, not one tag's alone.
+bool holdsForEveryWrite(Comm::WriteResult result)
+{
+    return result == Comm::WriteProjectBehind || result == Comm::WriteNotLoggedIn ||
+           result == Comm::WriteBarredByRole;
+}
 
 // Empty: the dialog runs as every other nested loop does.
 ScheduleItem::DialogRunner &dialogRunner()
@@ -134,7 +142,7 @@ QList<unsigned long> ScheduleItem::readEntries(QList<bool> *known) const
 }
 
 int ScheduleItem::writeEntries(const QList<unsigned long> &entries, const QList<unsigned long> &shown,
-                               const QList<bool> &known) const
+                               const QList<bool> &known, Comm::WriteResult *why) const
 {
     int refused = 0;
     Comm *comm = Comm::instance();
@@ -147,8 +155,14 @@ int ScheduleItem::writeEntries(const QList<unsigned long> &entries, const QList<
         if (!known.value(i) && entries.at(i) == shown.value(i))
             continue;
         const QVariant value = QVariant::fromValue<qulonglong>(entries.at(i));
-        if (comm->writeTagValue(value, static_cast<unsigned long>(ids.at(i))) != Comm::WriteSent)
-            ++refused;
+        const Comm::WriteResult result = comm->writeTagValue(value, static_cast<unsigned long>(ids.at(i)));
+        if (result == Comm::WriteSent)
+            continue;
+        // A reason that holds for every write (the version band's, no login,
+        // the login's role) is told rather than one tag's.
+        if (why && (refused == 0 || (holdsForEveryWrite(result) && !holdsForEveryWrite(*why))))
+            *why = result;
+        ++refused;
     }
     return refused;
 }
@@ -178,7 +192,9 @@ void ScheduleItem::runScheduleDialog()
         return;
     }
     dialog.updateValues();
-    if (writeEntries(entries, shown, known) > 0)
-        showWriteRefusal(tr("Some schedule entries could not be sent (no connection or device "
-                            "connection lost). Write failed.."));
+    // The reason the client held an entry back (the version band's, a lost
+    // connection, ...), as a single object's write would be told it.
+    Comm::WriteResult why = Comm::WriteSent;
+    if (writeEntries(entries, shown, known, &why) > 0)
+        showWriteRefusal(writeNotSentText(why));
 }

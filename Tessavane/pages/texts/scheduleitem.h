@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/comm.h"
 #include "pages/items/scadaobject.h"
 
 #include <QTime>
@@ -28,9 +29,10 @@ public:
     QList<unsigned long> readEntries(QList<bool> *known) const;
     // Writes the entries to their tags, skipping entries whose tag had no
     // value and which the operator left as shown; returns how many could
-    // not be sent.
+    // not be sent, and why: a reason that holds for every write (the version
+    // band's, say) before one of a single tag, else the first.
     int writeEntries(const QList<unsigned long> &entries, const QList<unsigned long> &shown,
-                     const QList<bool> &known) const;
+                     const QList<bool> &known, Comm::WriteResult *why = nullptr) const;
 
     // How the dialog is run (tests answer it without a nested event loop);
     // none runs it as a modal dialog.

@@ -1,6 +1,6 @@
 #include "tagtext.h"
 
-#include "arithmeticscript.h"
+#include "expressionscript.h"
 #include "printfformat.h"
 
 #include "QorvexApi/user/tagvaluecodec.h"
@@ -104,7 +104,7 @@ QString scriptSource(const QString &result, int start, int length, const QList<P
         if (p.position < at)
             continue;
         source += result.midRef(at, p.position - at);
-        source += QStringLiteral(" %1[%2] ").arg(ArithmeticScript::operandArrayName()).arg(operands->size());
+        source += QStringLiteral(" %1[%2] ").arg(ExpressionScript::operandArrayName()).arg(operands->size());
         operands->append(readNumber(p.text));
         at = p.position + p.length;
     }
@@ -172,7 +172,7 @@ QString TagText::expand(const QString &text, const ValueSource &valueOf)
     const QString result = substitute(text, valueOf, &pieces);
     if (!result.contains(QLatin1String("#{")))
         return result;
-    ArithmeticScript script;
+    ExpressionScript script;
     return evaluateExpressions(result, pieces, &script);
 }
 
@@ -191,39 +191,42 @@ QString TagText::substitute(const QString &text, const ValueSource &valueOf, QLi
 }
 
 QString TagText::evaluateExpressions(const QString &substituted, const QList<Piece> &pieces,
-                                     ArithmeticScript *script)
+                                     ExpressionScript *script)
 {
     QString result = substituted;
-    // Found on the result as the placeholders left it; each is evaluated in
-    // turn, all its occurrences replaced at once.
-    struct Expression
-    {
-        QString whole;
-        QString source;
-        QList<double> operands;
-    };
-    QList<Expression> expressions;
+    // Found on the result as the placeholders left it and evaluated in turn,
+    // as one program: what one assigns the later ones see. Each replaces all
+    // its occurrences at once.
+    QStringList wholes;
+    QList<ExpressionScript::Expression> expressions;
     auto exprMatches = expressionPattern().globalMatch(result);
     while (exprMatches.hasNext()) {
         const auto match = exprMatches.next();
-        Expression e;
-        e.whole = match.captured(0);
+        ExpressionScript::Expression e;
         e.source = scriptSource(result, match.capturedStart(1), match.capturedLength(1), pieces, &e.operands);
-        expressions.append(e);
+        wholes << match.captured(0);
+        expressions << e;
     }
-    for (const Expression &e : qAsConst(expressions)) {
-        const double value = script->evaluate(e.source, e.operands);
-        if (!script->errorString().isEmpty())
-            qCWarning(lcTagText).noquote()
-                << "Expression" << e.whole << "gives nan:" << script->errorString();
-        result.replace(e.whole, QString::number(value, 'f', 2));
+    const QList<double> values = script->evaluate(expressions);
+    const QStringList errors = script->errors();
+    const QList<bool> pending = script->pending();
+    for (int i = 0; i < wholes.size(); ++i) {
+        // No value yet, as a tag before its first value.
+        if (pending.value(i)) {
+            result.replace(wholes.at(i), QCoreApplication::translate("TagText", "Loading.."));
+            continue;
+        }
+        if (!errors.value(i).isEmpty())
+            qCWarning(lcTagText).noquote() << "Expression" << wholes.at(i) << "gives nan:" << errors.at(i);
+        result.replace(wholes.at(i), QString::number(values.value(i), 'f', 2));
     }
     return result;
 }
 
-bool TagText::drawsRandomNumbers(const QString &text)
+bool TagText::changesByItself(const QString &text)
 {
-    return text.contains(QLatin1String("#{")) && text.contains(QLatin1String("random"));
+    return text.contains(QLatin1String("#{")) &&
+           (text.contains(QLatin1String("random")) || text.contains(QLatin1String("Date")));
 }
 
 TagTextExpander::TagTextExpander() = default;
@@ -237,18 +240,24 @@ QString TagTextExpander::expand(const QString &text, const TagText::ValueSource 
         return substituted;
     // The same text with the same values gives the same numbers: the values
     // are part of the key one by one, as "${1}${2}" joins "1","23" and "12","3"
-    // alike. Only Math.random would differ, and is evaluated every time.
+    // alike. Only what changes by itself (Math.random, Date) would differ, and
+    // is evaluated every time.
     QString key = text + QChar(0x1e) + substituted;
     for (const TagText::Piece &p : qAsConst(pieces))
         key += QChar(0x1f) + p.text;
-    if (m_hasResult && !TagText::drawsRandomNumbers(text) && key == m_lastKey)
+    if (m_hasResult && !TagText::changesByItself(text) && key == m_lastKey)
         return m_lastResult;
     if (!m_script)
-        m_script = std::make_unique<ArithmeticScript>();
-    m_lastResult = TagText::evaluateExpressions(substituted, pieces, m_script.get());
-    m_script->resetVariables(); // nothing of this refresh survives it
+        m_script = std::make_unique<ExpressionScript>();
+    const QString result = TagText::evaluateExpressions(substituted, pieces, m_script.get());
+    ++m_runs;
+    // Until the worker answers, the text keeps what it showed, and runs again
+    // on its next refresh.
+    m_waitsForWorker = m_script->anyPending();
+    if (m_waitsForWorker)
+        return m_hasResult ? m_lastResult : result;
+    m_lastResult = result;
     m_lastKey = key;
     m_hasResult = true;
-    ++m_runs;
     return m_lastResult;
 }

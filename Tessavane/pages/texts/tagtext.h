@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-class ArithmeticScript;
+class ExpressionScript;
 
 // Tag placeholders of page texts: "${id}" or "${id,format}" become the tag's
 // value text, then each "#{expression}" becomes its computed value with two
@@ -32,9 +32,10 @@ public:
 
     // The ids of the tags the text's placeholders read, in order (repeats kept).
     static QList<int> tagIdsOf(const QString &text);
-    // Whether an expression of the text draws random numbers: such a text
-    // changes on every expansion, whatever its values do.
-    static bool drawsRandomNumbers(const QString &text);
+    // Whether an expression of the text reads what changes by itself (random
+    // numbers, the clock): such a text changes on every expansion, whatever
+    // its values do.
+    static bool changesByItself(const QString &text);
 
     // The same expansion over any source of value texts (tests, tools).
     using ValueSource = std::function<QString(int tagId)>;
@@ -52,13 +53,12 @@ public:
     // The expressions of a substituted text evaluated in the given script,
     // in order (what one assigns the later ones see).
     static QString evaluateExpressions(const QString &substituted, const QList<Piece> &pieces,
-                                       ArithmeticScript *script);
+                                       ExpressionScript *script);
 };
 
 // The expansion of one page text, refreshed again and again: what its
-// expressions assign is its own (the script engine is shared by every text)
-// and lives for one refresh, and the expressions run only when a value in
-// them has changed.
+// expressions assign is its own and lives for one refresh, and the
+// expressions run only when a value in them has changed.
 class TagTextExpander
 {
 public:
@@ -70,11 +70,15 @@ public:
     QString expand(const QString &text, const TagText::ValueSource &valueOf = &TagText::getTagValueString);
     // Expressions evaluated so far (each refresh with changed values counts once).
     int evaluationRuns() const { return m_runs; }
+    // Whether the last expansion waits for the expression worker: the text
+    // is expanded again on its next refresh, its values changed or not.
+    bool waitsForWorker() const { return m_waitsForWorker; }
 
 private:
-    std::unique_ptr<ArithmeticScript> m_script;
+    std::unique_ptr<ExpressionScript> m_script;
     QString m_lastKey;
     QString m_lastResult;
     bool m_hasResult = false;
+    bool m_waitsForWorker = false;
     int m_runs = 0;
 };

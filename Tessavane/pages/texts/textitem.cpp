@@ -200,7 +200,7 @@ bool TextItem::tagsUnchanged()
         m_watchedTemplate = m_template;
         m_watchedIds = TagText::tagIdsOf(m_template).toVector();
         m_watchedStates.fill(pEtiketItem_t{}, m_watchedIds.size());
-        m_drawsRandom = TagText::drawsRandomNumbers(m_template);
+        m_changesByItself = TagText::changesByItself(m_template);
         m_expanded = true;
         for (int i = 0; i < m_watchedIds.size(); ++i) {
             if (const pEtiketItem_t *slot =
@@ -230,8 +230,9 @@ bool TextItem::tagsUnchanged()
 bool TextItem::object_update()
 {
     // Nothing to expand while no tag the text reads changed (tagsUnchanged()
-    // also keeps them polled); a random draw is new on every pass.
-    if (tagsUnchanged() && !m_drawsRandom)
+    // also keeps them polled); a random draw is new on every pass, and so is
+    // a text still waiting for the expression worker.
+    if (tagsUnchanged() && !m_changesByItself && !m_expander.waitsForWorker())
         return false;
     // The record keeps the template: the page's items are built from it
     // again on every visit, and an expanded text there would freeze.

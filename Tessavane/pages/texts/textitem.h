@@ -138,7 +138,7 @@ private:
     QVector<int> m_watchedIds;
     QVector<pEtiketItem_t> m_watchedStates;
     bool m_expanded = false;
-    bool m_drawsRandom = false; // expanded on every pass, values changed or not
+    bool m_changesByItself = false; // expanded on every pass, values changed or not
     bool m_showsTagValues = false;
     QBrush m_background;
     QFont m_font;

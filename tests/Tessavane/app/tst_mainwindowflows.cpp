@@ -24,6 +24,7 @@
 #include "pages/scadaview.h"
 #include "pages/sdialog.h"
 #include "pages/texts/scheduleitem.h"
+#include "pages/texts/scheduleitemdialog.h"
 #include "pages/texts/webframeitem.h"
 #include "pages/texts/webpage.h"
 #include "projectfiles/tagdatabase/definitionscache.h"
@@ -142,6 +143,7 @@ private slots:
     void setValueTypingReplacesTheValue();
     void unloadWhileLoopRuns_data();
     void unloadWhileLoopRuns();
+    void scheduleRefusedWhileTheVersionBandShows();
     void dialogPageOpensWholeInFront();
     void reportDateFieldsTakeTypedDigits();
     void reportPagesReadAsTheOperatorExpects();
@@ -165,6 +167,8 @@ private:
     RealTimeChartItem *shownChart() const;
     // The client shows its pages, logged in, with fresh values and no overlay.
     bool live() const;
+    // The demo's overview opened in its tab; null when it is not there or does not open.
+    ScadaPageData *openOverview();
     bool waitValues();
     // The band that tells the operator the server's project version did not load.
     QLabel *projectNotice() const
@@ -314,6 +318,15 @@ RealTimeChartItem *TstMainWindowFlows::shownChart() const
     for (QGraphicsItem *item : shown->scene->items()) {
         if (auto *chart = dynamic_cast<RealTimeChartItem *>(item); chart && chart->getWidget_plot())
             return chart;
+    }
+    return nullptr;
+}
+
+ScadaPageData *TstMainWindowFlows::openOverview()
+{
+    for (ScadaPageData *page : tabPages()) {
+        if (page->window.pageName == "Plant/Overview")
+            return openTab(page) ? page : nullptr;
     }
     return nullptr;
 }
@@ -1958,13 +1971,8 @@ void TstMainWindowFlows::unloadWhileLoopRuns()
     const QString user = QStringLiteral("operator");
     login(user, user);
     QVERIFY(waitPages());
-    ScadaPageData *overview = nullptr;
-    for (ScadaPageData *page : tabPages()) {
-        if (page->window.pageName == "Plant/Overview")
-            overview = page;
-    }
+    ScadaPageData *overview = openOverview();
     QVERIFY(overview);
-    QVERIFY(openTab(overview));
     const QPointer<ScadaView> view = overview->window.view;
     QGraphicsScene *scene = overview->window.scene;
     ScadaObject *setpoint =
@@ -2067,6 +2075,43 @@ void TstMainWindowFlows::unloadWhileLoopRuns()
         login(user, user);
         QVERIFY(waitPages());
     }
+}
+
+// While the band says the server runs a version this station has not loaded,
+// schedule entries confirmed in their dialog are not written, and the
+// operator is told that reason, as for any other write from the page.
+void TstMainWindowFlows::scheduleRefusedWhileTheVersionBandShows()
+{
+    login(QStringLiteral("admin"), QStringLiteral("admin"));
+    QVERIFY(waitPages());
+    ScadaPageData *overview = openOverview();
+    QVERIFY(overview);
+    const auto restore =
+        qScopeGuard([this] { m_sim->server()->executeCommand(QStringLiteral("broken-project off")); });
+    m_sim->server()->executeCommand(QStringLiteral("broken-project on"));
+    m_sim->server()->executeCommand(QStringLiteral("bump-version"));
+    QVERIFY(QTest::qWaitFor([this] { return noticeShown(); }, TestWait::Ms));
+    QVERIFY2(projectNotice()->text().contains(QLatin1String("refused")), qPrintable(projectNotice()->text()));
+
+    const QPointer<ScadaView> view = overview->window.view;
+    ScadaObject *schedule =
+        findObject(overview->window.scene, [](ScadaObject *o) { return dynamic_cast<ScheduleItem *>(o); });
+    QVERIFY(view && schedule);
+    countSent();
+    QString told;
+    whenModal<ScheduleItemDialog>([&told](ScheduleItemDialog *dialog) {
+        whenModal<StatusMesageDialog>([&told](StatusMesageDialog *refusal) {
+            if (auto *text = refusal->findChild<QLabel *>(QStringLiteral("label_info")))
+                told = text->text();
+            refusal->close();
+        });
+        answer(dialog, true);
+    });
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, viewPointOf(view, schedule));
+    QVERIFY(QTest::qWaitFor([&told] { return !told.isEmpty(); }, TestWait::Ms));
+    QVERIFY2(told.contains(QLatin1String("another project version")), qPrintable(told));
+    QVERIFY2(!told.contains(QLatin1String("connection")), qPrintable(told));
+    QCOMPARE(m_sent.value(vorn::ruvo::user::DataWriteRequestMessage::MessageId), 0);
 }
 
 void TstMainWindowFlows::dialogPageOpensWholeInFront()

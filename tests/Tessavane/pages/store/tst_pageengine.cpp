@@ -8,6 +8,8 @@
 #include "core/comm.h"
 #include "core/coreapp.h"
 #include "pages/items/scadaobject.h"
+#include "pages/texts/expressionworker.h"
+#include "pages/texts/tagtext.h"
 #include "pages/texts/textitem.h"
 #include "projectfiles/components/componentfileprocessor.h"
 #include "projectfiles/components/componentloader.h"
@@ -25,6 +27,7 @@
 #include <QGraphicsView>
 #include <QPainter>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -93,6 +96,10 @@ private slots:
     void missingComponentRequestedOnce();
     void firstAnswersShownAtOnce_data();
     void firstAnswersShownAtOnce();
+    void pageTextsRunTheirExpressions_data();
+    void pageTextsRunTheirExpressions();
+    void passWaitsForNoExpressionWorkerStart();
+    void endingWorkerIsStartedAgainLaterAndLater();
     void answersDuringAPassShownAtOnce();
     void tickRefreshesInSteps();
     void unchangedTextsLeaveTheTurnToChangedOnes();
@@ -111,6 +118,11 @@ private:
     // Texts from the template with %1 the text's number.
     QByteArray pageBytes(int objects, int texts, const QString &textTemplate = QStringLiteral("Text %1"),
                          PageShape shape = {});
+    // The file of a page holding one text item of the text.
+    static QByteArray oneTextPage(const QString &text);
+    // The thread's expression worker run as the shell script of the body,
+    // the evaluations not waiting for its start, until the guard ends.
+    static QString workerScript(const QTemporaryDir &dir, const QString &body);
     // Hands the protocol client one answer of the tags, all at the value.
     void answer(const QList<int> &tags, double value);
     // The engine's tick timer, made to wait an hour: a test drives the ticks
@@ -136,6 +148,8 @@ void TstPageEngine::initTestCase()
     CoreApp::instance();
     m_comm = Comm::instance();
     fakeLoggedIn(m_comm); // logged in: missing packages are asked for
+    // The expression tests mean the engine's answers; the start has its own test.
+    ExpressionWorker::forThisThread()->setWaitsForStart(true);
 }
 
 void TstPageEngine::cleanup()
@@ -181,6 +195,35 @@ QByteArray TstPageEngine::pageBytes(int objects, int texts, const QString &textT
     QFile file(path);
     file.open(QIODevice::ReadOnly);
     return file.readAll();
+}
+
+QByteArray TstPageEngine::oneTextPage(const QString &text)
+{
+    ScaFileData page;
+    auto *item = new TextItemLoadData_t;
+    item->rootData = new RootScadaData;
+    item->rootData->scadaItemType = SCADA_ITEM_TEXT;
+    item->ItemText = text;
+    page.textItems.append(item);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.sca"));
+    const bool saved = ScaFileProcessor::saveFileData(&page, path);
+    page.deleteAllItemRecords();
+    QFile file(path);
+    if (!saved || !file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+QString TstPageEngine::workerScript(const QTemporaryDir &dir, const QString &body)
+{
+    const QString path = dir.filePath(QStringLiteral("worker.sh"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write("#!/bin/sh\n" + body.toUtf8()) < 0)
+        return QString();
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
 }
 
 void TstPageEngine::answer(const QList<int> &tags, double value)
@@ -445,19 +488,8 @@ void TstPageEngine::firstAnswersShownAtOnce()
     // requests are in, not at the engine's next tick.
     QFETCH(int, ticksBefore);
     m_comm->forgetTagValues(); // the row before left its value
-    ScaFileData page;
-    auto *text = new TextItemLoadData_t;
-    text->rootData = new RootScadaData;
-    text->rootData->scadaItemType = SCADA_ITEM_TEXT;
-    text->ItemText = QStringLiteral("L=${4321}");
-    page.textItems.append(text);
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("v.sca"));
-    QVERIFY(ScaFileProcessor::saveFileData(&page, path));
-    page.deleteAllItemRecords();
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QByteArray bytes = file.readAll();
+    QByteArray bytes = oneTextPage(QStringLiteral("L=${4321}"));
+    QVERIFY(!bytes.isEmpty());
 
     ScadaScene scene(nullptr, nullptr, nullptr);
     ScadaEngine engine(&scene);
@@ -490,6 +522,174 @@ void TstPageEngine::firstAnswersShownAtOnce()
     QCOMPARE(engine.textItems().first()->noteText(), QStringLiteral("L=13"));
     engine.clearAllObjects();
     data->deleteAllItemRecords();
+}
+
+void TstPageEngine::pageTextsRunTheirExpressions_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    // Tag 5 holds 2.5, tag 7 holds 7. An expression is a program of the
+    // script engine, its value shown with two decimals.
+    QTest::newRow("parseInt") << "#{parseInt(${7})}"
+                              << "7.00";
+    QTest::newRow("parseFloat") << "#{parseFloat(${5})*2}"
+                                << "5.00";
+    QTest::newRow("Number") << "#{Number(${5})+1}"
+                            << "3.50";
+    QTest::newRow("a method of a number") << "#{(${5}).toFixed(0)}"
+                                          << "3.00";
+    QTest::newRow("a string") << "#{'3'*2}"
+                              << "6.00";
+    QTest::newRow("a space before a member") << "#{Math .abs(-2)}"
+                                             << "2.00";
+    QTest::newRow("var, new, arrays") << "#{var a = new Array(${7}, 3); a.push(1); a.length}"
+                                      << "3.00";
+    QTest::newRow("an arrow function, later expressions") << "#{f = (v) => v * 3; 0}|#{f(${5})}"
+                                                          << "0.00|7.50";
+    QTest::newRow("assigned, then read") << "#{x=2}-#{x*3}"
+                                         << "2.00-6.00";
+    QTest::newRow("declared, then read") << "#{var y = ${7}}|#{y + 1}"
+                                         << "nan|8.00";
+    QTest::newRow("a text") << "#{'a'}"
+                            << "nan";
+    QTest::newRow("infinity") << "#{1/0}"
+                              << "inf";
+    QTest::newRow("an exception") << "#{throw 1}"
+                                  << "nan";
+    QTest::newRow("an endless loop, bounded") << "#{for (;;);} then #{${7}}"
+                                              << "nan then 7.00";
+    QTest::newRow("a huge allocation") << "#{new Array(1e9).fill(0).length} #{${5}}"
+                                       << "nan 2.50";
+    QTest::newRow("a huge string") << "#{var s = 'x'; for (var i = 0; i < 40; ++i) s += s; s.length}"
+                                   << "nan";
+    QTest::newRow("stopped among others") << "#{x = parseInt(${7})} #{new Array(1e9).fill(0).length} #{x * 2}"
+                                          << "7.00 nan 14.00";
+}
+
+// Each text of a page runs its expressions as the script engine runs them,
+// whatever they hold; one that does not end, or takes memory without bound,
+// shows "nan" once stopped, and the page goes on.
+void TstPageEngine::pageTextsRunTheirExpressions()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    m_comm->forgetTagValues();
+    QByteArray bytes = oneTextPage(text);
+    QVERIFY(!bytes.isEmpty());
+
+    ScadaScene scene(nullptr, nullptr, nullptr);
+    ScadaEngine engine(&scene);
+    std::unique_ptr<ScaFileData> data(engine.scadaengine_readFile(&bytes));
+    QVERIFY(data);
+    const auto clear = qScopeGuard([&] {
+        engine.clearAllObjects();
+        data->deleteAllItemRecords();
+    });
+    QVERIFY(engine.scadaengine_createObjects());
+    QVERIFY(heldTick(engine));
+    answer({5}, 2.5);
+    answer({7}, 7);
+    QTRY_COMPARE(engine.textItems().first()->noteText(), shown);
+}
+
+// A page's pass never waits for the expression worker to start: a text whose
+// expressions need it shows "Loading.." for them (as a tag before its first
+// value) and is expanded again on the next pass until the worker answers.
+void TstPageEngine::passWaitsForNoExpressionWorkerStart()
+{
+    QTemporaryDir dir;
+    const QString gate = dir.filePath(QStringLiteral("gate"));
+    // The worker gets ready only once the gate is open.
+    const QString script =
+        workerScript(dir, QStringLiteral("while [ ! -e '%1' ]; do sleep 0.02; done\nexec '%2'\n")
+                              .arg(gate, ExpressionWorker::program()));
+    QVERIFY(!script.isEmpty());
+    ExpressionWorker *worker = ExpressionWorker::forThisThread();
+    worker->stop();
+    worker->setWaitsForStart(false);
+    ExpressionWorker::setProgramForTests(script);
+    const auto restore = qScopeGuard([worker] {
+        worker->stop();
+        ExpressionWorker::setProgramForTests(QString());
+        worker->setWaitsForStart(true);
+    });
+
+    m_comm->forgetTagValues();
+    QByteArray bytes = oneTextPage(QStringLiteral("L=#{parseInt(${7})} M=#{${7}*2}"));
+    QVERIFY(!bytes.isEmpty());
+    ScadaScene scene(nullptr, nullptr, nullptr);
+    ScadaEngine engine(&scene);
+    std::unique_ptr<ScaFileData> data(engine.scadaengine_readFile(&bytes));
+    QVERIFY(data);
+    const auto clear = qScopeGuard([&] {
+        engine.clearAllObjects();
+        data->deleteAllItemRecords();
+    });
+    QVERIFY(engine.scadaengine_createObjects());
+    QTimer *timer = heldTick(engine);
+    QVERIFY(timer);
+    const TextItem *text = engine.textItems().first();
+    answer({7}, 7);
+    // Plain arithmetic needs no worker; the script waits for it.
+    QTRY_COMPARE(text->noteText(), QStringLiteral("L=Loading.. M=14.00"));
+    tick(timer);
+    QCOMPARE(text->noteText(), QStringLiteral("L=Loading.. M=14.00"));
+
+    QFile open(gate);
+    QVERIFY(open.open(QIODevice::WriteOnly));
+    open.close();
+    // Its values unchanged, the text is expanded again on the passes to come.
+    const auto tickAndRead = [&] {
+        QMetaObject::invokeMethod(timer, "timeout");
+        return text->noteText();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(tickAndRead(), QStringLiteral("L=7.00 M=14.00"),
+                              ExpressionWorker::StartLimitMs);
+}
+
+// A worker that ends every time is started again later and later: however
+// often texts ask, the client does not start worker after worker, and once
+// one lasts, the texts get their values again.
+void TstPageEngine::endingWorkerIsStartedAgainLaterAndLater()
+{
+    QTemporaryDir dir;
+    const QString script = workerScript(dir, QStringLiteral("exit 3\n"));
+    QVERIFY(!script.isEmpty());
+    ExpressionWorker *worker = ExpressionWorker::forThisThread();
+    const QString real = ExpressionWorker::program();
+    worker->stop();
+    worker->setWaitsForStart(false);
+    ExpressionWorker::setProgramForTests(script);
+    const auto restore = qScopeGuard([worker] {
+        worker->stop();
+        ExpressionWorker::setProgramForTests(QString());
+        worker->setWaitsForStart(true);
+    });
+
+    const QString text = QStringLiteral("#{parseInt('7')}");
+    const int before = ExpressionWorker::started();
+    QElapsedTimer clock;
+    clock.start();
+    constexpr int Refreshes = 30;
+    for (int i = 0; i < Refreshes; ++i) {
+        TagText::getResultString(text); // as a table cell or a map marker asks
+        QTRY_VERIFY(!worker->isRunning());
+    }
+    const qint64 elapsed = clock.elapsed();
+    const int starts = ExpressionWorker::started() - before;
+    // The free restarts, then at most one start per back-off period gone by.
+    int allowed = ExpressionWorker::FreeRestarts + 1;
+    for (qint64 waited = 0, period = ExpressionWorker::FirstBackOffMs; waited <= elapsed; period *= 2) {
+        waited += qMin<qint64>(period, ExpressionWorker::MaxBackOffMs);
+        ++allowed;
+    }
+    QVERIFY2(starts <= allowed && starts < Refreshes,
+             qPrintable(QStringLiteral("%1 starts in %2 ms").arg(starts).arg(elapsed)));
+    QVERIFY(worker->backOffMs() > 0);
+
+    ExpressionWorker::setProgramForTests(real);
+    QTRY_COMPARE_WITH_TIMEOUT(TagText::getResultString(text), QStringLiteral("7.00"),
+                              ExpressionWorker::MaxBackOffMs + ExpressionWorker::StartLimitMs);
 }
 
 void TstPageEngine::answersDuringAPassShownAtOnce()

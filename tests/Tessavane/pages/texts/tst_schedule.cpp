@@ -64,6 +64,7 @@ private slots:
     void clickWritesEntries();
     void entriesWithoutValueStayUnwritten();
     void cancelWritesNothing();
+    void refusalToldByItsWidestReason();
     void clockFace();
     void clockHandsFollowTime();
     void clockRepaintsOnlyANewFace();
@@ -330,6 +331,28 @@ void TstSchedule::cancelWritesNothing()
     ScheduleItem::setDialogRunner([](ScheduleItemDialog *) { return int(QDialog::Rejected); });
     m_sent.clear();
     f.item->scadaobj_event_Clicked();
+    QVERIFY(writtenIds().isEmpty());
+}
+
+// Entries held back for different reasons are told the reason that holds
+// for every write (here the version band's) rather than one tag's.
+void TstSchedule::refusalToldByItsWidestReason()
+{
+    Comm *comm = Comm::instance();
+    comm->defineTag(22, 3);
+    TextsTestEnv::setUInt32(22, 1665057214u);
+    const quint32 undefined = TestTags::UndefinedTag + 1;
+    TextsTestEnv::setUInt32(undefined, 3056541765u);
+    ScheduleFixture f;
+    f.data.tagIds = {int(undefined), 22};
+    QList<bool> known;
+    const QList<unsigned long> entries = f.item->readEntries(&known);
+    const auto restore = qScopeGuard([comm] { comm->setProjectBehind(false); });
+    comm->setProjectBehind(true);
+    m_sent.clear();
+    Comm::WriteResult why = Comm::WriteSent;
+    QCOMPARE(f.item->writeEntries(entries, entries, known, &why), 2);
+    QCOMPARE(why, Comm::WriteProjectBehind);
     QVERIFY(writtenIds().isEmpty());
 }
 

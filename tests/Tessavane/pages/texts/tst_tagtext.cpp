@@ -1,6 +1,7 @@
 #include "textstestenv.h"
 
-#include "pages/texts/arithmeticscript.h"
+#include "pages/texts/expressionscript.h"
+#include "pages/texts/expressionworker.h"
 #include "pages/texts/printfformat.h"
 #include "pages/texts/tagtext.h"
 
@@ -29,7 +30,9 @@ private slots:
     void formats();
     void hostileExpressions_data();
     void hostileExpressions();
+    void expressionsReachOnlyTheLanguage();
     void runawayScriptIsStopped();
+    void expressionEndingTheWorkerCostsOnlyItself();
     void arithmeticAsTheEngineComputesIt_data();
     void arithmeticAsTheEngineComputesIt();
     void refreshedTextKeepsItsEngineAndVariables();
@@ -44,6 +47,8 @@ private:
 void TstTagText::initTestCase()
 {
     m_env = std::make_unique<TextsTestEnv>();
+    // These tests mean the engine's answers; how a start is waited for has its own.
+    ExpressionWorker::forThisThread()->setWaitsForStart(true);
 }
 
 void TstTagText::init()
@@ -147,6 +152,12 @@ void TstTagText::expansion_data()
                           << "12.00";
     QTest::newRow("syntax error") << "#{1+*2}"
                                   << "nan";
+    QTest::newRow("number methods") << "#{(${5}).toFixed(0)}"
+                                    << "3.00";
+    QTest::newRow("a string made a number") << "#{'3'*2}"
+                                            << "6.00";
+    QTest::newRow("global functions") << "#{parseInt(${7}) + Number('1')}"
+                                      << "13.00";
     QTest::newRow("two formats in one placeholder") << "${8,%f%f}"
                                                     << "3.14159";
 }
@@ -201,19 +212,18 @@ void TstTagText::formats()
 
 void TstTagText::hostileExpressions_data()
 {
+    // What no expression may do: run on, or take memory without bound.
     QTest::addColumn<QString>("text");
     QTest::newRow("endless while") << "#{while(1);}";
     QTest::newRow("endless for") << "#{for(;;);}";
     QTest::newRow("recursion") << "#{f=(n)=>f(n+1);f(1)}";
     QTest::newRow("huge string") << "#{'x'.repeat(1e9)}";
     QTest::newRow("huge string from number") << "#{1..toString().repeat(1e9)}";
+    QTest::newRow("doubled string") << "#{var s = 'x'; for (var i = 0; i < 40; ++i) s += s; s.length}";
     QTest::newRow("huge array") << "#{Array(1e9).fill(0)}";
-    QTest::newRow("constructor") << "#{Math.constructor}";
-    QTest::newRow("global names") << "#{String(1)}";
-    QTest::newRow("eval") << "#{eval(1)}";
-    QTest::newRow("new") << "#{new Date}";
-    QTest::newRow("template") << "#{`x`}";
-    QTest::newRow("operand array alone") << "#{__tagOperands}";
+    QTest::newRow("huge array of arrays") << "#{var a = []; for (;;) a.push([1, 2, 3, 4])}";
+    QTest::newRow("huge typed array") << "#{new Float64Array(1e8).fill(1).length}";
+    QTest::newRow("endless promises") << "#{var p = () => Promise.resolve().then(p); p(); 1}";
 }
 
 void TstTagText::hostileExpressions()
@@ -222,31 +232,89 @@ void TstTagText::hostileExpressions()
     QElapsedTimer clock;
     clock.start();
     const QString result = TagText::getResultString(text);
-    QVERIFY2(result.startsWith(QLatin1String("nan")), qPrintable(result));
-    QVERIFY(result.size() < 16);
-    QVERIFY(clock.elapsed() < 5000);
+    QVERIFY2(result == QLatin1String("nan") || result == QLatin1String("1.00"), qPrintable(result));
+    QVERIFY(clock.elapsed() < TestWait::Ms);
+    // The next text is served as ever.
+    QCOMPARE(TagText::getResultString(QStringLiteral("#{Math.max(${7}, 1)}")), QStringLiteral("12.00"));
+}
+
+// A page text is downloaded: its expressions reach the language's own
+// built-ins and nothing of the host (no printing, files, network, modules).
+void TstTagText::expressionsReachOnlyTheLanguage()
+{
+    ExpressionScript script;
+    const QString globals = QStringLiteral(
+        "var known = ['Object', 'Function', 'Array', 'String', 'Boolean', 'Number', 'Symbol', 'Date', "
+        "'RegExp',"
+        " 'Error', 'EvalError', 'RangeError', 'ReferenceError', 'SyntaxError', 'TypeError', 'URIError',"
+        " 'Math', 'JSON', 'Reflect', 'Proxy', 'Promise', 'Map', 'Set', 'WeakMap', 'WeakSet', 'ArrayBuffer',"
+        " 'SharedArrayBuffer', 'DataView', 'Atomics', 'Int8Array', 'Uint8Array', 'Uint8ClampedArray',"
+        " 'Int16Array', 'Uint16Array', 'Int32Array', 'Uint32Array', 'Float32Array', 'Float64Array', 'NaN',"
+        " 'Infinity', 'undefined', 'eval', 'parseInt', 'parseFloat', 'isNaN', 'isFinite', 'decodeURI',"
+        " 'decodeURIComponent', 'encodeURI', 'encodeURIComponent', 'escape', 'unescape'];"
+        "var extra = Object.getOwnPropertyNames(Function('return this')()).filter(function (n) {"
+        " return known.indexOf(n) < 0; });"
+        "if (extra.length) throw 'host names: ' + extra.join(', '); 1");
+    QCOMPARE(script.evaluate(globals), 1.0);
+    QVERIFY2(script.errorString().isEmpty(), qPrintable(script.errorString()));
+    // No module loader either, static or dynamic.
+    for (const QString &source :
+         {QStringLiteral("import('/etc/passwd'); 1"), QStringLiteral("import x from '/etc/passwd'; 1"),
+          QStringLiteral("require('fs'); 1"), QStringLiteral("Qt.include('x.js'); 1")}) {
+        QVERIFY2(std::isnan(script.evaluate(source)), qPrintable(source));
+    }
 }
 
 void TstTagText::runawayScriptIsStopped()
 {
-    ArithmeticScript script;
+    ExpressionScript script;
     script.setTimeLimit(50);
-    QElapsedTimer clock;
-    clock.start();
-    QVERIFY(std::isnan(script.evaluateUnchecked(QStringLiteral("for(;;){}"))));
-    QVERIFY(!script.errorString().isEmpty());
-    QVERIFY(clock.elapsed() < 5000);
+    QVERIFY(std::isnan(script.evaluate(QStringLiteral("for(;;){}"))));
+    QVERIFY2(script.errorString().contains(QLatin1String("50 ms")), qPrintable(script.errorString()));
     // The engine serves the next expression after being stopped.
-    QCOMPARE(script.evaluate(QStringLiteral("2*3")), 6.0);
+    QCOMPARE(script.evaluate(QStringLiteral("Math.max(2, 6)")), 6.0);
+    // Being stopped is no exception a script could catch.
+    QVERIFY(std::isnan(script.evaluate(QStringLiteral("for (;;) try { for (;;); } catch (e) {}"))));
+    QCOMPARE(script.evaluate(QStringLiteral("Math.max(2, 6)")), 6.0);
 
-    // A variable whose reading never ends is read only by the expressions,
-    // within their time bound.
-    QCOMPARE(script.evaluateUnchecked(QStringLiteral(
-                 "Object.defineProperty(this, 'g', {get: function () { for (;;); }, enumerable: true}); 1")),
-             1.0);
-    QVERIFY(std::isnan(script.evaluateUnchecked(QStringLiteral("g"))));
-    QVERIFY(clock.elapsed() < 5000);
-    QCOMPARE(script.evaluate(QStringLiteral("2*3")), 6.0);
+    // Each expression has its own time: a variable whose reading never ends
+    // stops the one that reads it, not those before or after it.
+    const QList<double> values = script.evaluate(
+        {{QStringLiteral("Object.defineProperty(this, 'g', {get: function () { for (;;); }}); 1"), {}},
+         {QStringLiteral("g"), {}},
+         {QStringLiteral("Math.max(2, 7)"), {}}});
+    QCOMPARE(values.size(), 3);
+    QCOMPARE(values.at(0), 1.0);
+    QVERIFY(std::isnan(values.at(1)));
+    QCOMPARE(values.at(2), 7.0);
+    QVERIFY(script.errors().at(0).isEmpty());
+    QVERIFY(!script.errors().at(1).isEmpty());
+}
+
+// An expression the worker cannot stop in time, or that takes too much
+// memory, ends the worker: it shows nan, the others of its text keep what
+// they compute (and see what came before it), and the next refresh with the
+// same values passes over it at once instead of ending another worker.
+void TstTagText::expressionEndingTheWorkerCostsOnlyItself()
+{
+    ExpressionScript script;
+    const QList<ExpressionScript::Expression> text{{QStringLiteral("x = 2"), {}},
+                                                   {QStringLiteral("new Array(1e9).fill(0).length"), {}},
+                                                   {QStringLiteral("x * __tagOperands[0]"), {3}}};
+    const int before = ExpressionWorker::started();
+    QList<double> values = script.evaluate(text);
+    QCOMPARE(values.size(), 3);
+    QCOMPARE(values.at(0), 2.0);
+    QVERIFY(std::isnan(values.at(1)));
+    QCOMPARE(values.at(2), 6.0);
+    QVERIFY2(script.errors().at(1).startsWith(QLatin1String("stopped")), qPrintable(script.errors().at(1)));
+    const int started = ExpressionWorker::started();
+    QVERIFY(started > before);
+    values = script.evaluate(text);
+    QCOMPARE(values.at(2), 6.0);
+    QVERIFY(std::isnan(values.at(1)));
+    QVERIFY(!script.errors().at(1).isEmpty());
+    QCOMPARE(ExpressionWorker::started(), started);
 }
 
 void TstTagText::arithmeticAsTheEngineComputesIt_data()
@@ -318,13 +386,13 @@ void TstTagText::arithmeticAsTheEngineComputesIt()
 {
     QFETCH(QString, source);
     const QList<double> operands{60.5, -1.25};
-    ArithmeticScript fast;
-    ArithmeticScript engine;
+    ExpressionScript fast;
     const double got = fast.evaluate(source, operands);
-    // The engine's answer to the same source, once it passed the same check.
-    const double expected = ArithmeticScript::checkSource(source).isEmpty()
-                                ? engine.evaluateUnchecked(source, operands)
-                                : std::numeric_limits<double>::quiet_NaN();
+    // The engine's answer to the same source.
+    const QList<ExpressionWire::Output> engine = ExpressionWorker::forThisThread()->evaluate(
+        {{source, operands}}, ExpressionScript::DefaultTimeLimitMs);
+    QCOMPARE(engine.size(), 1);
+    const double expected = engine.first().value;
     if (std::isnan(expected)) {
         QVERIFY2(std::isnan(got), qPrintable(QString::number(got)));
     } else {
@@ -367,43 +435,36 @@ void TstTagText::refreshedTextKeepsItsEngineAndVariables()
 
 void TstTagText::textsShareOneEngineButNotVariables()
 {
-    // Two scripts taking turns with the same names, as two texts of a page do
-    // within one pass: each reads back only what it assigned itself.
-    ArithmeticScript a;
-    ArithmeticScript b;
-    QCOMPARE(a.evaluate(QStringLiteral("x=1")), 1.0);
-    QCOMPARE(b.evaluate(QStringLiteral("x=2")), 2.0);
-    QCOMPARE(a.evaluate(QStringLiteral("x=x+10")), 11.0);
-    QCOMPARE(b.evaluate(QStringLiteral("x")), 2.0);
-    QVERIFY(std::isnan(b.evaluate(QStringLiteral("y"))));
-    QCOMPARE(a.evaluate(QStringLiteral("x")), 11.0);
-    // A script run unchecked leaves nothing behind either.
-    QCOMPARE(b.evaluateUnchecked(QStringLiteral("w = 3; w")), 3.0);
-    QVERIFY(std::isnan(a.evaluate(QStringLiteral("w"))));
-    QCOMPARE(b.evaluate(QStringLiteral("w*2")), 6.0);
-    // Forgotten variables are gone for their script only.
-    a.resetVariables();
+    // The expressions of one call see what the earlier ones assigned or
+    // declared; the next call, as another text, sees none of it.
+    ExpressionScript a;
+    ExpressionScript b;
+    QCOMPARE(a.evaluate({{QStringLiteral("x=1"), {}},
+                         {QStringLiteral("var w = x + 1"), {}},
+                         {QStringLiteral("x + w"), {}}})
+                 .value(2),
+             3.0);
+    QCOMPARE(b.evaluate({{QStringLiteral("x=2"), {}}, {QStringLiteral("x"), {}}}).value(1), 2.0);
     QVERIFY(std::isnan(a.evaluate(QStringLiteral("x"))));
-    QCOMPARE(b.evaluate(QStringLiteral("x")), 2.0);
+    QVERIFY(std::isnan(b.evaluate(QStringLiteral("w"))));
 
-    // A page of expression texts makes no engine of its own per text.
+    // A page of expression texts starts no worker of its own per text.
     const auto source = [](int id) {
         return QString::number(id);
     };
-    const int before = ArithmeticScript::enginesCreated();
+    const int before = ExpressionWorker::started();
     std::vector<std::unique_ptr<TagTextExpander>> texts;
     for (int i = 0; i < 200; ++i) {
         texts.push_back(std::make_unique<TagTextExpander>());
         QCOMPARE(texts.back()->expand(QStringLiteral("#{v=${%1}}+#{v*2}").arg(i), source),
                  QStringLiteral("%1.00+%2.00").arg(i).arg(2 * i));
     }
-    QVERIFY(ArithmeticScript::enginesCreated() - before <= 1);
+    QCOMPARE(ExpressionWorker::started(), before);
 }
 
 void TstTagText::nothingAScriptDoesOutlivesIt_data()
 {
-    // Sources run past the arithmetic check, so the engine alone must keep
-    // them apart: after the first, another script's probe sees a fresh engine.
+    // After the first, another text's probe sees a fresh engine.
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("probe");
     QTest::addColumn<double>("expected");
@@ -450,6 +511,10 @@ void TstTagText::nothingAScriptDoesOutlivesIt_data()
     row("Math frozen by a script", "Object.freeze(Math)", "Math.max(1, 4)", 4);
     row("operand array", "__tagOperands.push(9); Array.prototype[5] = 1",
         "__tagOperands.length + (([])[5] === undefined)", 1);
+    row("a promise's reaction", "Promise.resolve().then(function () { Math.k = 1; this.k = 1; k2 = 1; })",
+        "Math.k === undefined && typeof k == 'undefined' && typeof k2 == 'undefined'", 1);
+    row("Date.prototype", "Date.prototype.x = 1", "new Date().x === undefined", 1);
+    row("Promise.prototype", "Promise.prototype.then = 1", "typeof Promise.resolve().then == 'function'", 1);
 }
 
 void TstTagText::nothingAScriptDoesOutlivesIt()
@@ -457,10 +522,10 @@ void TstTagText::nothingAScriptDoesOutlivesIt()
     QFETCH(QString, first);
     QFETCH(QString, probe);
     QFETCH(double, expected);
-    ArithmeticScript poisoning;
-    poisoning.evaluateUnchecked(first);
-    ArithmeticScript later;
-    const double got = later.evaluateUnchecked(probe);
+    ExpressionScript poisoning;
+    poisoning.evaluate(first);
+    ExpressionScript later;
+    const double got = later.evaluate(probe);
     QVERIFY2(got == expected, qPrintable(QStringLiteral("%1 %2").arg(got).arg(later.errorString())));
 }
 
