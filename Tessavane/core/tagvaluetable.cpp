@@ -1,5 +1,6 @@
 #include "tagvaluetable.h"
 
+#include <algorithm>
 #include <limits>
 
 TagValueTable::TagValueTable()
@@ -10,8 +11,20 @@ TagValueTable::TagValueTable()
     clear();
 }
 
+TagValueTable::~TagValueTable()
+{
+    // A moment may outlive the table (a page torn down after the protocol client).
+    for (Moment *moment : m_moments) {
+        moment->m_table = nullptr;
+        moment->m_open = false;
+        moment->m_before.clear();
+    }
+}
+
 void TagValueTable::clear()
 {
+    for (Moment *moment : m_moments)
+        moment->m_before.clear();
     for (int i = 0; i < TagCount; ++i) {
         m_slots[i] = pEtiketItem_t();
         m_slots[i].status = NoValueStatus;
@@ -39,9 +52,18 @@ int TagValueTable::read(QVariant *value, unsigned long id)
     if (!isTagId(id))
         return 0;
     queue(id);
-    const pEtiketItem_t &s = m_slots[id];
+    const pEtiketItem_t &s = seen(id);
     TagValueCodec::decode(value, s.typeCode, s.rawValue);
     return s.status;
+}
+
+const pEtiketItem_t &TagValueTable::seen(unsigned long id) const
+{
+    if (m_reading) {
+        if (const pEtiketItem_t *before = m_reading->before(id))
+            return *before;
+    }
+    return m_slots[id];
 }
 
 double TagValueTable::numberOf(const QVariant &value, unsigned long id) const
@@ -54,12 +76,12 @@ pEtiketItem_t *TagValueTable::slot(unsigned long id)
     if (!isTagId(id))
         return nullptr;
     queue(id);
-    return &m_slots[id];
+    return const_cast<pEtiketItem_t *>(&seen(id));
 }
 
 const pEtiketItem_t *TagValueTable::peek(unsigned long id) const
 {
-    return isTagId(id) ? &m_slots[id] : nullptr;
+    return isTagId(id) ? &seen(id) : nullptr;
 }
 
 void TagValueTable::queue(unsigned long id)
@@ -83,14 +105,19 @@ QList<QList<int>> TagValueTable::takePendingBatches()
 
 void TagValueTable::apply(const pEtiketItem_t &item)
 {
-    if (isTagId(item.tagId))
-        m_slots[item.tagId] = item;
+    if (!isTagId(item.tagId))
+        return;
+    for (Moment *moment : m_moments)
+        moment->keep(m_slots[item.tagId], item.tagId);
+    m_slots[item.tagId] = item;
 }
 
 void TagValueTable::define(unsigned long id, quint32 typeCode)
 {
     if (!isTagId(id))
         return;
+    for (Moment *moment : m_moments)
+        moment->keep(m_slots[id], id);
     m_slots[id].tagId = static_cast<quint32>(id);
     m_slots[id].typeCode = typeCode;
     m_defined.setBit(int(id));
@@ -100,6 +127,7 @@ bool TagValueTable::encodeWrite(const QVariant &value, unsigned long id, QByteAr
 {
     if (!isTagId(id))
         return false;
+    // A write is encoded by the tag's type as it is now, whatever a moment saw.
     const pEtiketItem_t &s = m_slots[id];
     if (static_cast<qint32>(s.typeCode) < 0)
         return false;
@@ -113,6 +141,64 @@ bool TagValueTable::isStale(unsigned long id, quint32 nowSecs, qint32 timeoutSec
 {
     if (!isTagId(id))
         return false;
-    const qint32 age = static_cast<qint32>(nowSecs - m_slots[id].time);
+    const qint32 age = static_cast<qint32>(nowSecs - seen(id).time);
     return qint64(age) > qint64(timeoutSecs) + 5;
+}
+
+TagValueTable::Moment::Moment(const TagValueTable &table)
+    : m_table(&table)
+{}
+
+TagValueTable::Moment::~Moment()
+{
+    close();
+}
+
+void TagValueTable::Moment::open()
+{
+    if (!m_table)
+        return;
+    m_before.clear();
+    if (!m_open) {
+        m_table->m_moments.push_back(this);
+        m_open = true;
+    }
+}
+
+void TagValueTable::Moment::close()
+{
+    if (m_open && m_table) {
+        auto &moments = m_table->m_moments;
+        moments.erase(std::remove(moments.begin(), moments.end(), this), moments.end());
+        if (m_table->m_reading == this)
+            m_table->m_reading = nullptr;
+    }
+    m_open = false;
+    m_before.clear();
+}
+
+const pEtiketItem_t *TagValueTable::Moment::before(unsigned long id) const
+{
+    if (m_before.empty())
+        return nullptr;
+    const auto it = m_before.find(static_cast<quint32>(id));
+    return it == m_before.end() ? nullptr : &it->second;
+}
+
+void TagValueTable::Moment::keep(const pEtiketItem_t &slot, unsigned long id)
+{
+    // Only the first change after the moment counts: it held the state before it.
+    m_before.try_emplace(static_cast<quint32>(id), slot);
+}
+
+TagValueTable::Reading::Reading(const TagValueTable &table, const Moment &moment)
+    : m_table(table)
+    , m_previous(table.m_reading)
+{
+    m_table.m_reading = moment.isOpen() && moment.isOf(table) ? &moment : nullptr;
+}
+
+TagValueTable::Reading::~Reading()
+{
+    m_table.m_reading = m_previous;
 }

@@ -26,6 +26,7 @@
 #include <QTimer>
 
 #include <limits>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -367,6 +368,8 @@ void ScadaEngine::beginPass()
     m_passPart = PassPart::Objects;
     m_passNext = 0;
     m_passAgain = false;
+    // Its first step reads the table as it is then.
+    m_momentDue = true;
 }
 
 void ScadaEngine::cancelPass()
@@ -375,6 +378,14 @@ void ScadaEngine::cancelPass()
     m_passPart = PassPart::Done;
     m_passNext = 0;
     m_passAgain = false;
+    closeMoment();
+}
+
+void ScadaEngine::closeMoment()
+{
+    if (m_scene)
+        m_scene->closeTagMoment();
+    m_momentDue = false;
 }
 
 void ScadaEngine::handOnRequest(std::function<void()> emitRequest)
@@ -397,11 +408,22 @@ void ScadaEngine::handOnRequest(std::function<void()> emitRequest)
 
 bool ScadaEngine::refreshItems(int &work, int objects, int &paint)
 {
-    // Each item reads all its tags in one go, so no item shows a mix of older
-    // and newer values; the items a pass has not reached yet show the last
+    // Every item of a pass reads the tag table as it was at the pass's first
+    // step, so one tag shows one value all over the page, whatever frames go
+    // in between the steps; the items a pass has not reached yet show the last
     // pass's until it does.
     if (m_busy || m_retired)
         m_passPart = PassPart::Done;
+    if (m_passPart == PassPart::Done)
+        return false;
+    std::optional<TagValueTable::Reading> reading;
+    if (m_scene) {
+        const TagValueTable &table = Comm::instance()->tagTable();
+        TagValueTable::Moment &moment = m_scene->tagMoment(table);
+        if (std::exchange(m_momentDue, false) || !moment.isOpen())
+            moment.open();
+        reading.emplace(table, moment);
+    }
     while (work > 0 && objects-- > 0 && m_passPart == PassPart::Objects) {
         if (m_passNext >= m_objects.size()) {
             m_passPart = PassPart::PlugIns;
@@ -449,6 +471,9 @@ bool ScadaEngine::refreshItems(int &work, int objects, int &paint)
         if (m_passNext >= m_texts.size()) {
             m_passPart = PassPart::Done;
             m_passNext = 0;
+            // The page's views go on painting what needs the tags from this
+            // moment until the next pass.
+            emit passEnding();
             vorn::core::TurnBudget::outsideSteps(this, [this] { emit sceneUpdated(); });
             break;
         }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 class TstTagValueTable : public QObject
 {
@@ -20,6 +21,7 @@ private slots:
     void staleness();
     void numberOfARead_data();
     void numberOfARead();
+    void momentReadsTheTableAsItWas();
 };
 
 void TstTagValueTable::readQueuesOnceInFirstReadOrder()
@@ -202,6 +204,81 @@ void TstTagValueTable::numberOfARead()
     if (!std::isnan(number))
         QCOMPARE(shown, number);
     QCOMPARE(table.isUndefined(id), std::isnan(number));
+}
+
+namespace {
+
+pEtiketItem_t int16State(quint32 id, quint8 value, quint32 time)
+{
+    pEtiketItem_t item;
+    item.tagId = id;
+    item.typeCode = 0;
+    item.status = 0;
+    item.time = time;
+    item.rawValue[1] = value;
+    return item;
+}
+
+} // namespace
+
+// Two moments opened at different times over states applied before, between and after them;
+// a clear, a reopening and a table gone before its moment.
+void TstTagValueTable::momentReadsTheTableAsItWas()
+{
+    auto table = std::make_unique<TagValueTable>();
+    auto valueOf = [&table](unsigned long id) {
+        QVariant v;
+        table->read(&v, id);
+        return v.toInt();
+    };
+    table->apply(int16State(5, 1, 100));
+    TagValueTable::Moment first(*table);
+    first.open();
+    table->apply(int16State(5, 2, 200)); // the first moment keeps 1
+    table->apply(int16State(6, 7, 200)); // a slot never reported before
+    TagValueTable::Moment second(*table);
+    second.open();
+    table->apply(int16State(5, 3, 300)); // the second keeps 2
+    {
+        const TagValueTable::Reading reading(*table, first);
+        QCOMPARE(valueOf(5), 1);
+        QCOMPARE(table->peek(5)->time, 100u);
+        QCOMPARE(table->slot(6)->status, TagValueTable::NoValueStatus);
+        QVERIFY(table->isStale(6, 10, 1)); // never updated then
+        {
+            const TagValueTable::Reading inner(*table, second);
+            QCOMPARE(valueOf(5), 2);
+            QCOMPARE(valueOf(6), 7);
+        }
+        QCOMPARE(valueOf(5), 1); // the outer reading is back
+        // Reads through a moment still queue their ids for the polling run.
+        QCOMPARE(table->pending(), (QList<int>{5, 6}));
+    }
+    QCOMPARE(valueOf(5), 3); // outside a reading: the table as it is
+    QCOMPARE(first.changedSince(), 2);
+    first.open(); // reopened: the table as it is now
+    {
+        const TagValueTable::Reading reading(*table, first);
+        QCOMPARE(valueOf(5), 3);
+    }
+    second.close();
+    table->apply(int16State(5, 4, 400));
+    QCOMPARE(second.changedSince(), 0);
+    {
+        // A closed moment reads the table as it is.
+        const TagValueTable::Reading reading(*table, second);
+        QCOMPARE(valueOf(5), 4);
+    }
+    table->clear();
+    {
+        const TagValueTable::Reading reading(*table, first);
+        QCOMPARE(table->peek(5)->status, TagValueTable::NoValueStatus);
+    }
+    // A table gone first leaves its moment closed and of no table.
+    table.reset();
+    QVERIFY(!first.isOpen());
+    first.open();
+    QVERIFY(!first.isOpen());
 }
 
 QTEST_GUILESS_MAIN(TstTagValueTable)
