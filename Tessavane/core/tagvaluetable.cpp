@@ -17,14 +17,16 @@ TagValueTable::~TagValueTable()
     for (Moment *moment : m_moments) {
         moment->m_table = nullptr;
         moment->m_open = false;
-        moment->m_before.clear();
+        moment->m_marks.reset();
+        moment->m_before = std::vector<pEtiketItem_t>();
     }
 }
 
 void TagValueTable::clear()
 {
+    // What a moment kept is no more the table's: it reads the cleared table.
     for (Moment *moment : m_moments)
-        moment->m_before.clear();
+        moment->forget();
     for (int i = 0; i < TagCount; ++i) {
         m_slots[i] = pEtiketItem_t();
         m_slots[i].status = NoValueStatus;
@@ -158,10 +160,22 @@ void TagValueTable::Moment::open()
 {
     if (!m_table)
         return;
-    m_before.clear();
+    forget();
     if (!m_open) {
         m_table->m_moments.push_back(this);
         m_open = true;
+    }
+}
+
+void TagValueTable::Moment::forget()
+{
+    m_before.clear(); // keeps its storage for the next pass
+    // A new opening number leaves every mark of the last one behind; when
+    // the numbers wrap, the marks start afresh.
+    if (++m_opening > 0xFFFF) {
+        m_opening = 1;
+        if (m_marks)
+            std::fill_n(m_marks.get(), TagCount, 0u);
     }
 }
 
@@ -174,21 +188,20 @@ void TagValueTable::Moment::close()
             m_table->m_reading = nullptr;
     }
     m_open = false;
-    m_before.clear();
-}
-
-const pEtiketItem_t *TagValueTable::Moment::before(unsigned long id) const
-{
-    if (m_before.empty())
-        return nullptr;
-    const auto it = m_before.find(static_cast<quint32>(id));
-    return it == m_before.end() ? nullptr : &it->second;
+    m_marks.reset();
+    m_before = std::vector<pEtiketItem_t>();
 }
 
 void TagValueTable::Moment::keep(const pEtiketItem_t &slot, unsigned long id)
 {
-    // Only the first change after the moment counts: it held the state before it.
-    m_before.try_emplace(static_cast<quint32>(id), slot);
+    if (!m_marks)
+        m_marks.reset(new quint32[TagCount]()); // no opening is 0
+    quint32 &mark = m_marks[id];
+    // Only the first change after the opening counts: it held the state before it.
+    if (mark >> 16 == m_opening)
+        return;
+    mark = (m_opening << 16) | static_cast<quint32>(m_before.size());
+    m_before.push_back(slot);
 }
 
 TagValueTable::Reading::Reading(const TagValueTable &table, const Moment &moment)

@@ -9,7 +9,6 @@
 #include <QVariant>
 
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 // The client's last known state of every tag (ids 0..63999) and the ids read
@@ -108,6 +107,7 @@ public:
 
     // (Re)opens the moment at the table as it is now.
     void open();
+    // Frees what it kept: a page not refreshed holds nothing.
     void close();
     bool isOpen() const { return m_open; }
     // Whether it is a moment of this table (a table gone leaves its moments of none).
@@ -118,13 +118,27 @@ public:
 private:
     friend class TagValueTable;
     // The slot's state at the moment, or null when the table has not changed it since.
-    const pEtiketItem_t *before(unsigned long id) const;
+    // Valid until the table next changes.
+    const pEtiketItem_t *before(unsigned long id) const
+    {
+        if (m_before.empty())
+            return nullptr;
+        const quint32 mark = m_marks[id];
+        return mark >> 16 == m_opening ? &m_before[mark & 0xFFFF] : nullptr;
+    }
     void keep(const pEtiketItem_t &slot, unsigned long id);
+    // Drops what it kept: the table as it is now.
+    void forget();
 
     const TagValueTable *m_table;
     bool m_open = false;
-    // Node-based: a slot handed out from here stays where it is while others are kept.
-    std::unordered_map<quint32, pEtiketItem_t> m_before;
+    // Each slot kept since the opening: its mark holds the opening's number in
+    // the high half and its place in m_before in the low half (slots number
+    // fewer than 65 536). Flat, so that a page's pass reads and a poll's
+    // frame keeps some thousands of slots without allocating each.
+    quint32 m_opening = 1;
+    std::unique_ptr<quint32[]> m_marks;
+    std::vector<pEtiketItem_t> m_before;
 };
 
 // While it lives, every read of the table (read, slot, peek, isStale) sees the

@@ -1001,13 +1001,19 @@ void ScadaObject::drawOverlayAlarmed(const AlarmLog &log)
         m_badge->setNoticeIcon(odd ? QString() : QStringLiteral(":/images/alarmChild.png"));
         m_badge->show();
         m_badge->setToolTip(tr("Some values are in alarm state !"));
+        m_badgeTipLog = AlarmLog();
         return;
     }
     const QString icon = log.state == AlarmAcknowledged ? QStringLiteral(":/images/imageNotFound.png")
                                                         : QStringLiteral(":/images/alarm2.png");
     m_badge->setNoticeIcon(odd ? QString() : icon);
     m_badge->show();
-    m_badge->setToolTip(alarmTooltip(AlarmHandler::instance()->alarmWithID(log.alarmId), log));
+    // Made anew only for another record: finding the definition and writing the
+    // times out cost a pass of a page of alarmed objects more than the rest of it.
+    if (m_badgeTipLog != log || m_badge->toolTip().isEmpty()) {
+        m_badgeTipLog = log;
+        m_badge->setToolTip(alarmTooltip(AlarmHandler::instance()->alarmWithID(log.alarmId), log));
+    }
 }
 
 QString ScadaObject::alarmTooltip(const pAlarmItem_t *alarm, const AlarmLog &log)
