@@ -133,10 +133,12 @@ void TstPagePass::aPassShowsEachTagAtTheMomentItBegan()
     ui->lineEdit_address->setText(QStringLiteral("localhost:%1").arg(m_sim->port()));
     QTest::mouseClick(ui->pushButton_login, Qt::LeftButton);
     PageStore *store = PageStore::instance();
-    QVERIFY(QTest::qWaitFor([&] {
-        return CoreApp::instance()->appState() == A_RUNNING && store->currentTabWindow() &&
-               ui->stackedWidget->currentWidget() == ui->page_scada;
-    }));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return CoreApp::instance()->appState() == A_RUNNING && store->currentTabWindow() &&
+                   ui->stackedWidget->currentWidget() == ui->page_scada;
+        },
+        TestWait::Ms));
     ScadaPageData *overview = nullptr;
     for (ScadaPageData *page : store->getPages()) {
         if (page->window.pageName == QLatin1String("Plant/Overview"))
@@ -144,10 +146,12 @@ void TstPagePass::aPassShowsEachTagAtTheMomentItBegan()
     }
     QVERIFY(overview);
     m_window->tabWidget()->setCurrentIndex(overview->window.tabIndex);
-    QVERIFY(QTest::qWaitFor([&] {
-        const pWindowListItem_t *w = store->currentTabWindow();
-        return w && w->pageId == overview->window.pageId && w->objectsCreated;
-    }));
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            const pWindowListItem_t *w = store->currentTabWindow();
+            return w && w->pageId == overview->window.pageId && w->objectsCreated;
+        },
+        TestWait::Ms));
     ScadaEngine *engine = overview->window.engine;
     ScrollText *strip = overview->window.scrollTextWidget;
     QVERIFY(engine && strip);
@@ -230,7 +234,7 @@ void TstPagePass::aPassShowsEachTagAtTheMomentItBegan()
         next = 40.5 + attempt;
         setPlantValue(level, next);
         passStarted = passEnded = arrived = false;
-        QVERIFY(QTest::qWaitFor([&] { return passEnded && arrived; }));
+        QVERIFY(QTest::qWaitFor([&] { return passEnded && arrived; }, TestWait::Ms));
         if (arrivedInPass)
             break;
         engine->refreshInSteps();
