@@ -471,9 +471,6 @@ bool ScadaEngine::refreshItems(int &work, int objects, int &paint)
         if (m_passNext >= m_texts.size()) {
             m_passPart = PassPart::Done;
             m_passNext = 0;
-            // The page's views go on painting what needs the tags from this
-            // moment until the next pass.
-            emit passEnding();
             vorn::core::TurnBudget::outsideSteps(this, [this] { emit sceneUpdated(); });
             break;
         }

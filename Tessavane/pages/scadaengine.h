@@ -87,12 +87,6 @@ signals:
     // A pass has brought the page's items up to the tag table as it was when
     // the pass began.
     void sceneUpdated();
-    // A pass has refreshed its last item and still reads the tag table as it
-    // was when the pass began: what shows values beside the items (the page's
-    // scrolling strip) reads them here, so it shows each tag as they do. Sent
-    // inside a step of the pass: a receiver must be quick and let no event
-    // loop run.
-    void passEnding();
 
 public slots:
     // One whole pass, at once.

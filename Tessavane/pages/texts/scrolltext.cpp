@@ -128,7 +128,7 @@ void ScrollText::followPage(ScadaEngine *engine)
 {
     m_followsPage = true;
     m_dataTimer.stop();
-    connect(engine, &ScadaEngine::passEnding, this, &ScrollText::updateData);
+    connect(engine, &ScadaEngine::sceneUpdated, this, &ScrollText::updateData);
 }
 
 void ScrollText::updateData()

@@ -34,9 +34,9 @@ public:
     ~ScrollText() override;
 
     void setScrollingTextList(const QList<ScrollingText> &entries);
-    // The strip of a page: its values follow the page's passes, read at the
-    // end of each from the table as the pass found it, so the strip and the
-    // page's items show one value of a tag; the data timer is not used.
+    // The strip of a page: its values follow the page's passes, so the strip
+    // and the page show one value of a tag, read at one time, and the data
+    // timer is not used.
     void followPage(ScadaEngine *engine);
     // The joined text of the entries with their current tag values.
     static QString buildText(const QList<ScrollingText> &entries);

@@ -2,6 +2,7 @@
 
 #include "QorvexApi/user/tagvaluecodec.h"
 #include "app/mainwindow.h"
+#include "charts/items/qmeter.h"
 #include "charts/table/tableitem.h"
 #include "core/comm.h"
 #include "core/coreapp.h"
@@ -11,7 +12,6 @@
 #include "pages/scadaengine.h"
 #include "pages/scadascene.h"
 #include "pages/scadaview.h"
-#include "pages/texts/scrolltext.h"
 #include "pages/texts/textitem.h"
 #include "pages/texts/webframeitem.h"
 #include "pages/texts/webpage.h"
@@ -32,15 +32,15 @@
 
 namespace {
 
-// Takes the text of one cell as the table paints it.
+// Takes the texts of the cells of one column as the table paints them.
 class CellPaintWatch : public QObject
 {
 public:
-    CellPaintWatch(QTableWidget *table, int row, int column, QString *text)
+    CellPaintWatch(QTableWidget *table, QList<int> rows, int column, QStringList *texts)
         : m_table(table)
-        , m_row(row)
+        , m_rows(std::move(rows))
         , m_column(column)
-        , m_text(text)
+        , m_texts(texts)
     {
         table->viewport()->installEventFilter(this);
     }
@@ -48,16 +48,19 @@ public:
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint)
-            *m_text = m_table->item(m_row, m_column)->text();
+        if (event->type() == QEvent::Paint) {
+            m_texts->clear();
+            for (int row : qAsConst(m_rows))
+                m_texts->append(m_table->item(row, m_column)->text());
+        }
         return false;
     }
 
 private:
     QTableWidget *m_table;
-    int m_row;
+    QList<int> m_rows;
     int m_column;
-    QString *m_text;
+    QStringList *m_texts;
 };
 
 } // namespace
@@ -76,6 +79,8 @@ private slots:
 private:
     // Sets the simulated plant's tag to the value, as a write from the plant's own side.
     void setPlantValue(int tagId, double value);
+    // Sets the tank's level and, one degree above it, its temperature.
+    void setPlant(double level);
 
     std::unique_ptr<MainWindowTestEnv> m_env;
     std::unique_ptr<tvtest::SimServerFixture> m_sim;
@@ -120,12 +125,20 @@ void TstPagePass::setPlantValue(int tagId, double value)
              simserver::TagSimulator::Written);
 }
 
-// The overview shows the tank's level in a process object's label, a table cell, a text and
-// the scrolling strip. Its state changes between two turns of one pass: every item of that
-// pass shows the level the pass began with, and the next pass shows the new one everywhere.
+void TstPagePass::setPlant(double level)
+{
+    setPlantValue(2, level);
+    setPlantValue(3, level + 1);
+}
+
+// The overview shows the tank's level in a process object's label, a table cell and a text,
+// and its temperature in another object's label, a table cell and a gauge. Their states change
+// between two turns of one pass: every item of that pass shows the values the pass began with,
+// and the next pass shows the new ones everywhere.
 void TstPagePass::aPassShowsEachTagAtTheMomentItBegan()
 {
     const int level = 2; // the demo's tank level, a double
+    const int temperature = 3;
     const int tagRequest = 16;
     Ui::MainWindow *ui = m_window->form();
     ui->lineEdit_userName->setText(QStringLiteral("admin"));
@@ -153,47 +166,56 @@ void TstPagePass::aPassShowsEachTagAtTheMomentItBegan()
         },
         TestWait::Ms));
     ScadaEngine *engine = overview->window.engine;
-    ScrollText *strip = overview->window.scrollTextWidget;
-    QVERIFY(engine && strip);
+    QVERIFY(engine);
     ScadaObject *pump = nullptr;
+    ScadaObject *thermometer = nullptr;
     TableItem *table = nullptr;
     TextItem *text = nullptr;
+    QMeter *gauge = nullptr;
     for (QGraphicsItem *item : overview->window.scene->items()) {
         if (auto *object = dynamic_cast<ScadaObject *>(item);
             object && object->bLoadData()->tagID_label == level)
             pump = object;
+        if (auto *object = dynamic_cast<ScadaObject *>(item);
+            object && object->bLoadData()->tagID_label == temperature)
+            thermometer = object;
+        if (auto *g = dynamic_cast<QMeter *>(item))
+            gauge = g; // the overview's one gauge shows the temperature
         if (auto *t = dynamic_cast<TableItem *>(item))
             table = t;
         if (auto *t = dynamic_cast<TextItem *>(item);
             t && t->templateText().startsWith(QLatin1String("Level ${2,%.2f} m")))
             text = t;
     }
-    QVERIFY(pump && table && text);
+    QVERIFY(pump && thermometer && table && text && gauge);
     QCOMPARE(table->tableWidget()->item(1, 0)->text(), QStringLiteral("Level"));
+    QCOMPARE(table->tableWidget()->item(2, 0)->text(), QStringLiteral("Temperature"));
     // A table cell is worked out as it is painted: what the table shows is what the page's view
     // paints into it.
-    QString paintedCell;
-    CellPaintWatch watch(table->tableWidget(), 1, 1, &paintedCell);
+    QStringList paintedCells;
+    CellPaintWatch watch(table->tableWidget(), {1, 2}, 1, &paintedCells);
     ScadaView *view = overview->window.view;
     QVERIFY(view);
-    // What the page shows of the level, item by item.
+    // What the page shows of the level and the temperature, item by item.
     auto shown = [&] {
-        paintedCell.clear();
+        paintedCells.clear();
         view->viewport()->repaint();
-        const QString cell = paintedCell;
         const QString line = text->noteText().section(QLatin1String(" m,"), 0, 0);
-        const QString ticker =
-            strip->text().section(QLatin1String("Level "), 1).section(QLatin1Char(' '), 0, 0);
-        return QStringList{pump->labelText(), cell + QLatin1String(" m"), line.mid(6) + QLatin1String(" m"),
-                           ticker + QLatin1String(" m")};
+        return QStringList{pump->labelText(),
+                           paintedCells.value(0) + QLatin1String(" m"),
+                           line.mid(6) + QLatin1String(" m"),
+                           thermometer->labelText(),
+                           paintedCells.value(1) + QLatin1String(" degC"),
+                           QString::number(gauge->targetValue(), 'f', 1) + QLatin1String(" degC")};
     };
-    // What each shows of a level.
+    // What each shows of a level and the temperature one degree above it.
     auto showing = [](double value) {
         const QString one = QString::number(value, 'f', 1) + QLatin1String(" m");
         const QString two = QString::number(value, 'f', 2) + QLatin1String(" m");
-        return QStringList{one, two, two, one};
+        const QString degrees = QString::number(value + 1, 'f', 1) + QLatin1String(" degC");
+        return QStringList{one, two, two, degrees, degrees, degrees};
     };
-    setPlantValue(level, 31.5);
+    setPlant(31.5);
     QTRY_COMPARE(shown(), showing(31.5));
 
     // From here the test starts the passes: one at the poll that will bring the new level,
@@ -231,8 +253,8 @@ void TstPagePass::aPassShowsEachTagAtTheMomentItBegan()
     });
     // Should the answer come after the pass ended, a new level is tried at the next poll.
     for (int attempt = 0; attempt < 5 && !arrivedInPass; ++attempt) {
-        next = 40.5 + attempt;
-        setPlantValue(level, next);
+        next = 20.5 + attempt;
+        setPlant(next);
         passStarted = passEnded = arrived = false;
         QVERIFY(QTest::qWaitFor([&] { return passEnded && arrived; }, TestWait::Ms));
         if (arrivedInPass)
