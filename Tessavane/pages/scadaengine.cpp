@@ -416,6 +416,10 @@ bool ScadaEngine::refreshItems(int &work, int objects, int &paint)
         m_passPart = PassPart::Done;
     if (m_passPart == PassPart::Done)
         return false;
+    // What the pass sets off (a screen change, a web link, its end) leaves once
+    // the reading is over: it is no item of the pass and reads the table as it is.
+    std::function<void()> request;
+    bool ended = false;
     std::optional<TagValueTable::Reading> reading;
     if (m_scene) {
         const TagValueTable &table = Comm::instance()->tagTable();
@@ -443,7 +447,9 @@ bool ScadaEngine::refreshItems(int &work, int objects, int &paint)
         // the one that asked are not refreshed in this pass.
         if (const int screen = object->pendingScreenNumber()) {
             object->setPendingScreenNumber(0);
-            handOnRequest([this, screen] { emit request_screen_change(screen); });
+            request = [this, screen] {
+                emit request_screen_change(screen);
+            };
             m_passPart = PassPart::PlugIns;
             m_passNext = 0;
             break;
@@ -451,7 +457,9 @@ bool ScadaEngine::refreshItems(int &work, int objects, int &paint)
         const QString link = object->pendingWebLink();
         if (!link.isNull()) {
             object->setPendingWebLink(QString());
-            handOnRequest([this, link] { emit request_weblink_open(link); });
+            request = [this, link] {
+                emit request_weblink_open(link);
+            };
             m_passPart = PassPart::PlugIns;
             m_passNext = 0;
             break;
@@ -471,7 +479,7 @@ bool ScadaEngine::refreshItems(int &work, int objects, int &paint)
         if (m_passNext >= m_texts.size()) {
             m_passPart = PassPart::Done;
             m_passNext = 0;
-            vorn::core::TurnBudget::outsideSteps(this, [this] { emit sceneUpdated(); });
+            ended = true;
             break;
         }
         if (m_texts.at(m_passNext++)->object_update()) {
@@ -481,6 +489,11 @@ bool ScadaEngine::refreshItems(int &work, int objects, int &paint)
             work -= UnchangedTextWork;
         }
     }
+    reading.reset();
+    if (request)
+        handOnRequest(std::move(request));
+    if (ended)
+        vorn::core::TurnBudget::outsideSteps(this, [this] { emit sceneUpdated(); });
     return m_passPart != PassPart::Done;
 }
 
