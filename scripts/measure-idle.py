@@ -5,7 +5,8 @@ program doing the same job, each as its own program on the same display.
 The simulator must already serve the plant (`simserver --large-plant DIR ...`) and a display must be
 there (DISPLAY, for example an Xvfb); the window manager's ping needs no window manager. Each pair:
 the client logs in from the command line straight onto the page (-pageid), settles, and its whole
-process's CPU share (every thread, user and system time from /proc) is taken over the window while
+process tree's CPU share (every thread of it and of the web engine's helper processes
+it starts, user and system time from /proc) is taken over the window while
 `xping` pings its window every INTERVAL ms; then the client ends, the floor starts on the same
 display, settles, and is taken the same way. Load average beside each. Medians at the end.
 

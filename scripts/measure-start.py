@@ -15,7 +15,13 @@ QSslSocket login and the page's texts as plain QGraphicsSimpleTextItems, painted
 same way: one that keeps the polling runs as the client does (its first run 1000 ms after its
 application object exists), the floor of the figure, and one that asks at once, shown beside it. The medians and their
 ratios are printed at the end, with the client's own path to running (logged in, its first page built)
-against the floor asking at once.
+beside the floor asking at once: a part of the client's start, shown to tell where its time goes.
+
+Both of those floors do more than the bare start floor of the shared outside perf folder
+(`floorstart2 HOST PORT CA PAGEFILE`: a TLS connection, one stream pass over the page file, plain
+items, one paint, then it ends), so neither is the figure's floor: with --bare-floor that program is
+started after each warm start too, timed from its process start to its end, and ours / its median
+is the figure.
 """
 import argparse
 import datetime
@@ -66,6 +72,21 @@ def floor_start(args, env, at_once):
     return None
 
 
+def bare_floor_start(args, env):
+    """The outside floor program's time from its process start to its end (it ends after its first
+    paint), or None when it failed."""
+    floor_env = dict(env)
+    floor_env.pop('FLOOR_DEFS', None)
+    wall0 = time.time()
+    try:
+        done = subprocess.run([args.bare_floor, '127.0.0.1', str(args.port), args.ca, args.floor_page],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=floor_env,
+                              timeout=args.timeout)
+    except subprocess.TimeoutExpired:
+        return None
+    return time.time() - wall0 if done.returncode == 0 else None
+
+
 def one_start(args, env, log):
     if os.path.exists(log):
         os.remove(log)
@@ -111,11 +132,13 @@ def main():
     parser.add_argument('--cold', action='store_true', help='remove the cached projects before each start')
     parser.add_argument('--floor', help='the floor program (bench_barestart), started after each warm start')
     parser.add_argument('--floor-page', help="the first page's file, for the floor to show")
+    parser.add_argument('--bare-floor', help='the floorstart2 program of the shared perf folder: the floor of the '
+                        'figure, started after each warm start')
     args = parser.parse_args()
 
     log = os.path.join(args.workdir, 'client-debug.txt')
     env = client_environment(args, log)
-    ours, floors, at_once, own, loads = [], [], [], [], []
+    ours, floors, at_once, own, bare, loads = [], [], [], [], [], []
     for run in range(args.runs):
         if args.cold:
             subprocess.run(['rm', '-rf', os.path.join(args.workdir, 'data', 'tessavane', 'ScadaProjects')], check=True)
@@ -134,9 +157,20 @@ def main():
                 at_once.append((live, eager))
             if running is not None and eager is not None:
                 own.append((running, eager))
+        if args.bare_floor and run > 0 and not args.cold:
+            floor = bare_floor_start(args, env)
+            print('  bare floor: %s' % ('%.2f s' % floor if floor is not None else 'failed'), flush=True)
+            if live is not None and floor is not None:
+                bare.append((live, floor))
+    if bare:
+        floor_times = [f for _, f in bare]
+        print('the figure: warm starts against the bare floor (%.2f-%.2f s, median %.2f s): ratio of the medians '
+              '%.2f (goal <= 2); load %.1f-%.1f' % (min(floor_times), max(floor_times), statistics.median(floor_times),
+                                                    statistics.median([l for l, _ in bare]) /
+                                                    statistics.median(floor_times), min(loads), max(loads)))
     if ours:
-        print('warm starts %.2f-%.2f s, median %.2f s; floor %.2f-%.2f s, median %.2f s; ratio of the medians '
-              '%.2f; load %.1f-%.1f' % (min(ours), max(ours), statistics.median(ours), min(floors), max(floors),
+        print('warm starts %.2f-%.2f s, median %.2f s; floor keeping the polling runs %.2f-%.2f s, median %.2f s '
+              '(costlier than the bare floor: not the figure); ratio of the medians %.2f; load %.1f-%.1f' % (min(ours), max(ours), statistics.median(ours), min(floors), max(floors),
                                         statistics.median(floors), statistics.median(ours) / statistics.median(floors),
                                         min(loads), max(loads)))
     if at_once:
@@ -145,9 +179,10 @@ def main():
               % (min(eager), max(eager), statistics.median(eager),
                  statistics.median([l for l, _ in at_once]) / statistics.median(eager)))
     if own:
-        # What the polling runs leave out: the client's own path to running against the floor's whole start.
-        print('own path to running %.2f-%.2f s, median %.2f s; against the floor asking at once: ratio of the '
-              'medians %.2f (goal <= 2)' % (min(r for r, _ in own), max(r for r, _ in own),
+        # Where the start's time goes: the client's path to running (no live values, no paint yet)
+        # beside the floor's whole start. A part of ours, so no figure against the goal.
+        print('own path to running %.2f-%.2f s, median %.2f s; beside the floor asking at once: ratio of the '
+              'medians %.2f (a part of the start, not the figure)' % (min(r for r, _ in own), max(r for r, _ in own),
                                               statistics.median([r for r, _ in own]),
                                               statistics.median([r for r, _ in own]) /
                                               statistics.median([e for _, e in own])))

@@ -39,8 +39,32 @@ def client_command(args, *extra):
             str(args.port)] + list(extra)
 
 
+def _stat(pid):
+    """The fields of /proc/PID/stat after the command, or None for a process gone."""
+    try:
+        with open('/proc/%d/stat' % pid) as stat:
+            return stat.read().rsplit(')', 1)[1].split()
+    except (OSError, IndexError):
+        return None
+
+
 def cpu_seconds(pid):
-    """User and system time of every thread of the process, in seconds."""
-    with open('/proc/%d/stat' % pid) as stat:
-        fields = stat.read().split(')')[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf('SC_CLK_TCK')
+    """User and system time of every thread of the process and of the processes it started (the
+    web engine's helpers are the client's too), those still running and those it has reaped, in
+    seconds."""
+    children = {}
+    for entry in os.listdir('/proc'):
+        if entry.isdigit():
+            fields = _stat(int(entry))
+            if fields:
+                children.setdefault(int(fields[1]), []).append(int(entry))
+    ticks = 0
+    todo = [pid]
+    while todo:
+        current = todo.pop()
+        todo.extend(children.get(current, []))
+        fields = _stat(current)
+        if fields:
+            # utime, stime, and what the process's reaped children spent: cutime, cstime.
+            ticks += sum(int(f) for f in fields[11:15])
+    return ticks / os.sysconf('SC_CLK_TCK')
