@@ -1008,11 +1008,14 @@ void ScadaObject::drawOverlayAlarmed(const AlarmLog &log)
                                                         : QStringLiteral(":/images/alarm2.png");
     m_badge->setNoticeIcon(odd ? QString() : icon);
     m_badge->show();
-    // Made anew only for another record: finding the definition and writing the
-    // times out cost a pass of a page of alarmed objects more than the rest of it.
-    if (m_badgeTipLog != log || m_badge->toolTip().isEmpty()) {
+    // Made anew only for another record, or while the definitions had not told
+    // of it: finding the definition and writing the times out cost a pass of a
+    // page of alarmed objects more than the rest of it.
+    if (m_badgeTipLog != log || !m_badgeTipDefined || m_badge->toolTip().isEmpty()) {
+        const pAlarmItem_t *alarm = AlarmHandler::instance()->alarmWithID(log.alarmId);
         m_badgeTipLog = log;
-        m_badge->setToolTip(alarmTooltip(AlarmHandler::instance()->alarmWithID(log.alarmId), log));
+        m_badgeTipDefined = alarm != nullptr;
+        m_badge->setToolTip(alarmTooltip(alarm, log));
     }
 }
 
