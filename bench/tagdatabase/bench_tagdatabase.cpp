@@ -374,13 +374,24 @@ double streamPassOnce()
     return processCpuSeconds() - t0;
 }
 
+double wholePassOnce()
+{
+    const double t0 = processCpuSeconds();
+    QFile file(g_definitionsPath);
+    file.open(QIODevice::ReadOnly);
+    QXmlStreamReader xml(file.readAll());
+    benchmark::DoNotOptimize(tvbench::bareStreamPass(xml));
+    return processCpuSeconds() - t0;
+}
+
 void BM_ReadDefinitionsFloor(benchmark::State &state)
 {
     for (auto _ : state)
         state.SetIterationTime(streamPassOnce());
 }
 
-// The figure: the client's read and the streamed pass taken in turn.
+// The figure: the client's read and the floor taken in turn; the floor is the
+// cheaper of the two bare passes, both taken each turn.
 void BM_ReadDefinitionsInTurnWithFloor(benchmark::State &state)
 {
     timeInTurn(
@@ -391,19 +402,13 @@ void BM_ReadDefinitionsInTurnWithFloor(benchmark::State &state)
             read.tree.reset();
             return processCpuSeconds() - t0;
         },
-        &streamPassOnce);
+        [] { return std::min(streamPassOnce(), wholePassOnce()); });
 }
 
 void BM_ReadDefinitionsFloorWhole(benchmark::State &state)
 {
-    for (auto _ : state) {
-        const double t0 = processCpuSeconds();
-        QFile file(g_definitionsPath);
-        file.open(QIODevice::ReadOnly);
-        QXmlStreamReader xml(file.readAll());
-        benchmark::DoNotOptimize(tvbench::bareStreamPass(xml));
-        state.SetIterationTime(processCpuSeconds() - t0);
-    }
+    for (auto _ : state)
+        state.SetIterationTime(wholePassOnce());
 }
 
 // Resident memory against the file's size (one run each, freed heap given
@@ -554,11 +559,12 @@ int main(int argc, char **argv)
                 whole * 1e3, floorName);
     std::printf("read plant definitions (XML) / bare stream pass: %.2f apart\n",
                 reporter.ratio("BM_ReadDefinitions", floorName));
-    std::printf("read plant definitions (XML) / streamed pass, in turn: %.2f (goal <= 1.3; %.0f ms against "
-                "%.0f ms, median of 8 pairs)\n",
-                reporter.counter("BM_ReadDefinitionsInTurnWithFloor:ratio"),
-                reporter.counter("BM_ReadDefinitionsInTurnWithFloor:read_ms"),
-                reporter.counter("BM_ReadDefinitionsInTurnWithFloor:floor_ms"));
+    std::printf(
+        "read plant definitions (XML) / bare stream pass, in turn: %.2f (goal <= 1.3; %.0f ms against "
+        "%.0f ms, median of 8 pairs)\n",
+        reporter.counter("BM_ReadDefinitionsInTurnWithFloor:ratio"),
+        reporter.counter("BM_ReadDefinitionsInTurnWithFloor:read_ms"),
+        reporter.counter("BM_ReadDefinitionsInTurnWithFloor:floor_ms"));
     std::printf("the same with the binary copy written:          %.2f\n",
                 reporter.ratio("BM_ReadDefinitionsAndWriteCopy", floorName));
     std::printf("from the binary copy / bare stream pass:         %.2f\n",
