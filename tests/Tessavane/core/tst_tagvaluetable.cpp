@@ -22,6 +22,7 @@ private slots:
     void numberOfARead_data();
     void numberOfARead();
     void momentReadsTheTableAsItWas();
+    void momentKeepsEverySlotOverManyOpenings();
 };
 
 void TstTagValueTable::readQueuesOnceInFirstReadOrder()
@@ -279,6 +280,47 @@ void TstTagValueTable::momentReadsTheTableAsItWas()
     QVERIFY(!first.isOpen());
     first.open();
     QVERIFY(!first.isOpen());
+}
+
+// A page reopens its moment every pass for as long as it is shown, and a frame may change
+// every slot between two passes: each kept slot stays its own, whatever the opening.
+void TstTagValueTable::momentKeepsEverySlotOverManyOpenings()
+{
+    TagValueTable table;
+    TagValueTable::Moment moment(table);
+    auto valueOf = [&table](unsigned long id) {
+        QVariant v;
+        table.read(&v, id);
+        return v.toInt();
+    };
+    // Every slot changed once: the moment keeps them all apart.
+    for (quint32 id = 0; id < TagValueTable::TagCount; ++id)
+        table.apply(int16State(id, quint8(id % 200), 1));
+    moment.open();
+    for (quint32 id = 0; id < TagValueTable::TagCount; ++id)
+        table.apply(int16State(id, quint8(id % 200 + 1), 2));
+    QCOMPARE(moment.changedSince(), TagValueTable::TagCount);
+    {
+        const TagValueTable::Reading reading(table, moment);
+        for (quint32 id = 0; id < TagValueTable::TagCount; ++id) {
+            if (valueOf(id) != int(id % 200))
+                QFAIL(qPrintable(QStringLiteral("tag %1 read %2").arg(id).arg(valueOf(id))));
+        }
+    }
+    // Some days of passes: a slot changed in an earlier opening is never taken for one kept
+    // in this one.
+    const int openings = 0x10000 + 4;
+    for (int pass = 0; pass < openings; ++pass) {
+        const quint8 was = quint8(pass % 100);
+        table.apply(int16State(7, was, 3));
+        moment.open();
+        if (pass % 2 == 0)
+            table.apply(int16State(7, quint8(was + 100), 4));
+        const TagValueTable::Reading reading(table, moment);
+        if (valueOf(7) != was || valueOf(8) != 8 % 200 + 1)
+            QFAIL(
+                qPrintable(QStringLiteral("pass %1 read %2, %3").arg(pass).arg(valueOf(7)).arg(valueOf(8))));
+    }
 }
 
 QTEST_GUILESS_MAIN(TstTagValueTable)
