@@ -14,19 +14,32 @@ With --floor, each warm start is followed by two starts of the floor program (be
 QSslSocket login and the page's texts as plain QGraphicsSimpleTextItems, painted live), timed the
 same way: one that keeps the polling runs as the client does (its first run 1000 ms after its
 application object exists), the floor of the figure, and one that asks at once, shown beside it. The medians and their
-ratios are printed at the end.
+ratios are printed at the end, with the client's own path to running (logged in, its first page built)
+beside the floor asking at once: a part of the client's start, shown to tell where its time goes.
+
+Both of those floors do more than the bare start floor of the shared outside perf folder
+(`floorstart2 HOST PORT CA PAGEFILE`: a TLS connection, one stream pass over the page file, plain
+items, one paint, then it ends), so neither is the figure's floor: with --bare-floor that program is
+started after each warm start too, timed from its process start to its end, and ours / its median
+is the figure.
 """
 import argparse
 import datetime
 import os
 import statistics
 import subprocess
+import sys
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), 'lib'))
+from clientrun import add_client_arguments, client_command, client_environment, cpu_seconds  # noqa: E402
 
 MARKS = [('loadChTgData  starts', 'definitions read starts'),
          ('Definitions read from the cache', 'binary copy read'),
          ('ApplicationState: A_RUNNING', 'running'),
          ('First live values shown on a page', 'first live page')]
+# The client's own path: logged in, its first page built and its tags waiting for the first polling run.
+RUNNING = 'ApplicationState: A_RUNNING'
 
 
 def proc_field(pid, name):
@@ -38,12 +51,6 @@ def proc_field(pid, name):
     except OSError:
         pass
     return 0
-
-
-def cpu_seconds(pid):
-    with open('/proc/%d/stat' % pid) as stat:
-        fields = stat.read().split(')')[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf('SC_CLK_TCK')
 
 
 def stamp_of(line):
@@ -65,13 +72,27 @@ def floor_start(args, env, at_once):
     return None
 
 
+def bare_floor_start(args, env):
+    """The outside floor program's time from its process start to its end (it ends after its first
+    paint), or None when it failed."""
+    floor_env = dict(env)
+    floor_env.pop('FLOOR_DEFS', None)
+    wall0 = time.time()
+    try:
+        done = subprocess.run([args.bare_floor, '127.0.0.1', str(args.port), args.ca, args.floor_page],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=floor_env,
+                              timeout=args.timeout)
+    except subprocess.TimeoutExpired:
+        return None
+    return time.time() - wall0 if done.returncode == 0 else None
+
+
 def one_start(args, env, log):
     if os.path.exists(log):
         os.remove(log)
     wall0 = time.time()
-    client = subprocess.Popen([args.client, '-user', args.user, '-password', args.password, '-server',
-                               '127.0.0.1', '-port', str(args.port), '-debug'],
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env, cwd=args.workdir)
+    client = subprocess.Popen(client_command(args, '-debug'), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                              env=env, cwd=args.workdir)
     deadline = time.monotonic() + args.timeout
     shown = False
     while time.monotonic() < deadline and not shown and client.poll() is None:
@@ -88,6 +109,7 @@ def one_start(args, env, log):
         client.kill()
     parts = []
     live = None
+    running = None
     with open(log, errors='replace') as f:
         for line in f:
             for key, name in MARKS:
@@ -95,46 +117,33 @@ def one_start(args, env, log):
                     parts.append('%s %.2f s' % (name, stamp_of(line) - wall0))
                     if key == MARKS[-1][0]:
                         live = stamp_of(line) - wall0
+                    if key == RUNNING and running is None:
+                        running = stamp_of(line) - wall0
     if not shown:
         parts.append('no live page within %d s' % args.timeout)
-    return '; '.join(parts) + '; peak resident %.0f MiB; CPU %.2f s' % (peak / 1024, cpu), live
+    return '; '.join(parts) + '; peak resident %.0f MiB; CPU %.2f s' % (peak / 1024, cpu), live, running
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument('--client', required=True, help='the tessavane program')
-    parser.add_argument('--ca', required=True, help="the simulator's CA certificate")
-    parser.add_argument('--port', type=int, default=4471)
-    parser.add_argument('--workdir', required=True, help="the client's settings, log and projects")
-    parser.add_argument('--user', default='admin')
-    parser.add_argument('--password', default='admin')
+    add_client_arguments(parser)
     parser.add_argument('--runs', type=int, default=3)
     parser.add_argument('--timeout', type=int, default=90)
     parser.add_argument('--cold', action='store_true', help='remove the cached projects before each start')
     parser.add_argument('--floor', help='the floor program (bench_barestart), started after each warm start')
     parser.add_argument('--floor-page', help="the first page's file, for the floor to show")
+    parser.add_argument('--bare-floor', help='the floorstart2 program of the shared perf folder: the floor of the '
+                        'figure, started after each warm start')
     args = parser.parse_args()
 
-    config = os.path.join(args.workdir, 'config')
-    data = os.path.join(args.workdir, 'data')
-    os.makedirs(os.path.join(config, 'TOLVARIN'), exist_ok=True)
-    os.makedirs(os.path.join(config, 'Tolvarin'), exist_ok=True)
-    os.makedirs(data, exist_ok=True)
     log = os.path.join(args.workdir, 'client-debug.txt')
-    with open(os.path.join(config, 'TOLVARIN', 'SentrovaClient.ini'), 'w') as f:
-        f.write('[Remote]\nIp=127.0.0.1\nPort=%d\nRemember=true\nCaCertificates=%s\n' % (args.port, args.ca))
-    with open(os.path.join(config, 'Tolvarin', 'sentrovaclient.ini'), 'w') as f:
-        f.write('[logging]\nfileName=%s\nmaxSize=100000000\nminLevel=0\n' % log)
-    env = dict(os.environ, XDG_CONFIG_HOME=config, XDG_DATA_HOME=data,
-               XDG_CACHE_HOME=os.path.join(args.workdir, 'cache'), LC_ALL='C.UTF-8')
-    if os.getuid() == 0:
-        env['QTWEBENGINE_DISABLE_SANDBOX'] = '1'
-    ours, floors, at_once, loads = [], [], [], []
+    env = client_environment(args, log)
+    ours, floors, at_once, own, bare, loads = [], [], [], [], [], []
     for run in range(args.runs):
         if args.cold:
-            subprocess.run(['rm', '-rf', os.path.join(data, 'tessavane', 'ScadaProjects')], check=True)
+            subprocess.run(['rm', '-rf', os.path.join(args.workdir, 'data', 'tessavane', 'ScadaProjects')], check=True)
         loads.append(os.getloadavg()[0])
-        text, live = one_start(args, env, log)
+        text, live, running = one_start(args, env, log)
         print('start %d (load %.1f): %s' % (run + 1, loads[-1], text), flush=True)
         if args.floor and run > 0 and not args.cold:  # the first start downloads the project
             floor = floor_start(args, env, False)
@@ -146,9 +155,22 @@ def main():
                 floors.append(floor)
             if live is not None and eager is not None:
                 at_once.append((live, eager))
+            if running is not None and eager is not None:
+                own.append((running, eager))
+        if args.bare_floor and run > 0 and not args.cold:
+            floor = bare_floor_start(args, env)
+            print('  bare floor: %s' % ('%.2f s' % floor if floor is not None else 'failed'), flush=True)
+            if live is not None and floor is not None:
+                bare.append((live, floor))
+    if bare:
+        floor_times = [f for _, f in bare]
+        print('the figure: warm starts against the bare floor (%.2f-%.2f s, median %.2f s): ratio of the medians '
+              '%.2f (goal <= 2); load %.1f-%.1f' % (min(floor_times), max(floor_times), statistics.median(floor_times),
+                                                    statistics.median([l for l, _ in bare]) /
+                                                    statistics.median(floor_times), min(loads), max(loads)))
     if ours:
-        print('warm starts %.2f-%.2f s, median %.2f s; floor %.2f-%.2f s, median %.2f s; ratio of the medians '
-              '%.2f; load %.1f-%.1f' % (min(ours), max(ours), statistics.median(ours), min(floors), max(floors),
+        print('warm starts %.2f-%.2f s, median %.2f s; floor keeping the polling runs %.2f-%.2f s, median %.2f s '
+              '(costlier than the bare floor: not the figure); ratio of the medians %.2f; load %.1f-%.1f' % (min(ours), max(ours), statistics.median(ours), min(floors), max(floors),
                                         statistics.median(floors), statistics.median(ours) / statistics.median(floors),
                                         min(loads), max(loads)))
     if at_once:
@@ -156,6 +178,14 @@ def main():
         print('against the floor asking at once: %.2f-%.2f s, median %.2f s; ratio of the medians %.2f'
               % (min(eager), max(eager), statistics.median(eager),
                  statistics.median([l for l, _ in at_once]) / statistics.median(eager)))
+    if own:
+        # Where the start's time goes: the client's path to running (no live values, no paint yet)
+        # beside the floor's whole start. A part of ours, so no figure against the goal.
+        print('own path to running %.2f-%.2f s, median %.2f s; beside the floor asking at once: ratio of the '
+              'medians %.2f (a part of the start, not the figure)' % (min(r for r, _ in own), max(r for r, _ in own),
+                                              statistics.median([r for r, _ in own]),
+                                              statistics.median([r for r, _ in own]) /
+                                              statistics.median([e for _, e in own])))
 
 
 if __name__ == '__main__':

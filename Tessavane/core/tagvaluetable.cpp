@@ -1,5 +1,6 @@
 #include "tagvaluetable.h"
 
+#include <algorithm>
 #include <limits>
 
 TagValueTable::TagValueTable()
@@ -10,8 +11,22 @@ TagValueTable::TagValueTable()
     clear();
 }
 
+TagValueTable::~TagValueTable()
+{
+    // A moment may outlive the table (a page torn down after the protocol client).
+    for (Moment *moment : m_moments) {
+        moment->m_table = nullptr;
+        moment->m_open = false;
+        moment->m_marks.reset();
+        moment->m_before = std::vector<pEtiketItem_t>();
+    }
+}
+
 void TagValueTable::clear()
 {
+    // What a moment kept is no more the table's: it reads the cleared table.
+    for (Moment *moment : m_moments)
+        moment->forget();
     for (int i = 0; i < TagCount; ++i) {
         m_slots[i] = pEtiketItem_t();
         m_slots[i].status = NoValueStatus;
@@ -39,9 +54,18 @@ int TagValueTable::read(QVariant *value, unsigned long id)
     if (!isTagId(id))
         return 0;
     queue(id);
-    const pEtiketItem_t &s = m_slots[id];
+    const pEtiketItem_t &s = seen(id);
     TagValueCodec::decode(value, s.typeCode, s.rawValue);
     return s.status;
+}
+
+const pEtiketItem_t &TagValueTable::seen(unsigned long id) const
+{
+    if (m_reading) {
+        if (const pEtiketItem_t *before = m_reading->before(id))
+            return *before;
+    }
+    return m_slots[id];
 }
 
 double TagValueTable::numberOf(const QVariant &value, unsigned long id) const
@@ -54,12 +78,12 @@ pEtiketItem_t *TagValueTable::slot(unsigned long id)
     if (!isTagId(id))
         return nullptr;
     queue(id);
-    return &m_slots[id];
+    return const_cast<pEtiketItem_t *>(&seen(id));
 }
 
 const pEtiketItem_t *TagValueTable::peek(unsigned long id) const
 {
-    return isTagId(id) ? &m_slots[id] : nullptr;
+    return isTagId(id) ? &seen(id) : nullptr;
 }
 
 void TagValueTable::queue(unsigned long id)
@@ -83,14 +107,19 @@ QList<QList<int>> TagValueTable::takePendingBatches()
 
 void TagValueTable::apply(const pEtiketItem_t &item)
 {
-    if (isTagId(item.tagId))
-        m_slots[item.tagId] = item;
+    if (!isTagId(item.tagId))
+        return;
+    for (Moment *moment : m_moments)
+        moment->keep(m_slots[item.tagId], item.tagId);
+    m_slots[item.tagId] = item;
 }
 
 void TagValueTable::define(unsigned long id, quint32 typeCode)
 {
     if (!isTagId(id))
         return;
+    for (Moment *moment : m_moments)
+        moment->keep(m_slots[id], id);
     m_slots[id].tagId = static_cast<quint32>(id);
     m_slots[id].typeCode = typeCode;
     m_defined.setBit(int(id));
@@ -100,6 +129,7 @@ bool TagValueTable::encodeWrite(const QVariant &value, unsigned long id, QByteAr
 {
     if (!isTagId(id))
         return false;
+    // A write is encoded by the tag's type as it is now, whatever a moment saw.
     const pEtiketItem_t &s = m_slots[id];
     if (static_cast<qint32>(s.typeCode) < 0)
         return false;
@@ -113,6 +143,75 @@ bool TagValueTable::isStale(unsigned long id, quint32 nowSecs, qint32 timeoutSec
 {
     if (!isTagId(id))
         return false;
-    const qint32 age = static_cast<qint32>(nowSecs - m_slots[id].time);
+    const qint32 age = static_cast<qint32>(nowSecs - seen(id).time);
     return qint64(age) > qint64(timeoutSecs) + 5;
+}
+
+TagValueTable::Moment::Moment(const TagValueTable &table)
+    : m_table(&table)
+{}
+
+TagValueTable::Moment::~Moment()
+{
+    close();
+}
+
+void TagValueTable::Moment::open()
+{
+    if (!m_table)
+        return;
+    forget();
+    if (!m_open) {
+        m_table->m_moments.push_back(this);
+        m_open = true;
+    }
+}
+
+void TagValueTable::Moment::forget()
+{
+    m_before.clear(); // keeps its storage for the next pass
+    // A new opening number leaves every mark of the last one behind; when
+    // the numbers wrap, the marks start afresh.
+    if (++m_opening > 0xFFFF) {
+        m_opening = 1;
+        if (m_marks)
+            std::fill_n(m_marks.get(), TagCount, 0u);
+    }
+}
+
+void TagValueTable::Moment::close()
+{
+    if (m_open && m_table) {
+        auto &moments = m_table->m_moments;
+        moments.erase(std::remove(moments.begin(), moments.end(), this), moments.end());
+        if (m_table->m_reading == this)
+            m_table->m_reading = nullptr;
+    }
+    m_open = false;
+    m_marks.reset();
+    m_before = std::vector<pEtiketItem_t>();
+}
+
+void TagValueTable::Moment::keep(const pEtiketItem_t &slot, unsigned long id)
+{
+    if (!m_marks)
+        m_marks.reset(new quint32[TagCount]()); // no opening is 0
+    quint32 &mark = m_marks[id];
+    // Only the first change after the opening counts: it held the state before it.
+    if (mark >> 16 == m_opening)
+        return;
+    mark = (m_opening << 16) | static_cast<quint32>(m_before.size());
+    m_before.push_back(slot);
+}
+
+TagValueTable::Reading::Reading(const TagValueTable &table, const Moment &moment)
+    : m_table(table)
+    , m_previous(table.m_reading)
+{
+    m_table.m_reading = moment.isOpen() && moment.isOf(table) ? &moment : nullptr;
+}
+
+TagValueTable::Reading::~Reading()
+{
+    m_table.m_reading = m_previous;
 }

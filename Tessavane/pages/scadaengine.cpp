@@ -26,6 +26,7 @@
 #include <QTimer>
 
 #include <limits>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -367,6 +368,8 @@ void ScadaEngine::beginPass()
     m_passPart = PassPart::Objects;
     m_passNext = 0;
     m_passAgain = false;
+    // Its first step reads the table as it is then.
+    m_momentDue = true;
 }
 
 void ScadaEngine::cancelPass()
@@ -375,6 +378,14 @@ void ScadaEngine::cancelPass()
     m_passPart = PassPart::Done;
     m_passNext = 0;
     m_passAgain = false;
+    closeMoment();
+}
+
+void ScadaEngine::closeMoment()
+{
+    if (m_scene)
+        m_scene->closeTagMoment();
+    m_momentDue = false;
 }
 
 void ScadaEngine::handOnRequest(std::function<void()> emitRequest)
@@ -397,11 +408,26 @@ void ScadaEngine::handOnRequest(std::function<void()> emitRequest)
 
 bool ScadaEngine::refreshItems(int &work, int objects, int &paint)
 {
-    // Each item reads all its tags in one go, so no item shows a mix of older
-    // and newer values; the items a pass has not reached yet show the last
+    // Every item of a pass reads the tag table as it was at the pass's first
+    // step, so one tag shows one value all over the page, whatever frames go
+    // in between the steps; the items a pass has not reached yet show the last
     // pass's until it does.
     if (m_busy || m_retired)
         m_passPart = PassPart::Done;
+    if (m_passPart == PassPart::Done)
+        return false;
+    // What the pass sets off (a screen change, a web link, its end) leaves once
+    // the reading is over: it is no item of the pass and reads the table as it is.
+    std::function<void()> request;
+    bool ended = false;
+    std::optional<TagValueTable::Reading> reading;
+    if (m_scene) {
+        const TagValueTable &table = Comm::instance()->tagTable();
+        TagValueTable::Moment &moment = m_scene->tagMoment(table);
+        if (std::exchange(m_momentDue, false) || !moment.isOpen())
+            moment.open();
+        reading.emplace(table, moment);
+    }
     while (work > 0 && objects-- > 0 && m_passPart == PassPart::Objects) {
         if (m_passNext >= m_objects.size()) {
             m_passPart = PassPart::PlugIns;
@@ -421,7 +447,9 @@ bool ScadaEngine::refreshItems(int &work, int objects, int &paint)
         // the one that asked are not refreshed in this pass.
         if (const int screen = object->pendingScreenNumber()) {
             object->setPendingScreenNumber(0);
-            handOnRequest([this, screen] { emit request_screen_change(screen); });
+            request = [this, screen] {
+                emit request_screen_change(screen);
+            };
             m_passPart = PassPart::PlugIns;
             m_passNext = 0;
             break;
@@ -429,7 +457,9 @@ bool ScadaEngine::refreshItems(int &work, int objects, int &paint)
         const QString link = object->pendingWebLink();
         if (!link.isNull()) {
             object->setPendingWebLink(QString());
-            handOnRequest([this, link] { emit request_weblink_open(link); });
+            request = [this, link] {
+                emit request_weblink_open(link);
+            };
             m_passPart = PassPart::PlugIns;
             m_passNext = 0;
             break;
@@ -449,7 +479,7 @@ bool ScadaEngine::refreshItems(int &work, int objects, int &paint)
         if (m_passNext >= m_texts.size()) {
             m_passPart = PassPart::Done;
             m_passNext = 0;
-            vorn::core::TurnBudget::outsideSteps(this, [this] { emit sceneUpdated(); });
+            ended = true;
             break;
         }
         if (m_texts.at(m_passNext++)->object_update()) {
@@ -459,6 +489,11 @@ bool ScadaEngine::refreshItems(int &work, int objects, int &paint)
             work -= UnchangedTextWork;
         }
     }
+    reading.reset();
+    if (request)
+        handOnRequest(std::move(request));
+    if (ended)
+        vorn::core::TurnBudget::outsideSteps(this, [this] { emit sceneUpdated(); });
     return m_passPart != PassPart::Done;
 }
 

@@ -84,7 +84,8 @@ signals:
     void request_screen_change(int screen);
     void request_weblink_open(const QString &link);
     void objectsReady();
-    // A pass has brought the page's items up to the tag table as it is now.
+    // A pass has brought the page's items up to the tag table as it was when
+    // the pass began.
     void sceneUpdated();
 
 public slots:
@@ -117,6 +118,8 @@ private:
     bool refreshStep();
     void beginPass();
     void cancelPass();
+    // Stops keeping the tag table's moment for the page (not refreshed now).
+    void closeMoment();
     // Emits a screen change or web link that a pass asked for.
     void handOnRequest(std::function<void()> emitRequest);
     void place(QGraphicsItem *item, int x, int y);
@@ -159,4 +162,5 @@ private:
     quint64 m_passTurn = 0;   // the turn of the last step, and what its paint redraws
     int m_turnPaint = 0;
     double m_turnStartMs = 0;
+    bool m_momentDue = false; // the pass's first step reopens the page's moment
 };

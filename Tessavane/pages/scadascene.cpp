@@ -21,3 +21,10 @@ void ScadaScene::onSetLayerVisible(quint64, bool, bool)
 {
     update();
 }
+
+TagValueTable::Moment &ScadaScene::tagMoment(const TagValueTable &table)
+{
+    if (!m_tagMoment || !m_tagMoment->isOf(table))
+        m_tagMoment = std::make_unique<TagValueTable::Moment>(table);
+    return *m_tagMoment;
+}

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "core/tagvaluetable.h"
+
 #include <QFont>
 #include <QGraphicsScene>
 #include <QMenu>
 #include <QPointer>
+
+#include <memory>
 
 class FancyTabWidget;
 class LayerManager;
@@ -31,6 +35,19 @@ public:
     // Snaps a point to the 10-pixel grid.
     static QPointF gridedPt(const QPointF &point);
 
+    // The moment of the tag table the page shows: its engine's refresh pass
+    // reopens it at its first step, and the pass's items and what the page's
+    // views work out as they paint (a table's formula cells) read the tags
+    // through it, so one tag shows one value all over the page until the next
+    // pass. Closed while the page is not refreshed.
+    TagValueTable::Moment &tagMoment(const TagValueTable &table);
+    const TagValueTable::Moment *shownMoment() const { return m_tagMoment.get(); }
+    void closeTagMoment()
+    {
+        if (m_tagMoment)
+            m_tagMoment->close();
+    }
+
 public slots:
     // Layers do not yet hide their items: a change only repaints.
     void onSetLayerVisible(quint64 layerId, bool visible, bool unused);
@@ -43,4 +60,5 @@ private:
     bool m_textEditing = false;
     QColor m_bgColor;
     ScaFileData *m_fileData = nullptr;
+    std::unique_ptr<TagValueTable::Moment> m_tagMoment;
 };

@@ -3,6 +3,8 @@
 #include "layermanager.h"
 #include "scadascene.h"
 
+#include "core/comm.h"
+
 #include <QDebug>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -11,6 +13,8 @@
 #include <QWheelEvent>
 
 #include <QtMath>
+
+#include <optional>
 #include <utility>
 
 ScadaView::ScadaView(QWidget *parent)
@@ -174,6 +178,10 @@ void ScadaView::drawBackground(QPainter *painter, const QRectF &)
 
 void ScadaView::paintEvent(QPaintEvent *event)
 {
+    // Items worked out as they are painted read the tags as the page's last pass did.
+    std::optional<TagValueTable::Reading> reading;
+    if (auto *page = qobject_cast<ScadaScene *>(scene()); page && page->shownMoment())
+        reading.emplace(Comm::instance()->tagTable(), *page->shownMoment());
     QGraphicsView::paintEvent(event);
     paintAnimation(event);
     if (m_afterPaint)

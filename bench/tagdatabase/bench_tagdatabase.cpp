@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -202,33 +203,45 @@ double median(std::vector<double> values)
 // (which goes first alternates), so that the changing load of a shared
 // machine falls on both alike: the goal figure is the median of the pairs'
 // ratios, beside the medians of the two times.
-void BM_BuildModelInTurnWithFloor(benchmark::State &state)
+// Ours and the floor taken in turn, each first in every other iteration, so
+// that what the machine does meanwhile falls on both alike; the medians and
+// the median of the pairs' ratios go into the counters `<ours>_ms`,
+// "floor_ms" and "ratio". Each call times itself and returns seconds.
+void timeInTurn(benchmark::State &state, const char *oursName, const std::function<double()> &ours,
+                const std::function<double()> &floor)
 {
-    const Project &p = project(int(state.range(0)));
-    std::vector<pEtiketDef_t> tags = p.tags;
-    std::vector<double> ours;
+    std::vector<double> oursTimes;
     std::vector<double> floors;
     std::vector<double> ratios;
     bool floorFirst = false;
     for (auto _ : state) {
-        double build = 0;
-        double floor = 0;
+        double o = 0;
+        double f = 0;
         if (floorFirst) {
-            floor = fillVectorsAndHashesOnce(p, true);
-            build = buildModelOnce(p, tags);
+            f = floor();
+            o = ours();
         } else {
-            build = buildModelOnce(p, tags);
-            floor = fillVectorsAndHashesOnce(p, true);
+            o = ours();
+            f = floor();
         }
         floorFirst = !floorFirst;
-        ours.push_back(build);
-        floors.push_back(floor);
-        ratios.push_back(build / floor);
-        state.SetIterationTime(build + floor);
+        oursTimes.push_back(o);
+        floors.push_back(f);
+        ratios.push_back(o / f);
+        state.SetIterationTime(o + f);
     }
-    state.counters["build_ms"] = median(ours) * 1e3;
+    state.counters[std::string(oursName) + "_ms"] = median(oursTimes) * 1e3;
     state.counters["floor_ms"] = median(floors) * 1e3;
     state.counters["ratio"] = median(ratios);
+}
+
+void BM_BuildModelInTurnWithFloor(benchmark::State &state)
+{
+    const Project &p = project(int(state.range(0)));
+    std::vector<pEtiketDef_t> tags = p.tags;
+    timeInTurn(
+        state, "build", [&] { return buildModelOnce(p, tags); },
+        [&] { return fillVectorsAndHashesOnce(p, true); });
 }
 
 // One loaded model per size, kept for the look-up runs.
@@ -351,28 +364,51 @@ void BM_ReadDefinitionsFromCopy(benchmark::State &state)
 // The floors: the file passed over once by a bare stream reader, reading
 // from the file as it goes or from all of its bytes read first. The cheaper
 // of the two is the floor.
+double streamPassOnce()
+{
+    const double t0 = processCpuSeconds();
+    QFile file(g_definitionsPath);
+    file.open(QIODevice::ReadOnly);
+    QXmlStreamReader xml(&file);
+    benchmark::DoNotOptimize(tvbench::bareStreamPass(xml));
+    return processCpuSeconds() - t0;
+}
+
+double wholePassOnce()
+{
+    const double t0 = processCpuSeconds();
+    QFile file(g_definitionsPath);
+    file.open(QIODevice::ReadOnly);
+    QXmlStreamReader xml(file.readAll());
+    benchmark::DoNotOptimize(tvbench::bareStreamPass(xml));
+    return processCpuSeconds() - t0;
+}
+
 void BM_ReadDefinitionsFloor(benchmark::State &state)
 {
-    for (auto _ : state) {
-        const double t0 = processCpuSeconds();
-        QFile file(g_definitionsPath);
-        file.open(QIODevice::ReadOnly);
-        QXmlStreamReader xml(&file);
-        benchmark::DoNotOptimize(tvbench::bareStreamPass(xml));
-        state.SetIterationTime(processCpuSeconds() - t0);
-    }
+    for (auto _ : state)
+        state.SetIterationTime(streamPassOnce());
+}
+
+// The figure: the client's read and the floor taken in turn; the floor is the
+// cheaper of the two bare passes, both taken each turn.
+void BM_ReadDefinitionsInTurnWithFloor(benchmark::State &state)
+{
+    timeInTurn(
+        state, "read",
+        [] {
+            const double t0 = processCpuSeconds();
+            DefinitionsFileRead read = readAsTheClient(QString());
+            read.tree.reset();
+            return processCpuSeconds() - t0;
+        },
+        [] { return std::min(streamPassOnce(), wholePassOnce()); });
 }
 
 void BM_ReadDefinitionsFloorWhole(benchmark::State &state)
 {
-    for (auto _ : state) {
-        const double t0 = processCpuSeconds();
-        QFile file(g_definitionsPath);
-        file.open(QIODevice::ReadOnly);
-        QXmlStreamReader xml(file.readAll());
-        benchmark::DoNotOptimize(tvbench::bareStreamPass(xml));
-        state.SetIterationTime(processCpuSeconds() - t0);
-    }
+    for (auto _ : state)
+        state.SetIterationTime(wholePassOnce());
 }
 
 // Resident memory against the file's size (one run each, freed heap given
@@ -467,6 +503,7 @@ BENCHMARK(BM_ReadDefinitionsFloorWhole)->Apply(readRepeated);
 BENCHMARK(BM_ReadDefinitions)->Apply(readRepeated);
 BENCHMARK(BM_ReadDefinitionsAndWriteCopy)->Apply(readRepeated);
 BENCHMARK(BM_ReadDefinitionsFromCopy)->Apply(readRepeated);
+BENCHMARK(BM_ReadDefinitionsInTurnWithFloor)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
 
 // Remembers each benchmark's median time and its counters so the ratios can be printed.
 
@@ -520,8 +557,14 @@ int main(int argc, char **argv)
         whole > 0 && whole < streamed ? "BM_ReadDefinitionsFloorWhole" : "BM_ReadDefinitionsFloor";
     std::printf("bare stream pass: %.0f ms streamed, %.0f ms from all bytes; floor %s\n", streamed * 1e3,
                 whole * 1e3, floorName);
-    std::printf("read plant definitions (XML) / bare stream pass: %.2f (goal <= 1.3)\n",
+    std::printf("read plant definitions (XML) / bare stream pass: %.2f apart\n",
                 reporter.ratio("BM_ReadDefinitions", floorName));
+    std::printf(
+        "read plant definitions (XML) / bare stream pass, in turn: %.2f (goal <= 1.3; %.0f ms against "
+        "%.0f ms, median of 8 pairs)\n",
+        reporter.counter("BM_ReadDefinitionsInTurnWithFloor:ratio"),
+        reporter.counter("BM_ReadDefinitionsInTurnWithFloor:read_ms"),
+        reporter.counter("BM_ReadDefinitionsInTurnWithFloor:floor_ms"));
     std::printf("the same with the binary copy written:          %.2f\n",
                 reporter.ratio("BM_ReadDefinitionsAndWriteCopy", floorName));
     std::printf("from the binary copy / bare stream pass:         %.2f\n",

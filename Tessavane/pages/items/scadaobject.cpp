@@ -982,13 +982,22 @@ void ScadaObject::drawOverlayAlarmed(const AlarmLog &log)
         m_badge->setNoticeIcon(odd ? QString() : QStringLiteral(":/images/alarmChild.png"));
         m_badge->show();
         m_badge->setToolTip(tr("Some values are in alarm state !"));
+        m_badgeTipLog = AlarmLog();
         return;
     }
     const QString icon = log.state == AlarmAcknowledged ? QStringLiteral(":/images/imageNotFound.png")
                                                         : QStringLiteral(":/images/alarm2.png");
     m_badge->setNoticeIcon(odd ? QString() : icon);
     m_badge->show();
-    m_badge->setToolTip(alarmTooltip(AlarmHandler::instance()->alarmWithID(log.alarmId), log));
+    // Made anew only for another record, or while the definitions had not told
+    // of it: finding the definition and writing the times out cost a pass of a
+    // page of alarmed objects more than the rest of it.
+    if (m_badgeTipLog != log || !m_badgeTipDefined || m_badge->toolTip().isEmpty()) {
+        const pAlarmItem_t *alarm = AlarmHandler::instance()->alarmWithID(log.alarmId);
+        m_badgeTipLog = log;
+        m_badgeTipDefined = alarm != nullptr;
+        m_badge->setToolTip(alarmTooltip(alarm, log));
+    }
 }
 
 QString ScadaObject::alarmTooltip(const pAlarmItem_t *alarm, const AlarmLog &log)

@@ -200,6 +200,8 @@ private:
     LabelLine m_labelLine;
     bool m_labelDocumentBehind = false; // the line shows a text the document does not hold yet
     QPointer<NoticeIconLabel> m_badge;
+    AlarmLog m_badgeTipLog;         // the record the badge's tool tip tells of
+    bool m_badgeTipDefined = false; // with its alarm's definition
     ScaMacro *m_macro = nullptr;
     QAction *m_webLinkAction = nullptr;
     QAction *m_setValueAction = nullptr;

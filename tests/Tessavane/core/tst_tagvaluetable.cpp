@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 class TstTagValueTable : public QObject
 {
@@ -20,6 +21,8 @@ private slots:
     void staleness();
     void numberOfARead_data();
     void numberOfARead();
+    void momentReadsTheTableAsItWas();
+    void momentKeepsEverySlotOverManyOpenings();
 };
 
 void TstTagValueTable::readQueuesOnceInFirstReadOrder()
@@ -202,6 +205,122 @@ void TstTagValueTable::numberOfARead()
     if (!std::isnan(number))
         QCOMPARE(shown, number);
     QCOMPARE(table.isUndefined(id), std::isnan(number));
+}
+
+namespace {
+
+pEtiketItem_t int16State(quint32 id, quint8 value, quint32 time)
+{
+    pEtiketItem_t item;
+    item.tagId = id;
+    item.typeCode = 0;
+    item.status = 0;
+    item.time = time;
+    item.rawValue[1] = value;
+    return item;
+}
+
+} // namespace
+
+// Two moments opened at different times over states applied before, between and after them;
+// a clear, a reopening and a table gone before its moment.
+void TstTagValueTable::momentReadsTheTableAsItWas()
+{
+    auto table = std::make_unique<TagValueTable>();
+    auto valueOf = [&table](unsigned long id) {
+        QVariant v;
+        table->read(&v, id);
+        return v.toInt();
+    };
+    table->apply(int16State(5, 1, 100));
+    TagValueTable::Moment first(*table);
+    first.open();
+    table->apply(int16State(5, 2, 200)); // the first moment keeps 1
+    table->apply(int16State(6, 7, 200)); // a slot never reported before
+    TagValueTable::Moment second(*table);
+    second.open();
+    table->apply(int16State(5, 3, 300)); // the second keeps 2
+    {
+        const TagValueTable::Reading reading(*table, first);
+        QCOMPARE(valueOf(5), 1);
+        QCOMPARE(table->peek(5)->time, 100u);
+        QCOMPARE(table->slot(6)->status, TagValueTable::NoValueStatus);
+        QVERIFY(table->isStale(6, 10, 1)); // never updated then
+        {
+            const TagValueTable::Reading inner(*table, second);
+            QCOMPARE(valueOf(5), 2);
+            QCOMPARE(valueOf(6), 7);
+        }
+        QCOMPARE(valueOf(5), 1); // the outer reading is back
+        // Reads through a moment still queue their ids for the polling run.
+        QCOMPARE(table->pending(), (QList<int>{5, 6}));
+    }
+    QCOMPARE(valueOf(5), 3); // outside a reading: the table as it is
+    QCOMPARE(first.changedSince(), 2);
+    first.open(); // reopened: the table as it is now
+    {
+        const TagValueTable::Reading reading(*table, first);
+        QCOMPARE(valueOf(5), 3);
+    }
+    second.close();
+    table->apply(int16State(5, 4, 400));
+    QCOMPARE(second.changedSince(), 0);
+    {
+        // A closed moment reads the table as it is.
+        const TagValueTable::Reading reading(*table, second);
+        QCOMPARE(valueOf(5), 4);
+    }
+    table->clear();
+    {
+        const TagValueTable::Reading reading(*table, first);
+        QCOMPARE(table->peek(5)->status, TagValueTable::NoValueStatus);
+    }
+    // A table gone first leaves its moment closed and of no table.
+    table.reset();
+    QVERIFY(!first.isOpen());
+    first.open();
+    QVERIFY(!first.isOpen());
+}
+
+// A page reopens its moment every pass for as long as it is shown, and a frame may change
+// every slot between two passes: each kept slot stays its own, whatever the opening.
+void TstTagValueTable::momentKeepsEverySlotOverManyOpenings()
+{
+    TagValueTable table;
+    TagValueTable::Moment moment(table);
+    auto valueOf = [&table](unsigned long id) {
+        QVariant v;
+        table.read(&v, id);
+        return v.toInt();
+    };
+    // Every slot changed once: the moment keeps them all apart.
+    for (quint32 id = 0; id < TagValueTable::TagCount; ++id)
+        table.apply(int16State(id, quint8(id % 200), 1));
+    moment.open();
+    for (quint32 id = 0; id < TagValueTable::TagCount; ++id)
+        table.apply(int16State(id, quint8(id % 200 + 1), 2));
+    QCOMPARE(moment.changedSince(), TagValueTable::TagCount);
+    {
+        const TagValueTable::Reading reading(table, moment);
+        for (quint32 id = 0; id < TagValueTable::TagCount; ++id) {
+            if (valueOf(id) != int(id % 200))
+                QFAIL(qPrintable(QStringLiteral("tag %1 read %2").arg(id).arg(valueOf(id))));
+        }
+    }
+    // Some days of passes: a slot changed in an earlier opening is never taken for one kept
+    // in this one.
+    const int openings = 0x10000 + 4;
+    for (int pass = 0; pass < openings; ++pass) {
+        const quint8 was = quint8(pass % 100);
+        table.apply(int16State(7, was, 3));
+        moment.open();
+        if (pass % 2 == 0)
+            table.apply(int16State(7, quint8(was + 100), 4));
+        const TagValueTable::Reading reading(table, moment);
+        if (valueOf(7) != was || valueOf(8) != 8 % 200 + 1)
+            QFAIL(
+                qPrintable(QStringLiteral("pass %1 read %2, %3").arg(pass).arg(valueOf(7)).arg(valueOf(8))));
+    }
 }
 
 QTEST_GUILESS_MAIN(TstTagValueTable)

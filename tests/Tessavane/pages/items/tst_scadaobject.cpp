@@ -169,6 +169,7 @@ private slots:
     void tagAlarmFromHub();
     void badgeMenuAcknowledges_data();
     void badgeMenuAcknowledges();
+    void badgeTipFollowsTheDefinitions();
     void alarmTooltip();
 
 private:
@@ -1231,9 +1232,19 @@ void TstScadaObject::tagAlarmFromHub_data()
     QTest::newRow("object shows no alarms") << false;
 }
 
-void TstScadaObject::deliverAlarms(const QList<AlarmLog> &alarms)
+namespace {
+
+AlarmTestDb &alarmDb()
 {
     static AlarmTestDb db; // the hub keeps pointers to it for the rest of the run
+    return db;
+}
+
+} // namespace
+
+void TstScadaObject::deliverAlarms(const QList<AlarmLog> &alarms)
+{
+    AlarmTestDb &db = alarmDb();
     AlarmPlayer::setOutputEnabled(false);
     AlarmHandler *hub = AlarmHandler::instance();
     if (!hub->modelManager()) {
@@ -1268,6 +1279,26 @@ void TstScadaObject::tagAlarmFromHub()
     hub->startModelProcess(true); // the alarm is gone
     o->scadaobj_update();
     QVERIFY(!o->badge());
+}
+
+// An alarm that comes before its definitions are read is told without them; once they are
+// in, the badge's tip tells the alarm's text, for the same record.
+void TstScadaObject::badgeTipFollowsTheDefinitions()
+{
+    deliverAlarms({alarmLog(102, AlarmTriggered)});
+    AlarmHandler *hub = AlarmHandler::instance();
+    const QList<pAlarmItem_t> none;
+    hub->setAlarmDefinitions(&none);
+    setTag(20, 1);
+    f->data.tagID_label = 20;
+    ScadaObject *o = f->make();
+    o->scadaobj_update();
+    QVERIFY(o->badge());
+    QVERIFY(!o->badge()->toolTip().contains(QStringLiteral("TankFull")));
+    hub->setAlarmDefinitions(&alarmDb().alarms);
+    o->scadaobj_update();
+    QVERIFY(o->badge()->toolTip().contains(QStringLiteral("TankFull")));
+    hub->startModelProcess(true);
 }
 
 void TstScadaObject::badgeMenuAcknowledges_data()

@@ -93,6 +93,7 @@ private slots:
     void rebuildCreatesEachItemOnce();
     void retiredEngineNeverRunsAgain();
     void onePageRequestPerPass();
+    void aPassRequestReadsTheTableAsItIs();
     void missingComponentRequestedOnce();
     void firstAnswersShownAtOnce_data();
     void firstAnswersShownAtOnce();
@@ -446,6 +447,44 @@ void TstPageEngine::onePageRequestPerPass()
     QCOMPARE(screens.at(1).at(0).toInt(), 9);
     engine.scadaengine_updatescene();
     QCOMPARE(screens.count() + links.count(), 3);
+    engine.clearAllObjects();
+    data->deleteAllItemRecords();
+}
+
+// A screen change asked while the page was built leaves with the first pass. What it sets off
+// (another page opened and built, the event loop let in) is no item of the pass: it reads the
+// tag table as it is, frames taken meanwhile included, not as the pass found it.
+void TstPageEngine::aPassRequestReadsTheTableAsItIs()
+{
+    const int tag = 700;
+    answer({tag}, 1);
+    ScadaScene scene(nullptr, nullptr, nullptr);
+    ScadaEngine engine(&scene);
+    PageShape shape;
+    shape.objectTag = tag;
+    shape.objectSlot = &ScadaObjectLoadData_t::tagID_label;
+    QByteArray bytes = pageBytes(1, 0, QStringLiteral("Text %1"), shape);
+    std::unique_ptr<ScaFileData> data(engine.scadaengine_readFile(&bytes));
+    QVERIFY(data);
+    // The operator clicks the page's screen-change object as soon as it stands.
+    QObject clicker;
+    QMetaObject::invokeMethod(
+        &clicker,
+        [&] {
+            if (!engine.objects().isEmpty())
+                engine.objects().first()->setPendingScreenNumber(8);
+        },
+        Qt::QueuedConnection);
+    QStringList seen;
+    connect(&engine, &ScadaEngine::request_screen_change, this, [&] {
+        answer({tag}, 2);
+        seen << TagText::getTagValueString(tag);
+    });
+    QVERIFY(engine.scadaengine_createObjects());
+    QCOMPARE(seen, QStringList{QStringLiteral("2")});
+    // The pass's own items still show the value it began with, until the next pass.
+    QCOMPARE(engine.objects().first()->labelText(), QStringLiteral("1"));
+    engine.pause();
     engine.clearAllObjects();
     data->deleteAllItemRecords();
 }
