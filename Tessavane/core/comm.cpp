@@ -437,7 +437,8 @@ void Comm::handleConnectionAccepted(const msg::Message &message)
         return;
     }
     m_serverVersion = accepted.getServerVersion();
-    if (accepted.getVornApiVersion() != ApiVersion) {
+    m_serverApiVersion = accepted.getVornApiVersion();
+    if (m_serverApiVersion != ApiVersion) {
         setConState(E_CLINETSTATE_VERSION_ERROR);
         m_watchdog.stop();
         return;
@@ -544,6 +545,9 @@ void Comm::handleTagStates(msg::Message &message)
     }
     if (m_conState == E_CLINETSTATE_AUTH_ACCEPTED && !m_tagAnswers.overdue())
         setValuesStale(false);
+    // An answer under no number of ours may be to any request.
+    m_pendingWrites.noteStates(m_receivedStates,
+                               answer == TagRequestWatch::Answer::Unnamed ? 0 : message.getTransactionId());
     // Shared: a frame handled meanwhile reads into storage of its own.
     m_stateIntake->take(m_receivedStates);
 }
@@ -747,8 +751,13 @@ Comm::WriteResult Comm::writeTagValue(const QVariant &value, unsigned long tagId
         return WriteBarredByRole;
     user::DataWriteRequestMessage write;
     write.setTagID(static_cast<int>(tagId));
+    // What the tag reads once the write took, as the tag's type holds it.
+    QVariant written;
+    TagValueCodec::decode(&written, m_tags.peek(tagId)->typeCode,
+                          reinterpret_cast<const unsigned char *>(raw.constData()));
     // The server answers a write it carried out under this number.
-    write.setTransactionId(m_pendingWrites.add(static_cast<int>(tagId)));
+    write.setTransactionId(
+        m_pendingWrites.add(static_cast<int>(tagId), written.toDouble(), m_tagAnswers.lastSent()));
     write.setData(raw.constData(), static_cast<short>(raw.size()));
     send(write);
     return WriteSent;
@@ -811,6 +820,9 @@ void Comm::comm_manager_check()
         m_tagAnswers.nextPeriod();
         if (m_tagAnswers.overdue())
             setValuesStale(true);
+        // A write waiting for its confirmation is judged by its tag's value.
+        for (int tag : m_pendingWrites.tags())
+            m_tags.queue(static_cast<unsigned long>(tag));
         if (m_tags.hasPending()) {
             const QList<QList<int>> batches = m_tags.takePendingBatches();
             for (const QList<int> &ids : batches) {

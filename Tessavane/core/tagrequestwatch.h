@@ -23,6 +23,8 @@ public:
     void nextPeriod();
     // The number of a request sent in this period (never 0 or negative).
     qint64 sent();
+    // The number of the last request sent (0 before the first); later ones are larger.
+    qint64 lastSent() const { return m_lastSent; }
     enum class Answer
     {
         Answered, // the answer to a waiting request
