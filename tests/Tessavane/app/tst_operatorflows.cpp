@@ -119,14 +119,12 @@ QStringList TstOperatorFlows::commandLine(const QString &user) const
 
 StatusMesageDialog *TstOperatorFlows::writeNotice(int tagId)
 {
-    const QString text = WriteRefusalNotice::text(tagId);
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        auto *dialog = qobject_cast<StatusMesageDialog *>(top);
-        auto *label = dialog ? dialog->findChild<QLabel *>(QStringLiteral("label_info")) : nullptr;
-        if (dialog && dialog->isVisible() && label && label->text() == text)
-            return dialog;
-    }
-    return nullptr;
+    auto *notice = PageStore::instance()->findChild<WriteRefusalNotice *>();
+    StatusMesageDialog *dialog = notice ? notice->shownDialog() : nullptr;
+    auto *label = dialog ? dialog->findChild<QLabel *>(QStringLiteral("label_info")) : nullptr;
+    return dialog && dialog->isVisible() && label && label->text() == WriteRefusalNotice::text(tagId)
+               ? dialog
+               : nullptr;
 }
 
 void TstOperatorFlows::writesToldUnlessConfirmed_data()
