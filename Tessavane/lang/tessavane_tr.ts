@@ -1674,10 +1674,6 @@ Bu program olduğu gibi, hiçbir garanti verilmeden sunulmaktadır.</translation
         <source>The chart could not be drawn into a picture.</source>
         <translation>Grafik bir resme çizilemedi.</translation>
     </message>
-    <message>
-        <source>%1 (tag %2 is gone)</source>
-        <translation>%1 (%2 etiketi artık yok)</translation>
-    </message>
 </context>
 <context>
     <name>ProfileEditDialog</name>

@@ -584,19 +584,12 @@ bool PlotterWidget::isDataInsideOfRange(double lower, double upper) const
 
 QString PlotterWidget::getTagDisplayString(int tag) const
 {
-    QString text;
     if (m_showDescription) {
         const QModelIndex item =
             m_tchModel ? m_tchModel->getTagModelItem(tag, DescriptionColumn) : QModelIndex();
-        text = item.isValid() ? item.data().toString() : QStringLiteral("tag");
-    } else {
-        text = m_tchModel ? m_tchModel->getTagNameWithID(tag) : QStringLiteral("None");
+        return item.isValid() ? item.data().toString() : QStringLiteral("tag");
     }
-    // A pen of a tag the loaded project no longer holds (a new version dropped it)
-    // says so beside the name that stands for none.
-    if (m_tchModel && !m_tchModel->getTagModelItem(tag, 0).isValid())
-        text = tr("%1 (tag %2 is gone)").arg(text).arg(tag);
-    return text;
+    return m_tchModel ? m_tchModel->getTagNameWithID(tag) : QStringLiteral("None");
 }
 
 QString PlotterWidget::getLegendName() const

@@ -326,8 +326,9 @@ void TstOperatorFlows::pieLegendKeepsItsLabelsWhole()
 }
 
 // The server's next project version drops a tag: the Overview's table cells
-// that compute with it and the chart's pen of it say that the tag is gone,
-// instead of a number that stands for nothing.
+// that compute with it say that the tag is gone, instead of a number that
+// stands for nothing; the chart's pen of it is named as a tag the project does
+// not hold, "None".
 void TstOperatorFlows::goneTagsSaySo()
 {
     const int gone = 3; // the tank temperature: the variant project drops it
@@ -340,7 +341,6 @@ void TstOperatorFlows::goneTagsSaySo()
     QVERIFY(flows::waitPages(m_window.get()));
     ScadaPageData *overview = flows::openPageNamed(m_window.get(), QStringLiteral("Plant/Overview"));
     QVERIFY(overview);
-    const QString why = QStringLiteral("tag %1 is gone").arg(gone);
 
     TableItem *table = nullptr;
     RealTimeChartItem *chart = nullptr;
@@ -358,13 +358,15 @@ void TstOperatorFlows::goneTagsSaySo()
     QTRY_COMPARE(shown(2, 2), QStringLiteral("Error: Tag %1 is gone").arg(gone));
     QCOMPARE(shown(3, 1), shown(2, 2));
     QVERIFY2(!shown(1, 2).contains(QLatin1String("Error")), qPrintable(shown(1, 2))); // the level's stays
-    // The chart's pen of the tag says so in the legend.
+    // The chart's pen of the tag is "None" in the legend; the others keep their names.
     QVERIFY(QTest::qWaitFor([chart] { return chart->trendPlotted(); }, TestWait::Ms));
     QCustomPlot *plot = chart->getWidget_plot()->plot();
     QStringList names;
     for (int i = 0; i < plot->graphCount(); ++i)
         names << plot->graph(i)->name();
-    QVERIFY2(names.filter(why).size() == 1, qPrintable(names.join(QLatin1String(" | "))));
+    const QString joined = names.join(QLatin1String(" | "));
+    QVERIFY2(names.size() == chart->lineTags().size(), qPrintable(joined));
+    QVERIFY2(names.filter(QRegularExpression(QStringLiteral("\\bNone$"))).size() == 1, qPrintable(joined));
 }
 
 // The XLSX export of the active alarm list keeps what its cells stand for:
