@@ -4,6 +4,7 @@
 
 #include "activealarmmodelmanager.h"
 
+#include <QDateTime>
 #include <QSet>
 
 #include <algorithm>
@@ -61,6 +62,25 @@ QString ActiveAlarmTable::text(const Row &row, int column) const
     }
 }
 
+QVariant ActiveAlarmTable::value(const Row &row, int column)
+{
+    switch (column) {
+    case AAC_Id: {
+        bool ok = false;
+        const int id = row.fixed.idText.toInt(&ok);
+        return ok ? QVariant(id) : QVariant();
+    }
+    case AAC_DataValue:
+        return qIsFinite(row.alarm.value) ? QVariant(row.alarm.value) : QVariant();
+    case AAC_EventTime: {
+        const qint64 ms = ActiveAlarmModelManager::eventTime(row.alarm);
+        return ms == -1 ? QVariant() : QVariant(QDateTime::fromMSecsSinceEpoch(ms));
+    }
+    default:
+        return QVariant(); // the text is the value
+    }
+}
+
 QVariant ActiveAlarmTable::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= int(m_rows.size()) || index.column() >= AAC_ColumnCount)
@@ -78,6 +98,8 @@ QVariant ActiveAlarmTable::data(const QModelIndex &index, int role) const
         if (index.column() == AAC_AckMessage && !row.alarm.ackMessage.isEmpty())
             return row.alarm.ackMessage;
         return QVariant();
+    case ModelExporter::CellValueRole:
+        return value(row, index.column());
     default:
         return QVariant();
     }
@@ -106,6 +128,10 @@ QVariant ActiveAlarmTable::headerData(int section, Qt::Orientation orientation, 
     if (orientation == Qt::Horizontal && section >= 0 && section < AAC_ColumnCount &&
         (role == Qt::DisplayRole || role == Qt::EditRole))
         return m_headers.at(section);
+    // The name without the blanks that widen its column on screen.
+    if (orientation == Qt::Horizontal && section >= 0 && section < AAC_ColumnCount &&
+        role == ModelExporter::CellValueRole)
+        return m_headers.at(section).trimmed();
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 

@@ -107,6 +107,8 @@ private:
     // Takes the rows marked leaving; persistent indexes follow the rows that stay.
     void removeAsNewLayout();
     QString text(const Row &row, int column) const;
+    // The typed value behind a cell's text, for the exports; invalid where the text is it.
+    static QVariant value(const Row &row, int column);
 
     std::vector<std::unique_ptr<Row>> m_rows;
     std::vector<std::unique_ptr<Row>> m_prepared;

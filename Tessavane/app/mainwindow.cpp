@@ -417,6 +417,18 @@ void MainWindow::guiSetState_autologin(bool on)
     setStatus(on ? STYLE_AUTH : STYLE_IDLE, tr("Connecting..."));
 }
 
+void MainWindow::offerLoginThatRan()
+{
+    // A command-line login never filled the form: it takes that login, remembered as
+    // the settings say, so the operator can log in again from it.
+    const InstantSettings *login = InstantSettings::instance();
+    const bool remember = ProjectSettings::instance()->rememberUser();
+    ui->lineEdit_userName->setText(login->userName());
+    ui->lineEdit_address->setText(rememberedAddress(login->serverIp(), login->serverPort()));
+    ui->lineEdit_password->setText(remember ? login->userPwd() : QString());
+    ui->checkBox_remember->setChecked(remember);
+}
+
 void MainWindow::on_pushButton_login_clicked()
 {
     ui->pushButton_login->setEnabled(false);
@@ -578,6 +590,11 @@ void MainWindow::updateGui(GuiStates state, const QString &text)
         m_tabWidget->settleLayout();
         openLoadedPage();
         ui->actionReports->setEnabled(true);
+        // The command line's login is done: its layout held the menus back while it ran.
+        if (m_autologin) {
+            ui->pushButton_menuTools->setEnabled(true);
+            ui->actionReports->setVisible(true);
+        }
         AlarmHandler::instance()->setSoundDisabled(!ProjectSettings::instance()->alarmSoundEnabled());
         AlarmHandler::instance()->startModelProcess(true);
         break;
@@ -592,9 +609,13 @@ void MainWindow::updateGui(GuiStates state, const QString &text)
         break;
     }
     case GUI_VERSION_ERROR:
+        // As a refused login: the inputs come back, and the bar says why.
         showLoginPage();
+        guiSetState_rememberlogin(false);
+        offerRetry();
         ui->pushButton_login->setEnabled(true);
-        setStatus(STYLE_WARN, QString());
+        message = text;
+        setStatus(STYLE_WARN, message);
         ui->label_info->setOpenExternalLinks(true);
         break;
     }
@@ -706,12 +727,14 @@ void MainWindow::displayDebugTime(const QString &text)
 void MainWindow::readSettings()
 {
     ProjectSettings *settings = ProjectSettings::instance();
+    // Also under full screen: leaving it goes back to this geometry.
+    const bool restored = restoreGeometry(settings->windowGeometry());
+    if (!restored)
+        resize(1000, 700);
     if (settings->isFullScreen()) {
         ui->actionFullscreen->setChecked(true);
-        showFullScreen();
-    } else if (!restoreGeometry(settings->windowGeometry())) {
-        resize(1000, 700);
-    } else {
+        enterFullScreen();
+    } else if (restored) {
         keepOnScreen();
     }
     ui->actionDrawConFaultOverlay->setChecked(settings->drawConnectFailOverlay());

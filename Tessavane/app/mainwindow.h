@@ -149,7 +149,9 @@ private:
     void buildMenus();
     void connectCore();
     void setStatus(const char *style, const QString &text);
+    void enterFullScreen();
     void showFullScreenWithHint();
+    void leaveFullScreen();
     void zoom(bool in);
     void fitPage(int scaleType);
     void splitAlarms(Qt::Orientation orientation);
@@ -160,6 +162,8 @@ private:
     // The report window of the Reports tab, or null while there is none.
     ReportWidget *reportWidget() const;
     void showLoginPage();
+    // Fills the login form with the login of the command line after it ended.
+    void offerLoginThatRan();
     // Readies the login inputs for another try after a failed login.
     void offerRetry();
     void keepOnScreen();

@@ -122,6 +122,8 @@ void MainWindow::on_actionLog_out_triggered()
 {
     m_core->logOff();
     unloadProject();
+    if (m_autologin)
+        offerLoginThatRan();
     guiSetState_rememberlogin(false);
     updateGui(GUI_LOGGED_OUT, QString());
     m_disableOverlay->hide();
@@ -242,10 +244,24 @@ void MainWindow::on_actionPages_triggered()
 
 // Window menu.
 
+// Full screen is a flag over the window's state: a maximized window stays
+// maximized under it and comes back maximized.
+void MainWindow::enterFullScreen()
+{
+    setWindowState(windowState() | Qt::WindowFullScreen);
+    show();
+}
+
 void MainWindow::showFullScreenWithHint()
 {
-    showFullScreen();
+    enterFullScreen();
     m_messageOverlay->show(tr("Press F11 to exit full screen"), 2);
+}
+
+void MainWindow::leaveFullScreen()
+{
+    if (isFullScreen())
+        setWindowState(windowState() & ~Qt::WindowFullScreen);
 }
 
 void MainWindow::on_actionFullscreen_toggled(bool on)
@@ -253,7 +269,7 @@ void MainWindow::on_actionFullscreen_toggled(bool on)
     if (on)
         showFullScreenWithHint();
     else
-        showNormal();
+        leaveFullScreen();
 }
 
 QStringList MainWindow::detachArguments() const
@@ -447,7 +463,7 @@ void MainWindow::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_F11) {
         if (isFullScreen())
-            showNormal();
+            leaveFullScreen();
         else
             showFullScreenWithHint();
     } else if ((event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) &&

@@ -438,7 +438,8 @@ void Comm::handleConnectionAccepted(const msg::Message &message)
         return;
     }
     m_serverVersion = accepted.getServerVersion();
-    if (accepted.getVornApiVersion() != ApiVersion) {
+    m_serverApiVersion = accepted.getVornApiVersion();
+    if (m_serverApiVersion != ApiVersion) {
         setConState(E_CLINETSTATE_VERSION_ERROR);
         m_watchdog.stop();
         return;
@@ -531,7 +532,8 @@ void Comm::handleTagStates(msg::Message &message)
     // Every poll brings hundreds of these: read in place into one vector kept
     // from frame to frame, no copy of the frame and no allocation per state.
     user::TagStateMessage::readTagData(message, m_receivedStates);
-    if (!m_tagAnswers.answered(message.getTransactionId(), m_receivedStates) && !m_tagNumbersTold) {
+    const bool ofOurs = m_tagAnswers.answered(message.getTransactionId(), m_receivedStates);
+    if (!ofOurs && !m_tagNumbersTold) {
         m_tagNumbersTold = true;
         qWarning().noquote() << QStringLiteral(
                                     "Tag states came under number %1, which no tag request of this "
@@ -540,6 +542,9 @@ void Comm::handleTagStates(msg::Message &message)
     }
     if (m_conState == E_CLINETSTATE_AUTH_ACCEPTED && !m_tagAnswers.late())
         setValuesStale(false);
+    // An answer under no number of ours may be to any request.
+    m_pendingWrites.noteStates(m_receivedStates,
+                               ofOurs ? message.getTransactionId() : 0);
     // Shared: a frame handled meanwhile reads into storage of its own.
     m_stateIntake->take(m_receivedStates);
 }
@@ -751,8 +756,13 @@ Comm::WriteResult Comm::writeTagValue(const QVariant &value, unsigned long tagId
         return WriteBarredByRole;
     user::DataWriteRequestMessage write;
     write.setTagID(static_cast<int>(tagId));
+    // What the tag reads once the write took, as the tag's type holds it.
+    QVariant written;
+    TagValueCodec::decode(&written, m_tags.peek(tagId)->typeCode,
+                          reinterpret_cast<const unsigned char *>(raw.constData()));
     // The server answers a write it carried out under this number.
-    write.setTransactionId(m_pendingWrites.add(static_cast<int>(tagId)));
+    write.setTransactionId(
+        m_pendingWrites.add(static_cast<int>(tagId), written.toDouble(), m_tagAnswers.lastSent()));
     write.setData(raw.constData(), static_cast<short>(raw.size()));
     send(write);
     return WriteSent;
@@ -818,6 +828,9 @@ void Comm::comm_manager_check()
             setValuesStale(true);
         else if (wasLate)
             setValuesStale(false); // the answers caught up
+        // A write waiting for its confirmation is judged by its tag's value.
+        for (int tag : m_pendingWrites.tags())
+            m_tags.queue(static_cast<unsigned long>(tag));
         if (m_tags.hasPending()) {
             const QList<QList<int>> batches = m_tags.takePendingBatches();
             for (const QList<int> &ids : batches) {

@@ -109,6 +109,8 @@ public:
     QString getProjectName() const { return m_projectName; }
     void setProjectName(const QString &name) { m_projectName = name; }
     qint64 remoteProjectVersion() const { return m_remoteProjectVersion; }
+    // The protocol version the server of the last acceptance announced.
+    int serverApiVersion() const { return m_serverApiVersion; }
     bool prodatReceived() const { return m_prodatReceived; }
     // From a lost connection, or from a tag request that has waited
     // StalePollPeriods poll periods for its answer (whatever numbers the
@@ -303,6 +305,7 @@ private:
 
     ConnectionState m_conState = E_CLINETSTATE_DISCONNECTED;
     qint16 m_serverVersion = 0;
+    int m_serverApiVersion = ApiVersion;
     TagValueTable m_tags;
     QList<TrendReceiveSlot> m_trendTransfers;
     QList<FileReceiveSlot> m_fileTransfers;

@@ -381,7 +381,7 @@ void CoreApp::stepConnectionSetup()
             m_trycount = 0;
             m_prevState = 0;
             endTurnedAwaySession();
-            updateGui(GUI_VERSION_ERROR);
+            updateGui(GUI_VERSION_ERROR, versionErrorText());
             if (m_retryRefusals) {
                 retryOnRecoverySchedule();
                 break;
@@ -392,6 +392,16 @@ void CoreApp::stepConnectionSetup()
     case E_CLINETSTATE_UNINIT:
         break;
     }
+}
+
+QString CoreApp::versionErrorText() const
+{
+    const int server = m_comm->serverApiVersion();
+    if (server != Comm::ApiVersion)
+        return tr("The server speaks protocol version %1; this client speaks version %2.")
+            .arg(server)
+            .arg(Comm::ApiVersion);
+    return tr("The server announced project version 0: it has no project to serve.");
 }
 
 void CoreApp::endTurnedAwaySession()

@@ -199,6 +199,8 @@ private:
     // The server turned the login away (refused the user, or a version that
     // does not fit): the connection and the session end.
     void endTurnedAwaySession();
+    // Why the server's versions do not fit, for the login page.
+    QString versionErrorText() const;
     void requestProject();
     // No project runs and the server's version did not load: the cached
     // last good project runs meanwhile when there is one; the version is

@@ -26,6 +26,11 @@ public:
     // (the XML attribute names): the same in every interface language. A model whose
     // header texts are translated answers it; for others the header text serves.
     static constexpr int ColumnNameRole = Qt::UserRole + 0x4e41;
+    // A model may carry each cell's typed value (a number, a date-time) in this role
+    // beside the text it shows, and a column's plain name beside a header text padded
+    // for the screen. The XLSX export prefers it, so a spreadsheet can sum and plot;
+    // the text exports keep writing the shown text.
+    static constexpr int CellValueRole = Qt::UserRole + 100;
 
     virtual ~ModelExporter() = default;
 

@@ -1,6 +1,11 @@
 #include "pendingwrites.h"
 
+#include "tagvaluetable.h"
+
+#include "QorvexApi/user/tagvaluecodec.h"
+
 #include <QDebug>
+#include <QVariant>
 
 PendingWrites::PendingWrites(PendingRequests *requests, QObject *parent)
     : QObject(parent)
@@ -10,30 +15,116 @@ PendingWrites::PendingWrites(PendingRequests *requests, QObject *parent)
     connect(m_requests, &PendingRequests::expired, this, &PendingWrites::onExpired);
 }
 
-qint64 PendingWrites::add(int tagId)
+qint64 PendingWrites::add(int tagId, double value, qint64 lastPoll)
 {
     // Positive and never 0, which stands for "no transaction".
     m_next = m_next >= (qint64(1) << 62) ? 1 : m_next + 1;
+    Write write;
+    write.number = m_next;
+    write.tag = tagId;
+    write.value = value;
+    write.session = m_session;
+    write.lastPoll = lastPoll;
+    m_writes.append(write);
     m_requests->add(PendingRequests::ValueWrite, m_next, tagId);
     return m_next;
 }
 
+int PendingWrites::indexOf(qint64 number) const
+{
+    for (int i = 0; i < m_writes.size(); ++i) {
+        if (m_writes.at(i).number == number)
+            return i;
+    }
+    return -1;
+}
+
+void PendingWrites::drop(int index)
+{
+    m_requests->take(PendingRequests::ValueWrite, m_writes.takeAt(index).number);
+}
+
 bool PendingWrites::confirm(qint64 transactionNo)
 {
-    if (!m_requests->take(PendingRequests::ValueWrite, transactionNo))
+    const int at = transactionNo != 0 ? indexOf(transactionNo) : -1;
+    if (at >= 0) {
+        drop(at);
+        m_serverNamesWrites = true;
+        return true;
+    }
+    if (m_serverNamesWrites) {
+        qDebug("A write acknowledgement under %lld names no write waiting: ignored", transactionNo);
         return false;
-    m_serverNamesWrites = true;
-    return true;
+    }
+    // A server that names no write answers in the order the writes came.
+    for (Write &write : m_writes) {
+        if (write.session == m_session && !write.answered) {
+            write.answered = true;
+            break;
+        }
+    }
+    return false;
+}
+
+void PendingWrites::noteStates(const QVector<pEtiketItem_t> &states, qint64 answerTo)
+{
+    if (m_writes.isEmpty())
+        return;
+    for (const pEtiketItem_t &state : states) {
+        for (int i = 0; i < m_writes.size(); ++i) {
+            Write &write = m_writes[i];
+            if (write.tag < 0 || quint32(write.tag) != state.tagId ||
+                (answerTo > 0 && answerTo <= write.lastPoll))
+                continue;
+            write.heard = true;
+            if (!TagValueTable::holdsValue(state))
+                continue;
+            QVariant now;
+            TagValueCodec::decode(&now, state.typeCode, state.rawValue);
+            if (now.toDouble() == write.value) {
+                qDebug("A write to tag %d took: the tag reads the written value", write.tag);
+                drop(i--);
+            }
+        }
+    }
+}
+
+void PendingWrites::startSession()
+{
+    ++m_session;
+    m_serverNamesWrites = false;
+}
+
+QList<int> PendingWrites::tags() const
+{
+    QList<int> tags;
+    for (const Write &write : m_writes)
+        tags.append(write.tag);
+    return tags;
 }
 
 void PendingWrites::onExpired(const PendingRequests::Request &request)
 {
     if (request.kind != PendingRequests::ValueWrite)
         return;
-    if (!m_serverNamesWrites) {
-        qDebug("A write to tag %d was not acknowledged; the server has named no write it acknowledged",
-               request.tag);
+    const int at = indexOf(request.transactionNo);
+    if (at < 0)
+        return;
+    const Write write = m_writes.at(at);
+    if (write.answered) {
+        m_writes.removeAt(at);
+        qDebug("A write to tag %d was not acknowledged; the server has named no write it acknowledged "
+               "and answered this one under another number: taken as carried out",
+               write.tag);
         return;
     }
-    emit unconfirmed(request.tag);
+    // No answer of its tag yet to judge it by: the poll may only be slow.
+    if (!write.heard && write.waits < UnheardTimeouts) {
+        ++m_writes[at].waits;
+        m_requests->add(PendingRequests::ValueWrite, write.number, write.tag);
+        return;
+    }
+    m_writes.removeAt(at);
+    qDebug("A write to tag %d was not confirmed: neither acknowledged nor read back", write.tag);
+    emit unconfirmed(write.tag);
 }

@@ -46,6 +46,9 @@ public:
     bool answered(qint64 number, const QVector<pEtiketItem_t> &states);
     // A request waited the overdue periods, and the answers have not caught up since.
     bool late() const { return m_late; }
+    // The number of the last request sent (before the first, one less than
+    // the connection's first); later ones are larger.
+    qint64 lastSent() const { return m_nextNumber - 1; }
 
 private:
     struct Request

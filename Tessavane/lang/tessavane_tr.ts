@@ -645,6 +645,10 @@ QToolButton:pressed{background-color: qlineargradient(spread:pad, x1:0, y1:0, x2
         <source>%1 at position %2</source>
         <translation>%1 (konum %2)</translation>
     </message>
+    <message>
+        <source>Error: Tag %1 is gone</source>
+        <translation>Hata: %1 etiketi artık yok</translation>
+    </message>
 </context>
 <context>
     <name>Comm</name>
@@ -855,6 +859,14 @@ Do you want to download it now?</source>
     <message>
         <source>Your rights changed: the pages are being prepared again.</source>
         <translation>Yetkileriniz değişti: sayfalar yeniden hazırlanıyor.</translation>
+    </message>
+    <message>
+        <source>The server speaks protocol version %1; this client speaks version %2.</source>
+        <translation>Sunucu %1 protokol sürümünü konuşuyor; bu istemci %2 sürümünü konuşuyor.</translation>
+    </message>
+    <message>
+        <source>The server announced project version 0: it has no project to serve.</source>
+        <translation>Sunucu 0 proje sürümünü bildirdi: sunacağı bir proje yok.</translation>
     </message>
 </context>
 <context>
@@ -1403,6 +1415,10 @@ Tolvarin SCADA sunucuları için operatör istemcisi.</translation>
     <message>
         <source>Password of %1 on %2</source>
         <translation>%2 üzerindeki %1 kullanıcısının parolası</translation>
+    </message>
+    <message>
+        <source>F11</source>
+        <translation>F11</translation>
     </message>
 </context>
 <context>
@@ -3217,12 +3233,12 @@ Kaydet</translation>
 <context>
     <name>WriteRefusalNotice</name>
     <message>
-        <source>The server did not confirm the write to tag &apos;%1&apos; (%2): the value was not written. Your login may lack the right to write it.</source>
-        <translation>Sunucu &apos;%1&apos; (%2) etiketine yazmayı onaylamadı: değer yazılmadı. Oturumunuzun bu etikete yazma hakkı olmayabilir.</translation>
-    </message>
-    <message>
         <source>Sentrova Client</source>
         <translation>Sentrova İstemcisi</translation>
+    </message>
+    <message>
+        <source>The server did not confirm the write to tag &apos;%1&apos; (%2): the value may not have been written. Your login may lack the right to write it.</source>
+        <translation>Sunucu &apos;%1&apos; (%2) etiketine yazmayı onaylamadı: değer yazılmamış olabilir. Oturumunuzun bu etikete yazma hakkı olmayabilir.</translation>
     </message>
 </context>
 <context>

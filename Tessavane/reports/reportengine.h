@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/modelexporter.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -26,10 +28,8 @@ public:
     };
     Q_ENUM(ExportFormat)
 
-    // A model may carry each cell's typed value (a number, a date-time) in this role
-    // beside the text it shows. The XLSX writer prefers it, so a spreadsheet can sum and
-    // plot; the text exports keep writing the shown text.
-    static constexpr int CellValueRole = Qt::UserRole + 100;
+    // The typed value of a cell or the plain name of a column (ModelExporter's).
+    static constexpr int CellValueRole = ModelExporter::CellValueRole;
 
     explicit ReportEngine(QObject *parent = nullptr)
         : QObject(parent)

@@ -98,7 +98,9 @@ bool buildWorkbook(QAbstractItemModel *model, const QVector<int> &columns, const
 
     bool cellsWritten = sheet != nullptr;
     for (int i = 0; cellsWritten && i < columns.size(); ++i) {
-        const QVariant value = model->headerData(columns.at(i), Qt::Horizontal, Qt::DisplayRole);
+        QVariant value = model->headerData(columns.at(i), Qt::Horizontal, ReportEngine::CellValueRole);
+        if (!value.isValid())
+            value = model->headerData(columns.at(i), Qt::Horizontal, Qt::DisplayRole);
         cellsWritten =
             writeValue(sheet, 0, static_cast<lxw_col_t>(i), value, header, formats) == LXW_NO_ERROR;
     }

@@ -68,6 +68,18 @@ public:
         return true;
     }
 
+    // Builds the demo project and serves it as the window flows meet it: in parts of
+    // 64 KiB, the alarm list pushed every half second.
+    bool startDemo(QString *error)
+    {
+        if (!buildDemo(error))
+            return false;
+        simserver::SimOptions demo = options();
+        demo.partSize = 64 * 1024;
+        demo.alarmPushMs = 500;
+        return start(demo, error);
+    }
+
     // Stops listening, then the server.
     void stop()
     {

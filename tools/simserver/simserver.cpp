@@ -1605,7 +1605,8 @@ QString SimServer::commandHelp()
         "  drop-answers KIND N     take the next N requests of a kind and never answer them\n"
         "                          (trend, report, dbq, file, saved, write, project; 0: none)\n"
         "  drop                    drop every connection\n"
-        "  drop-after N            drop each connection N s after its login (0: off)\n"
+        "  drop-after N            drop each connection N s after its login, those logged in\n"
+        "                          N s from now (0: off, also for those counting)\n"
         "  drop-download           drop in the middle of the next project download\n"
         "  bump-version            new project version, announced with a clock (reload)\n"
         "  switch-project          serve the changed project (pages, tags and alarms gone,\n"
@@ -1734,7 +1735,22 @@ QString SimServer::executeCommand(const QString &line)
         return QStringLiteral("dropping %1 connections").arg(n);
     }
     if (command == QLatin1String("drop-after")) {
-        return boundedNumber(s.dropAfterSeconds, 0, 86400, "drop after (s)");
+        const QString told = boundedNumber(s.dropAfterSeconds, 0, 86400, "drop after (s)");
+        if (told.startsWith(QLatin1String("usage"))) {
+            return told;
+        }
+        // Sessions logged in already count from now; 0 calls off the drops they wait for.
+        for (Session *session : qAsConst(mSessions)) {
+            if (!session->loggedIn) {
+                continue;
+            }
+            if (s.dropAfterSeconds > 0) {
+                session->dropTimer.start(s.dropAfterSeconds * 1000);
+            } else {
+                session->dropTimer.stop();
+            }
+        }
+        return told;
     }
     if (command == QLatin1String("drop-download")) {
         s.dropDuringDownload = true;

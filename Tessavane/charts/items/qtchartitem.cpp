@@ -23,6 +23,7 @@
 #include <QDebug>
 #include <QGraphicsSceneEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QStandardItem>
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSeries>
@@ -105,6 +106,8 @@ void QtChartItem::init()
     setPos(scadaItemX(), scadaItemY());
     setZValue(scadaItemZVal());
     connect(&m_liveTimer, &QTimer::timeout, this, &QtChartItem::addNewGraphData);
+    // A detach window resizes its replica.
+    connect(this, &QGraphicsWidget::geometryChanged, this, &QtChartItem::fitSideLegend);
     scadaobj_update();
     m_transactionNo = CoreApp::getRandomNumber();
     m_showLastSeconds = m_record->ShowLastSeconds;
@@ -182,6 +185,58 @@ void QtChartItem::createChartWidget()
         break;
     }
     legend()->setFont(withPixelSize(legend()->font(), m_record->LegendFontSize));
+    fitSideLegend();
+}
+
+// Qt Charts gives a legend beside the plot at most two fifths of the chart's width and
+// cuts its labels to that, however much room the plot leaves: a pie is as wide as it is
+// high. A pie's side legend is laid out here instead, over the plot area: as wide as its
+// labels, the pie keeping at least a third of the width, its entries stacked and centred
+// beside the pie, which is drawn in the rest as Qt would draw it there.
+void QtChartItem::fitSideLegend()
+{
+    // Laying the chart out may move it again.
+    if (m_fittingLegend)
+        return;
+    const QScopedValueRollback<bool> fitting(m_fittingLegend, true);
+    QLegend *shown = legend();
+    const Qt::Alignment side = legendAlignment(m_record->LegendAlignment);
+    const bool fit = m_pieSeries && m_record->ChartType == 2 && m_record->ShowLegend &&
+                     (side == Qt::AlignLeft || side == Qt::AlignRight);
+    if (!fit) {
+        if (!shown->isAttachedToChart()) {
+            shown->attachToChart();
+            shown->setAlignment(side);
+        }
+        if (m_pieSeries) {
+            m_pieSeries->setHorizontalPosition(0.5);
+            m_pieSeries->setPieSize(DefaultPieSize);
+        }
+        return;
+    }
+    if (shown->isAttachedToChart())
+        shown->detachFromChart();
+    // A detached legend stacks its entries from the top, each starting at the left.
+    shown->setAlignment(Qt::AlignLeft);
+    // With the legend detached the plot area is the whole content.
+    if (QGraphicsLayout *chartLayout = layout())
+        chartLayout->activate();
+    const QRectF content = plotArea();
+    if (content.width() <= 0 || content.height() <= 0)
+        return;
+    const QSizeF wanted = shown->effectiveSizeHint(Qt::PreferredSize);
+    const qreal width = qMin(wanted.width(), content.width() * 2 / 3);
+    // Centred when the entries fit one column; below them the legend reaches the bottom,
+    // so that its column is never cut short.
+    const qreal top = qMax(content.top(), content.center().y() - wanted.height() / 2);
+    shown->setGeometry(QRectF(side == Qt::AlignRight ? content.right() - width : content.left(), top, width,
+                              content.bottom() - top));
+    shown->update();
+    const QRectF pieArea =
+        side == Qt::AlignRight ? content.adjusted(0, 0, -width, 0) : content.adjusted(width, 0, 0, 0);
+    m_pieSeries->setHorizontalPosition((pieArea.center().x() - content.left()) / content.width());
+    m_pieSeries->setPieSize(DefaultPieSize * qMin(pieArea.width(), pieArea.height()) /
+                            qMin(content.width(), content.height()));
 }
 
 void QtChartItem::applyCommonLook(bool allAnimations)
@@ -403,6 +458,8 @@ void QtChartItem::addNewGraphData()
     } else if (m_record->ChartType == 2) {
         changeSeries(m_pieSeries);
         createDefaultAxes();
+        // The labels grew or shrank with their values.
+        fitSideLegend();
     }
 }
 

@@ -42,6 +42,8 @@ public:
     static constexpr int TrendPollIntervalMs = 1000;
     // The page file's default: legend on the right.
     static constexpr Qt::Alignment DefaultLegendAlignment = Qt::AlignRight;
+    // Qt's pie size: the share of the plot area's shorter side the pie spans.
+    static constexpr qreal DefaultPieSize = 0.7;
 
     QtChartItem(ScadaScene *scene, RealTimeChartItemLoadData_t *record);
     ~QtChartItem() override;
@@ -117,6 +119,8 @@ protected:
 private:
     void init();
     void applyCommonLook(bool allAnimations);
+    // Lays a pie's legend beside it out as wide as its labels need (within bounds).
+    void fitSideLegend();
     void changeSeries(QtCharts::QAbstractSeries *series);
     void attachBarAxes(QtCharts::QAbstractBarSeries *series, bool applyFonts);
     QtCharts::QAbstractBarSeries *orientationSeries() const;
@@ -133,6 +137,7 @@ private:
 
     RealTimeChartItemLoadData_t *m_record;
     ScadaScene *m_scene;
+    bool m_fittingLegend = false;
     QPointer<QtCharts::QBarSeries> m_barSeries;
     QPointer<QtCharts::QHorizontalBarSeries> m_hBarSeries;
     QPointer<QtCharts::QPieSeries> m_pieSeries;

@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace {
 
@@ -44,7 +43,15 @@ QString unknownFunction(const QString &name)
 struct FormulaError
 {
     QString text;
+    int goneTag = -1; // the tag, when the error is a tag the project does not define
 };
+
+// A formula over a tag the loaded project does not define has no value: no number
+// stands in for the tag, and the cell says why.
+FormulaError goneTagError(int tagId)
+{
+    return FormulaError{QCoreApplication::translate("Calculator", "Error: Tag %1 is gone").arg(tagId), tagId};
+}
 
 struct FunctionInfo
 {
@@ -390,6 +397,12 @@ QString Calculator::calculate(TableItem *table, int row, int column)
     QString text = table->getItemText(row, column, Qt::EditRole);
     if (text.isEmpty() || text.at(0) != '=')
         return text;
+    m_goneTag = -1;
+    const int gone = goneTagOf(table, row, column);
+    if (gone >= 0) {
+        m_goneTag = gone;
+        return goneTagError(gone).text;
+    }
     text = text.toUpper();
 
     QString error;
@@ -421,6 +434,7 @@ QString Calculator::calculate(TableItem *table, int row, int column)
         result.remove(trailingPoint);
     } catch (const FormulaError &e) {
         result = e.text;
+        m_goneTag = e.goneTag;
     } catch (...) {
         result = errorText(SyntaxError);
     }
@@ -559,17 +573,35 @@ double Calculator::evaluateFunction(const QString &function)
     return func_mode(data);
 }
 
+int Calculator::goneTagOf(TableItem *table, int row, int column)
+{
+    const QTableWidgetItem *item = table->tableWidget()->item(row, column);
+    if (!item)
+        return -1;
+    const QList<int> ids = TagText::tagIdsOf(item->data(Qt::EditRole).toString());
+    for (int id : ids) {
+        if (TagText::isUndefinedTag(id))
+            return id;
+    }
+    return -1;
+}
+
 double Calculator::shownValue(int row, int column)
 {
     const CellRef cell{current().table, row, column};
     if (m_chain.contains(cell))
         throw FormulaError{errorText(LoopError)};
     // A cell naming a tag the loaded project does not define has no number:
-    // its "Loading.." must not count as 0 in a formula.
-    const QTableWidgetItem *item = current().table->tableWidget()->item(row, column);
-    if (item && TagText::namesUndefinedTag(item->data(Qt::EditRole).toString()))
-        return std::numeric_limits<double>::quiet_NaN();
-    return current().table->getItemText(row, column, Qt::DisplayRole).toDouble();
+    // its "Loading.." must not count as 0 in a formula, nor may a formula
+    // that reads such a cell.
+    const int gone = goneTagOf(current().table, row, column);
+    if (gone >= 0)
+        throw goneTagError(gone);
+    m_goneTag = -1;
+    const QString shown = current().table->getItemText(row, column, Qt::DisplayRole);
+    if (m_goneTag >= 0)
+        throw goneTagError(m_goneTag);
+    return shown.toDouble();
 }
 
 double Calculator::valueOfCell(const QString &name)

@@ -57,6 +57,9 @@ private:
     double evaluateFunction(const QString &function);
     double valueOfCell(const QString &name);
     double shownValue(int row, int column);
+    // The first tag the cell's stored text names that the loaded project does not
+    // define, or -1: the cell has no value while it names one.
+    static int goneTagOf(TableItem *table, int row, int column);
     QList<double> extractData(const QStringList &arguments, const QList<double> &values);
     int checkSyntaxAt(const QString &text, QString &error, int start, int depth);
     int checkFunctionSyntaxAt(const QString &function, QString &error, int depth);
@@ -85,4 +88,7 @@ private:
     // Cells whose evaluations are nested right now, outermost first.
     QList<CellRef> m_chain;
     int m_depth = 0; // nesting of parentheses and calls in the formula at hand
+    // The gone tag that ended the last evaluation, or -1: a formula reading
+    // that cell ends for the same tag.
+    int m_goneTag = -1;
 };

@@ -19,7 +19,7 @@ QString WriteRefusalNotice::text(int tagId)
     QString name = QStringLiteral("None");
     if (CoreApp *core = CoreApp::instance(); core && core->getTagChannelItemModel())
         name = core->getTagChannelItemModel()->getTagNameWithID(tagId);
-    return tr("The server did not confirm the write to tag '%1' (%2): the value was not written. "
+    return tr("The server did not confirm the write to tag '%1' (%2): the value may not have been written. "
               "Your login may lack the right to write it.")
         .arg(name)
         .arg(tagId);

@@ -7,9 +7,9 @@
 
 class Comm;
 
-// Tells the operator of a write the server did not carry out (it sent no
-// acknowledgement in time). The notice does not block the pages and closes
-// itself; a later refusal replaces the text of one still shown.
+// Tells the operator of a write the server did not confirm in time (neither
+// acknowledged nor read back from the tag). The notice does not block the
+// pages and closes itself; a later one replaces the text of one still shown.
 class WriteRefusalNotice : public QObject
 {
     Q_OBJECT

@@ -1,4 +1,4 @@
-#include "mainwindowtestenv.h"
+#include "mainwindowflowsupport.h"
 
 #include "QorvexApi/message/message.h"
 #include "QorvexApi/user/datawriterequestmessage.h"
@@ -76,6 +76,11 @@
 #include <memory>
 #include <utility>
 
+using flows::findObject;
+using flows::setValueFromMenu;
+using flows::typeAndConfirm;
+using flows::viewPointOf;
+
 // The real main window against the simulated server in this process (real
 // TLS on loopback, the demo project), driven through its own login page,
 // actions and widgets as an operator drives it. Timings are shortened: state
@@ -110,8 +115,6 @@ private slots:
     void recoveryWaitsForASlowLogin();
     void liveChartRunsWhileItsTrendAnswerIsLate();
     void chartOpenedAfterTheServersClockStepsBack();
-    void lateWritesJudgedByTheServersAcknowledgements_data();
-    void lateWritesJudgedByTheServersAcknowledgements();
     void informationFloodCanBeReadThrough();
     void turnedAwayRecovery_data();
     void turnedAwayRecovery();
@@ -179,11 +182,6 @@ private:
     void countSent(); // counts what Comm sends into m_sent
     // The overview's setpoint object, on the page shown.
     ScadaObject *openSetpoint(QPointer<ScadaView> *view);
-    // Right-clicks the object and, when its menu offers "Set value" (enabled
-    // says whether it may be chosen), takes it and hands the value dialog to
-    // the handler. False when the menu held no such entry.
-    bool setValueFromMenu(ScadaView *view, ScadaObject *object, bool *enabled,
-                          std::function<void(StatusMesageDialog *)> onDialog);
 
     std::unique_ptr<MainWindowTestEnv> m_env;
     std::unique_ptr<tvtest::SimServerFixture> m_sim;
@@ -263,42 +261,22 @@ void TstMainWindowFlows::newWindow()
 
 void TstMainWindowFlows::login(const QString &user, const QString &password)
 {
-    ui()->lineEdit_userName->setText(user);
-    ui()->lineEdit_password->setText(password);
-    ui()->lineEdit_address->setText(QStringLiteral("localhost:%1").arg(m_port));
-    QTest::mouseClick(ui()->pushButton_login, Qt::LeftButton);
+    flows::loginThroughForm(m_window.get(), user, password, m_port);
 }
 
 bool TstMainWindowFlows::waitPages(int timeoutMs)
 {
-    return QTest::qWaitFor(
-        [this] {
-            return ui()->stackedWidget->currentWidget() == ui()->page_scada && store()->currentTabWindow() &&
-                   CoreApp::instance()->appState() == A_RUNNING;
-        },
-        timeoutMs);
+    return flows::waitPages(m_window.get(), timeoutMs);
 }
 
 QList<ScadaPageData *> TstMainWindowFlows::tabPages() const
 {
-    QList<ScadaPageData *> pages;
-    for (ScadaPageData *page : store()->getPages()) {
-        // A map page opens a browser view at once.
-        if (page->window.pageType == PageTypeTab && page->window.tabIndex >= 0 && !page->window.isMapPage())
-            pages << page;
-    }
-    return pages;
+    return flows::tabPages();
 }
 
 bool TstMainWindowFlows::openTab(ScadaPageData *page)
 {
-    m_window->tabWidget()->setCurrentIndex(page->window.tabIndex);
-    return QTest::qWaitFor(
-        [this, page] {
-            const pWindowListItem_t *w = store()->currentTabWindow();
-            return w && w->pageId == page->window.pageId && w->objectsCreated;
-        },
-        TestWait::Ms);
+    return flows::openTab(m_window.get(), page);
 }
 
 bool TstMainWindowFlows::openTab(const QString &name)
@@ -794,49 +772,6 @@ void TstMainWindowFlows::chartOpenedAfterTheServersClockStepsBack()
              qPrintable(QString::number(windowEnd - double(QDateTime::currentSecsSinceEpoch() - backS))));
 }
 
-void TstMainWindowFlows::lateWritesJudgedByTheServersAcknowledgements_data()
-{
-    QTest::addColumn<QString>("acks");
-    QTest::addColumn<bool>("told");
-    QTest::newRow("under the write's number") << "named" << true;
-    QTest::newRow("under 0") << "zero" << false;
-    QTest::newRow("none") << "none" << false;
-}
-
-// A write acknowledged as the server does, then one it never acknowledges:
-// only a server that names the writes it acknowledges has the late one told.
-void TstMainWindowFlows::lateWritesJudgedByTheServersAcknowledgements()
-{
-    QFETCH(QString, acks);
-    QFETCH(bool, told);
-    const int setpoint = 30; // writable by admin
-    m_sim->server()->executeCommand(QStringLiteral("write-acks ") + acks);
-    login(QStringLiteral("admin"), QStringLiteral("admin"));
-    QVERIFY(waitPages());
-    QVERIFY(waitValues());
-    Comm *comm = Comm::instance();
-    PendingWrites *pending = comm->pendingWrites();
-    pending->setTimeout(1000); // an acknowledgement comes well within it; none comes for the second
-    QSignalSpy unconfirmed(comm, &Comm::writeUnconfirmed);
-    QCOMPARE(comm->writeTagValue(QVariant(42.0), setpoint), Comm::WriteSent);
-    if (acks == QLatin1String("named"))
-        QVERIFY(QTest::qWaitFor([pending] { return pending->serverNamesWrites(); }, TestWait::Ms));
-    QVERIFY(QTest::qWaitFor([pending] { return pending->count() == 0; }, TestWait::Ms));
-    m_sim->server()->executeCommand(QStringLiteral("write-acks none"));
-    QCOMPARE(comm->writeTagValue(QVariant(43.0), setpoint), Comm::WriteSent);
-    QVERIFY(QTest::qWaitFor([pending] { return pending->count() == 0; }, TestWait::Ms));
-    QCOMPARE(unconfirmed.size(), told ? 1 : 0);
-    // What the operator is shown says the same.
-    bool dialogShown = false;
-    for (QWidget *top : QApplication::topLevelWidgets()) {
-        if (auto *dialog = qobject_cast<StatusMesageDialog *>(top); dialog && dialog->isVisible()) {
-            dialogShown = true;
-            dialog->close();
-        }
-    }
-    QCOMPARE(dialogShown, told);
-}
-
 // Fifty information messages: one dialog, every message readable in it.
 void TstMainWindowFlows::informationFloodCanBeReadThrough()
 {
@@ -874,16 +809,22 @@ void TstMainWindowFlows::turnedAwayRecovery_data()
     QTest::addColumn<QString>("allowed"); // the command that ends it
     QTest::addColumn<bool>("behind");     // the server's newer version did not load before the drop
     QTest::addColumn<bool>("unattended"); // logged in from the command line, retrying by itself
+    QTest::addColumn<QString>("why");     // what the status line says
+    const QString refused = QStringLiteral("Login Error, check your username and password !");
+    const QString api104 =
+        QStringLiteral("The server speaks protocol version 104; this client speaks version 105.");
     QTest::newRow("refused, same version") << "refuse-logins on"
-                                           << "refuse-logins off" << false << false;
+                                           << "refuse-logins off" << false << false << refused;
     QTest::newRow("refused, behind the server's version") << "refuse-logins on"
-                                                          << "refuse-logins off" << true << false;
-    QTest::newRow("project version 0") << "version-zero on"
-                                       << "version-zero off" << false << false;
+                                                          << "refuse-logins off" << true << false << refused;
+    QTest::newRow("project version 0")
+        << "version-zero on"
+        << "version-zero off" << false << false
+        << QStringLiteral("The server announced project version 0: it has no project to serve.");
     QTest::newRow("API version 104") << "api-version 104"
-                                     << "api-version 105" << false << false;
+                                     << "api-version 105" << false << false << api104;
     QTest::newRow("unattended station, API version 104") << "api-version 104"
-                                                         << "api-version 105" << false << true;
+                                                         << "api-version 105" << false << true << api104;
 }
 
 // A recovery the server turns away (a refused login, a version the client cannot
@@ -897,6 +838,7 @@ void TstMainWindowFlows::turnedAwayRecovery()
     QFETCH(QString, allowed);
     QFETCH(bool, behind);
     QFETCH(bool, unattended);
+    QFETCH(QString, why);
     const bool versionError = !refusal.startsWith(QLatin1String("refuse-logins"));
     const auto widgets = [] {
         return QApplication::allWidgets().size();
@@ -946,8 +888,12 @@ void TstMainWindowFlows::turnedAwayRecovery()
     // The states shown from the drop on.
     QObject watch;
     QList<GuiStates> shown;
-    connect(CoreApp::instance(), &CoreApp::guiStateChanged, &watch,
-            [&shown](GuiStates state) { shown << state; });
+    QString statusShown; // the status line as the turned-away login left it
+    connect(CoreApp::instance(), &CoreApp::guiStateChanged, &watch, [&, this](GuiStates state) {
+        shown << state;
+        if (state == GUI_VERSION_ERROR || state == GUI_LOGIN_ERROR)
+            statusShown = ui()->label_info->text();
+    });
     m_sim->server()->executeCommand(refusal);
     auto allowAtEnd = qScopeGuard([this, allowed] { m_sim->server()->executeCommand(allowed); });
     m_sim->server()->executeCommand(QStringLiteral("drop"));
@@ -960,18 +906,13 @@ void TstMainWindowFlows::turnedAwayRecovery()
                    CoreApp::instance()->isStateTimerActive() == unattended;
         },
         TestWait::Ms));
+    // The status line says why, the versions of a version error named.
+    QCOMPARE(statusShown, why);
+    QCOMPARE(ui()->label_info->openExternalLinks(), versionError);
     if (!unattended) {
         QVERIFY(ui()->pushButton_login->isEnabled());
         QVERIFY(ui()->widget_userInput->isVisible());
         QVERIFY(m_window->disableOverlay()->isHidden());
-        if (versionError) {
-            // The status line is left for the server's own word.
-            QCOMPARE(ui()->label_info->text(), QString());
-            QVERIFY(ui()->label_info->openExternalLinks());
-        } else {
-            QCOMPARE(ui()->label_info->text(),
-                     QStringLiteral("Login Error, check your username and password !"));
-        }
     }
     // The pages it spoke of are gone, and their windows.
     QVERIFY(!popup || !popup->isVisible());
@@ -1584,21 +1525,6 @@ void TstMainWindowFlows::restoredGeometryStaysOnScreen()
 
 namespace {
 
-ScadaObject *findObject(QGraphicsScene *scene, const std::function<bool(ScadaObject *)> &wanted)
-{
-    for (QGraphicsItem *item : scene->items()) {
-        auto *object = dynamic_cast<ScadaObject *>(item);
-        if (object && wanted(object))
-            return object;
-    }
-    return nullptr;
-}
-
-QPoint viewPointOf(ScadaView *view, QGraphicsItem *item)
-{
-    return view->mapFromScene(item->sceneBoundingRect().center());
-}
-
 // Answers an open dialog or menu as the operator would: OK (a text typed
 // where one is needed) or the first entry, else Escape.
 void answer(QWidget *loop, bool ok)
@@ -1625,25 +1551,6 @@ void answer(QWidget *loop, bool ok)
         }
     }
     QFAIL("no OK button");
-}
-
-// Types into the shown value dialog as the operator does, where its focus
-// is, then clicks OK (when it may be clicked).
-void typeAndConfirm(StatusMesageDialog *dialog, const QString &keys, const std::function<void()> &typed = {})
-{
-    QWidget *focus = dialog->focusWidget();
-    if (!focus)
-        focus = dialog->findChild<QAbstractSpinBox *>();
-    QTest::keyClicks(focus, keys);
-    if (typed)
-        typed();
-    for (QAbstractButton *button : dialog->buttons()) {
-        if (button->text() == QLatin1String("OK") && button->isEnabled()) {
-            button->click();
-            return;
-        }
-    }
-    dialog->reject();
 }
 
 } // namespace
@@ -1752,32 +1659,6 @@ ScadaObject *TstMainWindowFlows::openSetpoint(QPointer<ScadaView> *view)
         });
     }
     return nullptr;
-}
-
-bool TstMainWindowFlows::setValueFromMenu(ScadaView *view, ScadaObject *object, bool *enabled,
-                                          std::function<void(StatusMesageDialog *)> onDialog)
-{
-    bool offered = false;
-    whenModal<QMenu>([&](QMenu *menu) {
-        QAction *entry = nullptr;
-        for (QAction *action : menu->actions()) {
-            if (action->text() == QLatin1String("Set value"))
-                entry = action;
-        }
-        offered = entry != nullptr;
-        *enabled = entry && entry->isEnabled();
-        if (!*enabled) {
-            QTest::keyClick(menu, Qt::Key_Escape);
-            return;
-        }
-        whenModal<StatusMesageDialog>(onDialog);
-        menu->setActiveAction(entry);
-        QTest::keyClick(menu, Qt::Key_Return);
-    });
-    const QPoint at = viewPointOf(view, object);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
-    QApplication::sendEvent(view->viewport(), &event);
-    return offered;
 }
 
 // Which tag a login may write is the server's to judge: the object's menu

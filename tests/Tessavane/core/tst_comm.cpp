@@ -95,8 +95,8 @@ private slots:
     void unansweredPollsMarkValuesStale();
     void writes();
     void acknowledgementsGoOnlyToALoggedInSession();
-    void lateWritesToldOnlyWhenTheServerNamesWrites_data();
-    void lateWritesToldOnlyWhenTheServerNamesWrites();
+    void writesToldUnlessConfirmed_data();
+    void writesToldUnlessConfirmed();
     void fileTransferRouting();
     void messagesOutOfStateIgnored_data();
     void messagesOutOfStateIgnored();
@@ -843,7 +843,8 @@ void TstComm::writes()
     QCOMPARE(v.toFloat(), 0.0f);
 
     // Acknowledged: nothing to report. A second write the server stays
-    // silent about (its way of refusing) is reported after the timeout.
+    // silent about (its way of refusing) is reported once its time, and the
+    // time it waits for a poll answer of its tag, have passed.
     user::DataWriteAckMessage ack;
     ack.setTransactionId(write.getTransactionId());
     msg::Message in = received(ack);
@@ -851,32 +852,59 @@ void TstComm::writes()
     QCOMPARE(m_comm->pendingWrites()->count(), 0);
     m_comm->pendingWrites()->setTimeout(0);
     QCOMPARE(m_comm->writeTagValue(one, 6), Comm::WriteSent);
-    m_comm->pendingWrites()->expire();
+    for (int i = 0; i <= PendingWrites::UnheardTimeouts; ++i)
+        m_comm->pendingWrites()->expire();
     QCOMPARE(unconfirmed.size(), 1);
     QCOMPARE(unconfirmed.first().first().toInt(), 6);
     QCOMPARE(m_comm->pendingWrites()->count(), 0);
     m_comm->pendingWrites()->setTimeout(PendingWrites::DefaultTimeoutMs);
 }
 
-void TstComm::lateWritesToldOnlyWhenTheServerNamesWrites_data()
+namespace {
+enum ReadBack
 {
-    QTest::addColumn<QList<qint64>>("acks"); // -1: the number of the first write
-    QTest::addColumn<bool>("newLogin");      // between the acknowledgement and the late write
+    NoAnswer,     // no poll answers the written tag
+    WrittenValue, // the tag reads the value written
+    OtherValue,   // the tag reads another value
+};
+} // namespace
+
+void TstComm::writesToldUnlessConfirmed_data()
+{
+    QTest::addColumn<QList<qint64>>("acks"); // -1: the write's own number
+    QTest::addColumn<bool>("namedBefore"); // an earlier write of a session was acknowledged under its number
+    QTest::addColumn<bool>("newLogin");    // between that write and this one
+    QTest::addColumn<int>("readBack");
     QTest::addColumn<bool>("told");
-    QTest::newRow("acknowledged under its number") << QList<qint64>{-1} << false << true;
-    QTest::newRow("acknowledged under 0") << QList<qint64>{0} << false << false;
-    QTest::newRow("acknowledged under an unknown number") << QList<qint64>{123456} << false << false;
-    QTest::newRow("never acknowledged") << QList<qint64>{} << false << false;
-    QTest::newRow("under 0, then under its number") << QList<qint64>{0, -1} << false << true;
-    QTest::newRow("named in the last session only") << QList<qint64>{-1} << true << false;
+    using L = QList<qint64>;
+    QTest::newRow("acknowledged under its number") << L{-1} << false << false << int(OtherValue) << false;
+    QTest::newRow("the session's first write, refused") << L{} << false << false << int(OtherValue) << true;
+    QTest::newRow("refused after one acknowledged") << L{} << true << false << int(OtherValue) << true;
+    QTest::newRow("never acknowledged, read back") << L{} << false << false << int(WrittenValue) << false;
+    QTest::newRow("never acknowledged, no poll answer") << L{} << false << false << int(NoAnswer) << true;
+    QTest::newRow("under 0 by a server that names none")
+        << L{0} << false << false << int(OtherValue) << false;
+    QTest::newRow("under a foreign number by a server that names none")
+        << L{123456} << false << false << int(OtherValue) << false;
+    QTest::newRow("under a foreign number after one named")
+        << L{123456} << true << false << int(OtherValue) << true;
+    QTest::newRow("under 0 after one named, read back")
+        << L{0} << true << false << int(WrittenValue) << false;
+    QTest::newRow("named in the last session only") << L{123456} << true << true << int(OtherValue) << false;
+    QTest::newRow("under 0, then under its number") << L{0, -1} << false << false << int(OtherValue) << false;
 }
 
-// A server that answers writes under 0 or not at all must not make every
-// carried-out write look refused; one that names them is believed.
-void TstComm::lateWritesToldOnlyWhenTheServerNamesWrites()
+// A write is confirmed by its acknowledgement or by its tag reading the
+// written value; one confirmed neither way in time is told, whatever the
+// server's habits. A server that names no write may acknowledge under 0 or
+// under numbers of its own: its answer counts, so that it does not make every
+// write look refused.
+void TstComm::writesToldUnlessConfirmed()
 {
     QFETCH(QList<qint64>, acks);
+    QFETCH(bool, namedBefore);
     QFETCH(bool, newLogin);
+    QFETCH(int, readBack);
     QFETCH(bool, told);
     const auto logIn = [this] {
         m_comm->onFederateConnected();
@@ -887,29 +915,61 @@ void TstComm::lateWritesToldOnlyWhenTheServerNamesWrites()
         m_comm->onMessageReceived(in);
         QCOMPARE(m_comm->conState(), E_CLINETSTATE_AUTH_ACCEPTED);
     };
-    logIn();
-    m_comm->defineTag(6, 14);
-    QSignalSpy unconfirmed(m_comm, &Comm::writeUnconfirmed);
-    m_comm->pendingWrites()->setTimeout(0);
-    QCOMPARE(m_comm->writeTagValue(QVariant(1.0), 6), Comm::WriteSent);
-    msg::Message frame;
-    frame.setBuffer(m_sent.last().second.constData(), m_sent.last().second.size());
-    const qint64 first = user::DataWriteRequestMessage(frame).getTransactionId();
-    for (qint64 number : acks) {
+    const auto acknowledge = [this](qint64 number) {
         user::DataWriteAckMessage ack;
-        ack.setTransactionId(number < 0 ? first : number);
+        ack.setTransactionId(number);
         msg::Message in = received(ack);
         m_comm->onMessageReceived(in);
+    };
+    const auto lastWriteNumber = [this] {
+        msg::Message frame;
+        frame.setBuffer(m_sent.last().second.constData(), m_sent.last().second.size());
+        return user::DataWriteRequestMessage(frame).getTransactionId();
+    };
+    const int typeCode = 14; // a float in swapped words: the value goes through its encoding
+    const auto tagReads = [this, typeCode](double value) {
+        pEtiketItem_t state;
+        state.tagId = 6;
+        state.typeCode = typeCode;
+        TagValueCodec::encode(QVariant(value), typeCode, state.rawValue);
+        user::TagStateMessage states;
+        states.setTagData({state});
+        msg::Message in = received(states);
+        m_comm->onMessageReceived(in);
+    };
+    logIn();
+    m_comm->defineTag(6, typeCode);
+    PendingWrites *pending = m_comm->pendingWrites();
+    QSignalSpy unconfirmed(m_comm, &Comm::writeUnconfirmed);
+    pending->setTimeout(0);
+    if (namedBefore) {
+        QCOMPARE(m_comm->writeTagValue(QVariant(1.0), 6), Comm::WriteSent);
+        acknowledge(lastWriteNumber());
+        QVERIFY(pending->serverNamesWrites());
+        if (newLogin) {
+            m_comm->onFederateDisconnected();
+            logIn();
+        }
     }
-    if (newLogin) {
-        m_comm->onFederateDisconnected();
-        logIn();
+    QCOMPARE(m_comm->writeTagValue(QVariant(2.7), 6), Comm::WriteSent);
+    const qint64 number = lastWriteNumber();
+    for (qint64 ack : acks)
+        acknowledge(ack < 0 ? number : ack);
+    if (readBack != NoAnswer)
+        tagReads(readBack == WrittenValue ? 2.7 : 3.5);
+    pending->expire();
+    // Without an answer of its tag the write waits a few timeouts more for one.
+    for (int i = 0; readBack == NoAnswer && i < PendingWrites::UnheardTimeouts; ++i) {
+        QCOMPARE(unconfirmed.size(), 0);
+        QCOMPARE(pending->count(), 1);
+        QVERIFY(pending->tags().contains(6)); // and its tag is polled
+        pending->expire();
     }
-    QCOMPARE(m_comm->writeTagValue(QVariant(2.0), 6), Comm::WriteSent);
-    m_comm->pendingWrites()->expire();
-    QCOMPARE(m_comm->pendingWrites()->count(), 0); // dropped either way
+    QCOMPARE(pending->count(), 0); // judged either way
     QCOMPARE(unconfirmed.size(), told ? 1 : 0);
-    m_comm->pendingWrites()->setTimeout(PendingWrites::DefaultTimeoutMs);
+    if (told)
+        QCOMPARE(unconfirmed.first().first().toInt(), 6);
+    pending->setTimeout(PendingWrites::DefaultTimeoutMs);
 }
 
 void TstComm::fileTransferRouting()

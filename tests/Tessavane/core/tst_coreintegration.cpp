@@ -69,12 +69,7 @@ void TstCoreIntegration::initTestCase()
     m_sim = std::make_unique<tvtest::SimServerFixture>();
     QVERIFY2(m_sim->isValid(), qPrintable(m_sim->errorString()));
     QString error;
-    QVERIFY2(m_sim->buildDemo(&error), qPrintable(error));
-
-    simserver::SimOptions options = m_sim->options();
-    options.partSize = 64 * 1024;
-    options.alarmPushMs = 500;
-    QVERIFY2(m_sim->start(options, &error), qPrintable(error));
+    QVERIFY2(m_sim->startDemo(&error), qPrintable(error));
     QCOMPARE(m_sim->ports().size(), 2);
     m_port = m_sim->port();
     QCOMPARE(m_sim->ports().at(1), m_port + 1);

@@ -99,6 +99,7 @@ private slots:
     void informationMessage();
     void silentServerSendsNothing();
     void dropAndReconnectOnTheOtherPort();
+    void dropAfterCountsFromItsCommand();
     void dropDuringDownload();
     void framingScenarios_data();
     void framingScenarios();
@@ -829,6 +830,24 @@ void tst_SimServer::dropAndReconnectOnTheOtherPort()
     QVERIFY(user::UserAuthAcceptMessage(client->login(QStringLiteral("operator"), QStringLiteral("operator")))
                 .getAuthState());
     QCOMPARE(poll(*client, {2}).size(), 1);
+}
+
+// drop-after N: each connection goes N s after its login; a session logged in
+// already counts from the command, and 0 calls off the drop it waits for.
+void tst_SimServer::dropAfterCountsFromItsCommand()
+{
+    auto client = loggedIn(QStringLiteral("operator"));
+    QVERIFY(client);
+    mServer->executeCommand(QStringLiteral("drop-after 1"));
+    mServer->executeCommand(QStringLiteral("drop-after 0"));
+    QVERIFY(!client->waitDisconnected(2000)); // must not see it: called off
+    mServer->executeCommand(QStringLiteral("drop-after 1"));
+    QVERIFY(client->waitDisconnected());
+    // A new login is dropped again, by its own count.
+    auto again = loggedIn(QStringLiteral("operator"));
+    QVERIFY(again);
+    QVERIFY(again->waitDisconnected());
+    mServer->executeCommand(QStringLiteral("drop-after 0"));
 }
 
 void tst_SimServer::dropDuringDownload()

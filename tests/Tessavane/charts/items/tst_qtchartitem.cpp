@@ -54,6 +54,19 @@ struct PageChart
     }
 };
 
+// Where a chart draws its data: a pie's square, else the plot area.
+QRectF drawnArea(QtChartItem &item)
+{
+    const QRectF plot = item.plotArea();
+    QPieSeries *pie = item.pieSeries();
+    if (!pie)
+        return plot;
+    const qreal diameter = pie->pieSize() * qMin(plot.width(), plot.height());
+    const QPointF centre(plot.left() + pie->horizontalPosition() * plot.width(),
+                         plot.top() + pie->verticalPosition() * plot.height());
+    return QRectF(centre.x() - diameter / 2, centre.y() - diameter / 2, diameter, diameter);
+}
+
 QList<double> barValues(QAbstractBarSeries *series)
 {
     QList<double> values;
@@ -92,6 +105,8 @@ private slots:
     void wheelZoomsOnlyLiveCharts();
     void legendShownOnOneSide_data();
     void legendShownOnOneSide();
+    void pieLegendBesideItKeepsItsLabelsWhole_data();
+    void pieLegendBesideItKeepsItsLabelsWhole();
     void previewOpensDetachedReplica();
     void detachedWindowGoesWithItsPage();
     void placeholderDrawsPicture();
@@ -480,15 +495,58 @@ void TstQtChartItem::legendShownOnOneSide()
         page.record.ShowLegend = true;
         page.record.LegendAlignment = stored;
         QtChartItem item(m_scene.get(), &page.record);
-        QCOMPARE(int(item.legend()->alignment()), side);
-        // Laid out, the legend takes room in the chart.
+        // Laid out, the legend takes room in the chart, on its side of the plot.
         item.layout()->activate();
         QVERIFY(item.legend()->isVisible());
-        QVERIFY2(item.legend()->geometry().width() > 10 && item.legend()->geometry().height() > 10,
-                 qPrintable(QStringLiteral("%1 x %2")
-                                .arg(item.legend()->geometry().width())
-                                .arg(item.legend()->geometry().height())));
+        const QRectF legend = item.legend()->geometry();
+        const QRectF plot = drawnArea(item);
+        QVERIFY2(legend.width() > 10 && legend.height() > 10,
+                 qPrintable(QStringLiteral("%1 x %2").arg(legend.width()).arg(legend.height())));
+        const QHash<int, bool> onItsSide = {
+            {Qt::AlignLeft, legend.right() <= plot.left() + 0.5},
+            {Qt::AlignRight, legend.left() >= plot.right() - 0.5},
+            {Qt::AlignTop, legend.bottom() <= plot.top() + 0.5},
+            {Qt::AlignBottom, legend.top() >= plot.bottom() - 0.5},
+        };
+        QVERIFY2(onItsSide.value(side),
+                 qPrintable(QStringLiteral("type %1: legend %2,%3 %4x%5, plot %6,%7 %8x%9")
+                                .arg(type)
+                                .arg(legend.x())
+                                .arg(legend.y())
+                                .arg(legend.width())
+                                .arg(legend.height())
+                                .arg(plot.x())
+                                .arg(plot.y())
+                                .arg(plot.width())
+                                .arg(plot.height())));
     }
+}
+
+// A pie's legend beside it is as wide as its labels: none is cut while the pie has
+// room to spare, and it stays within the chart.
+void TstQtChartItem::pieLegendBesideItKeepsItsLabelsWhole_data()
+{
+    QTest::addColumn<int>("side");
+    QTest::newRow("right") << int(Qt::AlignRight);
+    QTest::newRow("left") << int(Qt::AlignLeft);
+}
+
+void TstQtChartItem::pieLegendBesideItKeepsItsLabelsWhole()
+{
+    QFETCH(int, side);
+    PageChart page(2, 0, {1, 2, 3});
+    page.record.ShowLegend = true;
+    page.record.LegendAlignment = side;
+    page.record.LegendFontSize = 12;
+    page.root.W = 260; // two fifths of it are too few for the labels, what the pie leaves is not
+    QtChartItem item(m_scene.get(), &page.record);
+    item.layout()->activate();
+    const QRectF legend = item.legend()->geometry();
+    const QSizeF wanted = item.legend()->effectiveSizeHint(Qt::PreferredSize);
+    QVERIFY2(legend.width() >= wanted.width() - 0.5,
+             qPrintable(QStringLiteral("%1 < %2").arg(legend.width()).arg(wanted.width())));
+    QVERIFY(item.rect().contains(legend));
+    QVERIFY(!legend.intersects(drawnArea(item)));
 }
 
 void TstQtChartItem::previewOpensDetachedReplica()

@@ -211,14 +211,20 @@ void TstCalculator::tagReferences()
     QCOMPARE(table.shown(0, 1), QStringLiteral("Flow 1.2 m3/h"));
 
     // A cell naming a tag the project does not define has no number: the
-    // formulas reading it give none either, not a made-up 0.
+    // formulas reading it, directly or through another formula, give none
+    // either, not a made-up 0, and say which tag is gone.
     const QString undefined = QStringLiteral("${%1}").arg(TestTags::UndefinedTag);
-    TableFixture stale(QList<QStringList>{{undefined, "=A1*2", "=SUM(A1:A2)+1", "=A2"}, {"3", "", "", ""}});
+    TableFixture stale(QList<QStringList>{{undefined, "=A1*2", "=SUM(A1:A2)+1", "=A2"},
+                                          {"3", "=B1+1", "=" + undefined + "*2", "=SUM(D1:D1)"}});
     stale.build();
+    const QString gone = QStringLiteral("Error: Tag %1 is gone").arg(TestTags::UndefinedTag);
     QCOMPARE(stale.shown(0, 0), QStringLiteral("Loading.."));
-    QCOMPARE(stale.shown(0, 1), QStringLiteral("nan"));
-    QCOMPARE(stale.shown(0, 2), QStringLiteral("nan"));
+    QCOMPARE(stale.shown(0, 1), gone);
+    QCOMPARE(stale.shown(0, 2), gone);
+    QCOMPARE(stale.shown(1, 1), gone);
+    QCOMPARE(stale.shown(1, 2), gone);
     QCOMPARE(stale.shown(0, 3), QStringLiteral("3")); // cells of defined content count as before
+    QCOMPARE(stale.shown(1, 3), QStringLiteral("3"));
 }
 
 void TstCalculator::cellNames_data()

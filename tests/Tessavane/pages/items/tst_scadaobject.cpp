@@ -1023,8 +1023,6 @@ void TstScadaObject::refusedWriteIsToldNotShown()
 void TstScadaObject::serverSilenceIsTold()
 {
     WriteRefusalNotice notice(m_comm);
-    // A server that has acknowledged a write under its number this session.
-    QVERIFY(m_comm->pendingWrites()->confirm(m_comm->pendingWrites()->add(40)));
     m_comm->pendingWrites()->setTimeout(0);
     setTag(40, 0);
     f->data.tagID_eventTarget = 40;
@@ -1032,7 +1030,9 @@ void TstScadaObject::serverSilenceIsTold()
     f->press();
     QCOMPARE(writes().size(), 1);
     QVERIFY(!notice.shownDialog());
-    m_comm->pendingWrites()->expire(); // no acknowledgement came
+    // No acknowledgement came, and no poll answered the tag meanwhile.
+    for (int i = 0; i <= PendingWrites::UnheardTimeouts; ++i)
+        m_comm->pendingWrites()->expire();
     QVERIFY(notice.shownDialog());
     QVERIFY(notice.shownDialog()->isVisible());
     QVERIFY(notice.shownDialog()
