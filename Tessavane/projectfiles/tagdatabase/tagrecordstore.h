@@ -11,6 +11,7 @@
 #include <QVector>
 
 #include <deque>
+#include <utility>
 
 // The records of the loaded project, each held once. The tag database's item
 // models present them by record number; the deques keep every record in
@@ -38,7 +39,7 @@ struct TagRecordStore
         if (!text.isNull())
             sharePresent(text);
     }
-    void clearSharedTexts() { m_texts.clear(); }
+    QSet<QString> takeSharedTexts() { return std::exchange(m_texts, {}); }
 
 private:
     void sharePresent(QString &text);

@@ -505,11 +505,18 @@ void FancyTabWidget::removeLinkedPage(int index)
 void FancyTabWidget::clearTabs()
 {
     // The pages stay children of this widget, so the caller can insert them again.
-    while (m_modesStack->count() > 0) {
+    // Taken out while shown, a page makes the stack show the next one, which is
+    // laid out and shown in its turn, page after page: an empty stand-in is
+    // shown while they go.
+    QWidget standIn;
+    m_modesStack->addWidget(&standIn);
+    m_modesStack->setCurrentWidget(&standIn);
+    while (m_modesStack->count() > 1) {
         QWidget *page = m_modesStack->widget(0);
         m_modesStack->removeWidget(page);
         page->hide();
     }
+    m_modesStack->removeWidget(&standIn);
     m_tabBar->clearTabs();
 }
 
