@@ -245,18 +245,7 @@ void TagChannelItemModel::clear()
     m_alarmLogModel->clearRows();
     // A plant's records hold hundreds of thousands of strings, scattered over the
     // heap: let go of on a worker, they cost the window no step.
-    struct Records
-    {
-        std::deque<pKanalDef_t> channels;
-        std::deque<pEtiketDef_t> tags;
-        std::deque<pAlarmItem_t> alarms;
-        QVector<QString> classes;
-        std::deque<AlarmLog> alarmLogs;
-        QSet<QString> texts;
-    };
-    Records records{std::exchange(m_store.channels, {}),  std::exchange(m_store.tags, {}),
-                    std::exchange(m_store.alarms, {}),    std::exchange(m_store.classes, {}),
-                    std::exchange(m_store.alarmLogs, {}), m_store.takeSharedTexts()};
+    TagRecordStore records = m_store.takeProjectRecords();
     releaseOffThread(records);
 }
 
