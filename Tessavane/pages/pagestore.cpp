@@ -8,6 +8,8 @@
 #include "sdialog.h"
 #include "sharedicon.h"
 
+#include "QorvexApi/slicing/workslicer.h"
+
 #include "alarms/activealarmswidget.h"
 #include "alarms/alarmhandler.h"
 #include "alarms/alarmmonitor.h"
@@ -100,6 +102,17 @@ PageStore::PageStore(FancyTabWidget *tabWidget, CoreApp *core)
             &PageStore::onAlarmStationRequested);
     connect(&m_pageAlarmTimer, &QTimer::timeout, this, &PageStore::onCheckPageAlarms);
     m_pageAlarmTimer.start(PageAlarmCheckMs);
+    m_pageDeletion = new vorn::core::WorkSlicer(
+        "page deletion",
+        [this] {
+            if (m_pagesToDelete.isEmpty())
+                return false;
+            ScadaPageData *page = m_pagesToDelete.takeFirst();
+            m_retiredPages.removeOne(page);
+            delete page;
+            return !m_pagesToDelete.isEmpty();
+        },
+        this);
 }
 
 PageStore::~PageStore()
@@ -340,9 +353,8 @@ void PageStore::clearTabs()
     m_reportsTabIndex = -1;
     m_retiredPages += retired;
     NestedLoop::tearDown(this, [this, retired, webPage, reports] {
-        for (ScadaPageData *page : retired)
-            m_retiredPages.removeOne(page);
-        qDeleteAll(retired);
+        m_pagesToDelete += retired;
+        m_pageDeletion->run();
         if (webPage)
             webPage->deleteLater();
         if (reports)

@@ -24,6 +24,12 @@ struct PageRecord;
 // The page and tab manager: holds the pages the user may see, prepares their
 // display objects, fills the page selector and moves the operator between
 // pages.
+namespace vorn {
+namespace core {
+class WorkSlicer;
+}
+} // namespace vorn
+
 class PageStore : public QObject
 {
     Q_OBJECT
@@ -149,6 +155,10 @@ private:
     // Pages that left the store and wait for the dialogs and menus opened from
     // them to return; still owned here, so they go with the store at the latest.
     QList<ScadaPageData *> m_retiredPages;
+    // Retired pages whose dialogs and menus have returned, deleted one a step:
+    // a plant's hundred pages, one of thousands of items, went in one long hold.
+    QList<ScadaPageData *> m_pagesToDelete;
+    vorn::core::WorkSlicer *m_pageDeletion = nullptr;
     FancyTabWidget *m_tabWidget;
     int m_alarmsTabIndex = -1;
     int m_webViewTabIndex = -1;

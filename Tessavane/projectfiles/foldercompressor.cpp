@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtEndian>
 
 #include <memory>
@@ -264,11 +265,18 @@ bool FolderCompressor::replaceFolder(const QString &freshFolder, const QString &
         return false;
     }
     if (!retired.isEmpty()) {
-        const QFileInfo old(retired);
-        if (old.isSymLink() || !old.isDir())
-            QFile::remove(retired);
-        else
-            QDir(retired).removeRecursively();
+        // A plant's project is thousands of files: removed on a worker, so the
+        // caller (the window, as a project reloads) is not held by the file
+        // system. The copy keeps its lock until it is gone.
+        std::shared_ptr<QLockFile> lock(std::move(retiredLock));
+        QtConcurrent::run([retired, lock]() mutable {
+            const QFileInfo old(retired);
+            if (old.isSymLink() || !old.isDir())
+                QFile::remove(retired);
+            else
+                QDir(retired).removeRecursively();
+            lock.reset();
+        });
     }
     return true;
 }

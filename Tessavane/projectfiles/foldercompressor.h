@@ -63,9 +63,9 @@ public:
     // Moves freshFolder into the place of targetFolder (both on one file
     // system, beside each other): the old target is renamed aside first and
     // removed only once the fresh folder is in place, so a failure leaves
-    // the target as it was. The folder set aside is locked (folderLockPath)
-    // from before it gets its name until it is gone, so a client cleaning up
-    // meanwhile leaves it to the swap, which may still need it back.
+    // the target as it was; the old copy is removed on a worker thread. The
+    // folder set aside is locked (folderLockPath) from before it gets its name
+    // until it is gone, so a client cleaning up meanwhile leaves it alone.
     static bool replaceFolder(const QString &freshFolder, const QString &targetFolder);
     // The lock file that says a running client still uses folder.
     static QString folderLockPath(const QString &folder);

@@ -1,9 +1,11 @@
 // The longest step the GUI thread takes (thread CPU time, ms) to show a large server answer:
 //   ColumnFit:  a report result of 1 000 rows by 8 columns fitted to its texts
 //   PlotFill:   a trend answer of 32 tags by 20 000 samples put into a trend plot and drawn
-//   ReportTrendApply: the report window's Apply on a 32-pen chart of 14 days (20 000
-//               samples a pen): the click, the answer taken from the connection, decoded
-//               on the worker, plotted, replotted and painted on screen
+//   ReportTrendApply: the report window's Apply on a 32-pen chart of 14 days, in a window
+//               of 1600 x 1000: the click, the answer taken from the connection, decoded
+//               on the worker, plotted, replotted and painted on screen; the answer the
+//               simulator sends for 32 pens of the large plant (2 000 samples a pen, each
+//               anywhere in its range), or a dense one (20 000 samples a pen, smooth)
 //   TagStates:  one frame of 64 000 tag states taken into the tag table (and, with the
 //               debug overlay on, each read back into a line)
 // each as one step over the whole answer (Qt's column fit, the points given to the graphs
@@ -20,10 +22,14 @@
 #include "core/serverclock.h"
 #include "core/tagstateintake.h"
 #include "core/tagvaluetable.h"
+#include "historyquery.h"
+#include "largeplant.h"
+#include "projectfiles/tagdatabase/filedatatree.h"
 #include "projectfiles/tagdatabase/tagchannelitemmodel.h"
 #include "reports/engine/reportdataengine.h"
 #include "reports/engine/reportplotwidget.h"
 #include "reports/window/reportwidget.h"
+#include "tagsimulator.h"
 #include "widgets/kit/slicedcolumnfit.h"
 
 #include <benchmark/benchmark.h>
@@ -281,10 +287,41 @@ void BM_PlotFill(benchmark::State &state, bool taken)
 
 constexpr qint64 DayMs = 24 * 3600 * 1000LL;
 constexpr int ReportDays = 14;
+constexpr int FirstPlantPen = 10000; // 32 of the plant's generated tags: sines, ramps, switches
 
-// The trend answer as the server writes it: 32 tags, each 20 000 samples over the
-// last 14 days.
-QByteArray reportPayload(qint64 endMs)
+// Samples of the answer, from the first and the last pen.
+struct ReportAnswer
+{
+    QByteArray bytes;
+    int samplesPerPen = 0;
+};
+
+// The answer the simulator sends for the plant's pens over the last 14 days: its
+// own history of the plant's signals (sines and ramps of one to ten minutes, so
+// each of its 2 000 samples a pen lands anywhere in the range, and switches).
+ReportAnswer plantPayload(const QList<int> &pens, qint64 endMs)
+{
+    static simserver::TagSimulator plant = [] {
+        const LargePlant::Size size;
+        std::unique_ptr<FileDataTree> tree(LargePlant::definitions(size));
+        QList<simserver::SimTag> tags;
+        for (const pEtiketDef_t *t : tree->tags)
+            tags.append(simserver::SimTag::fromDefinition(*t));
+        simserver::TagSimulator simulator;
+        simulator.setTags(tags);
+        QString error;
+        simulator.applySimulation(LargePlant::simulation(size), &error);
+        return simulator;
+    }();
+    const simserver::HistoryQuery history([](int tag, qint64 t) { return plant.valueAt(tag, t); });
+    const qint64 startMs = endMs - ReportDays * DayMs;
+    return {history.trendPayload(pens, startMs, endMs),
+            simserver::HistoryQuery::sampleTimes(startMs, endMs).size()};
+}
+
+// A dense answer: 20 000 samples a pen over the 14 days, a slow swing with the
+// noise of a real measurement on it (fixed, not random).
+ReportAnswer densePayload(const QList<int> &pens, qint64 endMs)
 {
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
@@ -292,9 +329,8 @@ QByteArray reportPayload(qint64 endMs)
     out << 0.0;
     const qint64 startMs = endMs - ReportDays * DayMs;
     const double stepMs = double(ReportDays * DayMs) / SamplesPerPen;
-    // A slow swing with the noise of a real measurement on it (fixed, not random).
     quint32 noise = 12345;
-    for (int tag = 1; tag <= Pens; ++tag) {
+    for (int tag : pens) {
         out << qint32(tag) << qint32(SamplesPerPen);
         for (int i = 0; i < SamplesPerPen; ++i) {
             noise = noise * 1664525u + 1013904223u;
@@ -303,17 +339,20 @@ QByteArray reportPayload(qint64 endMs)
                 << qint64(startMs + qint64(i * stepMs));
         }
     }
-    return bytes;
+    return {bytes, SamplesPerPen};
 }
 
-void BM_ReportTrendApply(benchmark::State &state)
+void BM_ReportTrendApply(benchmark::State &state, bool dense)
 {
+    QList<int> pens;
+    for (int i = 0; i < Pens; ++i)
+        pens.append(FirstPlantPen + i);
     TagChannelItemModel tags;
     pKanalDef_t channel;
     channel.Id = 1;
     channel.Name = QStringLiteral("Plant");
     tags.addChannel(channel);
-    for (int id = 1; id <= Pens; ++id) {
+    for (int id : pens) {
         pEtiketDef_t tag;
         tag.Id = id;
         tag.Name = QStringLiteral("Tag%1").arg(id);
@@ -323,10 +362,11 @@ void BM_ReportTrendApply(benchmark::State &state)
     }
     tags.announceRows();
     ReportWidget window(&tags, nullptr);
-    window.resize(1280, 800);
+    // The report window as it stands in a main window of 1600 x 1000.
+    window.resize(1540, 930);
     window.show();
     settle();
-    for (int id = 1; id <= Pens; ++id)
+    for (int id : pens)
         window.chosenTagModel()->appendRow(
             {new QStandardItem(QString::number(id)), new QStandardItem(tags.getTagNameWithID(id))});
     Ui::ReportWidget *ui = window.form();
@@ -336,8 +376,15 @@ void BM_ReportTrendApply(benchmark::State &state)
     Comm *comm = Comm::instance();
     ReportDataEngine *engine = window.engine();
     StepTimedApp *app = stepApp();
+    int samplesPerPen = 0;
+    ReportAnswer made;
     const auto answer = [&]() {
-        const QByteArray payload = reportPayload(ServerClock::instance().nowMs());
+        // Made once: the Applies ask for the same 14 days, a few seconds on.
+        if (made.bytes.isEmpty()) {
+            const qint64 now = ServerClock::instance().nowMs();
+            made = dense ? densePayload(pens, now) : plantPayload(pens, now);
+        }
+        samplesPerPen = made.samplesPerPen;
         // Not logged in, the connection put a refusal in the request's slot: the
         // answer takes its place, as if the server had sent it.
         QList<TrendReceiveSlot> &transfers = comm->trendReceiveBuffer();
@@ -346,17 +393,17 @@ void BM_ReportTrendApply(benchmark::State &state)
                 transfers.removeAt(i);
         TrendReceiveSlot slot;
         slot.transactionNo = plot->lastTransaction();
-        slot.data.addPart({payload, 0, 1, 0});
+        slot.data.addPart({made.bytes, 0, 1, 0});
         comm->trendReceiveBuffer().append(slot);
         // Only a replot after this answer's graphs are made shows it.
         const qint64 transaction = plot->lastTransaction();
         bool plotted = false;
-        const QMetaObject::Connection made = QObject::connect(plot, &PlotterWidget::plotsReady, [&] {
+        const QMetaObject::Connection watch = QObject::connect(plot, &PlotterWidget::plotsReady, [&] {
             plotted = plot->lastTransaction() == transaction && plot->plot()->graphCount() == Pens;
         });
         app->step([engine] { engine->pollTrendData(); });
         const bool drawn = paintedUntil(plot->plot(), [&plotted] { return plotted; });
-        QObject::disconnect(made);
+        QObject::disconnect(watch);
         return drawn;
     };
     if (!answer()) {
@@ -379,13 +426,14 @@ void BM_ReportTrendApply(benchmark::State &state)
             break;
         }
         if (!answer() || plot->plot()->graphCount() != Pens ||
-            plot->plot()->graph(0)->dataCount() < SamplesPerPen) {
+            plot->plot()->graph(0)->dataCount() < samplesPerPen) {
             state.SkipWithError("the answer was not drawn");
             break;
         }
         longest = std::max(longest, app->longest);
     }
     state.counters["longest_step_ms"] = longest;
+    state.counters["samples_a_pen"] = samplesPerPen;
     comm->trendReceiveBuffer().clear();
 }
 
@@ -479,7 +527,10 @@ int main(int argc, char **argv)
             ->Iterations(5)
             ->Unit(benchmark::kMillisecond);
     }
-    benchmark::RegisterBenchmark("ReportTrendApply32x20000", BM_ReportTrendApply)
+    benchmark::RegisterBenchmark("ReportTrendApply32/plant", BM_ReportTrendApply, false)
+        ->Iterations(5)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("ReportTrendApply32/dense20000", BM_ReportTrendApply, true)
         ->Iterations(5)
         ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();

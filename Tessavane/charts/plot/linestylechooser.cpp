@@ -17,12 +17,19 @@ LineStyleChooser::~LineStyleChooser()
 
 void LineStyleChooser::addLineFor(const QString &name, QCPGraph *graph)
 {
-    auto *row = new LineStyleWidget(name, graph, ui->scrollAreaWidgetContents);
+    LineStyleWidget *row = nullptr;
+    if (!m_spare.isEmpty()) {
+        row = m_spare.takeFirst();
+        row->bind(name, graph);
+    } else {
+        row = new LineStyleWidget(name, graph, ui->scrollAreaWidgetContents);
+        connect(row, &LineStyleWidget::graphStyleChanged, this, &LineStyleChooser::graphStyleChanged);
+    }
     // The spacer is the layout's first item, so k - 1 rows are already placed.
     const int placed = ui->layout_lines->count() - 1;
     ui->layout_lines->addWidget(row, placed / RowsPerLine, placed % RowsPerLine);
+    row->show();
     m_lines.append(row);
-    connect(row, &LineStyleWidget::graphStyleChanged, this, &LineStyleChooser::graphStyleChanged);
 }
 
 void LineStyleChooser::clearLines()
@@ -30,7 +37,7 @@ void LineStyleChooser::clearLines()
     for (LineStyleWidget *row : qAsConst(m_lines)) {
         ui->layout_lines->removeWidget(row);
         row->hide();
-        row->deleteLater();
     }
+    m_spare += m_lines;
     m_lines.clear();
 }

@@ -30,4 +30,7 @@ signals:
 private:
     Ui::LineStyleChooser *ui;
     QList<LineStyleWidget *> m_lines;
+    // Rows cleared, kept hidden for the next lines: a plot's answers bring its
+    // rows anew each time, and making a row costs more than setting one.
+    QList<LineStyleWidget *> m_spare;
 };

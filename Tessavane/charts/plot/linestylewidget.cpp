@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <qcustomplot.h>
 
@@ -22,7 +23,6 @@ QPushButton *flatToggle(const QString &icon, const QString &tip, QWidget *parent
 
 LineStyleWidget::LineStyleWidget(const QString &name, QCPGraph *graph, QWidget *parent)
     : QWidget(parent)
-    , m_graph(graph)
 {
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(5, 0, style()->pixelMetric(QStyle::PM_LayoutRightMargin), 0);
@@ -32,13 +32,11 @@ LineStyleWidget::LineStyleWidget(const QString &name, QCPGraph *graph, QWidget *
     m_fill = flatToggle(QStringLiteral(":/images/chart_unfilled.png"), tr("Fill/Unfill"), this);
     m_style = linestyleCombo();
     m_swatch = new QLabel(this);
-    if (graph)
-        m_swatch->setStyleSheet(QStringLiteral("background:%1").arg(graph->pen().color().name()));
     m_swatch->setMaximumHeight(7);
     m_swatch->setMinimumWidth(25);
-    m_name = new QLineEdit(name, this);
+    m_name = new QLineEdit(this);
     m_name->setReadOnly(true);
-    m_name->setToolTip(name);
+    bind(name, graph);
 
     layout->addWidget(m_visible);
     layout->addWidget(m_fill);
@@ -51,6 +49,30 @@ LineStyleWidget::LineStyleWidget(const QString &name, QCPGraph *graph, QWidget *
     connect(m_visible, &QPushButton::clicked, this, &LineStyleWidget::setGraphVisible);
     connect(m_fill, &QPushButton::clicked, this, &LineStyleWidget::setFillBelowGraph);
     connect(m_name, &QLineEdit::cursorPositionChanged, this, &LineStyleWidget::labelClicked);
+}
+
+void LineStyleWidget::bind(const QString &name, QCPGraph *graph)
+{
+    m_graph = graph;
+    // Set as a new row starts, telling the graph nothing.
+    const QSignalBlocker blockStyle(m_style);
+    const QSignalBlocker blockName(m_name);
+    m_style->setCurrentIndex(0);
+    if (m_visible->isChecked()) {
+        m_visible->setChecked(false);
+        m_visible->setIcon(QIcon(QStringLiteral(":/images/visible.png")));
+    }
+    if (m_fill->isChecked()) {
+        m_fill->setChecked(false);
+        m_fill->setIcon(QIcon(QStringLiteral(":/images/chart_unfilled.png")));
+    }
+    // A style sheet costs a new polish: set only when the colour is another.
+    const QString swatch =
+        graph ? QStringLiteral("background:%1").arg(graph->pen().color().name()) : QString();
+    if (m_swatch->styleSheet() != swatch)
+        m_swatch->setStyleSheet(swatch);
+    m_name->setText(name);
+    m_name->setToolTip(name);
 }
 
 QComboBox *LineStyleWidget::linestyleCombo()

@@ -17,6 +17,10 @@ class LineStyleWidget : public QWidget
 public:
     LineStyleWidget(const QString &name, QCPGraph *graph, QWidget *parent = nullptr);
 
+    // The row as a new one for `graph`: first entry, shown, not filled, whatever
+    // it showed before.
+    void bind(const QString &name, QCPGraph *graph);
+
     QComboBox *linestyleCombo();
     QCPGraph *graph() const { return m_graph; }
     QPushButton *visibilityButton() const { return m_visible; }

@@ -3,6 +3,7 @@
 #include "plottrace.h"
 
 #include "QorvexApi/user/taglog.h"
+#include "projectfiles/offthreadrelease.h"
 
 #include <QByteArray>
 #include <QFutureWatcher>
@@ -67,17 +68,6 @@ public:
     // the starting point when nothing of this job is queued or running (else
     // the previous result is). The bytes are shared, never copied.
     void decode(qint64 transaction, const QByteArray &bytes, const QHash<int, QList<TagLog>> &table);
-
-    // Lets go of `value` (left empty) on a worker: where it held the last
-    // reference to a large answer's samples, they are freed there, not in a
-    // step of the GUI thread.
-    template <class T>
-    static void releaseOffThread(T &value)
-    {
-        auto held = std::make_shared<T>();
-        std::swap(*held, value);
-        QtConcurrent::run([held] { *held = T(); });
-    }
 
     // A decode runs or waits: its result has not yet been handed over.
     bool isBusy() const { return m_running || !m_queue.isEmpty(); }

@@ -92,6 +92,74 @@ void TrendGraph::getOptimizedLineData(QVector<QCPGraphData> *lineData,
     decimate(lineData, begin, end, offset, scale);
 }
 
+template <class Cell>
+void TrendGraph::forEachMarkerPixel(QCPGraphDataContainer::const_iterator begin,
+                                    QCPGraphDataContainer::const_iterator end, Cell cell) const
+{
+    const QCPAxis *keys = keyAxis();
+    const QCPAxis *values = valueAxis();
+    if (!keys || !values)
+        return;
+    // How far a marker reaches from its centre.
+    double reach = std::max(mScatterStyle.size(), 1.0) / 2 + mPen.widthF() + 2;
+    if (mScatterStyle.shape() == QCPScatterStyle::ssPixmap)
+        reach = std::max(reach,
+                         std::max(mScatterStyle.pixmap().width(), mScatterStyle.pixmap().height()) / 2.0 + 2);
+    const auto band = [reach](const QCPAxis *axis, double *low, double *high) {
+        const double from = axis->coordToPixel(axis->range().lower);
+        const double to = axis->coordToPixel(axis->range().upper);
+        *low = std::min(from, to) - reach;
+        *high = std::max(from, to) + reach;
+    };
+    double left = 0;
+    double right = 0;
+    double top = 0;
+    double bottom = 0;
+    band(keys, &left, &right);
+    band(values, &top, &bottom);
+    // A linear axis maps by one product and sum, as the library's own mapping does.
+    const auto mapping = [](const QCPAxis *axis) {
+        const double lower = axis->range().lower;
+        const double at = axis->coordToPixel(lower);
+        const double scale = (axis->coordToPixel(axis->range().upper) - at) / axis->range().size();
+        const bool linear = axis->scaleType() == QCPAxis::stLinear;
+        return [axis, lower, at, scale, linear](double coord) {
+            return linear ? at + (coord - lower) * scale : axis->coordToPixel(coord);
+        };
+    };
+    const auto toKeyPixel = mapping(keys);
+    const auto toValuePixel = mapping(values);
+    // Samples come in key order, so one column's samples come together; the rows
+    // of the column's markers so far are marked in a bit set.
+    const int firstRow = int(std::floor(top));
+    QVector<quint64> seen((int(std::ceil(bottom)) - firstRow) / 64 + 1, 0);
+    QVector<int> marked;
+    int columnX = 0;
+    for (auto it = begin; it != end; ++it) {
+        if (std::isnan(it->value))
+            continue;
+        const double x = toKeyPixel(it->key);
+        const double y = toValuePixel(it->value);
+        if (!(x >= left && x <= right && y >= top && y <= bottom))
+            continue;
+        const int px = qRound(x);
+        if (px != columnX) {
+            for (int row : qAsConst(marked))
+                seen[row / 64] = 0;
+            marked.clear();
+            columnX = px;
+        }
+        const int py = qRound(y);
+        const int row = py - firstRow;
+        const quint64 bit = quint64(1) << (row % 64);
+        if (seen.at(row / 64) & bit)
+            continue;
+        seen[row / 64] |= bit;
+        marked.append(row);
+        cell(it, x, y);
+    }
+}
+
 void TrendGraph::getOptimizedScatterData(QVector<QCPGraphData> *scatterData,
                                          QCPGraphDataContainer::const_iterator begin,
                                          QCPGraphDataContainer::const_iterator end) const
@@ -102,29 +170,123 @@ void TrendGraph::getOptimizedScatterData(QVector<QCPGraphData> *scatterData,
         QCPGraph::getOptimizedScatterData(scatterData, begin, end);
         return;
     }
-    QVector<QCPGraphData> points;
-    decimate(&points, begin, end, offset, scale);
-    // Where the samples crowd a column or two, their markers would merge into
-    // the line: they are drawn where a stretch begins or ends and where the
-    // samples stand apart. A point without value has no marker, nor has one
-    // whose marker lies wholly off the value axis (it may lie billions of
-    // pixels away).
-    const auto apart = [&points, scale](int i, int j) {
-        return j < 0 || j >= points.size() || std::isnan(points.at(j).value) ||
-               std::abs((points.at(j).key - points.at(i).key) * scale) >= 2.0;
-    };
-    const QCPAxis *values = valueAxis();
-    const double reach = mScatterStyle.size();
-    const double from = values->coordToPixel(values->range().lower);
-    const double to = values->coordToPixel(values->range().upper);
-    const double lowest = std::min(from, to) - reach;
-    const double highest = std::max(from, to) + reach;
+    // A marker on every sample: where several would stand on one pixel, and so
+    // look the same, one.
     scatterData->clear();
-    for (int i = 0; i < points.size(); ++i) {
-        const double at = values->coordToPixel(points.at(i).value);
-        if (at >= lowest && at <= highest && (apart(i, i - 1) || apart(i, i + 1)))
-            scatterData->append(points.at(i));
+    forEachMarkerPixel(begin, end, [scatterData](QCPGraphDataContainer::const_iterator it, double, double) {
+        scatterData->append(*it);
+    });
+}
+
+bool TrendGraph::drawsOnRaster(const QCPPainter *painter) const
+{
+    if (!painter || !painter->isActive() || !painter->paintEngine() ||
+        painter->paintEngine()->type() != QPaintEngine::Raster ||
+        painter->modes().testFlag(QCPPainter::pmVectorized) ||
+        painter->transform().type() > QTransform::TxTranslate ||
+        !qFuzzyCompare(painter->device()->devicePixelRatioF(), 1.0) || painter->opacity() < 1.0 ||
+        painter->compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    const QCPAxis *keys = keyAxis();
+    const QCPAxis *values = valueAxis();
+    if (!keys || !values || keys->orientation() != Qt::Horizontal || values->orientation() != Qt::Vertical)
+        return false;
+    if (mLineStyle != lsLine && mLineStyle != lsNone)
+        return false;
+    if (mLineStyle == lsLine && (mPen.style() != Qt::SolidLine || mPen.color().alpha() != 255))
+        return false;
+    return mBrush.style() == Qt::NoBrush && mScatterSkip == 0 && selection().isEmpty();
+}
+
+const TrendGraph *TrendGraph::rasterNeighbour(const QCPPainter *painter, int step) const
+{
+    if (!layer())
+        return nullptr;
+    const QList<QCPLayerable *> children = layer()->children();
+    for (int i = children.indexOf(const_cast<TrendGraph *>(this)) + step; i >= 0 && i < children.size();
+         i += step) {
+        if (!children.at(i)->realVisibility())
+            continue; // the layer does not draw it
+        const auto *graph = qobject_cast<const TrendGraph *>(children.at(i));
+        return graph && graph->clipRect() == clipRect() && graph->drawsOnRaster(painter) ? graph : nullptr;
     }
+    return nullptr;
+}
+
+void TrendGraph::draw(QCPPainter *painter)
+{
+    if (!drawsOnRaster(painter)) {
+        QCPGraph::draw(painter);
+        return;
+    }
+    TrendRaster *raster = TrendRaster::of(parentPlot());
+    if (!rasterNeighbour(painter, -1)) {
+        QRect area(QPoint(0, 0), QSize(painter->device()->width(), painter->device()->height()));
+        if (painter->hasClipping()) {
+            const QRectF clip = painter->transform().mapRect(painter->clipBoundingRect());
+            area &= QRect(QPoint(qRound(clip.left()), qRound(clip.top())),
+                          QPoint(qRound(clip.right()) - 1, qRound(clip.bottom()) - 1));
+        }
+        raster->begin(area);
+    }
+    addTo(raster, QPointF(painter->transform().dx(), painter->transform().dy()));
+    if (!rasterNeighbour(painter, 1))
+        raster->finish(painter);
+}
+
+QImage TrendGraph::markerStamp() const
+{
+    if (mScatterStyle.isNone())
+        return QImage();
+    if (mScatterStyle.shape() == QCPScatterStyle::ssPixmap)
+        return mScatterStyle.pixmap().toImage();
+    const int side = 2 * int(std::ceil(mScatterStyle.size() / 2.0 + mPen.widthF() / 2.0 + 1.0));
+    QImage stamp(side, side, QImage::Format_ARGB32_Premultiplied);
+    stamp.fill(Qt::transparent);
+    QCPPainter painter(&stamp);
+    painter.setRenderHint(QPainter::Antialiasing);
+    mScatterStyle.applyTo(&painter, mPen);
+    mScatterStyle.drawShape(&painter, side / 2.0, side / 2.0);
+    painter.end();
+    return stamp;
+}
+
+void TrendGraph::addTo(TrendRaster *raster, const QPointF &shift) const
+{
+    QVector<TrendRaster::Run> runs;
+    QVector<QPoint> stamps;
+    QImage stamp;
+    const QCPAxis *keys = keyAxis();
+    if (keys->range().size() > 0 && !mDataContainer->isEmpty()) {
+        const QCPDataRange all(0, dataCount());
+        if (mLineStyle == lsLine) {
+            QVector<QPointF> points;
+            getLines(&points, all);
+            // The library draws its antialiased lines half a pixel shifted, so that a
+            // whole coordinate is a pixel's centre; bars are laid without the shift.
+            const QPointF centred = shift - QPointF(0.5, 0.5);
+            const double half = std::max(1.0, mPen.widthF()) / 2.0;
+            runs.reserve(points.size() * 2);
+            for (int i = 1; i < points.size(); ++i)
+                TrendRaster::addSegment(&runs, points.at(i - 1) + centred, points.at(i) + centred, half,
+                                        raster->area());
+        }
+        stamp = markerStamp();
+        if (!stamp.isNull()) {
+            QCPGraphDataContainer::const_iterator begin;
+            QCPGraphDataContainer::const_iterator end;
+            getVisibleDataBounds(begin, end, all);
+            const double halfWidth = stamp.width() / 2.0;
+            const double halfHeight = stamp.height() / 2.0;
+            // Where the painter would put the marker's pixmap: at its rounded corner,
+            // moved by the painter's shift and rounded again.
+            forEachMarkerPixel(begin, end, [&](QCPGraphDataContainer::const_iterator, double x, double y) {
+                stamps.append(QPoint(qRound(qRound(x - halfWidth) + shift.x()),
+                                     qRound(qRound(y - halfHeight) + shift.y())));
+            });
+        }
+    }
+    raster->add(mPen.color().rgba(), runs, stamp, stamps);
 }
 
 bool TrendGraph::drawsBars(const QCPPainter *painter)
@@ -139,15 +301,6 @@ QVector<QRect> TrendGraph::barsOf(const QVector<QPointF> &points, double half, c
     // A value far off a fixed axis lies billions of pixels away: it is held
     // to a margin around the plot, well inside what a pixel index can hold.
     const QRectF limit = within.adjusted(-PixelMargin, -PixelMargin, PixelMargin, PixelMargin);
-    const auto edge = [](double at, double low, double high) {
-        return int(std::floor(std::min(std::max(at, low), high) + 0.5));
-    };
-    const auto column = [&](double at) {
-        return edge(at, limit.left(), limit.right());
-    };
-    const auto row = [&](double at) {
-        return edge(at, limit.top(), limit.bottom());
-    };
     QVector<QRect> bars;
     bars.reserve(points.size());
     for (int i = 1; i < points.size(); ++i) {
@@ -160,11 +313,7 @@ QVector<QRect> TrendGraph::barsOf(const QVector<QPointF> &points, double half, c
             apart->append(b);
             continue;
         }
-        const int left = column(std::min(a.x(), b.x()) - half);
-        const int right = column(std::max(a.x(), b.x()) + half);
-        const int top = row(std::min(a.y(), b.y()) - half);
-        const int bottom = row(std::max(a.y(), b.y()) + half);
-        const QRect bar(QPoint(left, top), QPoint(std::max(left, right - 1), std::max(top, bottom - 1)));
+        const QRect bar = TrendRaster::barOf(a, b, half, limit);
         // Segments within one column (to its lowest and highest sample) make one bar.
         if (!bars.isEmpty() && std::abs(bars.last().left() - bar.left()) <= 1 &&
             std::abs(bars.last().right() - bar.right()) <= 1 &&

@@ -1,5 +1,7 @@
 #include "tagchannelitemmodel.h"
 
+#include "projectfiles/offthreadrelease.h"
+
 #include "projectfiles/tagdatabase/modelrowindex.h"
 
 #include <QLoggingCategory>
@@ -241,12 +243,10 @@ void TagChannelItemModel::clear()
     m_alarmClassModel->clearRows(AlarmColumn::Count);
     m_alarmModel->clearRows();
     m_alarmLogModel->clearRows();
-    m_store.tags = {};
-    m_store.channels = {};
-    m_store.alarms = {};
-    m_store.classes = {};
-    m_store.alarmLogs = {};
-    m_store.clearSharedTexts();
+    // A plant's records hold hundreds of thousands of strings, scattered over the
+    // heap: let go of on a worker, they cost the window no step.
+    TagRecordStore records = m_store.takeProjectRecords();
+    releaseOffThread(records);
 }
 
 // The tag records stay while the channel model may still show them as child rows.

@@ -11,6 +11,7 @@
 #include <QVector>
 
 #include <deque>
+#include <utility>
 
 // The records of the loaded project, each held once. The tag database's item
 // models present them by record number; the deques keep every record in
@@ -38,7 +39,19 @@ struct TagRecordStore
         if (!text.isNull())
             sharePresent(text);
     }
-    void clearSharedTexts() { m_texts.clear(); }
+    // Moves the project's records and shared texts out, the user's alarms
+    // left in place.
+    TagRecordStore takeProjectRecords()
+    {
+        TagRecordStore taken;
+        taken.channels = std::exchange(channels, {});
+        taken.tags = std::exchange(tags, {});
+        taken.alarms = std::exchange(alarms, {});
+        taken.classes = std::exchange(classes, {});
+        taken.alarmLogs = std::exchange(alarmLogs, {});
+        taken.m_texts = std::exchange(m_texts, {});
+        return taken;
+    }
 
 private:
     void sharePresent(QString &text);

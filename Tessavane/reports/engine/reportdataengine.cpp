@@ -337,8 +337,8 @@ void ReportDataEngine::pollTrendData()
 void ReportDataEngine::announceTrend(const TrendDecodeResult &result)
 {
     m_leadingValue = result.leading;
-    TrendDecodeJob::releaseOffThread(m_samplesByTag);
-    TrendDecodeJob::releaseOffThread(m_tagLogs);
+    releaseOffThread(m_samplesByTag);
+    releaseOffThread(m_tagLogs);
     m_samplesByTag = result.table;
     m_tagLogs = result.gathered;
     emit trendReady(result.transaction, m_tagLogs);

@@ -1398,7 +1398,9 @@ void TstCoreApp::badVersionKeepsRunningProject()
     QVERIFY(!QFile::exists(onlyInCache));
     QVERIFY(QFile::exists(folder + QStringLiteral("pages/p1.sca")));
     QCOMPARE(ProjectSettings::instance()->projectVersion(), quint64(8));
-    QCOMPARE(QDir(folder + QStringLiteral("..")).entryList(QDir::AllEntries | QDir::Hidden), besideBefore);
+    // The replaced copy goes on a worker.
+    QTRY_COMPARE(QDir(folder + QStringLiteral("..")).entryList(QDir::AllEntries | QDir::Hidden),
+                 besideBefore);
 }
 
 void TstCoreApp::settingsReadOfARunningProjectLeavesItRunning_data()

@@ -121,8 +121,12 @@ private slots:
     void denseTrendShowsWhatEachColumnHolds();
     void denseTrendTooltipReadsTheSamples();
     void denseTrendFarOutsideTheValueAxis();
-    void denseTrendBarsOnlyOnScreenForSolidLines_data();
-    void denseTrendBarsOnlyOnScreenForSolidLines();
+    void denseTrendBarsForSolidLines_data();
+    void denseTrendBarsForSolidLines();
+    void denseTrendMarkersOnEverySample_data();
+    void denseTrendMarkersOnEverySample();
+    void markersWhereTheLibraryPutsThem();
+    void graphsKeepTheirOrderOnThePicture();
     void legendOfManyPensLeavesThePlotAreaFree();
     void legendTextKeepsItsHeight_data();
     void legendTextKeepsItsHeight();
@@ -491,21 +495,21 @@ void TstPlotterWidget::denseTrendFarOutsideTheValueAxis()
     QVERIFY(a.widget.savePlotTo(dir.filePath(QStringLiteral("far.pdf"))));
 }
 
-// On screen a dense solid line is laid as bars of the pen's colour alone; an
-// image gets the antialiased strokes, and so do step lines and dashed pens.
-void TstPlotterWidget::denseTrendBarsOnlyOnScreenForSolidLines_data()
+// A dense solid line is laid as bars of the pen's colour alone, on screen and in
+// images alike; step lines and dashed pens get the library's strokes.
+void TstPlotterWidget::denseTrendBarsForSolidLines_data()
 {
     QTest::addColumn<bool>("image");
     QTest::addColumn<int>("lineStyle");
     QTest::addColumn<int>("penStyle");
     QTest::addColumn<bool>("bars");
     QTest::newRow("screen, solid line") << false << int(QCPGraph::lsLine) << int(Qt::SolidLine) << true;
-    QTest::newRow("image, solid line") << true << int(QCPGraph::lsLine) << int(Qt::SolidLine) << false;
+    QTest::newRow("image, solid line") << true << int(QCPGraph::lsLine) << int(Qt::SolidLine) << true;
     QTest::newRow("screen, steps") << false << int(QCPGraph::lsStepLeft) << int(Qt::SolidLine) << false;
     QTest::newRow("screen, dashed pen") << false << int(QCPGraph::lsLine) << int(Qt::DashLine) << false;
 }
 
-void TstPlotterWidget::denseTrendBarsOnlyOnScreenForSolidLines()
+void TstPlotterWidget::denseTrendBarsForSolidLines()
 {
     QFETCH(bool, image);
     QFETCH(int, lineStyle);
@@ -523,13 +527,14 @@ void TstPlotterWidget::denseTrendBarsOnlyOnScreenForSolidLines()
     plot->yAxis->setRange(0, 100);
     QCPGraph *graph = plot->graph(0);
     graph->setLineStyle(QCPGraph::LineStyle(lineStyle));
+    graph->setScatterStyle(QCPScatterStyle::ssNone); // the line alone
     QPen pen = graph->pen();
     pen.setStyle(Qt::PenStyle(penStyle));
     graph->setPen(pen);
     plot->replot();
     const QImage picture = image ? plot->toPixmap().toImage() : plot->grab().toImage();
-    // The middle of the stretch, where no marker lies: the shades of the pen's
-    // colour it holds, the background and grid aside.
+    // The middle of the stretch: the shades of the pen's colour it holds, the
+    // background and grid aside.
     const QRect area = plot->axisRect()->rect();
     QSet<QRgb> shades;
     for (int x = area.left() + area.width() / 3; x < area.left() + 2 * area.width() / 3; ++x) {
@@ -540,6 +545,163 @@ void TstPlotterWidget::denseTrendBarsOnlyOnScreenForSolidLines()
         QVERIFY2(shades.size() <= 6, qPrintable(QString::number(shades.size())));
     else
         QVERIFY2(shades.size() > 12, qPrintable(QString::number(shades.size())));
+}
+
+// How many rows about `y` in column `x` show the first pen's colour itself: how
+// thick what is drawn there is.
+int solidRows(const QImage &image, int x, int y)
+{
+    const QRgb color = QColor(QString::fromLatin1(PlotterWidget::Palette[0])).rgb();
+    int rows = 0;
+    for (int dy = -12; dy <= 12; ++dy) {
+        if (!image.rect().contains(x, y + dy))
+            continue;
+        const QRgb c = image.pixel(x, y + dy);
+        if (std::abs(qRed(c) - qRed(color)) <= 24 && std::abs(qGreen(c) - qGreen(color)) <= 24 &&
+            std::abs(qBlue(c) - qBlue(color)) <= 24)
+            ++rows;
+    }
+    return rows;
+}
+
+// Every sample of a new graph carries its disc of size 6, also where hundreds
+// crowd a pixel column: a flat stretch shows a band as high as a disc (8 pixels
+// with the pen) on screen, in images and where the library draws the graph
+// itself (a PDF, drawn as vectors), not the 2-pixel line alone.
+void TstPlotterWidget::denseTrendMarkersOnEverySample_data()
+{
+    QTest::addColumn<QString>("drawnOn");
+    QTest::newRow("screen") << QStringLiteral("screen");
+    QTest::newRow("image") << QStringLiteral("image");
+    QTest::newRow("vectors") << QStringLiteral("vectors");
+}
+
+void TstPlotterWidget::denseTrendMarkersOnEverySample()
+{
+    QFETCH(QString, drawnOn);
+    const QList<TagLog> samples = denseSamples([](int) { return 50.0; });
+    Answered a({4}, samples.constFirst().time, samples.constLast().time);
+    QVERIFY(a.showOnScreen());
+    a.answer(samples);
+    QCustomPlot *plot = a.widget.plot();
+    plot->yAxis->setRange(0, 100);
+    plot->replot();
+    QVERIFY(plot->graph(0)->dataCount() > 10 * plot->axisRect()->width());
+    QImage picture;
+    if (drawnOn == QLatin1String("screen")) {
+        picture = plot->grab().toImage();
+    } else if (drawnOn == QLatin1String("image")) {
+        picture = plot->toPixmap().toImage();
+    } else {
+        // As the plot is drawn into a PDF, onto pixels here to be looked at.
+        picture = QImage(plot->size(), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::white);
+        QCPPainter painter(&picture);
+        painter.setMode(QCPPainter::pmVectorized);
+        painter.setMode(QCPPainter::pmNoCaching);
+        plot->toPainter(&painter, plot->width(), plot->height());
+    }
+    const int y = qRound(plot->yAxis->coordToPixel(50.0));
+    const QRect area = plot->axisRect()->rect();
+    for (int x = area.left() + area.width() / 3; x < area.left() + 2 * area.width() / 3; x += 5) {
+        const int rows = solidRows(picture, x, y);
+        QVERIFY2(rows >= 5, qPrintable(QStringLiteral("%1 rows at x %2").arg(rows).arg(x)));
+    }
+}
+
+// Drawn into one picture with the plot's other graphs, a graph's markers stand
+// where the library's own graph puts them, to the pixel.
+void TstPlotterWidget::markersWhereTheLibraryPutsThem()
+{
+    QList<TagLog> samples;
+    for (int i = 0; i < 40; ++i)
+        samples.append(sample(4, 50.0 + 37.0 * std::sin(i * 0.7), DenseStartMs + i * 61700));
+    Answered a({4}, samples.constFirst().time, samples.constLast().time);
+    QVERIFY(a.showOnScreen());
+    a.answer(samples);
+    QCustomPlot *plot = a.widget.plot();
+    plot->yAxis->setRange(0, 100);
+    QCPGraph *ours = plot->graph(0);
+    ours->setLineStyle(QCPGraph::lsNone);
+    auto *library = new QCPGraph(plot->xAxis, plot->yAxis);
+    library->setData(ours->data());
+    library->setPen(ours->pen());
+    library->setLineStyle(QCPGraph::lsNone);
+    library->setScatterStyle(ours->scatterStyle());
+    const auto pictureOf = [plot](QCPGraph *shown, QCPGraph *hidden, bool image) {
+        shown->setVisible(true);
+        hidden->setVisible(false);
+        plot->replot();
+        return image ? plot->toPixmap().toImage() : plot->grab().toImage();
+    };
+    for (bool image : {false, true}) {
+        const QImage expected = pictureOf(library, ours, image);
+        const QImage drawn = pictureOf(ours, library, image);
+        QCOMPARE(drawn, expected);
+    }
+
+    // Their lines, from one sample to the next, cover about the same pixels.
+    ours->setLineStyle(QCPGraph::lsLine);
+    library->setLineStyle(QCPGraph::lsLine);
+    const auto covered = [plot](const QImage &picture) {
+        QSet<QPair<int, int>> pixels;
+        const QRect area = plot->axisRect()->rect();
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (qGray(picture.pixel(x, y)) < 160)
+                    pixels.insert({x, y});
+        return pixels;
+    };
+    const QSet<QPair<int, int>> expected = covered(pictureOf(library, ours, false));
+    const QSet<QPair<int, int>> drawn = covered(pictureOf(ours, library, false));
+    const int apart = (expected - drawn).size() + (drawn - expected).size();
+    QVERIFY2(apart * 10 < expected.size(),
+             qPrintable(QStringLiteral("%1 of %2 pixels differ").arg(apart).arg(expected.size())));
+}
+
+// Graphs are drawn in their order, whichever of them the library draws itself
+// (here a dashed one) and whichever are hidden.
+void TstPlotterWidget::graphsKeepTheirOrderOnThePicture()
+{
+    QList<TagLog> samples;
+    for (int tag : {1, 2, 3, 4})
+        for (int i = 0; i < 3000; ++i)
+            samples.append(sample(tag, 50.0, DenseStartMs + i * 60000));
+    Answered a({1, 2, 3, 4}, samples.constFirst().time, samples.constLast().time);
+    QVERIFY(a.showOnScreen());
+    a.answer(samples);
+    QCustomPlot *plot = a.widget.plot();
+    plot->yAxis->setRange(0, 100);
+    const QList<QColor> colors{Qt::red, Qt::green, QColor(255, 0, 255), Qt::blue};
+    for (int i = 0; i < 4; ++i) {
+        QCPGraph *graph = plot->graph(i);
+        graph->setScatterStyle(QCPScatterStyle::ssNone);
+        QPen pen(colors.at(i), 6);
+        if (i == 1)
+            pen.setStyle(Qt::DashLine);
+        graph->setPen(pen);
+    }
+    // The colours the line shows along its middle row.
+    const auto shown = [&] {
+        plot->replot();
+        const QRect area = plot->axisRect()->rect();
+        const QImage picture = plot->grab().toImage();
+        const int y = qRound(plot->yAxis->coordToPixel(50.0));
+        QSet<QRgb> seen;
+        for (int x = area.left() + 10; x < area.right() - 10; ++x)
+            seen.insert(picture.pixel(x, y));
+        return seen;
+    };
+    QCOMPARE(shown(), QSet<QRgb>{QColor(Qt::blue).rgb()});
+    plot->graph(3)->setVisible(false);
+    QCOMPARE(shown(), QSet<QRgb>{QColor(255, 0, 255).rgb()});
+    plot->graph(2)->setVisible(false);
+    // The dashed line over the first one: green dashes, red between them.
+    const QSet<QRgb> dashes = shown();
+    QVERIFY(dashes.contains(QColor(Qt::green).rgb()));
+    QVERIFY(dashes.contains(QColor(Qt::red).rgb()));
+    plot->graph(2)->setVisible(true);
+    QCOMPARE(shown(), QSet<QRgb>{QColor(255, 0, 255).rgb()});
 }
 
 // The picture leaves samples out; the value under the pointer is still the true sample's.

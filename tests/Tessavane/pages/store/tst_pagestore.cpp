@@ -13,6 +13,7 @@
 #include "pages/texts/textitem.h"
 #include "pages/texts/webframeitem.h"
 #include "support/fakesession.h"
+#include "support/onestepperturn.h"
 #include "support/tagstates.h"
 
 #include "QorvexApi/user/messages.h"
@@ -38,6 +39,7 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -116,6 +118,8 @@ private slots:
     void dialogPageOpensInPopupAndUnloadsOnce();
     void fileArrivingAfterUnloadIsIgnored();
     void retiredPagesGoWithTheStore();
+    void unloadedPagesGoWhateverComesMidway_data();
+    void unloadedPagesGoWhateverComesMidway();
     void pageFileLayersReachTheLayerList();
     void pageAlarmsTravelAlongLinks();
 
@@ -653,6 +657,61 @@ void TstPageStore::retiredPagesGoWithTheStore()
     });
     QVERIFY(!engine);
     m_store = PageStore::instance(m_tabs, m_core);
+}
+
+// Unloaded pages go in steps; a reload, a log out or the store's end that comes
+// before the last one went takes the rest along, each once, and leaves the new
+// project's pages alone.
+void TstPageStore::unloadedPagesGoWhateverComesMidway_data()
+{
+    QTest::addColumn<QString>("midway");
+    QTest::newRow("reload") << QStringLiteral("reload");
+    QTest::newRow("reload, then log out") << QStringLiteral("log out");
+    QTest::newRow("the store goes") << QStringLiteral("store");
+}
+
+void TstPageStore::unloadedPagesGoWhateverComesMidway()
+{
+    QFETCH(QString, midway);
+    const OneStepPerTurn oneStep;
+    const auto engines = [this] {
+        QList<QPointer<ScadaEngine>> list;
+        for (int i = 0; i < m_store->count(); ++i)
+            if (ScadaEngine *engine = m_store->at(i)->window.engine)
+                list.append(engine);
+        return list;
+    };
+    const auto alive = [](const QList<QPointer<ScadaEngine>> &list) {
+        return int(std::count_if(list.begin(), list.end(),
+                                 [](const QPointer<ScadaEngine> &e) { return !e.isNull(); }));
+    };
+    loadAll();
+    const QList<QPointer<ScadaEngine>> old = engines();
+    QVERIFY(old.size() > 1);
+    m_store->clearTabs();
+    QVERIFY(alive(old) > 0); // not all in one step
+
+    if (midway == QLatin1String("store")) {
+        delete m_store;
+        m_store = nullptr;
+        QCOMPARE(alive(old), 0);
+        m_store = PageStore::instance(m_tabs, m_core);
+        return;
+    }
+    loadAll();
+    const QList<QPointer<ScadaEngine>> current = engines();
+    QVERIFY(current.size() > 1);
+    if (midway == QLatin1String("log out")) {
+        m_store->clearTabs();
+        QCOMPARE(m_store->count(), 0);
+        QTRY_COMPARE(alive(old) + alive(current), 0);
+        return;
+    }
+    QTRY_COMPARE(alive(old), 0);
+    QCOMPARE(alive(current), current.size());
+    QCOMPARE(m_store->count(), current.size());
+    m_store->onRequest_change_screen(1 + 3);
+    QVERIFY(m_store->currentTabWindow() && m_store->currentTabWindow()->scene);
 }
 
 void TstPageStore::pageFileLayersReachTheLayerList()

@@ -5,7 +5,10 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtEndian>
 #include <QtTest>
 
@@ -112,6 +115,7 @@ private slots:
     void linkInsideTheFolderIsFollowed();
     void archiveTotalLimit();
     void replacingKeepsLastGoodCopy();
+    void replacedCopyGoesOnAWorker();
     void payloadListFromFile();
 };
 
@@ -360,12 +364,52 @@ void TestFolderCompressor::replacingKeepsLastGoodCopy()
                                         dir.path() + "/.fresh"));
     QVERIFY(FolderCompressor::replaceFolder(dir.path() + "/.fresh", target));
     QCOMPARE(readTree(target), Tree({{"new.sca", "new"}, {"images/i.png", "png"}}));
-    QCOMPARE(entries(), QStringList({"project"}));
+    QTRY_COMPARE(entries(), QStringList({"project"}));
 
     // A first download: no previous copy.
     writeTree(dir.path() + "/.first", {{"a.sca", "a"}});
     QVERIFY(FolderCompressor::replaceFolder(dir.path() + "/.first", dir.path() + "/other"));
     QCOMPARE(readTree(dir.path() + "/other"), Tree({{"a.sca", "a"}}));
+}
+
+// A plant's project holds thousands of files: the copy a new one replaces is
+// removed on a worker, not by the caller (the window), and stays locked and
+// set aside until it is gone.
+void TestFolderCompressor::replacedCopyGoesOnAWorker()
+{
+    QTemporaryDir dir;
+    const QString target = dir.path() + "/project";
+    writeTree(target, {{"old.sca", "old"}});
+    writeTree(dir.path() + "/.fresh", {{"new.sca", "new"}});
+    const auto entries = [&dir] {
+        return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+    // Every worker busy until released.
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    QSemaphore release;
+    QSemaphore started;
+    QFuture<void> busy = QtConcurrent::run([&] {
+        started.release();
+        release.acquire();
+    });
+    started.acquire();
+
+    const bool replaced = FolderCompressor::replaceFolder(dir.path() + "/.fresh", target);
+    const QStringList meanwhile = entries();
+    release.release();
+    busy.waitForFinished();
+    pool->setMaxThreadCount(threads);
+    QVERIFY(replaced);
+    QCOMPARE(readTree(target), Tree({{"new.sca", "new"}}));
+    // The old copy and its lock, beside the new one.
+    QCOMPARE(meanwhile.size(), 3);
+    QVERIFY2(
+        meanwhile.filter(QRegularExpression(QStringLiteral("^\\.project-old-[0-9a-f]{32}\\.lock$"))).size() ==
+            1,
+        qPrintable(meanwhile.join(QLatin1Char(' '))));
+    QTRY_COMPARE(entries(), QStringList({"project"}));
 }
 
 void TestFolderCompressor::payloadListFromFile()

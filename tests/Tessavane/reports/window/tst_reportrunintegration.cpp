@@ -25,9 +25,12 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStandardItemModel>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+
+#include <cstdlib>
 
 using namespace DemoDefinitions;
 
@@ -50,6 +53,7 @@ private slots:
     void lateAnswerShownUnlessSuperseded();
     void lateTrendShownUnlessSuperseded_data();
     void lateTrendShownUnlessSuperseded();
+    void trendMarkersStandOnEverySample();
 
 private:
     void logIn();
@@ -714,6 +718,73 @@ void TstReportRunIntegration::lateTrendShownUnlessSuperseded()
     const qint64 first = qint64(firstSampleSeconds()) * 1000;
     QVERIFY2(first > asked - 1000 && first < asked + MinuteMs,
              qPrintable(QStringLiteral("%1 for %2").arg(first).arg(asked)));
+}
+
+// How many rows about `y` in column `x` show `color` itself: how thick what is drawn there is.
+int solidRows(const QImage &image, int x, int y, QRgb color)
+{
+    int rows = 0;
+    for (int dy = -12; dy <= 12; ++dy) {
+        if (!image.rect().contains(x, y + dy))
+            continue;
+        const QRgb c = image.pixel(x, y + dy);
+        if (std::abs(qRed(c) - qRed(color)) <= 24 && std::abs(qGreen(c) - qGreen(color)) <= 24 &&
+            std::abs(qBlue(c) - qBlue(color)) <= 24)
+            ++rows;
+    }
+    return rows;
+}
+
+// Every new graph of a chart marks its samples with a disc of size 6 (8 pixels
+// across with the pen): where the samples of a flat stretch crowd each pixel
+// column, their discs make a band as high as a disc, on screen and in saved
+// charts, not the 2-pixel line alone.
+void TstReportRunIntegration::trendMarkersStandOnEverySample()
+{
+    logIn();
+    if (QTest::currentTestFailed())
+        return;
+    CoreApp *core = CoreApp::instance();
+    ReportWidget window(core->getTagChannelItemModel(), nullptr);
+    Ui::ReportWidget *ui = window.form();
+    pickTankLevel(window, {Setpoint}); // a constant: one flat line
+    if (QTest::currentTestFailed())
+        return;
+    window.resize(1000, 700);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    ui->radioButton_fixValAxis->click(); // -20 to 120
+    PlotterWidget *plotter = ui->widget_plot->plot();
+    QCustomPlot *plot = plotter->plot();
+    ui->pushButton_reportSelectedTags->click(); // the chart page, the last hour
+    QTRY_VERIFY(plot->graphCount() == 1 && plot->graph(0)->dataCount() > 100);
+    plot->replot();
+    QCOMPARE(plot->yAxis->range(), QCPRange(-20, 120));
+    // More samples than columns: the stretch where markers used to be left out.
+    QVERIFY2(plot->graph(0)->dataCount() > 2 * plot->axisRect()->width(),
+             qPrintable(QStringLiteral("%1 samples, %2 columns")
+                            .arg(plot->graph(0)->dataCount())
+                            .arg(plot->axisRect()->width())));
+
+    QTemporaryDir dir;
+    QList<QPair<QString, QImage>> pictures{{QStringLiteral("screen"), plot->grab().toImage()}};
+    for (const QString &name : {QStringLiteral("chart.png"), QStringLiteral("chart.bmp")}) {
+        QVERIFY(plotter->savePlotTo(dir.filePath(name)));
+        pictures.append({name, QImage(dir.filePath(name))});
+    }
+    const QRgb pen = QColor(QString::fromLatin1(PlotterWidget::Palette[0])).rgb();
+    const int y = qRound(plot->yAxis->coordToPixel(75.0));
+    const QRect area = plot->axisRect()->rect();
+    for (const auto &picture : qAsConst(pictures)) {
+        QCOMPARE(picture.second.size(), plot->size());
+        for (int x = area.left() + area.width() / 3; x < area.left() + 2 * area.width() / 3; x += 7) {
+            const int rows = solidRows(picture.second, x, y, pen);
+            QVERIFY2(rows >= 5, qPrintable(QStringLiteral("%1: %2 rows of the pen's colour at x %3")
+                                               .arg(picture.first)
+                                               .arg(rows)
+                                               .arg(x)));
+        }
+    }
 }
 
 QTEST_MAIN(TstReportRunIntegration)
