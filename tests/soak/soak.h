@@ -420,6 +420,9 @@ private:
         qint64 at = 0;
         WriteWatch watch = WriteWatch::Unjudged;
         WriteAcks acks = WriteAcks::Named;
+        // The session's server had acknowledged a write under its number when it was sent: the
+        // client tells an unacknowledged write only then (else every write would look refused).
+        bool serverNamedWrites = false;
         bool typedKnown = false;
         double typed = 0; // the value confirmed in its dialog
         enum State
@@ -429,6 +432,7 @@ private:
             Refused
         } state = Waiting;
         qint64 refusedAt = 0;
+        bool serverNamedWritesAtRefusal = false;
         QString reason;
         bool unconfirmed = false; // the client found it unacknowledged
         bool told = false;        // and its notice was shown, naming the tag
@@ -457,7 +461,8 @@ private:
     qint64 m_sessionEndAt = -1; // the last log out or project reload
     int m_writesReached = 0;
     int m_writesRefusedTold = 0;
-    int m_writesUnnamedTold = 0;
+    int m_writesLostTold = 0;
+    int m_writesRefusedUntold = 0;
     int m_writesBlipJudged = 0;
 
     bool m_connected = false;
@@ -503,6 +508,15 @@ private:
     static constexpr qint64 LoggedOutHeapSpanMs = 180000;
     void noteLoggedOutHeap(qint64 now);
     void judgeLoggedOutHeap();
+    // The half-minute floors after warm-up: the last 16, judged once they span 6 minutes.
+    static constexpr int HeapFloors = 16;
+    static constexpr qint64 HeapFloorsSpanMs = 360000;
+    int m_floorsJudged = 0;
+    double m_floorSlope = 0;
+    double m_floorSlopeMax = 0;
+    bool m_floorSlopeOver = false;
+    void judgeHeapFloors(qint64 now);
+    static double medianSlopeMbPerMin(const QList<QPair<qint64, qint64>> &points);
     qint64 warmupMs() const { return qMax<qint64>(20000, m_options.durationS * 1000LL / 5); }
     // A leak the run makes on purpose (--leak-mb-per-min): the bound's own check.
     std::vector<std::unique_ptr<char[]>> m_leaked;
@@ -541,6 +555,7 @@ private:
     // Replaying a journal (--replay): step N waits for the state it met in the
     // journal's run and draws from it; the probes run at the steps they ran at.
     QHash<int, Met> m_replayMet;
+    int m_replayLastSlot = -1;
     QList<QPair<int, int>> m_replayProbes; // (step, probe) in the order they ran
     qint64 m_replayWaitSince = -1;
     int m_replayParted = -1; // the first step that met another state than its journal's
@@ -573,6 +588,17 @@ private:
     bool running() const;
     Met met() const;
     void act();
+    bool actPlanted();
+    // A write check's own check of a fault beside refusals and acknowledgements: its writes go
+    // where the user may write, acknowledged under their numbers.
+    bool plantedWriteCheck() const
+    {
+        return QStringList{QStringLiteral("wrong-value"), QStringLiteral("unsent"),
+                           QStringLiteral("false-notice"), QStringLiteral("lost-in-blip")}
+            .contains(m_options.writeFault);
+    }
+    bool m_plantedActed = false;
+    bool m_plantStationActed = false;
     bool downloading() const;
 
     // soakactions.cpp
@@ -786,6 +812,7 @@ private:
         QByteArray pending;
         QByteArray errors;
         QString user;
+        QStringList said; // its last lines
         qint64 since = 0;
         int stayMs = 0;
         bool up = false;
@@ -805,9 +832,10 @@ private:
     int m_stationsJudged = 0;
     QString stationHome() const;
     void startStation();
+    void launchStation();
     void onStationLine(const QString &line);
     void onStationEnded(int code, QProcess::ExitStatus status);
-    void stationActs();
+    void stationActs(int what = -1);
     void checkStation(qint64 now);
     QString sessionSelector() const;
 

@@ -4,6 +4,7 @@
 
 #include "ui_mainwindow.h"
 
+#include "demodefinitions.h"
 #include "pages/items/scadaobject.h"
 #include "pages/items/writerefusalnotice.h"
 #include "widgets/kit/fancytabwidget.h"
@@ -351,6 +352,20 @@ bool Soak::quietWrite()
         return false;
     }
     m_setValuePages.insert(window->pageId);
+    // A write check's own check writes where its user may (not the demo's locked setpoint):
+    // only the fault it plants may fail it.
+    if (plantedWriteCheck()) {
+        QList<QGraphicsItem *> writable = items;
+        writable.erase(std::remove_if(writable.begin(), writable.end(),
+                                      [](QGraphicsItem *item) {
+                                          auto *object = dynamic_cast<ScadaObject *>(item);
+                                          return object &&
+                                                 object->tagSlot(0) == DemoDefinitions::LockedSetpoint;
+                                      }),
+                       writable.end());
+        if (!writable.isEmpty())
+            items = writable;
+    }
     std::stable_sort(items.begin(), items.end(), [](const QGraphicsItem *a, const QGraphicsItem *b) {
         return std::make_pair(a->scenePos().x(), a->scenePos().y()) <
                std::make_pair(b->scenePos().x(), b->scenePos().y());

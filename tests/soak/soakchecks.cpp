@@ -281,14 +281,69 @@ void Soak::checkMemory(qint64 now)
     // A held storm or flood list, or a project load, is no leak: its samples are left out of the floors.
     if (m_alarmListHeld || m_guiState == GUI_LOADING_PROJECT)
         m_memory->markDisturbed();
+    judgeHeapFloors(now);
+}
+
+// The heap's half-minute floors while running: their level follows the page
+// shown and the lists held, by ten MiB or more, so their slope is the median
+// of the slopes between every two of the last 16 after warm-up (a floor a
+// state held high moves it little), judged once they span 6 minutes, failing
+// when over the bound in two judgements in a row.
+void Soak::judgeHeapFloors(qint64 now)
+{
+    QList<QPair<qint64, qint64>> floors;
+    for (const MemoryWatch::Span &span : m_memory->spans()) {
+        if (span.floor >= 0 && span.endMs - MemoryWatch::FloorSpanMs >= warmupMs())
+            floors.append({span.endMs, span.floor});
+    }
+    if (floors.size() == m_floorsJudged)
+        return;
+    m_floorsJudged = floors.size();
+    floors = floors.mid(qMax(0, int(floors.size()) - HeapFloors));
+    if (floors.isEmpty() || floors.last().first - floors.first().first < HeapFloorsSpanMs)
+        return;
+    const double slope = medianSlopeMbPerMin(floors);
+    m_floorSlope = slope;
+    m_floorSlopeMax = qMax(m_floorSlopeMax, slope);
+    const bool over = slope > m_options.heapSlopeMbPerMin;
+    if (over && std::exchange(m_floorSlopeOver, over)) {
+        QStringList texts;
+        for (const auto &f : qAsConst(floors))
+            texts << QString::number(f.second / (1024 * 1024));
+        fail(QStringLiteral(
+                 "the heap's half-minute floors rose %1 MiB a minute over the last %2 s (bound %3 MiB a "
+                 "minute): %4 MiB")
+                 .arg(slope, 0, 'f', 2)
+                 .arg((floors.last().first - floors.first().first) / 1000)
+                 .arg(m_options.heapSlopeMbPerMin, 0, 'f', 1)
+                 .arg(texts.join(QLatin1Char(' '))));
+    }
+    m_floorSlopeOver = over;
+    Q_UNUSED(now)
+}
+
+double Soak::medianSlopeMbPerMin(const QList<QPair<qint64, qint64>> &points)
+{
+    std::vector<double> slopes;
+    for (int i = 0; i < points.size(); ++i) {
+        for (int j = i + 1; j < points.size(); ++j) {
+            const double minutes = (points.at(j).first - points.at(i).first) / 60000.0;
+            if (minutes > 0)
+                slopes.push_back((points.at(j).second - points.at(i).second) / (1024.0 * 1024.0) / minutes);
+        }
+    }
+    if (slopes.empty())
+        return 0;
+    std::nth_element(slopes.begin(), slopes.begin() + slopes.size() / 2, slopes.end());
+    return slopes.at(slopes.size() / 2);
 }
 
 // The heap while logged out, a few seconds after each log out: what the
 // sessions before left behind, measured in the same state each time (no
 // pages, no session), unlike the heap while running, whose level follows the
-// page shown and the lists held. Its slope over the run after warm-up fails
-// past the bound once it spans a few minutes: a leak of twice the bound
-// fails a 10-minute seed.
+// page shown and the lists held. Its least-squares slope over the run after
+// warm-up fails past the bound once it spans 3 minutes. Between the two, a
+// leak of twice the bound fails a 10-minute seed.
 void Soak::noteLoggedOutHeap(qint64 now)
 {
     // A storm's or flood's list left over is no leak.

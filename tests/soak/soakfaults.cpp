@@ -509,7 +509,7 @@ void Soak::quietSpell()
     sim(QStringLiteral("calm"));
     sim(QStringLiteral("hold on"));
     // How the server acknowledges the spell's writes: mostly under their number.
-    const int acks = pick(5);
+    const int acks = m_options.writeFault.isEmpty() ? pick(5) : 0;
     sim(acks < 3    ? QStringLiteral("write-acks named")
         : acks == 3 ? QStringLiteral("write-acks zero")
                     : QStringLiteral("write-acks none"));

@@ -142,7 +142,9 @@ void Soak::tearDown()
     for (const MemoryWatch::Span &span : m_memory->spans())
         out() << ' ' << (span.floor < 0 ? QStringLiteral("-") : QString::number(span.floor / (1024 * 1024)))
               << ' ' << span.least / (1024 * 1024) << '-' << span.most / (1024 * 1024) << ';';
-    out() << Qt::endl << "soak: heap while logged out (MiB at s):";
+    out() << " the floors' slope at the end " << QString::number(m_floorSlope, 'f', 2)
+          << " MiB a minute, at most " << QString::number(m_floorSlopeMax, 'f', 2) << Qt::endl;
+    out() << "soak: heap while logged out (MiB at s):";
     for (const auto &sample : qAsConst(m_loggedOutHeap))
         out() << ' ' << sample.second / (1024 * 1024) << '@' << sample.first / 1000;
     out() << "; slope at the end " << QString::number(m_heapSlope, 'f', 2) << " MiB a minute, at most "
@@ -172,8 +174,9 @@ void Soak::tearDown()
           << " sorted and filtered through a storm or flood); live charts detached and closed "
           << "before their answer " << m_detachProbes << "; writes that reached the server "
           << m_writesReached << ", refused and told " << m_writesRefusedTold
-          << ", acknowledged under another number or not and "
-          << "told " << m_writesUnnamedTold << ", " << m_writesBlipJudged << " of them through a link blip; "
+          << ", refused before the session's server acknowledged a write under its number "
+          << m_writesRefusedUntold << ", lost in a link blip and told " << m_writesLostTold << ", "
+          << m_writesBlipJudged << " of them through a link blip; "
           << "pages against the rights in force " << m_rightsJudged << " times (" << m_grantsUnderScreens
           << " rights changed under open screens); second stations " << m_stationsJudged
           << "; client restarts judged " << m_restartsJudged << " (their "

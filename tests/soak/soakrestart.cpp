@@ -552,6 +552,13 @@ void Soak::startClientChild(QProcess *child, const QString &home, QByteArray *pe
     environment.insert(QStringLiteral("SOAK_UNANSWERED_TAGS"), unanswered.join(QLatin1Char(',')));
     if (m_options.plant.startsWith(QLatin1String("restart-")) && home == m_home)
         environment.insert(QStringLiteral("SOAK_CHILD_PLANT"), m_options.plant);
+    // Another station is another machine: its cache and browser files are its own too.
+    if (home != m_home) {
+        environment.insert(QStringLiteral("HOME"), home);
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
+    }
     child->setProcessEnvironment(environment);
     connect(child, &QProcess::readyReadStandardOutput, this, [child, pending, onLine] {
         *pending += child->readAllStandardOutput();

@@ -381,7 +381,12 @@ void Soak::sim(const QString &command)
 void Soak::step()
 {
     const qint64 now = m_clock.elapsed();
-    if (now >= m_options.durationS * 1000LL || (m_options.steps > 0 && m_slot >= m_options.steps)) {
+    // A replay goes past the journal's last step (its waits take their time), up to three
+    // times the duration.
+    const bool replayLeft = replaying() && !m_replayMet.isEmpty() && m_slot <= m_replayLastSlot &&
+                            now < 3 * m_options.durationS * 1000LL;
+    if ((now >= m_options.durationS * 1000LL && !replayLeft) ||
+        (m_options.steps > 0 && m_slot >= m_options.steps)) {
         finish();
         return;
     }
@@ -554,6 +559,8 @@ void Soak::act()
         return;
     }
     m_notRunningSince = -1;
+    if (actPlanted())
+        return;
     if (m_leaveAtSlot > 0 && m_slot >= m_leaveAtSlot) {
         m_leaveAtSlot = 0;
         m_drawn = "leave";
@@ -586,10 +593,11 @@ void Soak::act()
         // value typed into a page item's dialog, now and then through a link blip
         // the run makes while the dialog is open (once a spell), or a click that writes.
         const bool write = chance(0.25);
-        const bool blip = chance(0.25) && !m_blipInSpell;
+        const bool blip =
+            (chance(0.25) || m_options.writeFault == QLatin1String("lost-in-blip")) && !m_blipInSpell;
         const bool byClick = chance(0.3);
         if (write && alarmsQuiet(m_clock.elapsed())) {
-            if (byClick && clickWrite())
+            if (byClick && !plantedWriteCheck() && clickWrite())
                 return;
             if (quietWrite()) {
                 if (blip && m_writeWish) {
@@ -820,9 +828,10 @@ bool Soak::loadReplay(QString *error)
                                           {QStringLiteral("running"), Met::Running}};
     while (!file.atEnd()) {
         const QString line = QString::fromUtf8(file.readLine());
-        if (const QRegularExpressionMatch m = slot.match(line); m.hasMatch())
+        if (const QRegularExpressionMatch m = slot.match(line); m.hasMatch()) {
             m_replayMet.insert(m.captured(1).toInt(), mets.value(m.captured(2)));
-        else if (const QRegularExpressionMatch p = probe.match(line); p.hasMatch())
+            m_replayLastSlot = qMax(m_replayLastSlot, m.captured(1).toInt());
+        } else if (const QRegularExpressionMatch p = probe.match(line); p.hasMatch())
             m_replayProbes.append({p.captured(1).toInt(), p.captured(2).toInt()});
     }
     if (m_replayMet.isEmpty()) {
@@ -839,20 +848,24 @@ bool Soak::loadReplay(QString *error)
 // first such step reported.
 bool Soak::replayMetReady(qint64 now)
 {
-    static constexpr qint64 PatienceMs = 30000;
     if (!replaying() || !m_replayMet.contains(m_slot) || met() == m_replayMet.value(m_slot)) {
         m_replayWaitSince = -1;
         return true;
     }
+    // A state on the way to the one met (a slower log in or download) is waited out; one
+    // past it seldom comes back, so only a moment is given.
+    const Met wanted = m_replayMet.value(m_slot);
+    const bool onTheWay = wanted == Met::LoggedOut || int(met()) < int(wanted);
+    const qint64 patienceMs = onTheWay ? 30000 : 2000;
     if (m_replayWaitSince < 0)
         m_replayWaitSince = now;
-    if (now - m_replayWaitSince < PatienceMs)
+    if (now - m_replayWaitSince < patienceMs)
         return false;
     m_replayWaitSince = -1;
     if (m_replayParted < 0) {
         m_replayParted = m_slot;
         out() << "soak: replay: step " << m_slot << " did not meet the state it met in the journal's run "
-              << "within " << PatienceMs / 1000 << " s; it draws from that state all the same" << Qt::endl;
+              << "within " << patienceMs / 1000 << " s; it draws from that state all the same" << Qt::endl;
     }
     return true;
 }
@@ -881,4 +894,51 @@ void Soak::noteProbeRun(int probe)
 {
     SoakJournal::instance().note(
         QStringLiteral("- @%1 probe %2 run %3").arg(m_slot).arg(probe).arg(m_probeRuns[probe]));
+}
+
+// A fault planted on purpose brings the action that meets it forward, so its
+// judgement's own check comes within the first minute: the first running
+// steps log out, change the rights, bring a second station, start a quiet
+// spell or leave the station unattended, once each.
+bool Soak::actPlanted()
+{
+    const QString plant = m_options.plant.isEmpty() ? m_options.writeFault : m_options.plant;
+    if (plant.isEmpty() || m_plantedActed)
+        return false;
+    if (plant == QLatin1String("outliving-notice")) {
+        m_drawn = "log out";
+        logOut();
+    } else if (plant == QLatin1String("rights-kept")) {
+        m_drawn = "rights under screens";
+        grantUnderScreens();
+    } else if (plant == QLatin1String("alarms-stale")) {
+        // A second station, its acknowledgements, then a quiet spell that compares the lists.
+        if (!m_station) {
+            m_drawn = "second station";
+            startStation();
+            return true;
+        }
+        if (!m_station->up)
+            return false;
+        if (!std::exchange(m_plantStationActed, true)) {
+            m_drawn = "second station";
+            stationActs(0);
+            return true;
+        }
+        m_drawn = "quiet spell";
+        quietSpell();
+    } else if (plant == QLatin1String("station-gives-up")) {
+        m_drawn = "unattended";
+        leaveUnattended();
+    } else if (plant == QLatin1String("wrong-shown") || !m_options.writeFault.isEmpty()) {
+        // A quiet spell, where values are compared and writes judged, once the pages have come up.
+        if (m_slot < 20)
+            return false;
+        m_drawn = "quiet spell";
+        quietSpell();
+    } else {
+        return false;
+    }
+    m_plantedActed = true;
+    return true;
 }

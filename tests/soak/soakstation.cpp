@@ -50,6 +50,14 @@ void Soak::startStation()
         client.setValue(QStringLiteral("Remote/QueryTimeout"), 15);
         client.setValue(QStringLiteral("Remote/TransferTimeout"), 15);
     }
+    s.since = m_clock.elapsed();
+}
+
+// Started once no timed server fault is left to undo (a station meeting a server that refuses it
+// would not come up), like a restarted client.
+void Soak::launchStation()
+{
+    SecondStation &s = *m_station;
     s.child = std::make_unique<QProcess>();
     startClientChild(s.child.get(), stationHome(), &s.pending, &s.errors, [this](const QString &line) {
         onStationLine(line);
@@ -59,6 +67,7 @@ void Soak::startStation()
             [this](int code, QProcess::ExitStatus status) { onStationEnded(code, status); });
     s.since = m_clock.elapsed();
     s.child->start();
+    record(QStringLiteral("second station: started"));
 }
 
 void Soak::onStationLine(const QString &line)
@@ -66,8 +75,22 @@ void Soak::onStationLine(const QString &line)
     SecondStation &s = *m_station;
     if (m_options.verbose)
         out() << "  station> " << line << Qt::endl;
+    if (!line.startsWith(QLatin1String("part ")))
+        SoakJournal::instance().note(QStringLiteral("- station says: ") + line);
+    s.said.append(line);
+    if (s.said.size() > 12)
+        s.said.removeFirst();
     if (line == QLatin1String("login page")) {
         s.child->write(QStringLiteral("login %1 %1 %2 0\n").arg(s.user, address()).toUtf8());
+    } else if (line.startsWith(QLatin1String("error ")) && !s.up) {
+        // Refused (a fault of the run's that came meanwhile): its operator logs in again.
+        SoakJournal::instance().record(QStringLiteral("- second station: ") + line +
+                                       QStringLiteral(", logs in again"));
+        QTimer::singleShot(3000, this, [this] {
+            if (m_station && m_station->child && !m_station->up)
+                m_station->child->write(
+                    QStringLiteral("login %1 %1 %2 0\n").arg(m_station->user, address()).toUtf8());
+        });
     } else if (line.startsWith(QLatin1String("live ")) && !s.up) {
         s.up = true;
         s.since = m_clock.elapsed();
@@ -99,16 +122,18 @@ void Soak::onStationEnded(int code, QProcess::ExitStatus status)
     m_station.reset();
 }
 
-// The station's operator at work: alarms acknowledged, or a value written to
-// a tag a page item of the run's window writes.
-void Soak::stationActs()
+// The station's operator at work: alarms acknowledged (what 0), or a value
+// written to a tag a page item of the run's window writes (1), drawn when -1.
+void Soak::stationActs(int what)
 {
     SecondStation &s = *m_station;
     if (!s.up || s.closeSent) {
         record(QStringLiteral("second station: not up"));
         return;
     }
-    if (chance(0.5)) {
+    if (what < 0)
+        what = pick(2);
+    if (what == 0) {
         const int count = between(1, 5);
         record(QStringLiteral("second station: acknowledges %1 alarms").arg(count));
         s.child->write(QStringLiteral("ack %1\n").arg(count).toUtf8());
@@ -140,6 +165,14 @@ void Soak::stationActs()
 void Soak::checkStation(qint64 now)
 {
     SecondStation &s = *m_station;
+    if (!s.child) {
+        if (!m_undos.isEmpty() || m_restarting || now < m_faultUntil || now < m_scenarioUntil ||
+            m_download.phase != DownloadProbe::Idle)
+            s.since = now;
+        else
+            launchStation();
+        return;
+    }
     if (s.up && !s.closeSent && now - s.since > s.stayMs) {
         s.closeSent = true;
         s.since = now;
@@ -147,9 +180,10 @@ void Soak::checkStation(qint64 now)
         record(QStringLiteral("second station: logs off and closes"));
     }
     const qint64 limit = s.closeSent ? StationEndMs : StationUpMs;
-    if (now - s.since > limit) {
+    if ((s.closeSent || !s.up) && now - s.since > limit) {
         out() << "soak: the second station's standard error, its end:\n"
-              << QString::fromUtf8(s.errors.right(4000)) << Qt::endl;
+              << QString::fromUtf8(s.errors.right(4000)) << "\nsoak: what it said last:\n  "
+              << s.said.join(QStringLiteral("\n  ")) << Qt::endl;
         fail(QStringLiteral("the second station did not %1 within %2 s")
                  .arg(s.closeSent ? QStringLiteral("end") : QStringLiteral("come up with live values"))
                  .arg(limit / 1000));

@@ -1,7 +1,7 @@
 // Value writes against the server's word: every write the client sends
-// reaches the server, written or refused, or is told to the operator; a
-// refused one, and one the server could not acknowledge under its number, is
-// told; one written and acknowledged under its number is not told as refused.
+// reaches the server, written or refused, or is told to the operator; once the
+// session's server has acknowledged a write under its number, a refused one
+// is told; one written and acknowledged under its number is not told as refused.
 // Judged on a quiet link, and through a link blip the run makes under a write.
 
 #include "soak.h"
@@ -52,6 +52,7 @@ void Soak::noteWriteSent(int tagId, qint64 number)
     write.at = now;
     write.watch = writeWatch(now);
     write.acks = m_writeAcks;
+    write.serverNamedWrites = Comm::instance()->pendingWrites()->serverNamesWrites();
     // The value confirmed in a page item's dialog goes out as this write.
     if (std::exchange(m_confirmedValue.pending, false)) {
         write.typedKnown = true;
@@ -150,6 +151,7 @@ void Soak::noteWriteLine(const QString &line)
         } else {
             write.state = SentWrite::Refused;
             write.refusedAt = m_clock.elapsed();
+            write.serverNamedWritesAtRefusal = Comm::instance()->pendingWrites()->serverNamesWrites();
             write.reason = r.captured(2);
         }
         return;
@@ -261,20 +263,25 @@ void Soak::checkWrites(qint64 now)
             w.told = refusalNoticeShown(w.tag);
         const bool disturbed = writeDisturbed(w.watch, w.at);
         const bool blip = w.watch == WriteWatch::Blip;
-        // Told it must be: a refused write; one the server could not acknowledge under its
-        // number; through a blip, one the server never saw.
-        const bool mustBeTold = w.state == SentWrite::Refused ||
-                                (w.state == SentWrite::Written && !blip && w.acks != WriteAcks::Named) ||
-                                (w.state == SentWrite::Waiting && blip && now - w.at > BlipMs);
-        const bool done = (w.state == SentWrite::Written && !mustBeTold) || (mustBeTold && w.told);
+        // Told it must be, once the session's server has acknowledged a write under its number
+        // (before that, or from a server acknowledging under 0 or not at all, an unacknowledged
+        // write says nothing): a refused write; through a blip the session outlived without a
+        // new connection, one the server never saw.
+        const bool mustBeTold = (w.state == SentWrite::Refused && w.serverNamedWritesAtRefusal) ||
+                                (w.state == SentWrite::Waiting && blip && w.serverNamedWrites &&
+                                 m_connectedSince <= w.at && now - w.at > BlipMs);
+        const bool done = w.state == SentWrite::Written ||
+                          (w.state == SentWrite::Refused && (!mustBeTold || w.told)) ||
+                          (mustBeTold && w.told);
         if (done && !disturbed && !std::exchange(w.counted, true)) {
-            ++(w.state == SentWrite::Written && !mustBeTold ? m_writesReached
-               : w.state == SentWrite::Refused              ? m_writesRefusedTold
-                                                            : m_writesUnnamedTold);
+            ++(w.state == SentWrite::Written   ? m_writesReached
+               : w.state == SentWrite::Waiting ? m_writesLostTold
+               : mustBeTold                    ? m_writesRefusedTold
+                                               : m_writesRefusedUntold);
             m_writesBlipJudged += blip ? 1 : 0;
         }
         // A write let go waits a while for the server's word, which belongs to it and no later one.
-        if ((done && (w.state != SentWrite::Written || mustBeTold || now - w.at > KeepWrittenMs)) ||
+        if ((done && (w.state != SentWrite::Written || now - w.at > KeepWrittenMs)) ||
             (disturbed && now - w.at > BlipMs)) {
             m_writes.removeAt(i);
             continue;
@@ -288,20 +295,13 @@ void Soak::checkWrites(qint64 now)
                      "said neither written nor refused)")
                      .arg(w.tag)
                      .arg(now - w.at));
-        if (w.state == SentWrite::Refused && now - w.refusedAt > TellMs && !w.told)
+        if (w.state == SentWrite::Refused && mustBeTold && now - w.refusedAt > TellMs && !w.told)
             fail(QStringLiteral("the server refused a write of tag %1 (%2) %3 ms ago and the client has not "
                                 "told it")
                      .arg(w.tag)
                      .arg(w.reason)
                      .arg(now - w.refusedAt));
-        if (w.state == SentWrite::Written && mustBeTold && now - w.at > TellMs && !w.told)
-            fail(QStringLiteral("a write of tag %1 the server acknowledged %2 %3 ms ago was not told as "
-                                "unconfirmed: the client cannot know it was written")
-                     .arg(w.tag)
-                     .arg(w.acks == WriteAcks::Zero ? QStringLiteral("under transaction number 0")
-                                                    : QStringLiteral("not at all"))
-                     .arg(now - w.at));
-        if (w.state == SentWrite::Waiting && blip && now - w.at > BlipMs + TellMs && !w.told)
+        if (w.state == SentWrite::Waiting && mustBeTold && now - w.at > BlipMs + TellMs && !w.told)
             fail(QStringLiteral("a write of tag %1 sent %2 ms ago in a link blip never reached the server "
                                 "and was not told as lost")
                      .arg(w.tag)
