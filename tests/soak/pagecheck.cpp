@@ -1,10 +1,13 @@
 #include "pagecheck.h"
 
 #include "QorvexApi/user/tagvaluecodec.h"
+#include "charts/items/qmeter.h"
 #include "charts/plot/plotterwidget.h"
 #include "charts/realtime/realtimechartitem.h"
 #include "charts/table/tableitem.h"
+#include "core/comm.h"
 #include "core/tagvaluetable.h"
+#include "pages/items/scadaobject.h"
 #include "pages/texts/tagtext.h"
 #include "pages/texts/textitem.h"
 
@@ -12,6 +15,7 @@
 #include <QRegularExpression>
 #include <QTableWidget>
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -22,11 +26,11 @@ namespace PageCheck {
 namespace {
 
 // A probe of the text when it reads tags and nothing that changes by itself.
-bool probeOf(QGraphicsObject *item, const QString &text, int row, int column, TextProbe *probe)
+bool probeOf(Probe::Kind kind, QGraphicsObject *item, const QString &text, int row, int column, Probe *probe)
 {
     if (TagText::changesByItself(text))
         return false;
-    *probe = TextProbe{item, text, {}, row, column};
+    *probe = Probe{kind, item, item, text, {}, row, column};
     for (int id : TagText::tagIdsOf(text)) {
         if (TagValueTable::isTagId(static_cast<unsigned long>(id)) && !probe->tagIds.contains(id))
             probe->tagIds << id;
@@ -34,20 +38,61 @@ bool probeOf(QGraphicsObject *item, const QString &text, int row, int column, Te
     return !probe->tagIds.isEmpty();
 }
 
+bool isTag(qint64 id)
+{
+    return id >= 0 && TagValueTable::isTagId(static_cast<unsigned long>(id));
+}
+
+// A process object's label and picture follow its tags as they are when no
+// macro reworks them and its component is there.
+void objectProbes(ScadaObject *object, QList<Probe> *probes)
+{
+    const ScadaObjectLoadData_t *data = object->bLoadData();
+    if (object->subtype() != SCADA_ITEM_OBJECT || !data || !data->MacroText.trimmed().isEmpty() ||
+        !object->objectAddSuccesful())
+        return;
+    const qint64 label = object->tagSlot(ScadaObject::SlotLabel);
+    if (isTag(label) && !data->labelText.isEmpty())
+        probes->append(Probe{Probe::Label, object, object, data->labelText, {int(label)}});
+    const qint64 image = object->tagSlot(ScadaObject::SlotImage);
+    if (isTag(image) && !data->images.isEmpty())
+        probes->append(
+            Probe{Probe::Image, object, object, QString(), {int(image)}, -1, -1, int(data->images.size())});
+}
+
+// The number the client makes of a tag's state, where it shows one.
+double numberOf(const pEtiketItem_t &state, int id)
+{
+    return Comm::instance()->tagTable().numberOf(QVariant(TagText::stateText(state)),
+                                                 static_cast<unsigned long>(id));
+}
+
+QString numberText(double value)
+{
+    return std::isnan(value) ? QStringLiteral("no number") : QString::number(value, 'g', 12);
+}
+
 } // namespace
 
-QList<TextProbe> textProbes(QGraphicsScene *scene)
+QString kindName(Probe::Kind kind)
 {
-    QList<TextProbe> probes;
+    static const char *const names[] = {"text", "table cell", "process object's label",
+                                        "process object's picture", "gauge"};
+    return QLatin1String(names[kind]);
+}
+
+QList<Probe> probes(QGraphicsScene *scene)
+{
+    QList<Probe> probes;
     if (!scene)
         return probes;
     for (QGraphicsItem *graphics : scene->items()) {
         if (!graphics->isVisible())
             continue;
-        TextProbe probe;
+        Probe probe;
         if (graphics->type() == TextItem::Type) {
             auto *item = static_cast<TextItem *>(graphics);
-            if (probeOf(item, item->templateText(), -1, -1, &probe))
+            if (probeOf(Probe::Text, item, item->templateText(), -1, -1, &probe))
                 probes << probe;
         } else if (graphics->type() == TableItem::Type) {
             auto *table = static_cast<TableItem *>(graphics);
@@ -57,25 +102,47 @@ QList<TextProbe> textProbes(QGraphicsScene *scene)
                     const QTableWidgetItem *cell = grid->item(row, column);
                     const QString text = cell ? cell->data(Qt::EditRole).toString() : QString();
                     if (!text.startsWith(QLatin1Char('=')) && !text.startsWith(QLatin1String("/=")) &&
-                        probeOf(table, text, row, column, &probe))
+                        probeOf(Probe::Cell, table, text, row, column, &probe))
                         probes << probe;
                 }
             }
+        } else if (graphics->type() == QMeter::Type) {
+            auto *gauge = dynamic_cast<QMeter *>(graphics);
+            if (gauge && gauge->itemData() && isTag(gauge->itemData()->TagId))
+                probes << Probe{Probe::Gauge, gauge, gauge, QString(), {gauge->itemData()->TagId}};
+        } else if (auto *object = dynamic_cast<ScadaObject *>(graphics)) {
+            objectProbes(object, &probes);
         }
     }
     return probes;
 }
 
-QString shownText(const TextProbe &probe)
+QString shownText(const Probe &probe)
 {
-    if (probe.row < 0) {
+    switch (probe.kind) {
+    case Probe::Text: {
         auto *text = qobject_cast<TextItem *>(probe.item);
         return text ? text->noteText() : QString();
     }
-    auto *table = qobject_cast<TableItem *>(probe.item);
-    const QTableWidgetItem *cell =
-        table && table->tableWidget() ? table->tableWidget()->item(probe.row, probe.column) : nullptr;
-    return cell ? cell->data(Qt::DisplayRole).toString() : QString();
+    case Probe::Cell: {
+        auto *table = qobject_cast<TableItem *>(probe.item);
+        const QTableWidgetItem *cell =
+            table && table->tableWidget() ? table->tableWidget()->item(probe.row, probe.column) : nullptr;
+        return cell ? cell->data(Qt::DisplayRole).toString() : QString();
+    }
+    case Probe::Label:
+    case Probe::Image: {
+        auto *object = qobject_cast<ScadaObject *>(probe.item);
+        if (!object)
+            return QString();
+        return probe.kind == Probe::Label ? object->labelText() : QString::number(object->getImageIndex());
+    }
+    case Probe::Gauge: {
+        auto *gauge = qobject_cast<QMeter *>(probe.item);
+        return gauge ? numberText(gauge->targetValue()) : QString();
+    }
+    }
+    return QString();
 }
 
 bool parseTagValues(const QString &line, QString *user, QHash<int, ServerTag> *tags)
@@ -114,17 +181,40 @@ bool parseTagValues(const QString &line, QString *user, QHash<int, ServerTag> *t
     return true;
 }
 
-bool expectedText(const TextProbe &probe, const QHash<int, ServerTag> &tags, qint64 steadyMs, QString *text)
+bool expectedText(const Probe &probe, const QHash<int, ServerTag> &tags, qint64 steadyMs, QString *text)
 {
     for (int id : probe.tagIds) {
         const auto it = tags.constFind(id);
         if (it == tags.constEnd() || it->steadyMs < steadyMs)
             return false;
     }
-    *text = TagText::expand(probe.templateText, [&tags](int id) {
-        const auto it = tags.constFind(id);
-        return it == tags.constEnd() ? QString() : TagText::stateText(it->state);
-    });
+    if (probe.kind == Probe::Text || probe.kind == Probe::Cell) {
+        *text = TagText::expand(probe.templateText, [&tags](int id) {
+            const auto it = tags.constFind(id);
+            return it == tags.constEnd() ? QString() : TagText::stateText(it->state);
+        });
+        return true;
+    }
+    // Labels, pictures and gauges show a value the server gives.
+    const int id = probe.tagIds.value(0);
+    const pEtiketItem_t &state = tags.value(id).state;
+    if (!TagValueTable::holdsValue(state))
+        return false;
+    const double value = numberOf(state, id);
+    if (probe.kind == Probe::Gauge) {
+        *text = numberText(value);
+        return true;
+    }
+    if (std::isnan(value))
+        return false;
+    if (probe.kind == Probe::Label) {
+        *text = ScadaObject::applyLabelFormat(
+            probe.templateText.toLocal8Bit().left(ScadaObject::LabelFormatSize - 1), value);
+        return true;
+    }
+    // The picture: the value truncated, within the object's pictures.
+    const double index = std::trunc(value);
+    *text = QString::number(index < 0 ? 0 : int(qMin<double>(index, probe.images - 1)));
     return true;
 }
 

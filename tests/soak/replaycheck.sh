@@ -13,6 +13,10 @@
 # timing. Lines outside the schedule ("- ...": dialogs, probes, timed undos,
 # what a restarted client did) are not compared. A pair that timing parted
 # before enough steps is run again, at most three times.
+# A first run that fails is replayed from its journal (soakrun --replay): each
+# step meets the state it met, and the failure must come back at the same
+# step, drawn alike; the check says whether it does, and fails either way
+# (the seed failed).
 # A failure keeps what it needs to be chased (both runs' journals and logs,
 # the compared steps) in KEEP_DIR (default: replay-seedSEED in the working
 # folder), and says where. It clears at its start only a KEEP_DIR it made
@@ -41,11 +45,37 @@ failed() {
         echo "the runs' journals, logs and compared steps are kept in $keep"
     exit 1
 }
+# The last schedule step a failing run names, as the compared steps are: whole, or by what it drew.
+failing_step() {
+    sed -nE 's/^soak: the last schedule step: (slot [0-9]+) [a-z]+ (.*)$/\1 \2/p' "$1" |
+        sed -E 's/^(slot [0-9]+) \[whole( [^]]*)?\]: (.*)/\1 =\3/; t; s/^(slot [0-9]+) \[([^]]*)\]:.*/\1 \2/'
+}
+# The first run failed: its journal replayed, the failure must come back at its step.
+replay_failure() {
+    local at=$1
+    shift
+    say "the first run of seed $seed failed at $(failing_step "$at/first.log"):"
+    grep -v '^ *#' "$at/first.log" | grep -E '^soak: FAILED|^soak: the last' | head -n 2
+    "$soakrun" --seed "$seed" --duration "$seconds" --journal "$at/replay" --replay "$at/first" "$@" \
+        >"$at/replay.log" 2>&1
+    local first replayed
+    first=$(failing_step "$at/first.log")
+    replayed=$(failing_step "$at/replay.log")
+    if [ -n "$first" ] && [ "$first" = "$replayed" ] &&
+        [ "$(grep -m1 '^soak: FAILED' "$at/first.log" | cut -c1-60)" = "$(grep -m1 '^soak: FAILED' "$at/replay.log" | cut -c1-60)" ]; then
+        say "seed $seed's failure replays from its journal: $first, failing alike"
+    else
+        say "seed $seed's failure does not replay from its journal: ${replayed:-no failing step} (replayed), $first (first run)"
+        grep -E '^soak: FAILED|^soak: replay' "$at/replay.log" | head -n 3 | tee -a "$dir/verdict"
+    fi
+    failed
+}
 for attempt in 1 2 3; do
     at=$dir/attempt$attempt
     mkdir -p "$at"
     for run in first second; do
         if ! "$soakrun" --seed "$seed" --duration "$seconds" --journal "$at/$run" "$@" >"$at/$run.log" 2>&1; then
+            [ "$run" = first ] && replay_failure "$at" "$@"
             say "the $run run of seed $seed failed:"
             grep -v '^ *#' "$at/$run.log" | tail -n 40
             failed

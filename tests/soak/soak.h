@@ -15,6 +15,7 @@
 #include "charts/plot/plotterwidget.h"
 #include "pages/pagestore.h"
 #include "pages/scadaview.h"
+#include "pages/settingsfile/pagerecord.h"
 #include "reports/window/reportwidget.h"
 #include "support/testcertificates.h"
 
@@ -74,6 +75,9 @@ struct SoakOptions
     // "wrong-value" writes another value than confirmed, "unsent" drops it unsaid,
     // "false-notice" tells a refusal of a write the server acknowledged.
     QString writeFault;
+    // A fault put in on purpose, each the own check of a judgement (docs/soak.md): see
+    // soakrun --help.
+    QString plant;
     // A busy indicator ("Loading...", a spinning plot or view, a progress
     // bar) may stay on this long while the session is up and quiet.
     int busyLimitMs = 30000;
@@ -94,6 +98,11 @@ struct SoakOptions
     // at each step of a running session.
     int restartPercent = 4;
     bool verbose = false;
+    // A journal to replay (--replay): each schedule step meets the state it met there.
+    QString replayJournal;
+    // The plant-size project the simulator serves instead of the demo (--large-plant): written
+    // into this folder once, kept there for later runs.
+    QString largePlantDir;
 };
 
 // The client's and the run's printed lines.
@@ -212,6 +221,9 @@ private:
     int m_detachProbes = 0;
     int m_detachProbeDetours = 0;
     QString m_home;
+    // The folder of the simulator's project and plant (the demo's, or the large plant's).
+    QString m_plantDir;
+    bool largePlant() const { return !m_options.largePlantDir.isEmpty(); }
     tvtest::TestCertificates m_certificates;
     QProcess m_sim;
     int m_port = 0;
@@ -267,12 +279,18 @@ private:
     bool m_onlyWish = false;
     // The next value dialog is answered OK, so a quiet spell's write goes out.
     bool m_writeWish = false;
+    // The next value dialog is answered through a link blip the run makes while it is open.
+    bool m_blipWish = false;
+    bool m_blipInSpell = false;
     qint64 m_stayOutUntil = 0;
     // Quiet spells and a leave of the Reports tab counted in schedule steps, not
     // time: a seed replays them at the same steps however fast the machine is.
     int m_quietUntilSlot = 0;
     bool m_holding = false; // the simulator's tags hold their values
     int m_nextQuietSlot = 120;
+    // Breaks between shifts, counted in steps like the quiet spells: a log out every
+    // 150-300 steps at least, so the heap is measured while logged out now and then.
+    int m_nextBreakSlot = 150;
     bool inQuietSpell() const { return m_slot < m_quietUntilSlot; }
     std::set<int> m_textTabs; // tabs whose pages have texts that read tags (ordered: replays the same)
     // Alarms pushed by the server reach the list within a few polls.
@@ -298,7 +316,7 @@ private:
     static constexpr qint64 TextMismatchMs = 10000;
     static constexpr qint64 ChartOffMs = 10000;
     static constexpr qint64 OutlivingMs = 3000;
-    QList<PageCheck::TextProbe> m_probes;
+    QList<PageCheck::Probe> m_probes;
     // Since when each text item or table cell (row and column; -1 for a text) has differed.
     QHash<QPair<QObject *, QPair<int, int>>, qint64> m_textMismatchSince;
     qint64 m_tagValuesAskedAt = 0;
@@ -378,12 +396,33 @@ private:
     int m_modalHoldMs = 0;
     int m_modalTries = 0;
 
+    // How a write is judged: on a quiet link (no server command, no new
+    // connection from its sending to its verdict), through a link blip the run
+    // made itself (a drop or a short silence, and nothing else), or not at all.
+    enum class WriteWatch
+    {
+        Unjudged,
+        Quiet,
+        Blip
+    };
+    // How the server acknowledges writes ("write-acks"): under their number, under 0, or not.
+    enum class WriteAcks
+    {
+        Named,
+        Zero,
+        None
+    };
+    WriteAcks m_writeAcks = WriteAcks::Named;
     struct SentWrite
     {
         int tag = 0;
         qint64 number = 0; // the request's transaction number, which the simulator's word names
         qint64 at = 0;
-        bool judged = false; // sent on a quiet link
+        WriteWatch watch = WriteWatch::Unjudged;
+        WriteAcks acks = WriteAcks::Named;
+        // The session's server had acknowledged a write under its number when it was sent: the
+        // client tells an unacknowledged write only then (else every write would look refused).
+        bool serverNamedWrites = false;
         bool typedKnown = false;
         double typed = 0; // the value confirmed in its dialog
         enum State
@@ -393,10 +432,10 @@ private:
             Refused
         } state = Waiting;
         qint64 refusedAt = 0;
+        bool serverNamedWritesAtRefusal = false;
         QString reason;
-        bool mustBeTold = false;
         bool unconfirmed = false; // the client found it unacknowledged
-        bool told = false;        // and its notice was seen, naming the tag
+        bool told = false;        // and its notice was shown, naming the tag
         bool counted = false;
     };
     QList<SentWrite> m_writes;
@@ -406,12 +445,25 @@ private:
         bool pending = false;
         double value = 0;
         qint64 at = 0;
-        bool judged = false;
+        WriteWatch watch = WriteWatch::Unjudged;
     } m_confirmedValue;
-    bool m_sessionNamesWrites = false;
+    // A link blip the run made under a write: the drop or silence, sent at `at`; writes
+    // confirmed or sent from the blip's start (`from`, when its value dialog opened) until
+    // the link has been back a while are judged through it.
+    struct LinkBlip
+    {
+        qint64 from = -1;
+        qint64 at = -1;
+        qint64 backAt = -1;
+        QString command; // drawn when the dialog opens, sent a moment later
+        qint64 dueAt = -1;
+    } m_blip;
+    qint64 m_sessionEndAt = -1; // the last log out or project reload
     int m_writesReached = 0;
     int m_writesRefusedTold = 0;
-    int m_writesRefused = 0;
+    int m_writesLostTold = 0;
+    int m_writesRefusedUntold = 0;
+    int m_writesBlipJudged = 0;
 
     bool m_connected = false;
     qint64 m_connectedSince = 0;
@@ -446,16 +498,25 @@ private:
     // Steps this long are named in holds and in a passing run's figures.
     static constexpr double LongStepMs = 20;
     std::unique_ptr<MemoryWatch> m_memory;
-    int m_baselineFloors = 0;
-    int m_judgedFloors = 0;
     double m_heapSlope = 0;
     double m_heapSlopeMax = 0;
-    // The last judgment's slope was over the bound: a second one in a row fails.
-    bool m_heapSlopeOver = false;
     bool m_alarmListHeld = false;
-    // The heap's slope is judged over the last 12 half-minute floors after
-    // warm-up, once there are 6.
-    static constexpr int HeapSlopeFloors = 6;
+    // The heap a few seconds after each log out after warm-up (ms since start, bytes),
+    // judged by its slope once there are 3 over 3 minutes.
+    QList<QPair<qint64, qint64>> m_loggedOutHeap;
+    static constexpr int LoggedOutHeapSamples = 3;
+    static constexpr qint64 LoggedOutHeapSpanMs = 180000;
+    void noteLoggedOutHeap(qint64 now);
+    void judgeLoggedOutHeap();
+    // The half-minute floors after warm-up: the last 16, judged once they span 6 minutes.
+    static constexpr int HeapFloors = 16;
+    static constexpr qint64 HeapFloorsSpanMs = 360000;
+    int m_floorsJudged = 0;
+    double m_floorSlope = 0;
+    double m_floorSlopeMax = 0;
+    bool m_floorSlopeOver = false;
+    void judgeHeapFloors(qint64 now);
+    static double medianSlopeMbPerMin(const QList<QPair<qint64, qint64>> &points);
     qint64 warmupMs() const { return qMax<qint64>(20000, m_options.durationS * 1000LL / 5); }
     // A leak the run makes on purpose (--leak-mb-per-min): the bound's own check.
     std::vector<std::unique_ptr<char[]>> m_leaked;
@@ -491,7 +552,23 @@ private:
     // the server can break it, in turn, each followed by a clean one.
     int probeBetween(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(m_probeRng); }
 
+    // Replaying a journal (--replay): step N waits for the state it met in the
+    // journal's run and draws from it; the probes run at the steps they ran at.
+    QHash<int, Met> m_replayMet;
+    int m_replayLastSlot = -1;
+    QList<QPair<int, int>> m_replayProbes; // (step, probe) in the order they ran
+    qint64 m_replayWaitSince = -1;
+    int m_replayParted = -1; // the first step that met another state than its journal's
+    bool replaying() const { return !m_options.replayJournal.isEmpty(); }
+
     // soakschedule.cpp
+    bool loadReplay(QString *error);
+    // Whether step N may act now: replaying, it waits a while for the state it met.
+    bool replayMetReady(qint64 now);
+    void runDueProbes();
+    void startProbeTimer(QTimer &timer, int ms);
+    // The probe's run, with the schedule step it came at, in the journal.
+    void noteProbeRun(int probe);
     void reseed(std::mt19937 &rng, quint32 stream, quint32 n) const;
     bool startSimulator(const QString &demo, QString *error);
     QStringList simulatorArguments(const QString &demo, int port) const;
@@ -511,6 +588,17 @@ private:
     bool running() const;
     Met met() const;
     void act();
+    bool actPlanted();
+    // A write check's own check of a fault beside refusals and acknowledgements: its writes go
+    // where the user may write, acknowledged under their numbers.
+    bool plantedWriteCheck() const
+    {
+        return QStringList{QStringLiteral("wrong-value"), QStringLiteral("unsent"),
+                           QStringLiteral("false-notice"), QStringLiteral("lost-in-blip")}
+            .contains(m_options.writeFault);
+    }
+    bool m_plantedActed = false;
+    bool m_plantStationActed = false;
     bool downloading() const;
 
     // soakactions.cpp
@@ -529,7 +617,6 @@ private:
     void touchItem();
     bool quietWrite();
     QSet<int> m_setValuePages; // tab pages seen with a "Set value" item
-    QSet<int> m_refusedTags;   // tags whose writes the session's server refused
     void alarmPage(bool ack = false);
     void clickReport(const char *name);
     void reports(int kind = -1);
@@ -565,6 +652,17 @@ private:
     void interruptDownload();
     void fault();
     void exportUnderFault();
+    // An unattended station: a slow login under a re-login, or a project that cannot be
+    // loaded for a while; no operator acts until the station is back.
+    struct Unattended
+    {
+        bool active = false;
+        qint64 since = 0;
+        QString what;
+    } m_unattended;
+    int m_unattendedJudged = 0;
+    void leaveUnattended();
+    bool checkUnattended(qint64 now);
     void quietSpell();
     void endQuietSpell();
 
@@ -634,24 +732,47 @@ private:
     QGraphicsScene *shownPageScene() const;
     void askTagValues(qint64 now);
     void noteTagValues(const QString &line);
+    int m_wrongShownTag = -1;
+    void plantWrongShown();
     static bool lastedOver(bool differs, qint64 now, qint64 *since, qint64 limit);
     void checkUnansweredTags(const QHash<int, PageCheck::ServerTag> &tags, qint64 now);
     void checkCharts(qint64 now);
 
+    // soakrights.cpp: the user's rights changed at a re-login under open screens.
+    struct PendingGrant
+    {
+        QString user;
+        QString command; // the simulator's grant
+        qint64 dueAt = -1;
+    } m_pendingGrant;
+    qint64 m_rightsApartSince = -1;
+    int m_rightsJudged = 0;
+    int m_grantsUnderScreens = 0;
+    QList<PageRecord> m_projectPages; // the page list of the project loaded last
+    void grantUnderScreens();
+    void issueDueGrant(qint64 now);
+    void notePagesRead();
+    void checkRights(qint64 now);
+    void checkWriteAllowed(int tagId);
+
     // soakwrites.cpp
+    WriteWatch writeWatch(qint64 now) const;
     void noteWriteSent(int tagId, qint64 number);
     void noteValueConfirmed(double value);
     [[noreturn]] void failUnsentValue(qint64 now);
     void noteWriteWarning(QWidget *modal);
-    bool writeDisturbed(qint64 since) const;
+    bool writeDisturbed(WriteWatch watch, qint64 since) const;
     void noteWriteLine(const QString &line);
     void noteWriteUnconfirmed(int tagId);
     static bool refusalNoticeShown(int tagId);
+    void startBlip(qint64 now);
+    void noteBlip(qint64 now);
     void checkWrites(qint64 now);
+    bool clickWrite();
 
     // soakwindows.cpp
     static bool sessionFree(QWidget *window);
-    static bool notice(QWidget *window);
+    static bool applicationNotice(QWidget *window);
     static bool newerClientOffer(const QWidget *window);
     static bool exitQuestion(const QWidget *window);
     bool applicationQuestion(QWidget *window) const;
@@ -671,15 +792,55 @@ private:
     int m_restartsJudged = 0;
     void restartClient();
     void startRestartChild();
+    void startClientChild(QProcess *child, const QString &home, QByteArray *pending, QByteArray *errors,
+                          const std::function<bool(const QString &)> &onLine);
     void printRestartChildStack();
     void killRestartChild(const QString &when);
     void onRestartLine(const QString &line);
     void onRestartChildEnded(int code, QProcess::ExitStatus status);
     void judgeRestart();
+    void judgeReopenedPage();
+    QSet<int> unansweredTags() const;
+    int m_reopenedPagesJudged = 0;
     void checkNoPasswordStored(const char *when);
     void checkRestart(qint64 now);
 
+    // soakstation.cpp: a second client on the same server, from another station.
+    struct SecondStation
+    {
+        std::unique_ptr<QProcess> child;
+        QByteArray pending;
+        QByteArray errors;
+        QString user;
+        QStringList said; // its last lines
+        qint64 since = 0;
+        int stayMs = 0;
+        bool up = false;
+        bool closeSent = false;
+        ~SecondStation()
+        {
+            if (child) {
+                child->disconnect();
+                if (child->state() != QProcess::NotRunning) {
+                    child->kill();
+                    child->waitForFinished(5000);
+                }
+            }
+        }
+    };
+    std::unique_ptr<SecondStation> m_station;
+    int m_stationsJudged = 0;
+    QString stationHome() const;
+    void startStation();
+    void launchStation();
+    void onStationLine(const QString &line);
+    void onStationEnded(int code, QProcess::ExitStatus status);
+    void stationActs(int what = -1);
+    void checkStation(qint64 now);
+    QString sessionSelector() const;
+
     // soakreport.cpp
     [[noreturn]] void fail(const QString &why);
+    QString replayLines() const;
     void finish();
 };

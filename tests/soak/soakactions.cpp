@@ -4,9 +4,12 @@
 
 #include "ui_mainwindow.h"
 
+#include "demodefinitions.h"
 #include "pages/items/scadaobject.h"
+#include "pages/items/writerefusalnotice.h"
 #include "widgets/kit/fancytabwidget.h"
 #include "widgets/kit/mtreeview.h"
+#include "widgets/kit/statusmesagedialog.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -169,6 +172,20 @@ void Soak::announceLogOut()
 {
     m_wholeLine = true;
     record(QStringLiteral("log out"));
+    if (m_options.plant == QLatin1String("outliving-notice") && running()) {
+        // The planted fault: the session's write refusal notice kept past the log out, as a
+        // client that does not close it would (one button, its own closing timer).
+        auto *notice = new StatusMesageDialog(StatusMessage, m_window.get());
+        notice->setAttribute(Qt::WA_DeleteOnClose);
+        notice->setModal(false);
+        notice->setTimered(WriteRefusalNotice::AutoCloseSeconds);
+        notice->showDialog(WriteRefusalNotice::text(31), QStringLiteral("Sentrova Client"), IconWarning,
+                           QMessageBox::Ok);
+        notice->show();
+        // Seen open before the log out.
+        QTimer::singleShot(1000, this, [this] { ui()->actionLog_out->trigger(); });
+        return;
+    }
     later([this] { ui()->actionLog_out->trigger(); });
 }
 
@@ -335,19 +352,19 @@ bool Soak::quietWrite()
         return false;
     }
     m_setValuePages.insert(window->pageId);
-    // Until the session's server has acknowledged a write under its number,
-    // a refusal need not be told: a tag it refused waits till then.
-    if (!m_sessionNamesWrites) {
-        QList<QGraphicsItem *> open = items;
-        open.erase(std::remove_if(open.begin(), open.end(),
-                                  [this](QGraphicsItem *item) {
-                                      auto *object = dynamic_cast<ScadaObject *>(item);
-                                      return object &&
-                                             m_refusedTags.contains(object->bLoadData()->tagID_eventTarget);
-                                  }),
-                   open.end());
-        if (!open.isEmpty())
-            items = open;
+    // A write check's own check writes where its user may (not the demo's locked setpoint):
+    // only the fault it plants may fail it.
+    if (plantedWriteCheck()) {
+        QList<QGraphicsItem *> writable = items;
+        writable.erase(std::remove_if(writable.begin(), writable.end(),
+                                      [](QGraphicsItem *item) {
+                                          auto *object = dynamic_cast<ScadaObject *>(item);
+                                          return object &&
+                                                 object->tagSlot(0) == DemoDefinitions::LockedSetpoint;
+                                      }),
+                       writable.end());
+        if (!writable.isEmpty())
+            items = writable;
     }
     std::stable_sort(items.begin(), items.end(), [](const QGraphicsItem *a, const QGraphicsItem *b) {
         return std::make_pair(a->scenePos().x(), a->scenePos().y()) <

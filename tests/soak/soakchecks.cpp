@@ -21,6 +21,8 @@
 
 #include <QRegularExpression>
 
+#include <cstring>
+
 #include <algorithm>
 #include <memory>
 #include <tuple>
@@ -182,6 +184,8 @@ void Soak::monitor()
     m_lastMonitorTick = now;
     if (m_restart)
         checkRestart(now);
+    if (m_station)
+        checkStation(now);
     if (excess > 0) {
         for (qint64 *since : {&m_pollSentAt, &m_pendingSince})
             if (*since >= 0)
@@ -191,11 +195,8 @@ void Soak::monitor()
     Comm *comm = Comm::instance();
     const bool connected = comm && comm->conState() == E_CLINETSTATE_AUTH_ACCEPTED &&
                            CoreApp::instance()->appState() == A_RUNNING;
-    if (connected && !m_connected) {
+    if (connected && !m_connected)
         m_connectedSince = now;
-        m_sessionNamesWrites = false;
-        m_refusedTags.clear();
-    }
     m_connected = connected;
     if (!connected) {
         m_pollSentAt = -1;
@@ -233,6 +234,7 @@ void Soak::monitor()
     checkCharts(now);
     checkAskedTable();
     checkBackHistory(now);
+    checkRights(now);
     checkWrites(now);
     if (now - m_lastBusyScan >= 1000) {
         checkBusy(now, qMin<qint64>(now - m_lastBusyScan, 1500));
@@ -266,7 +268,6 @@ void Soak::checkMemory(qint64 now)
     const qint64 warmup = warmupMs();
     if (m_baselineRss == 0 && now >= warmup) {
         m_baselineRss = m_memory->residentNow();
-        m_baselineFloors = m_memory->heapFloors().size();
         out() << "soak: resident memory after warm-up " << m_baselineRss / (1024 * 1024) << " MiB at step "
               << SoakJournal::instance().step() << Qt::endl;
     }
@@ -277,32 +278,98 @@ void Soak::checkMemory(qint64 now)
                  .arg(m_baselineRss / (1024 * 1024))
                  .arg(peak / (1024 * 1024))
                  .arg(allowedMb));
-    // A held storm or flood list, or a project load, is no leak: its half minute is not judged.
+    // A held storm or flood list, or a project load, is no leak: its samples are left out of the floors.
     if (m_alarmListHeld || m_guiState == GUI_LOADING_PROJECT)
         m_memory->markDisturbed();
-    if (m_baselineRss == 0)
+    judgeHeapFloors(now);
+}
+
+// The heap's half-minute floors while running: their level follows the page
+// shown and the lists held, by ten MiB or more, so their slope is the median
+// of the slopes between every two of the last 16 after warm-up (a floor a
+// state held high moves it little), judged once they span 6 minutes, failing
+// when over the bound in two judgements in a row.
+void Soak::judgeHeapFloors(qint64 now)
+{
+    QList<QPair<qint64, qint64>> floors;
+    for (const MemoryWatch::Span &span : m_memory->spans()) {
+        if (span.floor >= 0 && span.endMs - MemoryWatch::FloorSpanMs >= warmupMs())
+            floors.append({span.endMs, span.floor});
+    }
+    if (floors.size() == m_floorsJudged)
         return;
-    const QList<QPair<qint64, qint64>> floors = m_memory->heapFloors();
-    if (floors.size() == m_judgedFloors)
+    m_floorsJudged = floors.size();
+    floors = floors.mid(qMax(0, int(floors.size()) - HeapFloors));
+    if (floors.isEmpty() || floors.last().first - floors.first().first < HeapFloorsSpanMs)
         return;
-    m_judgedFloors = floors.size();
-    const int judged = m_judgedFloors - m_baselineFloors;
-    if (judged < HeapSlopeFloors)
+    const double slope = medianSlopeMbPerMin(floors);
+    m_floorSlope = slope;
+    m_floorSlopeMax = qMax(m_floorSlopeMax, slope);
+    const bool over = slope > m_options.heapSlopeMbPerMin;
+    if (over && std::exchange(m_floorSlopeOver, over)) {
+        QStringList texts;
+        for (const auto &f : qAsConst(floors))
+            texts << QString::number(f.second / (1024 * 1024));
+        fail(QStringLiteral(
+                 "the heap's half-minute floors rose %1 MiB a minute over the last %2 s (bound %3 MiB a "
+                 "minute): %4 MiB")
+                 .arg(slope, 0, 'f', 2)
+                 .arg((floors.last().first - floors.first().first) / 1000)
+                 .arg(m_options.heapSlopeMbPerMin, 0, 'f', 1)
+                 .arg(texts.join(QLatin1Char(' '))));
+    }
+    m_floorSlopeOver = over;
+    Q_UNUSED(now)
+}
+
+double Soak::medianSlopeMbPerMin(const QList<QPair<qint64, qint64>> &points)
+{
+    std::vector<double> slopes;
+    for (int i = 0; i < points.size(); ++i) {
+        for (int j = i + 1; j < points.size(); ++j) {
+            const double minutes = (points.at(j).first - points.at(i).first) / 60000.0;
+            if (minutes > 0)
+                slopes.push_back((points.at(j).second - points.at(i).second) / (1024.0 * 1024.0) / minutes);
+        }
+    }
+    if (slopes.empty())
+        return 0;
+    std::nth_element(slopes.begin(), slopes.begin() + slopes.size() / 2, slopes.end());
+    return slopes.at(slopes.size() / 2);
+}
+
+// The heap while logged out, a few seconds after each log out: what the
+// sessions before left behind, measured in the same state each time (no
+// pages, no session), unlike the heap while running, whose level follows the
+// page shown and the lists held. Its least-squares slope over the run after
+// warm-up fails past the bound once it spans 3 minutes. Between the two, a
+// leak of twice the bound fails a 10-minute seed.
+void Soak::noteLoggedOutHeap(qint64 now)
+{
+    // A storm's or flood's list left over is no leak.
+    if (m_alarmListHeld || m_baselineRss == 0)
         return;
-    const double slope = heapSlopeMbPerMin(floors.mid(m_judgedFloors - qMin(judged, 2 * HeapSlopeFloors)));
+    m_loggedOutHeap.append({now, heapBytes()});
+    judgeLoggedOutHeap();
+}
+
+void Soak::judgeLoggedOutHeap()
+{
+    if (m_loggedOutHeap.size() < LoggedOutHeapSamples ||
+        m_loggedOutHeap.last().first - m_loggedOutHeap.first().first < LoggedOutHeapSpanMs)
+        return;
+    const double slope = heapSlopeMbPerMin(m_loggedOutHeap);
     m_heapSlope = slope;
     m_heapSlopeMax = qMax(m_heapSlopeMax, slope);
-    const bool over = slope > m_options.heapSlopeMbPerMin;
-    if (over && std::exchange(m_heapSlopeOver, over))
-        fail(
-            QStringLiteral("the heap's floor rose %1 MiB a minute over the last %2 half minutes, from %3 MiB "
-                           "to %4 MiB (bound %5 MiB a minute)")
-                .arg(slope, 0, 'f', 2)
-                .arg(qMin(judged, 2 * HeapSlopeFloors))
-                .arg(floors.at(m_judgedFloors - qMin(judged, 2 * HeapSlopeFloors)).second / (1024 * 1024))
-                .arg(floors.last().second / (1024 * 1024))
-                .arg(m_options.heapSlopeMbPerMin, 0, 'f', 1));
-    m_heapSlopeOver = over;
+    if (slope <= m_options.heapSlopeMbPerMin)
+        return;
+    QStringList samples;
+    for (const auto &sample : qAsConst(m_loggedOutHeap))
+        samples << QStringLiteral("%1 at %2 s").arg(sample.second / (1024 * 1024)).arg(sample.first / 1000);
+    fail(QStringLiteral("the heap while logged out rose %1 MiB a minute (bound %2 MiB a minute): %3 MiB")
+             .arg(slope, 0, 'f', 2)
+             .arg(m_options.heapSlopeMbPerMin, 0, 'f', 1)
+             .arg(samples.join(QStringLiteral(", "))));
 }
 
 // Least squares through the floors, in MiB a minute.
@@ -346,7 +413,8 @@ void Soak::askAlarmsSeen(qint64 now)
     if (now - m_alarmsAskedAt < 2000)
         return;
     m_alarmsAskedAt = now;
-    m_sim.write("alarms-seen\nalarm-states\n");
+    // Of this window's session: another station may be logged in too.
+    m_sim.write("alarms-seen\nalarm-states " + sessionSelector().toUtf8() + '\n');
 }
 
 // The alarm list entry by entry against what the server shows the session:
@@ -449,13 +517,21 @@ void Soak::noteAlarmSoundSetting(qint64 now)
 
 void Soak::noteAlarmsSeen(const QString &line)
 {
-    static const QRegularExpression seen(QStringLiteral("alarms seen: (\\S+) (\\d+)$"));
+    // "alarms seen: USER N, USER N, ...": this window's session's count, with another
+    // station logged in or not (sessions of one user see alike).
+    static const QRegularExpression seen(QStringLiteral("^alarms seen: (.*)$"));
     const QRegularExpressionMatch m = seen.match(line.trimmed());
     const qint64 now = m_clock.elapsed();
-    // One session (the client's own), or the answer says nothing sure.
-    if (!m.hasMatch() || line.contains(QLatin1Char(',')) || !alarmsQuiet(now))
+    if (!m.hasMatch() || !alarmsQuiet(now))
         return;
-    const int server = m.captured(2).toInt();
+    const QString own = sessionSelector().mid(1);
+    int server = -1;
+    for (const QString &entry : m.captured(1).split(QStringLiteral(", "), Qt::SkipEmptyParts)) {
+        if (entry.section(QLatin1Char(' '), 0, 0) == own)
+            server = entry.section(QLatin1Char(' '), 1, 1).toInt();
+    }
+    if (server < 0)
+        return;
     ActiveAlarmTable *table =
         AlarmHandler::instance() ? AlarmHandler::instance()->getActiveAlarmsModel() : nullptr;
     if (!table)
@@ -477,7 +553,8 @@ void Soak::noteAlarmsSeen(const QString &line)
                  .arg(client)
                  .arg((now - m_alarmsMismatchSince) / 1000)
                  .arg(server)
-                 .arg(m.captured(1)));
+                 .arg(own + (m_station && m_station->up ? QStringLiteral(", another station logged in")
+                                                        : QString())));
 }
 
 // Every alarm list's view against its live table once quiet: what its
@@ -538,11 +615,13 @@ void Soak::askTagValues(qint64 now)
     if (now - m_tagValuesAskedAt < 2000)
         return;
     m_tagValuesAskedAt = now;
-    m_probes = PageCheck::textProbes(shownPageScene());
+    m_probes = PageCheck::probes(shownPageScene());
     if (!m_probes.isEmpty())
         m_textTabs.insert(store()->currentTabWindow()->tabIndex);
+    if (m_options.plant == QLatin1String("wrong-shown") && m_wrongShownTag < 0)
+        plantWrongShown();
     QStringList ids;
-    for (const PageCheck::TextProbe &probe : qAsConst(m_probes)) {
+    for (const PageCheck::Probe &probe : qAsConst(m_probes)) {
         for (int id : probe.tagIds) {
             if (!ids.contains(QString::number(id)))
                 ids << QString::number(id);
@@ -559,7 +638,44 @@ void Soak::askTagValues(qint64 now)
             ids << QString::number(id);
     }
     if (!ids.isEmpty())
-        m_sim.write("tag-values " + ids.join(QLatin1Char(' ')).toUtf8() + '\n');
+        m_sim.write("tag-values " + sessionSelector().toUtf8() + ' ' + ids.join(QLatin1Char(' ')).toUtf8() +
+                    '\n');
+}
+
+// The planted fault of the labels', pictures' and gauges' judgement: a tag only
+// those show (no text reads it) is shown one more than the server's value,
+// each answer overwritten as it comes.
+void Soak::plantWrongShown()
+{
+    QSet<int> read;
+    for (const PageCheck::Probe &probe : qAsConst(m_probes)) {
+        if (probe.kind == PageCheck::Probe::Text || probe.kind == PageCheck::Probe::Cell)
+            read.unite(QSet<int>(probe.tagIds.begin(), probe.tagIds.end()));
+    }
+    for (const PageCheck::Probe &probe : qAsConst(m_probes)) {
+        if (probe.kind == PageCheck::Probe::Text || probe.kind == PageCheck::Probe::Cell ||
+            read.contains(probe.tagIds.value(0)))
+            continue;
+        m_wrongShownTag = probe.tagIds.value(0);
+        SoakJournal::instance().record(
+            QStringLiteral("- planted: tag %1, which a %2 shows, is shown one more than "
+                           "the server's value")
+                .arg(m_wrongShownTag)
+                .arg(PageCheck::kindName(probe.kind)));
+        connect(Comm::instance(), &Comm::tagValuesReceived, this, [this] {
+            auto &table = const_cast<TagValueTable &>(Comm::instance()->tagTable());
+            pEtiketItem_t *slot = table.slot(static_cast<unsigned long>(m_wrongShownTag));
+            if (!slot || !TagValueTable::holdsValue(*slot) ||
+                !TagValueCodec::isKnownCode(int(slot->typeCode)))
+                return;
+            const QByteArray raw(reinterpret_cast<const char *>(slot->rawValue), pEtiketItem_t::RawValueSize);
+            const QByteArray more = TagValueCodec::encodeNumber(
+                TagValueCodec::decodeNumber(raw, int(slot->typeCode)) + 1, int(slot->typeCode));
+            std::memcpy(slot->rawValue, more.constData(),
+                        size_t(qMin(more.size(), int(pEtiketItem_t::RawValueSize))));
+        });
+        return;
+    }
 }
 
 void Soak::noteTagValues(const QString &line)
@@ -571,11 +687,11 @@ void Soak::noteTagValues(const QString &line)
         return;
     checkUnansweredTags(tags, now);
     QGraphicsScene *scene = shownPageScene();
-    for (const PageCheck::TextProbe &probe : qAsConst(m_probes)) {
-        QGraphicsObject *item = probe.item;
-        if (!item || item->scene() != scene || !item->isVisible())
+    for (const PageCheck::Probe &probe : qAsConst(m_probes)) {
+        if (!probe.item || probe.graphics->scene() != scene || !probe.graphics->isVisible())
             continue;
-        const QPair<QObject *, QPair<int, int>> key{item, {probe.row, probe.column}};
+        const QPair<QObject *, QPair<int, int>> key{probe.item,
+                                                    {probe.row, probe.column + 1000 * probe.kind}};
         QString expected;
         // A value that moved starts the count again.
         if (!PageCheck::expectedText(probe, tags, TextSteadyMs, &expected)) {
@@ -590,13 +706,14 @@ void Soak::noteTagValues(const QString &line)
         }
         const qint64 since = m_textMismatchSince.value(key, now);
         m_textMismatchSince.insert(key, since);
+        const QString kind = PageCheck::kindName(probe.kind);
         if (m_options.verbose)
-            out() << "soak: page text \"" << shown << "\", with the server's values \"" << expected << "\""
-                  << Qt::endl;
+            out() << "soak: page " << kind << " \"" << shown << "\", with the server's values \"" << expected
+                  << "\"" << Qt::endl;
         if (now - since > TextMismatchMs)
-            fail(QStringLiteral("a page text has shown \"%1\" for %2 s of quiet; with the values the server "
-                                "answers %3 it reads \"%4\"")
-                     .arg(shown)
+            fail(QStringLiteral("a page %1 (tags %2) has shown \"%3\" for %4 s of quiet; with the values the "
+                                "server answers %5 it reads \"%6\"")
+                     .arg(kind, textsOf(probe.tagIds), shown)
                      .arg((now - since) / 1000)
                      .arg(user, expected));
     }

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -52,6 +53,21 @@ void Soak::handleModal(QWidget *modal, qint64 now)
         m_modalFromPage = !m_modalPage.isNull();
         m_orphanSince = -1;
         record(QStringLiteral("sees %1 \"%2\"").arg(modal->metaObject()->className(), modal->windowTitle()));
+        const bool valueDialog = modal->inherits("StatusMesageDialog") &&
+                                 modal->findChild<QDoubleSpinBox *>() &&
+                                 !modal->findChild<QDoubleSpinBox *>()->isHidden();
+        // A value dialog the rights change under: the re-login comes while it is open.
+        if (valueDialog && m_pendingGrant.dueAt >= 0) {
+            m_modalHoldMs = qMax(m_modalHoldMs, 6000);
+            m_pendingGrant.dueAt = now + between(300, 1500);
+            m_modalFaultAt = -1;
+        }
+        // A value typed while the link blips: the blip comes while the dialog is open.
+        if (valueDialog && std::exchange(m_blipWish, false)) {
+            m_modalHoldMs = qMax(m_modalHoldMs, 3000);
+            m_modalFaultAt = -1;
+            startBlip(now);
+        }
         noteWriteWarning(modal);
         noteExportMessage(modal);
         // Opened by a pressed button: what it stands on goes soon.
@@ -102,7 +118,7 @@ void Soak::answerMenu(QMenu *menu)
 {
     QList<QAction *> choices;
     for (QAction *a : menu->actions()) {
-        if (a->isSeparator() || !a->isVisible() || !a->isEnabled() || a->menu())
+        if (a->isSeparator() || !a->isVisible() || !a->isEnabled())
             continue;
         // Exit ends the run; language changes only write a setting.
         if (a->objectName() == QLatin1String("actionExit") || a->text().contains(QLatin1String("Exit")))
@@ -133,17 +149,19 @@ void Soak::answerMenu(QMenu *menu)
         return;
     }
     QAction *chosen = choices.at(pick(choices.size()));
-    record(QStringLiteral("menu entry \"%1\"").arg(chosen->text()));
+    // An entry with a submenu (Language, Scale To ..) opens it: its entries are answered as a menu.
+    const bool submenu = chosen->menu() != nullptr;
+    record(QStringLiteral("menu entry \"%1\"%2").arg(chosen->text(), submenu ? " (its submenu)" : ""));
     // What the entry opens belongs to the menu's page.
     if (m_modalFromPage) {
         m_touchedView = m_modalPage;
         m_opener = m_modalPage;
     }
-    later([target, chosen] {
+    later([target, chosen, submenu] {
         if (!target || !target->actions().contains(chosen))
             return;
         target->setActiveAction(chosen);
-        QTest::keyClick(target, Qt::Key_Return);
+        QTest::keyClick(target, submenu ? Qt::Key_Right : Qt::Key_Return);
     });
 }
 
@@ -205,20 +223,39 @@ void Soak::answerDialog(QWidget *dialog)
         });
         return;
     }
-    // A value to write, within the input's range. A quiet spell's write is
-    // one the item takes (its limits are narrower than the input's range):
-    // from zero to the present value, else the present value itself.
+    // A value to write, typed into the value box as an operator types it, over
+    // what it shows. A quiet spell's write is one the item takes (its limits
+    // are narrower than the input's range): from zero to the present value,
+    // else the present value itself. Otherwise within the input's range, now
+    // and then with a digit group or a letter the box must not take.
+    bool typed = false;
+    double typedValue = 0;
     if (auto *spin = dialog->findChild<QDoubleSpinBox *>()) {
         if (spin->isVisible()) {
             const double present = spin->value();
             const int draw = between(0, 1000);
+            const int decimals = between(0, spin->decimals());
+            QLocale numbers = spin->locale();
+            numbers.setNumberOptions(QLocale::OmitGroupSeparator);
+            const auto typeIn = [&](double value, const QString &extra) {
+                const QString text = numbers.toString(value, 'f', decimals) + extra;
+                spin->selectAll();
+                QTest::keyClicks(spin, text);
+                typedValue = numbers.toDouble(numbers.toString(value, 'f', decimals));
+                typed = extra.isEmpty();
+                record(QStringLiteral("types \"%1\"").arg(text));
+            };
             if (writeWish) {
-                spin->setValue(present * draw / 1000.0);
+                typeIn(present * draw / 1000.0, QString());
                 if (!okEnabled(dialog))
-                    spin->setValue(present);
+                    typeIn(present, QString());
             } else {
                 const double value = spin->minimum() + (spin->maximum() - spin->minimum()) * draw / 1000.0;
-                spin->setValue(qBound(-1e6, value, 1e6));
+                const int wrong = pick(10);
+                typeIn(qBound(-1e6, value, 1e6), wrong == 0 ? QStringLiteral("x")
+                                                 : wrong == 1
+                                                     ? QString(numbers.groupSeparator()) + QStringLiteral("5")
+                                                     : QString());
             }
         }
     }
@@ -278,13 +315,17 @@ void Soak::answerDialog(QWidget *dialog)
         button->text().remove(QLatin1Char('&')) == QLatin1String("OK"))
         value = dialog->findChild<QDoubleSpinBox *>();
     QPointer<QDialog> box = qobject_cast<QDialog *>(dialog);
-    later([this, button, value, box] {
+    later([this, button, value, box, typed, typedValue] {
         if (!button || !button->isVisible() || !button->isEnabled())
             return;
         if (value && value->isVisible()) {
-            const double confirmed = value->value();
+            // What the operator typed is what was confirmed.
+            const double confirmed = typed ? typedValue : value->value();
             noteValueConfirmed(confirmed);
-            if (m_options.writeFault == QLatin1String("unsent") && box) {
+            // Dropped unsaid: on a quiet link, or ("lost-in-blip") in a link blip.
+            if (box && (m_options.writeFault == QLatin1String("unsent") ||
+                        (m_options.writeFault == QLatin1String("lost-in-blip") &&
+                         m_confirmedValue.watch == WriteWatch::Blip))) {
                 box->reject();
                 return;
             }

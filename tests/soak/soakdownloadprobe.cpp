@@ -57,7 +57,8 @@ bool Soak::startDownloadProbe()
     if (m_options.verbose)
         out() << "soak: download probe? served " << m_servedVersion << ", loaded "
               << CoreApp::instance()->getProjectVersion() << ", connected " << m_connected << Qt::endl;
-    if (m_restarting || downloading() || m_servedVersion <= 0 ||
+    // A second station would take the broken download the server serves next.
+    if (m_station || m_restarting || downloading() || m_servedVersion <= 0 ||
         CoreApp::instance()->getProjectVersion() != quint64(m_servedVersion) || !m_connected)
         return false;
     DownloadProbe &p = m_download;

@@ -4,6 +4,8 @@
 
 #include "ui_mainwindow.h"
 
+#include "core/comm.h"
+#include "core/coreapp.h"
 #include "core/projectsettings.h"
 
 // One request of what a server's answers serve: a page, a query, a page item's dialog
@@ -328,7 +330,8 @@ void Soak::fault()
         break;
     }
     case 12:
-        sim(QStringLiteral("flood %1").arg(between(50, 3000)));
+        // The plant-size project's floods reach 100 000 entries.
+        sim(QStringLiteral("flood %1").arg(between(50, largePlant() ? 100000 : 3000)));
         if (chance(0.5)) {
             sim(QStringLiteral("churn on"));
             undoLater(between(3000, 20000), QStringLiteral("churn off"));
@@ -422,6 +425,78 @@ void Soak::exportUnderFault()
     reportExport();
 }
 
+// The operator leaves the station while its server fails in a way that only
+// time mends: every login answered late (past the watchdog now and then),
+// with the link dropped so the client logs in again; or every project
+// archive without its settings file, under a new version, so each download
+// fails to load. The faults end after a while; the station must be back,
+// running the server's project, within a bound of that, with no one there.
+void Soak::leaveUnattended()
+{
+    const bool slowLogin = chance(0.5);
+    const int ms = between(10000, 60000);
+    if (slowLogin) {
+        const int lateMs = chance(0.3) ? between(26000, 40000) : between(2000, 20000);
+        sim(QStringLiteral("slow-login %1").arg(lateMs));
+        sim(QStringLiteral("drop"));
+        undoLater(ms, QStringLiteral("slow-login 0"));
+    } else {
+        sim(QStringLiteral("broken-project on"));
+        sim(QStringLiteral("bump-version"));
+        undoLater(ms, QStringLiteral("broken-project off"));
+    }
+    m_unattended = Unattended{true, m_clock.elapsed(),
+                              slowLogin ? QStringLiteral("slow logins")
+                                        : QStringLiteral("a project that cannot be loaded")};
+    record(QStringLiteral("the operator leaves the station under %1 for %2 s")
+               .arg(m_unattended.what)
+               .arg(ms / 1000));
+    if (m_options.plant == QLatin1String("station-gives-up"))
+        // The planted fault: the station gives up, as a client that stops trying would.
+        QTimer::singleShot(2000, this, [] { CoreApp::instance()->logOff(); });
+}
+
+// While unattended no operator acts; the station is judged back once it runs
+// the server's project again, within the bound of the faults' end.
+bool Soak::checkUnattended(qint64 now)
+{
+    if (!m_unattended.active)
+        return false;
+    static constexpr qint64 BackMs =
+#ifdef SOAK_ASAN
+        150000;
+#else
+        60000;
+#endif
+    // The faults still in force, or waiting to be undone.
+    bool undone = true;
+    for (const auto &undo : qAsConst(m_undos)) {
+        if (undo.second.startsWith(QLatin1String("slow-login")) ||
+            undo.second.startsWith(QLatin1String("broken-project")))
+            undone = false;
+    }
+    if (!undone) {
+        m_unattended.since = now;
+        return true;
+    }
+    Comm *comm = Comm::instance();
+    if (running() && comm->conState() == E_CLINETSTATE_AUTH_ACCEPTED &&
+        CoreApp::instance()->getProjectVersion() == quint64(comm->remoteProjectVersion())) {
+        m_unattended.active = false;
+        ++m_unattendedJudged;
+        record(QStringLiteral("the station is back %1 ms after %2 ended")
+                   .arg(now - m_unattended.since)
+                   .arg(m_unattended.what));
+        return false;
+    }
+    if (now - m_unattended.since > BackMs)
+        fail(
+            QStringLiteral("an unattended station was not back %1 s after %2 ended (connection %3, state %4)")
+                .arg((now - m_unattended.since) / 1000)
+                .arg(m_unattended.what, comm->conStateEnum(), CoreApp::instance()->appStateEnum()));
+    return true;
+}
+
 // A quiet spell: every fault undone at once, then a while of plain
 // operator work with no server command, in which the alarm list must come
 // to hold what the server lists. The plant holds still meanwhile, so every
@@ -433,7 +508,13 @@ void Soak::quietSpell()
     m_undos.clear();
     sim(QStringLiteral("calm"));
     sim(QStringLiteral("hold on"));
+    // How the server acknowledges the spell's writes: mostly under their number.
+    const int acks = m_options.writeFault.isEmpty() ? pick(5) : 0;
+    sim(acks < 3    ? QStringLiteral("write-acks named")
+        : acks == 3 ? QStringLiteral("write-acks zero")
+                    : QStringLiteral("write-acks none"));
     m_holding = true;
+    m_blipInSpell = false;
     // About 25-40 s and 30-60 s at the schedule's pace.
     m_quietUntilSlot = m_slot + between(100, 160);
     m_nextQuietSlot = m_quietUntilSlot + between(120, 240);
@@ -446,4 +527,6 @@ void Soak::endQuietSpell()
         return;
     m_holding = false;
     sim(QStringLiteral("hold off"));
+    if (m_writeAcks != WriteAcks::Named)
+        sim(QStringLiteral("write-acks named"));
 }

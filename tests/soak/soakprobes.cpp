@@ -23,11 +23,12 @@
 
 void Soak::probe()
 {
+    noteProbeRun(0);
     reseed(m_probeRng, 1, quint32(m_probeRuns[0]++));
-    m_probeTimer.start(probeBetween(15000, 40000));
+    startProbeTimer(m_probeTimer, probeBetween(15000, 40000));
     const qint64 now = m_clock.elapsed();
     if (m_finishing || !running() || now < m_probeBusyUntil || QApplication::activePopupWidget() ||
-        QApplication::activeModalWidget())
+        QApplication::activeModalWidget() || m_unattended.active)
         return;
     if (m_download.phase != DownloadProbe::Idle)
         return;
@@ -128,12 +129,13 @@ int Soak::alarmProbeBetween(int lo, int hi)
 
 void Soak::alarmListProbe()
 {
+    noteProbeRun(1);
     reseed(m_alarmProbeRng, 2, quint32(m_probeRuns[1]++));
-    m_alarmProbeTimer.start(alarmProbeBetween(60000, 120000));
+    startProbeTimer(m_alarmProbeTimer, alarmProbeBetween(60000, 120000));
     const qint64 now = m_clock.elapsed();
     if (m_finishing || !running() || now < m_probeBusyUntil || QApplication::activePopupWidget() ||
         QApplication::activeModalWidget() || m_download.phase != DownloadProbe::Idle ||
-        store()->alarmsTabIndex() < 0 || inQuietSpell())
+        store()->alarmsTabIndex() < 0 || inQuietSpell() || m_unattended.active)
         return;
     showTab(store()->alarmsTabIndex());
     m_lastTab = m_window->tabWidget()->currentIndex();
@@ -141,7 +143,7 @@ void Soak::alarmListProbe()
     ActiveAlarmsWidget *alarms = shownAlarmList();
     if (!alarms)
         return;
-    const int count = alarmProbeBetween(100, 1500);
+    const int count = alarmProbeBetween(100, largePlant() ? 100000 : 1500);
     ++m_alarmProbes;
     const bool churn = alarmProbeBetween(0, 1) == 0;
     const int holdMs = alarmProbeBetween(3000, 15000);
@@ -178,12 +180,14 @@ int Soak::detachProbeBetween(int lo, int hi)
 
 void Soak::detachedChartProbe()
 {
+    noteProbeRun(2);
     reseed(m_detachProbeRng, 3, quint32(m_probeRuns[2]++));
-    m_detachProbeTimer.start(detachProbeBetween(40000, 100000));
+    startProbeTimer(m_detachProbeTimer, detachProbeBetween(40000, 100000));
     const qint64 now = m_clock.elapsed();
     QGraphicsScene *scene = shownPageScene();
     if (m_finishing || !running() || now < m_probeBusyUntil || QApplication::activePopupWidget() ||
-        QApplication::activeModalWidget() || m_download.phase != DownloadProbe::Idle || inQuietSpell())
+        QApplication::activeModalWidget() || m_download.phase != DownloadProbe::Idle || inQuietSpell() ||
+        m_unattended.active)
         return;
     const QList<PlotterWidget *> plots = scene ? livePlots(scene) : QList<PlotterWidget *>();
     if (plots.isEmpty()) {
@@ -205,7 +209,7 @@ void Soak::detachedChartProbe()
         const int index = pages.at(detachProbeBetween(0, int(pages.size()) - 1))->window.tabIndex;
         record(QStringLiteral("probe: tab %1 for a live chart to detach").arg(index));
         showTab(index);
-        m_detachProbeTimer.start(3000);
+        startProbeTimer(m_detachProbeTimer, 3000);
         return;
     }
     m_detachProbeDetours = 0;

@@ -10,6 +10,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 
 #include <csignal>
 #include <cstdio>
@@ -29,16 +31,53 @@ void Soak::fail(const QString &why)
         open =
             QStringLiteral("open: %1 \"%2\"\n").arg(modal->metaObject()->className(), modal->windowTitle());
     Comm *comm = Comm::instance();
-    std::fprintf(stderr, "\nsoak: FAILED: %s\n%sconnection %s, state %s\n%s\n", qPrintable(why),
+    std::fprintf(stderr, "\nsoak: FAILED: %s\n%sconnection %s, state %s\n%s\n%s\n", qPrintable(why),
                  qPrintable(open), comm ? qPrintable(comm->conStateEnum()) : "-",
                  qPrintable(CoreApp::instance()->appStateEnum()),
-                 qPrintable(SoakJournal::instance().summary()));
+                 qPrintable(SoakJournal::instance().summary()), qPrintable(replayLines()));
     // Where the GUI thread is: the nesting of event loops shows.
     raise(SIGUSR2);
     std::fflush(stderr);
     m_finishing = true;
     SoakJournal::killChild();
     ::_exit(1);
+}
+
+// Where the failure came in the schedule, and how to bring that step back: its
+// journal, replayed, meets each step's state as this run met it.
+QString Soak::replayLines() const
+{
+    QString text =
+        QStringLiteral("soak: the last schedule step: %1").arg(SoakJournal::instance().lastSlotLine());
+    if (replaying() && m_replayParted >= 0)
+        text +=
+            QStringLiteral("\nsoak: replay: step %1 was the first to meet another state than the journal's")
+                .arg(m_replayParted);
+    QString journal = SoakJournal::instance().filePath();
+    if (journal.isEmpty())
+        return text;
+    // The run's own folder goes with it: its journal is kept in the working folder.
+    if (journal.startsWith(m_home + QLatin1Char('/'))) {
+        const QString kept =
+            QDir::current().absoluteFilePath(QStringLiteral("soak-seed%1.journal").arg(m_options.seed));
+        QFile::remove(kept);
+        if (QFile::copy(journal, kept))
+            journal = kept;
+    }
+    // The same command, the journal read instead of written.
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    for (int i = 0; i < arguments.size();) {
+        const QString &a = arguments.at(i);
+        if (a == QLatin1String("--journal") || a == QLatin1String("--replay"))
+            arguments.erase(arguments.begin() + i, arguments.begin() + qMin(i + 2, int(arguments.size())));
+        else if (a.startsWith(QLatin1String("--journal=")) || a.startsWith(QLatin1String("--replay=")))
+            arguments.removeAt(i);
+        else
+            ++i;
+    }
+    text += QStringLiteral("\nsoak: its steps replay with: soakrun %1 --replay %2")
+                .arg(arguments.join(QLatin1Char(' ')), journal);
+    return text;
 }
 
 void Soak::finish()
@@ -97,10 +136,17 @@ void Soak::tearDown()
               << (gap.within.isEmpty() ? QString() : QStringLiteral(", in it ") + gap.within)
               << (gap.step.isEmpty() ? QString() : QStringLiteral(", held by a step of ") + gap.step)
               << Qt::endl;
-    const QList<QPair<qint64, qint64>> floors = m_memory->heapFloors();
-    out() << "soak: heap floors (MiB, a half minute each):";
-    for (const auto &f : floors)
-        out() << ' ' << f.second / (1024 * 1024);
+    // Each half minute: its floor, or "-" where loads or held lists left too few samples; its
+    // least and most (MiB).
+    out() << "soak: heap by half minute (floor least-most MiB):";
+    for (const MemoryWatch::Span &span : m_memory->spans())
+        out() << ' ' << (span.floor < 0 ? QStringLiteral("-") : QString::number(span.floor / (1024 * 1024)))
+              << ' ' << span.least / (1024 * 1024) << '-' << span.most / (1024 * 1024) << ';';
+    out() << " the floors' slope at the end " << QString::number(m_floorSlope, 'f', 2)
+          << " MiB a minute, at most " << QString::number(m_floorSlopeMax, 'f', 2) << Qt::endl;
+    out() << "soak: heap while logged out (MiB at s):";
+    for (const auto &sample : qAsConst(m_loggedOutHeap))
+        out() << ' ' << sample.second / (1024 * 1024) << '@' << sample.first / 1000;
     out() << "; slope at the end " << QString::number(m_heapSlope, 'f', 2) << " MiB a minute, at most "
           << QString::number(m_heapSlopeMax, 'f', 2) << " (bound " << m_options.heapSlopeMbPerMin << ")"
           << Qt::endl;
@@ -126,9 +172,14 @@ void Soak::tearDown()
           << "; alarm list views against their tables " << m_alarmViewComparisons << " times ("
           << m_alarmProbes
           << " sorted and filtered through a storm or flood); live charts detached and closed "
-          << "before their answer " << m_detachProbes << "; writes on a quiet link that reached the server "
-          << m_writesReached << ", refused and told " << m_writesRefusedTold << ", refused before the server "
-          << "had named a write " << m_writesRefused << "; client restarts judged " << m_restartsJudged
-          << Qt::endl;
+          << "before their answer " << m_detachProbes << "; writes that reached the server "
+          << m_writesReached << ", refused and told " << m_writesRefusedTold
+          << ", refused before the session's server acknowledged a write under its number "
+          << m_writesRefusedUntold << ", lost in a link blip and told " << m_writesLostTold << ", "
+          << m_writesBlipJudged << " of them through a link blip; "
+          << "pages against the rights in force " << m_rightsJudged << " times (" << m_grantsUnderScreens
+          << " rights changed under open screens); second stations " << m_stationsJudged
+          << "; client restarts judged " << m_restartsJudged << " (their "
+          << "reopened pages " << m_reopenedPagesJudged << ")" << Qt::endl;
     s_runEnded = true;
 }

@@ -10,14 +10,19 @@
 
 #include "ui_mainwindow.h"
 
+#include "QorvexApi/user/tagrequestmessage.h"
+#include "alarms/activealarmtable.h"
+#include "alarms/alarmhandler.h"
 #include "app/startup.h"
 #include "core/comm.h"
 #include "core/coreapp.h"
 #include "core/instantsettings.h"
 #include "core/projectfolder.h"
 #include "core/projectsettings.h"
+#include "core/tagvaluetable.h"
 #include "pages/mappageview.h"
 #include "pages/pageitemfactory.h"
+#include "pages/texts/tagtext.h"
 #include "pages/texts/webframeitem.h"
 #include "pages/texts/webpage.h"
 #include "support/plainmapview.h"
@@ -28,8 +33,11 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSettings>
 #include <QSocketNotifier>
 
@@ -49,8 +57,8 @@ constexpr qint64 ComeUpMs = 150000;
 constexpr qint64 ComeUpMs = 60000;
 #endif
 constexpr qint64 CloseMs = 30000;
-// A page that polls tags shows its first values well within this.
-constexpr qint64 NoValuesOnShownPageMs = 10000;
+// A page that reads tags has asked for them well within this.
+constexpr qint64 NoPollOnShownPageMs = 10000;
 
 const char *const KindNames[] = {"closed by Exit", "closed by its window", "killed in its download",
                                  "killed writing its cache"};
@@ -126,25 +134,33 @@ QString settingsLine(const ProjectSettings *s)
         .arg(s->locale(), hidden.join(QLatin1Char(',')));
 }
 
-// The restarted client's side: reports, a line each, what the parent judges,
-// and takes its commands ("login USER PASSWORD ADDRESS REMEMBER", "exit",
-// "close") from standard input.
+// The restarted client's side (and a second station's): reports, a line each,
+// what the parent judges, and takes its commands ("login USER PASSWORD ADDRESS
+// REMEMBER", "ack N", "write TAG VALUE", "exit", "close") from standard input.
 class ChildClient : public QObject
 {
 public:
-    explicit ChildClient(MainWindow *window)
+    explicit ChildClient(MainWindow *window, const QString &plant)
         : m_window(window)
+        , m_plant(plant)
         , m_input(STDIN_FILENO, QSocketNotifier::Read)
     {
+        for (const QString &id :
+             qEnvironmentVariable("SOAK_UNANSWERED_TAGS").split(QLatin1Char(','), Qt::SkipEmptyParts))
+            m_unanswered.insert(id.toInt());
         say(QStringLiteral("settings ") + settingsLine(ProjectSettings::instance()));
         say(CoreApp::instance()->isStateTimerActive() ? QStringLiteral("login auto")
                                                       : QStringLiteral("login page"));
         connect(CoreApp::instance(), &CoreApp::guiStateChanged, this,
                 [this](GuiStates state, const QString &text) { noteState(state, text); });
-        connect(Comm::instance(), &Comm::tagValuesReceived, this, [this] {
-            if (m_running && !std::exchange(m_live, true))
-                say(QStringLiteral("live"));
+        // The tags the shown page polls, from the requests that go out.
+        Comm::instance()->setMessageTap([this](const vorn::ruvo::msg::Message &message) {
+            if (m_running && message.getMsgId() == vorn::ruvo::user::TagRequestMessage::MessageId)
+                for (int id : vorn::ruvo::user::TagRequestMessage(message).getTagIds())
+                    m_polled.insert(id);
         });
+        if (m_plant == QLatin1String("restart-no-values"))
+            connect(Comm::instance(), &Comm::tagValuesReceived, this, [this] { forgetPolledValues(); });
         connect(&m_input, &QSocketNotifier::activated, this, [this] { readCommands(); });
         connect(&m_look, &QTimer::timeout, this, [this] { look(); });
         m_look.start(100);
@@ -162,13 +178,102 @@ private:
         if (state == GUI_AUTHENTICATED) {
             say(QStringLiteral("user ") + InstantSettings::instance()->userName());
             say(QStringLiteral("project ") + ProjectSettings::instance()->proSpecSettingsPath());
+            // The page the client saved to open again, as it read it for this login.
+            const ProjectSettings *settings = ProjectSettings::instance();
+            m_savedPage = settings->loadLatestVisitedPage() ? settings->latestVisitedPageId() : -1;
         } else if (state == GUI_REQUESTING_PROJECT || state == GUI_REQUESTING_PROJECT_AGAIN) {
             say(QStringLiteral("download"));
         } else if (state == GUI_DOWNLOAD_PROGRESS) {
             say(QStringLiteral("part ") + text);
+        } else if (state == GUI_PROJECT_LOADED) {
+            // The window has built the pages and opened one (its slot ran first).
+            noteReopened();
         } else if (state == GUI_LOGIN_ERROR || state == GUI_VERSION_ERROR ||
                    state == GUI_SERVER_NOT_RESPONDING) {
             say(QStringLiteral("error %1").arg(int(state)));
+        }
+    }
+
+    // The page opened once the pages were built, with the page saved to open
+    // again (when the loaded project still holds it) and the first tab's page.
+    void noteReopened()
+    {
+        PageStore *store = PageStore::instance();
+        if (!store || store->count() == 0)
+            return;
+        ScadaPageData *first = store->getPageAtIndex(0);
+        if (m_plant == QLatin1String("restart-wrong-page")) {
+            // Another tab page than the one the client opened, as a client that opens the wrong one.
+            const pWindowListItem_t *opened = store->currentTabWindow();
+            for (ScadaPageData *page : store->getPages()) {
+                if (page->window.pageType == PageTypeTab && page->window.tabIndex >= 0 &&
+                    (!opened || page->window.pageId != opened->pageId))
+                    m_window->tabWidget()->setCurrentIndex(page->window.tabIndex);
+            }
+        }
+        const pWindowListItem_t *shown = store->currentTabWindow();
+        say(QStringLiteral("reopened %1 saved %2 %3 first %4")
+                .arg(shown ? shown->pageId : -1)
+                .arg(m_savedPage)
+                .arg(m_savedPage >= 0 && store->getPageWithID(m_savedPage) ? QStringLiteral("present")
+                                                                           : QStringLiteral("absent"))
+                .arg(first ? first->window.pageId : -1));
+    }
+
+    // Values shown on the page: every tag its polls asked for that the loaded
+    // project defines holds the server's answer, and no text of it whose tags
+    // the project defines still reads "no value yet". Else what is missing.
+    QString valuesMissing() const
+    {
+        const TagValueTable &table = Comm::instance()->tagTable();
+        int defined = 0;
+        QStringList missing;
+        for (int id : m_polled) {
+            if (!answered(id))
+                continue;
+            ++defined;
+            const pEtiketItem_t *slot = table.peek(static_cast<unsigned long>(id));
+            if (!slot || slot->status == TagValueTable::NoValueStatus)
+                missing << QStringLiteral("tag %1").arg(id);
+        }
+        if (defined == 0)
+            return QStringLiteral("no tag of the project polled");
+        const pWindowListItem_t *shown = PageStore::instance()->currentTabWindow();
+        pEtiketItem_t none{};
+        none.status = TagValueTable::NoValueStatus;
+        const QString noValue = TagText::stateText(none);
+        for (const PageCheck::Probe &probe :
+             PageCheck::probes(shown && shown->view ? shown->view->scene() : nullptr)) {
+            if (probe.kind != PageCheck::Probe::Text && probe.kind != PageCheck::Probe::Cell)
+                continue;
+            const bool allAnswered = std::all_of(probe.tagIds.begin(), probe.tagIds.end(),
+                                                 [this](int id) { return answered(id); });
+            const QString text = PageCheck::shownText(probe);
+            if (allAnswered && text.contains(noValue))
+                missing << QStringLiteral("\"%1\"").arg(text.left(40));
+        }
+        return missing.mid(0, 8).join(QStringLiteral(", "));
+    }
+
+    // A tag the server answers: one the loaded project defines, and the server's plant does
+    // not leave unanswered.
+    bool answered(int id) const
+    {
+        return Comm::instance()->tagTable().isDefined(static_cast<unsigned long>(id)) &&
+               !m_unanswered.contains(id);
+    }
+
+    // The planted fault: the values the page polled are dropped as they come.
+    void forgetPolledValues()
+    {
+        auto &table = const_cast<TagValueTable &>(Comm::instance()->tagTable());
+        for (int id : qAsConst(m_polled)) {
+            pEtiketItem_t none{};
+            none.tagId = static_cast<quint32>(id);
+            none.status = TagValueTable::NoValueStatus;
+            if (const pEtiketItem_t *slot = table.peek(static_cast<unsigned long>(id)))
+                none.typeCode = slot->typeCode;
+            table.apply(none);
         }
     }
 
@@ -181,17 +286,33 @@ private:
         if (running && !m_running) {
             say(QStringLiteral("running %1").arg(PageStore::instance()->count()));
             m_runningSince.start();
+            m_polled.clear();
         }
         m_running = running;
+        const pWindowListItem_t *shown = running ? PageStore::instance()->currentTabWindow() : nullptr;
+        const QString missing = shown && !m_live ? valuesMissing() : QString();
+        if (shown && !m_live && missing.isEmpty()) {
+            m_live = true;
+            say(QStringLiteral("live %1").arg(shown->pageId));
+        }
+        // What it waits for, now and then: the way to a failure's report.
+        if (!missing.isEmpty() && (!m_waitSaid.isValid() || m_waitSaid.elapsed() > 10000)) {
+            m_waitSaid.start();
+            say(QStringLiteral("waiting for values on page %1: %2").arg(shown->pageId).arg(missing));
+        }
         // The page it came back to may poll no tag (the map, a page of links):
-        // the operator goes to the first tab, whose values must then arrive.
-        if (running && !m_live && !m_toFirstTab && m_runningSince.isValid() &&
-            m_runningSince.elapsed() > NoValuesOnShownPageMs) {
+        // only then does the operator go to the first tab, whose values must
+        // then be shown.
+        if (running && !m_live && !m_toFirstTab && m_polled.isEmpty() && m_runningSince.isValid() &&
+            m_runningSince.elapsed() > NoPollOnShownPageMs) {
             m_toFirstTab = true;
-            say(QStringLiteral("no values on the page shown: to the first tab"));
+            say(QStringLiteral("no tag polled on page %1: to the first tab").arg(shown ? shown->pageId : -1));
             // Not inside this timer's slot: the page's build runs the event
             // loop, where this timer must go on answering the exit question.
-            QTimer::singleShot(0, this, [this] { m_window->tabWidget()->setCurrentIndex(0); });
+            QTimer::singleShot(0, this, [this] {
+                m_polled.clear();
+                m_window->tabWidget()->setCurrentIndex(0);
+            });
         }
         // The exit question, answered OK.
         if (m_closing) {
@@ -240,6 +361,22 @@ private:
                 say(QStringLiteral("clicked ") + settingsLine(ProjectSettings::instance()));
             }
             ui->pushButton_login->click();
+        } else if (words.value(0) == QLatin1String("ack") && words.size() == 2) {
+            // Another station's operator acknowledges raised alarms of its list.
+            int done = 0;
+            ActiveAlarmTable *table = AlarmHandler::instance()->getActiveAlarmsModel();
+            for (int row = 0; table && row < table->rowCount() && done < words.at(1).toInt(); ++row) {
+                const AlarmLog alarm = table->alarmAt(row);
+                if (alarm.state == AlarmTriggered && AlarmHandler::instance()->setAlarmAckowledged(
+                                                         alarm.alarmId, QStringLiteral("station"), false))
+                    ++done;
+            }
+            say(QStringLiteral("acknowledged %1").arg(done));
+        } else if (words.value(0) == QLatin1String("write") && words.size() == 3) {
+            // And writes a value.
+            const Comm::WriteResult result =
+                Comm::instance()->writeTagValue(QVariant(words.at(2).toDouble()), words.at(1).toULong());
+            say(QStringLiteral("wrote %1 %2 (%3)").arg(words.at(1), words.at(2)).arg(int(result)));
         } else if (words.value(0) == QLatin1String("exit")) {
             ui->actionExit->trigger();
         } else if (words.value(0) == QLatin1String("close")) {
@@ -252,13 +389,18 @@ private:
     }
 
     MainWindow *m_window;
+    QString m_plant; // a fault put in on purpose: the restart judgement's own check
     QSocketNotifier m_input;
     QTimer m_look;
     QByteArray m_line;
     bool m_running = false;
     bool m_live = false;
     bool m_toFirstTab = false;
+    int m_savedPage = -1;
+    QSet<int> m_polled;     // the tag ids polled since the pages came up
+    QSet<int> m_unanswered; // the tags the server never answers
     QElapsedTimer m_runningSince;
+    QElapsedTimer m_waitSaid;
     bool m_closing = false;
     QPointer<QDialog> m_accepted;
 };
@@ -289,7 +431,7 @@ int runClientChild(const QString &home, bool mapPages)
     window->show();
     int code = 0;
     {
-        ChildClient driver(window.get());
+        ChildClient driver(window.get(), qEnvironmentVariable("SOAK_CHILD_PLANT"));
         code = QApplication::exec();
     }
     // What it wrote as it closed.
@@ -364,36 +506,13 @@ void Soak::startRestartChild()
     r.userSettingsFile.clear();
     r.downloaded = false;
     r.live = false;
+    r.reopened.clear();
     r.closeSent = false;
     r.killIssued = false;
-    QStringList arguments{QStringLiteral("--client-child"), m_home};
-    if (m_options.mapPages)
-        arguments << QStringLiteral("--map-pages");
-    r.child->setProgram(QCoreApplication::applicationFilePath());
-    r.child->setArguments(arguments);
-    // The child ends itself when its parent is gone before it could ask to be killed with it.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("SOAK_PARENT_PID"),
-                       QString::number(QCoreApplication::applicationPid()));
-    r.child->setProcessEnvironment(environment);
-    connect(r.child.get(), &QProcess::readyReadStandardOutput, this, [this] {
-        RestartRun &run = *m_restart;
-        run.pending += run.child->readAllStandardOutput();
-        int end;
-        while ((end = run.pending.indexOf('\n')) >= 0) {
-            const QString line = QString::fromUtf8(run.pending.left(end));
-            run.pending.remove(0, end + 1);
-            if (line.startsWith(QLatin1String("child: ")))
-                onRestartLine(line.mid(7));
-            if (!m_restart)
-                return;
-        }
-    });
-    connect(r.child.get(), &QProcess::readyReadStandardError, this, [this] {
-        RestartRun &run = *m_restart;
-        run.errors += run.child->readAllStandardError();
-        if (run.errors.size() > 200000)
-            run.errors.remove(0, run.errors.size() - 100000);
+    startClientChild(r.child.get(), m_home, &r.pending, &r.errors, [this](const QString &line) {
+        onRestartLine(line);
+        // The restart may have ended with this line, and its buffers with it.
+        return m_restart != nullptr;
     });
     connect(r.child.get(), &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
@@ -407,6 +526,55 @@ void Soak::startRestartChild()
     r.child->start();
     record(
         QStringLiteral("restart: %1 client started").arg(r.phase == RestartRun::First ? "first" : "second"));
+}
+
+// A client of a process of its own over a home folder (this program with
+// --client-child): what it says ("child: ...") goes line by line to onLine,
+// which returns false once the buffers are gone; its standard error is kept
+// in *errors, its end for a failure's report. Not started yet.
+void Soak::startClientChild(QProcess *child, const QString &home, QByteArray *pending, QByteArray *errors,
+                            const std::function<bool(const QString &)> &onLine)
+{
+    pending->clear();
+    errors->clear();
+    QStringList arguments{QStringLiteral("--client-child"), home};
+    if (m_options.mapPages)
+        arguments << QStringLiteral("--map-pages");
+    child->setProgram(QCoreApplication::applicationFilePath());
+    child->setArguments(arguments);
+    // The child ends itself when its parent is gone before it could ask to be killed with it.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("SOAK_PARENT_PID"),
+                       QString::number(QCoreApplication::applicationPid()));
+    QStringList unanswered;
+    for (int id : unansweredTags())
+        unanswered << QString::number(id);
+    environment.insert(QStringLiteral("SOAK_UNANSWERED_TAGS"), unanswered.join(QLatin1Char(',')));
+    if (m_options.plant.startsWith(QLatin1String("restart-")) && home == m_home)
+        environment.insert(QStringLiteral("SOAK_CHILD_PLANT"), m_options.plant);
+    // Another station is another machine: its cache and browser files are its own too.
+    if (home != m_home) {
+        environment.insert(QStringLiteral("HOME"), home);
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+        environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
+    }
+    child->setProcessEnvironment(environment);
+    connect(child, &QProcess::readyReadStandardOutput, this, [child, pending, onLine] {
+        *pending += child->readAllStandardOutput();
+        int end;
+        while ((end = pending->indexOf('\n')) >= 0) {
+            const QString line = QString::fromUtf8(pending->left(end));
+            pending->remove(0, end + 1);
+            if (line.startsWith(QLatin1String("child: ")) && !onLine(line.mid(7)))
+                return;
+        }
+    });
+    connect(child, &QProcess::readyReadStandardError, this, [child, errors] {
+        *errors += child->readAllStandardError();
+        if (errors->size() > 200000)
+            errors->remove(0, errors->size() - 100000);
+    });
 }
 
 // A client that does not come up or end: where its GUI thread stands, read
@@ -457,6 +625,11 @@ void Soak::onRestartLine(const QString &line)
     const bool first = r.phase == RestartRun::First;
     if (m_options.verbose)
         out() << "  child> " << line << Qt::endl;
+    // What it says of its way up, for a failure's report.
+    for (const char *said : {"user ", "download", "running ", "reopened ", "live ", "error ", "waiting "}) {
+        if (line.startsWith(QLatin1String(said)))
+            record(QStringLiteral("restart: %1 client: %2").arg(first ? "first" : "second", line));
+    }
     if (line.startsWith(QLatin1String("settings "))) {
         (first ? r.firstSettings : r.secondSettings) = line.mid(9);
     } else if (line.startsWith(QLatin1String("clicked "))) {
@@ -510,9 +683,12 @@ void Soak::onRestartLine(const QString &line)
     } else if (line.startsWith(QLatin1String("error "))) {
         fail(QStringLiteral("the %1 restarted client could not log in (state %2)")
                  .arg(first ? "first" : "second", line.mid(6)));
-    } else if (line.startsWith(QLatin1String("no values on the page shown"))) {
+    } else if (line.startsWith(QLatin1String("reopened "))) {
+        r.reopened = line.mid(9);
+    } else if (line.startsWith(QLatin1String("no tag polled on page "))) {
         record(QStringLiteral("restart: %1 client: %2").arg(first ? "first" : "second", line));
-    } else if (line == QLatin1String("live")) {
+    } else if (line.startsWith(QLatin1String("live "))) {
+        judgeReopenedPage();
         r.live = true;
         if (first) {
             if (r.kind == RestartRun::CloseByExit || r.kind == RestartRun::CloseByWindow) {
@@ -577,6 +753,52 @@ void Soak::onRestartChildEnded(int code, QProcess::ExitStatus status)
     r.phase = RestartRun::Second;
     r.errors.clear();
     startRestartChild();
+}
+
+// The page a restarted client opens once its pages are built: the one it
+// saved to open again ("Remember Last Visited Page" and the last page shown
+// by tab, in its per-user settings), when the loaded project still holds it
+// for this user; else the first tab's.
+void Soak::judgeReopenedPage()
+{
+    RestartRun &r = *m_restart;
+    const QStringList words = r.reopened.split(QLatin1Char(' '));
+    // "ID saved SAVED present|absent first FIRST"
+    if (words.size() != 6) {
+        fail(QStringLiteral("the restarted client showed values before it said which page it opened"));
+        return;
+    }
+    const int shown = words.at(0).toInt();
+    const int saved = words.at(2).toInt();
+    const int first = words.at(5).toInt();
+    const int expected = saved >= 0 && words.at(3) == QLatin1String("present") ? saved : first;
+    if (shown != expected)
+        fail(QStringLiteral("the %1 restarted client opened page %2; it saved page %3 (%4 in the loaded "
+                            "project), the first tab is page %5")
+                 .arg(r.phase == RestartRun::First ? "first" : "second")
+                 .arg(shown)
+                 .arg(saved)
+                 .arg(words.at(3))
+                 .arg(first));
+    ++m_reopenedPagesJudged;
+}
+
+// The tags the simulator's plant never answers (the simulation file's "unanswered" ones):
+// a page that reads one shows it without a value for ever.
+QSet<int> Soak::unansweredTags() const
+{
+    QFile file(m_plantDir + QStringLiteral("/simulation.json"));
+    QSet<int> tags;
+    if (!file.open(QIODevice::ReadOnly))
+        return tags;
+    const QJsonObject all =
+        QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("tags")).toObject();
+    for (auto it = all.begin(); it != all.end(); ++it) {
+        if (it.value().toObject().value(QStringLiteral("behaviour")).toString() ==
+            QLatin1String("unanswered"))
+            tags.insert(it.key().toInt());
+    }
+    return tags;
 }
 
 // The second client against what the first left.
@@ -656,7 +878,7 @@ void Soak::checkRestart(qint64 now)
         // restarting would not come up: it waits, as an operator would.
         // Nor does it start under a download probe, whose download it would change.
         if (!m_undos.isEmpty() || m_restarting || now < m_faultUntil || now < m_scenarioUntil ||
-            m_download.phase != DownloadProbe::Idle)
+            m_download.phase != DownloadProbe::Idle || m_station)
             return;
         r.phase = RestartRun::First;
         // Parts come slowly, so the kill lands in the download: sent once the

@@ -55,6 +55,7 @@ struct RestartRun
     QString userSettingsFile;
     bool downloaded = false;
     bool live = false;
+    QString reopened; // the page it opened: "ID saved SAVED present|absent first FIRST"
     bool killIssued = false;
     bool closeSent = false;
     // Before the second start: each per-user settings file's project version.

@@ -59,6 +59,16 @@ void onSanitizerDeath()
 }
 #endif
 
+// The faults --plant puts in, each the own check of a judgement (docs/soak.md).
+QStringList plantKinds()
+{
+    return {QStringLiteral("outliving-notice"),  QStringLiteral("restart-wrong-page"),
+            QStringLiteral("restart-no-values"), QStringLiteral("gui-hold"),
+            QStringLiteral("fail-after"),        QStringLiteral("rights-kept"),
+            QStringLiteral("alarms-stale"),      QStringLiteral("wrong-shown"),
+            QStringLiteral("station-gives-up")};
+}
+
 bool parseOptions(const QStringList &arguments, SoakOptions *options, QString *error)
 {
     QCommandLineParser parser;
@@ -114,19 +124,41 @@ bool parseOptions(const QStringList &arguments, SoakOptions *options, QString *e
         QStringLiteral("ms"));
     const QCommandLineOption writeFault(
         QStringLiteral("write-fault"),
-        QStringLiteral("a confirmed value write misbehaves on purpose: wrong-value, unsent or false-notice "
-                       "(the write checks' own check)"),
+        QStringLiteral(
+            "a confirmed value write misbehaves on purpose (the write checks' own check): "
+            "wrong-value (another value is written), unsent (dropped unsaid), false-notice (a refusal "
+            "told for an acknowledged write), lost-in-blip (a value confirmed in a link blip dropped "
+            "unsaid), untold (no write the client finds unconfirmed is told)"),
         QStringLiteral("kind"));
     const QCommandLineOption restart(
         QStringLiteral("restart-percent"),
         QStringLiteral("the chance, in percent, that a logged-out step closes the client and starts it "
                        "again from what it wrote, a tenth of it for a running one (default 4)"),
         QStringLiteral("p"));
-    const QCommandLineOption journal(QStringLiteral("journal"),
-                                     QStringLiteral("write every action to this file, a line each"),
-                                     QStringLiteral("file"));
-    parser.addOptions({seed, duration, steps, rss, verbose, slow, hang, maps, busy, stepMs, noProbes,
-                       heapSlope, leak, slowStep, writeFault, restart, journal});
+    const QCommandLineOption journal(
+        QStringLiteral("journal"),
+        QStringLiteral("write every action to this file, a line each (default: one in the run's folder, kept "
+                       "beside the working folder's soak-seedN.journal when the run fails)"),
+        QStringLiteral("file"));
+    const QCommandLineOption replay(
+        QStringLiteral("replay"),
+        QStringLiteral("replay a run's journal: each schedule step meets the state it met there, the probes "
+                       "run at the steps they ran at"),
+        QStringLiteral("file"));
+    const QCommandLineOption plant(
+        QStringLiteral("plant"),
+        QStringLiteral("a fault put in on purpose, the own check of a judgement: ") +
+            plantKinds().join(QStringLiteral(", ")),
+        QStringLiteral("kind"));
+    const QCommandLineOption large(
+        QStringLiteral("large-plant"),
+        QStringLiteral(
+            "serve the plant-size project (64 000 tags, 20 000 alarms, a 2 000-value page) instead of "
+            "the demo, written into this folder once and kept there; floods of up to 100 000 entries"),
+        QStringLiteral("folder"));
+    parser.addOptions({seed,       duration, steps,   rss,      verbose,   slow, hang,
+                       maps,       busy,     stepMs,  noProbes, heapSlope, leak, slowStep,
+                       writeFault, restart,  journal, replay,   plant,     large});
     parser.addHelpOption();
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
@@ -161,10 +193,11 @@ bool parseOptions(const QStringList &arguments, SoakOptions *options, QString *e
     options->stepLimitMs = int(number(stepMs, 1, 600000, options->stepLimitMs));
     options->slowStepMs = int(number(slowStep, 0, 60000, 0));
     options->writeFault = parser.value(writeFault);
-    if (!QStringList{QString(), QStringLiteral("wrong-value"), QStringLiteral("unsent"),
-                     QStringLiteral("false-notice")}
-             .contains(options->writeFault)) {
-        *error = QStringLiteral("--write-fault wants wrong-value, unsent or false-notice");
+    const QStringList writeFaults{QStringLiteral("wrong-value"), QStringLiteral("unsent"),
+                                  QStringLiteral("false-notice"), QStringLiteral("lost-in-blip"),
+                                  QStringLiteral("untold")};
+    if (!options->writeFault.isEmpty() && !writeFaults.contains(options->writeFault)) {
+        *error = QStringLiteral("--write-fault wants one of ") + writeFaults.join(QStringLiteral(", "));
         ok = false;
     }
     options->verbose = parser.isSet(verbose);
@@ -184,6 +217,14 @@ bool parseOptions(const QStringList &arguments, SoakOptions *options, QString *e
     };
     options->heapSlopeMbPerMin = fraction(heapSlope, options->heapSlopeMbPerMin);
     options->leakMbPerMin = fraction(leak, 0);
+    options->replayJournal = parser.value(replay);
+    options->largePlantDir = parser.value(large);
+    options->plant = parser.value(plant);
+    const QString plantKind = options->plant.section(QLatin1Char(':'), 0, 0);
+    if (!options->plant.isEmpty() && !plantKinds().contains(plantKind)) {
+        *error = QStringLiteral("--plant wants one of ") + plantKinds().join(QStringLiteral(", "));
+        ok = false;
+    }
     if (parser.isSet(journal) && !SoakJournal::instance().setFile(parser.value(journal))) {
         *error = QStringLiteral("cannot write the journal ") + parser.value(journal);
         ok = false;
@@ -256,6 +297,9 @@ int main(int argc, char *argv[])
         s_runEnded = true;
         return 2;
     }
+    // A journal always: a failing run carries what brings its steps back.
+    if (SoakJournal::instance().filePath().isEmpty())
+        SoakJournal::instance().setFile(home.path() + QStringLiteral("/journal"));
     SoakJournal::instance().setSeed(options.seed);
     SoakJournal::instance().setReplay(
         QStringLiteral("soakrun --seed %1 --duration %2%3")

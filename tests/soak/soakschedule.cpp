@@ -13,6 +13,7 @@
 #include "core/coreapp.h"
 #include "core/credentialstore.h"
 #include "core/projectsettings.h"
+#include "pages/items/writerefusalnotice.h"
 #include "pages/mappageview.h"
 #include "pages/pageitemfactory.h"
 #include "pages/texts/webframeitem.h"
@@ -20,9 +21,11 @@
 #include "support/plainmapview.h"
 
 #include "demoprojectbuilder.h"
+#include "largeplant.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QSettings>
 
@@ -56,11 +59,16 @@ bool Soak::start(QString *error)
         *error = m_certificates.errorString();
         return false;
     }
-    DemoProjectBuilder builder(m_home + QStringLiteral("/demo"));
-    builder.setPasswordIterations(10);
-    if (!builder.build(error))
-        return false;
-    if (!startSimulator(m_home + QStringLiteral("/demo"), error))
+    if (largePlant()) {
+        m_plantDir = QDir(m_options.largePlantDir).absolutePath();
+    } else {
+        m_plantDir = m_home + QStringLiteral("/demo");
+        DemoProjectBuilder builder(m_plantDir);
+        builder.setPasswordIterations(10);
+        if (!builder.build(error))
+            return false;
+    }
+    if (!startSimulator(m_plantDir, error))
         return false;
 
     {
@@ -82,15 +90,22 @@ bool Soak::start(QString *error)
 
     Comm *comm = Comm::instance();
     comm->setMessageTap([this](const vorn::ruvo::msg::Message &message) {
-        if (message.getMsgId() == vorn::ruvo::user::DataWriteRequestMessage::MessageId)
-            noteWriteSent(vorn::ruvo::user::DataWriteRequestMessage(message).getTagID(),
-                          message.getTransactionId());
+        if (message.getMsgId() == vorn::ruvo::user::DataWriteRequestMessage::MessageId) {
+            const int tag = vorn::ruvo::user::DataWriteRequestMessage(message).getTagID();
+            checkWriteAllowed(tag);
+            noteWriteSent(tag, message.getTransactionId());
+        }
         if (message.getMsgId() != vorn::ruvo::user::TagRequestMessage::MessageId)
             return;
         if (m_pollSentAt < 0)
             m_pollSentAt = m_pollSentClockAt = m_clock.elapsed();
         m_pendingSince = -1; // the ids read so far are on their way
     });
+    if (m_options.writeFault == QLatin1String("untold")) {
+        // The planted fault: no write the client finds unconfirmed is told.
+        if (auto *notice = store()->findChild<WriteRefusalNotice *>())
+            disconnect(comm, nullptr, notice, nullptr);
+    }
     connect(comm, &Comm::writeUnconfirmed, this, [this](int tagId) { noteWriteUnconfirmed(tagId); });
     connect(comm, &Comm::tagValuesReceived, this, [this] {
         const qint64 now = m_clock.elapsed();
@@ -119,6 +134,16 @@ bool Soak::start(QString *error)
         });
         m_leakTimer.start(1000);
     }
+    if (m_options.plant == QLatin1String("gui-hold")) {
+        // The planted fault: the GUI thread held 3 s outside any step of sliced work, 10 s in:
+        // past the release build's hold bound, within the sanitizer build's.
+        QTimer::singleShot(10000, this, [] {
+            QElapsedTimer held;
+            held.start();
+            while (held.elapsed() < 3000) {
+            }
+        });
+    }
     if (m_options.slowStepMs > 0) {
         m_slowStep = new vorn::core::WorkSlicer(
             "the soak's own slow step",
@@ -131,6 +156,10 @@ bool Soak::start(QString *error)
             this);
         QTimer::singleShot(10000, m_slowStep, &vorn::core::WorkSlicer::run);
     }
+    connect(CoreApp::instance(), &CoreApp::projectSettingsRead, this, [this] { notePagesRead(); });
+    if (m_options.plant == QLatin1String("rights-kept"))
+        // The planted fault: pages built for other rights are kept at a login with new ones.
+        disconnect(comm, &Comm::loginGrantsTaken, CoreApp::instance(), nullptr);
     // From "loading" until the pages and tabs are built (the window
     // builds them before this hears that the project has loaded).
     connect(CoreApp::instance(), &CoreApp::unloadProjectRequested, this, [this] { m_unloaded = true; });
@@ -158,10 +187,12 @@ bool Soak::start(QString *error)
     connect(&m_alarmProbeTimer, &QTimer::timeout, this, [this] { alarmListProbe(); });
     m_detachProbeTimer.setSingleShot(true);
     connect(&m_detachProbeTimer, &QTimer::timeout, this, [this] { detachedChartProbe(); });
+    if (replaying() && !loadReplay(error))
+        return false;
     if (m_options.probes) {
-        m_probeTimer.start(probeBetween(15000, 40000));
-        m_alarmProbeTimer.start(alarmProbeBetween(20000, 60000));
-        m_detachProbeTimer.start(detachProbeBetween(20000, 60000));
+        startProbeTimer(m_probeTimer, probeBetween(15000, 40000));
+        startProbeTimer(m_alarmProbeTimer, alarmProbeBetween(20000, 60000));
+        startProbeTimer(m_detachProbeTimer, detachProbeBetween(20000, 60000));
     }
     m_tick.setSingleShot(true);
     connect(&m_tick, &QTimer::timeout, this, [this] { step(); });
@@ -187,7 +218,8 @@ bool Soak::startSimulator(const QString &demo, QString *error)
     static const QRegularExpression listening(QStringLiteral("listening on \\S+ ports (\\d+)"));
     QByteArray seen;
     while (m_port == 0) {
-        if (!m_sim.waitForReadyRead(30000)) {
+        // The large plant is written on the first start: minutes in the sanitizer build.
+        if (!m_sim.waitForReadyRead(largePlant() ? 900000 : 30000)) {
             *error = QStringLiteral("simulator did not listen: ") + QString::fromUtf8(seen);
             return false;
         }
@@ -197,7 +229,8 @@ bool Soak::startSimulator(const QString &demo, QString *error)
             m_port = m.captured(1).toInt();
     }
     // The folder and version it serves, as it says when it starts (and again after a restart).
-    m_servedDir = QDir::cleanPath(demo + QStringLiteral("/DemoPlant"));
+    m_servedDir =
+        QDir::cleanPath(demo + (largePlant() ? QStringLiteral("/LargePlant") : QStringLiteral("/DemoPlant")));
     for (const QString &line : QString::fromUtf8(seen).split(QLatin1Char('\n')))
         noteServedVersion(line);
     // The version served from the start.
@@ -242,7 +275,9 @@ QStringList Soak::simulatorArguments(const QString &demo, int port) const
     // lasts long enough to be interrupted, and a drop in a transfer can
     // fall between parts.
     const int left = m_options.durationS + 300 - int(m_clock.isValid() ? m_clock.elapsed() / 1000 : 0);
-    return {QStringLiteral("--demo"),
+    // The large plant names its folders itself (and writes them when missing); its
+    // project comes in larger parts, or its download would take thousands.
+    return {largePlant() ? QStringLiteral("--large-plant") : QStringLiteral("--demo"),
             demo,
             QStringLiteral("--cert"),
             m_certificates.serverCertificatePath(),
@@ -251,7 +286,7 @@ QStringList Soak::simulatorArguments(const QString &demo, int port) const
             QStringLiteral("--port"),
             QString::number(port),
             QStringLiteral("--part-size"),
-            QStringLiteral("16384"),
+            largePlant() ? QStringLiteral("262144") : QStringLiteral("16384"),
             QStringLiteral("--quiet-after-download-ms"),
             QStringLiteral("0"),
             QStringLiteral("--max-runtime"),
@@ -332,6 +367,10 @@ void Soak::sim(const QString &command)
         m_alarmListHeld = true;
     else if (command == QLatin1String("calm"))
         m_alarmListHeld = false;
+    if (command.startsWith(QLatin1String("write-acks ")))
+        m_writeAcks = command.endsWith(QLatin1String("zero"))   ? WriteAcks::Zero
+                      : command.endsWith(QLatin1String("none")) ? WriteAcks::None
+                                                                : WriteAcks::Named;
     record(QStringLiteral("server: ") + command);
     m_sim.write(command.toUtf8() + '\n');
     ++m_faults;
@@ -342,11 +381,17 @@ void Soak::sim(const QString &command)
 void Soak::step()
 {
     const qint64 now = m_clock.elapsed();
-    if (now >= m_options.durationS * 1000LL || (m_options.steps > 0 && m_slot >= m_options.steps)) {
+    // A replay goes past the journal's last step (its waits take their time), up to three
+    // times the duration.
+    const bool replayLeft = replaying() && !m_replayMet.isEmpty() && m_slot <= m_replayLastSlot &&
+                            now < 3 * m_options.durationS * 1000LL;
+    if ((now >= m_options.durationS * 1000LL && !replayLeft) ||
+        (m_options.steps > 0 && m_slot >= m_options.steps)) {
         finish();
         return;
     }
     runDueUndos(now);
+    issueDueGrant(now);
     noteAlarmSoundSetting(now);
     // What opened since the last look is seen before this step's action.
     checkOutliving(now);
@@ -355,9 +400,15 @@ void Soak::step()
         m_tick.start(100);
         return;
     }
+    if (replaying())
+        runDueProbes();
     QWidget *modal = QApplication::activePopupWidget();
     if (!modal)
         modal = QApplication::activeModalWidget();
+    if (!modal && !replayMetReady(now)) {
+        m_tick.start(100);
+        return;
+    }
     // A step that did nothing (waiting for a log in, a dialog held open)
     // draws the same again next time: only a step that acted moves on.
     // Dialogs and menus draw from a sequence of their own: one that opens
@@ -365,7 +416,7 @@ void Soak::step()
     // The state a step meets picks its branch: each state draws from
     // (seed, step, state), so a step that met another state in another run
     // leaves what the next steps draw in a state as it was.
-    m_met = modal ? Met::Running : met();
+    m_met = modal ? Met::Running : (replaying() ? m_replayMet.value(m_slot, met()) : met());
     reseed(m_rng, modal ? 4 : (m_met == Met::Running ? 0 : 5 + quint32(m_met)),
            quint32(modal ? m_modalSlot : m_slot));
     const int before = SoakJournal::instance().step();
@@ -383,6 +434,12 @@ void Soak::step()
     if (m_drawn && SoakJournal::instance().step() == before)
         record(QStringLiteral("skipped: %1 (nothing to act on)").arg(QLatin1String(m_drawn)));
     m_inSlot = false;
+    // The planted fault of the replay's own check: the first step from N on that touches an
+    // item fails the run, a step that timing puts elsewhere in another run of the seed.
+    if (m_options.plant.startsWith(QLatin1String("fail-after:")) && !modal && m_met == Met::Running &&
+        m_drawn && qstrcmp(m_drawn, "touch item") == 0 && SoakJournal::instance().step() != before &&
+        m_slot >= m_options.plant.section(QLatin1Char(':'), 1).toInt())
+        fail(QStringLiteral("the planted failure: step %1 touched an item").arg(m_slot));
     m_tick.start(between(30, 300));
     if (SoakJournal::instance().step() != before)
         ++(modal ? m_modalSlot : m_slot);
@@ -453,7 +510,13 @@ void Soak::act()
     // window stays logged out meanwhile (checkRestart, from the monitor).
     if (m_restart)
         return;
-    if (loggedOut()) {
+    // Nobody at the station until it is back.
+    if (checkUnattended(m_clock.elapsed())) {
+        m_drawn = nullptr;
+        return;
+    }
+    // The state the step met (replaying: the one it met in the journal's run).
+    if (m_met == Met::LoggedOut) {
         m_notRunningSince = -1;
         // A break between shifts: what the session left behind is counted.
         if (m_clock.elapsed() < m_stayOutUntil)
@@ -473,7 +536,7 @@ void Soak::act()
         }
         return;
     }
-    if (!running()) {
+    if (m_met != Met::Running) {
         // Logging in, loading or recovering; a download may be running.
         // The step draws the same each time it waits: what it does, and how
         // long it waits before the operator gives up and logs out.
@@ -482,7 +545,7 @@ void Soak::act()
             m_notRunningSince = now;
         const int kind = pick(100);
         const int patienceMs = between(20000, 40000);
-        if (m_interruptDownload && downloading()) {
+        if (m_interruptDownload && m_met == Met::Downloading) {
             m_interruptDownload = false;
             interruptDownload();
         } else if (kind < 5) {
@@ -496,6 +559,8 @@ void Soak::act()
         return;
     }
     m_notRunningSince = -1;
+    if (actPlanted())
+        return;
     if (m_leaveAtSlot > 0 && m_slot >= m_leaveAtSlot) {
         m_leaveAtSlot = 0;
         m_drawn = "leave";
@@ -508,6 +573,14 @@ void Soak::act()
         alarmPage(true);
         return;
     }
+    // A break between shifts: the heap is measured while logged out.
+    if (m_slot >= m_nextBreakSlot && !inQuietSpell()) {
+        m_nextBreakSlot = m_slot + between(150, 300);
+        m_drawn = "shift break";
+        m_stayOutUntil = m_clock.elapsed() + between(4000, 6000);
+        announceLogOut();
+        return;
+    }
     // Quiet spells come on a schedule too, so every run compares its
     // lists and texts with the server's many times.
     if (m_slot >= m_nextQuietSlot) {
@@ -516,10 +589,35 @@ void Soak::act()
     }
     if (inQuietSpell()) {
         m_drawn = "quiet page or zoom";
-        // A write once the link has been quiet long enough for it to be judged.
+        // A write once the link has been quiet long enough for it to be judged: a
+        // value typed into a page item's dialog, now and then through a link blip
+        // the run makes while the dialog is open (once a spell), or a click that writes.
         const bool write = chance(0.25);
-        if (write && alarmsQuiet(m_clock.elapsed()) && quietWrite())
-            return;
+        const bool blip =
+            (chance(0.25) || m_options.writeFault == QLatin1String("lost-in-blip")) && !m_blipInSpell;
+        const bool byClick = chance(0.3);
+        if (write && alarmsQuiet(m_clock.elapsed())) {
+            if (byClick && !plantedWriteCheck() && clickWrite())
+                return;
+            if (quietWrite()) {
+                if (blip && m_writeWish) {
+                    m_blipWish = true;
+                    m_blipInSpell = true;
+                }
+                return;
+            }
+        }
+        // The plant-size project's page of 2 000 live values and 200 process objects.
+        const bool livePage = chance(0.3);
+        if (largePlant() && livePage) {
+            if (ScadaPageData *page = store()->getPageWithID(LargePlant::LiveValuesPageId);
+                page && page->window.tabIndex >= 0) {
+                const int index = page->window.tabIndex;
+                record(QStringLiteral("open the live values page, tab %1").arg(index));
+                later([this, index] { showTab(index); });
+                return;
+            }
+        }
         // Mostly pages whose texts read tags, where the texts are compared.
         if (!m_textTabs.empty() && chance(0.4)) {
             const int index = *std::next(m_textTabs.begin(), pick(int(m_textTabs.size())));
@@ -543,8 +641,8 @@ void Soak::act()
         fault();
         return;
     }
-    static const std::vector<double> weights{22, 28, 8, 5, 1, 8, 4, 2, 3, 5, 4, 4, 2, 2, 3, 3, 3,
-                                             3,  2,  1, 6, 3, 2, 3, 2, 2, 3, 2, 2, 3, 3, 4, 2};
+    static const std::vector<double> weights{22, 28, 8, 5, 1, 8, 4, 2, 3, 5, 4, 4, 2, 2, 3, 3, 3, 3,
+                                             2,  1,  6, 3, 2, 3, 2, 2, 3, 2, 2, 3, 3, 4, 2, 2, 3, 1};
     static const char *const names[] = {"open page",
                                         "touch item",
                                         "alarm page",
@@ -577,8 +675,11 @@ void Soak::act()
                                         "answer flood",
                                         "unanswered then next",
                                         "press tab button",
-                                        "open dialog page"};
-    static_assert(sizeof names / sizeof *names == 33, "one name per action");
+                                        "open dialog page",
+                                        "rights under screens",
+                                        "second station",
+                                        "unattended"};
+    static_assert(sizeof names / sizeof *names == 36, "one name per action");
     const int drawn = std::discrete_distribution<int>(weights.begin(), weights.end())(m_rng);
     m_drawn = names[drawn];
     switch (drawn) {
@@ -687,6 +788,19 @@ void Soak::act()
     case 32:
         openDialogPage();
         break;
+    case 33:
+        grantUnderScreens();
+        break;
+    case 34:
+        // Another station logs in beside this one, or, logged in, works.
+        if (m_station)
+            stationActs();
+        else
+            startStation();
+        break;
+    case 35:
+        leaveUnattended();
+        break;
     }
 }
 
@@ -694,4 +808,137 @@ bool Soak::downloading() const
 {
     return m_guiState == GUI_REQUESTING_PROJECT || m_guiState == GUI_REQUESTING_PROJECT_AGAIN ||
            m_guiState == GUI_DOWNLOAD_PROGRESS || m_guiState == GUI_LOADING_PROJECT;
+}
+
+// Replaying a journal: "slot N MET ..." says which state step N met, "- @N
+// probe P run R" which probe ran before step N.
+bool Soak::loadReplay(QString *error)
+{
+    QFile file(m_options.replayJournal);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        *error = QStringLiteral("cannot read the journal ") + m_options.replayJournal;
+        return false;
+    }
+    static const QRegularExpression slot(
+        QStringLiteral("^slot (\\d+) (out|connecting|downloading|running)\\b"));
+    static const QRegularExpression probe(QStringLiteral("^- @(\\d+) probe (\\d) run "));
+    static const QHash<QString, Met> mets{{QStringLiteral("out"), Met::LoggedOut},
+                                          {QStringLiteral("connecting"), Met::Connecting},
+                                          {QStringLiteral("downloading"), Met::Downloading},
+                                          {QStringLiteral("running"), Met::Running}};
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine());
+        if (const QRegularExpressionMatch m = slot.match(line); m.hasMatch()) {
+            m_replayMet.insert(m.captured(1).toInt(), mets.value(m.captured(2)));
+            m_replayLastSlot = qMax(m_replayLastSlot, m.captured(1).toInt());
+        } else if (const QRegularExpressionMatch p = probe.match(line); p.hasMatch())
+            m_replayProbes.append({p.captured(1).toInt(), p.captured(2).toInt()});
+    }
+    if (m_replayMet.isEmpty()) {
+        *error = QStringLiteral("no schedule step in the journal ") + m_options.replayJournal;
+        return false;
+    }
+    out() << "soak: replaying " << m_replayMet.size() << " steps and " << m_replayProbes.size()
+          << " probe runs of " << m_options.replayJournal << Qt::endl;
+    return true;
+}
+
+// A step meets the state it met in the journal's run: it waits for it a while
+// (a slower login, a longer load), then draws from it all the same, the
+// first such step reported.
+bool Soak::replayMetReady(qint64 now)
+{
+    if (!replaying() || !m_replayMet.contains(m_slot) || met() == m_replayMet.value(m_slot)) {
+        m_replayWaitSince = -1;
+        return true;
+    }
+    // A state on the way to the one met (a slower log in or download) is waited out; one
+    // past it seldom comes back, so only a moment is given.
+    const Met wanted = m_replayMet.value(m_slot);
+    const bool onTheWay = wanted == Met::LoggedOut || int(met()) < int(wanted);
+    const qint64 patienceMs = onTheWay ? 30000 : 2000;
+    if (m_replayWaitSince < 0)
+        m_replayWaitSince = now;
+    if (now - m_replayWaitSince < patienceMs)
+        return false;
+    m_replayWaitSince = -1;
+    if (m_replayParted < 0) {
+        m_replayParted = m_slot;
+        out() << "soak: replay: step " << m_slot << " did not meet the state it met in the journal's run "
+              << "within " << patienceMs / 1000 << " s; it draws from that state all the same" << Qt::endl;
+    }
+    return true;
+}
+
+void Soak::runDueProbes()
+{
+    while (!m_replayProbes.isEmpty() && m_replayProbes.first().first <= m_slot) {
+        const int probe = m_replayProbes.takeFirst().second;
+        if (probe == 0)
+            this->probe();
+        else if (probe == 1)
+            alarmListProbe();
+        else
+            detachedChartProbe();
+    }
+}
+
+// Replaying, the probes run at the steps of the journal, not on their timers.
+void Soak::startProbeTimer(QTimer &timer, int ms)
+{
+    if (!replaying())
+        timer.start(ms);
+}
+
+void Soak::noteProbeRun(int probe)
+{
+    SoakJournal::instance().note(
+        QStringLiteral("- @%1 probe %2 run %3").arg(m_slot).arg(probe).arg(m_probeRuns[probe]));
+}
+
+// A fault planted on purpose brings the action that meets it forward, so its
+// judgement's own check comes within the first minute: the first running
+// steps log out, change the rights, bring a second station, start a quiet
+// spell or leave the station unattended, once each.
+bool Soak::actPlanted()
+{
+    const QString plant = m_options.plant.isEmpty() ? m_options.writeFault : m_options.plant;
+    if (plant.isEmpty() || m_plantedActed)
+        return false;
+    if (plant == QLatin1String("outliving-notice")) {
+        m_drawn = "log out";
+        logOut();
+    } else if (plant == QLatin1String("rights-kept")) {
+        m_drawn = "rights under screens";
+        grantUnderScreens();
+    } else if (plant == QLatin1String("alarms-stale")) {
+        // A second station, its acknowledgements, then a quiet spell that compares the lists.
+        if (!m_station) {
+            m_drawn = "second station";
+            startStation();
+            return true;
+        }
+        if (!m_station->up)
+            return false;
+        if (!std::exchange(m_plantStationActed, true)) {
+            m_drawn = "second station";
+            stationActs(0);
+            return true;
+        }
+        m_drawn = "quiet spell";
+        quietSpell();
+    } else if (plant == QLatin1String("station-gives-up")) {
+        m_drawn = "unattended";
+        leaveUnattended();
+    } else if (plant == QLatin1String("wrong-shown") || !m_options.writeFault.isEmpty()) {
+        // A quiet spell, where values are compared and writes judged, once the pages have come up.
+        if (m_slot < 20)
+            return false;
+        m_drawn = "quiet spell";
+        quietSpell();
+    } else {
+        return false;
+    }
+    m_plantedActed = true;
+    return true;
 }

@@ -125,20 +125,24 @@ SoakJournal &SoakJournal::instance()
 
 bool SoakJournal::setFile(const QString &path)
 {
+    m_path = path;
     m_file = std::fopen(QFile::encodeName(path).constData(), "w");
     return m_file != nullptr;
 }
 
 void SoakJournal::record(const QString &action, int slot, const char *met, const char *drawn)
 {
+    QString what = met ? QStringLiteral(" ") + QLatin1String(met) : QString();
+    if (drawn)
+        what += QStringLiteral(" [%1]").arg(QLatin1String(drawn));
+    const QString journalled = slot >= 0 ? QStringLiteral("slot %1%2: %3").arg(slot).arg(what, action)
+                                         : QStringLiteral("- ") + action;
+    if (slot >= 0) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_lastSlotLine = journalled;
+    }
     if (m_file) {
-        QString what = met ? QStringLiteral(" ") + QLatin1String(met) : QString();
-        if (drawn)
-            what += QStringLiteral(" [%1]").arg(QLatin1String(drawn));
-        const QByteArray line = (slot >= 0 ? QStringLiteral("slot %1%2: %3").arg(slot).arg(what, action)
-                                           : QStringLiteral("- ") + action)
-                                    .toUtf8();
-        std::fprintf(m_file, "%s\n", line.constData());
+        std::fprintf(m_file, "%s\n", journalled.toUtf8().constData());
         std::fflush(m_file);
     }
     if (!m_clock.isValid())
@@ -157,6 +161,14 @@ void SoakJournal::record(const QString &action, int slot, const char *met, const
     prepareRaw();
 }
 
+void SoakJournal::note(const QString &line)
+{
+    if (m_file) {
+        std::fprintf(m_file, "%s\n", line.toUtf8().constData());
+        std::fflush(m_file);
+    }
+}
+
 QString SoakJournal::actionAt(int step) const
 {
     const QString head = QStringLiteral("step %1 at ").arg(step);
@@ -166,6 +178,12 @@ QString SoakJournal::actionAt(int step) const
             return line;
     }
     return QString();
+}
+
+QString SoakJournal::lastSlotLine() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_lastSlotLine;
 }
 
 QString SoakJournal::lastAction() const
@@ -397,6 +415,7 @@ QString GuiHeartbeat::takeRisingStall()
 
 MemoryWatch::MemoryWatch()
 {
+    m_start = monotonicMs();
     m_rss = m_peak = m_peakSince = residentBytes();
     m_thread = std::thread([this] { watch(); });
 }
@@ -407,17 +426,30 @@ MemoryWatch::~MemoryWatch()
     m_thread.join();
 }
 
-QList<QPair<qint64, qint64>> MemoryWatch::heapFloors() const
+qint64 MemoryWatch::sinceStart() const
+{
+    return monotonicMs() - m_start;
+}
+
+void MemoryWatch::markDisturbed()
+{
+    const qint64 until = sinceStart() + SettleMs;
+    qint64 was = m_disturbedUntil.load();
+    while (was < until && !m_disturbedUntil.compare_exchange_weak(was, until)) {
+    }
+}
+
+QList<MemoryWatch::Span> MemoryWatch::spans() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_floors;
+    return m_spans;
 }
 
 void MemoryWatch::watch()
 {
-    const long long start = monotonicMs();
-    long long spanEnd = start + FloorSpanMs;
-    qint64 floor = -1;
+    qint64 spanEnd = FloorSpanMs;
+    Span span;
+    int samples = 0;
     for (int i = 0; !m_stop.load(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         const qint64 rss = residentBytes();
@@ -429,13 +461,23 @@ void MemoryWatch::watch()
         if (i % 5 != 0)
             continue;
         const qint64 heap = heapBytes();
-        floor = floor < 0 ? heap : qMin(floor, heap);
-        const long long now = monotonicMs();
+        const qint64 now = sinceStart();
+        span.least = samples++ == 0 ? heap : qMin(span.least, heap);
+        span.most = qMax(span.most, heap);
+        if (now >= m_disturbedUntil.load()) {
+            span.floor = span.undisturbed == 0 ? heap : qMin(span.floor, heap);
+            ++span.undisturbed;
+        }
         if (now >= spanEnd) {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            if (!m_disturbed.exchange(false))
-                m_floors.append({now - start, floor});
-            floor = -1;
+            span.endMs = now;
+            if (span.undisturbed < FloorSamples)
+                span.floor = -1;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_spans.append(span);
+            }
+            span = Span();
+            samples = 0;
             spanEnd += FloorSpanMs;
         }
     }

@@ -42,6 +42,8 @@ public:
     int step() const { return m_step.load(); }
     // Records one action (GUI thread); slot: the schedule's step, or -1.
     void record(const QString &action, int slot = -1, const char *met = nullptr, const char *drawn = nullptr);
+    // A line for the journal's file alone (what a replay needs beside the actions).
+    void note(const QString &line);
     // Seed, step and last actions, one line each.
     QString summary() const;
     // Writes the summary prepared after the last record(); safe in a signal
@@ -54,6 +56,10 @@ public:
     QString lastAction() const;
     // The action recorded as step N, while it is among the last ones (any thread).
     QString actionAt(int step) const;
+    // The journal's line of the last schedule step ("slot N MET [DRAWN]: ACTION"), and the
+    // journal's file.
+    QString lastSlotLine() const;
+    QString filePath() const { return m_path; }
 
 private:
     void prepareRaw();
@@ -61,6 +67,8 @@ private:
     quint32 m_seed = 0;
     QString m_replay;
     FILE *m_file = nullptr;
+    QString m_path;
+    QString m_lastSlotLine;
     std::atomic<int> m_step{0};
     QElapsedTimer m_clock;
     mutable std::mutex m_mutex;
@@ -156,35 +164,49 @@ private:
 // Resident memory and the live heap, sampled by a thread of its own every
 // 100 ms: a GUI thread held up does not hide a peak. The heap is what the
 // program holds allocated (the sanitizer's count, without its quarantine of
-// freed memory; else the C library's): its floor over each half minute
-// shows a leak under the churn of the schedule.
+// freed memory; else the C library's), sampled every half second: each half
+// minute's floor, taken from the samples no load or held alarm list
+// disturbed, least and most, for a run's figures.
 class MemoryWatch
 {
 public:
     static constexpr qint64 FloorSpanMs = 30000;
+    // A half minute's floor needs this many undisturbed samples (of 60).
+    static constexpr int FloorSamples = 10;
+    // What disturbs the heap (a load, a held list) settles this long after it ends.
+    static constexpr qint64 SettleMs = 5000;
     MemoryWatch();
     ~MemoryWatch();
     qint64 residentNow() const { return m_rss.load(); }
     // The highest resident memory since the last call (and the call's reset).
     qint64 takePeakResident() { return m_peakSince.exchange(m_rss.load()); }
     qint64 peakResident() const { return m_peak.load(); }
-    // The heap's floor of each undisturbed half minute that has ended: (its end in ms since
-    // start, bytes).
-    QList<QPair<qint64, qint64>> heapFloors() const;
-    // The half minute now running holds what is no leak (a load, a held alarm list): its
-    // floor is left out.
-    void markDisturbed() { m_disturbed = true; }
+    // One half minute of heap samples.
+    struct Span
+    {
+        qint64 endMs = 0;  // since start
+        qint64 floor = -1; // the least undisturbed sample, -1 with fewer than FloorSamples of them
+        qint64 least = 0;  // the least of all samples
+        qint64 most = 0;
+        int undisturbed = 0;
+    };
+    QList<Span> spans() const;
+    // The heap now holds what is no leak (a load, a held alarm list): samples until
+    // SettleMs from now are left out.
+    void markDisturbed();
 
 private:
     void watch();
+    qint64 sinceStart() const;
 
     std::atomic<qint64> m_rss{0};
     std::atomic<qint64> m_peak{0};
     std::atomic<qint64> m_peakSince{0};
     mutable std::mutex m_mutex;
-    QList<QPair<qint64, qint64>> m_floors;
+    QList<Span> m_spans;
     std::atomic<bool> m_stop{false};
-    std::atomic<bool> m_disturbed{false};
+    std::atomic<qint64> m_disturbedUntil{0};
+    long long m_start = 0;
     std::thread m_thread;
 };
 

@@ -6,9 +6,9 @@
 #include "ui_mainwindow.h"
 
 #include "pages/texts/dbquerytextitem.h"
+#include "reports/queries/messagehandler.h"
 #include "widgets/kit/fancytabwidget.h"
 #include "widgets/kit/nestedloop.h"
-#include "widgets/kit/pagewindows.h"
 #include "widgets/kit/statusmesagedialog.h"
 #include "widgets/kit/tsbackgroundanimation.h"
 
@@ -39,25 +39,66 @@ bool Soak::sessionFree(QWidget *window)
     return false;
 }
 
-// A notice that acts on nothing may outlive what it tells of: a message
-// box with only its OK button (the export's failure notice must outlive
-// the teardown that ended the export, so the operator learns that no
-// file was written), or a window that closes itself (server information,
-// on its own timer). So may the client's own message box with its one
-// button: a reload or log out unloads the pages and their windows, not
-// the application's messages (the About box, the server information the
-// operator is reading, the notice that a page went under its dialog and
-// nothing was written). One the pages hold (a notice about a page's
-// write) goes with them.
-bool Soak::notice(QWidget *window)
+namespace {
+
+// A window's title band and message: the client's own box shows them in its
+// labels, Qt's message box in its title and text.
+QPair<QString, QString> titleAndText(QWidget *window)
 {
     if (auto *box = qobject_cast<QMessageBox *>(window))
-        return box->buttons().size() == 1 && box->standardButtons() == QMessageBox::Ok;
-    if (auto *box = qobject_cast<StatusMesageDialog *>(window);
-        box && box->buttons().size() == 1 && !PageWindows::holds(box))
+        return {box->windowTitle(), box->text()};
+    const auto *title = window->findChild<QLabel *>(QStringLiteral("label_title"));
+    const auto *info = window->findChild<QLabel *>(QStringLiteral("label_info"));
+    return {title ? title->text() : QString(), info ? info->text() : QString()};
+}
+
+// Whether a shown text is the translated template, its %1 standing for anything.
+bool sameText(const QString &shown, const char *context, const char *source)
+{
+    const QString pattern = QCoreApplication::translate(context, source);
+    const int at = pattern.indexOf(QLatin1String("%1"));
+    if (at < 0)
+        return shown == pattern;
+    return shown.startsWith(pattern.left(at)) && shown.endsWith(pattern.mid(at + 2)) &&
+           shown.size() >= pattern.size() - 2;
+}
+
+} // namespace
+
+// The application's own notices, known by what they are: each tells of
+// something that is over and acts on nothing, so it may outlive the session
+// or project it came from, and the operator must still read it. The About
+// box, the server's information messages (the one box that keeps messages
+// to step through), the notice that a page went under its dialog and nothing
+// was written, the export's notices (the failure notice outlives the
+// teardown that ended the export, so the operator learns that no file was
+// written), the Reports tab's fixed boxes, the language notice and the
+// profiles' notice. Every other window of a session goes with it, whatever
+// its buttons or its timer: a write's refusal notice belongs to the session
+// that wrote, a page item's warning to its page.
+bool Soak::applicationNotice(QWidget *window)
+{
+    if (auto *box = qobject_cast<StatusMesageDialog *>(window); box && box->messageCount() > 0)
         return true;
-    auto *closing = window->findChild<QTimer *>(QStringLiteral("autoCloseTimer"));
-    return closing && closing->isActive();
+    const auto [title, text] = titleAndText(window);
+    if (window->inherits("StatusMesageDialog"))
+        return title == QCoreApplication::translate("MainWindow", "About Sentrova Client") ||
+               sameText(text, "UnloadNotice",
+                        "The page was reloaded or closed while the dialog was open: nothing was written.");
+    if (!qobject_cast<QMessageBox *>(window))
+        return false;
+    if (sameText(text, "FileExport", "The export to %1 was cancelled or could not be written.") ||
+        sameText(text, "FileExport", "There is nothing to export.") ||
+        sameText(text, "MainWindow", "Language update will take effect after restart") ||
+        sameText(text, "ProfileListDialog",
+                 "The profiles could not be saved; they are kept until the client ends.\n%1"))
+        return true;
+    MessageHandler::Box fixed;
+    for (int reason = 0; MessageHandler::boxFor(reason, &fixed); ++reason) {
+        if (fixed.title == title && fixed.text == text)
+            return true;
+    }
+    return false;
 }
 
 // The application's own questions, the exit question and the offer of a
@@ -155,6 +196,9 @@ void Soak::checkOutliving(qint64 now)
         event = QStringLiteral("project reload");
     m_wasLoggedOut = out;
     m_unloaded = false;
+    // A write of the session that ended is no longer judged.
+    if (!event.isEmpty())
+        m_sessionEndAt = now;
     // Only what was open before the event: a message it brings is new.
     const QList<SeenWindow> before = m_windows;
     noteWindows();
@@ -170,7 +214,7 @@ void Soak::checkOutliving(qint64 now)
     for (const SeenWindow &w : before) {
         if (!w.widget || !w.widget->isVisible())
             continue;
-        if (notice(w.widget) || applicationQuestion(w.widget)) {
+        if (applicationNotice(w.widget) || applicationQuestion(w.widget)) {
             if (!event.isEmpty())
                 SoakJournal::instance().record(
                     QStringLiteral("a %1 outlives a %2: \"%3\"")
@@ -360,6 +404,7 @@ void Soak::checkWidgetsWhenLoggedOut(qint64 now)
                  .arg(widgetCensus()));
     if (m_baselineRss == 0)
         return;
+    noteLoggedOutHeap(now);
     if (m_widgetBase < 0)
         m_widgetBase = count;
     m_widgetPeak = qMax(m_widgetPeak, count);

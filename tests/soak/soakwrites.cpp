@@ -1,30 +1,65 @@
-// Value writes against the server's word: every write the client sends on a
-// quiet link reaches the server, written or refused, and a refused one is
-// told to the operator once the session's server has shown that it names
-// the writes it acknowledges.
+// Value writes against the server's word: every write the client sends
+// reaches the server, written or refused, or is told to the operator; once the
+// session's server has acknowledged a write under its number, a refused one
+// is told; one written and acknowledged under its number is not told as refused.
+// Judged on a quiet link, and through a link blip the run makes under a write.
 
 #include "soak.h"
 
 #include "core/comm.h"
 #include "core/pendingwrites.h"
+#include "pages/items/scadaobject.h"
 #include "pages/items/writerefusalnotice.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDoubleSpinBox>
+#include <QGraphicsItem>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTimer>
 
 #include <cmath>
 
+namespace {
+
+// A write sent on a quiet link reaches the server within this.
+constexpr qint64 ReachMs = 10000;
+// The client reports a write unacknowledged for 5 s; its timer looks now and then.
+constexpr qint64 TellMs = 12000;
+// A write confirmed or sent in a link blip reaches the server after the
+// recovery, or is told as lost, within this.
+constexpr qint64 BlipMs = 30000;
+// The link back this long ends the blip's judgement of new writes.
+constexpr qint64 BlipSettleMs = 5000;
+
+} // namespace
+
+// Which judgement a write made now falls under.
+Soak::WriteWatch Soak::writeWatch(qint64 now) const
+{
+    if (m_blip.from >= 0 && now >= m_blip.from && (m_blip.backAt < 0 || now <= m_blip.backAt + BlipSettleMs))
+        return WriteWatch::Blip;
+    return alarmsQuiet(now) ? WriteWatch::Quiet : WriteWatch::Unjudged;
+}
+
 void Soak::noteWriteSent(int tagId, qint64 number)
 {
     const qint64 now = m_clock.elapsed();
-    SentWrite write{tagId, number, now, alarmsQuiet(now)};
+    SentWrite write;
+    write.tag = tagId;
+    write.number = number;
+    write.at = now;
+    write.watch = writeWatch(now);
+    write.acks = m_writeAcks;
+    write.serverNamedWrites = Comm::instance()->pendingWrites()->serverNamesWrites();
     // The value confirmed in a page item's dialog goes out as this write.
     if (std::exchange(m_confirmedValue.pending, false)) {
         write.typedKnown = true;
         write.typed = m_confirmedValue.value;
+        // Confirmed in a blip, it is judged through it.
+        if (m_confirmedValue.watch == WriteWatch::Blip)
+            write.watch = WriteWatch::Blip;
     }
     m_writes.append(write);
 }
@@ -35,35 +70,49 @@ void Soak::noteValueConfirmed(double value)
 {
     const qint64 now = m_clock.elapsed();
     // The one before goes out as soon as its dialog closes: still waiting, it never will.
-    if (m_confirmedValue.pending && m_confirmedValue.judged && !writeDisturbed(m_confirmedValue.at))
+    if (m_confirmedValue.pending && !writeDisturbed(m_confirmedValue.watch, m_confirmedValue.at))
         failUnsentValue(now);
-    m_confirmedValue = ConfirmedValue{true, value, now, alarmsQuiet(now)};
+    m_confirmedValue = ConfirmedValue{true, value, now, writeWatch(now)};
 }
 
 void Soak::failUnsentValue(qint64 now)
 {
-    fail(
-        QStringLiteral("the value %1 confirmed with OK in a page item's dialog %2 ms ago on a quiet link was "
-                       "neither sent to the server nor told as unsent")
-            .arg(m_confirmedValue.value, 0, 'g', 10)
-            .arg(now - m_confirmedValue.at));
+    fail(QStringLiteral(
+             "the value %1 confirmed with OK in a page item's dialog %2 ms ago %3 was neither sent to "
+             "the server nor told as unsent")
+             .arg(m_confirmedValue.value, 0, 'g', 10)
+             .arg(now - m_confirmedValue.at)
+             .arg(m_confirmedValue.watch == WriteWatch::Blip ? QStringLiteral("in a link blip")
+                                                             : QStringLiteral("on a quiet link")));
 }
 
-// A message box after a confirmed value that did not go out: the client
-// tells why it sent nothing.
+// A page item's message after a confirmed value that did not go out: the
+// client tells why it sent nothing ("... Write failed..", "... Write
+// refused..", or that the page went under the dialog and nothing was written).
 void Soak::noteWriteWarning(QWidget *modal)
 {
+    static const QRegularExpression says(
+        QStringLiteral("Write failed\\.\\.|Write refused|refused until it is loaded|nothing was written"));
     auto *box = qobject_cast<StatusMesageDialog *>(modal);
-    auto *spin = box ? box->findChild<QDoubleSpinBox *>() : nullptr;
-    // A message hides its value box; a value dialog seen while it fades in shows it later.
-    if (box && !(spin && !spin->isHidden()))
+    auto *info = box ? box->findChild<QLabel *>(QStringLiteral("label_info")) : nullptr;
+    if (info && says.match(info->text()).hasMatch())
         m_confirmedValue.pending = false;
 }
 
-// The link was not quiet from then on: a new connection or a server command.
-bool Soak::writeDisturbed(qint64 since) const
+// Judged on a quiet link, the write met no server command and no new
+// connection since; through a blip, no server command but the blip's, and
+// the session went on (no log out, no project reload).
+bool Soak::writeDisturbed(WriteWatch watch, qint64 since) const
 {
-    return !m_connected || m_connectedSince > since || m_lastServerCommandAt >= since;
+    switch (watch) {
+    case WriteWatch::Unjudged:
+        return true;
+    case WriteWatch::Quiet:
+        return !m_connected || m_connectedSince > since || m_lastServerCommandAt >= since;
+    case WriteWatch::Blip:
+        return m_blip.at < 0 || m_lastServerCommandAt > m_blip.at || m_sessionEndAt >= since;
+    }
+    return true;
 }
 
 void Soak::noteWriteLine(const QString &line)
@@ -82,14 +131,11 @@ void Soak::noteWriteLine(const QString &line)
     for (SentWrite &write : m_writes) {
         if (write.tag != tag || write.number != number || write.state != SentWrite::Waiting)
             continue;
-        const bool judged = write.judged && !writeDisturbed(write.at);
+        const bool judged = !writeDisturbed(write.watch, write.at);
         if (w.hasMatch()) {
             write.state = SentWrite::Written;
-            // Acknowledged under its number: from now on this session's
-            // server names its writes, and a refused one must be told.
-            if (write.judged)
-                m_sessionNamesWrites = true;
-            if (judged && m_options.writeFault == QLatin1String("false-notice"))
+            if (judged && write.watch == WriteWatch::Quiet && write.acks == WriteAcks::Named &&
+                m_options.writeFault == QLatin1String("false-notice"))
                 QTimer::singleShot(PendingWrites::DefaultTimeoutMs + 100, Comm::instance(),
                                    [tag] { emit Comm::instance()->writeUnconfirmed(tag); });
             // The value the server took is the one confirmed in the dialog (the
@@ -104,10 +150,9 @@ void Soak::noteWriteLine(const QString &line)
                          .arg(write.typed, 0, 'g', 10));
         } else {
             write.state = SentWrite::Refused;
-            m_refusedTags.insert(tag);
             write.refusedAt = m_clock.elapsed();
+            write.serverNamedWritesAtRefusal = Comm::instance()->pendingWrites()->serverNamesWrites();
             write.reason = r.captured(2);
-            write.mustBeTold = m_sessionNamesWrites;
         }
         return;
     }
@@ -115,24 +160,40 @@ void Soak::noteWriteLine(const QString &line)
 
 // The client reports a write that stayed unacknowledged for its timeout, in
 // the order they were sent, naming only the tag: the write it means is the
-// newest of that tag sent at least that long ago. Older ones the client let
-// go unreported (sent while the server had named no write) are no match.
+// oldest of that tag not yet reported, sent at least that long ago.
 void Soak::noteWriteUnconfirmed(int tagId)
 {
     const qint64 now = m_clock.elapsed();
+    // Not one the server acknowledged under its number on an undisturbed link, unless no
+    // other is left (a false notice, failed below).
+    const auto acknowledged = [this](const SentWrite &write) {
+        return write.state == SentWrite::Written && write.acks == WriteAcks::Named &&
+               !writeDisturbed(write.watch, write.at);
+    };
     SentWrite *meant = nullptr;
-    for (SentWrite &write : m_writes) {
-        if (write.tag == tagId && !write.unconfirmed &&
-            write.at <= now - PendingWrites::DefaultTimeoutMs + 50)
-            meant = &write;
+    for (const bool skipAcknowledged : {true, false}) {
+        for (SentWrite &write : m_writes) {
+            if (write.tag == tagId && !write.unconfirmed &&
+                write.at <= now - PendingWrites::DefaultTimeoutMs + 50 &&
+                !(skipAcknowledged && acknowledged(write))) {
+                meant = &write;
+                break;
+            }
+        }
+        if (meant)
+            break;
     }
     if (!meant)
         return;
     meant->unconfirmed = true;
-    // Told on time, for a write the server wrote and acknowledged on a quiet
-    // link: a refusal told that was none. (Told late, the GUI thread was held
-    // and the acknowledgement may have waited behind the client's timer.)
-    if (meant->state == SentWrite::Written && meant->judged && !writeDisturbed(meant->at) &&
+    // The notice shows the report now (a later one replaces its text).
+    meant->told = refusalNoticeShown(tagId);
+    // Told on time, for a write the server wrote and acknowledged under its
+    // number on a quiet link: a refusal told that was none. (Told late, the
+    // GUI thread was held and the acknowledgement may have waited behind the
+    // client's timer.)
+    if (meant->state == SentWrite::Written && meant->watch == WriteWatch::Quiet &&
+        meant->acks == WriteAcks::Named && !writeDisturbed(meant->watch, meant->at) &&
         now - meant->at < PendingWrites::DefaultTimeoutMs + 2000)
         fail(QStringLiteral(
                  "the client told that a write of tag %1 was not confirmed, %2 ms after it was sent, "
@@ -154,50 +215,140 @@ bool Soak::refusalNoticeShown(int tagId)
     return false;
 }
 
-// A write is judged while the link stays quiet from its sending to its
-// verdict (no server command, no new connection); the rest are let go.
+// A link blip under a write: drawn when its value dialog opens (or when a
+// click is about to write), sent a moment later.
+void Soak::startBlip(qint64 now)
+{
+    m_blip = LinkBlip();
+    m_blip.from = now;
+    const bool drop = chance(0.5);
+    m_blip.command = drop ? QStringLiteral("drop") : QStringLiteral("silent %1").arg(between(2, 6));
+    m_blip.dueAt = now + between(200, 1500);
+}
+
+// The blip sent when due; the link back once the client runs connected again.
+void Soak::noteBlip(qint64 now)
+{
+    if (m_blip.dueAt >= 0 && now >= m_blip.dueAt) {
+        m_blip.dueAt = -1;
+        if (m_blip.command.startsWith(QLatin1String("silent ")))
+            silenceServer(m_blip.command.section(QLatin1Char(' '), 1).toInt());
+        else
+            sim(m_blip.command);
+        m_blip.at = m_lastServerCommandAt;
+        m_faultUntil = qMax(m_faultUntil, now + 8000);
+    }
+    // Back: connected since the blip, or (a silence the client did not notice) its end.
+    if (m_blip.at >= 0 && m_blip.backAt < 0 && m_connected &&
+        (m_connectedSince > m_blip.at || now > m_answersLostUntil))
+        m_blip.backAt = now;
+}
+
+// The writes judged so far, each at its bound.
 void Soak::checkWrites(qint64 now)
 {
-    static constexpr qint64 ReachMs = 10000;
-    // The client reports a write unacknowledged for 5 s; its timer looks now and then.
-    static constexpr qint64 TellMs = 12000;
+    noteBlip(now);
     // A written one is kept past the client's timeout, so a refusal told for it is caught.
     static constexpr qint64 KeepWrittenMs = PendingWrites::DefaultTimeoutMs + 3000;
     const ConfirmedValue &confirmed = m_confirmedValue;
-    if (confirmed.pending && confirmed.judged && !writeDisturbed(confirmed.at) &&
-        now - confirmed.at > ReachMs)
+    const bool confirmedJudged = confirmed.pending && !writeDisturbed(confirmed.watch, confirmed.at);
+    const qint64 confirmedBound = confirmed.watch == WriteWatch::Blip ? BlipMs : ReachMs;
+    if (confirmedJudged && now - confirmed.at > confirmedBound)
         failUnsentValue(now);
-    if (confirmed.pending && (writeDisturbed(confirmed.at) || now - confirmed.at > ReachMs))
+    if (confirmed.pending && (!confirmedJudged || now - confirmed.at > confirmedBound))
         m_confirmedValue.pending = false;
     for (int i = 0; i < m_writes.size();) {
         SentWrite &w = m_writes[i];
         if (w.unconfirmed && !w.told)
             w.told = refusalNoticeShown(w.tag);
-        const bool disturbed = !w.judged || writeDisturbed(w.at);
-        const bool done =
-            w.state == SentWrite::Written || (w.state == SentWrite::Refused && (!w.mustBeTold || w.told));
-        if (done && !disturbed && !std::exchange(w.counted, true))
-            ++(w.state == SentWrite::Written ? m_writesReached
-               : w.mustBeTold                ? m_writesRefusedTold
-                                             : m_writesRefused);
+        const bool disturbed = writeDisturbed(w.watch, w.at);
+        const bool blip = w.watch == WriteWatch::Blip;
+        // Told it must be, once the session's server has acknowledged a write under its number
+        // (before that, or from a server acknowledging under 0 or not at all, an unacknowledged
+        // write says nothing): a refused write; through a blip the session outlived without a
+        // new connection, one the server never saw.
+        const bool mustBeTold = (w.state == SentWrite::Refused && w.serverNamedWritesAtRefusal) ||
+                                (w.state == SentWrite::Waiting && blip && w.serverNamedWrites &&
+                                 m_connectedSince <= w.at && now - w.at > BlipMs);
+        const bool done = w.state == SentWrite::Written ||
+                          (w.state == SentWrite::Refused && (!mustBeTold || w.told)) ||
+                          (mustBeTold && w.told);
+        if (done && !disturbed && !std::exchange(w.counted, true)) {
+            ++(w.state == SentWrite::Written   ? m_writesReached
+               : w.state == SentWrite::Waiting ? m_writesLostTold
+               : mustBeTold                    ? m_writesRefusedTold
+                                               : m_writesRefusedUntold);
+            m_writesBlipJudged += blip ? 1 : 0;
+        }
         // A write let go waits a while for the server's word, which belongs to it and no later one.
         if ((done && (w.state != SentWrite::Written || now - w.at > KeepWrittenMs)) ||
-            (disturbed && now - w.at > 30000)) {
+            (disturbed && now - w.at > BlipMs)) {
             m_writes.removeAt(i);
             continue;
         }
-        if (!disturbed && w.state == SentWrite::Waiting && now - w.at > ReachMs)
+        ++i;
+        if (disturbed)
+            continue;
+        if (!blip && w.state == SentWrite::Waiting && now - w.at > ReachMs)
             fail(QStringLiteral(
                      "a write of tag %1 sent %2 ms ago on a quiet link never reached the server (it "
                      "said neither written nor refused)")
                      .arg(w.tag)
                      .arg(now - w.at));
-        if (!disturbed && w.state == SentWrite::Refused && now - w.refusedAt > TellMs)
+        if (w.state == SentWrite::Refused && mustBeTold && now - w.refusedAt > TellMs && !w.told)
             fail(QStringLiteral("the server refused a write of tag %1 (%2) %3 ms ago and the client has not "
                                 "told it")
                      .arg(w.tag)
                      .arg(w.reason)
                      .arg(now - w.refusedAt));
-        ++i;
+        if (w.state == SentWrite::Waiting && mustBeTold && now - w.at > BlipMs + TellMs && !w.told)
+            fail(QStringLiteral("a write of tag %1 sent %2 ms ago in a link blip never reached the server "
+                                "and was not told as lost")
+                     .arg(w.tag)
+                     .arg(now - w.at));
     }
+    if (m_blip.backAt >= 0 && now > m_blip.backAt + BlipMs + TellMs)
+        m_blip = LinkBlip();
+}
+
+// A click that writes: an item of the shown page that writes on a click (1,
+// 0 or a toggle), or a schedule, whose dialog writes its entries.
+bool Soak::clickWrite()
+{
+    pWindowListItem_t *window = store()->currentTabWindow();
+    ScadaView *view = window ? window->view : nullptr;
+    if (!view || !view->isVisible() || !view->scene())
+        return false;
+    QList<ScadaObject *> writers;
+    for (QGraphicsItem *item : view->scene()->items()) {
+        auto *object = dynamic_cast<ScadaObject *>(item);
+        if (!object || !item->isVisible())
+            continue;
+        const ScadaObjectLoadData_t *data = object->bLoadData();
+        if (object->subtype() == SCADA_ITEM_SCHEDULE ||
+            (data && data->eventAction >= 0 && data->eventAction <= 2 && object->tagSlot(0) >= 0))
+            writers << object;
+    }
+    std::stable_sort(writers.begin(), writers.end(), [](const ScadaObject *a, const ScadaObject *b) {
+        return std::make_pair(a->scenePos().x(), a->scenePos().y()) <
+               std::make_pair(b->scenePos().x(), b->scenePos().y());
+    });
+    if (writers.isEmpty())
+        return false;
+    const int index = pick(int(writers.size()));
+    const QPoint at = view->mapFromScene(writers.at(index)->sceneBoundingRect().center());
+    if (!view->viewport()->rect().contains(at))
+        return false;
+    record(QStringLiteral("click-write item %1 of %2 on page %3")
+               .arg(index)
+               .arg(writers.size())
+               .arg(window->pageId));
+    m_touchedView = view;
+    m_opener = view;
+    QPointer<QWidget> viewport = view->viewport();
+    later([viewport, at] {
+        if (viewport)
+            click(viewport, at);
+    });
+    return true;
 }

@@ -786,20 +786,41 @@ QString SimServer::alarmsSeen() const
     return QStringLiteral("alarms seen: ") + seen.join(QStringLiteral(", "));
 }
 
-// What the one logged-in session is shown, entry by entry (log id, alarm id,
-// state), sorted; nothing sure with several sessions.
-QString SimServer::alarmStates() const
+// The one logged-in session a control command asks about: the only one, or,
+// when the argument starts with "@USER", the first of that user's (sessions of
+// one user are shown the same); null when there is none or no sure one. The
+// rest of the argument goes to *rest.
+const SimServer::Session *SimServer::askedSession(const QString &argument, QString *rest, int *sessions) const
 {
-    const Session *only = nullptr;
-    for (const Session *session : mSessions) {
-        if (!session->loggedIn)
-            continue;
-        if (only)
-            return QStringLiteral("alarm states: more than one session");
-        only = session;
+    QString user;
+    *rest = argument;
+    if (argument.startsWith(QLatin1Char('@'))) {
+        user = argument.section(QLatin1Char(' '), 0, 0).mid(1);
+        *rest = argument.section(QLatin1Char(' '), 1);
     }
+    const Session *only = nullptr;
+    int count = 0;
+    for (const Session *session : mSessions) {
+        if (!session->loggedIn || session->closing || (!user.isEmpty() && session->user.name != user))
+            continue;
+        ++count;
+        if (!only)
+            only = session;
+    }
+    *sessions = count;
+    return user.isEmpty() && count > 1 ? nullptr : only;
+}
+
+// What the one logged-in session (or the user's, "@USER") is shown, entry by
+// entry (log id, alarm id, state), sorted; nothing sure with several sessions.
+QString SimServer::alarmStates(const QString &argument) const
+{
+    QString rest;
+    int sessions = 0;
+    const Session *only = askedSession(argument, &rest, &sessions);
     if (!only)
-        return QStringLiteral("alarm states: no session");
+        return sessions > 1 ? QStringLiteral("alarm states: more than one session")
+                            : QStringLiteral("alarm states: no session");
     QList<std::tuple<int, int, int>> entries;
     for (const AlarmLog &log : visibleAlarms(*only))
         entries.append({log.logId, log.alarmId, log.state});
@@ -1528,22 +1549,17 @@ void SimServer::dropAll()
 
 QString SimServer::tagValues(const QString &argument) const
 {
-    const Session *only = nullptr;
-    int loggedIn = 0;
-    for (const Session *s : mSessions) {
-        if (s->loggedIn && !s->closing) {
-            only = s;
-            ++loggedIn;
-        }
-    }
-    if (loggedIn != 1) {
-        return QStringLiteral("tag values need one logged-in session; there are %1").arg(loggedIn);
+    QString rest;
+    int sessions = 0;
+    const Session *only = askedSession(argument, &rest, &sessions);
+    if (!only) {
+        return QStringLiteral("tag values need one logged-in session; there are %1").arg(sessions);
     }
     constexpr qint64 stepMs = 100;
     constexpr qint64 longestMs = 10000;
     const qint64 t = now();
     QStringList entries;
-    const QStringList ids = argument.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QStringList ids = rest.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     for (const QString &text : ids) {
         bool ok = false;
         const int id = text.toInt(&ok);
@@ -1590,10 +1606,11 @@ QString SimServer::commandHelp()
         "                          what was sent in the last second\n"
         "  alarms-seen             per logged-in session, the user and how many active alarms\n"
         "                          its rights let it see\n"
-        "  alarm-states            what the one logged-in session is shown: log id:alarm id:\n"
-        "                          state of every entry, sorted\n"
+        "  alarm-states [@USER]    what the one logged-in session (or USER's) is shown: log id:\n"
+        "                          alarm id:state of every entry, sorted\n"
         "  ack-other N             another station acknowledges up to N raised alarms\n"
-        "  tag-values ID...        what the one logged-in session is answered for the tags now:\n"
+        "  tag-values [@USER] ID...  what the one logged-in session (or USER's) is answered for the\n"
+        "                          tags now:\n"
         "                          id:status:type:value:ms the value has been steady (up to 10000)\n"
         "  storm N                 raise N alarms at once and hold them raised\n"
         "  flood N                 raise N log entries at once over the alarms in turn (several\n"
@@ -1691,7 +1708,7 @@ QString SimServer::executeCommand(const QString &line)
         return alarmsSeen();
     }
     if (command == QLatin1String("alarm-states")) {
-        return alarmStates();
+        return alarmStates(argument);
     }
     if (command == QLatin1String("ack-other")) {
         return acknowledgeAsOther(argument);

@@ -137,10 +137,13 @@ private:
     QList<AlarmLog> visibleAlarms(const Session &session, int *level = nullptr) const;
     // "alarms seen: USER N, ..." over the logged-in sessions.
     QString alarmsSeen() const;
-    QString alarmStates() const;
+    // The one logged-in session a control command asks about (the argument may name a user,
+    // "@USER"); *sessions: how many logged-in sessions it could mean.
+    const Session *askedSession(const QString &argument, QString *rest, int *sessions) const;
+    QString alarmStates(const QString &argument) const;
     QString acknowledgeAsOther(const QString &argument);
     // "tag values for USER: id:status:type:value:steadyMs ..." as the one
-    // logged-in session is answered now.
+    // logged-in session (or the user's of "@USER") is answered now.
     QString tagValues(const QString &argument) const;
     QString grant(const QString &argument);
     QString flood(const QString &argument);

@@ -351,6 +351,12 @@ void tst_SimServer::tagValuesTellWhatTheSessionIsAnswered()
     QVERIFY(admin);
     QCOMPARE(mServer->executeCommand(QStringLiteral("tag-values 9")),
              QStringLiteral("tag values need one logged-in session; there are 2"));
+    // With two sessions, each user's is named.
+    QCOMPARE(
+        mServer->executeCommand(QStringLiteral("tag-values @operator 40")).section(QLatin1Char(':'), 0, 2),
+        QStringLiteral("tag values for operator: 40:-1"));
+    QVERIFY(mServer->executeCommand(QStringLiteral("tag-values @admin 40"))
+                .startsWith(QStringLiteral("tag values for admin: 40:0:")));
 }
 
 // Another station's acknowledgement reaches the session, and the console
@@ -383,6 +389,12 @@ void tst_SimServer::otherStationAcknowledges()
     QVERIFY(second);
     QCOMPARE(mServer->executeCommand(QStringLiteral("alarm-states")),
              QStringLiteral("alarm states: more than one session"));
+    // Each user's session named: what that user is shown.
+    QCOMPARE(mServer->executeCommand(QStringLiteral("alarm-states @admin")), states);
+    QVERIFY(mServer->executeCommand(QStringLiteral("alarm-states @viewer"))
+                .startsWith(QStringLiteral("alarm states: viewer ")));
+    QCOMPARE(mServer->executeCommand(QStringLiteral("alarm-states @nobody")),
+             QStringLiteral("alarm states: no session"));
 }
 
 // Tag polls answered late.
