@@ -121,8 +121,7 @@ private:
                          PageShape shape = {});
     // The file of a page holding one text item of the text.
     static QByteArray oneTextPage(const QString &text);
-    // The thread's expression worker run as the shell script of the body,
-    // the evaluations not waiting for its start, until the guard ends.
+    // A shell script of the body, to run as the expression worker.
     static QString workerScript(const QTemporaryDir &dir, const QString &body);
     // Hands the protocol client one answer of the tags, all at the value.
     void answer(const QList<int> &tags, double value);
@@ -631,6 +630,25 @@ void TstPageEngine::pageTextsRunTheirExpressions()
     QTRY_COMPARE(engine.textItems().first()->noteText(), shown);
 }
 
+// The thread's expression worker run as the program, evaluations not waiting
+// for its start, while this lives.
+struct WorkerRunAs
+{
+    explicit WorkerRunAs(const QString &program)
+    {
+        worker->stop();
+        worker->setWaitsForStart(false);
+        ExpressionWorker::setProgramForTests(program);
+    }
+    ~WorkerRunAs()
+    {
+        worker->stop();
+        ExpressionWorker::setProgramForTests(QString());
+        worker->setWaitsForStart(true);
+    }
+    ExpressionWorker *const worker = ExpressionWorker::forThisThread();
+};
+
 // A page's pass never waits for the expression worker to start: a text whose
 // expressions need it shows "Loading.." for them (as a tag before its first
 // value) and is expanded again on the next pass until the worker answers.
@@ -643,15 +661,7 @@ void TstPageEngine::passWaitsForNoExpressionWorkerStart()
         workerScript(dir, QStringLiteral("while [ ! -e '%1' ]; do sleep 0.02; done\nexec '%2'\n")
                               .arg(gate, ExpressionWorker::program()));
     QVERIFY(!script.isEmpty());
-    ExpressionWorker *worker = ExpressionWorker::forThisThread();
-    worker->stop();
-    worker->setWaitsForStart(false);
-    ExpressionWorker::setProgramForTests(script);
-    const auto restore = qScopeGuard([worker] {
-        worker->stop();
-        ExpressionWorker::setProgramForTests(QString());
-        worker->setWaitsForStart(true);
-    });
+    const WorkerRunAs worker(script);
 
     m_comm->forgetTagValues();
     QByteArray bytes = oneTextPage(QStringLiteral("L=#{parseInt(${7})} M=#{${7}*2}"));
@@ -694,16 +704,9 @@ void TstPageEngine::endingWorkerIsStartedAgainLaterAndLater()
     QTemporaryDir dir;
     const QString script = workerScript(dir, QStringLiteral("exit 3\n"));
     QVERIFY(!script.isEmpty());
-    ExpressionWorker *worker = ExpressionWorker::forThisThread();
     const QString real = ExpressionWorker::program();
-    worker->stop();
-    worker->setWaitsForStart(false);
-    ExpressionWorker::setProgramForTests(script);
-    const auto restore = qScopeGuard([worker] {
-        worker->stop();
-        ExpressionWorker::setProgramForTests(QString());
-        worker->setWaitsForStart(true);
-    });
+    const WorkerRunAs run(script);
+    ExpressionWorker *worker = run.worker;
 
     const QString text = QStringLiteral("#{parseInt('7')}");
     const int before = ExpressionWorker::started();
