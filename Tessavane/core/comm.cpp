@@ -543,8 +543,7 @@ void Comm::handleTagStates(msg::Message &message)
     if (m_conState == E_CLINETSTATE_AUTH_ACCEPTED && !m_tagAnswers.late())
         setValuesStale(false);
     // An answer under no number of ours may be to any request.
-    m_pendingWrites.noteStates(m_receivedStates,
-                               ofOurs ? message.getTransactionId() : 0);
+    m_pendingWrites.noteStates(m_receivedStates, ofOurs ? message.getTransactionId() : 0);
     // Shared: a frame handled meanwhile reads into storage of its own.
     m_stateIntake->take(m_receivedStates);
 }
