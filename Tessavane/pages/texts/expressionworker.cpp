@@ -278,6 +278,12 @@ ExpressionWorker::Run ExpressionWorker::runText(const QList<ExpressionWire::Inpu
             break;
         }
         if (!done) {
+            // An answer past the text's last expression: the worker is not
+            // well, and answers that keep coming would hold this loop forever.
+            if (run.outputs.size() >= inputs.size()) {
+                run.why = QStringLiteral("the expression worker's answer is broken");
+                break;
+            }
             run.outputs << output;
             continue;
         }

@@ -101,6 +101,8 @@ private slots:
     void pageTextsRunTheirExpressions();
     void passWaitsForNoExpressionWorkerStart();
     void endingWorkerIsStartedAgainLaterAndLater();
+    void brokenWorkerOutputCostsTheTextItsValue_data();
+    void brokenWorkerOutputCostsTheTextItsValue();
     void answersDuringAPassShownAtOnce();
     void tickRefreshesInSteps();
     void unchangedTextsLeaveTheTurnToChangedOnes();
@@ -732,6 +734,71 @@ void TstPageEngine::endingWorkerIsStartedAgainLaterAndLater()
     ExpressionWorker::setProgramForTests(real);
     QTRY_COMPARE_WITH_TIMEOUT(TagText::getResultString(text), QStringLiteral("7.00"),
                               ExpressionWorker::MaxBackOffMs + ExpressionWorker::StartLimitMs);
+}
+
+void TstPageEngine::brokenWorkerOutputCostsTheTextItsValue_data()
+{
+    // Each worker gets ready as the real one does (the end of a text), and
+    // writes its answers at once, without waiting for the question. An answer
+    // frame: not the end, 1.0, no error.
+    const QString ready = QStringLiteral("printf '\\002\\000\\000\\000\\001\\000'\n");
+    const QString oneAnswer = QStringLiteral(
+        "'\\015\\000\\000\\000\\000\\077\\360\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000'");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("shown");
+    // The one answer and the end of the text, as soon as it is ready: the
+    // client takes them whenever they come.
+    QTest::newRow("a sound answer at once") << ready + QStringLiteral("printf %1\n").arg(oneAnswer) + ready +
+                                                   QStringLiteral("exec cat >/dev/null\n")
+                                            << QStringLiteral("L=1.00 M=14.00");
+    QTest::newRow("bytes that are no frame")
+        << ready + QStringLiteral("printf 'garbage!'\nexec cat >/dev/null\n")
+        << QStringLiteral("L=nan M=14.00");
+    // Answers without end, faster than the client takes them.
+    QTest::newRow("answers without end")
+        << QStringLiteral(
+               "cd \"$(dirname \"$0\")\"\nprintf %1 > answers\n"
+               "for i in 1 2 3 4 5 6 7 8 9 10 11 12; do cat answers answers > more; mv more answers; done\n")
+                   .arg(oneAnswer) +
+               ready + QStringLiteral("while :; do cat answers || exit; done\n")
+        << QStringLiteral("L=nan M=14.00");
+}
+
+// Answers are taken whenever the worker writes them; whatever else it writes
+// (bytes that make no frame, more answers than the text has expressions,
+// without end), the page's pass gets its text back: the expression shows
+// "nan", and the worker is ended.
+void TstPageEngine::brokenWorkerOutputCostsTheTextItsValue()
+{
+    QFETCH(QString, body);
+    QFETCH(QString, shown);
+    QTemporaryDir dir;
+    const QString script = workerScript(dir, body);
+    QVERIFY(!script.isEmpty());
+    const WorkerRunAs worker(script);
+
+    m_comm->forgetTagValues();
+    QByteArray bytes = oneTextPage(QStringLiteral("L=#{parseInt(${7})} M=#{${7}*2}"));
+    QVERIFY(!bytes.isEmpty());
+    ScadaScene scene(nullptr, nullptr, nullptr);
+    ScadaEngine engine(&scene);
+    std::unique_ptr<ScaFileData> data(engine.scadaengine_readFile(&bytes));
+    QVERIFY(data);
+    const auto clear = qScopeGuard([&] {
+        engine.clearAllObjects();
+        data->deleteAllItemRecords();
+    });
+    QVERIFY(engine.scadaengine_createObjects());
+    QTimer *timer = heldTick(engine);
+    QVERIFY(timer);
+    const TextItem *text = engine.textItems().first();
+    answer({7}, 7);
+    const auto tickAndRead = [&] {
+        QMetaObject::invokeMethod(timer, "timeout");
+        return text->noteText();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(tickAndRead(), shown, ExpressionWorker::StartLimitMs);
+    QCOMPARE(worker.worker->isRunning(), !shown.contains(QLatin1String("nan")));
 }
 
 void TstPageEngine::answersDuringAPassShownAtOnce()
