@@ -35,6 +35,8 @@
 #include <functional>
 #include <memory>
 
+struct WorkerTextPage;
+
 // Where a page's items are and what its objects read.
 struct PageShape
 {
@@ -125,6 +127,8 @@ private:
     static QByteArray oneTextPage(const QString &text);
     // A shell script of the body, to run as the expression worker.
     static QString workerScript(const QTemporaryDir &dir, const QString &body);
+    // Builds the page, tag 7 at 7.
+    bool buildWorkerTextPage(WorkerTextPage *page);
     // Hands the protocol client one answer of the tags, all at the value.
     void answer(const QList<int> &tags, double value);
     // The engine's tick timer, made to wait an hour: a test drives the ticks
@@ -632,6 +636,42 @@ void TstPageEngine::pageTextsRunTheirExpressions()
     QTRY_COMPARE(engine.textItems().first()->noteText(), shown);
 }
 
+// A page of one text whose expressions read tag 7, one of them for the
+// expression worker; its engine's tick held.
+struct WorkerTextPage
+{
+    ~WorkerTextPage()
+    {
+        if (data) {
+            engine.clearAllObjects();
+            data->deleteAllItemRecords();
+        }
+    }
+    QString tickAndRead()
+    {
+        QMetaObject::invokeMethod(timer, "timeout");
+        return text->noteText();
+    }
+    ScadaScene scene{nullptr, nullptr, nullptr};
+    ScadaEngine engine{&scene};
+    std::unique_ptr<ScaFileData> data;
+    QTimer *timer = nullptr;
+    const TextItem *text = nullptr;
+};
+
+bool TstPageEngine::buildWorkerTextPage(WorkerTextPage *page)
+{
+    m_comm->forgetTagValues();
+    QByteArray bytes = oneTextPage(QStringLiteral("L=#{parseInt(${7})} M=#{${7}*2}"));
+    page->data.reset(page->engine.scadaengine_readFile(&bytes));
+    if (!page->data || !page->engine.scadaengine_createObjects() || page->engine.textItems().isEmpty())
+        return false;
+    page->timer = heldTick(page->engine);
+    page->text = page->engine.textItems().first();
+    answer({7}, 7); // tag 7 is 7
+    return page->timer;
+}
+
 // The thread's expression worker run as the program, evaluations not waiting
 // for its start, while this lives.
 struct WorkerRunAs
@@ -665,22 +705,10 @@ void TstPageEngine::passWaitsForNoExpressionWorkerStart()
     QVERIFY(!script.isEmpty());
     const WorkerRunAs worker(script);
 
-    m_comm->forgetTagValues();
-    QByteArray bytes = oneTextPage(QStringLiteral("L=#{parseInt(${7})} M=#{${7}*2}"));
-    QVERIFY(!bytes.isEmpty());
-    ScadaScene scene(nullptr, nullptr, nullptr);
-    ScadaEngine engine(&scene);
-    std::unique_ptr<ScaFileData> data(engine.scadaengine_readFile(&bytes));
-    QVERIFY(data);
-    const auto clear = qScopeGuard([&] {
-        engine.clearAllObjects();
-        data->deleteAllItemRecords();
-    });
-    QVERIFY(engine.scadaengine_createObjects());
-    QTimer *timer = heldTick(engine);
-    QVERIFY(timer);
-    const TextItem *text = engine.textItems().first();
-    answer({7}, 7);
+    WorkerTextPage page;
+    QVERIFY(buildWorkerTextPage(&page));
+    QTimer *timer = page.timer;
+    const TextItem *text = page.text;
     // Plain arithmetic needs no worker; the script waits for it.
     QTRY_COMPARE(text->noteText(), QStringLiteral("L=Loading.. M=14.00"));
     tick(timer);
@@ -690,11 +718,7 @@ void TstPageEngine::passWaitsForNoExpressionWorkerStart()
     QVERIFY(open.open(QIODevice::WriteOnly));
     open.close();
     // Its values unchanged, the text is expanded again on the passes to come.
-    const auto tickAndRead = [&] {
-        QMetaObject::invokeMethod(timer, "timeout");
-        return text->noteText();
-    };
-    QTRY_COMPARE_WITH_TIMEOUT(tickAndRead(), QStringLiteral("L=7.00 M=14.00"),
+    QTRY_COMPARE_WITH_TIMEOUT(page.tickAndRead(), QStringLiteral("L=7.00 M=14.00"),
                               ExpressionWorker::StartLimitMs);
 }
 
@@ -777,27 +801,9 @@ void TstPageEngine::brokenWorkerOutputCostsTheTextItsValue()
     QVERIFY(!script.isEmpty());
     const WorkerRunAs worker(script);
 
-    m_comm->forgetTagValues();
-    QByteArray bytes = oneTextPage(QStringLiteral("L=#{parseInt(${7})} M=#{${7}*2}"));
-    QVERIFY(!bytes.isEmpty());
-    ScadaScene scene(nullptr, nullptr, nullptr);
-    ScadaEngine engine(&scene);
-    std::unique_ptr<ScaFileData> data(engine.scadaengine_readFile(&bytes));
-    QVERIFY(data);
-    const auto clear = qScopeGuard([&] {
-        engine.clearAllObjects();
-        data->deleteAllItemRecords();
-    });
-    QVERIFY(engine.scadaengine_createObjects());
-    QTimer *timer = heldTick(engine);
-    QVERIFY(timer);
-    const TextItem *text = engine.textItems().first();
-    answer({7}, 7);
-    const auto tickAndRead = [&] {
-        QMetaObject::invokeMethod(timer, "timeout");
-        return text->noteText();
-    };
-    QTRY_COMPARE_WITH_TIMEOUT(tickAndRead(), shown, ExpressionWorker::StartLimitMs);
+    WorkerTextPage page;
+    QVERIFY(buildWorkerTextPage(&page));
+    QTRY_COMPARE_WITH_TIMEOUT(page.tickAndRead(), shown, ExpressionWorker::StartLimitMs);
     QCOMPARE(worker.worker->isRunning(), !shown.contains(QLatin1String("nan")));
 }
 
