@@ -762,19 +762,21 @@ void TstPageEngine::endingWorkerIsStartedAgainLaterAndLater()
 
 void TstPageEngine::brokenWorkerOutputCostsTheTextItsValue_data()
 {
-    // Each worker gets ready as the real one does (the end of a text), and
-    // writes its answers at once, without waiting for the question. An answer
-    // frame: not the end, 1.0, no error.
+    // Each worker gets ready as the real one does (the end of a text). An
+    // answer frame: not the end, 1.0, no error.
     const QString ready = QStringLiteral("printf '\\002\\000\\000\\000\\001\\000'\n");
     const QString oneAnswer = QStringLiteral(
         "'\\015\\000\\000\\000\\000\\077\\360\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000'");
     QTest::addColumn<QString>("body");
     QTest::addColumn<QString>("shown");
-    // The one answer and the end of the text, as soon as it is ready: the
-    // client takes them whenever they come.
-    QTest::newRow("a sound answer at once") << ready + QStringLiteral("printf %1\n").arg(oneAnswer) + ready +
-                                                   QStringLiteral("exec cat >/dev/null\n")
-                                            << QStringLiteral("L=1.00 M=14.00");
+    // Ready as soon as it starts, then one answer and the end of the text
+    // for each question: taken for ready however soon it says so.
+    QTest::newRow("a sound worker, ready at once")
+        << ready +
+               QStringLiteral("while [ -n \"$(dd bs=65536 count=1 2>/dev/null | od -An | head -c 1)\" ]; do\n"
+                              "printf %1; printf '\\002\\000\\000\\000\\001\\000'\ndone\n")
+                   .arg(oneAnswer)
+        << QStringLiteral("L=1.00 M=14.00");
     QTest::newRow("bytes that are no frame")
         << ready + QStringLiteral("printf 'garbage!'\nexec cat >/dev/null\n")
         << QStringLiteral("L=nan M=14.00");
@@ -800,11 +802,14 @@ void TstPageEngine::brokenWorkerOutputCostsTheTextItsValue()
     const QString script = workerScript(dir, body);
     QVERIFY(!script.isEmpty());
     const WorkerRunAs worker(script);
+    const int before = ExpressionWorker::started();
 
     WorkerTextPage page;
     QVERIFY(buildWorkerTextPage(&page));
     QTRY_COMPARE_WITH_TIMEOUT(page.tickAndRead(), shown, ExpressionWorker::StartLimitMs);
     QCOMPARE(worker.worker->isRunning(), !shown.contains(QLatin1String("nan")));
+    // The worker that said it was ready is taken as such, however soon it said so.
+    QCOMPARE(ExpressionWorker::started() - before, 1);
 }
 
 void TstPageEngine::answersDuringAPassShownAtOnce()
