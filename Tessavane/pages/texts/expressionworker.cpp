@@ -133,8 +133,11 @@ void ExpressionWorker::noteDeath(const QString &why)
 
 bool ExpressionWorker::readyNow()
 {
+    // Its output can be read before the client has taken its start: a worker
+    // that said it is ready stays so until it ends (waiting for its start
+    // again would take its first answer for the ready frame).
     if (m_ready)
-        return m_process && m_process->state() == QProcess::Running;
+        return m_process && m_process->state() != QProcess::NotRunning;
     if (!m_process)
         return false;
     if (m_process->state() == QProcess::NotRunning) {
@@ -278,6 +281,12 @@ ExpressionWorker::Run ExpressionWorker::runText(const QList<ExpressionWire::Inpu
             break;
         }
         if (!done) {
+            // An answer past the text's last expression: the worker is not
+            // well, and answers that keep coming would hold this loop forever.
+            if (run.outputs.size() >= inputs.size()) {
+                run.why = QStringLiteral("the expression worker's answer is broken");
+                break;
+            }
             run.outputs << output;
             continue;
         }

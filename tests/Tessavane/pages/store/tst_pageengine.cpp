@@ -35,6 +35,8 @@
 #include <functional>
 #include <memory>
 
+struct WorkerTextPage;
+
 // Where a page's items are and what its objects read.
 struct PageShape
 {
@@ -101,6 +103,8 @@ private slots:
     void pageTextsRunTheirExpressions();
     void passWaitsForNoExpressionWorkerStart();
     void endingWorkerIsStartedAgainLaterAndLater();
+    void brokenWorkerOutputCostsTheTextItsValue_data();
+    void brokenWorkerOutputCostsTheTextItsValue();
     void answersDuringAPassShownAtOnce();
     void tickRefreshesInSteps();
     void unchangedTextsLeaveTheTurnToChangedOnes();
@@ -123,6 +127,8 @@ private:
     static QByteArray oneTextPage(const QString &text);
     // A shell script of the body, to run as the expression worker.
     static QString workerScript(const QTemporaryDir &dir, const QString &body);
+    // Builds the page, tag 7 at 7.
+    bool buildWorkerTextPage(WorkerTextPage *page);
     // Hands the protocol client one answer of the tags, all at the value.
     void answer(const QList<int> &tags, double value);
     // The engine's tick timer, made to wait an hour: a test drives the ticks
@@ -630,6 +636,42 @@ void TstPageEngine::pageTextsRunTheirExpressions()
     QTRY_COMPARE(engine.textItems().first()->noteText(), shown);
 }
 
+// A page of one text whose expressions read tag 7, one of them for the
+// expression worker; its engine's tick held.
+struct WorkerTextPage
+{
+    ~WorkerTextPage()
+    {
+        if (data) {
+            engine.clearAllObjects();
+            data->deleteAllItemRecords();
+        }
+    }
+    QString tickAndRead()
+    {
+        QMetaObject::invokeMethod(timer, "timeout");
+        return text->noteText();
+    }
+    ScadaScene scene{nullptr, nullptr, nullptr};
+    ScadaEngine engine{&scene};
+    std::unique_ptr<ScaFileData> data;
+    QTimer *timer = nullptr;
+    const TextItem *text = nullptr;
+};
+
+bool TstPageEngine::buildWorkerTextPage(WorkerTextPage *page)
+{
+    m_comm->forgetTagValues();
+    QByteArray bytes = oneTextPage(QStringLiteral("L=#{parseInt(${7})} M=#{${7}*2}"));
+    page->data.reset(page->engine.scadaengine_readFile(&bytes));
+    if (!page->data || !page->engine.scadaengine_createObjects() || page->engine.textItems().isEmpty())
+        return false;
+    page->timer = heldTick(page->engine);
+    page->text = page->engine.textItems().first();
+    answer({7}, 7); // tag 7 is 7
+    return page->timer;
+}
+
 // The thread's expression worker run as the program, evaluations not waiting
 // for its start, while this lives.
 struct WorkerRunAs
@@ -663,22 +705,10 @@ void TstPageEngine::passWaitsForNoExpressionWorkerStart()
     QVERIFY(!script.isEmpty());
     const WorkerRunAs worker(script);
 
-    m_comm->forgetTagValues();
-    QByteArray bytes = oneTextPage(QStringLiteral("L=#{parseInt(${7})} M=#{${7}*2}"));
-    QVERIFY(!bytes.isEmpty());
-    ScadaScene scene(nullptr, nullptr, nullptr);
-    ScadaEngine engine(&scene);
-    std::unique_ptr<ScaFileData> data(engine.scadaengine_readFile(&bytes));
-    QVERIFY(data);
-    const auto clear = qScopeGuard([&] {
-        engine.clearAllObjects();
-        data->deleteAllItemRecords();
-    });
-    QVERIFY(engine.scadaengine_createObjects());
-    QTimer *timer = heldTick(engine);
-    QVERIFY(timer);
-    const TextItem *text = engine.textItems().first();
-    answer({7}, 7);
+    WorkerTextPage page;
+    QVERIFY(buildWorkerTextPage(&page));
+    QTimer *timer = page.timer;
+    const TextItem *text = page.text;
     // Plain arithmetic needs no worker; the script waits for it.
     QTRY_COMPARE(text->noteText(), QStringLiteral("L=Loading.. M=14.00"));
     tick(timer);
@@ -688,11 +718,7 @@ void TstPageEngine::passWaitsForNoExpressionWorkerStart()
     QVERIFY(open.open(QIODevice::WriteOnly));
     open.close();
     // Its values unchanged, the text is expanded again on the passes to come.
-    const auto tickAndRead = [&] {
-        QMetaObject::invokeMethod(timer, "timeout");
-        return text->noteText();
-    };
-    QTRY_COMPARE_WITH_TIMEOUT(tickAndRead(), QStringLiteral("L=7.00 M=14.00"),
+    QTRY_COMPARE_WITH_TIMEOUT(page.tickAndRead(), QStringLiteral("L=7.00 M=14.00"),
                               ExpressionWorker::StartLimitMs);
 }
 
@@ -732,6 +758,58 @@ void TstPageEngine::endingWorkerIsStartedAgainLaterAndLater()
     ExpressionWorker::setProgramForTests(real);
     QTRY_COMPARE_WITH_TIMEOUT(TagText::getResultString(text), QStringLiteral("7.00"),
                               ExpressionWorker::MaxBackOffMs + ExpressionWorker::StartLimitMs);
+}
+
+void TstPageEngine::brokenWorkerOutputCostsTheTextItsValue_data()
+{
+    // Each worker gets ready as the real one does (the end of a text). An
+    // answer frame: not the end, 1.0, no error.
+    const QString ready = QStringLiteral("printf '\\002\\000\\000\\000\\001\\000'\n");
+    const QString oneAnswer = QStringLiteral(
+        "'\\015\\000\\000\\000\\000\\077\\360\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000'");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("shown");
+    // Ready as soon as it starts, then one answer and the end of the text
+    // for each question: taken for ready however soon it says so.
+    QTest::newRow("a sound worker, ready at once")
+        << ready +
+               QStringLiteral("while [ -n \"$(dd bs=65536 count=1 2>/dev/null | od -An | head -c 1)\" ]; do\n"
+                              "printf %1; printf '\\002\\000\\000\\000\\001\\000'\ndone\n")
+                   .arg(oneAnswer)
+        << QStringLiteral("L=1.00 M=14.00");
+    QTest::newRow("bytes that are no frame")
+        << ready + QStringLiteral("printf 'garbage!'\nexec cat >/dev/null\n")
+        << QStringLiteral("L=nan M=14.00");
+    // Answers without end, faster than the client takes them.
+    QTest::newRow("answers without end")
+        << QStringLiteral(
+               "cd \"$(dirname \"$0\")\"\nprintf %1 > answers\n"
+               "for i in 1 2 3 4 5 6 7 8 9 10 11 12; do cat answers answers > more; mv more answers; done\n")
+                   .arg(oneAnswer) +
+               ready + QStringLiteral("while :; do cat answers || exit; done\n")
+        << QStringLiteral("L=nan M=14.00");
+}
+
+// Answers are taken whenever the worker writes them; whatever else it writes
+// (bytes that make no frame, more answers than the text has expressions,
+// without end), the page's pass gets its text back: the expression shows
+// "nan", and the worker is ended.
+void TstPageEngine::brokenWorkerOutputCostsTheTextItsValue()
+{
+    QFETCH(QString, body);
+    QFETCH(QString, shown);
+    QTemporaryDir dir;
+    const QString script = workerScript(dir, body);
+    QVERIFY(!script.isEmpty());
+    const WorkerRunAs worker(script);
+    const int before = ExpressionWorker::started();
+
+    WorkerTextPage page;
+    QVERIFY(buildWorkerTextPage(&page));
+    QTRY_COMPARE_WITH_TIMEOUT(page.tickAndRead(), shown, ExpressionWorker::StartLimitMs);
+    QCOMPARE(worker.worker->isRunning(), !shown.contains(QLatin1String("nan")));
+    // The worker that said it was ready is taken as such, however soon it said so.
+    QCOMPARE(ExpressionWorker::started() - before, 1);
 }
 
 void TstPageEngine::answersDuringAPassShownAtOnce()
