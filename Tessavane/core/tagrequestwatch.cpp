@@ -32,7 +32,7 @@ qint64 TagRequestWatch::sent(const QList<int> &tagIds)
     return m_nextNumber++;
 }
 
-bool TagRequestWatch::answered(qint64 number, const QVector<pEtiketItem_t> &states)
+TagRequestWatch::Answer TagRequestWatch::answered(qint64 number, const QVector<pEtiketItem_t> &states)
 {
     const auto named = std::find_if(m_requests.begin(), m_requests.end(),
                                     [number](const Request &request) { return request.number == number; });
@@ -52,19 +52,19 @@ bool TagRequestWatch::answered(qint64 number, const QVector<pEtiketItem_t> &stat
         // Answered before, by tag states or a frame that named none: this is
         // its own answer, late, and tells nothing more.
         if (named->answeredIn >= 0)
-            return true;
+            return Answer::Own;
         // Its tags are as the server had them then, states or not; the
         // requests before it speak for their own tags, answered or not.
         answer(*named);
         for (int tag : qAsConst(named->tags))
             noteState(tag, named->period);
-        return true;
+        return Answer::Own;
     }
     const bool ofThisConnection = number >= m_firstNumber && number < m_nextNumber;
     // The answer of a request no longer watched, later than the bound: late,
     // not a server with nothing to report.
     if (ofThisConnection && m_notAnswered.erase(number) > 0)
-        return true;
+        return Answer::Own;
     // Nothing to report, under a number that names no request still to be
     // answered (none, the server's own, one repeated): it answers whatever was
     // asked before it.
@@ -74,7 +74,7 @@ bool TagRequestWatch::answered(qint64 number, const QVector<pEtiketItem_t> &stat
                 answer(request);
         }
     }
-    return ofThisConnection;
+    return ofThisConnection ? Answer::Repeated : Answer::Unnamed;
 }
 
 void TagRequestWatch::noteState(int tag, qint64 period)
