@@ -279,6 +279,7 @@ void Comm::onFederateConnected()
 {
     // Requests of an earlier connection are answered on none.
     m_tagAnswers.restart();
+    m_pendingWrites.newConnection();
     m_tagNumbersTold = false;
     m_acceptancePending = false;
     m_authPending = false;
@@ -532,8 +533,9 @@ void Comm::handleTagStates(msg::Message &message)
     // Every poll brings hundreds of these: read in place into one vector kept
     // from frame to frame, no copy of the frame and no allocation per state.
     user::TagStateMessage::readTagData(message, m_receivedStates);
-    const bool ofOurs = m_tagAnswers.answered(message.getTransactionId(), m_receivedStates);
-    if (!ofOurs && !m_tagNumbersTold) {
+    const TagRequestWatch::Answer answer =
+        m_tagAnswers.answered(message.getTransactionId(), m_receivedStates);
+    if (answer == TagRequestWatch::Answer::Unnamed && !m_tagNumbersTold) {
         m_tagNumbersTold = true;
         qWarning().noquote() << QStringLiteral(
                                     "Tag states came under number %1, which no tag request of this "
@@ -542,8 +544,10 @@ void Comm::handleTagStates(msg::Message &message)
     }
     if (m_conState == E_CLINETSTATE_AUTH_ACCEPTED && !m_tagAnswers.late())
         setValuesStale(false);
-    // An answer under no number of ours may be to any request.
-    m_pendingWrites.noteStates(m_receivedStates, ofOurs ? message.getTransactionId() : 0);
+    // Only a request's own answer tells when its states were; any other may
+    // be to any request.
+    m_pendingWrites.noteStates(m_receivedStates,
+                               answer == TagRequestWatch::Answer::Own ? message.getTransactionId() : 0);
     // Shared: a frame handled meanwhile reads into storage of its own.
     m_stateIntake->take(m_receivedStates);
 }

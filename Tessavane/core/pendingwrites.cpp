@@ -95,6 +95,12 @@ void PendingWrites::startSession()
     m_serverNamesWrites = false;
 }
 
+void PendingWrites::newConnection()
+{
+    for (Write &write : m_writes)
+        write.lastPoll = 0;
+}
+
 QList<int> PendingWrites::tags() const
 {
     QList<int> tags;

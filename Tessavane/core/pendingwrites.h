@@ -48,6 +48,9 @@ public:
     // A new session (a new login): its server has yet to show that it names
     // the writes it acknowledges. Writes still pending are kept.
     void startSession();
+    // A new connection numbers its tag requests afresh, all asked after the
+    // writes still waiting: any answer on it tells of them.
+    void newConnection();
     bool serverNamesWrites() const { return m_serverNamesWrites; }
     // The tags of the writes still waiting: polled until they are judged.
     QList<int> tags() const;

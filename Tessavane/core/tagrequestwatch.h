@@ -7,7 +7,7 @@
 #include <QtGlobal>
 
 #include <deque>
-#include <set>
+#include <map>
 #include <vector>
 
 // Watches the answers to the tag requests of one connection and tells when
@@ -41,9 +41,14 @@ public:
     // A request for these tags is sent in this period: the number it goes
     // out under (never 0 or negative; another on every connection).
     qint64 sent(const QList<int> &tagIds);
-    // A tag-state frame under this transaction number, holding these states,
-    // came. False when the number is of no request of this connection.
-    bool answered(qint64 number, const QVector<pEtiketItem_t> &states);
+    enum class Answer
+    {
+        Own,      // the first frame under a request's number: its states are as old as that request
+        Repeated, // a number of this connection already answered: it says nothing of when its states are
+        Unnamed,  // the number of no request of this connection
+    };
+    // A tag-state frame under this transaction number, holding these states, came.
+    Answer answered(qint64 number, const QVector<pEtiketItem_t> &states);
     // A request waited the overdue periods, and the answers have not caught up since.
     bool late() const { return m_late; }
     // The number of the last request sent (before the first, one less than
@@ -78,5 +83,7 @@ private:
     std::deque<Request> m_requests; // oldest first
     // Per tag id, the last period a state for it came in (-1: none on this connection).
     std::vector<qint64> m_statePeriod;
-    std::set<qint64> m_notAnswered;
+    // Number, and the period it was sent in, of requests no longer watched whose own answer
+    // has not come.
+    std::map<qint64, qint64> m_notAnswered;
 };

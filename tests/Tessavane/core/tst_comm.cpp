@@ -97,6 +97,8 @@ private slots:
     void acknowledgementsGoOnlyToALoggedInSession();
     void writesToldUnlessConfirmed_data();
     void writesToldUnlessConfirmed();
+    void writesReadBackUnderAnyPollNumbering_data();
+    void writesReadBackUnderAnyPollNumbering();
     void fileTransferRouting();
     void messagesOutOfStateIgnored_data();
     void messagesOutOfStateIgnored();
@@ -104,6 +106,10 @@ private slots:
     void informationFloodShowsLatest();
 
 private:
+    // A new connection, accepted and logged in.
+    void logIn();
+    // The number of the last message sent.
+    qint64 lastSentNumber() const;
     CoreApp *m_core = nullptr;
     Comm *m_comm = nullptr;
     QList<std::pair<int, QByteArray>> m_sent; // msgId, frame
@@ -131,6 +137,24 @@ void TstComm::cleanup()
 {
     delete m_core;
     m_core = nullptr;
+}
+
+void TstComm::logIn()
+{
+    m_comm->onFederateConnected();
+    m_comm->onFederateAccepted();
+    m_comm->authRequest(QStringLiteral("op"), QStringLiteral("pw"));
+    user::UserAuthAcceptMessage answer = loginAnswer(true, 7);
+    msg::Message in = received(answer);
+    m_comm->onMessageReceived(in);
+    QCOMPARE(m_comm->conState(), E_CLINETSTATE_AUTH_ACCEPTED);
+}
+
+qint64 TstComm::lastSentNumber() const
+{
+    msg::Message frame;
+    frame.setBuffer(m_sent.last().second.constData(), m_sent.last().second.size());
+    return frame.getTransactionId();
 }
 
 void TstComm::loginSendsDigestNeverPassword_data()
@@ -906,25 +930,11 @@ void TstComm::writesToldUnlessConfirmed()
     QFETCH(bool, newLogin);
     QFETCH(int, readBack);
     QFETCH(bool, told);
-    const auto logIn = [this] {
-        m_comm->onFederateConnected();
-        m_comm->onFederateAccepted();
-        m_comm->authRequest(QStringLiteral("op"), QStringLiteral("pw"));
-        user::UserAuthAcceptMessage answer = loginAnswer(true, 7);
-        msg::Message in = received(answer);
-        m_comm->onMessageReceived(in);
-        QCOMPARE(m_comm->conState(), E_CLINETSTATE_AUTH_ACCEPTED);
-    };
     const auto acknowledge = [this](qint64 number) {
         user::DataWriteAckMessage ack;
         ack.setTransactionId(number);
         msg::Message in = received(ack);
         m_comm->onMessageReceived(in);
-    };
-    const auto lastWriteNumber = [this] {
-        msg::Message frame;
-        frame.setBuffer(m_sent.last().second.constData(), m_sent.last().second.size());
-        return user::DataWriteRequestMessage(frame).getTransactionId();
     };
     const int typeCode = 14; // a float in swapped words: the value goes through its encoding
     const auto tagReads = [this, typeCode](double value) {
@@ -944,7 +954,7 @@ void TstComm::writesToldUnlessConfirmed()
     pending->setTimeout(0);
     if (namedBefore) {
         QCOMPARE(m_comm->writeTagValue(QVariant(1.0), 6), Comm::WriteSent);
-        acknowledge(lastWriteNumber());
+        acknowledge(lastSentNumber());
         QVERIFY(pending->serverNamesWrites());
         if (newLogin) {
             m_comm->onFederateDisconnected();
@@ -952,7 +962,7 @@ void TstComm::writesToldUnlessConfirmed()
         }
     }
     QCOMPARE(m_comm->writeTagValue(QVariant(2.7), 6), Comm::WriteSent);
-    const qint64 number = lastWriteNumber();
+    const qint64 number = lastSentNumber();
     for (qint64 ack : acks)
         acknowledge(ack < 0 ? number : ack);
     if (readBack != NoAnswer)
@@ -969,6 +979,82 @@ void TstComm::writesToldUnlessConfirmed()
     QCOMPARE(unconfirmed.size(), told ? 1 : 0);
     if (told)
         QCOMPARE(unconfirmed.first().first().toInt(), 6);
+    pending->setTimeout(PendingWrites::DefaultTimeoutMs);
+}
+
+namespace {
+enum PollNumbering
+{
+    AskedAfter,     // the poll asked after the write, under its number
+    RepeatedNumber, // under the number of a poll answered before the write, again
+    NextConnection, // a poll of the next connection, under its number
+};
+} // namespace
+
+void TstComm::writesReadBackUnderAnyPollNumbering_data()
+{
+    QTest::addColumn<int>("numbering");
+    QTest::newRow("a poll asked after it") << int(AskedAfter);
+    QTest::newRow("a number the server repeats") << int(RepeatedNumber);
+    QTest::newRow("a poll of the next connection") << int(NextConnection);
+}
+
+// A write the server never acknowledges and that its tag then reads is a
+// write that took, whatever number the poll answer came under: never told.
+void TstComm::writesReadBackUnderAnyPollNumbering()
+{
+    QFETCH(int, numbering);
+    const int typeCode = 14;
+    const auto tagReads = [this, typeCode](double value, qint64 number) {
+        pEtiketItem_t state;
+        state.tagId = 6;
+        state.typeCode = typeCode;
+        TagValueCodec::encode(QVariant(value), typeCode, state.rawValue);
+        user::TagStateMessage states;
+        states.setTagData({state});
+        states.setTransactionId(number);
+        msg::Message in = received(states);
+        m_comm->onMessageReceived(in);
+    };
+    const auto poll = [this] {
+        m_comm->append_cmd_get(6);
+        m_comm->comm_manager_check();
+        return lastSentNumber();
+    };
+    logIn();
+    m_comm->defineTag(6, typeCode);
+    PendingWrites *pending = m_comm->pendingWrites();
+    QSignalSpy unconfirmed(m_comm, &Comm::writeUnconfirmed);
+    pending->setTimeout(0);
+    const qint64 before = poll();
+    tagReads(3.5, before);
+    QCOMPARE(m_comm->writeTagValue(QVariant(2.7), 6), Comm::WriteSent);
+    switch (numbering) {
+    case AskedAfter:
+        tagReads(2.7, poll());
+        break;
+    case RepeatedNumber:
+        poll();
+        tagReads(2.7, before);
+        break;
+    case NextConnection: {
+        // Each connection numbers its polls afresh: one whose numbers lie
+        // below the last connection's shows that they are not compared.
+        qint64 number = before;
+        for (int attempt = 0; attempt < 64 && number >= before; ++attempt) {
+            m_comm->onFederateDisconnected();
+            logIn();
+            number = poll();
+        }
+        QVERIFY(number < before);
+        tagReads(2.7, number);
+        break;
+    }
+    }
+    for (int i = 0; i <= PendingWrites::UnheardTimeouts; ++i)
+        pending->expire();
+    QCOMPARE(unconfirmed.size(), 0);
+    QCOMPARE(pending->count(), 0);
     pending->setTimeout(PendingWrites::DefaultTimeoutMs);
 }
 
