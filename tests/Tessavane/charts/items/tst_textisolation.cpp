@@ -11,6 +11,7 @@
 #include "pages/items/scadaobject.h"
 #include "pages/pageitemfactory.h"
 #include "pages/scadascene.h"
+#include "pages/texts/expressionworker.h"
 #include "pages/texts/textitem.h"
 
 #include <QJsonArray>
@@ -130,6 +131,8 @@ void TstTextIsolation::initTestCase()
 {
     m_env = std::make_unique<ChartsTestEnv>();
     registerChartPageItems();
+    // These tests mean what the texts compute; how a start is waited for has its own.
+    ExpressionWorker::forThisThread()->setWaitsForStart(true);
 }
 
 void TstTextIsolation::init()
