@@ -334,12 +334,13 @@ bool Soak::quietWrite()
         if (shown)
             m_setValuePages.remove(window->pageId);
         // A page is built when shown and may go when another is: one built
-        // with such an item, else one seen with one before.
-        for (const bool built : {true, false}) {
+        // with such an item, else one seen with one before, else one not built yet.
+        for (const int pass : {0, 1, 2}) {
             for (ScadaPageData *page : store()->getPages()) {
                 if (page->window.pageType == PageTypeDialog || page->window.tabIndex < 0 ||
-                    (built ? setValueItems(page->window.view).isEmpty()
-                           : !m_setValuePages.contains(page->window.pageId)))
+                    (pass == 0   ? setValueItems(page->window.view).isEmpty()
+                     : pass == 1 ? !m_setValuePages.contains(page->window.pageId)
+                                 : page->window.view != nullptr))
                     continue;
                 const int index = page->window.tabIndex;
                 record(QStringLiteral("open page with a value to set, tab %1").arg(index));
