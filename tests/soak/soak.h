@@ -420,11 +420,17 @@ private:
         qint64 at = 0;
         WriteWatch watch = WriteWatch::Unjudged;
         WriteAcks acks = WriteAcks::Named;
-        // The session's server had acknowledged a write under its number when it was sent: the
-        // client tells an unacknowledged write only then (else every write would look refused).
+        // The session's server had acknowledged a write under its number when it was sent.
         bool serverNamedWrites = false;
         bool typedKnown = false;
         double typed = 0; // the value confirmed in its dialog
+        // The tag read the confirmed value already when it went out: the client reads it back as
+        // written, refused or not.
+        bool readsTyped = false;
+        // Another write went out while it waited: one of the session's, whose acknowledgement
+        // under 0 the client may take for it; one of its tag, whose value its read-back may meet.
+        bool followed = false;
+        bool followedOnTag = false;
         enum State
         {
             Waiting,

@@ -327,21 +327,20 @@ bool Soak::quietWrite()
 {
     pWindowListItem_t *window = store()->currentTabWindow();
     ScadaView *view = window ? window->view : nullptr;
-    if (!view || !view->isVisible()) {
-        if (m_options.verbose)
-            out() << "soak: quiet write: no page shown" << Qt::endl;
-        return false;
-    }
-    QList<QGraphicsItem *> items = setValueItems(view);
+    // No page view shown (the map, the web page, the alarms or reports): one with an item is shown.
+    const bool shown = view && view->isVisible();
+    QList<QGraphicsItem *> items = shown ? setValueItems(view) : QList<QGraphicsItem *>();
     if (items.isEmpty()) {
-        m_setValuePages.remove(window->pageId);
+        if (shown)
+            m_setValuePages.remove(window->pageId);
         // A page is built when shown and may go when another is: one built
-        // with such an item, else one seen with one before.
-        for (const bool built : {true, false}) {
+        // with such an item, else one seen with one before, else one not built yet.
+        for (const int pass : {0, 1, 2}) {
             for (ScadaPageData *page : store()->getPages()) {
                 if (page->window.pageType == PageTypeDialog || page->window.tabIndex < 0 ||
-                    (built ? setValueItems(page->window.view).isEmpty()
-                           : !m_setValuePages.contains(page->window.pageId)))
+                    (pass == 0   ? setValueItems(page->window.view).isEmpty()
+                     : pass == 1 ? !m_setValuePages.contains(page->window.pageId)
+                                 : page->window.view != nullptr))
                     continue;
                 const int index = page->window.tabIndex;
                 record(QStringLiteral("open page with a value to set, tab %1").arg(index));

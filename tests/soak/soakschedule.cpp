@@ -593,8 +593,10 @@ void Soak::act()
         // value typed into a page item's dialog, now and then through a link blip
         // the run makes while the dialog is open (once a spell), or a click that writes.
         const bool write = chance(0.25);
+        // A write check's own check of a quiet-link judgement makes no blip under its write.
+        const bool blipFault = m_options.writeFault == QLatin1String("lost-in-blip");
         const bool blip =
-            (chance(0.25) || m_options.writeFault == QLatin1String("lost-in-blip")) && !m_blipInSpell;
+            (chance(0.25) || blipFault) && !m_blipInSpell && (blipFault || !plantedWriteCheck());
         const bool byClick = chance(0.3);
         if (write && alarmsQuiet(m_clock.elapsed())) {
             if (byClick && !plantedWriteCheck() && clickWrite())

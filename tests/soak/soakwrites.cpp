@@ -1,7 +1,7 @@
 // Value writes against the server's word: every write the client sends
-// reaches the server, written or refused, or is told to the operator; once the
-// session's server has acknowledged a write under its number, a refused one
-// is told; one written and acknowledged under its number is not told as refused.
+// reaches the server, written or refused, or is told to the operator; a refused
+// one is told, whatever the server's acknowledgement habits; one written is not
+// told as refused.
 // Judged on a quiet link, and through a link blip the run makes under a write.
 
 #include "soak.h"
@@ -33,6 +33,12 @@ constexpr qint64 BlipMs = 30000;
 // The link back this long ends the blip's judgement of new writes.
 constexpr qint64 BlipSettleMs = 5000;
 
+// The client writes a value as a float; the server prints six digits.
+bool sameValue(double got, double typed)
+{
+    return std::abs(got - typed) <= 1e-5 * std::abs(typed) + 1e-6;
+}
+
 } // namespace
 
 // Which judgement a write made now falls under.
@@ -53,10 +59,17 @@ void Soak::noteWriteSent(int tagId, qint64 number)
     write.watch = writeWatch(now);
     write.acks = m_writeAcks;
     write.serverNamedWrites = Comm::instance()->pendingWrites()->serverNamesWrites();
+    for (SentWrite &before : m_writes) {
+        if (now - before.at <= PendingWrites::DefaultTimeoutMs) {
+            before.followed = true;
+            before.followedOnTag = before.followedOnTag || before.tag == tagId;
+        }
+    }
     // The value confirmed in a page item's dialog goes out as this write.
     if (std::exchange(m_confirmedValue.pending, false)) {
         write.typedKnown = true;
         write.typed = m_confirmedValue.value;
+        write.readsTyped = sameValue(Comm::instance()->bus_read_etiket_number(tagId), write.typed);
         // Confirmed in a blip, it is judged through it.
         if (m_confirmedValue.watch == WriteWatch::Blip)
             write.watch = WriteWatch::Blip;
@@ -138,11 +151,9 @@ void Soak::noteWriteLine(const QString &line)
                 m_options.writeFault == QLatin1String("false-notice"))
                 QTimer::singleShot(PendingWrites::DefaultTimeoutMs + 100, Comm::instance(),
                                    [tag] { emit Comm::instance()->writeUnconfirmed(tag); });
-            // The value the server took is the one confirmed in the dialog (the
-            // client writes it as a float; the server prints six digits).
+            // The value the server took is the one confirmed in the dialog.
             const double got = w.captured(2).toDouble();
-            if (judged && write.typedKnown &&
-                !(std::abs(got - write.typed) <= 1e-5 * std::abs(write.typed) + 1e-6))
+            if (judged && write.typedKnown && !sameValue(got, write.typed))
                 fail(QStringLiteral("a write of tag %1 reached the server as %2, but %3 was confirmed in its "
                                     "dialog")
                          .arg(tag)
@@ -188,16 +199,16 @@ void Soak::noteWriteUnconfirmed(int tagId)
     meant->unconfirmed = true;
     // The notice shows the report now (a later one replaces its text).
     meant->told = refusalNoticeShown(tagId);
-    // Told on time, for a write the server wrote and acknowledged under its
-    // number on a quiet link: a refusal told that was none. (Told late, the
-    // GUI thread was held and the acknowledgement may have waited behind the
-    // client's timer.)
+    // Told on time, for a write the server wrote on a quiet link: a refusal told that was none,
+    // whatever the server's acknowledgement habits, since the tag then reads the written value
+    // (unless a later write of the tag changed it first). (Told late, the GUI thread was held
+    // and the confirmation may have waited behind the client's timer.)
     if (meant->state == SentWrite::Written && meant->watch == WriteWatch::Quiet &&
-        meant->acks == WriteAcks::Named && !writeDisturbed(meant->watch, meant->at) &&
-        now - meant->at < PendingWrites::DefaultTimeoutMs + 2000)
+        (meant->acks == WriteAcks::Named || !meant->followedOnTag) &&
+        !writeDisturbed(meant->watch, meant->at) && now - meant->at < PendingWrites::DefaultTimeoutMs + 2000)
         fail(QStringLiteral(
                  "the client told that a write of tag %1 was not confirmed, %2 ms after it was sent, "
-                 "but the server wrote it and acknowledged it under its number")
+                 "but the server wrote it")
                  .arg(tagId)
                  .arg(now - meant->at));
 }
@@ -263,11 +274,15 @@ void Soak::checkWrites(qint64 now)
             w.told = refusalNoticeShown(w.tag);
         const bool disturbed = writeDisturbed(w.watch, w.at);
         const bool blip = w.watch == WriteWatch::Blip;
-        // Told it must be, once the session's server has acknowledged a write under its number
-        // (before that, or from a server acknowledging under 0 or not at all, an unacknowledged
-        // write says nothing): a refused write; through a blip the session outlived without a
-        // new connection, one the server never saw.
-        const bool mustBeTold = (w.state == SentWrite::Refused && w.serverNamedWritesAtRefusal) ||
+        // Told it must be: a refused write, whatever the server's acknowledgement habits, unless
+        // the client met what confirms a write (the tag reading the confirmed value already, or,
+        // from a server naming no write, an acknowledgement of a later write under 0, which it
+        // takes for the oldest waiting) or the soak cannot tell (a click's value); through a
+        // blip the session outlived without a new connection, once the session's server has
+        // named a write, one the server never saw.
+        const bool refusalTold =
+            w.typedKnown && !w.readsTyped && (w.serverNamedWritesAtRefusal || !w.followed);
+        const bool mustBeTold = (w.state == SentWrite::Refused && refusalTold) ||
                                 (w.state == SentWrite::Waiting && blip && w.serverNamedWrites &&
                                  m_connectedSince <= w.at && now - w.at > BlipMs);
         const bool done = w.state == SentWrite::Written ||
