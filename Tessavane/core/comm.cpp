@@ -279,6 +279,7 @@ void Comm::onFederateConnected()
 {
     // Requests of an earlier connection are answered on none.
     m_tagAnswers.restart();
+    m_tagNumbersTold = false;
     m_acceptancePending = false;
     m_authPending = false;
     setConState(E_CLINETSTATE_CONNECTION_PENDING);
@@ -530,19 +531,14 @@ void Comm::handleTagStates(msg::Message &message)
     // Every poll brings hundreds of these: read in place into one vector kept
     // from frame to frame, no copy of the frame and no allocation per state.
     user::TagStateMessage::readTagData(message, m_receivedStates);
-    const bool judging = m_tagAnswers.judging();
-    const TagRequestWatch::Answer answer = m_tagAnswers.answered(message.getTransactionId());
-    if (judging && !m_tagAnswers.judging()) {
-        // The answers no longer tell a stalled server from a quiet one.
-        qWarning().noquote() << (answer == TagRequestWatch::Answer::Unnamed
-                                     ? QStringLiteral(
-                                           "Tag states came under no number of a request this client sent")
-                                     : QStringLiteral("The server answered tag request %1 and left earlier "
-                                                      "ones unanswered")
-                                           .arg(message.getTransactionId()))
-                             << QStringLiteral("; values are taken as old only when the connection is lost");
+    if (!m_tagAnswers.answered(message.getTransactionId(), m_receivedStates) && !m_tagNumbersTold) {
+        m_tagNumbersTold = true;
+        qWarning().noquote() << QStringLiteral(
+                                    "Tag states came under number %1, which no tag request of this "
+                                    "connection has; answers are matched to requests by their tags")
+                                    .arg(message.getTransactionId());
     }
-    if (m_conState == E_CLINETSTATE_AUTH_ACCEPTED && !m_tagAnswers.overdue())
+    if (m_conState == E_CLINETSTATE_AUTH_ACCEPTED && !m_tagAnswers.late())
         setValuesStale(false);
     // Shared: a frame handled meanwhile reads into storage of its own.
     m_stateIntake->take(m_receivedStates);
@@ -816,16 +812,19 @@ void Comm::comm_manager_check()
     if (m_conState == E_CLINETSTATE_AUTH_ACCEPTED) {
         // A server that has stopped answering, or answers late, is seen
         // within a few polls; the watchdog that ends the connection takes far longer.
+        const bool wasLate = m_tagAnswers.late();
         m_tagAnswers.nextPeriod();
-        if (m_tagAnswers.overdue())
+        if (m_tagAnswers.late())
             setValuesStale(true);
+        else if (wasLate)
+            setValuesStale(false); // the answers caught up
         if (m_tags.hasPending()) {
             const QList<QList<int>> batches = m_tags.takePendingBatches();
             for (const QList<int> &ids : batches) {
                 user::TagRequestMessage request;
                 request.setTagIds(ids);
                 // The answer repeats the number.
-                request.setTransactionId(m_tagAnswers.sent());
+                request.setTransactionId(m_tagAnswers.sent(ids));
                 send(request);
             }
         }

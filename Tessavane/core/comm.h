@@ -52,6 +52,9 @@ public:
     // Poll periods a tag request may wait for its answer, after which the
     // values shown are marked stale (long before the watchdog runs out).
     static constexpr int StalePollPeriods = 4;
+    // Stale values are fresh again only once the answers come within this
+    // many poll periods, so answers about as late as the bound do not blink.
+    static constexpr int LatePollPeriods = 3;
     // Role bit of a login that may not write values.
     static constexpr int NoWritesRole = 4;
     // A trend told late waits this many query timeouts more for a part before it ends.
@@ -108,8 +111,9 @@ public:
     qint64 remoteProjectVersion() const { return m_remoteProjectVersion; }
     bool prodatReceived() const { return m_prodatReceived; }
     // From a lost connection, or from a tag request that has waited
-    // StalePollPeriods poll periods for its answer, until the answers catch
-    // up, every value in the table is old; pages show them marked as stale.
+    // StalePollPeriods poll periods for its answer (whatever numbers the
+    // server answers under), until the answers catch up, every value in the
+    // table is old; pages show them marked as stale.
     bool valuesStale() const { return m_valuesStale; }
     // Set by the connection's own handling (a loss, fresh tag states); open
     // so that the look of the pages can be driven without a server.
@@ -333,12 +337,13 @@ private:
     bool m_prodatReceived = false;
     bool m_valuesStale = false;
     quint64 m_noValueReads = 0;
-    TagRequestWatch m_tagAnswers{StalePollPeriods}; // the tag requests waiting for their answers
-    bool m_disconnecting = false;                   // inside disconnectFromHost
-    bool m_acceptancePending = false;               // the connection took an acceptance not yet handled
-    bool m_authPending = false;                     // a login request awaits its answer
-    QVector<pEtiketItem_t> m_receivedStates;        // the last tag-state frame's records
-    TagStateIntake *m_stateIntake;                  // takes them into m_tags
+    TagRequestWatch m_tagAnswers{StalePollPeriods, LatePollPeriods}; // tag requests waiting for answers
+    bool m_tagNumbersTold = false;           // the connection's answers came under numbers of no request
+    bool m_disconnecting = false;            // inside disconnectFromHost
+    bool m_acceptancePending = false;        // the connection took an acceptance not yet handled
+    bool m_authPending = false;              // a login request awaits its answer
+    QVector<pEtiketItem_t> m_receivedStates; // the last tag-state frame's records
+    TagStateIntake *m_stateIntake;           // takes them into m_tags
     QList<CommandQueueItem *> m_commands;
     PendingRequests m_requests;
     PendingWrites m_pendingWrites{&m_requests};

@@ -308,21 +308,28 @@ void CoreApp::stepConnectionSetup()
         if (m_prevState != 2) {
             m_prevState = 2;
             updateGui(GUI_SECURE_CONNECTION);
-            m_tryCountRecover = FirstRecoverSteps;
         }
-        // Waiting for the server's acceptance or login answer does not count
-        // towards abandoning the attempt, so a server slow to log in gets
-        // through; one that stays silent is ended by the watchdog, which
-        // every message from it restarts.
-        m_trycount = 0;
+        // A server that is up greets and accepts a connection at once. In a
+        // recovery, one left waiting for that (its greeting lost while the
+        // server was silent, say) is given up on the schedule, like an attempt
+        // that never connected, so the client is back soon after the server
+        // speaks again. A first login waits for the watchdog.
+        if (m_isRecovering)
+            abandonLateAttempt();
+        else
+            m_trycount = 0;
         break;
     case E_CLINETSTATE_CONNECTION_ACCEPTED:
         if (m_prevState != 3) {
             m_prevState = 3;
             const InstantSettings *login = InstantSettings::instance();
             m_comm->authRequest(login->userName(), login->userPwd());
+            // The server speaks: the schedule starts short again.
             m_tryCountRecover = FirstRecoverSteps;
         }
+        // Waiting for the login answer does not count towards abandoning the
+        // attempt, so a server slow to log in gets through; one that stays
+        // silent is ended by the watchdog, which every message from it restarts.
         m_trycount = 0;
         break;
     case E_CLINETSTATE_AUTH_ACCEPTED:

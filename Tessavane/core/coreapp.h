@@ -188,7 +188,8 @@ private:
     void stepGettingReady();
     void startRecovery();
     void failUnfinishedRequests();
-    // While recovering: ends the attempt once it has had its steps without a login.
+    // While recovering: ends the attempt once it has had its steps without being
+    // accepted (the wait for a login answer is not counted).
     void abandonLateAttempt();
     // The login just taken grants otherwise than the loaded pages were built for.
     bool grantsChanged() const;

@@ -13,11 +13,18 @@
 //
 // A stamp reaches the client late by the message's travel (and by any wait
 // of the GUI thread), which makes the server look behind: of the last few
-// stamps, the one that looks least behind is taken.
+// stamps, the one that looks least behind is taken. A server clock that is
+// set ahead is followed at its first stamp; one set back, once a few stamps
+// in a row all lie well behind what was learnt (travel alone does not hold
+// every one of them back that far).
 class ServerClock
 {
 public:
     static constexpr int Samples = 16;
+    // Stamps in a row that tell a clock set back ...
+    static constexpr int StepSamples = 3;
+    // ... by lying at least this far behind every earlier one.
+    static constexpr qint64 StepMs = 2000;
 
     // The clock of the client's one connection; Comm feeds it.
     static ServerClock &instance();

@@ -26,6 +26,7 @@
 #include <QPolygon>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 RealTimeChartItem::RealTimeChartItem(ScadaScene *scene, RealTimeChartItemLoadData_t *record)
@@ -277,7 +278,9 @@ void RealTimeChartItem::applyTrend(const TrendDecodeResult &result)
     m_margin = result.leading;
     m_trendPlotted = true;
     m_plot->setNotice(result.whole ? QString() : TrendDecodeJob::cutShortNotice());
+    const LivePoints live = takeLivePoints();
     plotPens(result.traces);
+    restoreLivePoints(live);
 
     if (m_takeRange) {
         showOwnWindow();
@@ -320,6 +323,56 @@ void RealTimeChartItem::plotPens(const PlotTraces &traces)
     }
     m_loadedStart = earliest;
     m_loadedEnd = latest;
+}
+
+RealTimeChartItem::LivePoints RealTimeChartItem::takeLivePoints() const
+{
+    LivePoints live;
+    for (int i = 0; i < m_tags.size(); ++i) {
+        LiveLine &line = live[m_tags.at(i)];
+        line.lastTime = m_lastTimes.at(i);
+        line.outage = m_outage.at(i);
+        const QCPGraphDataContainer &data = *m_graphs.at(i)->data();
+        line.points = QVector<QCPGraphData>(data.constBegin(), data.constEnd());
+    }
+    return live;
+}
+
+void RealTimeChartItem::restoreLivePoints(const LivePoints &live)
+{
+    for (int i = 0; i < m_tags.size(); ++i) {
+        const auto line = live.constFind(m_tags.at(i));
+        if (line == live.cend())
+            continue;
+        m_lastTimes[i] = line->lastTime;
+        m_outage[i] = line->outage;
+        // The history answers for its own time; what came live after its
+        // newest value stays (an empty history holds only a gap marker).
+        QCPGraphDataContainer &data = *m_graphs.at(i)->data();
+        double latest = -std::numeric_limits<double>::infinity();
+        for (auto it = data.constEnd(); it != data.constBegin();) {
+            --it;
+            if (!std::isnan(it->value)) {
+                latest = it->key;
+                break;
+            }
+        }
+        QVector<QCPGraphData> newer;
+        for (const QCPGraphData &point : line->points) {
+            if (point.key > latest)
+                newer.append(point);
+        }
+        // A gap marker means something only between values (an empty
+        // graph's one marker stands for no value at all).
+        while (!newer.isEmpty() && std::isnan(newer.constFirst().value))
+            newer.removeFirst();
+        while (!newer.isEmpty() && std::isnan(newer.constLast().value))
+            newer.removeLast();
+        if (newer.isEmpty())
+            continue;
+        data.removeAfter(latest);
+        data.add(newer, true);
+    }
 }
 
 const ChartLineData *RealTimeChartItem::lineOf(int tag) const
@@ -387,11 +440,16 @@ QPair<QVector<double>, QVector<double>> RealTimeChartItem::logsToXY(const QList<
 
 void RealTimeChartItem::addNewGraphData()
 {
-    if (m_record->ChartType != CHART_LINE || !m_trendPlotted || !m_plot)
+    if (m_record->ChartType != CHART_LINE || !m_plot)
         return;
     Comm *comm = Comm::instance();
     if (!comm)
         return;
+    // Live values run from the start, whatever the history does: a late
+    // trend answer keeps neither the polling of the tags nor their points
+    // waiting, and the answer keeps the points that are newer than it.
+    if (m_graphs.isEmpty())
+        plotPens();
     QCustomPlot *p = m_plot->plot();
     for (int i = 0; i < m_tags.size(); ++i) {
         const int tag = m_tags.at(i);

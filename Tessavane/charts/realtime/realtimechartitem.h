@@ -115,6 +115,17 @@ private:
     // The time axis over the chart's live window, ending now.
     void showOwnWindow();
     void applyTrend(const TrendDecodeResult &result);
+    // What each plotted tag's graph holds, with its live state, across a
+    // rebuild of the graphs from an answer.
+    struct LiveLine
+    {
+        QVector<QCPGraphData> points;
+        unsigned long long lastTime = 0;
+        bool outage = false;
+    };
+    using LivePoints = QHash<int, LiveLine>;
+    LivePoints takeLivePoints() const;
+    void restoreLivePoints(const LivePoints &live);
     // A graph per pen from the decoded trend, of the lines made with it where
     // there are; sets the loaded range.
     void plotPens(const PlotTraces &traces = PlotTraces());

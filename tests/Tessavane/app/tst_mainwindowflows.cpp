@@ -2,17 +2,21 @@
 
 #include "QorvexApi/message/message.h"
 #include "QorvexApi/user/datawriterequestmessage.h"
+#include "QorvexApi/user/tagrequestmessage.h"
 #include "alarms/activealarmswidget.h"
 #include "app/mainwindow.h"
 #include "app/profilelistdialog.h"
 #include "charts/items/lcddisplay.h"
 #include "charts/items/qmeter.h"
 #include "charts/items/qneedle.h"
+#include "charts/plot/plotterwidget.h"
+#include "charts/realtime/realtimechartitem.h"
 #include "core/comm.h"
 #include "core/coreapp.h"
 #include "core/instantsettings.h"
 #include "core/projectfolder.h"
 #include "core/projectreadahead.h"
+#include "core/serverclock.h"
 #include "pages/items/scadaobject.h"
 #include "pages/pagestore.h"
 #include "pages/scadaengine.h"
@@ -101,6 +105,10 @@ private slots:
     void lostConnectionMarksValuesStale();
     void silentServerShownStaleWithinPolls();
     void reconnectAfterSilenceIsPrompt();
+    void liveSoonAfterASilenceLongerThanTheWatchdog();
+    void recoveryWaitsForASlowLogin();
+    void liveChartRunsWhileItsTrendAnswerIsLate();
+    void chartOpenedAfterTheServersClockStepsBack();
     void lateWritesJudgedByTheServersAcknowledgements_data();
     void lateWritesJudgedByTheServersAcknowledgements();
     void informationFloodCanBeReadThrough();
@@ -151,6 +159,12 @@ private:
     PageStore *store() const { return PageStore::instance(); }
     QList<ScadaPageData *> tabPages() const;
     bool openTab(ScadaPageData *page);
+    // Opens the tab page of that name; false when there is none.
+    bool openTab(const QString &name);
+    // The line-trend chart of the page shown.
+    RealTimeChartItem *shownChart() const;
+    // The client shows its pages, logged in, with fresh values and no overlay.
+    bool live() const;
     bool waitValues();
     // The band that tells the operator the server's project version did not load.
     QLabel *projectNotice() const
@@ -224,6 +238,8 @@ void TstMainWindowFlows::cleanup()
     m_sim->server()->executeCommand(QStringLiteral("silent 0"));
     m_sim->server()->executeCommand(QStringLiteral("write-acks named"));
     m_sim->server()->executeCommand(QStringLiteral("hold-answers off"));
+    m_sim->server()->executeCommand(QStringLiteral("slow-login 0"));
+    m_sim->server()->executeCommand(QStringLiteral("clock-offset 0"));
     // Deleted while logged in, as the program ends after Exit.
     m_window.reset();
     m_sim->server()->executeCommand(QStringLiteral("refuse-logins off"));
@@ -279,6 +295,33 @@ bool TstMainWindowFlows::openTab(ScadaPageData *page)
             return w && w->pageId == page->window.pageId && w->objectsCreated;
         },
         TestWait::Ms);
+}
+
+bool TstMainWindowFlows::openTab(const QString &name)
+{
+    for (ScadaPageData *page : tabPages()) {
+        if (page->window.pageName == name)
+            return openTab(page);
+    }
+    return false;
+}
+
+RealTimeChartItem *TstMainWindowFlows::shownChart() const
+{
+    const pWindowListItem_t *shown = store()->currentTabWindow();
+    if (!shown || !shown->scene)
+        return nullptr;
+    for (QGraphicsItem *item : shown->scene->items()) {
+        if (auto *chart = dynamic_cast<RealTimeChartItem *>(item); chart && chart->getWidget_plot())
+            return chart;
+    }
+    return nullptr;
+}
+
+bool TstMainWindowFlows::live() const
+{
+    return m_window->disableOverlay()->isHidden() && !Comm::instance()->valuesStale() &&
+           CoreApp::instance()->appState() == A_RUNNING;
 }
 
 bool TstMainWindowFlows::waitValues()
@@ -605,6 +648,137 @@ void TstMainWindowFlows::reconnectAfterSilenceIsPrompt()
     QCOMPARE(m_sent.value(ProjectRequest), 0);
     QCOMPARE(store()->count(), pages);
     QCOMPARE(ui()->stackedWidget->currentWidget(), ui()->page_scada);
+}
+
+// The server falls silent for longer than the watchdog: the link is dropped and made
+// again while the server is still silent, so the new connection is never greeted. Once the
+// server speaks again the client is live within seconds, far within another watchdog
+// period, with its pages kept.
+void TstMainWindowFlows::liveSoonAfterASilenceLongerThanTheWatchdog()
+{
+    const int watchdogMs = 10000;
+    const int silentS = 11;
+    Comm *comm = Comm::instance();
+    comm->setWatchdogInterval(watchdogMs);
+    login(QStringLiteral("operator"), QStringLiteral("operator"));
+    QVERIFY(waitPages());
+    QVERIFY(waitValues());
+    QVERIFY(QTest::qWaitFor([this] { return live(); }, TestWait::Ms));
+    const int pages = store()->count();
+    QElapsedTimer silence;
+    silence.start();
+    m_sim->server()->executeCommand(QStringLiteral("silent %1").arg(silentS));
+    QVERIFY(QTest::qWaitFor([this] { return m_window->disableOverlay()->isVisible(); }, TestWait::Ms));
+    // The server speaks again.
+    QVERIFY(
+        QTest::qWaitFor([&silence, silentS] { return silence.elapsed() >= silentS * 1000; }, TestWait::Ms));
+    QElapsedTimer back;
+    back.start();
+    QVERIFY(QTest::qWaitFor([this] { return live(); }, TestWait::Ms));
+    // An attempt left waiting for a greeting lost in the silence would take about as long
+    // as the watchdog; the bound leaves a slow machine seconds.
+    QVERIFY2(back.elapsed() < watchdogMs / 2, qPrintable(QString::number(back.elapsed())));
+    QCOMPARE(store()->count(), pages);
+}
+
+// A server that answers logins late, but within the watchdog: the recovery after a
+// dropped link waits for that answer instead of giving each attempt up before it.
+void TstMainWindowFlows::recoveryWaitsForASlowLogin()
+{
+    Comm *comm = Comm::instance();
+    comm->setWatchdogInterval(5000);
+    m_sim->server()->executeCommand(QStringLiteral("slow-login 3000"));
+    login(QStringLiteral("operator"), QStringLiteral("operator"));
+    QVERIFY(waitPages());
+    QVERIFY(waitValues());
+    const int pages = store()->count();
+    int logins = 0;
+    Comm::instance()->setMessageTap([&logins](const vorn::ruvo::msg::Message &message) {
+        logins += message.getMsgId() == vorn::ruvo::msg::Message::LoginRequestMessageId ? 1 : 0;
+    });
+    m_sim->server()->executeCommand(QStringLiteral("drop"));
+    QVERIFY(QTest::qWaitFor([this] { return m_window->disableOverlay()->isVisible(); }, TestWait::Ms));
+    QVERIFY(QTest::qWaitFor([this] { return live(); }, TestWait::Ms));
+    // The first recovery login is the one answered.
+    QCOMPARE(logins, 1);
+    QCOMPARE(store()->count(), pages);
+}
+
+// A chart whose trend answer is late shows live values all the same: its tags are asked
+// for at every live step from the start, their values are drawn, and the history, when it
+// comes, keeps them.
+void TstMainWindowFlows::liveChartRunsWhileItsTrendAnswerIsLate()
+{
+    enum
+    {
+        ValvePos = 4 // on the legacy page, read by its chart alone
+    };
+    login(QStringLiteral("admin"), QStringLiteral("admin"));
+    QVERIFY(waitPages());
+    QVERIFY(waitValues());
+    m_sim->server()->executeCommand(QStringLiteral("hold-answers on")); // tag polls are still answered
+    int asked = 0;
+    Comm::instance()->setMessageTap([&asked](const vorn::ruvo::msg::Message &message) {
+        if (message.getMsgId() == vorn::ruvo::user::TagRequestMessage::MessageId &&
+            vorn::ruvo::user::TagRequestMessage(message).getTagIds().contains(ValvePos))
+            ++asked;
+    });
+    QVERIFY(openTab(QStringLiteral("Plant/Legacy")));
+    asked = 0; // the overview page read the tag too
+    QPointer<RealTimeChartItem> chart = shownChart();
+    QVERIFY(chart);
+    const int pen = chart->lineTags().indexOf(ValvePos);
+    QVERIFY(pen >= 0);
+    auto livePoints = [&chart] {
+        int points = 0;
+        const int i = chart->plottedTags().indexOf(ValvePos);
+        if (i < 0)
+            return 0;
+        for (const QCPGraphData &point : *chart->plottedGraphs().at(i)->data())
+            points += std::isnan(point.value) ? 0 : 1;
+        return points;
+    };
+    // Live points of several steps, and the tag asked for at each, while the history waits.
+    QVERIFY(QTest::qWaitFor([&] { return chart && livePoints() >= 3 && asked >= 3; }, TestWait::Ms));
+    QVERIFY(chart->isPolling());
+    QVERIFY(!chart->trendPlotted());
+    const QCPGraph *graph = chart->plottedGraphs().at(chart->plottedTags().indexOf(ValvePos));
+    const double newest = (graph->data()->constEnd() - 1)->key;
+
+    m_sim->server()->executeCommand(QStringLiteral("hold-answers off"));
+    QVERIFY(QTest::qWaitFor([&chart] { return chart && chart->trendPlotted(); }, TestWait::Ms));
+    graph = chart->plottedGraphs().at(chart->plottedTags().indexOf(ValvePos));
+    bool kept = false;
+    for (const QCPGraphData &point : *graph->data())
+        kept = kept || (point.key == newest && !std::isnan(point.value));
+    QVERIFY(kept);
+}
+
+// The server's clock is set back an hour while the client runs: a few messages later
+// the client's idea of the server's now has followed, and a chart opened then shows the
+// server's last minutes, not an hour that has not come on the server.
+void TstMainWindowFlows::chartOpenedAfterTheServersClockStepsBack()
+{
+    const qint64 backS = 3600;
+    login(QStringLiteral("admin"), QStringLiteral("admin"));
+    QVERIFY(waitPages());
+    QVERIFY(waitValues());
+    Comm *comm = Comm::instance();
+    QSignalSpy answers(comm, &Comm::tagValuesReceived);
+    m_sim->server()->executeCommand(QStringLiteral("clock-offset -%1").arg(backS));
+    // One answer may have been stamped before the clock was set.
+    QVERIFY(QTest::qWaitFor([&answers] { return answers.count() >= ServerClock::StepSamples + 1; },
+                            TestWait::Ms));
+    const qint64 serverNowS = QDateTime::currentSecsSinceEpoch() - backS;
+    const qint64 offS = ServerClock::instance().nowMs() / 1000 - serverNowS;
+    QVERIFY2(qAbs(offS) < 60, qPrintable(QString::number(offS)));
+
+    QVERIFY(openTab(QStringLiteral("Plant/Legacy")));
+    RealTimeChartItem *chart = shownChart();
+    QVERIFY(chart);
+    const double windowEnd = chart->getWidget_plot()->plot()->xAxis->range().upper;
+    QVERIFY2(qAbs(windowEnd - double(QDateTime::currentSecsSinceEpoch() - backS)) < 120,
+             qPrintable(QString::number(windowEnd - double(QDateTime::currentSecsSinceEpoch() - backS))));
 }
 
 void TstMainWindowFlows::lateWritesJudgedByTheServersAcknowledgements_data()

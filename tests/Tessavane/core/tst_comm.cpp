@@ -730,8 +730,8 @@ void TstComm::unansweredPollsMarkValuesStale_data()
 }
 
 // Poll runs driven by hand: the values are stale after a few periods in
-// which requests went out and no tag states came back, and fresh again with
-// the next answer.
+// which requests went out and no tag states came back, and fresh again once
+// answers come at once.
 void TstComm::unansweredPollsMarkValuesStale()
 {
     QFETCH(bool, reading);
@@ -775,11 +775,17 @@ void TstComm::unansweredPollsMarkValuesStale()
     }
     QCOMPARE(markedAt, staleAt);
 
-    // The next answer makes them fresh again.
-    if (reading)
-        answerLast();
-    msg::Message in = received(answer);
-    m_comm->onMessageReceived(in);
+    // Answers that come at once again make them fresh within a few poll runs: the
+    // run that sees the late answers keeps them stale, the next one sees only prompt ones.
+    for (int run = 0; run < 3; ++run) {
+        if (reading)
+            m_comm->append_cmd_get(41);
+        m_comm->comm_manager_check();
+        if (reading)
+            answerLast();
+        msg::Message in = received(answer);
+        m_comm->onMessageReceived(in);
+    }
     QVERIFY(!m_comm->valuesStale());
 }
 

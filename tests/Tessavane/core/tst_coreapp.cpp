@@ -131,8 +131,8 @@ private slots:
     void randomNumbers();
     void firstConnectionGivesUpAfter73Steps();
     void recoveryScheduleInSteps();
-    void waitForTheServerDoesNotCount_data();
-    void waitForTheServerDoesNotCount();
+    void recoveryWaitsForTheLoginAnswerOnly_data();
+    void recoveryWaitsForTheLoginAnswerOnly();
     void downloadLoadAndReuseCache();
     void installOfManyAlarmsLetsTheLoopRun();
     void installPassesTheLoopEvery500Rows_data();
@@ -384,26 +384,38 @@ void TstCoreApp::recoveryScheduleInSteps()
         QCOMPARE(ports.at(k), k % 2 == 0 ? 70001 : 70000);
 }
 
-void TstCoreApp::waitForTheServerDoesNotCount_data()
+void TstCoreApp::recoveryWaitsForTheLoginAnswerOnly_data()
 {
     QTest::addColumn<int>("state");
-    // Connected, waiting for the server's acceptance / its login answer.
-    QTest::newRow("pending") << int(E_CLINETSTATE_CONNECTION_PENDING);
-    QTest::newRow("accepted") << int(E_CLINETSTATE_CONNECTION_ACCEPTED);
+    QTest::addColumn<bool>("counts");
+    // Connected, waiting for the server's greeting and acceptance, which a server that is
+    // up sends at once (a greeting lost while the server was silent never comes).
+    QTest::newRow("pending") << int(E_CLINETSTATE_CONNECTION_PENDING) << true;
+    // Accepted, waiting for the login answer, which a server may be slow to give.
+    QTest::newRow("accepted") << int(E_CLINETSTATE_CONNECTION_ACCEPTED) << false;
 }
 
-// During a recovery, the steps spent waiting for the server's acceptance or
-// login answer do not count towards abandoning the attempt: a server slow to
-// log in gets through. An attempt that reached the server starts the next one
-// short again.
-void TstCoreApp::waitForTheServerDoesNotCount()
+// During a recovery, an attempt still waiting for the server's acceptance is given up on
+// the schedule like one that never connected, while the steps spent waiting for the login
+// answer do not count: a server slow to log in gets through. An attempt the server
+// accepted starts the next one short again.
+void TstCoreApp::recoveryWaitsForTheLoginAnswerOnly()
 {
     QFETCH(int, state);
+    QFETCH(bool, counts);
     m_core->setAppState(A_RUNNING);
     m_core->onServerConnectionLost();
     step(9 + 11 + 1); // two attempts abandoned, the third begun
     QCOMPARE(m_core->recoverStepLimit(), 12);
     m_comm->setConState(ConnectionState(state));
+    if (counts) {
+        step(11);
+        QCOMPARE(m_core->appState(), A_CONNECTION_SETUP);
+        step();
+        QCOMPARE(m_core->appState(), A_CONNECTION_RECOVER);
+        QCOMPARE(m_core->recoverStepLimit(), 14);
+        return;
+    }
     step(4 * CoreApp::GiveUpSteps);
     QCOMPARE(m_core->appState(), A_CONNECTION_SETUP);
     QCOMPARE(m_core->recoverStepLimit(), CoreApp::FirstRecoverSteps);

@@ -40,6 +40,8 @@ private slots:
     void lostConnectionEndsWaitsAtOnce();
     void timesOutsideTheCalendarReadAsNotSet_data();
     void timesOutsideTheCalendarReadAsNotSet();
+    void serverClockStepsFollowedWithinAFewMessages_data();
+    void serverClockStepsFollowedWithinAFewMessages();
     void brokenPartEndsItsRequestAtOnce_data();
     void brokenPartEndsItsRequestAtOnce();
     void partsNothingWaitsForAreNotUnpacked_data();
@@ -49,6 +51,17 @@ private slots:
     void staleValuesJudgedByTagRequest();
 
 private:
+    // How a server numbers its answers to tag requests.
+    enum Naming
+    {
+        Named,        // the request's number
+        Unnamed,      // none
+        OwnCounter,   // a counter of its own
+        OneNumber,    // the same number every time
+        Mixed,        // the request's, none and its own in turn
+        FirstUnnamed, // none for the first answer, then the request's
+        FirstNumber,  // the number of the first request, again and again
+    };
     // Logged in and waiting for the project the server never sends.
     bool logIn();
     // The file came, was announced once and not failed, and holds these bytes.
@@ -525,6 +538,49 @@ void TstMisbehavingServer::timesOutsideTheCalendarReadAsNotSet()
     QCOMPARE(m_comm->conState(), E_CLINETSTATE_AUTH_ACCEPTED);
 }
 
+void TstMisbehavingServer::serverClockStepsFollowedWithinAFewMessages_data()
+{
+    QTest::addColumn<qint64>("beforeS"); // the server's clock off ours, in seconds
+    QTest::addColumn<qint64>("afterS");  // ... once it was set
+    QTest::addColumn<int>("messages");   // stamped by the set clock, after which it is followed
+    QTest::newRow("set back an hour") << qint64(0) << qint64(-3600) << ServerClock::StepSamples;
+    QTest::newRow("set back a day to the right time")
+        << qint64(86400) << qint64(0) << ServerClock::StepSamples;
+    QTest::newRow("set back ten seconds") << qint64(0) << qint64(-10) << ServerClock::StepSamples;
+    QTest::newRow("set ahead a day") << qint64(0) << qint64(86400) << 1;
+}
+
+// The server's clock is set while the client runs: what it stamps its messages with is
+// followed within a few messages, both ways, whatever was learnt of it before.
+void TstMisbehavingServer::serverClockStepsFollowedWithinAFewMessages()
+{
+    QFETCH(qint64, beforeS);
+    QFETCH(qint64, afterS);
+    QFETCH(int, messages);
+    QVERIFY(logIn());
+    int lists = 0;
+    connect(m_comm, &Comm::activeAlarmFrameReceived, this, [&lists] { ++lists; });
+    // Alarm lists stamped by the server's clock, each told as it is taken.
+    auto send = [this, &lists](qint64 offsetS, int count) {
+        const int before = lists;
+        QByteArray bytes;
+        for (int i = 0; i < count; ++i) {
+            user::ActiveAlarmsMessage alarms;
+            alarms.setTime(QDateTime::currentMSecsSinceEpoch() + offsetS * 1000);
+            bytes += RogueServer::frame(alarms);
+        }
+        m_server->write(bytes);
+        return QTest::qWaitFor([&lists, before, count] { return lists >= before + count; }, TestWait::Ms);
+    };
+    const auto offBy = [](qint64 offsetS) {
+        return qAbs(ServerClock::instance().nowMs() - QDateTime::currentMSecsSinceEpoch() - offsetS * 1000);
+    };
+    QVERIFY(send(beforeS, ServerClock::Samples));
+    QVERIFY2(offBy(beforeS) < 1000, qPrintable(QString::number(offBy(beforeS))));
+    QVERIFY(send(afterS, messages));
+    QVERIFY2(offBy(afterS) < 1000, qPrintable(QString::number(offBy(afterS))));
+}
+
 void TstMisbehavingServer::brokenPartEndsItsRequestAtOnce_data()
 {
     QTest::addColumn<bool>("component");
@@ -686,65 +742,147 @@ void TstMisbehavingServer::tagStateFloodNeitherPilesUpNorHoldsBackTheClock()
 
 void TstMisbehavingServer::staleValuesJudgedByTagRequest_data()
 {
-    QTest::addColumn<int>("answerEvery"); // answers the first tag request and one in so many (0: none)
-    QTest::addColumn<int>("naming");      // the answer's number: 0 none, 1 the request's, 2 one of its own
-    QTest::addColumn<int>("lateMs");      // and comes so late
-    QTest::addColumn<bool>("markedStale");
-    QTest::addColumn<bool>("staleAtEnd");
-    QTest::newRow("every request answered at once, most answers empty") << 1 << 1 << 0 << false << false;
-    QTest::newRow("every request answered 3 s late") << 1 << 1 << 3000 << true << true;
-    QTest::newRow("no request answered") << 0 << 1 << 0 << true << true;
-    // Servers that do not keep to one answer per request: their silence is no stall.
-    QTest::newRow("unnamed answers, only now and then") << 6 << 0 << 0 << false << false;
-    QTest::newRow("answers under numbers of the server's own") << 1 << 2 << 0 << false << false;
-    // Told once, when the first skipped request comes due; from then on judged by the link.
-    QTest::newRow("named answers, only now and then") << 6 << 1 << 0 << true << false;
+    QTest::addColumn<int>("naming");        // the answers' numbers (Naming)
+    QTest::addColumn<QList<int>>("delays"); // ms each answer comes late, in turn
+    QTest::addColumn<QList<int>>("stalls"); // from, to (excluded): requests left unanswered
+    QTest::addColumn<bool>(
+        "holdValues");                  // every answer holds the state of its first tag (else only the first)
+    QTest::addColumn<int>("batches");   // requests per poll: the page reads 256 tags more for each
+    QTest::addColumn<int>("dropBatch"); // the batch of each poll the server leaves unanswered (-1: none)
+    QTest::addColumn<int>("requests");  // requests watched
+    QTest::addColumn<int>("leastMarkings"); // times the values are marked stale
+    QTest::addColumn<int>("mostMarkings");
+    QTest::addColumn<int>("staleAtEnd"); // -1: either
+    const QList<int> atOnce{0};
+    const QList<int> none;
+    QTest::newRow("the request's numbers, at once")
+        << int(Named) << atOnce << none << false << 1 << -1 << 8 << 0 << 0 << 0;
+    QTest::newRow("no numbers, at once")
+        << int(Unnamed) << atOnce << none << false << 1 << -1 << 8 << 0 << 0 << 0;
+    QTest::newRow("a counter of the server's own, at once")
+        << int(OwnCounter) << atOnce << none << false << 1 << -1 << 8 << 0 << 0 << 0;
+    QTest::newRow("one number again and again, at once")
+        << int(OneNumber) << atOnce << none << false << 1 << -1 << 10 << 0 << 0 << 0;
+    // Whatever the numbers, a stall is seen, and seen again.
+    QTest::newRow("numbers mixed, a stall")
+        << int(Mixed) << atOnce << QList<int>{5, 11} << false << 1 << -1 << 16 << 1 << 1 << 0;
+    QTest::newRow("the request's numbers, a stall, answers, a stall")
+        << int(Named) << atOnce << QList<int>{4, 10, 16, 22} << false << 1 << -1 << 26 << 2 << 2 << 0;
+    QTest::newRow("one answer under no number, then a stall")
+        << int(FirstUnnamed) << atOnce << QList<int>{6, 12} << false << 1 << -1 << 16 << 1 << 1 << 0;
+    // Answers that hover at the bound give one steady state (the first request may have
+    // waited past it, before any answer came).
+    QTest::newRow("answers 1.9 s and 2.1 s late in turn, holding values")
+        << int(Named) << QList<int>{1900, 2100} << none << true << 1 << -1 << 12 << 0 << 1 << -1;
+    QTest::newRow("answers 1.9 s and 2.1 s late in turn, empty")
+        << int(Named) << QList<int>{1900, 2100} << none << false << 1 << -1 << 12 << 0 << 1 << -1;
+    QTest::newRow("every request answered 3 s late")
+        << int(Named) << QList<int>{3000} << none << false << 1 << -1 << 10 << 1 << 1 << 1;
+    // The state in a late answer is as old as the request it names: it answers no request
+    // asked after that one.
+    QTest::newRow("every request answered 3 s late, holding values")
+        << int(Named) << QList<int>{3000} << none << true << 1 << -1 << 10 << 1 << 1 << 1;
+    // Answers later than the client waits for them are still late answers, never a
+    // server with nothing to report.
+    QTest::newRow("every request answered 4.5 s late")
+        << int(Named) << QList<int>{4500} << none << false << 1 << -1 << 20 << 1 << 1 << 1;
+    QTest::newRow("no request answered")
+        << int(Named) << atOnce << QList<int>{1, 1000} << false << 1 << -1 << 8 << 1 << 1 << 1;
+    // A request left unanswered is seen whatever the server answers after it: a later
+    // request's answer speaks only for its own tags.
+    QTest::newRow("the request's numbers, the first of two requests of each poll unanswered")
+        << int(Named) << atOnce << none << true << 2 << 0 << 16 << 1 << 1 << 1;
+    QTest::newRow("the number of the first request again and again, at once")
+        << int(FirstNumber) << atOnce << none << false << 1 << -1 << 10 << 0 << 0 << 0;
 }
 
 // A page reads a tag all along, and the server answers its tag requests as the row says:
-// the values are stale when a request waits too long for its answer, whatever other
-// frames come meanwhile, and never merely because a server answers only now and then.
+// the values are stale when a request waits too long for its answer, whatever numbers the
+// answers carry, every time the server stalls, and in one steady state while answers come
+// about as late as that bound.
 void TstMisbehavingServer::staleValuesJudgedByTagRequest()
 {
-    QFETCH(int, answerEvery);
     QFETCH(int, naming);
-    QFETCH(int, lateMs);
-    QFETCH(bool, markedStale);
-    QFETCH(bool, staleAtEnd);
+    QFETCH(QList<int>, delays);
+    QFETCH(QList<int>, stalls);
+    QFETCH(bool, holdValues);
+    QFETCH(int, batches);
+    QFETCH(int, dropBatch);
+    QFETCH(int, requests);
+    QFETCH(int, leastMarkings);
+    QFETCH(int, mostMarkings);
+    QFETCH(int, staleAtEnd);
     RogueServer *server = m_server.get();
-    int requests = 0;
+    int asked = 0;
+    int answers = 0;
+    qint64 firstNumber = 0;
     server->afterFrame = [&](const msg::Message &message) {
         if (message.getMsgId() != user::TagRequestMessage::MessageId)
             return;
-        ++requests;
-        if (answerEvery == 0 || (requests > 1 && requests % answerEvery != 0))
+        const int request = ++asked;
+        for (int i = 0; i + 1 < stalls.size(); i += 2) {
+            if (request >= stalls.at(i) && request < stalls.at(i + 1))
+                return;
+        }
+        // The page's tags go out in the same batches every poll.
+        if ((request - 1) % batches == dropBatch)
             return;
+        if (firstNumber == 0)
+            firstNumber = message.getTransactionId();
+        const int answer = ++answers;
         pEtiketItem_t state{};
-        state.tagId = 41;
+        state.tagId = quint32(user::TagRequestMessage(message).getTagIds().value(0));
         state.typeCode = 7;
-        user::TagStateMessage answer;
-        answer.setTagData(requests == 1 ? QList<pEtiketItem_t>{state} : QList<pEtiketItem_t>{});
-        answer.setTransactionId(naming == 0   ? -1
-                                : naming == 1 ? message.getTransactionId()
-                                              : message.getTransactionId() + 1000000);
-        const QByteArray bytes = RogueServer::frame(answer);
-        QTimer::singleShot(lateMs, server, [server, bytes] { server->write(bytes); });
+        user::TagStateMessage states;
+        states.setTagData(holdValues || answer == 1 ? QList<pEtiketItem_t>{state} : QList<pEtiketItem_t>{});
+        const qint64 own = 500 + answer;
+        const qint64 its = message.getTransactionId();
+        qint64 number = its;
+        switch (Naming(naming)) {
+        case Named:
+            break;
+        case Unnamed:
+            number = 0;
+            break;
+        case OwnCounter:
+            number = own;
+            break;
+        case OneNumber:
+            number = 1;
+            break;
+        case Mixed:
+            number = answer % 3 == 0 ? its : answer % 3 == 1 ? 0 : own;
+            break;
+        case FirstUnnamed:
+            number = answer == 1 ? 0 : its;
+            break;
+        case FirstNumber:
+            number = firstNumber;
+            break;
+        }
+        states.setTransactionId(number);
+        const QByteArray bytes = RogueServer::frame(states);
+        QTimer::singleShot(delays.at((answer - 1) % delays.size()), server,
+                           [server, bytes] { server->write(bytes); });
     };
     QTimer page;
-    connect(&page, &QTimer::timeout, m_comm, [this] { m_comm->append_cmd_get(41); });
+    connect(&page, &QTimer::timeout, m_comm, [this, batches] {
+        m_comm->append_cmd_get(41);
+        for (int tag = 1000; tag < 1000 + 256 * (batches - 1); ++tag)
+            m_comm->append_cmd_get(tag);
+    });
     page.start(100);
     QVERIFY(logIn());
     m_comm->setValuesStale(false);
     QSignalSpy stale(m_comm, &Comm::valuesStaleChanged);
-    QTest::qWait(5000);
-    QVERIFY2(requests >= 8, qPrintable(QString::number(requests)));
+    QVERIFY(QTest::qWaitFor([&asked, requests] { return asked >= requests; }, TestWait::Ms));
+    if (staleAtEnd >= 0)
+        QVERIFY(QTest::qWaitFor([this, staleAtEnd] { return m_comm->valuesStale() == bool(staleAtEnd); },
+                                TestWait::Ms));
     int markings = 0;
     for (const QList<QVariant> &change : qAsConst(stale))
         markings += change.first().toBool() ? 1 : 0;
-    QCOMPARE(markings > 0, markedStale);
-    // A server is taken as not keeping to its answers once, not again and again.
-    QVERIFY2(markings <= 1, qPrintable(QString::number(markings)));
-    QCOMPARE(m_comm->valuesStale(), staleAtEnd);
+    QVERIFY2(markings >= leastMarkings && markings <= mostMarkings, qPrintable(QString::number(markings)));
 }
 
 QTEST_MAIN(TstMisbehavingServer)

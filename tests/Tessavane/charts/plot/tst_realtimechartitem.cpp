@@ -334,11 +334,12 @@ void TstRealTimeChartItem::movedRangeOutsideLoadedData()
     QVERIFY(item->isPolling());
     QCOMPARE(item->margin(), 300.0);
 
-    // Live points wait for the answer.
+    // Live points go on while the answer is awaited (not following: the view stays where it was moved).
+    item->getWidget_plot()->setFollowLastVal(false);
     QCPGraph *g = item->plottedGraphs().first();
     setTag(5, 3.0, quint32(T));
     item->addNewGraphData();
-    QCOMPARE(g->dataCount(), 2);
+    QCOMPARE(g->dataCount(), 3);
 
     // The superseded request's slot is gone: only the new one waits.
     QCOMPARE(m_comm->trendReceiveBuffer().size(), 1);
@@ -354,6 +355,19 @@ void TstRealTimeChartItem::movedRangeOutsideLoadedData()
     QCOMPARE(m_requests.size(), 3);
     QCOMPARE(m_comm->trendReceiveBuffer().size(), 1);
     QCOMPARE(m_comm->trendReceiveBuffer().first().transactionNo, item->transaction());
+
+    // The answer plots the history and keeps the live point newer than it.
+    answerLast(
+        payload(0, {block(5, {sample(5, 1.0, 1000000), sample(5, 2.0, 2000000), sample(5, 2.5, 2500000)})}));
+    QVERIFY(pollAndWait(*item));
+    QVERIFY(item->trendPlotted());
+    g = item->plottedGraphs().first();
+    QCOMPARE(g->dataCount(), 4);
+    QCOMPARE((g->data()->constEnd() - 1)->key, double(T));
+    QCOMPARE((g->data()->constEnd() - 1)->value, 3.0);
+    // And the next live step adds no second point for the same update.
+    item->addNewGraphData();
+    QCOMPARE(g->dataCount(), 4);
 }
 
 void TstRealTimeChartItem::noHistoryKeepsTheValueAxis_data()
@@ -436,6 +450,7 @@ void TstRealTimeChartItem::newestAnswerWins()
 {
     Record record(0, 0, {5, 6});
     auto item = makeItem(record);
+    item->stopLiveSteps();
     QCustomPlot *plot = item->getWidget_plot()->plot();
     answerLast(payload(1.0, {block(5, {sample(5, 1.0, 1000000)}), block(6, {sample(6, 4.0, 1500000)})}));
     item->pollTrendData();
