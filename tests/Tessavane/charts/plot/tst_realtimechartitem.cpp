@@ -78,6 +78,7 @@ private slots:
     void cleanup();
     void firstRequestAndAnswer();
     void liveStepsFollowAndRequest();
+    void historyShortOfTheWindowAskedAgainAfterLateAnswer();
     void movedRangeOutsideLoadedData();
     void noHistoryKeepsTheValueAxis_data();
     void noHistoryKeepsTheValueAxis();
@@ -309,6 +310,38 @@ void TstRealTimeChartItem::liveStepsFollowAndRequest()
     item->getWidget_plot()->setFollowLastVal(true);
     item->onPlotEvent(&wheelLike);
     QVERIFY(item->getWidget_plot()->getFollowLastVal());
+}
+
+// Live steps run while the history is on its way; a history that then stops
+// short of the live window is asked for again once, at the next live step.
+void TstRealTimeChartItem::historyShortOfTheWindowAskedAgainAfterLateAnswer()
+{
+    Record record(0, 0, {5});
+    auto item = makeItem(record);
+    // The clock of the first request, so the live window lies inside what it asked for.
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    item->setClock([now] { return now * 1000; });
+    for (qint64 t : {now - 2, now - 1}) {
+        setTag(5, 30.0, quint32(t));
+        item->addNewGraphData();
+    }
+    QCOMPARE(m_requests.size(), 1);
+
+    // Days old: none of it in the 600 s window.
+    answerLast(payload(
+        0, {block(5, {sample(5, 10.0, (now - 500000) * 1000), sample(5, 20.0, (now - 400000) * 1000)})}));
+    QVERIFY(pollAndWait(*item));
+    QVERIFY(item->trendPlotted());
+    item->addNewGraphData();
+    QCOMPARE(m_requests.size(), 2);
+
+    // An answer that covers the window is the last one asked for.
+    answerLast(
+        payload(0, {block(5, {sample(5, 10.0, (now - 1000) * 1000), sample(5, 20.0, (now + 100) * 1000)})}));
+    QVERIFY(pollAndWait(*item));
+    for (int step = 0; step < 3; ++step)
+        item->addNewGraphData();
+    QCOMPARE(m_requests.size(), 2);
 }
 
 void TstRealTimeChartItem::movedRangeOutsideLoadedData()
