@@ -37,9 +37,13 @@ bool TagRequestWatch::answered(qint64 number, const QVector<pEtiketItem_t> &stat
     const auto named = std::find_if(m_requests.begin(), m_requests.end(),
                                     [number](const Request &request) { return request.number == number; });
     const bool ownAnswer = named != m_requests.end() && !named->ownAnswerCame;
+    const bool ofThisConnection = number >= m_firstNumber && number < m_nextNumber;
+    const auto givenUp = ofThisConnection && !ownAnswer ? m_notAnswered.find(number) : m_notAnswered.end();
     // The states under a request's number are as old as that request: they
     // answer no request asked after it, however late they come.
-    const qint64 statesOf = ownAnswer ? named->period : m_period;
+    const qint64 statesOf = ownAnswer                        ? named->period
+                            : givenUp != m_notAnswered.end() ? givenUp->second
+                                                             : m_period;
     bool holdsState = false;
     for (const pEtiketItem_t &state : states) {
         if (!TagValueTable::isTagId(state.tagId))
@@ -60,11 +64,12 @@ bool TagRequestWatch::answered(qint64 number, const QVector<pEtiketItem_t> &stat
             noteState(tag, named->period);
         return true;
     }
-    const bool ofThisConnection = number >= m_firstNumber && number < m_nextNumber;
     // The answer of a request no longer watched, later than the bound: late,
     // not a server with nothing to report.
-    if (ofThisConnection && m_notAnswered.erase(number) > 0)
+    if (givenUp != m_notAnswered.end()) {
+        m_notAnswered.erase(givenUp);
         return true;
+    }
     // Nothing to report, under a number that names no request still to be
     // answered (none, the server's own, one repeated): it answers whatever was
     // asked before it.
@@ -100,7 +105,7 @@ void TagRequestWatch::settleByTags()
 std::deque<TagRequestWatch::Request>::iterator TagRequestWatch::forget(std::deque<Request>::iterator request)
 {
     if (!request->ownAnswerCame) {
-        m_notAnswered.insert(request->number);
+        m_notAnswered.emplace(request->number, request->period);
         // The oldest go first: an answer later than all of these is taken as
         // one naming no request.
         if (m_notAnswered.size() > NotAnsweredKept)

@@ -7,7 +7,7 @@
 #include <QtGlobal>
 
 #include <deque>
-#include <set>
+#include <map>
 #include <vector>
 
 // Watches the answers to the tag requests of one connection and tells when
@@ -75,5 +75,7 @@ private:
     std::deque<Request> m_requests; // oldest first
     // Per tag id, the last period a state for it came in (-1: none on this connection).
     std::vector<qint64> m_statePeriod;
-    std::set<qint64> m_notAnswered;
+    // Number, and the period it was sent in, of requests no longer watched whose own answer
+    // has not come.
+    std::map<qint64, qint64> m_notAnswered;
 };

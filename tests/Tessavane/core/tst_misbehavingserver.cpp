@@ -778,6 +778,9 @@ void TstMisbehavingServer::staleValuesJudgedByTagRequest_data()
         << int(Named) << QList<int>{1900, 2100} << none << false << 1 << -1 << 12 << 0 << 1 << -1;
     QTest::newRow("every request answered 3 s late")
         << int(Named) << QList<int>{3000} << none << false << 1 << -1 << 10 << 1 << 1 << 1;
+    // Past the time a request is watched for: its answer is as old as it, however late it comes.
+    QTest::newRow("every request answered 5 s late, holding values")
+        << int(Named) << QList<int>{5000} << none << true << 1 << -1 << 24 << 1 << 1 << 1;
     // The state in a late answer is as old as the request it names: it answers no request
     // asked after that one.
     QTest::newRow("every request answered 3 s late, holding values")
