@@ -166,6 +166,9 @@ private:
     QList<int> m_lastTags;
     QList<unsigned long long> m_lastTimes;
     QList<bool> m_outage; // per plotted tag: no value since its last point
+    // Per plotted tag: the newest sample its history answer gave (-inf without one);
+    // only points after it came live.
+    QList<double> m_historyNewest;
     QHash<int, QList<TagLog>> m_trend;
     bool m_reanchor = true;
     int m_windowCopy = 0;

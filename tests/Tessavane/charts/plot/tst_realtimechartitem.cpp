@@ -79,6 +79,7 @@ private slots:
     void firstRequestAndAnswer();
     void liveStepsFollowAndRequest();
     void historyShortOfTheWindowAskedAgainAfterLateAnswer();
+    void newAnswerReplacesTheOldOnesSamples();
     void movedRangeOutsideLoadedData();
     void noHistoryKeepsTheValueAxis_data();
     void noHistoryKeepsTheValueAxis();
@@ -342,6 +343,33 @@ void TstRealTimeChartItem::historyShortOfTheWindowAskedAgainAfterLateAnswer()
     for (int step = 0; step < 3; ++step)
         item->addNewGraphData();
     QCOMPARE(m_requests.size(), 2);
+}
+
+// A new history answer stands for its pens in place of the last one: an answer
+// that leaves a pen empty shows none of the old answer's samples; live points
+// newer than the history stay.
+void TstRealTimeChartItem::newAnswerReplacesTheOldOnesSamples()
+{
+    m_comm->forgetTagValues();
+    TestTags::defineAll();
+    Record record(0, 0, {5});
+    record.data.FollowLastVal = false;
+    auto item = makeItem(record);
+    answerLast(payload(0, {block(5, {sample(5, 1.0, 1000000), sample(5, 2.0, 2000000)})}));
+    QVERIFY(pollAndWait(*item));
+    const auto finite = [&item] {
+        QList<double> keys;
+        for (const QCPGraphData &point : *item->plottedGraphs().first()->data()) {
+            if (!std::isnan(point.value))
+                keys << point.key;
+        }
+        return keys;
+    };
+    QCOMPARE(finite(), (QList<double>{1000, 2000}));
+    emit item->getWidget_plot()->canvas()->requestRangeData(0, 30000);
+    answerLast(payload(0, {block(5, {})}));
+    QVERIFY(pollAndWait(*item));
+    QCOMPARE(finite(), QList<double>{});
 }
 
 void TstRealTimeChartItem::movedRangeOutsideLoadedData()
@@ -660,10 +688,11 @@ void TstRealTimeChartItem::trendCutByTheConnectionIsAskedAgain()
     }
     QCOMPARE(m_requests.size(), 2);
     QCOMPARE(item->transaction(), reasked);
-    answerLast(payload(0, {block(5, {sample(5, 1.5, (T - 300) * 1000)})}));
+    // An answer that covers the live window: nothing is left to ask for.
+    answerLast(payload(0, {block(5, {sample(5, 1.5, (T - 700) * 1000), sample(5, 2.5, (T + 100) * 1000)})}));
     QVERIFY(pollAndWait(*item));
     QVERIFY(item->getWidget_plot()->notice().isEmpty());
-    QCOMPARE(item->plottedGraphs().first()->data()->at(0)->key, double(T - 300));
+    QCOMPARE(item->plottedGraphs().first()->data()->at(0)->key, double(T - 700));
     item->addNewGraphData();
     QCOMPARE(m_requests.size(), 2);
 }
