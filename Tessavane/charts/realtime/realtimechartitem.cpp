@@ -292,9 +292,10 @@ void RealTimeChartItem::applyTrend(const TrendDecodeResult &result)
             m_plot->setYaxisRange(m_plot->getMinVal(), m_plot->getMaxVal());
         m_takeRange = false;
         // Live steps taken while the history was on its way asked for nothing:
-        // the next one anchors the window again and asks for what the history
-        // left out of it.
-        m_reanchor = true;
+        // a history that stops short of the live window has the next one
+        // anchor the window again and ask for what the history left out.
+        if (m_loadedEnd < m_viewStart)
+            m_reanchor = true;
     }
     m_plot->plot()->replot(QCustomPlot::rpQueuedReplot);
     m_plot->canvas()->stopAndHideAnimation();

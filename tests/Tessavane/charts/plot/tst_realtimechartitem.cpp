@@ -78,7 +78,8 @@ private slots:
     void cleanup();
     void firstRequestAndAnswer();
     void liveStepsFollowAndRequest();
-    void historyShortOfTheWindowAskedAgainAfterLateAnswer();
+    void lateHistoryAskedAgainOnlyWhenShortOfTheWindow_data();
+    void lateHistoryAskedAgainOnlyWhenShortOfTheWindow();
     void newAnswerReplacesTheOldOnesSamples();
     void movedRangeOutsideLoadedData();
     void noHistoryKeepsTheValueAxis_data();
@@ -313,10 +314,23 @@ void TstRealTimeChartItem::liveStepsFollowAndRequest()
     QVERIFY(item->getWidget_plot()->getFollowLastVal());
 }
 
-// Live steps run while the history is on its way; a history that then stops
-// short of the live window is asked for again once, at the next live step.
-void TstRealTimeChartItem::historyShortOfTheWindowAskedAgainAfterLateAnswer()
+void TstRealTimeChartItem::lateHistoryAskedAgainOnlyWhenShortOfTheWindow_data()
 {
+    QTest::addColumn<qint64>("fromS"); // the history's samples, seconds before now
+    QTest::addColumn<qint64>("toS");
+    QTest::addColumn<int>("requests"); // asked in all
+    QTest::newRow("days old: none of it in the window") << qint64(500000) << qint64(400000) << 2;
+    QTest::newRow("the window's last minutes") << qint64(200) << qint64(10) << 1;
+}
+
+// Live steps run while the history is on its way; a history that then stops
+// short of the live window is asked for again once, at the next live step,
+// and one that reaches into it is not asked for again.
+void TstRealTimeChartItem::lateHistoryAskedAgainOnlyWhenShortOfTheWindow()
+{
+    QFETCH(qint64, fromS);
+    QFETCH(qint64, toS);
+    QFETCH(int, requests);
     Record record(0, 0, {5});
     auto item = makeItem(record);
     // The clock of the first request, so the live window lies inside what it asked for.
@@ -328,13 +342,15 @@ void TstRealTimeChartItem::historyShortOfTheWindowAskedAgainAfterLateAnswer()
     }
     QCOMPARE(m_requests.size(), 1);
 
-    // Days old: none of it in the 600 s window.
-    answerLast(payload(
-        0, {block(5, {sample(5, 10.0, (now - 500000) * 1000), sample(5, 20.0, (now - 400000) * 1000)})}));
+    answerLast(
+        payload(0, {block(5, {sample(5, 10.0, (now - fromS) * 1000), sample(5, 20.0, (now - toS) * 1000)})}));
     QVERIFY(pollAndWait(*item));
     QVERIFY(item->trendPlotted());
-    item->addNewGraphData();
-    QCOMPARE(m_requests.size(), 2);
+    for (int step = 0; step < 3; ++step)
+        item->addNewGraphData();
+    QCOMPARE(m_requests.size(), requests);
+    if (requests == 1)
+        return;
 
     // An answer that covers the window is the last one asked for.
     answerLast(
@@ -342,7 +358,7 @@ void TstRealTimeChartItem::historyShortOfTheWindowAskedAgainAfterLateAnswer()
     QVERIFY(pollAndWait(*item));
     for (int step = 0; step < 3; ++step)
         item->addNewGraphData();
-    QCOMPARE(m_requests.size(), 2);
+    QCOMPARE(m_requests.size(), requests);
 }
 
 // A new history answer stands for its pens in place of the last one: an answer
