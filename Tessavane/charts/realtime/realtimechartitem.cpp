@@ -265,7 +265,19 @@ void RealTimeChartItem::endRequest(const QString &reason)
     if (m_graphs.isEmpty())
         plotPens();
     m_trendPlotted = true;
+    firstHistoryEnded();
     m_plot->plot()->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void RealTimeChartItem::firstHistoryEnded()
+{
+    if (m_historyEnded)
+        return;
+    m_historyEnded = true;
+    // Live steps taken while the first history was on its way asked for
+    // nothing: the next one anchors the window and asks for what the history
+    // left out of it, once, as when live steps wait for the history.
+    m_reanchor = true;
 }
 
 void RealTimeChartItem::applyTrend(const TrendDecodeResult &result)
@@ -291,12 +303,8 @@ void RealTimeChartItem::applyTrend(const TrendDecodeResult &result)
         else if (m_plot->hasTrackedValues())
             m_plot->setYaxisRange(m_plot->getMinVal(), m_plot->getMaxVal());
         m_takeRange = false;
-        // Live steps taken while the history was on its way asked for nothing:
-        // a history that stops short of the live window has the next one
-        // anchor the window again and ask for what the history left out.
-        if (m_loadedEnd < m_viewStart)
-            m_reanchor = true;
     }
+    firstHistoryEnded();
     m_plot->plot()->replot(QCustomPlot::rpQueuedReplot);
     m_plot->canvas()->stopAndHideAnimation();
 }

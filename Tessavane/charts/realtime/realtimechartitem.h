@@ -115,6 +115,9 @@ private:
     // The time axis over the chart's live window, ending now.
     void showOwnWindow();
     void applyTrend(const TrendDecodeResult &result);
+    // The first request's answer is plotted or the request ended: the next
+    // live step anchors the window again.
+    void firstHistoryEnded();
     // What each plotted tag's graph holds, with its live state, across a
     // rebuild of the graphs from an answer.
     struct LiveLine
@@ -171,6 +174,7 @@ private:
     QList<double> m_historyNewest;
     QHash<int, QList<TagLog>> m_trend;
     bool m_reanchor = true;
+    bool m_historyEnded = false; // the first request was answered or ended
     int m_windowCopy = 0;
     double m_loadedStart = 0.0;
     double m_loadedEnd = 0.0;

@@ -78,8 +78,8 @@ private slots:
     void cleanup();
     void firstRequestAndAnswer();
     void liveStepsFollowAndRequest();
-    void lateHistoryAskedAgainOnlyWhenShortOfTheWindow_data();
-    void lateHistoryAskedAgainOnlyWhenShortOfTheWindow();
+    void lateFirstHistoryAskedAgainOnce_data();
+    void lateFirstHistoryAskedAgainOnce();
     void newAnswerReplacesTheOldOnesSamples();
     void movedRangeOutsideLoadedData();
     void noHistoryKeepsTheValueAxis_data();
@@ -314,19 +314,19 @@ void TstRealTimeChartItem::liveStepsFollowAndRequest()
     QVERIFY(item->getWidget_plot()->getFollowLastVal());
 }
 
-void TstRealTimeChartItem::lateHistoryAskedAgainOnlyWhenShortOfTheWindow_data()
+void TstRealTimeChartItem::lateFirstHistoryAskedAgainOnce_data()
 {
     QTest::addColumn<qint64>("fromS"); // the history's samples, seconds before now
     QTest::addColumn<qint64>("toS");
     QTest::addColumn<int>("requests"); // asked in all
     QTest::newRow("days old: none of it in the window") << qint64(500000) << qint64(400000) << 2;
-    QTest::newRow("the window's last minutes") << qint64(200) << qint64(10) << 1;
+    QTest::newRow("the window's last minutes") << qint64(200) << qint64(10) << 2;
 }
 
-// Live steps run while the history is on its way; a history that then stops
-// short of the live window is asked for again once, at the next live step,
-// and one that reaches into it is not asked for again.
-void TstRealTimeChartItem::lateHistoryAskedAgainOnlyWhenShortOfTheWindow()
+// Live steps run while the first history is on its way; once it comes, the
+// next live step anchors the window and asks once for what it left out,
+// whatever it held, as when live steps wait for the history.
+void TstRealTimeChartItem::lateFirstHistoryAskedAgainOnce()
 {
     QFETCH(qint64, fromS);
     QFETCH(qint64, toS);
@@ -349,9 +349,6 @@ void TstRealTimeChartItem::lateHistoryAskedAgainOnlyWhenShortOfTheWindow()
     for (int step = 0; step < 3; ++step)
         item->addNewGraphData();
     QCOMPARE(m_requests.size(), requests);
-    if (requests == 1)
-        return;
-
     // An answer that covers the window is the last one asked for.
     answerLast(
         payload(0, {block(5, {sample(5, 10.0, (now - 1000) * 1000), sample(5, 20.0, (now + 100) * 1000)})}));
@@ -704,11 +701,10 @@ void TstRealTimeChartItem::trendCutByTheConnectionIsAskedAgain()
     }
     QCOMPARE(m_requests.size(), 2);
     QCOMPARE(item->transaction(), reasked);
-    // An answer that covers the live window: nothing is left to ask for.
-    answerLast(payload(0, {block(5, {sample(5, 1.5, (T - 700) * 1000), sample(5, 2.5, (T + 100) * 1000)})}));
+    answerLast(payload(0, {block(5, {sample(5, 1.5, (T - 300) * 1000)})}));
     QVERIFY(pollAndWait(*item));
     QVERIFY(item->getWidget_plot()->notice().isEmpty());
-    QCOMPARE(item->plottedGraphs().first()->data()->at(0)->key, double(T - 700));
+    QCOMPARE(item->plottedGraphs().first()->data()->at(0)->key, double(T - 300));
     item->addNewGraphData();
     QCOMPARE(m_requests.size(), 2);
 }
