@@ -265,7 +265,19 @@ void RealTimeChartItem::endRequest(const QString &reason)
     if (m_graphs.isEmpty())
         plotPens();
     m_trendPlotted = true;
+    firstHistoryEnded();
     m_plot->plot()->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void RealTimeChartItem::firstHistoryEnded()
+{
+    if (m_historyEnded)
+        return;
+    m_historyEnded = true;
+    // Live steps taken while the first history was on its way asked for
+    // nothing: the next one anchors the window and asks for what the history
+    // left out of it, once, as when live steps wait for the history.
+    m_reanchor = true;
 }
 
 void RealTimeChartItem::applyTrend(const TrendDecodeResult &result)
@@ -291,11 +303,8 @@ void RealTimeChartItem::applyTrend(const TrendDecodeResult &result)
         else if (m_plot->hasTrackedValues())
             m_plot->setYaxisRange(m_plot->getMinVal(), m_plot->getMaxVal());
         m_takeRange = false;
-        // Live steps taken while the history was on its way asked for nothing:
-        // the next one anchors the window again and asks for what the history
-        // left out of it.
-        m_reanchor = true;
     }
+    firstHistoryEnded();
     m_plot->plot()->replot(QCustomPlot::rpQueuedReplot);
     m_plot->canvas()->stopAndHideAnimation();
 }
@@ -307,6 +316,7 @@ void RealTimeChartItem::plotPens(const PlotTraces &traces)
     m_lastTags.clear();
     m_lastTimes.clear();
     m_outage.clear();
+    m_historyNewest.clear();
     m_plot->clearPlots();
 
     // One graph per pen of the chart, whatever tags the answer named.
@@ -329,6 +339,21 @@ void RealTimeChartItem::plotPens(const PlotTraces &traces)
     m_loadedEnd = latest;
 }
 
+namespace {
+
+// The key of the newest point with a value (-inf when there is none).
+double newestValueKey(const QCPGraphDataContainer &data)
+{
+    for (auto it = data.constEnd(); it != data.constBegin();) {
+        --it;
+        if (!std::isnan(it->value))
+            return it->key;
+    }
+    return -std::numeric_limits<double>::infinity();
+}
+
+} // namespace
+
 RealTimeChartItem::LivePoints RealTimeChartItem::takeLivePoints() const
 {
     LivePoints live;
@@ -336,8 +361,12 @@ RealTimeChartItem::LivePoints RealTimeChartItem::takeLivePoints() const
         LiveLine &line = live[m_tags.at(i)];
         line.lastTime = m_lastTimes.at(i);
         line.outage = m_outage.at(i);
+        // The previous answer's own samples are not live: the new answer replaces them.
         const QCPGraphDataContainer &data = *m_graphs.at(i)->data();
-        line.points = QVector<QCPGraphData>(data.constBegin(), data.constEnd());
+        for (auto it = data.constBegin(); it != data.constEnd(); ++it) {
+            if (it->key > m_historyNewest.at(i))
+                line.points.append(*it);
+        }
     }
     return live;
 }
@@ -353,14 +382,7 @@ void RealTimeChartItem::restoreLivePoints(const LivePoints &live)
         // The history answers for its own time; what came live after its
         // newest value stays (an empty history holds only a gap marker).
         QCPGraphDataContainer &data = *m_graphs.at(i)->data();
-        double latest = -std::numeric_limits<double>::infinity();
-        for (auto it = data.constEnd(); it != data.constBegin();) {
-            --it;
-            if (!std::isnan(it->value)) {
-                latest = it->key;
-                break;
-            }
-        }
+        const double latest = newestValueKey(data);
         QVector<QCPGraphData> newer;
         for (const QCPGraphData &point : line->points) {
             if (point.key > latest)
@@ -420,6 +442,7 @@ QPair<double, double> RealTimeChartItem::plotTrace(int tag, const PlotTrace &tra
     m_lastTags.append(tag);
     m_lastTimes.append(0);
     m_outage.append(false);
+    m_historyNewest.append(newestValueKey(*graph->data()));
 
     // No samples at all: the point without value stands at the time it was plotted.
     if (!trace.points) {

@@ -117,6 +117,9 @@ private:
     // The time axis over the chart's live window, ending now.
     void showOwnWindow();
     void applyTrend(const TrendDecodeResult &result);
+    // The first request's answer is plotted or the request ended: the next
+    // live step anchors the window again.
+    void firstHistoryEnded();
     // What each plotted tag's graph holds, with its live state, across a
     // rebuild of the graphs from an answer.
     struct LiveLine
@@ -168,8 +171,12 @@ private:
     QList<int> m_lastTags;
     QList<unsigned long long> m_lastTimes;
     QList<bool> m_outage; // per plotted tag: no value since its last point
+    // Per plotted tag: the newest sample its history answer gave (-inf without one);
+    // only points after it came live.
+    QList<double> m_historyNewest;
     QHash<int, QList<TagLog>> m_trend;
     bool m_reanchor = true;
+    bool m_historyEnded = false; // the first request was answered or ended
     int m_windowCopy = 0;
     double m_loadedStart = 0.0;
     double m_loadedEnd = 0.0;

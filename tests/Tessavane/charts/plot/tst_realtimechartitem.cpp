@@ -80,7 +80,9 @@ private slots:
     void cleanup();
     void firstRequestAndAnswer();
     void liveStepsFollowAndRequest();
-    void historyShortOfTheWindowAskedAgainAfterLateAnswer();
+    void lateFirstHistoryAskedAgainOnce_data();
+    void lateFirstHistoryAskedAgainOnce();
+    void newAnswerReplacesTheOldOnesSamples();
     void movedRangeOutsideLoadedData();
     void noHistoryKeepsTheValueAxis_data();
     void noHistoryKeepsTheValueAxis();
@@ -316,10 +318,23 @@ void TstRealTimeChartItem::liveStepsFollowAndRequest()
     QVERIFY(item->getWidget_plot()->getFollowLastVal());
 }
 
-// Live steps run while the history is on its way; a history that then stops
-// short of the live window is asked for again once, at the next live step.
-void TstRealTimeChartItem::historyShortOfTheWindowAskedAgainAfterLateAnswer()
+void TstRealTimeChartItem::lateFirstHistoryAskedAgainOnce_data()
 {
+    QTest::addColumn<qint64>("fromS"); // the history's samples, seconds before now
+    QTest::addColumn<qint64>("toS");
+    QTest::addColumn<int>("requests"); // asked in all
+    QTest::newRow("days old: none of it in the window") << qint64(500000) << qint64(400000) << 2;
+    QTest::newRow("the window's last minutes") << qint64(200) << qint64(10) << 2;
+}
+
+// Live steps run while the first history is on its way; once it comes, the
+// next live step anchors the window and asks once for what it left out,
+// whatever it held, as when live steps wait for the history.
+void TstRealTimeChartItem::lateFirstHistoryAskedAgainOnce()
+{
+    QFETCH(qint64, fromS);
+    QFETCH(qint64, toS);
+    QFETCH(int, requests);
     Record record(0, 0, {5});
     auto item = makeItem(record);
     // The clock of the first request, so the live window lies inside what it asked for.
@@ -331,21 +346,47 @@ void TstRealTimeChartItem::historyShortOfTheWindowAskedAgainAfterLateAnswer()
     }
     QCOMPARE(m_requests.size(), 1);
 
-    // Days old: none of it in the 600 s window.
-    answerLast(payload(
-        0, {block(5, {sample(5, 10.0, (now - 500000) * 1000), sample(5, 20.0, (now - 400000) * 1000)})}));
+    answerLast(
+        payload(0, {block(5, {sample(5, 10.0, (now - fromS) * 1000), sample(5, 20.0, (now - toS) * 1000)})}));
     QVERIFY(pollAndWait(*item));
     QVERIFY(item->trendPlotted());
-    item->addNewGraphData();
-    QCOMPARE(m_requests.size(), 2);
-
+    for (int step = 0; step < 3; ++step)
+        item->addNewGraphData();
+    QCOMPARE(m_requests.size(), requests);
     // An answer that covers the window is the last one asked for.
     answerLast(
         payload(0, {block(5, {sample(5, 10.0, (now - 1000) * 1000), sample(5, 20.0, (now + 100) * 1000)})}));
     QVERIFY(pollAndWait(*item));
     for (int step = 0; step < 3; ++step)
         item->addNewGraphData();
-    QCOMPARE(m_requests.size(), 2);
+    QCOMPARE(m_requests.size(), requests);
+}
+
+// A new history answer stands for its pens in place of the last one: an answer
+// that leaves a pen empty shows none of the old answer's samples; live points
+// newer than the history stay.
+void TstRealTimeChartItem::newAnswerReplacesTheOldOnesSamples()
+{
+    m_comm->forgetTagValues();
+    TestTags::defineAll();
+    Record record(0, 0, {5});
+    record.data.FollowLastVal = false;
+    auto item = makeItem(record);
+    answerLast(payload(0, {block(5, {sample(5, 1.0, 1000000), sample(5, 2.0, 2000000)})}));
+    QVERIFY(pollAndWait(*item));
+    const auto finite = [&item] {
+        QList<double> keys;
+        for (const QCPGraphData &point : *item->plottedGraphs().first()->data()) {
+            if (!std::isnan(point.value))
+                keys << point.key;
+        }
+        return keys;
+    };
+    QCOMPARE(finite(), (QList<double>{1000, 2000}));
+    emit item->getWidget_plot()->canvas()->requestRangeData(0, 30000);
+    answerLast(payload(0, {block(5, {})}));
+    QVERIFY(pollAndWait(*item));
+    QCOMPARE(finite(), QList<double>{});
 }
 
 void TstRealTimeChartItem::movedRangeOutsideLoadedData()
