@@ -623,6 +623,8 @@ private:
     void touchItem();
     bool quietWrite();
     QSet<int> m_setValuePages; // tab pages seen with a "Set value" item
+    QSet<int> m_setValueTried; // tab pages opened unread in the search for one
+    bool m_writeOwed = false;  // a quiet write showed its page or item, and writes next
     void alarmPage(bool ack = false);
     void clickReport(const char *name);
     void reports(int kind = -1);

@@ -318,6 +318,24 @@ QList<QGraphicsItem *> setValueItems(const ScadaView *view)
     return items;
 }
 
+// Whether a page's records, once read, hold an item that offers "Set value".
+bool setValueRecords(const ScadaPageData *page)
+{
+    if (!page->pageData)
+        return false;
+    const auto &objects = page->pageData->scadaObjects;
+    return std::any_of(objects.begin(), objects.end(), [](const ScadaObjectLoadData_t *o) {
+        return o && o->tagID_eventTarget != -1 && o->eventAction == 3;
+    });
+}
+
+// Whether a page's records have been read (it has been shown): before that
+// only its header is known.
+bool readRecords(const ScadaPageData *page)
+{
+    return page->pageData && !page->pageData->scadaObjects.isEmpty();
+}
+
 } // namespace
 
 // In a quiet spell: a page item's "Set value" answered with a value, so the
@@ -333,21 +351,40 @@ bool Soak::quietWrite()
     if (items.isEmpty()) {
         if (shown)
             m_setValuePages.remove(window->pageId);
-        // A page is built when shown and may go when another is: one built
-        // with such an item, else one seen with one before, else one not built yet.
+        // Only the shown page holds its items (the others are cleared when left), so a
+        // page is known to have one by its records once read, or by having been seen
+        // with one; else a page not read yet is opened, each once, so a page that
+        // never builds a scene (the map) cannot hold every write step.
         for (const int pass : {0, 1, 2}) {
             for (ScadaPageData *page : store()->getPages()) {
+                const int id = page->window.pageId;
                 if (page->window.pageType == PageTypeDialog || page->window.tabIndex < 0 ||
-                    (pass == 0   ? setValueItems(page->window.view).isEmpty()
-                     : pass == 1 ? !m_setValuePages.contains(page->window.pageId)
-                                 : page->window.view != nullptr))
+                    (pass == 0 ? !setValueRecords(page) ||
+                                     (shown && &page->window == window && window->objectsCreated)
+                     : pass == 1 ? !m_setValuePages.contains(id)
+                                 : m_setValueTried.contains(id) || readRecords(page)))
                     continue;
+                if (pass == 2)
+                    m_setValueTried.insert(id);
                 const int index = page->window.tabIndex;
+                if (m_options.verbose)
+                    out() << "soak: quiet write: page " << (window ? window->pageId : -1)
+                          << " shown without an item to set; page " << id << " has one by "
+                          << (pass == 0   ? "its records"
+                              : pass == 1 ? "an earlier look"
+                                          : "a guess")
+                          << Qt::endl;
                 record(QStringLiteral("open page with a value to set, tab %1").arg(index));
                 later([this, index] { showTab(index); });
+                m_writeOwed = true;
                 return true;
             }
         }
+        // Every page tried: the next project version's pages may differ.
+        m_setValueTried.clear();
+        m_writeOwed = false;
+        if (m_options.verbose)
+            out() << "soak: quiet write: no page has an item to set" << Qt::endl;
         return false;
     }
     m_setValuePages.insert(window->pageId);
@@ -383,12 +420,14 @@ bool Soak::quietWrite()
             if (shown && item)
                 shown->centerOn(dynamic_cast<QGraphicsItem *>(item.data()));
         });
+        m_writeOwed = true;
         return true;
     }
     record(QStringLiteral("set value of item %1 of %2 on page %3")
                .arg(index)
                .arg(items.size())
                .arg(window->pageId));
+    m_writeOwed = false;
     m_menuWish = QStringLiteral("Set value");
     m_onlyWish = true;
     m_writeWish = true;

@@ -503,6 +503,7 @@ bool Soak::checkUnattended(qint64 now)
 // page text reads values that have held long enough to be compared.
 void Soak::quietSpell()
 {
+    m_writeOwed = false;
     for (const auto &undo : qAsConst(m_undos))
         sim(undo.second);
     m_undos.clear();

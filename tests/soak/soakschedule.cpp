@@ -598,8 +598,13 @@ void Soak::act()
         const bool blip =
             (chance(0.25) || blipFault) && !m_blipInSpell && (blipFault || !plantedWriteCheck());
         const bool byClick = chance(0.3);
-        if (write && alarmsQuiet(m_clock.elapsed())) {
-            if (byClick && !plantedWriteCheck() && clickWrite())
+        // A write drawn earlier that only showed its page or item goes on to the write.
+        const bool owed = m_writeOwed;
+        if ((write || owed) && m_options.verbose)
+            out() << "soak: quiet write " << (owed ? "owed" : "drawn") << " at step " << m_slot
+                  << ", link quiet " << alarmsQuiet(m_clock.elapsed()) << Qt::endl;
+        if ((write || owed) && alarmsQuiet(m_clock.elapsed())) {
+            if (byClick && !owed && !plantedWriteCheck() && clickWrite())
                 return;
             if (quietWrite()) {
                 if (blip && m_writeWish) {
