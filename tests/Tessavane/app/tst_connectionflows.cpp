@@ -2,24 +2,11 @@
 
 #include "QorvexApi/user/datawriterequestmessage.h"
 #include "QorvexApi/user/tagrequestmessage.h"
-#include "charts/items/lcddisplay.h"
-#include "charts/items/qmeter.h"
 #include "charts/plot/plotterwidget.h"
-#include "core/projectreadahead.h"
 #include "core/serverclock.h"
 #include "pages/scadaengine.h"
 #include "pages/sdialog.h"
-#include "pages/texts/scheduleitem.h"
-#include "projectfiles/tagdatabase/definitionscache.h"
-#include "reports/queries/messagehandler.h"
-#include "reports/window/navbar.h"
-#include "reports/window/reportwidget.h"
-#include "widgets/kit/datetimetyping.h"
-#include "widgets/kit/nestedloop.h"
 #include "widgets/kit/slicedfilterproxymodel.h"
-
-#include "support/onestepperturn.h"
-#include "support/paintedarea.h"
 
 #include <QToolButton>
 #include <QtTest>

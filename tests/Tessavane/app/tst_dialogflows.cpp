@@ -3,23 +3,11 @@
 #include "QorvexApi/user/datawriterequestmessage.h"
 #include "QorvexApi/user/tagrequestmessage.h"
 #include "alarms/activealarmswidget.h"
-#include "app/profilelistdialog.h"
-#include "charts/items/lcddisplay.h"
-#include "charts/items/qmeter.h"
-#include "core/projectreadahead.h"
-#include "core/serverclock.h"
 #include "pages/scadaengine.h"
-#include "pages/sdialog.h"
 #include "pages/texts/scheduleitem.h"
 #include "pages/texts/scheduleitemdialog.h"
-#include "projectfiles/tagdatabase/definitionscache.h"
-#include "reports/window/navbar.h"
-#include "reports/window/reportwidget.h"
-#include "widgets/kit/datetimetyping.h"
 #include "widgets/kit/nestedloop.h"
 #include "widgets/kit/slicedfilterproxymodel.h"
-
-#include "support/paintedarea.h"
 
 #include <QtTest>
 

@@ -2,19 +2,11 @@
 
 #include "QorvexApi/user/datawriterequestmessage.h"
 #include "QorvexApi/user/tagrequestmessage.h"
-#include "charts/items/lcddisplay.h"
-#include "charts/items/qmeter.h"
-#include "charts/plot/plotterwidget.h"
 #include "core/projectfolder.h"
 #include "core/projectreadahead.h"
-#include "core/serverclock.h"
 #include "pages/scadaengine.h"
 #include "projectfiles/tagdatabase/definitionscache.h"
-#include "reports/window/navbar.h"
-#include "widgets/kit/nestedloop.h"
 #include "widgets/kit/slicedfilterproxymodel.h"
-
-#include "support/paintedarea.h"
 
 #include <QtTest>
 
