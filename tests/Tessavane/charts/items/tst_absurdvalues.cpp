@@ -194,12 +194,12 @@ private slots:
     void chartOfAbsurdSettings();
 
 private:
-    std::unique_ptr<ChartsTestEnv> m_env;
+    std::unique_ptr<tvtest::TagTestEnv> m_env;
 };
 
 void TstAbsurdValues::initTestCase()
 {
-    m_env = std::make_unique<ChartsTestEnv>();
+    m_env = std::make_unique<tvtest::TagTestEnv>();
     registerChartPageItems();
 }
 

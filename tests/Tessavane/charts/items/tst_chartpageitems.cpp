@@ -26,12 +26,12 @@ private slots:
     void mapViewIsGeoView();
 
 private:
-    std::unique_ptr<ChartsTestEnv> m_env;
+    std::unique_ptr<tvtest::TagTestEnv> m_env;
 };
 
 void TstChartPageItems::initTestCase()
 {
-    m_env = std::make_unique<ChartsTestEnv>();
+    m_env = std::make_unique<tvtest::TagTestEnv>();
     registerChartPageItems();
     registerChartPageItems(); // a second call changes nothing
 }
@@ -66,7 +66,7 @@ void TstChartPageItems::gaugeBuiltAndRefreshedThroughFactory()
     std::unique_ptr<QGraphicsItem> item(createPlugInItem(PlugInItemKind::Gauge, &scene, &record));
     auto *gauge = dynamic_cast<QMeter *>(item.get());
     QVERIFY(gauge);
-    ChartsTestEnv::setDouble(31, 42.5);
+    tvtest::TagTestEnv::setDouble(31, 42.5);
     updatePlugInItem(gauge);
     QCOMPARE(gauge->valueAnimation()->endValue().toDouble(), 42.5);
 }

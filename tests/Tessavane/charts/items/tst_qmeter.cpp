@@ -159,13 +159,13 @@ private slots:
     void haloLooksAsTheBaseBlurAtAnyZoom();
 
 private:
-    std::unique_ptr<ChartsTestEnv> m_env;
+    std::unique_ptr<tvtest::TagTestEnv> m_env;
     std::unique_ptr<ScadaScene> m_scene;
 };
 
 void TstQMeter::initTestCase()
 {
-    m_env = std::make_unique<ChartsTestEnv>();
+    m_env = std::make_unique<tvtest::TagTestEnv>();
     m_scene = std::make_unique<ScadaScene>(nullptr, nullptr, nullptr);
 }
 
@@ -235,9 +235,9 @@ void TstQMeter::refreshAnimatesToTagValue()
     QFETCH(bool, animates);
     if (tagId >= 0) {
         if (hasValue)
-            ChartsTestEnv::setDouble(quint32(tagId), 42.5);
+            tvtest::TagTestEnv::setDouble(quint32(tagId), 42.5);
         else
-            ChartsTestEnv::setNoValue(quint32(tagId));
+            tvtest::TagTestEnv::setNoValue(quint32(tagId));
     }
     PageGauge page(0, tagId);
     page.record.PrecisionNumeric = 1;
@@ -285,7 +285,7 @@ void TstQMeter::valueBeyondScaleAnimatesOnce()
 {
     QFETCH(double, tagValue);
     QFETCH(double, shown);
-    ChartsTestEnv::setDouble(22, tagValue);
+    tvtest::TagTestEnv::setDouble(22, tagValue);
     PageGauge page(0, 22);
     QMeter gauge(m_scene.get(), &page.record);
     QPropertyAnimation *animation = gauge.valueAnimation();
@@ -300,7 +300,7 @@ void TstQMeter::valueBeyondScaleAnimatesOnce()
         QCOMPARE(animation->state(), QAbstractAnimation::Stopped);
     }
     // Back inside the scale it moves again.
-    ChartsTestEnv::setDouble(22, 50);
+    tvtest::TagTestEnv::setDouble(22, 50);
     gauge.scadaobj_update();
     QCOMPARE(animation->state(), QAbstractAnimation::Running);
 }

@@ -112,22 +112,22 @@ private slots:
     void placeholderDrawsPicture();
 
 private:
-    std::unique_ptr<ChartsTestEnv> m_env;
+    std::unique_ptr<tvtest::TagTestEnv> m_env;
     std::unique_ptr<ScadaScene> m_scene;
 };
 
 void TstQtChartItem::initTestCase()
 {
-    m_env = std::make_unique<ChartsTestEnv>();
+    m_env = std::make_unique<tvtest::TagTestEnv>();
     fakeLoggedIn(Comm::instance()); // logged in: trends are asked for
     m_scene = std::make_unique<ScadaScene>(nullptr, nullptr, nullptr);
 }
 
 void TstQtChartItem::init()
 {
-    ChartsTestEnv::setDouble(1, 5);
-    ChartsTestEnv::setDouble(2, 7);
-    ChartsTestEnv::setDouble(3, 9);
+    tvtest::TagTestEnv::setDouble(1, 5);
+    tvtest::TagTestEnv::setDouble(2, 7);
+    tvtest::TagTestEnv::setDouble(3, 9);
 }
 
 void TstQtChartItem::kindsFromRecords_data()
@@ -206,7 +206,7 @@ void TstQtChartItem::barLimits()
     QCOMPARE(axis->max(), double(upper));
 
     // The limits hold after a live change rebuilds the axes.
-    ChartsTestEnv::setDouble(2, 8);
+    tvtest::TagTestEnv::setDouble(2, 8);
     item.addNewGraphData();
     axis = valueAxisOf(&item, orientation == 1 ? Qt::Horizontal : Qt::Vertical);
     QVERIFY(axis);
@@ -227,7 +227,7 @@ void TstQtChartItem::liveValuesReplaceOnlyChangedBars()
     QVERIFY(categoryBefore);
     QCOMPARE(item.axes(Qt::Horizontal).first(), categoryBefore.data());
 
-    ChartsTestEnv::setDouble(2, 8);
+    tvtest::TagTestEnv::setDouble(2, 8);
     item.addNewGraphData();
     QCOMPARE(bars->barSets(), sets); // the same sets, one value replaced
     QCOMPARE(barValues(bars), QList<double>({5, 8, 9}));
@@ -237,7 +237,7 @@ void TstQtChartItem::liveValuesReplaceOnlyChangedBars()
              QStringList{"Data"});
 
     // A tag without a value yet counts 0.
-    ChartsTestEnv::setNoValue(3);
+    tvtest::TagTestEnv::setNoValue(3);
     item.addNewGraphData();
     QCOMPARE(barValues(bars), QList<double>({5, 8, 0}));
 }
@@ -246,7 +246,7 @@ void TstQtChartItem::liveValuesUpdatePieSlices()
 {
     PageChart page(2, 0, {1, 2});
     QtChartItem item(m_scene.get(), &page.record);
-    ChartsTestEnv::setDouble(1, 15);
+    tvtest::TagTestEnv::setDouble(1, 15);
     item.addNewGraphData();
     QCOMPARE(item.pieSeries()->slices().at(0)->value(), 15.0);
     QCOMPARE(item.pieSeries()->slices().at(1)->value(), 7.0);
@@ -275,7 +275,7 @@ void TstQtChartItem::tagWithoutNumberTakesNoRoom()
     QFETCH(int, orientation);
     QFETCH(int, tag);
     QFETCH(QString, noValueText);
-    ChartsTestEnv::setDouble(2, std::numeric_limits<double>::quiet_NaN());
+    tvtest::TagTestEnv::setDouble(2, std::numeric_limits<double>::quiet_NaN());
     PageChart page(chartType, orientation, {1, tag});
     QtChartItem item(m_scene.get(), &page.record);
     const auto bars = [&]() -> QAbstractBarSeries * {
@@ -304,7 +304,7 @@ void TstQtChartItem::tagWithoutNumberTakesNoRoom()
 
     // A number arriving takes the place of the text.
     if (tag == 2) {
-        ChartsTestEnv::setDouble(2, 15);
+        tvtest::TagTestEnv::setDouble(2, 15);
         item.addNewGraphData();
         const QString label =
             chartType == 2 ? item.pieSeries()->slices().at(1)->label() : bars()->barSets().at(1)->label();

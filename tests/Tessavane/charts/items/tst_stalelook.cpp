@@ -148,14 +148,14 @@ private slots:
     void detachedChartRepaintedAtOnce();
 
 private:
-    std::unique_ptr<ChartsTestEnv> m_env;
+    std::unique_ptr<tvtest::TagTestEnv> m_env;
 };
 
 void TstStaleLook::initTestCase()
 {
-    m_env = std::make_unique<ChartsTestEnv>();
+    m_env = std::make_unique<tvtest::TagTestEnv>();
     registerChartPageItems();
-    ChartsTestEnv::setDouble(Tag, 42.5);
+    tvtest::TagTestEnv::setDouble(Tag, 42.5);
 }
 
 void TstStaleLook::cleanup()

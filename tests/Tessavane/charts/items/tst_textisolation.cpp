@@ -124,12 +124,12 @@ private slots:
     void noTextChangesWhatLaterTextsCompute();
 
 private:
-    std::unique_ptr<ChartsTestEnv> m_env;
+    std::unique_ptr<tvtest::TagTestEnv> m_env;
 };
 
 void TstTextIsolation::initTestCase()
 {
-    m_env = std::make_unique<ChartsTestEnv>();
+    m_env = std::make_unique<tvtest::TagTestEnv>();
     registerChartPageItems();
     // These tests mean what the texts compute; how a start is waited for has its own.
     ExpressionWorker::forThisThread()->setWaitsForStart(true);
@@ -137,7 +137,7 @@ void TstTextIsolation::initTestCase()
 
 void TstTextIsolation::init()
 {
-    ChartsTestEnv::setDouble(Tag, -1.5);
+    tvtest::TagTestEnv::setDouble(Tag, -1.5);
 }
 
 void TstTextIsolation::textsComputeAsThePageSays_data()

@@ -1,59 +1,9 @@
 #pragma once
 
 #include "charts/table/tableitem.h"
-#include "core/comm.h"
-#include "core/coreapp.h"
-#include "core/credentialstore.h"
-#include "core/projectsettings.h"
-#include "support/testtags.h"
+#include "support/tagtestenv.h"
 
-#include "QorvexApi/user/petiketitem.h"
-
-#include <QSettings>
-#include <QTemporaryDir>
-#include <QtEndian>
-
-#include <cstring>
 #include <memory>
-
-// Settings of a test run in a temporary folder, tag values put into the
-// client's tag table as the server's answers would, and tables built from
-// cell texts.
-class TableTestEnv
-{
-public:
-    TableTestEnv()
-    {
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
-                           m_dir.path() + QStringLiteral("/config"));
-        qputenv("XDG_DATA_HOME", m_dir.path().toUtf8() + "/data");
-        ProjectSettings::useCredentialStore(new MemoryCredentialStore);
-        CoreApp::instance()->setStepInterval(3600 * 1000);
-        TestTags::defineAll();
-    }
-
-    static void setDouble(quint32 id, double value)
-    {
-        pEtiketItem_t item;
-        item.tagId = id;
-        item.typeCode = 7;
-        item.status = 0;
-        const quint64 bits = qToBigEndian(*reinterpret_cast<const quint64 *>(&value));
-        std::memcpy(item.rawValue, &bits, 8);
-        Comm::instance()->on_comm_etiket_recv(item);
-    }
-    static void setNoValue(quint32 id)
-    {
-        pEtiketItem_t item;
-        item.tagId = id;
-        item.typeCode = 7;
-        item.status = TagValueTable::NoValueStatus;
-        Comm::instance()->on_comm_etiket_recv(item);
-    }
-
-private:
-    QTemporaryDir m_dir;
-};
 
 // A table record of the given cell texts, rows of equal or differing length.
 class TableFixture

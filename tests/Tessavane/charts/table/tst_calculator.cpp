@@ -32,12 +32,12 @@ private slots:
     void ranges();
 
 private:
-    std::unique_ptr<TableTestEnv> m_env;
+    std::unique_ptr<tvtest::TagTestEnv> m_env;
 };
 
 void TstCalculator::initTestCase()
 {
-    m_env = std::make_unique<TableTestEnv>();
+    m_env = std::make_unique<tvtest::TagTestEnv>();
 }
 
 // Column A holds 1, 2, 2, 3; the formula stands in B3 (row 2, column 1).
@@ -199,14 +199,14 @@ void TstCalculator::longChainsAndDeepNestingEnd()
 
 void TstCalculator::tagReferences()
 {
-    TableTestEnv::setNoValue(12);
+    tvtest::TagTestEnv::setNoValue(12);
     TableFixture table(QList<QStringList>{{"=${12}*2", "Flow ${12,%.1f} m3/h"}});
     table.build();
     QCOMPARE(table.shown(0, 0), at("Syntax error", 2)); // "Loading.." is no number
-    TableTestEnv::setDouble(12, 21);
+    tvtest::TagTestEnv::setDouble(12, 21);
     QCOMPARE(table.shown(0, 0), QStringLiteral("42"));
     QCOMPARE(table.shown(0, 1), QStringLiteral("Flow 21.0 m3/h"));
-    TableTestEnv::setDouble(12, 1.24);
+    tvtest::TagTestEnv::setDouble(12, 1.24);
     QCOMPARE(table.shown(0, 0), QStringLiteral("2.48"));
     QCOMPARE(table.shown(0, 1), QStringLiteral("Flow 1.2 m3/h"));
 

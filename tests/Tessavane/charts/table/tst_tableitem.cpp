@@ -32,12 +32,12 @@ private slots:
     void styleSheet();
 
 private:
-    std::unique_ptr<TableTestEnv> m_env;
+    std::unique_ptr<tvtest::TagTestEnv> m_env;
 };
 
 void TstTableItem::initTestCase()
 {
-    m_env = std::make_unique<TableTestEnv>();
+    m_env = std::make_unique<tvtest::TagTestEnv>();
     // The table export goes through the export library, registered as the program does.
     registerReportExports();
 }
@@ -113,13 +113,13 @@ void TstTableItem::unevenRows()
 
 void TstTableItem::refreshFollowsTags()
 {
-    TableTestEnv::setDouble(31, 4);
+    tvtest::TagTestEnv::setDouble(31, 4);
     TableFixture table(QList<QStringList>{{"=${31}*2", "${31}"}});
     TableItem *item = table.build();
     item->scadaobj_update();
     QCOMPARE(item->tableWidget()->item(0, 0)->data(Cell::ValueRole).toInt(), 8);
     QCOMPARE(item->getItemTextWithTagValues(0, 1, Qt::DisplayRole), QStringLiteral("4"));
-    TableTestEnv::setDouble(31, 10);
+    tvtest::TagTestEnv::setDouble(31, 10);
     item->scadaobj_update();
     QCOMPARE(item->tableWidget()->item(0, 0)->data(Cell::ValueRole).toInt(), 20);
     QCOMPARE(table.shown(0, 1), QStringLiteral("10"));
@@ -143,7 +143,7 @@ void TstTableItem::refreshRepaintsOnlyChangedCells()
 {
     // The table drawn on a page: a pass in which no cell changed renders
     // nothing, a changed cell renders that cell alone.
-    TableTestEnv::setDouble(32, 1);
+    tvtest::TagTestEnv::setDouble(32, 1);
     TableFixture table({{"${32}", "b", "=${32}*3"}, {"d", "e", "f"}}, 300, 120);
     TableItem *item = table.build();
     QGraphicsScene scene;
@@ -164,7 +164,7 @@ void TstTableItem::refreshRepaintsOnlyChangedCells()
     }
     QCOMPARE(painted.paints, 0);
 
-    TableTestEnv::setDouble(32, 2);
+    tvtest::TagTestEnv::setDouble(32, 2);
     item->scadaobj_update();
     settle();
     QCOMPARE(table.shown(0, 0), QStringLiteral("2"));
@@ -185,7 +185,7 @@ void TstTableItem::refreshRepaintsOnlyChangedCells()
     auto *other = scene.addRect(0, 130, 20, 20, Qt::NoPen, Qt::red);
     settle();
     PaintedArea page(view.viewport());
-    TableTestEnv::setDouble(32, 3);
+    tvtest::TagTestEnv::setDouble(32, 3);
     item->scadaobj_update();
     other->setBrush(Qt::blue);
     settle();

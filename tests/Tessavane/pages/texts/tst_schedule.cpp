@@ -1,5 +1,5 @@
 #include "support/fakesession.h"
-#include "textstestenv.h"
+#include "support/tagtestenv.h"
 
 #include "pages/scadascene.h"
 #include "pages/texts/scheduleentry.h"
@@ -72,13 +72,13 @@ private slots:
 private:
     QList<int> writtenIds() const;
 
-    std::unique_ptr<TextsTestEnv> m_env;
+    std::unique_ptr<tvtest::TagTestEnv> m_env;
     QList<std::pair<int, QByteArray>> m_sent;
 };
 
 void TstSchedule::initTestCase()
 {
-    m_env = std::make_unique<TextsTestEnv>();
+    m_env = std::make_unique<tvtest::TagTestEnv>();
     Comm::instance()->setMessageTap([this](const msg::Message &m) {
         msg::Message copy(m);
         m_sent.append({m.getMsgId(), QByteArray(copy.getBuffer(), copy.getBufferSize())});
@@ -288,8 +288,8 @@ void TstSchedule::clickWritesEntries()
 {
     Comm::instance()->defineTag(21, 3);
     Comm::instance()->defineTag(22, 3);
-    TextsTestEnv::setUInt32(21, 3056541765u);
-    TextsTestEnv::setUInt32(22, 1665057214u);
+    tvtest::TagTestEnv::setUInt32(21, 3056541765u);
+    tvtest::TagTestEnv::setUInt32(22, 1665057214u);
     ScheduleFixture f;
     int lines = -1;
     ScheduleItem::setDialogRunner([&lines](ScheduleItemDialog *dialog) {
@@ -304,8 +304,8 @@ void TstSchedule::clickWritesEntries()
 
 void TstSchedule::entriesWithoutValueStayUnwritten()
 {
-    TextsTestEnv::setStatus(21, TagValueTable::NoValueStatus, 3);
-    TextsTestEnv::setUInt32(22, 1665057214u);
+    tvtest::TagTestEnv::setStatus(21, TagValueTable::NoValueStatus, 3);
+    tvtest::TagTestEnv::setUInt32(22, 1665057214u);
     ScheduleFixture f;
     ScheduleItem::setDialogRunner([](ScheduleItemDialog *) { return int(QDialog::Accepted); });
     m_sent.clear();
@@ -326,7 +326,7 @@ void TstSchedule::entriesWithoutValueStayUnwritten()
 
 void TstSchedule::cancelWritesNothing()
 {
-    TextsTestEnv::setUInt32(21, 3056541765u);
+    tvtest::TagTestEnv::setUInt32(21, 3056541765u);
     ScheduleFixture f;
     ScheduleItem::setDialogRunner([](ScheduleItemDialog *) { return int(QDialog::Rejected); });
     m_sent.clear();
@@ -340,9 +340,9 @@ void TstSchedule::refusalToldByItsWidestReason()
 {
     Comm *comm = Comm::instance();
     comm->defineTag(22, 3);
-    TextsTestEnv::setUInt32(22, 1665057214u);
+    tvtest::TagTestEnv::setUInt32(22, 1665057214u);
     const quint32 undefined = TestTags::UndefinedTag + 1;
-    TextsTestEnv::setUInt32(undefined, 3056541765u);
+    tvtest::TagTestEnv::setUInt32(undefined, 3056541765u);
     ScheduleFixture f;
     f.data.tagIds = {int(undefined), 22};
     QList<bool> known;

@@ -1,4 +1,4 @@
-#include "textstestenv.h"
+#include "support/tagtestenv.h"
 
 #include "pages/texts/expressionscript.h"
 #include "pages/texts/expressionworker.h"
@@ -41,12 +41,12 @@ private slots:
     void nothingAScriptDoesOutlivesIt();
 
 private:
-    std::unique_ptr<TextsTestEnv> m_env;
+    std::unique_ptr<tvtest::TagTestEnv> m_env;
 };
 
 void TstTagText::initTestCase()
 {
-    m_env = std::make_unique<TextsTestEnv>();
+    m_env = std::make_unique<tvtest::TagTestEnv>();
     // These tests mean the engine's answers; how a start is waited for has its own.
     ExpressionWorker::forThisThread()->setWaitsForStart(true);
 }
@@ -55,11 +55,11 @@ void TstTagText::init()
 {
     // Every tag back to "no value yet", then the values the tables use.
     for (quint32 id : {0u, 5u, 7u, 8u, 9u, 10u, 11u})
-        TextsTestEnv::setStatus(id, TagValueTable::NoValueStatus);
-    TextsTestEnv::setDouble(7, 12);
-    TextsTestEnv::setDouble(8, 3.14159);
-    TextsTestEnv::setDouble(5, 2.5);
-    TextsTestEnv::setDouble(10, -3);
+        tvtest::TagTestEnv::setStatus(id, TagValueTable::NoValueStatus);
+    tvtest::TagTestEnv::setDouble(7, 12);
+    tvtest::TagTestEnv::setDouble(8, 3.14159);
+    tvtest::TagTestEnv::setDouble(5, 2.5);
+    tvtest::TagTestEnv::setDouble(10, -3);
 }
 
 void TstTagText::valueTexts_data()
@@ -86,7 +86,7 @@ void TstTagText::valueTexts()
     QFETCH(quint32, typeCode);
     QFETCH(QString, expected);
     if (tagId >= 0 && tagId < 64000)
-        TextsTestEnv::setDouble(quint32(tagId), 1.5, status, typeCode);
+        tvtest::TagTestEnv::setDouble(quint32(tagId), 1.5, status, typeCode);
     QCOMPARE(TagText::getTagValueString(tagId), expected);
 }
 

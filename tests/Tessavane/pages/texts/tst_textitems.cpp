@@ -1,6 +1,6 @@
 #include "support/fakesession.h"
 #include "support/paintedarea.h"
-#include "textstestenv.h"
+#include "support/tagtestenv.h"
 
 #include "pages/scadascene.h"
 #include "pages/scadaview.h"
@@ -147,14 +147,14 @@ private slots:
 private:
     QList<std::pair<int, QByteArray>> sentOf(int msgId) const;
 
-    std::unique_ptr<TextsTestEnv> m_env;
+    std::unique_ptr<tvtest::TagTestEnv> m_env;
     std::unique_ptr<ScadaScene> m_scene;
     QList<std::pair<int, QByteArray>> m_sent;
 };
 
 void TstTextItems::initTestCase()
 {
-    m_env = std::make_unique<TextsTestEnv>();
+    m_env = std::make_unique<tvtest::TagTestEnv>();
     fakeLoggedIn(Comm::instance()); // logged in: missing pictures are asked for
     Comm::instance()->setMessageTap([this](const msg::Message &m) {
         msg::Message copy(m);
@@ -191,17 +191,17 @@ void TstTextItems::textItemShowsLiveValue()
     m_scene->addItem(item);
     QCOMPARE(item->type(), 65542);
     QCOMPARE(item->templateText(), QStringLiteral("T=${7}"));
-    TextsTestEnv::setDouble(7, 12);
+    tvtest::TagTestEnv::setDouble(7, 12);
     item->object_update();
     QCOMPARE(item->noteText(), QStringLiteral("T=12"));
-    TextsTestEnv::setDouble(7, 13.5);
+    tvtest::TagTestEnv::setDouble(7, 13.5);
     item->object_update();
     QCOMPARE(item->noteText(), QStringLiteral("T=13.5"));
     // The record keeps the template, so the item built on the next visit
     // shows the value of that moment, not the one of the last refresh.
     QCOMPARE(f.text.ItemText, QStringLiteral("T=${7}"));
     delete item;
-    TextsTestEnv::setDouble(7, 20);
+    tvtest::TagTestEnv::setDouble(7, 20);
     auto *again = new TextItem(&f.text, m_scene.get());
     m_scene->addItem(again);
     again->object_update();
@@ -217,7 +217,7 @@ void TstTextItems::textItemShowsLiveValue()
         QSignalSpy changes(again, &TextItem::noteTextChanged);
         again->object_update();
         QCOMPARE(changes.count(), 0);
-        TextsTestEnv::setDouble(7, withDocument ? 15 : 14);
+        tvtest::TagTestEnv::setDouble(7, withDocument ? 15 : 14);
         again->object_update();
         QCOMPARE(changes.count(), 1);
         QCOMPARE(again->noteText(), withDocument ? QStringLiteral("T=15") : QStringLiteral("T=14"));
@@ -359,7 +359,7 @@ void TstTextItems::textItemExpandedAtBuild()
 {
     QFETCH(QString, stored);
     QFETCH(QString, shownTemplate);
-    TextsTestEnv::setDouble(7, 12);
+    tvtest::TagTestEnv::setDouble(7, 12);
     TextFixture f;
     f.text.TextPixelSize = 16;
     f.text.TextColor = QStringLiteral("#000000");
@@ -372,7 +372,7 @@ void TstTextItems::textItemExpandedAtBuild()
     QCOMPARE(plain->templateText(), shownTemplate);
 
     for (double value : {12.0, 12.0, 3.5}) {
-        TextsTestEnv::setDouble(7, value);
+        tvtest::TagTestEnv::setDouble(7, value);
         plain->object_update();
         built->object_update();
         QCOMPARE(built->noteText(), plain->noteText());
@@ -475,14 +475,14 @@ void TstTextItems::shownTextLooksAsItsDocument()
 // document and no actions, also when its value changes; hit tests find it.
 void TstTextItems::shownTextMakesNoDocumentNorActions()
 {
-    TextsTestEnv::setDouble(7, 12);
+    tvtest::TagTestEnv::setDouble(7, 12);
     TextFixture f;
     f.text.ItemText = QStringLiteral("Level ${7} m\nTank 1");
     auto *item = new TextItem(&f.text, m_scene.get(), TextItem::FirstText::Expanded);
     item->setPos(40, 30);
     m_scene->addItem(item);
     QCOMPARE(item->noteText(), QStringLiteral("Level 12 m\nTank 1"));
-    TextsTestEnv::setDouble(7, 3.25);
+    tvtest::TagTestEnv::setDouble(7, 3.25);
     item->object_update();
     QCOMPARE(item->noteText(), QStringLiteral("Level 3.25 m\nTank 1"));
 
@@ -774,7 +774,7 @@ void TstTextItems::dbqPeriod()
 
 void TstTextItems::scrollTextBuild()
 {
-    TextsTestEnv::setDouble(12, 3.27); // shown through a float, as the strip reads it
+    tvtest::TagTestEnv::setDouble(12, 3.27); // shown through a float, as the strip reads it
     const QList<ScrollingText> entries{{-1, QStringLiteral("Pump 1 running")},
                                        {12, QStringLiteral("Level %.1f m")},
                                        {12, QStringLiteral("Flow %d")}};
@@ -793,12 +793,12 @@ void TstTextItems::scrollTextBuild()
 void TstTextItems::scrollTextWaitsForValuesAndFollowsThem()
 {
     const QList<ScrollingText> entries{{13, QStringLiteral("Level %.1f m")}};
-    TextsTestEnv::setStatus(13, 111111);
+    tvtest::TagTestEnv::setStatus(13, 111111);
     QCOMPARE(ScrollText::buildText(entries), QStringLiteral("Loading..    "));
-    TextsTestEnv::setStatus(13, 0, quint32(-3));
+    tvtest::TagTestEnv::setStatus(13, 0, quint32(-3));
     QCOMPARE(ScrollText::buildText(entries), QStringLiteral("Disconnected    "));
 
-    TextsTestEnv::setStatus(13, 111111);
+    tvtest::TagTestEnv::setStatus(13, 111111);
     ScrollText strip;
     strip.setScrollingTextList(entries);
     strip.show();
@@ -807,7 +807,7 @@ void TstTextItems::scrollTextWaitsForValuesAndFollowsThem()
     QCOMPARE(strip.dataTimer()->interval(), 3000);
     QString shown = strip.text();
     for (double value : {5.0, 6.25}) {
-        TextsTestEnv::setDouble(13, value);
+        tvtest::TagTestEnv::setDouble(13, value);
         emit Comm::instance()->tagValuesReceived();
         QCOMPARE(strip.text(), shown); // arrived, not yet read by the strip
         shown = QStringLiteral("Level %1 m    ").arg(value, 0, 'f', 1);
@@ -822,14 +822,14 @@ void TstTextItems::scrollTextWaitsForValuesAndFollowsThem()
 void TstTextItems::scrollTextDataTimerRunsFromConstruction()
 {
     const QList<ScrollingText> entries{{13, QStringLiteral("Level %.1f m")}};
-    TextsTestEnv::setDouble(13, 5.0);
+    tvtest::TagTestEnv::setDouble(13, 5.0);
     ScrollText strip;
     QVERIFY(strip.dataTimer()->isActive());
     QCOMPARE(strip.dataTimer()->interval(), 3000);
     strip.setScrollingTextList(entries);
     QCOMPARE(strip.text(), QStringLiteral("Level 5.0 m    "));
 
-    TextsTestEnv::setDouble(13, 7.0);
+    tvtest::TagTestEnv::setDouble(13, 7.0);
     strip.updateData(); // a tick while hidden
     QCOMPARE(strip.text(), QStringLiteral("Level 5.0 m    "));
     strip.show();
@@ -874,7 +874,7 @@ void TstTextItems::scrollTextShowsSinglePrecisionValues()
     QGraphicsView view;
     view.resize(400, 300);
     auto *strip = new ScrollText(&view);
-    TextsTestEnv::setDouble(14, value);
+    tvtest::TagTestEnv::setDouble(14, value);
     strip->setScrollingTextList({{-1, QStringLiteral("Tank")}, {14, format}});
     view.show();
     QCOMPARE(strip->text(), QStringLiteral("Tank    %1    ").arg(shown));
@@ -1111,7 +1111,7 @@ void TstTextItems::idlePageRepaintsOnlyWhatChanged()
     auto *dbq = new DbQueryTextItem(m_scene.get(), &dbqRecord.dbq);
     dbq->setPos(0, 300);
     m_scene->addItem(dbq);
-    TextsTestEnv::setDouble(7, 1);
+    tvtest::TagTestEnv::setDouble(7, 1);
     auto *strip = new ScrollText(&view);
     strip->setText(QStringLiteral("Ticker"));
     view.show();
@@ -1134,7 +1134,7 @@ void TstTextItems::idlePageRepaintsOnlyWhatChanged()
     QCOMPARE(painted.paints, 0);
 
     // A changed value repaints its text, not the page.
-    TextsTestEnv::setDouble(7, 123456);
+    tvtest::TagTestEnv::setDouble(7, 123456);
     refresh();
     QCOMPARE(texts.first()->noteText(), QStringLiteral("T=123456"));
     QVERIFY(painted.paints > 0);

@@ -1,3 +1,4 @@
+#include "support/paintedarea.h"
 #include "widgets/style/stylehelper.h"
 
 #include <QPainter>
@@ -8,16 +9,6 @@
 using Utils::StyleHelper;
 
 namespace {
-
-// Counts the repaints of a shown top-level widget.
-class PaintCounter : public QWidget
-{
-public:
-    int paints = 0;
-
-protected:
-    void paintEvent(QPaintEvent *) override { ++paints; }
-};
 
 QImage transparentImage(int w, int h)
 {
@@ -113,16 +104,17 @@ void TstStyleHelper::lightHighlightIsCapped()
 
 void TstStyleHelper::setBaseColorRepaintsOnlyOnChange()
 {
-    PaintCounter window;
+    QWidget window;
+    tvtest::PaintedArea painted(&window);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QTest::qWait(10);
-    window.paints = 0;
+    painted.paints = 0;
     StyleHelper::setBaseColor(Qt::darkGray); // derives to the present colour
     QTest::qWait(10);
-    QCOMPARE(window.paints, 0);
+    QCOMPARE(painted.paints, 0);
     StyleHelper::setBaseColor(QColor(30, 90, 160));
-    QTRY_VERIFY(window.paints > 0);
+    QTRY_VERIFY(painted.paints > 0);
 }
 
 void TstStyleHelper::invalidColourKeepsBase()

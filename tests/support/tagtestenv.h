@@ -4,6 +4,7 @@
 #include "core/coreapp.h"
 #include "core/credentialstore.h"
 #include "core/projectsettings.h"
+#include "core/tagvaluetable.h"
 #include "support/testtags.h"
 
 #include "QorvexApi/user/petiketitem.h"
@@ -14,12 +15,14 @@
 
 #include <cstring>
 
-// Settings of a test run in a temporary folder, and a way to put values into
-// the client's tag table as the server's answers would.
-class TextsTestEnv
+namespace tvtest {
+
+// Settings of a test run in a temporary folder, and tag values put into the
+// client's tag table as the server's answers would.
+class TagTestEnv
 {
 public:
-    TextsTestEnv()
+    TagTestEnv()
     {
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
                            m_dir.path() + QStringLiteral("/config"));
@@ -36,8 +39,10 @@ public:
         item.tagId = id;
         item.typeCode = typeCode;
         item.status = status;
-        const quint64 bits = qToBigEndian(*reinterpret_cast<const quint64 *>(&value));
-        std::memcpy(item.rawValue, &bits, 8);
+        quint64 bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        bits = qToBigEndian(bits);
+        std::memcpy(item.rawValue, &bits, sizeof bits);
         Comm::instance()->on_comm_etiket_recv(item);
     }
     static void setUInt32(quint32 id, quint32 value)
@@ -46,9 +51,10 @@ public:
         item.tagId = id;
         item.typeCode = 3;
         const quint32 be = qToBigEndian(value);
-        std::memcpy(item.rawValue, &be, 4);
+        std::memcpy(item.rawValue, &be, sizeof be);
         Comm::instance()->on_comm_etiket_recv(item);
     }
+    // A value-less answer: only the state it reports.
     static void setStatus(quint32 id, qint32 status, quint32 typeCode = 7)
     {
         pEtiketItem_t item;
@@ -57,7 +63,10 @@ public:
         item.status = status;
         Comm::instance()->on_comm_etiket_recv(item);
     }
+    static void setNoValue(quint32 id) { setStatus(id, TagValueTable::NoValueStatus); }
 
 private:
     QTemporaryDir m_dir;
 };
+
+} // namespace tvtest
