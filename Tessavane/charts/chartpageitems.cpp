@@ -32,33 +32,25 @@ bool showItemOf(QGraphicsItem *item, bool shown)
     return true;
 }
 
+// Builds an item of type T from its record.
+template <typename T, typename Rec>
+PlugInItemCreator creatorOf()
+{
+    return PlugInItemCreatorOf<Rec>(
+        [](ScadaScene *scene, Rec *record) -> QGraphicsItem * { return new T(scene, record); });
+}
+
 } // namespace
 
 void registerChartPageItems()
 {
-    registerPlugInItem(
-        PlugInItemKind::RealTimeChart,
-        [](ScadaScene *scene, void *record) -> QGraphicsItem * {
-            return new RealTimeChartItem(scene, static_cast<RealTimeChartItemLoadData_t *>(record));
-        },
-        {}, showItemOf<RealTimeChartItem>);
-    registerPlugInItem(
-        PlugInItemKind::QtChart,
-        [](ScadaScene *scene, void *record) -> QGraphicsItem * {
-            return new QtChartItem(scene, static_cast<RealTimeChartItemLoadData_t *>(record));
-        },
-        {}, showItemOf<QtChartItem>);
-    registerPlugInItem(
-        PlugInItemKind::Gauge,
-        [](ScadaScene *scene, void *record) -> QGraphicsItem * {
-            return new QMeter(scene, static_cast<GaugeItemLoadData_t *>(record));
-        },
-        updateItemOf<QMeter>);
-    registerPlugInItem(
-        PlugInItemKind::Table,
-        [](ScadaScene *scene, void *record) -> QGraphicsItem * {
-            return new TableItem(scene, static_cast<TableItemLoadData_t *>(record));
-        },
-        updateItemOf<TableItem>);
+    registerPlugInItem(PlugInItemKind::RealTimeChart,
+                       creatorOf<RealTimeChartItem, RealTimeChartItemLoadData_t>(), {},
+                       showItemOf<RealTimeChartItem>);
+    registerPlugInItem(PlugInItemKind::QtChart, creatorOf<QtChartItem, RealTimeChartItemLoadData_t>(), {},
+                       showItemOf<QtChartItem>);
+    registerPlugInItem(PlugInItemKind::Gauge, creatorOf<QMeter, GaugeItemLoadData_t>(), updateItemOf<QMeter>);
+    registerPlugInItem(PlugInItemKind::Table, creatorOf<TableItem, TableItemLoadData_t>(),
+                       updateItemOf<TableItem>);
     registerMapPageView([](QWidget *parent) -> MapPageView * { return new GeoView(parent); });
 }

@@ -29,6 +29,22 @@ PlugInEntry *plugInEntry(PlugInItemKind kind)
     return index >= 0 && index < PlugInKindCount ? &plugInEntries()[index] : nullptr;
 }
 
+bool isRegistered(const PlugInItemCreator &create)
+{
+    return std::visit([](const auto &creator) { return bool(creator); }, create);
+}
+
+template <class Rec>
+QGraphicsItem *create(PlugInItemKind kind, ScadaScene *scene, Rec *record)
+{
+    if (const PlugInEntry *entry = plugInEntry(kind)) {
+        if (const auto *creator = std::get_if<PlugInItemCreatorOf<Rec>>(&entry->create); creator && *creator)
+            return (*creator)(scene, record);
+    }
+    qDebug().noquote() << "Page item skipped, not available in this build:" << plugInItemKindName(kind);
+    return nullptr;
+}
+
 MapPageViewCreator &mapPageViewCreator()
 {
     static MapPageViewCreator creator;
@@ -41,16 +57,17 @@ void registerPlugInItem(PlugInItemKind kind, const PlugInItemCreator &create, co
                         const PlugInItemShownHandler &shown)
 {
     if (PlugInEntry *entry = plugInEntry(kind)) {
+        const bool registered = isRegistered(create);
         entry->create = create;
-        entry->update = create ? update : PlugInItemUpdater();
-        entry->shown = create ? shown : PlugInItemShownHandler();
+        entry->update = registered ? update : PlugInItemUpdater();
+        entry->shown = registered ? shown : PlugInItemShownHandler();
     }
 }
 
 bool isPlugInItemRegistered(PlugInItemKind kind)
 {
     const PlugInEntry *entry = plugInEntry(kind);
-    return entry && entry->create;
+    return entry && isRegistered(entry->create);
 }
 
 QString plugInItemKindName(PlugInItemKind kind)
@@ -68,12 +85,19 @@ QString plugInItemKindName(PlugInItemKind kind)
     return QString();
 }
 
-QGraphicsItem *createPlugInItem(PlugInItemKind kind, ScadaScene *scene, void *record)
+QGraphicsItem *createPlugInItem(PlugInItemKind kind, ScadaScene *scene, RealTimeChartItemLoadData_t *record)
 {
-    if (const PlugInEntry *entry = plugInEntry(kind); entry && entry->create)
-        return entry->create(scene, record);
-    qDebug().noquote() << "Page item skipped, not available in this build:" << plugInItemKindName(kind);
-    return nullptr;
+    return create(kind, scene, record);
+}
+
+QGraphicsItem *createPlugInItem(PlugInItemKind kind, ScadaScene *scene, TableItemLoadData_t *record)
+{
+    return create(kind, scene, record);
+}
+
+QGraphicsItem *createPlugInItem(PlugInItemKind kind, ScadaScene *scene, GaugeItemLoadData_t *record)
+{
+    return create(kind, scene, record);
 }
 
 void updatePlugInItem(QGraphicsItem *item)

@@ -1,6 +1,7 @@
 #include "scadaengine.h"
 
 #include "layermanager.h"
+#include "pageitembuilders.h"
 #include "pageitemfactory.h"
 #include "scadascene.h"
 #include "scadaview.h"
@@ -10,10 +11,10 @@
 #include "core/coreapp.h"
 #include "items/noticeiconlabel.h"
 #include "items/scadaobject.h"
+#include "projectfiles/pageitemkinds.h"
 #include "projectfiles/scafileprocessor.h"
 #include "texts/dbquerytextitem.h"
 #include "texts/imageitem.h"
-#include "texts/scheduleitem.h"
 #include "texts/textitem.h"
 #include "texts/webframeitem.h"
 #include "widgets/kit/nestedloop.h"
@@ -135,6 +136,9 @@ ScadaEngine::ScadaEngine(ScadaScene *scene)
     , m_pass(new vorn::core::WorkSlicer(
           "page refresh", [this] { return refreshStep(); }, this))
 {
+    // How this library builds its own kinds is registered once, before the first build.
+    static const bool buildersRegistered = (registerPageItemBuilders(), true);
+    Q_UNUSED(buildersRegistered)
     m_timer->setInterval(UpdateIntervalMs);
     connect(m_timer, &QTimer::timeout, this, [this] {
         if (!m_untilAnswered)
@@ -233,74 +237,39 @@ bool ScadaEngine::scadaengine_createObjects()
 
 bool ScadaEngine::buildItems(ScaFileData *data, quint64 serial)
 {
-    for (ScadaObjectLoadData_t *record : qAsConst(data->scadaObjects)) {
-        auto *object = new ScadaObject(m_scene, record, SCADA_ITEM_OBJECT);
-        if (!object->objectAddSuccesful())
-            queueComponentDataRequest(object, record->componentUid);
-        place(object, object->scadaItemX(), object->scadaItemY());
-        m_objects.append(object);
-        if (!afterCreated(this, serial))
-            return false;
-    }
-    for (TextItemLoadData_t *record : qAsConst(data->textItems)) {
-        // The first pass follows the build before any view paints.
-        auto *text = new TextItem(record, m_scene, TextItem::FirstText::Expanded);
-        place(text, text->scadaItemX(), text->scadaItemY());
-        m_texts.append(text);
-        if (!afterCreated(this, serial))
-            return false;
-    }
-    for (ScheduleItemLoadData_t *record : qAsConst(data->scheduleItems)) {
-        auto *schedule = new ScheduleItem(m_scene, record);
-        place(schedule, schedule->scadaItemX(), schedule->scadaItemY());
-        m_objects.append(schedule);
-        if (!afterCreated(this, serial))
-            return false;
-    }
-    auto addPlugIn = [this, serial](PlugInItemKind kind, void *record, RootScadaData *root) {
-        if (QGraphicsItem *item = createPlugInItem(kind, m_scene, record)) {
-            place(item, root ? root->X : 0, root ? root->Y : 0);
-            m_plugInItems.append(item);
-            return afterCreated(this, serial);
+    return forEachPageItemKind([&](auto kind) {
+        using Rec = typename decltype(kind)::Record;
+        const PageItemBuilder<Rec> &build = pageItemBuilder<Rec>();
+        if (!build)
+            return true;
+        for (Rec *record : qAsConst(data->*kind.list)) {
+            const BuiltPageItem built = build(*this, record);
+            if (!built.item)
+                continue;
+            place(built.item, built.at.x(), built.at.y());
+            keep(built.item);
+            if (!afterCreated(this, serial))
+                return false;
         }
         return true;
-    };
-    for (RealTimeChartItemLoadData_t *record : qAsConst(data->chartItems)) {
-        if (!addPlugIn(isQtChart(record->ChartType, record->ChartViewType) ? PlugInItemKind::QtChart
-                                                                           : PlugInItemKind::RealTimeChart,
-                       record, record->rootData))
-            return false;
-    }
-    for (DbQueryTextItemLoadData_t *record : qAsConst(data->dbqTextItems)) {
-        auto *text = new DbQueryTextItem(m_scene, record);
-        place(text, text->scadaItemX(), text->scadaItemY());
-        m_dbqTexts.append(text);
-        if (!afterCreated(this, serial))
-            return false;
-    }
-    for (TableItemLoadData_t *record : qAsConst(data->tableItems)) {
-        if (!addPlugIn(PlugInItemKind::Table, record, record->rootData))
-            return false;
-    }
-    for (ImageItemLoadData_t *record : qAsConst(data->imageItems)) {
-        auto *image = new ImageItem(m_scene, record);
-        place(image, image->scadaItemX(), image->scadaItemY());
+    });
+}
+
+void ScadaEngine::keep(QGraphicsItem *item)
+{
+    // Each list is refreshed or handed out in its own way.
+    if (auto *object = dynamic_cast<ScadaObject *>(item))
+        m_objects.append(object);
+    else if (auto *text = dynamic_cast<TextItem *>(item))
+        m_texts.append(text);
+    else if (auto *dbqText = dynamic_cast<DbQueryTextItem *>(item))
+        m_dbqTexts.append(dbqText);
+    else if (auto *image = dynamic_cast<ImageItem *>(item))
         m_images.append(image);
-        if (!afterCreated(this, serial))
-            return false;
-    }
-    for (GaugeItemLoadData_t *record : qAsConst(data->gaugeItems)) {
-        if (!addPlugIn(PlugInItemKind::Gauge, record, record->rootData))
-            return false;
-    }
-    for (WebFrameItemLoadData_t *record : qAsConst(data->webFrameItems)) {
-        auto *frame = new WebFrameItem(m_scene, record);
-        place(frame, frame->scadaItemX(), frame->scadaItemY());
+    else if (auto *frame = dynamic_cast<WebFrameItem *>(item))
         m_webFrames.append(frame);
-        if (!afterCreated(this, serial))
-            return false;
-    }
-    return true;
+    else
+        m_plugInItems.append(item);
 }
 
 void ScadaEngine::scadaengine_updatescene()

@@ -127,6 +127,8 @@ private:
     // abandoned meanwhile (this engine may be gone: touch nothing then).
     static bool afterCreated(ScadaEngine *engine, quint64 serial);
     bool buildItems(ScaFileData *data, quint64 serial);
+    // Puts a built item into the list its refreshes go by.
+    void keep(QGraphicsItem *item);
 
     QTimer *m_timer;
     ScaFileData *m_fileData = nullptr;

@@ -1,5 +1,7 @@
 #include "projectfiles/scafiledata.h"
 
+#include "projectfiles/pageitemkinds.h"
+
 namespace {
 
 QString &webLinkSetting()
@@ -59,13 +61,8 @@ ScadaObjectLoadData_t *ScaFileData::getBlock(int uid) const
 
 void ScaFileData::deleteAllItemRecords()
 {
-    deleteRecords(scadaObjects);
-    deleteRecords(textItems);
-    deleteRecords(scheduleItems);
-    deleteRecords(chartItems);
-    deleteRecords(dbqTextItems);
-    deleteRecords(tableItems);
-    deleteRecords(gaugeItems);
-    deleteRecords(imageItems);
-    deleteRecords(webFrameItems);
+    forEachPageItemKind([this](auto kind) {
+        deleteRecords(this->*kind.list);
+        return true;
+    });
 }

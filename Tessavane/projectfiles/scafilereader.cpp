@@ -1,6 +1,7 @@
 // The page file reader of ScaFileProcessor.
 
 #include "projectfiles/pagefileformat.h"
+#include "projectfiles/pageitemkinds.h"
 #include "projectfiles/scafileprocessor.h"
 #include "projectfiles/xmlnestingguard.h"
 
@@ -49,7 +50,13 @@ QList<int> parseIndexOrder(const QString &text)
     return order;
 }
 
-ScadaObjectLoadData_t *readObject(const ChildElements &children)
+// A new record of the kind with a new geometry record, read from the "Item"
+// element's children; missing parts take their defaults.
+template <class Rec>
+Rec *readRecord(const ChildElements &children);
+
+template <>
+ScadaObjectLoadData_t *readRecord<ScadaObjectLoadData_t>(const ChildElements &children)
 {
     auto *rec = withGeometry(new ScadaObjectLoadData_t(), children, SCADA_ITEM_OBJECT);
     readAttributes(*rec, kObjectProperties, children.first("Properties"));
@@ -84,7 +91,8 @@ void measureText(TextItemLoadData_t *rec, bool needWidth, bool needHeight)
         rec->rootData->H = 4 * (metrics.ascent() + metrics.descent());
 }
 
-TextItemLoadData_t *readText(const ChildElements &children)
+template <>
+TextItemLoadData_t *readRecord<TextItemLoadData_t>(const ChildElements &children)
 {
     auto *rec = new TextItemLoadData_t();
     rec->rootData = new RootScadaData();
@@ -100,7 +108,8 @@ TextItemLoadData_t *readText(const ChildElements &children)
     return rec;
 }
 
-ScheduleItemLoadData_t *readSchedule(const ChildElements &children)
+template <>
+ScheduleItemLoadData_t *readRecord<ScheduleItemLoadData_t>(const ChildElements &children)
 {
     auto *rec = withCommonHead(new ScheduleItemLoadData_t(), children, SCADA_ITEM_OBJECT);
     const PageXmlElement tags = children.first("TagIDs");
@@ -110,7 +119,8 @@ ScheduleItemLoadData_t *readSchedule(const ChildElements &children)
     return rec;
 }
 
-RealTimeChartItemLoadData_t *readChart(const ChildElements &children)
+template <>
+RealTimeChartItemLoadData_t *readRecord<RealTimeChartItemLoadData_t>(const ChildElements &children)
 {
     auto *rec = withCommonHead(new RealTimeChartItemLoadData_t(), children, SCADA_ITEM_CHART);
     const PageXmlElement tags = children.first("TagIDs");
@@ -141,7 +151,8 @@ RealTimeChartItemLoadData_t *readChart(const ChildElements &children)
     return rec;
 }
 
-DbQueryTextItemLoadData_t *readDbQueryText(const ChildElements &children)
+template <>
+DbQueryTextItemLoadData_t *readRecord<DbQueryTextItemLoadData_t>(const ChildElements &children)
 {
     auto *rec = withCommonHead(new DbQueryTextItemLoadData_t(), children, SCADA_ITEM_CHART);
     readElements(*rec, kDbQueryFields, children);
@@ -169,7 +180,8 @@ void makeWidthsRelative(TableItemLoadData_t *rec)
         width /= double(sum);
 }
 
-TableItemLoadData_t *readTable(const ChildElements &children)
+template <>
+TableItemLoadData_t *readRecord<TableItemLoadData_t>(const ChildElements &children)
 {
     auto *rec = withCommonHead(new TableItemLoadData_t(), children, SCADA_ITEM_TABLE);
     const PageXmlElement tableData = children.first("TableData");
@@ -209,21 +221,24 @@ TableItemLoadData_t *readTable(const ChildElements &children)
     return rec;
 }
 
-GaugeItemLoadData_t *readGauge(const ChildElements &children)
+template <>
+GaugeItemLoadData_t *readRecord<GaugeItemLoadData_t>(const ChildElements &children)
 {
     auto *rec = withCommonHead(new GaugeItemLoadData_t(), children, SCADA_ITEM_GAUGE);
     readElements(*rec, kGaugeFields, children);
     return rec;
 }
 
-ImageItemLoadData_t *readImage(const ChildElements &children)
+template <>
+ImageItemLoadData_t *readRecord<ImageItemLoadData_t>(const ChildElements &children)
 {
     auto *rec = withCommonHead(new ImageItemLoadData_t(), children, SCADA_ITEM_IMAGE);
     readElements(*rec, kImageFields, children);
     return rec;
 }
 
-WebFrameItemLoadData_t *readWebFrame(const ChildElements &children)
+template <>
+WebFrameItemLoadData_t *readRecord<WebFrameItemLoadData_t>(const ChildElements &children)
 {
     auto *rec = withCommonHead(new WebFrameItemLoadData_t(), children, SCADA_ITEM_WEB_FRAME);
     readElements(*rec, kWebFrameFields, children);
@@ -236,36 +251,7 @@ int layerKey(quint64 id)
     return int(quint32(id));
 }
 
-// One reader per "ItemType" text: reads the item into its list of the page and
-// notes the layer it uses.
-struct ItemKind
-{
-    const char *type;
-    void (*read)(ScaFileData &page, const ChildElements &children, QSet<int> &usedLayers);
-};
-
-template <class Rec, Rec *(*Read)(const ChildElements &), QList<Rec *> ScaFileData::*List>
-void readInto(ScaFileData &page, const ChildElements &children, QSet<int> &usedLayers)
-{
-    Rec *rec = Read(children);
-    (page.*List).append(rec);
-    usedLayers.insert(layerKey(rec->rootData->LayerId));
-    if constexpr (std::is_same_v<Rec, ScadaObjectLoadData_t>)
-        page.tagIdsInUse.append(rec->tagID_label);
-}
-
-const ItemKind kItemKinds[] = {
-    {kTypeObject, readInto<ScadaObjectLoadData_t, readObject, &ScaFileData::scadaObjects>},
-    {kTypeText, readInto<TextItemLoadData_t, readText, &ScaFileData::textItems>},
-    {kTypeSchedule, readInto<ScheduleItemLoadData_t, readSchedule, &ScaFileData::scheduleItems>},
-    {kTypeChart, readInto<RealTimeChartItemLoadData_t, readChart, &ScaFileData::chartItems>},
-    {kTypeDbQuery, readInto<DbQueryTextItemLoadData_t, readDbQueryText, &ScaFileData::dbqTextItems>},
-    {kTypeTable, readInto<TableItemLoadData_t, readTable, &ScaFileData::tableItems>},
-    {kTypeGauge, readInto<GaugeItemLoadData_t, readGauge, &ScaFileData::gaugeItems>},
-    {kTypeImage, readInto<ImageItemLoadData_t, readImage, &ScaFileData::imageItems>},
-    {kTypeWebFrame, readInto<WebFrameItemLoadData_t, readWebFrame, &ScaFileData::webFrameItems>},
-};
-
+// Reads the item into its kind's list of the page and notes the layer it uses.
 void readItem(ScaFileData &page, const PageXmlElement &item, QSet<int> &usedLayers)
 {
     const ChildElements children(item);
@@ -273,12 +259,17 @@ void readItem(ScaFileData &page, const PageXmlElement &item, QSet<int> &usedLaye
     // An item without a type is a process object; an unknown type is skipped.
     static const QString object = QString::fromLatin1(kTypeObject);
     const QStringRef type = typeElement.isNull() ? QStringRef(&object) : typeElement.textView();
-    for (const ItemKind &kind : kItemKinds) {
-        if (type == QLatin1String(kind.type)) {
-            kind.read(page, children, usedLayers);
-            break;
-        }
-    }
+    forEachPageItemKind([&](auto kind) {
+        using Rec = typename decltype(kind)::Record;
+        if (type != QLatin1String(kind.type))
+            return true;
+        Rec *rec = readRecord<Rec>(children);
+        (page.*kind.list).append(rec);
+        usedLayers.insert(layerKey(rec->rootData->LayerId));
+        if constexpr (std::is_same_v<Rec, ScadaObjectLoadData_t>)
+            page.tagIdsInUse.append(rec->tagID_label);
+        return false;
+    });
 }
 
 // "id,name,visible,minZoom,maxZoom;" per layer; empty entries and fields dropped.
@@ -451,45 +442,45 @@ ScaFileData *ScaFileProcessor::loadFileData(const QByteArray &bytes, QString fil
 
 ScadaObjectLoadData_t *ScaFileProcessor::scadaObjectFromXML(QDomElement *item)
 {
-    return readOne(item, readObject);
+    return readOne(item, readRecord<ScadaObjectLoadData_t>);
 }
 
 TextItemLoadData_t *ScaFileProcessor::textItemFromXML(QDomElement *item)
 {
-    return readOne(item, readText);
+    return readOne(item, readRecord<TextItemLoadData_t>);
 }
 
 ScheduleItemLoadData_t *ScaFileProcessor::schItemFromXML(QDomElement *item)
 {
-    return readOne(item, readSchedule);
+    return readOne(item, readRecord<ScheduleItemLoadData_t>);
 }
 
 RealTimeChartItemLoadData_t *ScaFileProcessor::rtchartItemFromXML(QDomElement *item)
 {
-    return readOne(item, readChart);
+    return readOne(item, readRecord<RealTimeChartItemLoadData_t>);
 }
 
 DbQueryTextItemLoadData_t *ScaFileProcessor::dbqTextItemFromXML(QDomElement *item)
 {
-    return readOne(item, readDbQueryText);
+    return readOne(item, readRecord<DbQueryTextItemLoadData_t>);
 }
 
 TableItemLoadData_t *ScaFileProcessor::tableItemFromXML(QDomElement *item)
 {
-    return readOne(item, readTable);
+    return readOne(item, readRecord<TableItemLoadData_t>);
 }
 
 GaugeItemLoadData_t *ScaFileProcessor::gaugeItemFromXML(QDomElement *item)
 {
-    return readOne(item, readGauge);
+    return readOne(item, readRecord<GaugeItemLoadData_t>);
 }
 
 ImageItemLoadData_t *ScaFileProcessor::imageItemFromXML(QDomElement *item)
 {
-    return readOne(item, readImage);
+    return readOne(item, readRecord<ImageItemLoadData_t>);
 }
 
 WebFrameItemLoadData_t *ScaFileProcessor::webFrameItemFromXML(QDomElement *item)
 {
-    return readOne(item, readWebFrame);
+    return readOne(item, readRecord<WebFrameItemLoadData_t>);
 }

@@ -1,6 +1,7 @@
 // The page file writer of ScaFileProcessor: streams the page in one pass.
 
 #include "projectfiles/pagefileformat.h"
+#include "projectfiles/pageitemkinds.h"
 #include "projectfiles/safefilewriter.h"
 #include "projectfiles/scafileprocessor.h"
 
@@ -26,9 +27,9 @@ void startItem(QXmlStreamWriter &xml, const char *type, const Rec &rec)
         writeAttributes(xml, rootOf(rec.rootData), kProperties);
 }
 
-void writeObject(QXmlStreamWriter &xml, const ScadaObjectLoadData_t &rec)
+void writeRecord(QXmlStreamWriter &xml, const char *type, const ScadaObjectLoadData_t &rec)
 {
-    startItem(xml, kTypeObject, rec);
+    startItem(xml, type, rec);
     xml.writeEmptyElement(QStringLiteral("TagIDs"));
     writeAttributes(xml, rec, kObjectTagIds);
     writeElements(xml, rec, kObjectFields);
@@ -44,19 +45,19 @@ void writeObject(QXmlStreamWriter &xml, const ScadaObjectLoadData_t &rec)
     xml.writeEndElement();
 }
 
-void writeText(QXmlStreamWriter &xml, const TextItemLoadData_t &rec)
+void writeRecord(QXmlStreamWriter &xml, const char *type, const TextItemLoadData_t &rec)
 {
     xml.writeStartElement(QStringLiteral("Item"));
-    xml.writeTextElement(QStringLiteral("ItemType"), QLatin1String(kTypeText));
+    xml.writeTextElement(QStringLiteral("ItemType"), QLatin1String(type));
     writeElements(xml, rec, kTextFields);
     xml.writeEmptyElement(QStringLiteral("Properties"));
     writeAttributes(xml, rec, kTextProperties);
     xml.writeEndElement();
 }
 
-void writeSchedule(QXmlStreamWriter &xml, const ScheduleItemLoadData_t &rec)
+void writeRecord(QXmlStreamWriter &xml, const char *type, const ScheduleItemLoadData_t &rec)
 {
-    startItem(xml, kTypeSchedule, rec);
+    startItem(xml, type, rec);
     xml.writeStartElement(QStringLiteral("TagIDs"));
     for (int tag : rec.tagIds)
         xml.writeTextElement(QStringLiteral("Tag"), QString::number(tag));
@@ -64,9 +65,9 @@ void writeSchedule(QXmlStreamWriter &xml, const ScheduleItemLoadData_t &rec)
     xml.writeEndElement();
 }
 
-void writeChart(QXmlStreamWriter &xml, const RealTimeChartItemLoadData_t &rec)
+void writeRecord(QXmlStreamWriter &xml, const char *type, const RealTimeChartItemLoadData_t &rec)
 {
-    startItem(xml, kTypeChart, rec);
+    startItem(xml, type, rec);
     xml.writeStartElement(QStringLiteral("TagIDs"));
     for (const ChartLineData &line : rec.lines) {
         xml.writeEmptyElement(QStringLiteral("TagData"));
@@ -79,9 +80,9 @@ void writeChart(QXmlStreamWriter &xml, const RealTimeChartItemLoadData_t &rec)
     xml.writeEndElement();
 }
 
-void writeTable(QXmlStreamWriter &xml, const TableItemLoadData_t &rec)
+void writeRecord(QXmlStreamWriter &xml, const char *type, const TableItemLoadData_t &rec)
 {
-    startItem(xml, kTypeTable, rec);
+    startItem(xml, type, rec);
     xml.writeStartElement(QStringLiteral("TableData"));
     // The table width is always written, so the widths read back as the
     // fractions they are.
@@ -116,34 +117,24 @@ void writeSimple(QXmlStreamWriter &xml, const char *type, const Rec &rec, const 
     xml.writeEndElement();
 }
 
-void writeDbQueryText(QXmlStreamWriter &xml, const DbQueryTextItemLoadData_t &rec)
+void writeRecord(QXmlStreamWriter &xml, const char *type, const DbQueryTextItemLoadData_t &rec)
 {
-    writeSimple(xml, kTypeDbQuery, rec, kDbQueryFields);
+    writeSimple(xml, type, rec, kDbQueryFields);
 }
 
-void writeImage(QXmlStreamWriter &xml, const ImageItemLoadData_t &rec)
+void writeRecord(QXmlStreamWriter &xml, const char *type, const ImageItemLoadData_t &rec)
 {
-    writeSimple(xml, kTypeImage, rec, kImageFields);
+    writeSimple(xml, type, rec, kImageFields);
 }
 
-void writeGauge(QXmlStreamWriter &xml, const GaugeItemLoadData_t &rec)
+void writeRecord(QXmlStreamWriter &xml, const char *type, const GaugeItemLoadData_t &rec)
 {
-    writeSimple(xml, kTypeGauge, rec, kGaugeFields);
+    writeSimple(xml, type, rec, kGaugeFields);
 }
 
-void writeWebFrame(QXmlStreamWriter &xml, const WebFrameItemLoadData_t &rec)
+void writeRecord(QXmlStreamWriter &xml, const char *type, const WebFrameItemLoadData_t &rec)
 {
-    writeSimple(xml, kTypeWebFrame, rec, kWebFrameFields);
-}
-
-template <class Rec>
-void writeAll(QXmlStreamWriter &xml, const QList<Rec *> &records,
-              void (*write)(QXmlStreamWriter &, const Rec &))
-{
-    for (const Rec *rec : records) {
-        if (rec)
-            write(xml, *rec);
-    }
+    writeSimple(xml, type, rec, kWebFrameFields);
 }
 
 // "id,name,visible,minZoom,maxZoom;" per layer. The list cannot hold "," or ";"
@@ -206,15 +197,13 @@ bool ScaFileProcessor::saveFileData(ScaFileData *data, QString fileName)
     xml.writeStartElement(QStringLiteral("ScadaFile"));
 
     xml.writeStartElement(QStringLiteral("ItemList"));
-    writeAll(xml, data->scadaObjects, writeObject);
-    writeAll(xml, data->textItems, writeText);
-    writeAll(xml, data->scheduleItems, writeSchedule);
-    writeAll(xml, data->chartItems, writeChart);
-    writeAll(xml, data->dbqTextItems, writeDbQueryText);
-    writeAll(xml, data->tableItems, writeTable);
-    writeAll(xml, data->imageItems, writeImage);
-    writeAll(xml, data->gaugeItems, writeGauge);
-    writeAll(xml, data->webFrameItems, writeWebFrame);
+    forEachPageItemKind([&](auto kind) {
+        for (const auto *rec : qAsConst(data->*kind.list)) {
+            if (rec)
+                writeRecord(xml, kind.type, *rec);
+        }
+        return true;
+    });
     xml.writeEndElement();
 
     writePageProperties(xml, *data, fileName);

@@ -4,6 +4,7 @@
 // file offers the numbers that used to break them).
 
 #include "projectfiles/pagefileformat.h"
+#include "projectfiles/pageitemkinds.h"
 #include "projectfiles/scafileprocessor.h"
 
 #include <QGuiApplication>
@@ -43,14 +44,10 @@ void checkAll(const QList<Rec *> &items)
 void checkRanges(const ScaFileData &page)
 {
     namespace B = PageFileFormat::Bounds;
-    checkAll(page.scadaObjects);
-    checkAll(page.textItems);
-    checkAll(page.chartItems);
-    checkAll(page.dbqTextItems);
-    checkAll(page.tableItems);
-    checkAll(page.gaugeItems);
-    checkAll(page.imageItems);
-    checkAll(page.webFrameItems);
+    forEachPageItemKind([&page](auto kind) {
+        checkAll(page.*kind.list);
+        return true;
+    });
     for (const GaugeItemLoadData_t *g : page.gaugeItems) {
         require(g->Precision >= 0 && g->Precision <= B::Precision);
         require(g->PrecisionNumeric >= 0 && g->PrecisionNumeric <= B::Precision);

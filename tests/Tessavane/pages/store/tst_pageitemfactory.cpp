@@ -19,35 +19,76 @@
 
 namespace {
 
-// A stand-in item that says which kind made it and counts its refreshes.
+// A stand-in item that says which kind made it, of which record, and counts
+// its refreshes.
 class FakeItem : public QGraphicsRectItem
 {
 public:
-    FakeItem(PlugInItemKind kind, void *record)
+    FakeItem(PlugInItemKind kind, const void *record)
         : kind(kind)
         , record(record)
     {}
     PlugInItemKind kind;
-    void *record;
+    const void *record;
     int refreshes = 0;
+};
+
+template <class Rec>
+PlugInItemCreator fakeCreatorOf(PlugInItemKind kind, ScadaScene **sceneSeen)
+{
+    return PlugInItemCreatorOf<Rec>([kind, sceneSeen](ScadaScene *scene, Rec *record) -> QGraphicsItem * {
+        if (sceneSeen)
+            *sceneSeen = scene;
+        return new FakeItem(kind, record);
+    });
+}
+
+// A creator taking the record the kind is built from.
+PlugInItemCreator fakeCreator(PlugInItemKind kind, ScadaScene **sceneSeen)
+{
+    switch (kind) {
+    case PlugInItemKind::RealTimeChart:
+    case PlugInItemKind::QtChart:
+        return fakeCreatorOf<RealTimeChartItemLoadData_t>(kind, sceneSeen);
+    case PlugInItemKind::Table:
+        return fakeCreatorOf<TableItemLoadData_t>(kind, sceneSeen);
+    case PlugInItemKind::Gauge:
+        break;
+    }
+    return fakeCreatorOf<GaugeItemLoadData_t>(kind, sceneSeen);
+}
+
+// One record of each type, handed to a kind as the record it is built from.
+struct Records
+{
+    RealTimeChartItemLoadData_t chart;
+    TableItemLoadData_t table;
+    GaugeItemLoadData_t gauge;
+
+    QGraphicsItem *create(PlugInItemKind kind, ScadaScene *scene)
+    {
+        switch (kind) {
+        case PlugInItemKind::RealTimeChart:
+        case PlugInItemKind::QtChart:
+            return createPlugInItem(kind, scene, &chart);
+        case PlugInItemKind::Table:
+            return createPlugInItem(kind, scene, &table);
+        case PlugInItemKind::Gauge:
+            break;
+        }
+        return createPlugInItem(kind, scene, &gauge);
+    }
 };
 
 void registerFake(PlugInItemKind kind, ScadaScene **sceneSeen = nullptr)
 {
-    registerPlugInItem(
-        kind,
-        [kind, sceneSeen](ScadaScene *scene, void *record) -> QGraphicsItem * {
-            if (sceneSeen)
-                *sceneSeen = scene;
-            return new FakeItem(kind, record);
-        },
-        [kind](QGraphicsItem *item) {
-            auto *fake = dynamic_cast<FakeItem *>(item);
-            if (!fake || fake->kind != kind)
-                return false;
-            ++fake->refreshes;
-            return true;
-        });
+    registerPlugInItem(kind, fakeCreator(kind, sceneSeen), [kind](QGraphicsItem *item) {
+        auto *fake = dynamic_cast<FakeItem *>(item);
+        if (!fake || fake->kind != kind)
+            return false;
+        ++fake->refreshes;
+        return true;
+    });
 }
 
 const PlugInItemKind AllKinds[] = {PlugInItemKind::RealTimeChart, PlugInItemKind::QtChart,
@@ -88,13 +129,13 @@ void TstPageItemFactory::cleanup()
 
 void TstPageItemFactory::unregisteredKindsAreSkipped()
 {
-    int record = 0;
+    Records records;
     for (PlugInItemKind kind : AllKinds) {
         QVERIFY(!isPlugInItemRegistered(kind));
-        QVERIFY(!createPlugInItem(kind, nullptr, &record));
+        QVERIFY(!records.create(kind, nullptr));
     }
     // An out-of-range kind (a newer page file) is skipped as well.
-    QVERIFY(!createPlugInItem(static_cast<PlugInItemKind>(99), nullptr, &record));
+    QVERIFY(!records.create(static_cast<PlugInItemKind>(99), nullptr));
     registerFake(static_cast<PlugInItemKind>(99));
     QVERIFY(!isPlugInItemRegistered(static_cast<PlugInItemKind>(99)));
     QGraphicsRectItem foreign;
@@ -106,22 +147,25 @@ void TstPageItemFactory::creatorGetsSceneAndRecord()
     ScadaScene scene(nullptr, nullptr, nullptr);
     ScadaScene *seen = nullptr;
     registerFake(PlugInItemKind::Gauge, &seen);
-    int record = 0;
-    std::unique_ptr<QGraphicsItem> item(createPlugInItem(PlugInItemKind::Gauge, &scene, &record));
+    Records records;
+    std::unique_ptr<QGraphicsItem> item(createPlugInItem(PlugInItemKind::Gauge, &scene, &records.gauge));
     auto *fake = dynamic_cast<FakeItem *>(item.get());
     QVERIFY(fake);
     QCOMPARE(seen, &scene);
-    QCOMPARE(fake->record, static_cast<void *>(&record));
-    QVERIFY(!createPlugInItem(PlugInItemKind::Table, &scene, &record));
+    QCOMPARE(fake->record, static_cast<const void *>(&records.gauge));
+    QVERIFY(!createPlugInItem(PlugInItemKind::Table, &scene, &records.table));
+    // A registered kind handed a record of another kind builds nothing.
+    QVERIFY(!createPlugInItem(PlugInItemKind::Gauge, &scene, &records.table));
+    QVERIFY(!createPlugInItem(PlugInItemKind::Gauge, &scene, &records.chart));
 }
 
 void TstPageItemFactory::eachItemRefreshedByItsKindOnly()
 {
     for (PlugInItemKind kind : AllKinds)
         registerFake(kind);
-    int record = 0;
-    std::unique_ptr<QGraphicsItem> table(createPlugInItem(PlugInItemKind::Table, nullptr, &record));
-    std::unique_ptr<QGraphicsItem> gauge(createPlugInItem(PlugInItemKind::Gauge, nullptr, &record));
+    Records records;
+    std::unique_ptr<QGraphicsItem> table(records.create(PlugInItemKind::Table, nullptr));
+    std::unique_ptr<QGraphicsItem> gauge(records.create(PlugInItemKind::Gauge, nullptr));
     updatePlugInItem(table.get());
     updatePlugInItem(table.get());
     updatePlugInItem(gauge.get());
@@ -132,14 +176,14 @@ void TstPageItemFactory::eachItemRefreshedByItsKindOnly()
 void TstPageItemFactory::emptyCreatorRemovesKind()
 {
     registerFake(PlugInItemKind::Table);
-    int record = 0;
-    std::unique_ptr<QGraphicsItem> table(createPlugInItem(PlugInItemKind::Table, nullptr, &record));
+    Records records;
+    std::unique_ptr<QGraphicsItem> table(records.create(PlugInItemKind::Table, nullptr));
     registerPlugInItem(PlugInItemKind::Table, PlugInItemCreator(), [](QGraphicsItem *) {
         QTest::qFail("updater of a removed kind called", __FILE__, __LINE__);
         return true;
     });
     QVERIFY(!isPlugInItemRegistered(PlugInItemKind::Table));
-    QVERIFY(!createPlugInItem(PlugInItemKind::Table, nullptr, &record));
+    QVERIFY(!records.create(PlugInItemKind::Table, nullptr));
     updatePlugInItem(table.get());
     QCOMPARE(static_cast<FakeItem *>(table.get())->refreshes, 0);
 }
@@ -192,7 +236,7 @@ void TstPageItemFactory::engineBuildsRegisteredKindsFromPageFile()
     auto *gauge = dynamic_cast<FakeItem *>(engine.plugInItems().first());
     QVERIFY(gauge);
     QCOMPARE(gauge->kind, PlugInItemKind::Gauge);
-    QCOMPARE(gauge->record, static_cast<void *>(data->gaugeItems.first()));
+    QCOMPARE(gauge->record, static_cast<const void *>(data->gaugeItems.first()));
     QCOMPARE(gauge->pos(), QPointF(30, 40));
     const int before = gauge->refreshes;
     QVERIFY(before >= 1); // the first pass runs with the build
