@@ -484,6 +484,14 @@ void TstDialogFlows::scheduleRefusedWhileTheVersionBandShows()
     ScadaObject *schedule =
         findObject(overview->window.scene, [](ScadaObject *o) { return dynamic_cast<ScheduleItem *>(o); });
     QVERIFY(view && schedule);
+    // Entries never read and left as they are would not be written, nor refused.
+    QVERIFY(QTest::qWaitFor(
+        [schedule] {
+            QList<bool> known;
+            static_cast<ScheduleItem *>(schedule)->readEntries(&known);
+            return !known.contains(false);
+        },
+        TestWait::Ms));
     countSent();
     QString told;
     whenModal<ScheduleItemDialog>([&told](ScheduleItemDialog *dialog) {
