@@ -147,6 +147,8 @@ private:
     // Clicks the export button, names the file in the save dialog and answers any message:
     // the message's text, or an empty text when none came.
     QString exportThrough(const QString &button, const QString &path);
+    // Runs a report of that kind and hands over its answer; true once the answer is built.
+    bool answerRun(int content, const QByteArray &answer);
 
     // The window as the Reports tab holds it, in place of the plain one.
     std::unique_ptr<ReportTab> tabInstead()
@@ -835,6 +837,21 @@ void TestReportWidget::exportWritesOrSaysWhyNot_data()
         << "toolButton_export_filter_period_excell" << int(RC_TAGLOGS) << tagRow << false << false;
 }
 
+bool TestReportWidget::answerRun(int content, const QByteArray &answer)
+{
+    // The run of that kind, then its answer as the connection hands it over.
+    ReportQueryData query;
+    query.contentType = content;
+    query.valid = true;
+    if (content == RC_ALARMLOGS)
+        m_window->form()->widget_alarmReporting->applyFilterAlarms(&query);
+    else if (content == RC_EVENTLOGS)
+        m_window->applyFilterEvents(&query);
+    m_window->displayReportData(qCompress(answer));
+    // The table is built on a worker.
+    return QTest::qWaitFor([this] { return !m_window->engine()->isParsingAnswer(); }, TestWait::Ms);
+}
+
 QString TestReportWidget::exportThrough(const QString &button, const QString &path)
 {
     QString told;
@@ -871,18 +888,8 @@ void TestReportWidget::exportWritesOrSaysWhyNot()
     QFETCH(QByteArray, answer);
     QFETCH(bool, writable);
     QFETCH(bool, nothing);
-    if (content >= 0) {
-        // The run of that kind, then its answer as the connection hands it over.
-        ReportQueryData query;
-        query.contentType = content;
-        query.valid = true;
-        if (content == RC_ALARMLOGS)
-            m_window->form()->widget_alarmReporting->applyFilterAlarms(&query);
-        else if (content == RC_EVENTLOGS)
-            m_window->applyFilterEvents(&query);
-        m_window->displayReportData(qCompress(answer));
-        QTRY_VERIFY(!m_window->engine()->isParsingAnswer()); // the table is built on a worker
-    }
+    if (content >= 0)
+        QVERIFY(answerRun(content, answer));
     QTemporaryDir dir;
     const QString path = dir.filePath(writable ? QStringLiteral("export") : QStringLiteral("gone/export"));
     const QString told = exportThrough(button, path);
@@ -999,15 +1006,7 @@ void TestReportWidget::exportWritesItsKindInItsFormat()
     QFETCH(int, content);
     QFETCH(int, format);
     QFETCH(QByteArray, pinned);
-    ReportQueryData query;
-    query.contentType = content;
-    query.valid = true;
-    if (content == RC_ALARMLOGS)
-        m_window->form()->widget_alarmReporting->applyFilterAlarms(&query);
-    else if (content == RC_EVENTLOGS)
-        m_window->applyFilterEvents(&query);
-    m_window->displayReportData(qCompress("<Report><Row c0.Time=\"10:00\" c1.Value=\"1.5\"/></Report>"));
-    QTRY_VERIFY(!m_window->engine()->isParsingAnswer()); // the table is built on a worker
+    QVERIFY(answerRun(content, "<Report><Row c0.Time=\"10:00\" c1.Value=\"1.5\"/></Report>"));
     ReportDataEngine *engine = m_window->engine();
     QAbstractItemModel *result = content == RC_ALARMLOGS   ? engine->alarmLogsModel()
                                  : content == RC_EVENTLOGS ? engine->eventLogsModel()
