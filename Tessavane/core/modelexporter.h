@@ -13,7 +13,9 @@ class QAbstractItemModel;
 class ModelExporter
 {
 public:
-    // The values the export library uses for the same formats.
+    // The client's export formats, the export library's too (ReportEngine::ExportFormat).
+    // A fixed underlying type: values outside the list reach the writers as "unknown".
+    // A new format is one value here and one entry of the export library's writer table.
     enum Format : int
     {
         Csv = 0,

@@ -549,14 +549,6 @@ QToolButton:pressed{background-color: qlineargradient(spread:pad, x1:0, y1:0, x2
         <translation>CSV Olarak Dışa Aktar</translation>
     </message>
     <message>
-        <source>HTML File (*.html)</source>
-        <translation>HTML Dosyası (*.html)</translation>
-    </message>
-    <message>
-        <source>XML File (*.xml)</source>
-        <translation>XML Dosyası (*.xml)</translation>
-    </message>
-    <message>
         <source>The alarms before the oldest one shown; Apply shows the newest again</source>
         <translation>Gösterilen en eski alarmdan önceki alarmlar; Uygula en yenileri yeniden gösterir</translation>
     </message>
@@ -1841,6 +1833,22 @@ Devam etmek istiyor musunuz?</translation>
         <source>Data export of %1</source>
         <translation>%1 veri dışa aktarımı</translation>
     </message>
+    <message>
+        <source>CSV File (*.csv)</source>
+        <translation>CSV Dosyası (*.csv)</translation>
+    </message>
+    <message>
+        <source>HTML File (*.html)</source>
+        <translation>HTML Dosyası (*.html)</translation>
+    </message>
+    <message>
+        <source>XML File (*.xml)</source>
+        <translation>XML Dosyası (*.xml)</translation>
+    </message>
+    <message>
+        <source>Excell File (*.xlsx)</source>
+        <translation>Excel Dosyası (*.xlsx)</translation>
+    </message>
 </context>
 <context>
     <name>ReportPlotWidget</name>
@@ -2589,22 +2597,6 @@ Kaydet</translation>
     <message>
         <source>The connection to the server ended before the answer came. Run the query again.</source>
         <translation>Yanıt gelmeden sunucu bağlantısı sona erdi. Sorguyu yeniden çalıştırın.</translation>
-    </message>
-    <message>
-        <source>Excell File (*.xlsx)</source>
-        <translation>Excel Dosyası (*.xlsx)</translation>
-    </message>
-    <message>
-        <source>CSV File (*.csv)</source>
-        <translation>CSV Dosyası (*.csv)</translation>
-    </message>
-    <message>
-        <source>HTML File (*.html)</source>
-        <translation>HTML Dosyası (*.html)</translation>
-    </message>
-    <message>
-        <source>XML File (*.xml)</source>
-        <translation>XML Dosyası (*.xml)</translation>
     </message>
 </context>
 <context>

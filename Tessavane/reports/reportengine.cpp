@@ -200,25 +200,58 @@ bool ReportEngine::hasColumnsToWrite(const QAbstractItemModel *model, const QLis
     return false;
 }
 
+namespace {
+
+// One entry a format: how it is written and what the save dialog offers for it. A text
+// format writes to a device (a file or memory); a format that builds its own file has
+// no memory form.
+struct FormatWriter
+{
+    ReportEngine::ExportFormat format;
+    bool (*toDevice)(QIODevice *, QAbstractItemModel *, bool, const QList<int> &);
+    bool (*toFile)(QAbstractItemModel *, const QString &, const QList<int> &);
+    const char *fileFilter;
+};
+
+const FormatWriter kFormatWriters[] = {
+    {ModelExporter::Csv, &ReportEngine::writeCVSToDevice, nullptr,
+     QT_TRANSLATE_NOOP("ReportEngine", "CSV File (*.csv)")},
+    {ModelExporter::Html, &ReportEngine::writeHtmlToDevice, nullptr,
+     QT_TRANSLATE_NOOP("ReportEngine", "HTML File (*.html)")},
+    {ModelExporter::Xml, &ReportEngine::writeXmlToDevice, nullptr,
+     QT_TRANSLATE_NOOP("ReportEngine", "XML File (*.xml)")},
+    {ModelExporter::Xlsx, nullptr, &ReportEngine::writeXlsxToFile,
+     QT_TRANSLATE_NOOP("ReportEngine", "Excell File (*.xlsx)")},
+};
+
+const FormatWriter *formatWriter(ReportEngine::ExportFormat format)
+{
+    for (const FormatWriter &writer : kFormatWriters) {
+        if (writer.format == format)
+            return &writer;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QString ReportEngine::fileFilter(ExportFormat format)
+{
+    const FormatWriter *writer = formatWriter(format);
+    return writer ? QCoreApplication::translate("ReportEngine", writer->fileFilter) : QString();
+}
+
 bool ReportEngine::exportModelTo(ExportFormat format, QAbstractItemModel *model, const QString &fileName,
                                  const QList<int> &hiddenColumns)
 {
-    if (!hasColumnsToWrite(model, hiddenColumns))
+    const FormatWriter *writer = formatWriter(format);
+    if (!writer || !hasColumnsToWrite(model, hiddenColumns))
         return false;
-    if (format == ExportXlsx)
-        return writeXlsxToFile(model, fileName, hiddenColumns);
+    if (writer->toFile)
+        return writer->toFile(model, fileName, hiddenColumns);
     // The named file is replaced only when the writer commits a complete export.
     SafeFileWriter file(fileName);
-    switch (format) {
-    case ExportCsv:
-        return writeCVSToDevice(file.device(), model, true, hiddenColumns);
-    case ExportHtml:
-        return writeHtmlToDevice(file.device(), model, true, hiddenColumns);
-    case ExportXml:
-        return writeXmlToDevice(file.device(), model, true, hiddenColumns);
-    default:
-        return false;
-    }
+    return writer->toDevice(file.device(), model, true, hiddenColumns);
 }
 
 QByteArray ReportEngine::exportModelTo(ExportFormat format, QAbstractItemModel *model,
@@ -227,21 +260,14 @@ QByteArray ReportEngine::exportModelTo(ExportFormat format, QAbstractItemModel *
     const QByteArray exportError("Export Error");
     if (!model)
         return exportError;
-    QBuffer buffer;
-    switch (format) {
-    case ExportCsv:
-        writeCVSToDevice(&buffer, model, false, hiddenColumns);
-        return buffer.data();
-    case ExportHtml:
-        writeHtmlToDevice(&buffer, model, false, hiddenColumns);
-        return buffer.data();
-    case ExportXml:
-        writeXmlToDevice(&buffer, model, false, hiddenColumns);
-        return buffer.data();
-    case ExportXlsx:
+    const FormatWriter *writer = formatWriter(format);
+    if (!writer)
+        return QByteArray();
+    if (!writer->toDevice)
         return exportError;
-    }
-    return QByteArray();
+    QBuffer buffer;
+    writer->toDevice(&buffer, model, false, hiddenColumns);
+    return buffer.data();
 }
 
 bool ReportEngine::writeCVSToDevice(QIODevice *device, QAbstractItemModel *model, bool showProgress,
@@ -362,42 +388,40 @@ bool ReportEngine::writeXmlToDevice(QIODevice *device, QAbstractItemModel *model
     return run.finish();
 }
 
-namespace {
-QByteArray generated(ReportEngine::ExportFormat format, QAbstractItemModel *model,
-                     const QList<int> &hiddenColumns)
+QByteArray ReportEngine::generateOutput(ExportFormat format, QAbstractItemModel *model,
+                                        const QList<int> &hiddenColumns)
 {
     if (!model)
         return QByteArrayLiteral("Report Generation Failure");
-    return ReportEngine::exportModelTo(format, model, hiddenColumns);
+    return exportModelTo(format, model, hiddenColumns);
 }
-} // namespace
 
 QByteArray ReportEngine::generateAlarmLogsHtml(QAbstractItemModel *model, const QList<int> &hiddenColumns)
 {
-    return generated(ExportHtml, model, hiddenColumns);
+    return generateOutput(ModelExporter::Html, model, hiddenColumns);
 }
 
 QByteArray ReportEngine::generateAlarmLogsXml(QAbstractItemModel *model, const QList<int> &hiddenColumns)
 {
-    return generated(ExportXml, model, hiddenColumns);
+    return generateOutput(ModelExporter::Xml, model, hiddenColumns);
 }
 
 QByteArray ReportEngine::generateTagLogsHtml(QAbstractItemModel *model)
 {
-    return generated(ExportHtml, model, {});
+    return generateOutput(ModelExporter::Html, model, {});
 }
 
 QByteArray ReportEngine::generateTagLogsXml(QAbstractItemModel *model)
 {
-    return generated(ExportXml, model, {});
+    return generateOutput(ModelExporter::Xml, model, {});
 }
 
 QByteArray ReportEngine::generateEventLogsXml(QAbstractItemModel *model)
 {
-    return generated(ExportXml, model, {});
+    return generateOutput(ModelExporter::Xml, model, {});
 }
 
 bool ReportEngine::generateTagLogsCSV(QAbstractItemModel *model)
 {
-    return model && exportModelTo(ExportCsv, model, QStringLiteral("Cyclic Logs Data"), {});
+    return model && exportModelTo(ModelExporter::Csv, model, QStringLiteral("Cyclic Logs Data"), {});
 }

@@ -11,22 +11,17 @@ class QAbstractItemModel;
 class QIODevice;
 
 // The client's one export implementation: static writers that turn any item model
-// into a CSV, HTML, XML or XLSX file (or bytes) and need no engine object. The report
-// window's models and trend requests live in ReportDataEngine (reports/engine), which
-// derives from this class: they need the trend plots, which this library must not.
+// into a CSV, HTML, XML or XLSX file (or bytes) and need no engine object. Each format
+// is one entry of the writer table in reportengine.cpp. The report window's models and
+// trend requests live in ReportDataEngine (reports/engine), which uses these writers:
+// it needs the trend plots, which this library must not.
 class ReportEngine : public QObject
 {
     Q_OBJECT
 public:
-    // A fixed underlying type: values outside the list reach the writers as "unknown".
-    enum ExportFormat : int
-    {
-        ExportCsv = 0,
-        ExportHtml = 1,
-        ExportXml = 2,
-        ExportXlsx = 3
-    };
-    Q_ENUM(ExportFormat)
+    // The client's one list of formats (ModelExporter's): 0 CSV, 1 HTML, 2 XML, 3 XLSX.
+    // Values outside the list reach the writers as "unknown".
+    using ExportFormat = ModelExporter::Format;
 
     // The typed value of a cell or the plain name of a column (ModelExporter's).
     static constexpr int CellValueRole = ModelExporter::CellValueRole;
@@ -55,6 +50,10 @@ public:
     static bool writeXmlToDevice(QIODevice *device, QAbstractItemModel *model, bool showProgress,
                                  const QList<int> &hiddenColumns);
 
+    // The save dialog's filter of the format ("CSV File (*.csv)"), translated; empty
+    // for an unknown format.
+    static QString fileFilter(ExportFormat format);
+
     // Whether the model has a column left to write: a result without one (an answer
     // with no rows knows no columns) has nothing to export, and a file of it would
     // have no header row.
@@ -67,6 +66,8 @@ public:
                                 const QList<int> &hiddenColumns = QList<int>());
 
     // Memory exports of a given model. A null model gives "Report Generation Failure".
+    static QByteArray generateOutput(ExportFormat format, QAbstractItemModel *model,
+                                     const QList<int> &hiddenColumns);
     static QByteArray generateAlarmLogsHtml(QAbstractItemModel *model, const QList<int> &hiddenColumns);
     static QByteArray generateAlarmLogsXml(QAbstractItemModel *model, const QList<int> &hiddenColumns);
     static QByteArray generateTagLogsHtml(QAbstractItemModel *model);

@@ -304,9 +304,19 @@ QList<int> AlarmReporting::hiddenResultColumns() const
     return hidden;
 }
 
-void AlarmReporting::exportAlarmLogs(int format, const QString &fileFilter)
+QAbstractButton *AlarmReporting::excelExportButton() const
 {
-    FileExport::saveAs(this, nullptr, fileFilter,
+    return ui->toolButton_export_filter_alarmLogs_xls;
+}
+
+QAbstractButton *AlarmReporting::csvExportButton() const
+{
+    return ui->toolButton_export_filter_alarmLogs_csv;
+}
+
+void AlarmReporting::exportAlarmLogs(int format)
+{
+    FileExport::saveAs(this, nullptr, ReportEngine::fileFilter(ReportEngine::ExportFormat(format)),
                        [this, format](const QString &fileName) { return writeAlarmLogs(format, fileName); });
 }
 
@@ -315,7 +325,7 @@ bool AlarmReporting::writeAlarmLogs(int format, const QString &fileName) const
     // The engine's exports: its alarm-log model is gone once a tag or event answer
     // replaced the window's result, and then the file says so.
     if (m_reportEngine) {
-        return format == ReportEngine::ExportXml
+        return format == ModelExporter::Xml
                    ? m_reportEngine->writeAlarmLogsXmlOutput(fileName, hiddenResultColumns())
                    : m_reportEngine->writeAlarmLogsHtmlOutput(fileName, hiddenResultColumns());
     }
@@ -387,12 +397,12 @@ void AlarmReporting::onDoubleclickAlarmTree(const QModelIndex &)
 
 void AlarmReporting::on_toolButton_export_filter_alarmLogs_html_clicked()
 {
-    exportAlarmLogs(ReportEngine::ExportHtml, tr("HTML File (*.html)"));
+    exportAlarmLogs(ModelExporter::Html);
 }
 
 void AlarmReporting::on_toolButton_export_filter_alarmLogs_xml_clicked()
 {
-    exportAlarmLogs(ReportEngine::ExportXml, tr("XML File (*.xml)"));
+    exportAlarmLogs(ModelExporter::Xml);
 }
 
 void AlarmReporting::on_lineEdit_alarmFilter_textChanged(const QString &text)

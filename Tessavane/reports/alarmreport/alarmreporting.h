@@ -7,6 +7,7 @@
 
 class AlarmFilterModel;
 class LiveTimeRange;
+class QAbstractButton;
 class QAbstractItemModel;
 class QModelIndex;
 class QStandardItemModel;
@@ -45,6 +46,9 @@ public:
     explicit AlarmReporting(QWidget *parent = nullptr);
     ~AlarmReporting() override;
 
+    // The Excel and CSV export buttons: the report window handles them.
+    QAbstractButton *excelExportButton() const;
+    QAbstractButton *csvExportButton() const;
     void setReportWidget(ReportWidget *window) { m_reportWidget = window; }
     ReportWidget *reportWidget() const { return m_reportWidget; }
     void setReportEngine(ReportDataEngine *engine) { m_reportEngine = engine; }
@@ -62,7 +66,7 @@ public:
     // (the run's first steps); returns the query's validity.
     bool buildAlarmQuery();
 
-    // Writes the engine's alarm-log model as HTML or XML (ReportEngine::ExportFormat)
+    // Writes the engine's alarm-log model as HTML or XML (ModelExporter::Format)
     // without the columns hidden in the result tree; "Report Generation Failure"
     // while no alarm answer is at hand. False when the file cannot be written.
     bool writeAlarmLogs(int format, const QString &fileName) const;
@@ -105,7 +109,7 @@ private:
     void addSelectedAlarms();
     void addIndexIntoSelectedAlarms(const QModelIndex &index);
     void runFromControls();
-    void exportAlarmLogs(int format, const QString &fileFilter);
+    void exportAlarmLogs(int format);
     QList<int> hiddenResultColumns() const;
 
     Ui::AlarmReporting *ui;

@@ -100,7 +100,7 @@ QStandardItem *answerCell(const QString &text)
 } // namespace
 
 ReportDataEngine::ReportDataEngine(QObject *parent)
-    : ReportEngine(parent)
+    : QObject(parent)
     , m_reportModel(new QStandardItemModel(this))
 {
     qRegisterMetaType<QList<TagLog>>("QList<TagLog>");
@@ -153,7 +153,7 @@ ReportDataEngine::BuiltReport ReportDataEngine::buildReport(const QByteArray &an
     }
 
     auto *model = new QStandardItemModel;
-    model->setSortRole(CellValueRole);
+    model->setSortRole(ReportEngine::CellValueRole);
     if (!rows.rows.isEmpty()) {
         // Columns go straight to their places: no column is moved in the model.
         const QVector<int> place = placeColumns(rows.headers);
@@ -352,54 +352,48 @@ bool ReportDataEngine::isDecodingTrend() const
     return m_decoder->isBusy();
 }
 
-bool ReportDataEngine::writeTagLogsCSVOutput(const QString &fileName)
+namespace {
+
+// The results built in memory and written whole in a format, with no progress window:
+// a file is written even while the result is gone, and says so.
+const struct
 {
-    return exportModelTo(ExportCsv, m_reportModel, fileName, {});
+    ReportDataEngine::ResultKind kind;
+    ReportEngine::ExportFormat format;
+} kWrittenWhole[] = {{ReportDataEngine::AlarmLogs, ModelExporter::Html},
+                     {ReportDataEngine::AlarmLogs, ModelExporter::Xml}};
+
+bool writtenWhole(ReportDataEngine::ResultKind kind, ReportEngine::ExportFormat format)
+{
+    for (const auto &entry : kWrittenWhole) {
+        if (entry.kind == kind && entry.format == format)
+            return true;
+    }
+    return false;
 }
 
-bool ReportDataEngine::writeTagLogsHtmlOutput(const QString &fileName)
+} // namespace
+
+QAbstractItemModel *ReportDataEngine::resultModel(ResultKind kind) const
 {
-    return exportModelTo(ExportHtml, m_reportModel, fileName, {});
+    switch (kind) {
+    case TagLogs:
+        return m_reportModel;
+    case EventLogs:
+        return m_eventLogsModel;
+    case AlarmLogs:
+        return m_alarmLogsModel;
+    }
+    return nullptr;
 }
 
-bool ReportDataEngine::writeTagLogsXmlOutput(const QString &fileName)
+bool ReportDataEngine::writeResult(ResultKind kind, ExportFormat format, const QString &fileName,
+                                   const QList<int> &hidden)
 {
-    return exportModelTo(ExportXml, m_reportModel, fileName, {});
-}
-
-bool ReportDataEngine::writeTagLogsExcellOutput(const QString &fileName, const QList<int> &hidden)
-{
-    return writeXlsxToFile(m_reportModel, fileName, hidden);
-}
-
-bool ReportDataEngine::writeEventLogsCSVOutput(const QString &fileName)
-{
-    return m_eventLogsModel && exportModelTo(ExportCsv, m_eventLogsModel, fileName, {});
-}
-
-bool ReportDataEngine::writeEventLogsHtmlOutput(const QString &fileName)
-{
-    return m_eventLogsModel && exportModelTo(ExportHtml, m_eventLogsModel, fileName, {});
-}
-
-bool ReportDataEngine::writeEventLogsXmlOutput(const QString &fileName)
-{
-    return m_eventLogsModel && exportModelTo(ExportXml, m_eventLogsModel, fileName, {});
-}
-
-bool ReportDataEngine::writeEventLogsExcellOutput(const QString &fileName, const QList<int> &hidden)
-{
-    return m_eventLogsModel && writeXlsxToFile(m_eventLogsModel, fileName, hidden);
-}
-
-bool ReportDataEngine::writeAlarmLogsCSVOutput(const QString &fileName)
-{
-    return m_alarmLogsModel && exportModelTo(ExportCsv, m_alarmLogsModel, fileName, {});
-}
-
-bool ReportDataEngine::writeAlarmLogsExcellOutput(const QString &fileName, const QList<int> &hidden)
-{
-    return m_alarmLogsModel && writeXlsxToFile(m_alarmLogsModel, fileName, hidden);
+    QAbstractItemModel *model = resultModel(kind);
+    if (writtenWhole(kind, format))
+        return writeWhole(fileName, ReportEngine::generateOutput(format, model, hidden));
+    return model && ReportEngine::exportModelTo(format, model, fileName, hidden);
 }
 
 bool ReportDataEngine::writeWhole(const QString &fileName, const QByteArray &bytes)
@@ -413,32 +407,22 @@ bool ReportDataEngine::writeWhole(const QString &fileName, const QByteArray &byt
     return true;
 }
 
-bool ReportDataEngine::writeAlarmLogsHtmlOutput(const QString &fileName, const QList<int> &hidden)
-{
-    return writeWhole(fileName, generateAlarmLogsHtml(m_alarmLogsModel, hidden));
-}
-
-bool ReportDataEngine::writeAlarmLogsXmlOutput(const QString &fileName, const QList<int> &hidden)
-{
-    return writeWhole(fileName, generateAlarmLogsXml(m_alarmLogsModel, hidden));
-}
-
 QByteArray ReportDataEngine::generateReportHtmlOutput() const
 {
-    return exportModelTo(ExportHtml, m_reportModel, QList<int>());
+    return ReportEngine::exportModelTo(ModelExporter::Html, m_reportModel, QList<int>());
 }
 
 QByteArray ReportDataEngine::generateReportXmlOutput() const
 {
-    return exportModelTo(ExportXml, m_reportModel, QList<int>());
+    return ReportEngine::exportModelTo(ModelExporter::Xml, m_reportModel, QList<int>());
 }
 
 QByteArray ReportDataEngine::generateAlarmLogsXmlOutput(const QList<int> &hidden) const
 {
-    return generateAlarmLogsXml(m_alarmLogsModel, hidden);
+    return ReportEngine::generateAlarmLogsXml(m_alarmLogsModel, hidden);
 }
 
 QByteArray ReportDataEngine::generateEventLogsXmlOutput() const
 {
-    return generateEventLogsXml(m_eventLogsModel);
+    return ReportEngine::generateEventLogsXml(m_eventLogsModel);
 }

@@ -21,9 +21,9 @@ struct TrendDecodeResult;
 
 // The report window's data side: report answers become its table model, the
 // alarm-log and event-log result models are kept for export, and the plots'
-// trend requests go to the server and come back as trendReady. The static
-// exports it builds on stay in ReportEngine, which needs no charts.
-class ReportDataEngine : public ReportEngine
+// trend requests go to the server and come back as trendReady. Its exports
+// write through ReportEngine's static writers, which need no charts.
+class ReportDataEngine : public QObject
 {
     Q_OBJECT
 public:
@@ -82,24 +82,68 @@ public:
     bool isDecodingTrend() const;
     QList<qint64> pendingTransactions() const { return m_pending; }
 
-    // Engine exports: each writes one of the engine's result models and returns true
-    // only when the whole file was written; a model that is gone writes nothing and
-    // gives false. The Excel writers leave out `hidden`.
-    bool writeTagLogsCSVOutput(const QString &fileName);
-    bool writeTagLogsHtmlOutput(const QString &fileName);
-    bool writeTagLogsXmlOutput(const QString &fileName);
-    bool writeTagLogsExcellOutput(const QString &fileName, const QList<int> &hidden = {});
-    bool writeEventLogsCSVOutput(const QString &fileName);
-    bool writeEventLogsHtmlOutput(const QString &fileName);
-    bool writeEventLogsXmlOutput(const QString &fileName);
-    bool writeEventLogsExcellOutput(const QString &fileName, const QList<int> &hidden = {});
-    bool writeAlarmLogsCSVOutput(const QString &fileName);
-    bool writeAlarmLogsExcellOutput(const QString &fileName, const QList<int> &hidden = {});
-    // The alarm-log model as HTML or XML without the hidden columns, built in memory and
-    // then written whole; "Report Generation Failure" while no alarm answer is at hand.
-    // False when the file cannot be written.
-    bool writeAlarmLogsHtmlOutput(const QString &fileName, const QList<int> &hidden = {});
-    bool writeAlarmLogsXmlOutput(const QString &fileName, const QList<int> &hidden = {});
+    // The results an export writes: the report model, and the event-log and alarm-log
+    // models the window handed over.
+    enum ResultKind
+    {
+        TagLogs,
+        EventLogs,
+        AlarmLogs
+    };
+    using ExportFormat = ReportEngine::ExportFormat;
+    QAbstractItemModel *resultModel(ResultKind kind) const;
+
+    // Writes the result of `kind` in `format` without the hidden columns; true only when
+    // the whole file was written. A result that is gone writes nothing and gives false,
+    // but for the alarm log's HTML and XML, which are built in memory and written whole
+    // ("Report Generation Failure" while no alarm answer is at hand).
+    bool writeResult(ResultKind kind, ExportFormat format, const QString &fileName,
+                     const QList<int> &hidden = {});
+
+    // The window's named exports: entries into writeResult. The Excel writers and the
+    // alarm log's HTML and XML leave out `hidden`.
+    bool writeTagLogsCSVOutput(const QString &file) { return writeResult(TagLogs, ModelExporter::Csv, file); }
+    bool writeTagLogsHtmlOutput(const QString &file)
+    {
+        return writeResult(TagLogs, ModelExporter::Html, file);
+    }
+    bool writeTagLogsXmlOutput(const QString &file) { return writeResult(TagLogs, ModelExporter::Xml, file); }
+    bool writeTagLogsExcellOutput(const QString &file, const QList<int> &hidden = {})
+    {
+        return writeResult(TagLogs, ModelExporter::Xlsx, file, hidden);
+    }
+    bool writeEventLogsCSVOutput(const QString &file)
+    {
+        return writeResult(EventLogs, ModelExporter::Csv, file);
+    }
+    bool writeEventLogsHtmlOutput(const QString &file)
+    {
+        return writeResult(EventLogs, ModelExporter::Html, file);
+    }
+    bool writeEventLogsXmlOutput(const QString &file)
+    {
+        return writeResult(EventLogs, ModelExporter::Xml, file);
+    }
+    bool writeEventLogsExcellOutput(const QString &file, const QList<int> &hidden = {})
+    {
+        return writeResult(EventLogs, ModelExporter::Xlsx, file, hidden);
+    }
+    bool writeAlarmLogsCSVOutput(const QString &file)
+    {
+        return writeResult(AlarmLogs, ModelExporter::Csv, file);
+    }
+    bool writeAlarmLogsExcellOutput(const QString &file, const QList<int> &hidden = {})
+    {
+        return writeResult(AlarmLogs, ModelExporter::Xlsx, file, hidden);
+    }
+    bool writeAlarmLogsHtmlOutput(const QString &file, const QList<int> &hidden = {})
+    {
+        return writeResult(AlarmLogs, ModelExporter::Html, file, hidden);
+    }
+    bool writeAlarmLogsXmlOutput(const QString &file, const QList<int> &hidden = {})
+    {
+        return writeResult(AlarmLogs, ModelExporter::Xml, file, hidden);
+    }
     // Memory exports of the engine's models; "Export Error" or "Report Generation
     // Failure" without a model.
     QByteArray generateReportHtmlOutput() const;

@@ -35,6 +35,8 @@
 #include "widgets/kit/slicedcolumnfit.h"
 #include "widgets/kit/sortwhenshown.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -88,11 +90,88 @@ static void initReportWindowResources()
     std::call_once(once, [] { Q_INIT_RESOURCE(reportwindow); });
 }
 
+void ReportWidget::connectForm()
+{
+    const auto clicked = [this](QAbstractButton *button, void (ReportWidget::*slot)()) {
+        connect(button, &QAbstractButton::clicked, this, slot);
+    };
+    const auto toggled = [this](QAbstractButton *button, void (ReportWidget::*slot)(bool)) {
+        connect(button, &QAbstractButton::clicked, this, slot);
+    };
+    connect(ui->actionTurkish, &QAction::triggered, this, &ReportWidget::on_actionTurkish_triggered);
+    connect(ui->actionEnglish, &QAction::triggered, this, &ReportWidget::on_actionEnglish_triggered);
+    connect(ui->actionExit, &QAction::triggered, this, &ReportWidget::on_actionExit_triggered);
+
+    // Home and selection pages.
+    clicked(ui->toolButton_tags, &ReportWidget::on_toolButton_tags_clicked);
+    clicked(ui->toolButton_alarms, &ReportWidget::on_toolButton_alarms_clicked);
+    clicked(ui->toolButton_events, &ReportWidget::on_toolButton_events_clicked);
+    clicked(ui->pushButton_backToMain, &ReportWidget::on_pushButton_backToMain_clicked);
+    clicked(ui->pushButton_backToReportselection, &ReportWidget::on_pushButton_backToReportselection_clicked);
+    clicked(ui->pushButton_backToChannels, &ReportWidget::on_pushButton_backToChannels_clicked);
+    clicked(ui->pushButton_backToTagSelection, &ReportWidget::on_pushButton_backToTagSelection_clicked);
+    clicked(ui->pushButton_back2_2, &ReportWidget::on_pushButton_back2_2_clicked);
+    clicked(ui->pushButton_stations, &ReportWidget::on_pushButton_stations_clicked);
+    clicked(ui->pushButton_allTags, &ReportWidget::on_pushButton_allTags_clicked);
+    connect(ui->lineEdit_chfilter, &QLineEdit::textChanged, this,
+            &ReportWidget::on_lineEdit_chfilter_textChanged);
+    toggled(ui->checkBox_hideCh, &ReportWidget::on_checkBox_hideCh_clicked);
+    connect(ui->lineEdit_tagFilter, &QLineEdit::textChanged, this,
+            &ReportWidget::on_lineEdit_tagFilter_textChanged);
+    toggled(ui->checkBox_hdTags, &ReportWidget::on_checkBox_hdTags_clicked);
+    connect(ui->comboBox_tagFilterType, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &ReportWidget::on_comboBox_tagFilterType_currentIndexChanged);
+    clicked(ui->pushButton_addSelectedTags, &ReportWidget::on_pushButton_addSelectedTags_clicked);
+    clicked(ui->pushButton_clearSelectedTags, &ReportWidget::on_pushButton_clearSelectedTags_clicked);
+    toggled(ui->pushButton_showHideSF, &ReportWidget::on_pushButton_showHideSF_clicked);
+    toggled(ui->pushButton_viewTableOrChart, &ReportWidget::on_pushButton_viewTableOrChart_clicked);
+
+    // Runs, paging and exports; the alarm page's Excel and CSV buttons are this window's.
+    clicked(ui->pushButton_reportSelectedTags, &ReportWidget::on_pushButton_reportSelectedTags_clicked);
+    clicked(ui->pushButton_goInterval, &ReportWidget::on_pushButton_goInterval_clicked);
+    clicked(ui->pushButton_saveFilter, &ReportWidget::on_pushButton_saveFilter_clicked);
+    clicked(ui->pushButton_nextRecords, &ReportWidget::on_pushButton_nextRecords_clicked);
+    clicked(ui->pushButton_prevRecords, &ReportWidget::on_pushButton_prevRecords_clicked);
+    clicked(ui->toolButton_applyEventFilter, &ReportWidget::on_toolButton_applyEventFilter_clicked);
+    clicked(ui->toolButton_export_filter_period_excell,
+            &ReportWidget::on_toolButton_export_filter_period_excell_clicked);
+    clicked(ui->toolButton_export_filter_period_csv,
+            &ReportWidget::on_toolButton_export_filter_period_csv_clicked);
+    clicked(ui->toolButton_export_filter_period_html,
+            &ReportWidget::on_toolButton_export_filter_period_html_clicked);
+    clicked(ui->toolButton_export_filter_period_xml,
+            &ReportWidget::on_toolButton_export_filter_period_xml_clicked);
+    clicked(ui->toolButton_export_filter_eventLogs_xls,
+            &ReportWidget::on_toolButton_export_filter_eventLogs_xls_clicked);
+    clicked(ui->toolButton_export_filter_eventLogs_csv,
+            &ReportWidget::on_toolButton_export_filter_eventLogs_csv_clicked);
+    clicked(ui->toolButton_export_filter_eventLogs_html,
+            &ReportWidget::on_toolButton_export_filter_eventLogs_html_clicked);
+    clicked(ui->toolButton_export_filter_eventLogs_xml,
+            &ReportWidget::on_toolButton_export_filter_eventLogs_xml_clicked);
+    clicked(ui->widget_alarmReporting->excelExportButton(),
+            &ReportWidget::on_toolButton_export_filter_alarmLogs_xls_clicked);
+    clicked(ui->widget_alarmReporting->csvExportButton(),
+            &ReportWidget::on_toolButton_export_filter_alarmLogs_csv_clicked);
+
+    // Chart tools.
+    toggled(ui->radioButton_fixValAxis, &ReportWidget::on_radioButton_fixValAxis_clicked);
+    toggled(ui->radioButton_dynamicValAxis, &ReportWidget::on_radioButton_dynamicValAxis_clicked);
+    toggled(ui->radioButton_ucValAxis, &ReportWidget::on_radioButton_ucValAxis_clicked);
+    connect(ui->spinBox_valHigh, qOverload<int>(&QSpinBox::valueChanged), this,
+            &ReportWidget::on_spinBox_valHigh_valueChanged);
+    // The low limit's slot reads the text the box shows.
+    connect(ui->spinBox_valLow, &QSpinBox::textChanged, this, &ReportWidget::on_spinBox_valLow_valueChanged);
+    toggled(ui->pushButton_drawerupdown, &ReportWidget::on_pushButton_drawerupdown_clicked);
+    clicked(ui->pushButton_print, &ReportWidget::on_pushButton_print_clicked);
+}
+
 ReportWidget::ReportWidget(QWidget *parent)
     : QWidget(parent)
     , ui(new Ui::ReportWidget)
 {
     ui->setupUi(this);
+    connectForm();
     initClass();
     ui->toolButton_reportTemplates->hide();
     ui->tableView_tagPeriodFilter->setUniformRowHeights(true);
@@ -104,6 +183,7 @@ ReportWidget::ReportWidget(TagChannelItemModel *tagDatabase, QWidget *parent)
     , ui(new Ui::ReportWidget)
 {
     ui->setupUi(this);
+    connectForm();
     initClass();
     m_tagDatabase = tagDatabase;
     initProjectDbModels();
@@ -890,51 +970,67 @@ void ReportWidget::showReportResult()
 // column), there is no file to write: they say so at once (the alarm HTML and XML exports
 // write a file that says it). A result with columns but no rows writes its empty form.
 
-void ReportWidget::exportResult(const QString &filter, const std::function<bool(const QString &)> &write,
-                                const QAbstractItemModel *result)
+void ReportWidget::exportResult(ReportDataEngine::ResultKind kind, ReportEngine::ExportFormat format)
 {
-    if (!ReportEngine::hasColumnsToWrite(result, {})) {
+    if (!ReportEngine::hasColumnsToWrite(m_engine ? m_engine->resultModel(kind) : nullptr, {})) {
         FileExport::tellNothingToExport(this, this);
         return;
     }
-    FileExport::saveAs(this, this, filter,
-                       [this, write](const QString &file) { return m_engine && write(file); });
+    FileExport::saveAs(this, this, ReportEngine::fileFilter(format),
+                       [this, kind, format](const QString &file) {
+                           return m_engine && m_engine->writeResult(kind, format, file);
+                       });
 }
 
-#define TV_EXPORT_SLOT(button, filter, call, result)                                                         \
-    void ReportWidget::on_##button##_clicked()                                                               \
-    {                                                                                                        \
-        exportResult(                                                                                        \
-            tr(filter), [this](const QString &file) { return m_engine->call; },                              \
-            m_engine ? m_engine->result() : nullptr);                                                        \
-    }
+void ReportWidget::on_toolButton_export_filter_period_excell_clicked()
+{
+    exportResult(ReportDataEngine::TagLogs, ModelExporter::Xlsx);
+}
 
-TV_EXPORT_SLOT(toolButton_export_filter_period_excell,
-               QT_TRANSLATE_NOOP("ReportWidget", "Excell File (*.xlsx)"), writeTagLogsExcellOutput(file, {}),
-               reportModel)
-TV_EXPORT_SLOT(toolButton_export_filter_period_csv, QT_TRANSLATE_NOOP("ReportWidget", "CSV File (*.csv)"),
-               writeTagLogsCSVOutput(file), reportModel)
-TV_EXPORT_SLOT(toolButton_export_filter_period_html, QT_TRANSLATE_NOOP("ReportWidget", "HTML File (*.html)"),
-               writeTagLogsHtmlOutput(file), reportModel)
-TV_EXPORT_SLOT(toolButton_export_filter_period_xml, QT_TRANSLATE_NOOP("ReportWidget", "XML File (*.xml)"),
-               writeTagLogsXmlOutput(file), reportModel)
-TV_EXPORT_SLOT(toolButton_export_filter_eventLogs_xls,
-               QT_TRANSLATE_NOOP("ReportWidget", "Excell File (*.xlsx)"),
-               writeEventLogsExcellOutput(file, {}), eventLogsModel)
-TV_EXPORT_SLOT(toolButton_export_filter_eventLogs_csv, QT_TRANSLATE_NOOP("ReportWidget", "CSV File (*.csv)"),
-               writeEventLogsCSVOutput(file), eventLogsModel)
-TV_EXPORT_SLOT(toolButton_export_filter_eventLogs_html,
-               QT_TRANSLATE_NOOP("ReportWidget", "HTML File (*.html)"), writeEventLogsHtmlOutput(file),
-               eventLogsModel)
-TV_EXPORT_SLOT(toolButton_export_filter_eventLogs_xml, QT_TRANSLATE_NOOP("ReportWidget", "XML File (*.xml)"),
-               writeEventLogsXmlOutput(file), eventLogsModel)
-TV_EXPORT_SLOT(toolButton_export_filter_alarmLogs_xls,
-               QT_TRANSLATE_NOOP("ReportWidget", "Excell File (*.xlsx)"),
-               writeAlarmLogsExcellOutput(file, {}), alarmLogsModel)
-TV_EXPORT_SLOT(toolButton_export_filter_alarmLogs_csv, QT_TRANSLATE_NOOP("ReportWidget", "CSV File (*.csv)"),
-               writeAlarmLogsCSVOutput(file), alarmLogsModel)
+void ReportWidget::on_toolButton_export_filter_period_csv_clicked()
+{
+    exportResult(ReportDataEngine::TagLogs, ModelExporter::Csv);
+}
 
-#undef TV_EXPORT_SLOT
+void ReportWidget::on_toolButton_export_filter_period_html_clicked()
+{
+    exportResult(ReportDataEngine::TagLogs, ModelExporter::Html);
+}
+
+void ReportWidget::on_toolButton_export_filter_period_xml_clicked()
+{
+    exportResult(ReportDataEngine::TagLogs, ModelExporter::Xml);
+}
+
+void ReportWidget::on_toolButton_export_filter_eventLogs_xls_clicked()
+{
+    exportResult(ReportDataEngine::EventLogs, ModelExporter::Xlsx);
+}
+
+void ReportWidget::on_toolButton_export_filter_eventLogs_csv_clicked()
+{
+    exportResult(ReportDataEngine::EventLogs, ModelExporter::Csv);
+}
+
+void ReportWidget::on_toolButton_export_filter_eventLogs_html_clicked()
+{
+    exportResult(ReportDataEngine::EventLogs, ModelExporter::Html);
+}
+
+void ReportWidget::on_toolButton_export_filter_eventLogs_xml_clicked()
+{
+    exportResult(ReportDataEngine::EventLogs, ModelExporter::Xml);
+}
+
+void ReportWidget::on_toolButton_export_filter_alarmLogs_xls_clicked()
+{
+    exportResult(ReportDataEngine::AlarmLogs, ModelExporter::Xlsx);
+}
+
+void ReportWidget::on_toolButton_export_filter_alarmLogs_csv_clicked()
+{
+    exportResult(ReportDataEngine::AlarmLogs, ModelExporter::Csv);
+}
 
 void ReportWidget::onGetReadFilterSettings(const QString &text)
 {

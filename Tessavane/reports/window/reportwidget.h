@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QorvexApi/user/reportquerydata.h"
+#include "reports/engine/reportdataengine.h"
 #include "reports/queries/savedfilters.h"
 #include "reports/window/tablepaging.h"
 
@@ -9,15 +10,12 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <functional>
-
 #include "reports/window/reportwidgetform.h"
 
 class AlarmFilterModel;
 class ChannelFilterModel;
 class QStandardItem;
 class QStandardItemModel;
-class ReportDataEngine;
 class ReportPlotWidget;
 class ReportProxyModel;
 class TagLogQueryForm;
@@ -178,6 +176,8 @@ private:
     void showReportResult();
     // A run of this kind starts: its answer is waited for.
     void beginRun(int content);
+    // Connects the form's controls to the slots that handle them.
+    void connectForm();
     void initClass();
     void initProjectDbModels();
     void initClassFinal();
@@ -189,11 +189,10 @@ private:
     void printSubItems(QStandardItem *item, int depth);
     bool readGuiSettingsIntoQuery();
     void stopBusyAnimations();
-    // Asks for the file and runs the writer; a failure is told. A result with no row or
-    // no column to write (none yet, or an answer without rows) has nothing to export, and
-    // no file is asked for.
-    void exportResult(const QString &filter, const std::function<bool(const QString &)> &write,
-                      const QAbstractItemModel *result);
+    // Asks for the file and writes the engine's result of `kind` in `format`; a failure
+    // is told. A result with no row or no column to write (none yet, or an answer without
+    // rows) has nothing to export, and no file is asked for.
+    void exportResult(ReportDataEngine::ResultKind kind, ReportEngine::ExportFormat format);
 
     Ui::ReportWidget *ui;
     TagChannelItemModel *m_tagDatabase = nullptr;

@@ -637,8 +637,6 @@ void Ui_ReportWidget::setupUi(QWidget *form)
     stackedWidget_datetime->setCurrentIndex(0);
     comboBox_lastunit->setCurrentIndex(1);
     comboBox_dateType->setCurrentIndex(2);
-
-    QMetaObject::connectSlotsByName(form);
 }
 
 void Ui_ReportWidget::retranslateUi(QWidget *form)

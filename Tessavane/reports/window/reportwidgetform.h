@@ -26,8 +26,7 @@ class QWidget;
 class ReportPlotWidget;
 class SlidingStackedWidget;
 
-// The report window's widget tree, built in code. The object names are the contract
-// with ReportWidget: its on_<object>_<signal> slots are connected by name.
+// The report window's widget tree, built in code; ReportWidget connects its controls.
 class Ui_ReportWidget
 {
 public:

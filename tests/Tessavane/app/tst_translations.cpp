@@ -7,6 +7,7 @@
 #include "core/coreapp.h"
 #include "pages/texts/scheduleitemdialog.h"
 #include "reports/engine/reportproxymodel.h"
+#include "reports/reportengine.h"
 #include "reports/window/reportwidget.h"
 #include "widgets/kit/interfacelocale.h"
 #include "widgets/kit/statusmesagedialog.h"
@@ -212,7 +213,7 @@ void TstTranslations::turkishAfterRestart()
     QVERIFY(calendars >= 3);
 
     // The export's file types, as the report window's save dialog offers them.
-    QCOMPARE(ReportWidget::tr("HTML File (*.html)"), QStringLiteral("HTML Dosyası (*.html)"));
+    QCOMPARE(ReportEngine::fileFilter(ModelExporter::Html), QStringLiteral("HTML Dosyası (*.html)"));
 
     // A server's information message, under the demo server's title.
     CoreApp::instance()->showInformationMessage(QStringLiteral("Server information"), QStringLiteral("42"));

@@ -125,7 +125,7 @@ void TestModelExports::csvLayout()
     QFETCH(QList<int>, hidden);
     QFETCH(QByteArray, expected);
     QStandardItemModel *model = makeAlarmModel(this);
-    QCOMPARE(ReportEngine::exportModelTo(ReportEngine::ExportCsv, model, hidden), expected);
+    QCOMPARE(ReportEngine::exportModelTo(ModelExporter::Csv, model, hidden), expected);
 }
 
 void TestModelExports::csvCellsAreSafe_data()
@@ -148,7 +148,7 @@ void TestModelExports::csvCellsAreSafe()
     QFETCH(QString, text);
     QFETCH(QByteArray, field);
     QStandardItemModel *model = makeCellModel(text, this);
-    QCOMPARE(ReportEngine::exportModelTo(ReportEngine::ExportCsv, model, QList<int>()),
+    QCOMPARE(ReportEngine::exportModelTo(ModelExporter::Csv, model, QList<int>()),
              QByteArray("H\n") + field + " \n");
 }
 
@@ -156,7 +156,7 @@ void TestModelExports::htmlLayout()
 {
     QStandardItemModel *model = makeAlarmModel(this);
     const QString html =
-        QString::fromUtf8(ReportEngine::exportModelTo(ReportEngine::ExportHtml, model, QList<int>()));
+        QString::fromUtf8(ReportEngine::exportModelTo(ModelExporter::Html, model, QList<int>()));
     QVERIFY(html.startsWith(QLatin1String("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n")));
     QVERIFY(html.contains(QLatin1String("function setFilterGrid(")));
     QVERIFY(
@@ -175,7 +175,7 @@ void TestModelExports::htmlLayout()
 
     // Column 0 hidden: no data cell is bold any more.
     const QString noFirst =
-        QString::fromUtf8(ReportEngine::exportModelTo(ReportEngine::ExportHtml, model, QList<int>{0}));
+        QString::fromUtf8(ReportEngine::exportModelTo(ModelExporter::Html, model, QList<int>{0}));
     QVERIFY(!noFirst.contains(QLatin1String("<td><strong>")));
     QVERIFY(noFirst.contains(QLatin1String("  <tr> \n<td> 10:00 </td> \n<td> 12.5 </td> \n  </tr> \n")));
 }
@@ -183,7 +183,7 @@ void TestModelExports::htmlLayout()
 void TestModelExports::xmlLayout()
 {
     QStandardItemModel *model = makeAlarmModel(this);
-    const QByteArray xml = ReportEngine::exportModelTo(ReportEngine::ExportXml, model, QList<int>{1});
+    const QByteArray xml = ReportEngine::exportModelTo(ModelExporter::Xml, model, QList<int>{1});
     QCOMPARE(xml,
              QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?> \n<ExportXML> \n"
                         "  <Row c0.Name = \"Pump &lt;1&gt; &amp; &quot;A&quot;\" c2.Value = \"12.5\"  /> \n"
@@ -191,7 +191,7 @@ void TestModelExports::xmlLayout()
                         "</ExportXML>"));
 
     QStandardItemModel empty(0, 2);
-    QCOMPARE(ReportEngine::exportModelTo(ReportEngine::ExportXml, &empty, QList<int>{0, 1}),
+    QCOMPARE(ReportEngine::exportModelTo(ModelExporter::Xml, &empty, QList<int>{0, 1}),
              QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?> \n<ExportXML> \n</ExportXML>"));
 }
 
@@ -207,9 +207,8 @@ void TestModelExports::xmlNamesAndValues()
 
     QDomDocument doc;
     QString error;
-    QVERIFY2(
-        doc.setContent(ReportEngine::exportModelTo(ReportEngine::ExportXml, &model, QList<int>()), &error),
-        qPrintable(error));
+    QVERIFY2(doc.setContent(ReportEngine::exportModelTo(ModelExporter::Xml, &model, QList<int>()), &error),
+             qPrintable(error));
     const QDomElement row = doc.documentElement().firstChildElement(QStringLiteral("Row"));
     QCOMPARE(row.attribute(QStringLiteral("c0.ScaklkDegeri")),
              QStringLiteral("line1\nline2\t<x> & \"q\" end"));
@@ -263,7 +262,7 @@ void TestModelExports::typedValuesGoToTheSheetOnly()
     cell(1, QStringLiteral("Pump"), QStringLiteral("Pump"));
     cell(2, QStringLiteral("12.50"), 12.5);
 
-    const QByteArray csv = ReportEngine::exportModelTo(ReportEngine::ExportCsv, &model, QList<int>());
+    const QByteArray csv = ReportEngine::exportModelTo(ModelExporter::Csv, &model, QList<int>());
     QVERIFY(csv.contains("05.03.2024 10:30:00 ; Pump ; 12.50 \n"));
 
     const QString path = m_dir.filePath(QStringLiteral("typed.xlsx"));
@@ -286,7 +285,7 @@ void TestModelExports::xlsxEmptyModelHasHeaderOnly()
     QStandardItemModel model(0, 2);
     model.setHorizontalHeaderLabels({QStringLiteral("A"), QStringLiteral("B")});
     const QString path = m_dir.filePath(QStringLiteral("empty.xlsx"));
-    QVERIFY(ReportEngine::exportModelTo(ReportEngine::ExportXlsx, &model, path, QList<int>()));
+    QVERIFY(ReportEngine::exportModelTo(ModelExporter::Xlsx, &model, path, QList<int>()));
     if (!m_haveUnzip)
         QSKIP("unzip is not installed");
     const QString sheet = QString::fromUtf8(unzipEntry(path, QStringLiteral("xl/worksheets/sheet1.xml")));
@@ -298,13 +297,13 @@ void TestModelExports::xlsxEmptyModelHasHeaderOnly()
 void TestModelExports::fileFormsWriteEveryFormat()
 {
     QStandardItemModel *model = makeAlarmModel(this);
-    for (Format format : {ReportEngine::ExportCsv, ReportEngine::ExportXml}) {
+    for (Format format : {ModelExporter::Csv, ModelExporter::Xml}) {
         const QString path = m_dir.filePath(QStringLiteral("file%1").arg(int(format)));
         QVERIFY(ReportEngine::exportModelTo(format, model, path, QList<int>{2}));
         QCOMPARE(readFile(path), ReportEngine::exportModelTo(format, model, QList<int>{2}));
     }
     const QString html = m_dir.filePath(QStringLiteral("file.html"));
-    QVERIFY(ReportEngine::exportModelTo(ReportEngine::ExportHtml, model, html, QList<int>()));
+    QVERIFY(ReportEngine::exportModelTo(ModelExporter::Html, model, html, QList<int>()));
     QVERIFY(readFile(html).endsWith("</html> \n"));
 }
 
@@ -319,7 +318,7 @@ void TestModelExports::nullModelAndUnknownFormat()
     }
     QVERIFY(!ReportEngine::exportModelTo(Format(4), model, path, QList<int>()));
     QVERIFY(!QFile::exists(path));
-    QCOMPARE(ReportEngine::exportModelTo(ReportEngine::ExportXlsx, model, QList<int>()),
+    QCOMPARE(ReportEngine::exportModelTo(ModelExporter::Xlsx, model, QList<int>()),
              QByteArray("Export Error"));
     QCOMPARE(ReportEngine::exportModelTo(Format(4), model, QList<int>()), QByteArray());
 }
@@ -398,7 +397,7 @@ void TestModelExports::cancelKeepsTheOldFile()
             }
         }
     });
-    QVERIFY(!ReportEngine::exportModelTo(ReportEngine::ExportCsv, model, path, QList<int>()));
+    QVERIFY(!ReportEngine::exportModelTo(ModelExporter::Csv, model, path, QList<int>()));
     QVERIFY(clicked);
     QCOMPARE(readFile(path), QByteArray("old"));
 }
@@ -426,7 +425,7 @@ void TestModelExports::teardownWaitsForTheExport()
         });
     });
     exporting = true;
-    QVERIFY(!ReportEngine::exportModelTo(ReportEngine::ExportCsv, model, path, QList<int>()));
+    QVERIFY(!ReportEngine::exportModelTo(ModelExporter::Csv, model, path, QList<int>()));
     exporting = false;
     QTRY_VERIFY(ran);
     QVERIFY(!ranDuringExport);
@@ -441,7 +440,7 @@ void TestModelExports::listChangingDuringExport_data()
 {
     QTest::addColumn<int>("format");
     QTest::addColumn<QString>("change");
-    for (const Format format : {ReportEngine::ExportCsv, ReportEngine::ExportHtml, ReportEngine::ExportXml}) {
+    for (const Format format : {ModelExporter::Csv, ModelExporter::Html, ModelExporter::Xml}) {
         for (const char *change : {"remove", "sort", "insert", "reset"}) {
             QTest::addRow("%s %d", change, int(format)) << int(format) << QString::fromLatin1(change);
         }

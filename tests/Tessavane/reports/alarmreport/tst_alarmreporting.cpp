@@ -420,7 +420,7 @@ void TestAlarmReporting::exportsAlarmLogs()
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     };
 
-    QVERIFY(f.page.writeAlarmLogs(ReportEngine::ExportHtml, fileName));
+    QVERIFY(f.page.writeAlarmLogs(ModelExporter::Html, fileName));
     QCOMPARE(read(), QByteArray("Report Generation Failure"));
 
     f.engine.parseDataToModel(alarmAnswer());
@@ -428,7 +428,7 @@ void TestAlarmReporting::exportsAlarmLogs()
     f.engine.setAlarmLogsModel(f.engine.reportModel());
     f.page.setAlarmOutputModel(f.engine.reportModel());
     f.child<QTreeView>("treeView_alarmHistory")->setColumnHidden(2, true);
-    QVERIFY(f.page.writeAlarmLogs(ReportEngine::ExportHtml, fileName));
+    QVERIFY(f.page.writeAlarmLogs(ModelExporter::Html, fileName));
     QByteArray html = read();
     QVERIFY(html.contains("LowLevel"));
     QVERIFY(!html.contains("State"));
@@ -437,7 +437,7 @@ void TestAlarmReporting::exportsAlarmLogs()
     QStandardItemModel timedOut(1, 1);
     timedOut.setItem(0, 0, new QStandardItem("Query Timed Out! No reply from server..."));
     f.page.setAlarmOutputModel(&timedOut);
-    QVERIFY(f.page.writeAlarmLogs(ReportEngine::ExportXml, fileName));
+    QVERIFY(f.page.writeAlarmLogs(ModelExporter::Xml, fileName));
     QVERIFY(read().contains("HighLevel"));
 }
 

@@ -13,6 +13,7 @@
 #include "reports/pickers/tagfiltermodel.h"
 #include "reports/queries/messagehandler.h"
 #include "reports/queries/savedfilters.h"
+#include "reports/reportengine.h"
 #include "reporttestdb.h"
 #include "support/clippedby.h"
 
@@ -28,6 +29,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -36,6 +38,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QStandardItemModel>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -137,11 +140,15 @@ private slots:
     void exportWritesOrSaysWhyNot_data();
     void exportWritesOrSaysWhyNot();
     void exportedNamesAreTheServers();
+    void exportWritesItsKindInItsFormat_data();
+    void exportWritesItsKindInItsFormat();
 
 private:
     // Clicks the export button, names the file in the save dialog and answers any message:
     // the message's text, or an empty text when none came.
     QString exportThrough(const QString &button, const QString &path);
+    // Runs a report of that kind and hands over its answer; true once the answer is built.
+    bool answerRun(int content, const QByteArray &answer);
 
     // The window as the Reports tab holds it, in place of the plain one.
     std::unique_ptr<ReportTab> tabInstead()
@@ -830,6 +837,21 @@ void TestReportWidget::exportWritesOrSaysWhyNot_data()
         << "toolButton_export_filter_period_excell" << int(RC_TAGLOGS) << tagRow << false << false;
 }
 
+bool TestReportWidget::answerRun(int content, const QByteArray &answer)
+{
+    // The run of that kind, then its answer as the connection hands it over.
+    ReportQueryData query;
+    query.contentType = content;
+    query.valid = true;
+    if (content == RC_ALARMLOGS)
+        m_window->form()->widget_alarmReporting->applyFilterAlarms(&query);
+    else if (content == RC_EVENTLOGS)
+        m_window->applyFilterEvents(&query);
+    m_window->displayReportData(qCompress(answer));
+    // The table is built on a worker.
+    return QTest::qWaitFor([this] { return !m_window->engine()->isParsingAnswer(); }, TestWait::Ms);
+}
+
 QString TestReportWidget::exportThrough(const QString &button, const QString &path)
 {
     QString told;
@@ -866,18 +888,8 @@ void TestReportWidget::exportWritesOrSaysWhyNot()
     QFETCH(QByteArray, answer);
     QFETCH(bool, writable);
     QFETCH(bool, nothing);
-    if (content >= 0) {
-        // The run of that kind, then its answer as the connection hands it over.
-        ReportQueryData query;
-        query.contentType = content;
-        query.valid = true;
-        if (content == RC_ALARMLOGS)
-            m_window->form()->widget_alarmReporting->applyFilterAlarms(&query);
-        else if (content == RC_EVENTLOGS)
-            m_window->applyFilterEvents(&query);
-        m_window->displayReportData(qCompress(answer));
-        QTRY_VERIFY(!m_window->engine()->isParsingAnswer()); // the table is built on a worker
-    }
+    if (content >= 0)
+        QVERIFY(answerRun(content, answer));
     QTemporaryDir dir;
     const QString path = dir.filePath(writable ? QStringLiteral("export") : QStringLiteral("gone/export"));
     const QString told = exportThrough(button, path);
@@ -934,6 +946,95 @@ void TestReportWidget::exportedNamesAreTheServers()
     QFile csv(dir.filePath("events.csv"));
     QVERIFY(csv.open(QIODevice::ReadOnly));
     QCOMPARE(csv.readLine(), QByteArray("Time ; Event\n"));
+}
+
+namespace {
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The worksheet and its strings: the rest of a workbook carries the time it was made.
+QByteArray xlsxCells(const QString &path)
+{
+    QByteArray cells;
+    for (const char *entry : {"xl/worksheets/sheet1.xml", "xl/sharedStrings.xml"}) {
+        QProcess unzip;
+        unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), path, QLatin1String(entry)});
+        if (!unzip.waitForFinished(TestWait::Ms) || unzip.exitCode() != 0)
+            return QByteArray();
+        cells += unzip.readAllStandardOutput();
+    }
+    return cells;
+}
+} // namespace
+
+// Each export button writes the result of its own kind in its own format: the file holds
+// what the client's export of that result gives, and the text formats the bytes pinned here.
+void TestReportWidget::exportWritesItsKindInItsFormat_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("content");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QByteArray>("pinned"); // the file's bytes, where a text format pins them
+    const QByteArray csv = "Time ; Value\n10:00 ; 1.5 \n";
+    const QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> \n<ExportXML> \n"
+                           "  <Row c0.Time = \"10:00\" c1.Value = \"1.5\"  /> \n</ExportXML>";
+    const struct
+    {
+        const char *button;
+        int content;
+    } kinds[] = {{"period", RC_TAGLOGS}, {"eventLogs", RC_EVENTLOGS}, {"alarmLogs", RC_ALARMLOGS}};
+    for (const auto &kind : kinds) {
+        const QString prefix = QStringLiteral("toolButton_export_filter_") + QLatin1String(kind.button);
+        const bool tags = kind.content == RC_TAGLOGS;
+        QTest::newRow(qPrintable(prefix + "_csv"))
+            << prefix + "_csv" << kind.content << int(ModelExporter::Csv) << csv;
+        QTest::newRow(qPrintable(prefix + "_xlsx")) << prefix + (tags ? "_excell" : "_xls") << kind.content
+                                                    << int(ModelExporter::Xlsx) << QByteArray();
+        QTest::newRow(qPrintable(prefix + "_html"))
+            << prefix + "_html" << kind.content << int(ModelExporter::Html) << QByteArray();
+        QTest::newRow(qPrintable(prefix + "_xml"))
+            << prefix + "_xml" << kind.content << int(ModelExporter::Xml) << xml;
+    }
+}
+
+void TestReportWidget::exportWritesItsKindInItsFormat()
+{
+    QFETCH(QString, button);
+    QFETCH(int, content);
+    QFETCH(int, format);
+    QFETCH(QByteArray, pinned);
+    QVERIFY(answerRun(content, "<Report><Row c0.Time=\"10:00\" c1.Value=\"1.5\"/></Report>"));
+    ReportDataEngine *engine = m_window->engine();
+    QAbstractItemModel *result = content == RC_ALARMLOGS   ? engine->alarmLogsModel()
+                                 : content == RC_EVENTLOGS ? engine->eventLogsModel()
+                                                           : engine->reportModel();
+    QVERIFY(result);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("export"));
+    QCOMPARE(exportThrough(button, path), QString());
+    const QFileInfoList made = QDir(dir.path()).entryInfoList({QStringLiteral("export.*")}, QDir::Files);
+    QCOMPARE(made.size(), 1);
+    const QString written = made.constFirst().filePath();
+    const auto kind = ReportEngine::ExportFormat(format);
+    if (kind == ModelExporter::Xlsx) {
+        if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty())
+            QSKIP("unzip is needed to read the workbook");
+        const QString expected = dir.filePath(QStringLiteral("expected.xlsx"));
+        QVERIFY(ReportEngine::writeXlsxToFile(result, expected));
+        QCOMPARE(xlsxCells(written), xlsxCells(expected));
+        QVERIFY(!xlsxCells(written).isEmpty());
+        return;
+    }
+    const QByteArray bytes = fileBytes(written);
+    QCOMPARE(bytes, ReportEngine::exportModelTo(kind, result, {}));
+    if (!pinned.isEmpty())
+        QCOMPARE(bytes, pinned);
+    if (kind == ModelExporter::Html)
+        QVERIFY(bytes.contains("10:00") && bytes.contains("1.5"));
 }
 
 QTEST_MAIN(TestReportWidget)
