@@ -13,8 +13,9 @@ class QIODevice;
 // The client's one export implementation: static writers that turn any item model
 // into a CSV, HTML, XML or XLSX file (or bytes) and need no engine object. Each format
 // is one entry of the writer table in reportengine.cpp. The report window's models and
-// trend requests live in ReportDataEngine (reports/engine), which uses these writers:
-// it needs the trend plots, which this library must not.
+// trend requests live in ReportDataEngine (reports/engine), which derives from this
+// class and writes through these writers: it needs the trend plots, which this library
+// must not.
 class ReportEngine : public QObject
 {
     Q_OBJECT

@@ -100,7 +100,7 @@ QStandardItem *answerCell(const QString &text)
 } // namespace
 
 ReportDataEngine::ReportDataEngine(QObject *parent)
-    : QObject(parent)
+    : ReportEngine(parent)
     , m_reportModel(new QStandardItemModel(this))
 {
     qRegisterMetaType<QList<TagLog>>("QList<TagLog>");

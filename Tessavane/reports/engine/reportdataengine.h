@@ -21,9 +21,10 @@ struct TrendDecodeResult;
 
 // The report window's data side: report answers become its table model, the
 // alarm-log and event-log result models are kept for export, and the plots'
-// trend requests go to the server and come back as trendReady. Its exports
-// write through ReportEngine's static writers, which need no charts.
-class ReportDataEngine : public QObject
+// trend requests go to the server and come back as trendReady. It is the window's
+// ReportEngine: the static writers it exports through stay in that class, which
+// needs no charts.
+class ReportDataEngine : public ReportEngine
 {
     Q_OBJECT
 public:

@@ -111,6 +111,7 @@ private slots:
     void init();
     void cleanup();
     void startsOnHome();
+    void ownsItsReportEngine();
     void scrollsOnlyForTheShownPage();
     void resultFitsBesideItsToolColumn();
     void navigation_data();
@@ -181,6 +182,16 @@ void TestReportWidget::startsOnHome()
     QCOMPARE(m_window->pageHistory(), QList<int>{0});
     QCOMPARE(m_window->form()->stackedWidget->currentIndex(), 0);
     QVERIFY(!m_window->form()->toolButton_reportTemplates->isVisibleTo(m_window));
+}
+
+// The window's engine is a report engine of its own, a direct child of the window.
+void TestReportWidget::ownsItsReportEngine()
+{
+    QObject *engine = m_window->engine();
+    QVERIFY(engine);
+    QCOMPARE(
+        static_cast<QObject *>(m_window->findChild<ReportEngine *>(QString(), Qt::FindDirectChildrenOnly)),
+        engine);
 }
 
 // The Reports tab scrolls where the window is narrower than its page needs:
