@@ -5,6 +5,7 @@
 #include "charts/plot/plottermenu.h"
 #include "charts/plot/plotterwidget.h"
 #include "core/serverclock.h"
+#include "support/solidrows.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -547,23 +548,6 @@ void TstPlotterWidget::denseTrendBarsForSolidLines()
         QVERIFY2(shades.size() > 12, qPrintable(QString::number(shades.size())));
 }
 
-// How many rows about `y` in column `x` show the first pen's colour itself: how
-// thick what is drawn there is.
-int solidRows(const QImage &image, int x, int y)
-{
-    const QRgb color = QColor(QString::fromLatin1(PlotterWidget::Palette[0])).rgb();
-    int rows = 0;
-    for (int dy = -12; dy <= 12; ++dy) {
-        if (!image.rect().contains(x, y + dy))
-            continue;
-        const QRgb c = image.pixel(x, y + dy);
-        if (std::abs(qRed(c) - qRed(color)) <= 24 && std::abs(qGreen(c) - qGreen(color)) <= 24 &&
-            std::abs(qBlue(c) - qBlue(color)) <= 24)
-            ++rows;
-    }
-    return rows;
-}
-
 // Every sample of a new graph carries its disc of size 6, also where hundreds
 // crowd a pixel column: a flat stretch shows a band as high as a disc (8 pixels
 // with the pen) on screen, in images and where the library draws the graph
@@ -601,10 +585,11 @@ void TstPlotterWidget::denseTrendMarkersOnEverySample()
         painter.setMode(QCPPainter::pmNoCaching);
         plot->toPainter(&painter, plot->width(), plot->height());
     }
+    const QRgb firstPen = QColor(QString::fromLatin1(PlotterWidget::Palette[0])).rgb();
     const int y = qRound(plot->yAxis->coordToPixel(50.0));
     const QRect area = plot->axisRect()->rect();
     for (int x = area.left() + area.width() / 3; x < area.left() + 2 * area.width() / 3; x += 5) {
-        const int rows = solidRows(picture, x, y);
+        const int rows = tvtest::solidRows(picture, x, y, firstPen);
         QVERIFY2(rows >= 5, qPrintable(QStringLiteral("%1 rows at x %2").arg(rows).arg(x)));
     }
 }

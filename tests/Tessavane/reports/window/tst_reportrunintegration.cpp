@@ -15,6 +15,7 @@
 
 #include "demodefinitions.h"
 #include "support/simsession.h"
+#include "support/solidrows.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -720,21 +721,6 @@ void TstReportRunIntegration::lateTrendShownUnlessSuperseded()
              qPrintable(QStringLiteral("%1 for %2").arg(first).arg(asked)));
 }
 
-// How many rows about `y` in column `x` show `color` itself: how thick what is drawn there is.
-int solidRows(const QImage &image, int x, int y, QRgb color)
-{
-    int rows = 0;
-    for (int dy = -12; dy <= 12; ++dy) {
-        if (!image.rect().contains(x, y + dy))
-            continue;
-        const QRgb c = image.pixel(x, y + dy);
-        if (std::abs(qRed(c) - qRed(color)) <= 24 && std::abs(qGreen(c) - qGreen(color)) <= 24 &&
-            std::abs(qBlue(c) - qBlue(color)) <= 24)
-            ++rows;
-    }
-    return rows;
-}
-
 // Every new graph of a chart marks its samples with a disc of size 6 (8 pixels
 // across with the pen): where the samples of a flat stretch crowd each pixel
 // column, their discs make a band as high as a disc, on screen and in saved
@@ -778,7 +764,7 @@ void TstReportRunIntegration::trendMarkersStandOnEverySample()
     for (const auto &picture : qAsConst(pictures)) {
         QCOMPARE(picture.second.size(), plot->size());
         for (int x = area.left() + area.width() / 3; x < area.left() + 2 * area.width() / 3; x += 7) {
-            const int rows = solidRows(picture.second, x, y, pen);
+            const int rows = tvtest::solidRows(picture.second, x, y, pen);
             QVERIFY2(rows >= 5, qPrintable(QStringLiteral("%1: %2 rows of the pen's colour at x %3")
                                                .arg(picture.first)
                                                .arg(rows)
