@@ -171,6 +171,7 @@ ReportWidget::ReportWidget(QWidget *parent)
     , ui(new Ui::ReportWidget)
 {
     ui->setupUi(this);
+    finishForm();
     connectForm();
     initClass();
     ui->toolButton_reportTemplates->hide();
@@ -183,6 +184,7 @@ ReportWidget::ReportWidget(TagChannelItemModel *tagDatabase, QWidget *parent)
     , ui(new Ui::ReportWidget)
 {
     ui->setupUi(this);
+    finishForm();
     connectForm();
     initClass();
     m_tagDatabase = tagDatabase;

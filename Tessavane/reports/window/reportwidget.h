@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "reports/window/reportwidgetform.h"
+#include "ui_reportwidget.h"
 
 class AlarmFilterModel;
 class ChannelFilterModel;
@@ -176,6 +176,8 @@ private:
     void showReportResult();
     // A run of this kind starts: its answer is waited for.
     void beginRun(int content);
+    // What the Designer form cannot say: icon tints, wrapping bars, a least width.
+    void finishForm();
     // Connects the form's controls to the slots that handle them.
     void connectForm();
     void initClass();
