@@ -181,6 +181,21 @@ protected:
     {
         loginThroughForm(m_window.get(), user, password, m_port);
     }
+    // The window replaced by one started with the login on its command line, as an
+    // unattended station starts; false when it does not log in by itself.
+    bool loginFromCommandLine(const QString &user, const QString &password)
+    {
+        m_window.reset();
+        m_window = std::make_unique<MainWindow>(
+            nullptr, QStringList{QStringLiteral("tessavane"), QStringLiteral("-user"), user,
+                                 QStringLiteral("-password"), password, QStringLiteral("-server"),
+                                 QStringLiteral("localhost:%1").arg(m_port)});
+        if (!m_window->autologin())
+            return false;
+        m_window->show();
+        CoreApp::instance()->setStepInterval(20);
+        return true;
+    }
     bool waitPages(int timeoutMs = TestWait::Ms) { return flows::waitPages(m_window.get(), timeoutMs); }
     Ui::MainWindow *ui() const { return m_window->form(); }
     PageStore *store() const { return PageStore::instance(); }

@@ -360,15 +360,7 @@ void TstConnectionFlows::turnedAwayRecovery()
         return QApplication::allWidgets().size();
     };
     if (unattended) {
-        m_window.reset();
-        m_window = std::make_unique<MainWindow>(
-            nullptr,
-            QStringList{QStringLiteral("tessavane"), QStringLiteral("-user"), QStringLiteral("operator"),
-                        QStringLiteral("-password"), QStringLiteral("operator"), QStringLiteral("-server"),
-                        QStringLiteral("localhost:%1").arg(m_port)});
-        QVERIFY(m_window->autologin());
-        m_window->show();
-        CoreApp::instance()->setStepInterval(20);
+        QVERIFY(loginFromCommandLine(QStringLiteral("operator"), QStringLiteral("operator")));
     } else {
         login(QStringLiteral("operator"), QStringLiteral("operator"));
     }

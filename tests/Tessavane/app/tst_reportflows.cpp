@@ -125,15 +125,7 @@ void TstReportFlows::reportPagesTakeThePageSelectorsRoom()
         newWindow();
     }
     if (autologin) {
-        m_window.reset();
-        m_window = std::make_unique<MainWindow>(
-            nullptr,
-            QStringList{QStringLiteral("tessavane"), QStringLiteral("-user"), QStringLiteral("admin"),
-                        QStringLiteral("-password"), QStringLiteral("admin"), QStringLiteral("-server"),
-                        QStringLiteral("localhost:%1").arg(m_port)});
-        QVERIFY(m_window->autologin());
-        m_window->show();
-        CoreApp::instance()->setStepInterval(20);
+        QVERIFY(loginFromCommandLine(QStringLiteral("admin"), QStringLiteral("admin")));
     } else {
         login(QStringLiteral("admin"), QStringLiteral("admin"));
     }
