@@ -1119,6 +1119,10 @@ ARALIK DIŞINDA</translation>
         <source>The map cannot be shown: %1</source>
         <translation>Harita gösterilemiyor: %1</translation>
     </message>
+    <message>
+        <source>Starting the map...</source>
+        <translation>Harita başlatılıyor...</translation>
+    </message>
 </context>
 <context>
     <name>LayerManager</name>

@@ -16,6 +16,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -98,20 +99,71 @@ void GeoView::setViewHidden(bool hidden)
 {
     if (hidden) {
         m_markerTimer.stop();
+        m_viewWanted = false;
+        hideStarting();
         if (m_view) {
             m_view->hide();
             removeQuickView();
-            deleteGeneratedPage();
         }
+        // Also when the view never came (left at once, or it could not be made).
+        deleteGeneratedPage();
         return;
     }
-    if (!m_view)
-        createQuickView();
     if (m_view) {
         m_view->lower();
         m_view->show();
+    } else {
+        // Making the view starts the browser engine, which holds the GUI thread for
+        // a long while the first time: the operator sees the map being started
+        // first, and the view comes on the next turn.
+        m_viewWanted = true;
+        showStarting();
     }
     m_markerTimer.start(MarkerIntervalMs);
+}
+
+void GeoView::showStarting()
+{
+    if (m_unavailable)
+        m_unavailable->hide();
+    if (!m_starting) {
+        m_starting = WebLinkView::startingNotice(tr("Starting the map..."), this);
+        m_layout->addWidget(m_starting);
+        // Its text surely paints, whatever the style does with a plain widget.
+        if (auto *text = m_starting->findChild<QLabel *>())
+            text->installEventFilter(this);
+    }
+    m_starting->show();
+}
+
+void GeoView::hideStarting()
+{
+    if (m_starting)
+        m_starting->hide();
+}
+
+bool GeoView::eventFilter(QObject *watched, QEvent *event)
+{
+    // Drawn, and so on screen: the view is made once this paint has been shown.
+    if (event->type() == QEvent::Paint && m_viewWanted && m_starting && watched->parent() == m_starting)
+        QMetaObject::invokeMethod(this, &GeoView::makeWantedView, Qt::QueuedConnection);
+    return MapPageView::eventFilter(watched, event);
+}
+
+void GeoView::makeWantedView()
+{
+    if (!m_viewWanted || m_view)
+        return;
+    m_viewWanted = false;
+    hideStarting();
+    createQuickView();
+    if (!m_view)
+        return;
+    m_view->lower();
+    m_view->show();
+    // The page written while the view was being made.
+    if (!m_pagePath.isEmpty())
+        m_view->setUrl(QUrl::fromLocalFile(m_pagePath));
 }
 
 void GeoView::createQuickView()

@@ -62,6 +62,9 @@ public:
     QQuickWidget *quickView() const { return m_view; }
     // Runs a script in the shown page through the host page's proxyFunction.
     void runJavaScript(const QString &script);
+    // What the map shows while its web view is being made: on screen at once, the
+    // view made on the event loop's next turn after it has been drawn.
+    QWidget *startingNotice() const { return m_starting; }
 
     QString loadFileData(const QString &path) const;
     QString saveFile(const QString &text, const QString &fileName) const;
@@ -109,8 +112,15 @@ public slots:
     void onFileReady(qint64 transactionNo);
     void checkMarkerStates();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void deleteGeneratedPage();
+    void showStarting();
+    void hideStarting();
+    // Makes the web view asked for by the last showing, unless the map was left since.
+    void makeWantedView();
     // In place of the web view, with why it is not there.
     void showUnavailable(const QString &why);
 
@@ -118,6 +128,8 @@ private:
     QVBoxLayout *m_layout;
     WebLinkView *m_view = nullptr;
     QLabel *m_unavailable = nullptr; // shown when the web view cannot be made
+    QWidget *m_starting = nullptr;   // shown until the web view is made
+    bool m_viewWanted = false;       // shown, the web view not made yet
     bool m_loading = false;
     QString m_pendingGeoData;
     QString m_geoData;

@@ -5,9 +5,11 @@
 
 #include <QDebug>
 #include <QLabel>
+#include <QProgressBar>
 #include <QQmlError>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QVBoxLayout>
 
 WebLinkView::WebLinkView(QWidget *parent)
     : QQuickWidget(parent)
@@ -64,5 +66,20 @@ QLabel *WebLinkView::unavailableNotice(const QString &text, QWidget *parent)
     auto *notice = new QLabel(text, parent);
     notice->setAlignment(Qt::AlignCenter);
     notice->setWordWrap(true);
+    return notice;
+}
+
+QWidget *WebLinkView::startingNotice(const QString &text, QWidget *parent)
+{
+    auto *notice = new QWidget(parent);
+    auto *layout = new QVBoxLayout(notice);
+    layout->addStretch();
+    layout->addWidget(unavailableNotice(text, notice));
+    auto *busy = new QProgressBar(notice);
+    busy->setRange(0, 0); // no steps to count: the engine starts in one go
+    busy->setTextVisible(false);
+    busy->setMaximumWidth(notice->fontMetrics().averageCharWidth() * 40);
+    layout->addWidget(busy, 0, Qt::AlignHCenter);
+    layout->addStretch();
     return notice;
 }

@@ -32,6 +32,9 @@ public:
     // What a web page, map or frame shows in place of a view that cannot be made
     // or cannot draw: the text, centred and wrapped.
     static QLabel *unavailableNotice(const QString &text, QWidget *parent = nullptr);
+    // What a map or web page shows while its view is being made: the text over a
+    // busy bar, centred.
+    static QWidget *startingNotice(const QString &text, QWidget *parent = nullptr);
 
 signals:
     void pageLoaded();

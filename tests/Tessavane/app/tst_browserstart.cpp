@@ -43,6 +43,8 @@ private slots:
     void webContentSaysWhyItIsNotShown();
     void webViewThatCannotDrawSaysWhy_data();
     void webViewThatCannotDrawSaysWhy();
+    void mapShowsItsStartAtOnce_data();
+    void mapShowsItsStartAtOnce();
 
 private:
     void login();
@@ -240,6 +242,71 @@ void TstBrowserStart::webViewThatCannotDrawSaysWhy()
     QVERIFY(host);
     QTRY_VERIFY_WITH_TIMEOUT(saysNoOpenGl(host), TestWait::Ms);
     QTRY_VERIFY_WITH_TIMEOUT(!host->findChild<WebLinkView *>(), TestWait::Ms);
+    m_sim->server()->executeCommand(QStringLiteral("bump-version"));
+    QVERIFY(waitRunning(m_sim->server()->projectVersion()));
+}
+
+void TstBrowserStart::mapShowsItsStartAtOnce_data()
+{
+    QTest::addColumn<bool>("leftAtOnce");
+    QTest::newRow("map stays chosen") << false;
+    QTest::newRow("map left at once") << true;
+}
+
+// Making a web view starts the browser engine, which holds the window for a long
+// while the first time: the map chosen says at once that it is starting, with no view
+// made yet; the view comes once that has been drawn, and never for a map left at once.
+void TstBrowserStart::mapShowsItsStartAtOnce()
+{
+    QFETCH(bool, leftAtOnce);
+    StandInWebView module;
+    QVERIFY(module.isValid());
+    int viewsMade = 0; // the engine's checks are asked as a view is made
+    WebEngineStart::setCheck([&viewsMade] {
+        ++viewsMade;
+        return QString();
+    });
+    const auto checksBack = qScopeGuard([] { WebEngineStart::setCheck({}); });
+    login();
+    QVERIFY(waitRunning(m_sim->server()->projectVersion()));
+    const ScadaPageData *mapPage = store()->getPageWithID(6);
+    QVERIFY(mapPage && mapPage->window.tabIndex >= 0);
+
+    GeoView *map = nullptr;
+    bool startingShown = false;
+    int viewsWhenShown = -1;
+    QString pagePath;
+    QObject context;
+    connect(store(), &PageStore::tabChanged, &context, [&](int pageId) {
+        if (pageId != 6)
+            return;
+        map = qobject_cast<GeoView *>(store()->currentTabWindow()->mapView);
+        startingShown = map && map->startingNotice() && map->startingNotice()->isVisibleTo(map);
+        viewsWhenShown = viewsMade;
+        pagePath = map ? map->generatedPagePath() : QString();
+    });
+    m_window->tabWidget()->setCurrentIndex(mapPage->window.tabIndex);
+    QVERIFY(map);
+    QCOMPARE(viewsWhenShown, 0);
+    QVERIFY2(startingShown, "the map does not say at once that it is starting");
+    QVERIFY(QFile::exists(pagePath));
+
+    if (leftAtOnce) {
+        // To the alarms: a page with a web frame would start the engine itself.
+        m_window->tabWidget()->setCurrentIndex(store()->alarmsTabIndex());
+        QTRY_VERIFY_WITH_TIMEOUT(!map->isVisible(), TestWait::Ms);
+        QTest::qWait(100); // turns in which a view would have been made
+        QCOMPARE(viewsMade, 0);
+        QVERIFY(!map->findChild<WebLinkView *>());
+        QVERIFY(!map->startingNotice()->isVisibleTo(map));
+        QVERIFY2(!QFile::exists(pagePath), "the map left before its view came kept its page file");
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(viewsMade, 1, TestWait::Ms);
+        // The stand-in view cannot draw here: the map says why, and the start is over.
+        QTRY_VERIFY_WITH_TIMEOUT(saysNoOpenGl(map), TestWait::Ms);
+        QVERIFY(!map->startingNotice()->isVisibleTo(map));
+        QCOMPARE(viewsMade, 1);
+    }
     m_sim->server()->executeCommand(QStringLiteral("bump-version"));
     QVERIFY(waitRunning(m_sim->server()->projectVersion()));
 }
