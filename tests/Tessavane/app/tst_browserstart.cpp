@@ -194,6 +194,12 @@ void TstBrowserStart::webContentSaysWhyItIsNotShown()
         QVERIFY(map);
         QTRY_VERIFY_WITH_TIMEOUT(saysNoOpenGl(map), TestWait::Ms);
         QVERIFY(!map->quickView());
+        // Left without a view, the map leaves no page file behind.
+        const QString pagePath = map->generatedPagePath();
+        QVERIFY(QFile::exists(pagePath));
+        m_window->tabWidget()->setCurrentIndex(store()->alarmsTabIndex());
+        QTRY_VERIFY_WITH_TIMEOUT(!map->isVisible(), TestWait::Ms);
+        QVERIFY2(!QFile::exists(pagePath), "the map left without a view kept its page file");
     } else {
         WebFrameItem *frame = nullptr;
         for (QGraphicsItem *item : w->scene->items()) {
