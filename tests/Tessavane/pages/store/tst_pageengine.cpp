@@ -26,6 +26,7 @@
 #include <QDateTime>
 #include <QGraphicsView>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -113,6 +114,7 @@ private slots:
     void objectsCountedByWhatTheyRepaint();
     void pageTextsKeepAnItemCache_data();
     void pageTextsKeepAnItemCache();
+    void itemPicturesFitThePixmapCache();
     void oneRequestPerSteppedPass();
     void pageLeftBetweenSteps_data();
     void pageLeftBetweenSteps();
@@ -1297,6 +1299,40 @@ void TstPageEngine::pageTextsKeepAnItemCache()
         for (const TextItem *item : engine.textItems())
             QCOMPARE(item->cacheMode(), QGraphicsItem::ItemCoordinateCache);
     }
+    engine.clearAllObjects();
+    data->deleteAllItemRecords();
+}
+
+void TstPageEngine::itemPicturesFitThePixmapCache()
+{
+    // Every item of a page draws from its picture in Qt's pixmap cache; a page
+    // whose pictures outgrow the cache would have them pushed out by each
+    // other at every paint and drawn anew, unchanged items too.
+    const int limitBefore = QPixmapCache::cacheLimit();
+    auto restore = qScopeGuard([limitBefore] { QPixmapCache::setCacheLimit(limitBefore); });
+    QPixmapCache::setCacheLimit(16); // KiB: far less than the page below needs
+    ScadaScene scene(nullptr, nullptr, nullptr);
+    ScadaEngine engine(&scene);
+    PageShape shape;
+    shape.textGrid = true;
+    QByteArray bytes = pageBytes(20, 200, QStringLiteral("Pump %1 running"), shape);
+    std::unique_ptr<ScaFileData> data(engine.scadaengine_readFile(&bytes));
+    QVERIFY(data);
+    QVERIFY(engine.scadaengine_createObjects());
+    // What Qt's item cache holds of an item: its bounds in whole pixels, two
+    // pixels of margin on each side, four bytes a pixel.
+    qint64 bytesNeeded = 0;
+    for (QGraphicsItem *item : scene.items()) {
+        if (item->cacheMode() != QGraphicsItem::ItemCoordinateCache)
+            continue;
+        const QSize size = item->boundingRect().toAlignedRect().size() + QSize(4, 4);
+        bytesNeeded += qint64(size.width()) * size.height() * 4;
+    }
+    QVERIFY(bytesNeeded > 16 * 1024);
+    QVERIFY2(qint64(QPixmapCache::cacheLimit()) * 1024 >= bytesNeeded,
+             qPrintable(QStringLiteral("limit %1 KiB, pictures %2 KiB")
+                            .arg(QPixmapCache::cacheLimit())
+                            .arg(bytesNeeded / 1024)));
     engine.clearAllObjects();
     data->deleteAllItemRecords();
 }
