@@ -8,8 +8,9 @@ class QGraphicsScene;
 // The items keep their pictures in that one cache, whose own limit (10 MiB)
 // is less than a large page's pictures: each paint then pushes out pictures
 // the next one needs, and every item in a repainted area, unchanged or not,
-// is drawn into a new picture. The limit only grows, so every page built so
-// far keeps its room, and it stops at a bound a hostile page cannot pass.
+// is drawn into a new picture. The limit only grows, to the room of the
+// largest page built so far (the page shown is the one that paints), and it
+// stops at a bound a hostile page cannot pass.
 class ItemCacheBudget
 {
 public:
