@@ -1,4 +1,5 @@
 #include "scadaengine.h"
+#include "itemcachebudget.h"
 
 #include "layermanager.h"
 #include "pageitembuilders.h"
@@ -223,6 +224,7 @@ bool ScadaEngine::scadaengine_createObjects()
         }
     }
     m_runningBuild = 0;
+    ItemCacheBudget::makeRoomFor(*m_scene);
     // The first pass queues the page's tags for the next polling run; their
     // answers refresh the page when they come instead of at the next tick.
     connect(Comm::instance(), &Comm::tagValuesReceived, this, &ScadaEngine::onTagValuesReceived,

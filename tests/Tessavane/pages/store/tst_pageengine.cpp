@@ -25,7 +25,9 @@
 #include <QBuffer>
 #include <QDateTime>
 #include <QGraphicsView>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -113,6 +115,8 @@ private slots:
     void objectsCountedByWhatTheyRepaint();
     void pageTextsKeepAnItemCache_data();
     void pageTextsKeepAnItemCache();
+    void itemPicturesFitThePixmapCache();
+    void unchangedPageRepaintsFromItsPictures();
     void oneRequestPerSteppedPass();
     void pageLeftBetweenSteps_data();
     void pageLeftBetweenSteps();
@@ -1297,6 +1301,137 @@ void TstPageEngine::pageTextsKeepAnItemCache()
         for (const TextItem *item : engine.textItems())
             QCOMPARE(item->cacheMode(), QGraphicsItem::ItemCoordinateCache);
     }
+    engine.clearAllObjects();
+    data->deleteAllItemRecords();
+}
+
+void TstPageEngine::itemPicturesFitThePixmapCache()
+{
+    // Every item of a page draws from its picture in Qt's pixmap cache; a page
+    // whose pictures outgrow the cache would have them pushed out by each
+    // other at every paint and drawn anew, unchanged items too.
+    const int limitBefore = QPixmapCache::cacheLimit();
+    auto restore = qScopeGuard([limitBefore] { QPixmapCache::setCacheLimit(limitBefore); });
+    QPixmapCache::setCacheLimit(16); // KiB: far less than the page below needs
+    ScadaScene scene(nullptr, nullptr, nullptr);
+    ScadaEngine engine(&scene);
+    PageShape shape;
+    shape.textGrid = true;
+    QByteArray bytes = pageBytes(20, 200, QStringLiteral("Pump %1 running"), shape);
+    std::unique_ptr<ScaFileData> data(engine.scadaengine_readFile(&bytes));
+    QVERIFY(data);
+    QVERIFY(engine.scadaengine_createObjects());
+    // What Qt's item cache holds of an item: its bounds in whole pixels, two
+    // pixels of margin on each side, four bytes a pixel.
+    qint64 bytesNeeded = 0;
+    for (QGraphicsItem *item : scene.items()) {
+        if (item->cacheMode() != QGraphicsItem::ItemCoordinateCache)
+            continue;
+        const QSize size = item->boundingRect().toAlignedRect().size() + QSize(4, 4);
+        bytesNeeded += qint64(size.width()) * size.height() * 4;
+    }
+    QVERIFY(bytesNeeded > 16 * 1024);
+    QVERIFY2(qint64(QPixmapCache::cacheLimit()) * 1024 >= bytesNeeded,
+             qPrintable(QStringLiteral("limit %1 KiB, pictures %2 KiB")
+                            .arg(QPixmapCache::cacheLimit())
+                            .arg(bytesNeeded / 1024)));
+    engine.clearAllObjects();
+    data->deleteAllItemRecords();
+}
+
+namespace {
+// A paint device that keeps which pictures were drawn on it: a picture Qt's
+// item cache still holds is the same pixmap each paint, one drawn anew is not.
+class PictureLog : public QPaintDevice
+{
+public:
+    explicit PictureLog(const QSize &size)
+        : m_size(size)
+    {}
+    ~PictureLog() override = default;
+    QPaintEngine *paintEngine() const override { return &m_engine; }
+    QSet<qint64> pictures() const { return m_engine.keys; }
+    void clear() { m_engine.keys.clear(); }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+            return m_size.width();
+        case PdmHeight:
+            return m_size.height();
+        case PdmWidthMM:
+            return m_size.width() * 254 / 960;
+        case PdmHeightMM:
+            return m_size.height() * 254 / 960;
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDepth:
+            return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        }
+        return 0;
+    }
+
+private:
+    struct Engine : QPaintEngine
+    {
+        Engine()
+            : QPaintEngine(AllFeatures)
+        {}
+        bool begin(QPaintDevice *) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState &) override {}
+        void drawPixmap(const QRectF &, const QPixmap &pixmap, const QRectF &) override
+        {
+            keys.insert(pixmap.cacheKey());
+        }
+        Type type() const override { return User; }
+        QSet<qint64> keys;
+    };
+    QSize m_size;
+    mutable Engine m_engine;
+};
+} // namespace
+
+void TstPageEngine::unchangedPageRepaintsFromItsPictures()
+{
+    // A page repainted while none of its items changed is drawn from the
+    // pictures of its items kept since the last paint, however small Qt's
+    // pixmap cache was when the page was built.
+    constexpr int Texts = 200;
+    const int limitBefore = QPixmapCache::cacheLimit();
+    auto restore = qScopeGuard([limitBefore] { QPixmapCache::setCacheLimit(limitBefore); });
+    QPixmapCache::setCacheLimit(16); // KiB: far less than the page below needs
+    ScadaScene scene(nullptr, nullptr, nullptr);
+    ScadaEngine engine(&scene);
+    PageShape shape;
+    shape.textGrid = true;
+    QByteArray bytes = pageBytes(0, Texts, QStringLiteral("Pump %1 running"), shape);
+    std::unique_ptr<ScaFileData> data(engine.scadaengine_readFile(&bytes));
+    QVERIFY(data);
+    QVERIFY(engine.scadaengine_createObjects());
+    const QRectF area = scene.itemsBoundingRect();
+    PictureLog log(area.size().toSize());
+    const auto paint = [&] {
+        log.clear();
+        QPainter painter(&log);
+        scene.render(&painter, QRectF(), area);
+        return log.pictures();
+    };
+    const QSet<qint64> first = paint();
+    QCOMPARE(first.size(), Texts); // one picture a text
+    const QSet<qint64> second = paint();
+    QCOMPARE(QSet<qint64>(second).subtract(first).size(), 0);
     engine.clearAllObjects();
     data->deleteAllItemRecords();
 }
