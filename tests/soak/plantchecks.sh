@@ -7,6 +7,9 @@
 # write checks' own.
 #   tests/soak/plantchecks.sh BUILD [CHECK...]
 # BUILD: build/asan or build/soak-release; CHECK: names below (default all).
+# NAME-plain runs the same seed without its fault: the run must pass, and, where
+# the list below says so, have made the judgement at all (a plain run too
+# disturbed to judge would show nothing).
 # PARALLEL: checks at a time (default 2, at most 3). Logs in BUILD/plant-logs.
 set -u
 cd "$(dirname "$0")/../.." || exit 2
@@ -33,7 +36,19 @@ checks=(
     "heap|--seed 22 --duration 600 --leak-mb-per-min 5|the heap while logged out rose|the heap's half-minute floors rose"
     "replay|REPLAY 31 240 --plant fail-after:120|failure replays from its journal: slot [0-9]+ touch item"
 )
-[ "$release" = 1 ] && checks+=("gui-hold|--seed 1 --duration 60 --plant gui-hold|the GUI thread has not turned for")
+# The tight bounds of the release tree: a hold of the GUI thread outside sliced
+# work past 2 s, and one step of sliced work of 300 ms past 120 ms.
+[ "$release" = 1 ] && checks+=(
+    "gui-hold|--seed 1 --duration 60 --plant gui-hold|the GUI thread has not turned for"
+    "step|--seed 1 --duration 60 --slow-step-ms 300|sliced GUI-thread work \\(the soak's own slow step\\) took"
+)
+# What a plain run's figures must show besides its pass: the judgement made.
+declare -A judged=(
+    [restart-wrong-page]="client restarts judged [1-9][0-9]* \\(their reopened pages [1-9]"
+    [restart-no-values]="client restarts judged [1-9][0-9]* \\(their reopened pages [1-9]"
+    [station-gives-up]="unattended stations back [1-9]"
+    [heap]="the floors' slope at the end .* judged [1-9][0-9]* times"
+)
 
 wanted=" $* "
 run_check() {
@@ -44,17 +59,37 @@ run_check() {
         # shellcheck disable=SC2086
         KEEP_DIR=$logs/replay-kept xvfb-run -a -s "-screen 0 1600x1200x24" tests/soak/replaycheck.sh "$soakrun" \
             ${options#REPLAY } >"$log" 2>&1
+        if grep -qE "$expect" "$log"; then
+            echo "$name: fails as planted: $(grep -m1 -oE "$expect" "$log")"
+            return 0
+        fi
     else
         # shellcheck disable=SC2086
         xvfb-run -a -s "-screen 0 1600x1200x24" "$soakrun" $options >"$log" 2>&1
+        # The run's verdict: a judgement's failure, or the GUI watch's hang.
+        local failed
+        failed=$(grep -m1 -E '^soak: (FAILED: |the GUI thread has not turned for )' "$log")
+        if [[ "$name" == *-plain ]]; then
+            # The same seed without its fault passes, its judgement made.
+            local made=${judged[${name%-plain}]:-}
+            if [ -z "$failed" ] && grep -q '^soak: passed' "$log" &&
+                { [ -z "$made" ] || grep -qE "$made" "$log"; }; then
+                echo "$name: passes: $(grep -m1 -oE "${made:-^soak: passed: [0-9]+ steps}" "$log")"
+                return 0
+            fi
+        elif grep -qE "$expect" <<<"$failed"; then
+            # The failure the fault's own judgement gives, and no other.
+            echo "$name: fails as planted: $(grep -m1 -oE "$expect" <<<"$failed")"
+            return 0
+        fi
     fi
-    if grep -qE "$expect" "$log"; then
-        echo "$name: fails as planted: $(grep -m1 -oE "$expect" "$log")"
-    else
-        echo "$name: NOT as planted (log: $log):"
-        grep -E '^soak: (FAILED|passed)' "$log" | head -n 2
-        return 1
-    fi
+    echo "$name: NOT as planted (log: $log):"
+    grep -E '^soak: (FAILED|passed)' "$log" | head -n 2
+    return 1
+}
+# The fault's options taken out: the plain run of a check.
+plain_options() {
+    sed -E 's/ --(plant|write-fault|leak-mb-per-min|slow-step-ms) [^ ]+//g' <<<"$1"
 }
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
@@ -65,10 +100,18 @@ for check in "${checks[@]}"; do
     IFS='|' read -r name options expect <<<"$check"
     # The rest of the line is the expected text, alternatives joined by "|".
     expect=${check#"$name|$options|"}
-    [ "$wanted" = "  " ] || [[ "$wanted" == *" $name "* ]] || continue
-    run_check "$name" "$options" "$expect" &
-    while [ "$(jobs -pr | wc -l)" -ge "$parallel" ]; do
-        wait -n || result=1
+    runs=()
+    [ "$wanted" = "  " ] || [[ "$wanted" == *" $name "* ]] && runs+=("$name")
+    [[ "$wanted" == *" $name-plain "* && "$options" != REPLAY* ]] && runs+=("$name-plain")
+    for run in "${runs[@]}"; do
+        if [ "$run" = "$name" ]; then
+            run_check "$run" "$options" "$expect" &
+        else
+            run_check "$run" "$(plain_options "$options")" "$expect" &
+        fi
+        while [ "$(jobs -pr | wc -l)" -ge "$parallel" ]; do
+            wait -n || result=1
+        done
     done
 done
 while [ "$(jobs -pr | wc -l)" -gt 0 ]; do

@@ -518,6 +518,9 @@ private:
     static constexpr int HeapFloors = 16;
     static constexpr qint64 HeapFloorsSpanMs = 360000;
     int m_floorsJudged = 0;
+    // How many times each heap slope was judged: a run too disturbed to judge one shows 0.
+    int m_floorJudgements = 0;
+    int m_loggedOutHeapJudgements = 0;
     double m_floorSlope = 0;
     double m_floorSlopeMax = 0;
     bool m_floorSlopeOver = false;

@@ -303,6 +303,7 @@ void Soak::judgeHeapFloors(qint64 now)
     if (floors.isEmpty() || floors.last().first - floors.first().first < HeapFloorsSpanMs)
         return;
     const double slope = medianSlopeMbPerMin(floors);
+    ++m_floorJudgements;
     m_floorSlope = slope;
     m_floorSlopeMax = qMax(m_floorSlopeMax, slope);
     const bool over = slope > m_options.heapSlopeMbPerMin;
@@ -359,6 +360,7 @@ void Soak::judgeLoggedOutHeap()
         m_loggedOutHeap.last().first - m_loggedOutHeap.first().first < LoggedOutHeapSpanMs)
         return;
     const double slope = heapSlopeMbPerMin(m_loggedOutHeap);
+    ++m_loggedOutHeapJudgements;
     m_heapSlope = slope;
     m_heapSlopeMax = qMax(m_heapSlopeMax, slope);
     if (slope <= m_options.heapSlopeMbPerMin)
