@@ -87,9 +87,11 @@ run_check() {
     grep -E '^soak: (FAILED|passed)' "$log" | head -n 2
     return 1
 }
-# The fault's options taken out: the plain run of a check.
+# The fault's options taken out: the plain run of a check. The unattended
+# station, which only its plant brings within the run, is brought without a fault.
 plain_options() {
-    sed -E 's/ --(plant|write-fault|leak-mb-per-min|slow-step-ms) [^ ]+//g' <<<"$1"
+    local options=${1/ --plant station-gives-up/ --plant-keep unattended}
+    sed -E -e 's/ --(plant|write-fault|leak-mb-per-min|slow-step-ms) [^ ]+//g' -e 's/--plant-keep/--plant/' <<<"$options"
 }
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0

@@ -745,6 +745,7 @@ private:
     void noteTagValues(const QString &line);
     int m_wrongShownTag = -1;
     void plantWrongShown();
+    QString shownPageRefresh() const;
     static bool lastedOver(bool differs, qint64 now, qint64 *since, qint64 limit);
     void checkUnansweredTags(const QHash<int, PageCheck::ServerTag> &tags, qint64 now);
     void checkCharts(qint64 now);

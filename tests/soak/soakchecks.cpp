@@ -15,6 +15,7 @@
 #include "core/coreapp.h"
 #include "core/projectsettings.h"
 #include "core/tagvaluetable.h"
+#include "pages/scadaengine.h"
 #include "projectfiles/tagdatabase/filedatatree.h"
 #include "projectfiles/tagdatabase/tgchfileprocessor.h"
 #include "reports/engine/reportproxymodel.h"
@@ -714,11 +715,24 @@ void Soak::noteTagValues(const QString &line)
                   << "\"" << Qt::endl;
         if (now - since > TextMismatchMs)
             fail(QStringLiteral("a page %1 (tags %2) has shown \"%3\" for %4 s of quiet; with the values the "
-                                "server answers %5 it reads \"%6\"")
+                                "server answers %5 it reads \"%6\" (%7)")
                      .arg(kind, textsOf(probe.tagIds), shown)
                      .arg((now - since) / 1000)
-                     .arg(user, expected));
+                     .arg(user, expected, shownPageRefresh()));
     }
+}
+
+// How the shown page refreshes: an item never refreshed (a picture index of
+// -1) on a page still building, its paint held, is not what the operator sees.
+QString Soak::shownPageRefresh() const
+{
+    const pWindowListItem_t *window = store() ? store()->currentTabWindow() : nullptr;
+    const ScadaEngine *engine = window ? window->engine : nullptr;
+    if (!engine)
+        return QStringLiteral("the page has no engine");
+    return engine->isBuilding()  ? QStringLiteral("the page is building")
+           : engine->isRunning() ? QStringLiteral("the page refreshes")
+                                 : QStringLiteral("the page's refresh is stopped");
 }
 
 // Whether a difference has lasted over the limit: `since` is when it

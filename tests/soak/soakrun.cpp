@@ -59,14 +59,16 @@ void onSanitizerDeath()
 }
 #endif
 
-// The faults --plant puts in, each the own check of a judgement (docs/soak.md).
+// The faults --plant puts in, each the own check of a judgement (docs/soak.md);
+// `unattended` brings the unattended station forward without a fault, the
+// plain run of "station-gives-up".
 QStringList plantKinds()
 {
     return {QStringLiteral("outliving-notice"),  QStringLiteral("restart-wrong-page"),
             QStringLiteral("restart-no-values"), QStringLiteral("gui-hold"),
             QStringLiteral("fail-after"),        QStringLiteral("rights-kept"),
             QStringLiteral("alarms-stale"),      QStringLiteral("wrong-shown"),
-            QStringLiteral("station-gives-up")};
+            QStringLiteral("station-gives-up"),  QStringLiteral("unattended")};
 }
 
 bool parseOptions(const QStringList &arguments, SoakOptions *options, QString *error)

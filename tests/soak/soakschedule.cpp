@@ -934,7 +934,7 @@ bool Soak::actPlanted()
         }
         m_drawn = "quiet spell";
         quietSpell();
-    } else if (plant == QLatin1String("station-gives-up")) {
+    } else if (plant == QLatin1String("station-gives-up") || plant == QLatin1String("unattended")) {
         m_drawn = "unattended";
         leaveUnattended();
     } else if (plant == QLatin1String("wrong-shown") || !m_options.writeFault.isEmpty()) {
