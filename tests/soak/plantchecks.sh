@@ -66,13 +66,15 @@ run_check() {
     else
         # shellcheck disable=SC2086
         xvfb-run -a -s "-screen 0 1600x1200x24" "$soakrun" $options >"$log" 2>&1
+        local status=$?
         # The run's verdict: a judgement's failure, or the GUI watch's hang.
         local failed
         failed=$(grep -m1 -E '^soak: (FAILED: |the GUI thread has not turned for )' "$log")
         if [[ "$name" == *-plain ]]; then
-            # The same seed without its fault passes, its judgement made.
+            # The same seed without its fault passes, its judgement made: its code 0, as a
+            # sanitizer's report at the exit, after the figures, ends it otherwise.
             local made=${judged[${name%-plain}]:-}
-            if [ -z "$failed" ] && grep -q '^soak: passed' "$log" &&
+            if [ "$status" -eq 0 ] && [ -z "$failed" ] && grep -q '^soak: passed' "$log" &&
                 { [ -z "$made" ] || grep -qE "$made" "$log"; }; then
                 echo "$name: passes: $(grep -m1 -oE "${made:-^soak: passed: [0-9]+ steps}" "$log")"
                 return 0
@@ -84,7 +86,7 @@ run_check() {
         fi
     fi
     echo "$name: NOT as planted (log: $log):"
-    grep -E '^soak: (FAILED|passed)' "$log" | head -n 2
+    grep -E '^soak: (FAILED|passed)|^==[0-9]+==ERROR' "$log" | head -n 2
     return 1
 }
 # The fault's options taken out: the plain run of a check. The unattended
