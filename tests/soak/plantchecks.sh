@@ -47,7 +47,8 @@ declare -A judged=(
     [restart-wrong-page]="client restarts judged [1-9][0-9]* \\(their reopened pages [1-9]"
     [restart-no-values]="client restarts judged [1-9][0-9]* \\(their reopened pages [1-9]"
     [station-gives-up]="unattended stations back [1-9]"
-    [heap]="the floors' slope at the end .* judged [1-9][0-9]* times"
+    # A leak fails the floors' slope over the bound in two judgements in a row: two at least.
+    [heap]="the floors' slope at the end .* judged ([2-9]|[1-9][0-9]+) times"
 )
 
 wanted=" $* "

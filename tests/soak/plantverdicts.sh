@@ -36,6 +36,9 @@ cases=(
     "restart-wrong-page-plain|$passed; $restarts\n==1==ERROR: LeakSanitizer: detected memory leaks|23|fail"
     "restart-wrong-page-plain|$passed; client restarts judged 0 (their reopened pages 0)|0|fail"
     "restart-wrong-page-plain|soak: FAILED: the 1st restarted client opened page 2; it saved page 3|1|fail"
+    # The floors' slope fails on two judgements in a row over the bound: one shows no chance.
+    "heap-plain|soak: heap by half minute: the floors' slope at the end 0.10 MiB a minute, at most 0.20, judged 3 times\n$passed|0|pass"
+    "heap-plain|soak: heap by half minute: the floors' slope at the end 0.10 MiB a minute, at most 0.20, judged 1 times\n$passed|0|fail"
 )
 for c in "${cases[@]}"; do
     IFS='|' read -r run out status want <<<"$c"
