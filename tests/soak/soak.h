@@ -78,6 +78,9 @@ struct SoakOptions
     // A fault put in on purpose, each the own check of a judgement (docs/soak.md): see
     // soakrun --help.
     QString plant;
+    // The plant's (or write fault's) run without its fault: its action brought forward alike,
+    // the client left as it is, so the same seed shows the judgement passing on the client.
+    bool unplanted = false;
     // A busy indicator ("Loading...", a spinning plot or view, a progress
     // bar) may stay on this long while the session is up and quiet.
     int busyLimitMs = 30000;
@@ -602,6 +605,11 @@ private:
         return QStringList{QStringLiteral("wrong-value"), QStringLiteral("unsent"),
                            QStringLiteral("false-notice"), QStringLiteral("lost-in-blip")}
             .contains(m_options.writeFault);
+    }
+    // Whether the fault of this kind (a --plant or --write-fault kind) is put in.
+    bool planted(QLatin1String kind) const
+    {
+        return !m_options.unplanted && (m_options.plant == kind || m_options.writeFault == kind);
     }
     bool m_plantedActed = false;
     bool m_plantStationActed = false;

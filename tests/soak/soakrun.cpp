@@ -130,6 +130,10 @@ bool parseOptions(const QStringList &arguments, SoakOptions *options, QString *e
             "told for an acknowledged write), lost-in-blip (a value confirmed in a link blip dropped "
             "unsaid), untold (no write the client finds unconfirmed is told)"),
         QStringLiteral("kind"));
+    const QCommandLineOption unplanted(
+        QStringLiteral("unplanted"),
+        QStringLiteral("with --plant or --write-fault: bring its action forward alike, but leave its "
+                       "fault out (the same seed passing on the client)"));
     const QCommandLineOption restart(
         QStringLiteral("restart-percent"),
         QStringLiteral("the chance, in percent, that a logged-out step closes the client and starts it "
@@ -156,9 +160,9 @@ bool parseOptions(const QStringList &arguments, SoakOptions *options, QString *e
             "serve the plant-size project (64 000 tags, 20 000 alarms, a 2 000-value page) instead of "
             "the demo, written into this folder once and kept there; floods of up to 100 000 entries"),
         QStringLiteral("folder"));
-    parser.addOptions({seed,       duration, steps,   rss,      verbose,   slow, hang,
-                       maps,       busy,     stepMs,  noProbes, heapSlope, leak, slowStep,
-                       writeFault, restart,  journal, replay,   plant,     large});
+    parser.addOptions({seed,       duration, steps,   rss,      verbose,   slow,  hang,
+                       maps,       busy,     stepMs,  noProbes, heapSlope, leak,  slowStep,
+                       writeFault, restart,  journal, replay,   plant,     large, unplanted});
     parser.addHelpOption();
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
@@ -223,6 +227,11 @@ bool parseOptions(const QStringList &arguments, SoakOptions *options, QString *e
     const QString plantKind = options->plant.section(QLatin1Char(':'), 0, 0);
     if (!options->plant.isEmpty() && !plantKinds().contains(plantKind)) {
         *error = QStringLiteral("--plant wants one of ") + plantKinds().join(QStringLiteral(", "));
+        ok = false;
+    }
+    options->unplanted = parser.isSet(unplanted);
+    if (options->unplanted && options->plant.isEmpty() && options->writeFault.isEmpty()) {
+        *error = QStringLiteral("--unplanted wants --plant or --write-fault");
         ok = false;
     }
     if (parser.isSet(journal) && !SoakJournal::instance().setFile(parser.value(journal))) {

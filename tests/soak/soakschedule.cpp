@@ -101,7 +101,7 @@ bool Soak::start(QString *error)
             m_pollSentAt = m_pollSentClockAt = m_clock.elapsed();
         m_pendingSince = -1; // the ids read so far are on their way
     });
-    if (m_options.writeFault == QLatin1String("untold")) {
+    if (planted(QLatin1String("untold"))) {
         // The planted fault: no write the client finds unconfirmed is told.
         if (auto *notice = store()->findChild<WriteRefusalNotice *>())
             disconnect(comm, nullptr, notice, nullptr);
@@ -157,7 +157,7 @@ bool Soak::start(QString *error)
         QTimer::singleShot(10000, m_slowStep, &vorn::core::WorkSlicer::run);
     }
     connect(CoreApp::instance(), &CoreApp::projectSettingsRead, this, [this] { notePagesRead(); });
-    if (m_options.plant == QLatin1String("rights-kept"))
+    if (planted(QLatin1String("rights-kept")))
         // The planted fault: pages built for other rights are kept at a login with new ones.
         disconnect(comm, &Comm::loginGrantsTaken, CoreApp::instance(), nullptr);
     // From "loading" until the pages and tabs are built (the window
@@ -912,7 +912,7 @@ bool Soak::actPlanted()
     const QString plant = m_options.plant.isEmpty() ? m_options.writeFault : m_options.plant;
     if (plant.isEmpty() || m_plantedActed)
         return false;
-    if (plant == QLatin1String("outliving-notice")) {
+    if (plant.startsWith(QLatin1String("outliving-notice"))) {
         m_drawn = "log out";
         logOut();
     } else if (plant == QLatin1String("rights-kept")) {
