@@ -762,6 +762,11 @@ private:
         qint64 dueAt = -1;
     } m_pendingGrant;
     qint64 m_rightsApartSince = -1;
+    // When the last grant was issued and when a login was last answered: the operator looks at
+    // the screens a few seconds after the re-login, so the judgement gets its time.
+    qint64 m_grantIssuedAt = -1;
+    qint64 m_loginAnsweredAt = -1;
+    bool rightsSettling(qint64 now) const;
     int m_rightsJudged = 0;
     int m_grantsUnderScreens = 0;
     QList<PageRecord> m_projectPages; // the page list of the project loaded last

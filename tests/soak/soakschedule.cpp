@@ -157,6 +157,7 @@ bool Soak::start(QString *error)
         QTimer::singleShot(10000, m_slowStep, &vorn::core::WorkSlicer::run);
     }
     connect(CoreApp::instance(), &CoreApp::projectSettingsRead, this, [this] { notePagesRead(); });
+    connect(comm, &Comm::loginGrantsTaken, this, [this] { m_loginAnsweredAt = m_clock.elapsed(); });
     if (planted(QLatin1String("rights-kept")))
         // The planted fault: pages built for other rights are kept at a login with new ones.
         disconnect(comm, &Comm::loginGrantsTaken, CoreApp::instance(), nullptr);
@@ -511,7 +512,7 @@ void Soak::act()
     if (m_restart)
         return;
     // Nobody at the station until it is back.
-    if (checkUnattended(m_clock.elapsed())) {
+    if (checkUnattended(m_clock.elapsed()) || rightsSettling(m_clock.elapsed())) {
         m_drawn = nullptr;
         return;
     }
