@@ -611,6 +611,8 @@ private:
     {
         return !m_options.unplanted && (m_options.plant == kind || m_options.writeFault == kind);
     }
+    // The next modal window, a page item's warning, is held past the log out that follows it.
+    bool m_modalOverLogOut = false;
     bool m_plantedActed = false;
     bool m_plantStationActed = false;
     bool downloading() const;

@@ -177,6 +177,7 @@ void Soak::announceLogOut()
     if (m_options.plant == QLatin1String("outliving-notice:item") && running()) {
         // A page item's own warning, modal in its loop, up when the operator logs out.
         const QString text = writeNotSentText(Comm::WriteDeviceLost);
+        m_modalOverLogOut = true;
         if (m_options.unplanted) {
             QGraphicsScene *scene = shownPageScene();
             for (QGraphicsItem *item : scene ? scene->items() : QList<QGraphicsItem *>()) {

@@ -62,6 +62,11 @@ void Soak::handleModal(QWidget *modal, qint64 now)
             m_pendingGrant.dueAt = now + between(300, 1500);
             m_modalFaultAt = -1;
         }
+        // A page item's warning up when the operator logs out: left unanswered past the log out.
+        if (std::exchange(m_modalOverLogOut, false)) {
+            m_modalHoldMs = qMax(m_modalHoldMs, 8000);
+            m_modalFaultAt = -1;
+        }
         // A value typed while the link blips: the blip comes while the dialog is open.
         if (valueDialog && std::exchange(m_blipWish, false)) {
             m_modalHoldMs = qMax(m_modalHoldMs, 3000);
