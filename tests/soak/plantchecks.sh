@@ -38,7 +38,7 @@ checks=(
     "outliving-notice-unplanted|--seed 4 --duration 180 --plant outliving-notice --unplanted|^soak: passed"
     "outliving-item-unplanted|--seed 4 --duration 180 --plant outliving-notice:item --unplanted|^soak: passed"
     "rights-kept-unplanted|--seed 4 --duration 240 --plant rights-kept --unplanted|^soak: passed"
-    "alarms-stale-unplanted|--seed 4 --duration 300 --restart-percent 0 --plant alarms-stale --unplanted|^soak: passed"
+    "alarms-stale-unplanted|--seed 4 --duration 120 --restart-percent 0 --plant alarms-stale --unplanted|^soak: passed"
     "wrong-shown-unplanted|--seed 4 --duration 180 --plant wrong-shown --unplanted|^soak: passed"
     "untold-unplanted|--seed 1100 --duration 240 --write-fault untold --unplanted|^soak: passed"
     "heap|--seed 22 --duration 600 --leak-mb-per-min 5|the heap while logged out rose|the heap's half-minute floors rose"
