@@ -12,6 +12,7 @@ mkdir -p "$work/build/tests_soak" "$work/bin"
 echo 'CMAKE_BUILD_TYPE:STRING=Debug' >"$work/build/CMakeCache.txt"
 cat >"$work/build/tests_soak/soakrun" <<'STUB'
 #!/bin/bash
+echo "$*" >"$(dirname "$0")/args"
 printf '%b\n' "$STUB_OUT" >&2
 exit "$STUB_STATUS"
 STUB
@@ -32,13 +33,13 @@ cases=(
     "restart-wrong-page|soak: FAILED: the 1st restarted client opened page 2; it saved page 3 (x)|1|pass"
     "restart-wrong-page|soak: FAILED: a dialog stayed open\nsoak: FAILED: the 1st restarted client opened page 2; it saved page 3|1|fail"
     "restart-wrong-page|$passed; $restarts|0|fail"
-    "restart-wrong-page-plain|$passed; $restarts|0|pass"
-    "restart-wrong-page-plain|$passed; $restarts\n==1==ERROR: LeakSanitizer: detected memory leaks|23|fail"
-    "restart-wrong-page-plain|$passed; client restarts judged 0 (their reopened pages 0)|0|fail"
-    "restart-wrong-page-plain|soak: FAILED: the 1st restarted client opened page 2; it saved page 3|1|fail"
+    "restart-wrong-page-unplanted|$passed; $restarts|0|pass"
+    "restart-wrong-page-unplanted|$passed; $restarts\n==1==ERROR: LeakSanitizer: detected memory leaks|23|fail"
+    "restart-wrong-page-unplanted|$passed; client restarts judged 0 (their reopened pages 0)|0|fail"
+    "restart-wrong-page-unplanted|soak: FAILED: the 1st restarted client opened page 2; it saved page 3|1|fail"
     # The floors' slope fails on two judgements in a row over the bound: one shows no chance.
-    "heap-plain|soak: heap by half minute: the floors' slope at the end 0.10 MiB a minute, at most 0.20, judged 3 times\n$passed|0|pass"
-    "heap-plain|soak: heap by half minute: the floors' slope at the end 0.10 MiB a minute, at most 0.20, judged 1 times\n$passed|0|fail"
+    "heap-unplanted|soak: heap by half minute: the floors' slope at the end 0.10 MiB a minute, at most 0.20, judged 3 times\n$passed|0|pass"
+    "heap-unplanted|soak: heap by half minute: the floors' slope at the end 0.10 MiB a minute, at most 0.20, judged 1 times\n$passed|0|fail"
 )
 for c in "${cases[@]}"; do
     IFS='|' read -r run out status want <<<"$c"
@@ -51,5 +52,12 @@ for c in "${cases[@]}"; do
         failures=$((failures + 1))
     fi
 done
+# A run without its fault is the same seed with --unplanted, for its own length.
+PATH="$work/bin:$PATH" STUB_OUT="$passed" STUB_STATUS=0 "$check" "$work/build" alarms-stale-unplanted >/dev/null 2>&1
+args=$(cat "$work/build/tests_soak/args")
+if [ "$args" != "--seed 4 --duration 120 --restart-percent 0 --plant alarms-stale --unplanted" ]; then
+    echo "FAILED: alarms-stale-unplanted ran soakrun $args"
+    failures=$((failures + 1))
+fi
 [ "$failures" -eq 0 ] && echo "the plant checks judge each run by its own verdict"
 exit $((failures > 0))

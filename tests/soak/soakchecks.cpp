@@ -621,7 +621,7 @@ void Soak::askTagValues(qint64 now)
     m_probes = PageCheck::probes(shownPageScene());
     if (!m_probes.isEmpty())
         m_textTabs.insert(store()->currentTabWindow()->tabIndex);
-    if (m_options.plant == QLatin1String("wrong-shown") && m_wrongShownTag < 0)
+    if (planted(QLatin1String("wrong-shown")) && m_wrongShownTag < 0)
         plantWrongShown();
     QStringList ids;
     for (const PageCheck::Probe &probe : qAsConst(m_probes)) {

@@ -169,7 +169,8 @@ void Soak::tearDown()
           << m_chartComparisons << " times (server clock " << clockOffsetSeconds() << " s off); "
           << "Reports table answers against their queries " << m_answerOrderChecks << " times; "
           << "broken downloads followed by a clean one " << m_downloadProbesJudged << " judged, "
-          << m_downloadProbesUnjudged << " disturbed; popups open under a leave " << m_popupsUnderLeave
+          << m_downloadProbesUnjudged << " disturbed; windows open at a leave closed in time "
+          << m_outlivingClosed << "; popups open under a leave " << m_popupsUnderLeave
           << "; alarm list views against their tables " << m_alarmViewComparisons << " times ("
           << m_alarmProbes
           << " sorted and filtered through a storm or flood); live charts detached and closed "
