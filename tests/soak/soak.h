@@ -78,6 +78,9 @@ struct SoakOptions
     // A fault put in on purpose, each the own check of a judgement (docs/soak.md): see
     // soakrun --help.
     QString plant;
+    // The plant's (or write fault's) run without its fault: its action brought forward alike,
+    // the client left as it is, so the same seed shows the judgement passing on the client.
+    bool unplanted = false;
     // A busy indicator ("Loading...", a spinning plot or view, a progress
     // bar) may stay on this long while the session is up and quiet.
     int busyLimitMs = 30000;
@@ -352,6 +355,8 @@ private:
         QString shown;
     };
     QList<Outliving> m_outliving;
+    // Windows open at a leave that closed within the bound: a run that met none judged none.
+    int m_outlivingClosed = 0;
     qint64 m_popupOwnerGoneSince = -1;
     bool m_wasLoggedOut = true;
     // The pages of the old project went (a new version replaces them once it
@@ -518,6 +523,9 @@ private:
     static constexpr int HeapFloors = 16;
     static constexpr qint64 HeapFloorsSpanMs = 360000;
     int m_floorsJudged = 0;
+    // How many times each heap slope was judged: a run too disturbed to judge one shows 0.
+    int m_floorJudgements = 0;
+    int m_loggedOutHeapJudgements = 0;
     double m_floorSlope = 0;
     double m_floorSlopeMax = 0;
     bool m_floorSlopeOver = false;
@@ -603,6 +611,13 @@ private:
                            QStringLiteral("false-notice"), QStringLiteral("lost-in-blip")}
             .contains(m_options.writeFault);
     }
+    // Whether the fault of this kind (a --plant or --write-fault kind) is put in.
+    bool planted(QLatin1String kind) const
+    {
+        return !m_options.unplanted && (m_options.plant == kind || m_options.writeFault == kind);
+    }
+    // The next modal window, a page item's warning, is held past the log out that follows it.
+    bool m_modalOverLogOut = false;
     bool m_plantedActed = false;
     bool m_plantStationActed = false;
     bool downloading() const;
@@ -742,6 +757,7 @@ private:
     void noteTagValues(const QString &line);
     int m_wrongShownTag = -1;
     void plantWrongShown();
+    QString shownPageRefresh() const;
     static bool lastedOver(bool differs, qint64 now, qint64 *since, qint64 limit);
     void checkUnansweredTags(const QHash<int, PageCheck::ServerTag> &tags, qint64 now);
     void checkCharts(qint64 now);
@@ -754,6 +770,11 @@ private:
         qint64 dueAt = -1;
     } m_pendingGrant;
     qint64 m_rightsApartSince = -1;
+    // When the last grant was issued and when a login was last answered: the operator looks at
+    // the screens a few seconds after the re-login, so the judgement gets its time.
+    qint64 m_grantIssuedAt = -1;
+    qint64 m_loginAnsweredAt = -1;
+    bool rightsSettling(qint64 now) const;
     int m_rightsJudged = 0;
     int m_grantsUnderScreens = 0;
     QList<PageRecord> m_projectPages; // the page list of the project loaded last

@@ -6,6 +6,7 @@
 
 #include "demodefinitions.h"
 #include "pages/items/scadaobject.h"
+#include "pages/items/writenotsent.h"
 #include "pages/items/writerefusalnotice.h"
 #include "widgets/kit/fancytabwidget.h"
 #include "widgets/kit/mtreeview.h"
@@ -17,6 +18,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QGraphicsItem>
+#include <QGraphicsScene>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QWheelEvent>
@@ -172,16 +174,46 @@ void Soak::announceLogOut()
 {
     m_wholeLine = true;
     record(QStringLiteral("log out"));
+    if (m_options.plant == QLatin1String("outliving-notice:item") && running()) {
+        // A page item's own warning, modal in its loop, up when the operator logs out.
+        const QString text = writeNotSentText(Comm::WriteDeviceLost);
+        m_modalOverLogOut = true;
+        if (m_options.unplanted) {
+            QGraphicsScene *scene = shownPageScene();
+            for (QGraphicsItem *item : scene ? scene->items() : QList<QGraphicsItem *>()) {
+                if (auto *object = dynamic_cast<ScadaObject *>(item)) {
+                    QTimer::singleShot(0, object, [object] { object->connectWarning(); });
+                    break;
+                }
+            }
+        } else {
+            // The planted fault: the warning kept past the log out, as a page item that does
+            // not close its box when its page goes would.
+            auto *box = new StatusMesageDialog(StatusMessage, m_window.get());
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->showDialog(text, QStringLiteral("Sentrova Client"), IconWarning, QMessageBox::Ok);
+            box->open();
+        }
+        QTimer::singleShot(1000, this, [this] { ui()->actionLog_out->trigger(); });
+        return;
+    }
     if (m_options.plant == QLatin1String("outliving-notice") && running()) {
-        // The planted fault: the session's write refusal notice kept past the log out, as a
-        // client that does not close it would (one button, its own closing timer).
-        auto *notice = new StatusMesageDialog(StatusMessage, m_window.get());
-        notice->setAttribute(Qt::WA_DeleteOnClose);
-        notice->setModal(false);
-        notice->setTimered(WriteRefusalNotice::AutoCloseSeconds);
-        notice->showDialog(WriteRefusalNotice::text(31), QStringLiteral("Sentrova Client"), IconWarning,
-                           QMessageBox::Ok);
-        notice->show();
+        if (m_options.unplanted) {
+            // The client's own notice of a refused write to the locked setpoint, shown as the
+            // server's refusal brings it: the client must close it with the session.
+            if (auto *notice = store()->findChild<WriteRefusalNotice *>())
+                notice->onWriteUnconfirmed(31);
+        } else {
+            // The planted fault: the session's write refusal notice kept past the log out, as a
+            // client that does not close it would (one button, its own closing timer).
+            auto *notice = new StatusMesageDialog(StatusMessage, m_window.get());
+            notice->setAttribute(Qt::WA_DeleteOnClose);
+            notice->setModal(false);
+            notice->setTimered(WriteRefusalNotice::AutoCloseSeconds);
+            notice->showDialog(WriteRefusalNotice::text(31), QStringLiteral("Sentrova Client"), IconWarning,
+                               QMessageBox::Ok);
+            notice->show();
+        }
         // Seen open before the log out.
         QTimer::singleShot(1000, this, [this] { ui()->actionLog_out->trigger(); });
         return;

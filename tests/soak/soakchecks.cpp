@@ -15,6 +15,7 @@
 #include "core/coreapp.h"
 #include "core/projectsettings.h"
 #include "core/tagvaluetable.h"
+#include "pages/scadaengine.h"
 #include "projectfiles/tagdatabase/filedatatree.h"
 #include "projectfiles/tagdatabase/tgchfileprocessor.h"
 #include "reports/engine/reportproxymodel.h"
@@ -303,6 +304,7 @@ void Soak::judgeHeapFloors(qint64 now)
     if (floors.isEmpty() || floors.last().first - floors.first().first < HeapFloorsSpanMs)
         return;
     const double slope = medianSlopeMbPerMin(floors);
+    ++m_floorJudgements;
     m_floorSlope = slope;
     m_floorSlopeMax = qMax(m_floorSlopeMax, slope);
     const bool over = slope > m_options.heapSlopeMbPerMin;
@@ -359,6 +361,7 @@ void Soak::judgeLoggedOutHeap()
         m_loggedOutHeap.last().first - m_loggedOutHeap.first().first < LoggedOutHeapSpanMs)
         return;
     const double slope = heapSlopeMbPerMin(m_loggedOutHeap);
+    ++m_loggedOutHeapJudgements;
     m_heapSlope = slope;
     m_heapSlopeMax = qMax(m_heapSlopeMax, slope);
     if (slope <= m_options.heapSlopeMbPerMin)
@@ -618,7 +621,7 @@ void Soak::askTagValues(qint64 now)
     m_probes = PageCheck::probes(shownPageScene());
     if (!m_probes.isEmpty())
         m_textTabs.insert(store()->currentTabWindow()->tabIndex);
-    if (m_options.plant == QLatin1String("wrong-shown") && m_wrongShownTag < 0)
+    if (planted(QLatin1String("wrong-shown")) && m_wrongShownTag < 0)
         plantWrongShown();
     QStringList ids;
     for (const PageCheck::Probe &probe : qAsConst(m_probes)) {
@@ -712,11 +715,24 @@ void Soak::noteTagValues(const QString &line)
                   << "\"" << Qt::endl;
         if (now - since > TextMismatchMs)
             fail(QStringLiteral("a page %1 (tags %2) has shown \"%3\" for %4 s of quiet; with the values the "
-                                "server answers %5 it reads \"%6\"")
+                                "server answers %5 it reads \"%6\" (%7)")
                      .arg(kind, textsOf(probe.tagIds), shown)
                      .arg((now - since) / 1000)
-                     .arg(user, expected));
+                     .arg(user, expected, shownPageRefresh()));
     }
+}
+
+// How the shown page refreshes: an item never refreshed (a picture index of
+// -1) on a page still building, its paint held, is not what the operator sees.
+QString Soak::shownPageRefresh() const
+{
+    const pWindowListItem_t *window = store() ? store()->currentTabWindow() : nullptr;
+    const ScadaEngine *engine = window ? window->engine : nullptr;
+    if (!engine)
+        return QStringLiteral("the page has no engine");
+    return engine->isBuilding()  ? QStringLiteral("the page is building")
+           : engine->isRunning() ? QStringLiteral("the page refreshes")
+                                 : QStringLiteral("the page's refresh is stopped");
 }
 
 // Whether a difference has lasted over the limit: `since` is when it

@@ -62,6 +62,11 @@ void Soak::handleModal(QWidget *modal, qint64 now)
             m_pendingGrant.dueAt = now + between(300, 1500);
             m_modalFaultAt = -1;
         }
+        // A page item's warning up when the operator logs out: left unanswered past the log out.
+        if (std::exchange(m_modalOverLogOut, false)) {
+            m_modalHoldMs = qMax(m_modalHoldMs, 8000);
+            m_modalFaultAt = -1;
+        }
         // A value typed while the link blips: the blip comes while the dialog is open.
         if (valueDialog && std::exchange(m_blipWish, false)) {
             m_modalHoldMs = qMax(m_modalHoldMs, 3000);
@@ -323,13 +328,12 @@ void Soak::answerDialog(QWidget *dialog)
             const double confirmed = typed ? typedValue : value->value();
             noteValueConfirmed(confirmed);
             // Dropped unsaid: on a quiet link, or ("lost-in-blip") in a link blip.
-            if (box && (m_options.writeFault == QLatin1String("unsent") ||
-                        (m_options.writeFault == QLatin1String("lost-in-blip") &&
-                         m_confirmedValue.watch == WriteWatch::Blip))) {
+            if (box && (planted(QLatin1String("unsent")) || (planted(QLatin1String("lost-in-blip")) &&
+                                                             m_confirmedValue.watch == WriteWatch::Blip))) {
                 box->reject();
                 return;
             }
-            if (m_options.writeFault == QLatin1String("wrong-value"))
+            if (planted(QLatin1String("wrong-value")))
                 value->setValue(confirmed > 0 ? confirmed / 2 : confirmed + 1);
         }
         click(button);

@@ -451,7 +451,7 @@ void Soak::leaveUnattended()
     record(QStringLiteral("the operator leaves the station under %1 for %2 s")
                .arg(m_unattended.what)
                .arg(ms / 1000));
-    if (m_options.plant == QLatin1String("station-gives-up"))
+    if (planted(QLatin1String("station-gives-up")))
         // The planted fault: the station gives up, as a client that stops trying would.
         QTimer::singleShot(2000, this, [] { CoreApp::instance()->logOff(); });
 }

@@ -143,13 +143,14 @@ void Soak::tearDown()
         out() << ' ' << (span.floor < 0 ? QStringLiteral("-") : QString::number(span.floor / (1024 * 1024)))
               << ' ' << span.least / (1024 * 1024) << '-' << span.most / (1024 * 1024) << ';';
     out() << " the floors' slope at the end " << QString::number(m_floorSlope, 'f', 2)
-          << " MiB a minute, at most " << QString::number(m_floorSlopeMax, 'f', 2) << Qt::endl;
+          << " MiB a minute, at most " << QString::number(m_floorSlopeMax, 'f', 2) << ", judged "
+          << m_floorJudgements << " times" << Qt::endl;
     out() << "soak: heap while logged out (MiB at s):";
     for (const auto &sample : qAsConst(m_loggedOutHeap))
         out() << ' ' << sample.second / (1024 * 1024) << '@' << sample.first / 1000;
     out() << "; slope at the end " << QString::number(m_heapSlope, 'f', 2) << " MiB a minute, at most "
-          << QString::number(m_heapSlopeMax, 'f', 2) << " (bound " << m_options.heapSlopeMbPerMin << ")"
-          << Qt::endl;
+          << QString::number(m_heapSlopeMax, 'f', 2) << " (bound " << m_options.heapSlopeMbPerMin
+          << "), judged " << m_loggedOutHeapJudgements << " times" << Qt::endl;
     out() << "soak: passed: " << SoakJournal::instance().step() << " steps (" << m_faults
           << " server faults) in " << m_clock.elapsed() / 1000 << " s; longest GUI gap " << m_longestGapMs
           << " ms (" << m_longestHeldMs << " ms not waiting for a CPU; " << m_longestLoadHeldMs
@@ -168,7 +169,8 @@ void Soak::tearDown()
           << m_chartComparisons << " times (server clock " << clockOffsetSeconds() << " s off); "
           << "Reports table answers against their queries " << m_answerOrderChecks << " times; "
           << "broken downloads followed by a clean one " << m_downloadProbesJudged << " judged, "
-          << m_downloadProbesUnjudged << " disturbed; popups open under a leave " << m_popupsUnderLeave
+          << m_downloadProbesUnjudged << " disturbed; windows open at a leave closed in time "
+          << m_outlivingClosed << "; popups open under a leave " << m_popupsUnderLeave
           << "; alarm list views against their tables " << m_alarmViewComparisons << " times ("
           << m_alarmProbes
           << " sorted and filtered through a storm or flood); live charts detached and closed "
@@ -178,8 +180,9 @@ void Soak::tearDown()
           << m_writesRefusedUntold << ", lost in a link blip and told " << m_writesLostTold << ", "
           << m_writesBlipJudged << " of them through a link blip; "
           << "pages against the rights in force " << m_rightsJudged << " times (" << m_grantsUnderScreens
-          << " rights changed under open screens); second stations " << m_stationsJudged
-          << "; client restarts judged " << m_restartsJudged << " (their "
+          << " rights changed under open screens); unattended stations back " << m_unattendedJudged
+          << "; second stations " << m_stationsJudged << "; client restarts judged " << m_restartsJudged
+          << " (their "
           << "reopened pages " << m_reopenedPagesJudged << ")" << Qt::endl;
     s_runEnded = true;
 }

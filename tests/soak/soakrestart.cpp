@@ -550,7 +550,7 @@ void Soak::startClientChild(QProcess *child, const QString &home, QByteArray *pe
     for (int id : unansweredTags())
         unanswered << QString::number(id);
     environment.insert(QStringLiteral("SOAK_UNANSWERED_TAGS"), unanswered.join(QLatin1Char(',')));
-    if (m_options.plant.startsWith(QLatin1String("restart-")) && home == m_home)
+    if (m_options.plant.startsWith(QLatin1String("restart-")) && !m_options.unplanted && home == m_home)
         environment.insert(QStringLiteral("SOAK_CHILD_PLANT"), m_options.plant);
     // Another station is another machine: its cache and browser files are its own too.
     if (home != m_home) {

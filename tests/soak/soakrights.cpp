@@ -90,6 +90,7 @@ void Soak::issueDueGrant(qint64 now)
     const PendingGrant grant = std::exchange(m_pendingGrant, PendingGrant());
     sim(grant.command);
     sim(QStringLiteral("drop"));
+    m_grantIssuedAt = now;
     undoLater(between(30000, 90000), demoGrant(grant.user));
 }
 
@@ -99,14 +100,26 @@ void Soak::notePagesRead()
     m_projectPages = ProjectSettingsFile::readPageRecords(CoreApp::instance()->proInfo().ProjectFolder);
 }
 
+// After a grant, no step until the re-login has been answered and the screens have stood
+// past the judgement's bound (at most 20 s): a log out or a drop right after it would end
+// the session before pages kept for the old rights could be told.
+bool Soak::rightsSettling(qint64 now) const
+{
+    if (m_grantIssuedAt < 0 || now - m_grantIssuedAt > 20000)
+        return false;
+    return m_loginAnsweredAt < m_grantIssuedAt || now - m_loginAnsweredAt < 3000;
+}
+
 // The pages held follow the rights of the login in force: none its rights do
 // not allow (pages built for other rights go before anything can show from
 // them), and, once running, every page of the project they allow; the Reports
 // tab exactly when its role is granted.
 void Soak::checkRights(qint64 now)
 {
+    // Judged from the login answer until the log out: pages held across a dropped link are
+    // still held, and the rights of the last answer still in force.
     Comm *comm = Comm::instance();
-    if (!comm || comm->conState() != E_CLINETSTATE_AUTH_ACCEPTED || !store()) {
+    if (!comm || !store() || loggedOut()) {
         m_rightsApartSince = -1;
         return;
     }

@@ -130,6 +130,11 @@ bool parseOptions(const QStringList &arguments, SoakOptions *options, QString *e
             "told for an acknowledged write), lost-in-blip (a value confirmed in a link blip dropped "
             "unsaid), untold (no write the client finds unconfirmed is told)"),
         QStringLiteral("kind"));
+    const QCommandLineOption unplanted(
+        QStringLiteral("unplanted"),
+        QStringLiteral("with --plant, --write-fault, --leak-mb-per-min or --slow-step-ms: bring its "
+                       "action forward alike, but leave its fault out (the same seed passing on the "
+                       "client)"));
     const QCommandLineOption restart(
         QStringLiteral("restart-percent"),
         QStringLiteral("the chance, in percent, that a logged-out step closes the client and starts it "
@@ -156,9 +161,9 @@ bool parseOptions(const QStringList &arguments, SoakOptions *options, QString *e
             "serve the plant-size project (64 000 tags, 20 000 alarms, a 2 000-value page) instead of "
             "the demo, written into this folder once and kept there; floods of up to 100 000 entries"),
         QStringLiteral("folder"));
-    parser.addOptions({seed,       duration, steps,   rss,      verbose,   slow, hang,
-                       maps,       busy,     stepMs,  noProbes, heapSlope, leak, slowStep,
-                       writeFault, restart,  journal, replay,   plant,     large});
+    parser.addOptions({seed,       duration, steps,   rss,      verbose,   slow,  hang,
+                       maps,       busy,     stepMs,  noProbes, heapSlope, leak,  slowStep,
+                       writeFault, restart,  journal, replay,   plant,     large, unplanted});
     parser.addHelpOption();
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
@@ -224,6 +229,18 @@ bool parseOptions(const QStringList &arguments, SoakOptions *options, QString *e
     if (!options->plant.isEmpty() && !plantKinds().contains(plantKind)) {
         *error = QStringLiteral("--plant wants one of ") + plantKinds().join(QStringLiteral(", "));
         ok = false;
+    }
+    options->unplanted = parser.isSet(unplanted);
+    if (options->unplanted && options->plant.isEmpty() && options->writeFault.isEmpty() &&
+        options->leakMbPerMin <= 0 && options->slowStepMs <= 0) {
+        *error =
+            QStringLiteral("--unplanted wants --plant, --write-fault, --leak-mb-per-min or --slow-step-ms");
+        ok = false;
+    }
+    // A leak or a slow step brings no action forward: unplanted, it is simply left out.
+    if (options->unplanted) {
+        options->leakMbPerMin = 0;
+        options->slowStepMs = 0;
     }
     if (parser.isSet(journal) && !SoakJournal::instance().setFile(parser.value(journal))) {
         *error = QStringLiteral("cannot write the journal ") + parser.value(journal);

@@ -101,7 +101,7 @@ bool Soak::start(QString *error)
             m_pollSentAt = m_pollSentClockAt = m_clock.elapsed();
         m_pendingSince = -1; // the ids read so far are on their way
     });
-    if (m_options.writeFault == QLatin1String("untold")) {
+    if (planted(QLatin1String("untold"))) {
         // The planted fault: no write the client finds unconfirmed is told.
         if (auto *notice = store()->findChild<WriteRefusalNotice *>())
             disconnect(comm, nullptr, notice, nullptr);
@@ -134,7 +134,7 @@ bool Soak::start(QString *error)
         });
         m_leakTimer.start(1000);
     }
-    if (m_options.plant == QLatin1String("gui-hold")) {
+    if (planted(QLatin1String("gui-hold"))) {
         // The planted fault: the GUI thread held 3 s outside any step of sliced work, 10 s in:
         // past the release build's hold bound, within the sanitizer build's.
         QTimer::singleShot(10000, this, [] {
@@ -157,7 +157,8 @@ bool Soak::start(QString *error)
         QTimer::singleShot(10000, m_slowStep, &vorn::core::WorkSlicer::run);
     }
     connect(CoreApp::instance(), &CoreApp::projectSettingsRead, this, [this] { notePagesRead(); });
-    if (m_options.plant == QLatin1String("rights-kept"))
+    connect(comm, &Comm::loginGrantsTaken, this, [this] { m_loginAnsweredAt = m_clock.elapsed(); });
+    if (planted(QLatin1String("rights-kept")))
         // The planted fault: pages built for other rights are kept at a login with new ones.
         disconnect(comm, &Comm::loginGrantsTaken, CoreApp::instance(), nullptr);
     // From "loading" until the pages and tabs are built (the window
@@ -511,7 +512,7 @@ void Soak::act()
     if (m_restart)
         return;
     // Nobody at the station until it is back.
-    if (checkUnattended(m_clock.elapsed())) {
+    if (checkUnattended(m_clock.elapsed()) || rightsSettling(m_clock.elapsed())) {
         m_drawn = nullptr;
         return;
     }
@@ -912,7 +913,7 @@ bool Soak::actPlanted()
     const QString plant = m_options.plant.isEmpty() ? m_options.writeFault : m_options.plant;
     if (plant.isEmpty() || m_plantedActed)
         return false;
-    if (plant == QLatin1String("outliving-notice")) {
+    if (plant.startsWith(QLatin1String("outliving-notice"))) {
         m_drawn = "log out";
         logOut();
     } else if (plant == QLatin1String("rights-kept")) {

@@ -95,7 +95,7 @@ void Soak::onStationLine(const QString &line)
         s.up = true;
         s.since = m_clock.elapsed();
         record(QStringLiteral("second station: up"));
-        if (m_options.plant == QLatin1String("alarms-stale"))
+        if (planted(QLatin1String("alarms-stale")))
             // The planted fault: the run's window takes no alarm list from now on.
             disconnect(Comm::instance(), nullptr, AlarmHandler::instance(), nullptr);
     } else if (line.startsWith(QLatin1String("acknowledged ")) || line.startsWith(QLatin1String("wrote ")) ||

@@ -212,8 +212,12 @@ void Soak::checkOutliving(qint64 now)
     if (!event.isEmpty() || page != m_lastPage || tab != m_lastTab)
         noteProbeEvent(now);
     for (const SeenWindow &w : before) {
-        if (!w.widget || !w.widget->isVisible())
+        if (!w.widget || !w.widget->isVisible()) {
+            // Gone with the leave itself: judged, and in time.
+            if (!event.isEmpty())
+                ++m_outlivingClosed;
             continue;
+        }
         if (applicationNotice(w.widget) || applicationQuestion(w.widget)) {
             if (!event.isEmpty())
                 SoakJournal::instance().record(
@@ -232,6 +236,7 @@ void Soak::checkOutliving(qint64 now)
     for (int i = 0; i < m_outliving.size();) {
         const Outliving &o = m_outliving.at(i);
         if (!o.widget || !o.widget->isVisible()) {
+            ++m_outlivingClosed;
             m_outliving.removeAt(i);
             continue;
         }

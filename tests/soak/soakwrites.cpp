@@ -148,7 +148,7 @@ void Soak::noteWriteLine(const QString &line)
         if (w.hasMatch()) {
             write.state = SentWrite::Written;
             if (judged && write.watch == WriteWatch::Quiet && write.acks == WriteAcks::Named &&
-                m_options.writeFault == QLatin1String("false-notice"))
+                planted(QLatin1String("false-notice")))
                 QTimer::singleShot(PendingWrites::DefaultTimeoutMs + 100, Comm::instance(),
                                    [tag] { emit Comm::instance()->writeUnconfirmed(tag); });
             // The value the server took is the one confirmed in the dialog.
