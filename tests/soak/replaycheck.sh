@@ -70,6 +70,33 @@ replay_failure() {
     fi
     failed
 }
+# A journal's schedule steps, one line each in RUN.slots (its number), RUN.met (the
+# state it met) and RUN.steps (what is compared): a step is every line its
+# schedule step journalled, since one that acted writes more lines than one that
+# found nothing to act on. A "[whole]" line counts whole, any other by what it
+# drew, each once.
+compared_steps() {
+    grep '^slot ' "$1" >"$1.raw"
+    sed -E 's/^(slot [0-9]+) [a-z]+/\1/' "$1.raw" |
+        sed -E 's/^slot [0-9]+ \[whole( [^]]*)?\]: (.*)/=\2/; t; s/^slot [0-9]+ \[([^]]*)\]:.*/\1/; t; s/^slot [0-9]+: //' |
+        sed -E '/^=/b; s/^(server: [^ ]+).*/\1/; t; s/[:(].*//; s/ [0-9].*//; s/ +$//' |
+        paste -d '\t' <(sed -E 's/^slot ([0-9]+) ([a-z]+).*/\1\t\2/' "$1.raw") - |
+        awk -F '\t' -v slots="$1.slots" -v met="$1.met" -v steps="$1.steps" '
+            BEGIN { n = -1 }
+            function flush() { if (n >= 0) { print n >slots; print m >met; print text >steps } }
+            $1 != n { flush(); n = $1; m = $2; text = $3; delete seen; seen[$3] = 1; next }
+            !($3 in seen) { seen[$3] = 1; text = text " + " $3 }
+            END { flush() }'
+    touch "$1.slots" "$1.met" "$1.steps"
+}
+# The journal lines of the steps numbered FROM to TO of a run.
+step_lines() {
+    awk -v from="$2" -v to="$3" '$1 == "slot" && $2 + 0 >= from && $2 + 0 <= to' "$1.raw"
+}
+# A step's lines, after the run's name.
+say_step() {
+    say "  $1 $(step_lines "$2" "$3" "$3" | sed '2,$s/^/              /')"
+}
 for attempt in 1 2 3; do
     at=$dir/attempt$attempt
     mkdir -p "$at"
@@ -80,11 +107,7 @@ for attempt in 1 2 3; do
             grep -v '^ *#' "$at/$run.log" | tail -n 40
             failed
         fi
-        grep '^slot ' "$at/$run" >"$at/$run.raw"
-        sed -E 's/^slot [0-9]+ ([a-z]+).*/\1/' "$at/$run.raw" >"$at/$run.met"
-        sed -E 's/^(slot [0-9]+) [a-z]+/\1/' "$at/$run.raw" |
-            sed -E 's/^slot [0-9]+ \[whole( [^]]*)?\]: (.*)/=\2/; t; s/^slot [0-9]+ \[([^]]*)\]:.*/\1/; t; s/^slot [0-9]+: //' |
-            sed -E '/^=/b; s/^(server: [^ ]+).*/\1/; t; s/[:(].*//; s/ [0-9].*//; s/ +$//' >"$at/$run.steps"
+        compared_steps "$at/$run"
     done
     first=$(wc -l <"$at/first.steps")
     second=$(wc -l <"$at/second.steps")
@@ -96,16 +119,18 @@ for attempt in 1 2 3; do
         sed -nE 's/.* line ([0-9]+)$/\1/p')
     if [ -n "$line" ]; then
         say "seed $seed does not replay: the two runs part at the ${line}th of $same steps, in the same state:"
-        say "  first run:  $(sed -n "${line}p" "$at/first.raw")"
-        say "  second run: $(sed -n "${line}p" "$at/second.raw")"
+        slot=$(sed -n "${line}p" "$at/first.slots")
+        say_step "first run: " "$at/first" "$slot"
+        say_step "second run:" "$at/second" "$slot"
         say "the steps before it (first run):"
-        sed -n "$((line > 5 ? line - 5 : 1)),$((line - 1))p" "$at/first.raw" | tee -a "$dir/verdict"
+        step_lines "$at/first" $((slot - 5)) $((slot - 1)) | tee -a "$dir/verdict"
         failed
     fi
     if [ -n "$parted" ]; then
         say "seed $seed: the client's timing parted the runs at the ${parted}th step, which met another state in each:"
-        say "  first run:  $(sed -n "${parted}p" "$at/first.raw")"
-        say "  second run: $(sed -n "${parted}p" "$at/second.raw")"
+        slot=$(sed -n "${parted}p" "$at/first.slots")
+        say_step "first run: " "$at/first" "$slot"
+        say_step "second run:" "$at/second" "$slot"
     fi
     if [ "$same" -ge "$enough" ]; then
         say "seed $seed replays: $same steps the same"
