@@ -190,7 +190,8 @@ private:
     // what has answered), leaves the next step's as they were.
     std::mt19937 m_rng;
     int m_slot = 0;
-    int m_modalSlot = 0;
+    int m_modalStep = 0; // the schedule step the dialogs' turns count from
+    int m_modalTurn = 0;
     // What the running step met (logged out, connecting, downloading or
     // running): which the client's timing decides, and which branch the
     // step draws from, so each draws from a sequence of its own.
@@ -576,6 +577,7 @@ private:
     // The probe's run, with the schedule step it came at, in the journal.
     void noteProbeRun(int probe);
     void reseed(std::mt19937 &rng, quint32 stream, quint32 n) const;
+    void reseed(std::mt19937 &rng, quint32 stream, quint32 n, quint32 turn) const;
     bool startSimulator(const QString &demo, QString *error);
     QStringList simulatorArguments(const QString &demo, int port) const;
     void restartServer();

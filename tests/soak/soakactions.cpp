@@ -74,8 +74,10 @@ void Soak::pressTabButton()
 void Soak::reportsThenLeave()
 {
     if (chance(0.5)) {
+        // Drawn before the query, whose draws depend on what the tab shows.
+        const int leaveIn = between(1, 6);
         reports(pick(2));
-        m_leaveAtSlot = m_slot + between(1, 6);
+        m_leaveAtSlot = m_slot + leaveIn;
     } else {
         // Left from inside the export, as soon as it lets events run.
         m_leaveInExport = true;

@@ -42,6 +42,12 @@ void Soak::reseed(std::mt19937 &rng, quint32 stream, quint32 n) const
     rng.seed(seq);
 }
 
+void Soak::reseed(std::mt19937 &rng, quint32 stream, quint32 n, quint32 turn) const
+{
+    std::seed_seq seq{m_options.seed, stream, n, turn};
+    rng.seed(seq);
+}
+
 Soak::~Soak()
 {
     if (m_sim.state() != QProcess::NotRunning) {
@@ -411,14 +417,24 @@ void Soak::step()
     }
     // A step that did nothing (waiting for a log in, a dialog held open)
     // draws the same again next time: only a step that acted moves on.
-    // Dialogs and menus draw from a sequence of their own: one that opens
-    // a moment later in another run shifts none of the schedule's steps.
     // The state a step meets picks its branch: each state draws from
     // (seed, step, state), so a step that met another state in another run
     // leaves what the next steps draw in a state as it was.
+    // Dialogs and menus draw from (seed, the schedule step they came before,
+    // their turn since the last one): a dialog opened in another run after
+    // more or fewer dialogs of earlier steps (a row's menu one run's alarm
+    // list showed and the other's not) answers as it did, and shifts none
+    // of the schedule's steps.
     m_met = modal ? Met::Running : (replaying() ? m_replayMet.value(m_slot, met()) : met());
-    reseed(m_rng, modal ? 4 : (m_met == Met::Running ? 0 : 5 + quint32(m_met)),
-           quint32(modal ? m_modalSlot : m_slot));
+    if (modal) {
+        if (m_modalStep != m_slot) {
+            m_modalStep = m_slot;
+            m_modalTurn = 0;
+        }
+        reseed(m_rng, 4, quint32(m_slot), quint32(m_modalTurn));
+    } else {
+        reseed(m_rng, m_met == Met::Running ? 0 : 5 + quint32(m_met), quint32(m_slot));
+    }
     const int before = SoakJournal::instance().step();
     m_inSlot = !modal;
     m_drawn = nullptr;
@@ -442,7 +458,7 @@ void Soak::step()
         fail(QStringLiteral("the planted failure: step %1 touched an item").arg(m_slot));
     m_tick.start(between(30, 300));
     if (SoakJournal::instance().step() != before)
-        ++(modal ? m_modalSlot : m_slot);
+        ++(modal ? m_modalTurn : m_slot);
 }
 
 void Soak::runDueUndos(qint64 now)
