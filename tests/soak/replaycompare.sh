@@ -39,7 +39,7 @@ expect() {
     done
     if [ "$got" -ne "$status" ] || [ -n "$missing" ]; then
         echo "FAILED: $name: exit $got (wanted $status), wanted$missing in:"
-        echo "$output" | sed 's/^/    /'
+        echo "    ${output//$'\n'/$'\n'    }"
         failures=$((failures + 1))
     else
         echo "ok: $name"
