@@ -9,16 +9,7 @@ set -u
 check=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cat >"$work/soakrun" <<'STUB'
-#!/bin/bash
-while [ $# -gt 0 ]; do
-    [ "$1" = --journal ] && journal=$2
-    shift
-done
-cp "$CASE_DIR/${journal##*/}" "$journal"
-echo "soak: passed"
-STUB
-chmod +x "$work/soakrun"
+standin=$(dirname "$0")/replaystandin.sh
 failures=0
 # Ten plain steps, slots 0 to 9, alike in both runs.
 plain() {
@@ -32,7 +23,7 @@ plain() {
 expect() {
     local name=$1 status=$2 output got says missing=
     shift 2
-    output=$(CASE_DIR=$work/$name KEEP_DIR=$work/$name/kept "$check" "$work/soakrun" 5 10 2>&1)
+    output=$(CASE_DIR=$work/$name KEEP_DIR=$work/$name/kept "$check" "$standin" 5 10 2>&1)
     got=$?
     for says in "$@"; do
         grep -qE -- "$says" <<<"$output" || missing="$missing \"$says\""
