@@ -933,12 +933,13 @@ bool Soak::replayBringBack(bool logIn, qint64 now)
     ++m_replayBringings;
     m_replayWaitSince = now;
     if (logIn) {
-        record(QStringLiteral("replay: log in again as %1, as the journal's run was at step %2")
+        // Named as the operator's own, so the checks a log in or out disturbs see it.
+        record(QStringLiteral("log in again as %1 (replay: the journal's run was in at step %2)")
                    .arg(user)
                    .arg(m_slot));
         typeLogin(user, user, false);
     } else {
-        record(QStringLiteral("replay: log out, as the journal's run was at step %1").arg(m_slot));
+        record(QStringLiteral("log out (replay: the journal's run was out at step %1)").arg(m_slot));
         later([this] { ui()->actionLog_out->trigger(); });
     }
     return true;
