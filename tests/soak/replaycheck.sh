@@ -58,14 +58,23 @@ replay_failure() {
     grep -v '^ *#' "$at/first.log" | grep -E '^soak: FAILED|^soak: the last' | head -n 2
     "$soakrun" --seed "$seed" --duration "$seconds" --journal "$at/replay" --replay "$at/first" "$@" \
         >"$at/replay.log" 2>&1
-    local first replayed
+    local first replayed upto parted
     first=$(failing_step "$at/first.log")
     replayed=$(failing_step "$at/replay.log")
-    if [ -n "$first" ] && [ "$first" = "$replayed" ] &&
+    # Every step up to the failing one met the journal's state and drew alike: a replay that
+    # met other states and came to the same step by chance does not replay it.
+    compared_steps "$at/first"
+    compared_steps "$at/replay"
+    upto=${first#slot }
+    upto=${upto%% *}
+    parted=$(diff <(steps_upto "$at/first" "${upto:--1}") <(steps_upto "$at/replay" "${upto:--1}") |
+        grep -m1 '^[<>]' | cut -c3-)
+    if [ -n "$first" ] && [ "$first" = "$replayed" ] && [ -z "$parted" ] &&
         [ "$(grep -m1 '^soak: FAILED' "$at/first.log" | cut -c1-60)" = "$(grep -m1 '^soak: FAILED' "$at/replay.log" | cut -c1-60)" ]; then
         say "seed $seed's failure replays from its journal: $first, failing alike"
     else
         say "seed $seed's failure does not replay from its journal: ${replayed:-no failing step} (replayed), $first (first run)"
+        [ -z "$parted" ] || say "  the replay parted from its journal at step ${parted%%$'\t'*} (step, state met, what it drew): $parted"
         grep -E '^soak: FAILED|^soak: replay' "$at/replay.log" | head -n 3 | tee -a "$dir/verdict"
     fi
     failed
@@ -88,6 +97,10 @@ compared_steps() {
             !($3 in seen) { seen[$3] = 1; text = text " + " $3 }
             END { flush() }'
     touch "$1.slots" "$1.met" "$1.steps"
+}
+# A run's compared steps numbered up to TO: the step, the state it met, what it drew.
+steps_upto() {
+    paste -d '\t' "$1.slots" "$1.met" "$1.steps" | awk -F '\t' -v to="$2" '$1 + 0 <= to'
 }
 # The journal lines of the steps numbered FROM to TO of a run.
 step_lines() {

@@ -78,5 +78,23 @@ second=("slot 10 connecting: log out" "slot 11 out [whole]: log in as admin")
 journals other-state
 expect other-state 0 "parted the runs at the 11th step, which met another state" "seed 5 replays: 10 steps the same"
 
+# A first run that fails is replayed from its journal: the failure replays when the
+# replay fails alike at the same step having met each step's journalled state and drawn
+# alike, not when it came to that step by another way.
+failing_run() {
+    mkdir -p "$work/$1"
+    { plain; printf '%s\n' "${first[@]}"; } >"$work/$1/first"
+    { plain | sed "$2"; printf '%s\n' "${first[@]}"; } >"$work/$1/replay"
+    for run in first replay; do
+        printf '%s\n' "soak: FAILED: the planted failure: step 10 touched an item" \
+            "soak: the last schedule step: ${first[-1]}" >"$work/$1/$run.log"
+    done
+}
+first=("slot 10 running [touch item]: click item 1 of 3 on page 2")
+failing_run failure-replays ""
+expect failure-replays 1 "failure replays from its journal: slot 10 touch item"
+failing_run replay-met-other 's/^slot 5 running \[touch item\].*/slot 5 out [whole]: log in as admin/'
+expect replay-met-other 1 "failure does not replay from its journal" "parted from its journal at step 5"
+
 [ "$failures" -eq 0 ] || exit 1
 echo "the replay check compares the runs step by step"
