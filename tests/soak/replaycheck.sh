@@ -58,17 +58,57 @@ replay_failure() {
     grep -v '^ *#' "$at/first.log" | grep -E '^soak: FAILED|^soak: the last' | head -n 2
     "$soakrun" --seed "$seed" --duration "$seconds" --journal "$at/replay" --replay "$at/first" "$@" \
         >"$at/replay.log" 2>&1
-    local first replayed
+    local first replayed upto parted
     first=$(failing_step "$at/first.log")
     replayed=$(failing_step "$at/replay.log")
-    if [ -n "$first" ] && [ "$first" = "$replayed" ] &&
+    # Every step up to the failing one met the journal's state and drew alike: a replay that
+    # met other states and came to the same step by chance does not replay it.
+    compared_steps "$at/first"
+    compared_steps "$at/replay"
+    upto=${first#slot }
+    upto=${upto%% *}
+    parted=$(diff <(steps_upto "$at/first" "${upto:--1}") <(steps_upto "$at/replay" "${upto:--1}") |
+        grep -m1 '^[<>]' | cut -c3-)
+    if [ -n "$first" ] && [ "$first" = "$replayed" ] && [ -z "$parted" ] &&
         [ "$(grep -m1 '^soak: FAILED' "$at/first.log" | cut -c1-60)" = "$(grep -m1 '^soak: FAILED' "$at/replay.log" | cut -c1-60)" ]; then
         say "seed $seed's failure replays from its journal: $first, failing alike"
     else
         say "seed $seed's failure does not replay from its journal: ${replayed:-no failing step} (replayed), $first (first run)"
+        [ -z "$parted" ] || say "  the replay parted from its journal at step ${parted%%$'\t'*} (step, state met, what it drew): $parted"
         grep -E '^soak: FAILED|^soak: replay' "$at/replay.log" | head -n 3 | tee -a "$dir/verdict"
     fi
     failed
+}
+# A journal's schedule steps, one line each in RUN.slots (its number), RUN.met (the
+# state it met) and RUN.steps (what is compared): a step is every line its
+# schedule step journalled, since one that acted writes more lines than one that
+# found nothing to act on. A "[whole]" line counts whole, any other by what it
+# drew, each once.
+compared_steps() {
+    grep '^slot ' "$1" >"$1.raw"
+    sed -E 's/^(slot [0-9]+) [a-z]+/\1/' "$1.raw" |
+        sed -E 's/^slot [0-9]+ \[whole( [^]]*)?\]: (.*)/=\2/; t; s/^slot [0-9]+ \[([^]]*)\]:.*/\1/; t; s/^slot [0-9]+: //' |
+        sed -E '/^=/b; s/^(server: [^ ]+).*/\1/; t; s/[:(].*//; s/ [0-9].*//; s/ +$//' |
+        paste -d '\t' <(sed -E 's/^slot ([0-9]+) ([a-z]+).*/\1\t\2/' "$1.raw") - |
+        awk -F '\t' -v slots="$1.slots" -v met="$1.met" -v steps="$1.steps" '
+            BEGIN { n = -1 }
+            function flush() { if (n >= 0) { print n >slots; print m >met; print text >steps } }
+            $1 != n { flush(); n = $1; m = $2; text = $3; delete seen; seen[$3] = 1; next }
+            !($3 in seen) { seen[$3] = 1; text = text " + " $3 }
+            END { flush() }'
+    touch "$1.slots" "$1.met" "$1.steps"
+}
+# A run's compared steps numbered up to TO: the step, the state it met, what it drew.
+steps_upto() {
+    paste -d '\t' "$1.slots" "$1.met" "$1.steps" | awk -F '\t' -v to="$2" '$1 + 0 <= to'
+}
+# The journal lines of the steps numbered FROM to TO of a run.
+step_lines() {
+    awk -v from="$2" -v to="$3" '$1 == "slot" && $2 + 0 >= from && $2 + 0 <= to' "$1.raw"
+}
+# A step's lines, after the run's name.
+say_step() {
+    say "  $1 $(step_lines "$2" "$3" "$3" | sed '2,$s/^/              /')"
 }
 for attempt in 1 2 3; do
     at=$dir/attempt$attempt
@@ -80,11 +120,7 @@ for attempt in 1 2 3; do
             grep -v '^ *#' "$at/$run.log" | tail -n 40
             failed
         fi
-        grep '^slot ' "$at/$run" >"$at/$run.raw"
-        sed -E 's/^slot [0-9]+ ([a-z]+).*/\1/' "$at/$run.raw" >"$at/$run.met"
-        sed -E 's/^(slot [0-9]+) [a-z]+/\1/' "$at/$run.raw" |
-            sed -E 's/^slot [0-9]+ \[whole( [^]]*)?\]: (.*)/=\2/; t; s/^slot [0-9]+ \[([^]]*)\]:.*/\1/; t; s/^slot [0-9]+: //' |
-            sed -E '/^=/b; s/^(server: [^ ]+).*/\1/; t; s/[:(].*//; s/ [0-9].*//; s/ +$//' >"$at/$run.steps"
+        compared_steps "$at/$run"
     done
     first=$(wc -l <"$at/first.steps")
     second=$(wc -l <"$at/second.steps")
@@ -96,16 +132,18 @@ for attempt in 1 2 3; do
         sed -nE 's/.* line ([0-9]+)$/\1/p')
     if [ -n "$line" ]; then
         say "seed $seed does not replay: the two runs part at the ${line}th of $same steps, in the same state:"
-        say "  first run:  $(sed -n "${line}p" "$at/first.raw")"
-        say "  second run: $(sed -n "${line}p" "$at/second.raw")"
+        slot=$(sed -n "${line}p" "$at/first.slots")
+        say_step "first run: " "$at/first" "$slot"
+        say_step "second run:" "$at/second" "$slot"
         say "the steps before it (first run):"
-        sed -n "$((line > 5 ? line - 5 : 1)),$((line - 1))p" "$at/first.raw" | tee -a "$dir/verdict"
+        step_lines "$at/first" $((slot - 5)) $((slot - 1)) | tee -a "$dir/verdict"
         failed
     fi
     if [ -n "$parted" ]; then
         say "seed $seed: the client's timing parted the runs at the ${parted}th step, which met another state in each:"
-        say "  first run:  $(sed -n "${parted}p" "$at/first.raw")"
-        say "  second run: $(sed -n "${parted}p" "$at/second.raw")"
+        slot=$(sed -n "${parted}p" "$at/first.slots")
+        say_step "first run: " "$at/first" "$slot"
+        say_step "second run:" "$at/second" "$slot"
     fi
     if [ "$same" -ge "$enough" ]; then
         say "seed $seed replays: $same steps the same"

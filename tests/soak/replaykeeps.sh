@@ -9,26 +9,23 @@ set -u
 check=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cat >"$work/soakrun" <<'STUB'
-#!/bin/bash
-while [ $# -gt 0 ]; do
-    [ "$1" = --journal ] && journal=$2
-    shift
+# Journals that part at the third step in the same state.
+export CASE_DIR=$work/case
+mkdir -p "$CASE_DIR"
+for run in first second; do
+    {
+        echo "slot 0 out [whole]: log in as admin"
+        echo "slot 1 running [touch item]: right-click item 1 of 3"
+        if [ "$run" = first ]; then
+            echo "slot 2 running [zoom and pan]: zoom 1 at 5,5"
+        else
+            echo "slot 2 running [reports]: reports: events"
+        fi
+    } >"$CASE_DIR/$run"
 done
-{
-    echo "slot 0 out [whole]: log in as admin"
-    echo "slot 1 running [touch item]: right-click item 1 of 3"
-    case "$journal" in
-    */first) echo "slot 2 running [zoom and pan]: zoom 1 at 5,5" ;;
-    *) echo "slot 2 running [reports]: reports: events" ;;
-    esac
-} >"$journal"
-echo "soak: passed"
-STUB
-chmod +x "$work/soakrun"
 fail() { echo "FAILED: $*"; exit 1; }
 replay() {
-    output=$(KEEP_DIR="$1" "$check" "$work/soakrun" 5 10)
+    output=$(KEEP_DIR="$1" "$check" "$(dirname "$0")/replaystandin.sh" 5 10)
     status=$?
     echo "$output"
     [ "$status" -ne 0 ] || fail "the check passed runs that part in the same state"

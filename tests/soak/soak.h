@@ -193,7 +193,8 @@ private:
     // what has answered), leaves the next step's as they were.
     std::mt19937 m_rng;
     int m_slot = 0;
-    int m_modalSlot = 0;
+    int m_modalStep = 0; // the schedule step the dialogs' turns count from
+    int m_modalTurn = 0;
     // What the running step met (logged out, connecting, downloading or
     // running): which the client's timing decides, and which branch the
     // step draws from, so each draws from a sequence of its own.
@@ -572,18 +573,31 @@ private:
     int m_replayLastSlot = -1;
     QList<QPair<int, int>> m_replayProbes; // (step, probe) in the order they ran
     qint64 m_replayWaitSince = -1;
-    int m_replayParted = -1; // the first step that met another state than its journal's
+    int m_replayParted = -1;           // the first step that met another state than its journal's
+    int m_replayBroughtSlot = -1;      // the step the replay last logged in or out for
+    int m_replayBringings = 0;         // how often it did for that step
+    QString m_lastLoginUser;           // who the run last logged in as: a replay logs in again as them
+    QMap<int, QString> m_replayLogins; // the journal's logins by step, for a replay nobody logged in yet
     bool replaying() const { return !m_options.replayJournal.isEmpty(); }
+    // How long the run may go: a replay goes past the journal's last step (its waits take
+    // their time), up to three times the duration. The simulator lives as long.
+    qint64 runLimitMs() const { return (replaying() ? 3 : 1) * m_options.durationS * 1000LL; }
 
     // soakschedule.cpp
     bool loadReplay(QString *error);
     // Whether step N may act now: replaying, it waits a while for the state it met.
     bool replayMetReady(qint64 now);
+    // Logs in again, or out, where the journal's run was in, or out, and this one is not:
+    // false when it has tried enough for this step (or cannot: nobody logged in yet).
+    bool replayBringBack(bool logIn, qint64 now);
+    void replayCannotReach(Met wanted, const QString &why);
+    static const char *metName(Met met); // as the journal names it
     void runDueProbes();
     void startProbeTimer(QTimer &timer, int ms);
     // The probe's run, with the schedule step it came at, in the journal.
     void noteProbeRun(int probe);
     void reseed(std::mt19937 &rng, quint32 stream, quint32 n) const;
+    void reseed(std::mt19937 &rng, quint32 stream, quint32 n, quint32 turn) const;
     bool startSimulator(const QString &demo, QString *error);
     QStringList simulatorArguments(const QString &demo, int port) const;
     void restartServer();
@@ -629,6 +643,8 @@ private:
     void pageFlurry();
     void ackStorm();
     void login();
+    // The login page filled in and its button pressed.
+    void typeLogin(const QString &user, const QString &password, bool remember);
     void logOut();
     void announceLogOut();
     QList<ScadaPageData *> tabPages() const;

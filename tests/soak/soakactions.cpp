@@ -76,8 +76,10 @@ void Soak::pressTabButton()
 void Soak::reportsThenLeave()
 {
     if (chance(0.5)) {
+        // Drawn before the query, whose draws depend on what the tab shows.
+        const int leaveIn = between(1, 6);
         reports(pick(2));
-        m_leaveAtSlot = m_slot + between(1, 6);
+        m_leaveAtSlot = m_slot + leaveIn;
     } else {
         // Left from inside the export, as soon as it lets events run.
         m_leaveInExport = true;
@@ -155,10 +157,17 @@ void Soak::login()
         user = QStringLiteral("operator");
     m_wholeLine = true;
     record(QStringLiteral("log in as ") + user);
+    const QString password = chance(0.05) ? QStringLiteral("wrong") : user;
+    typeLogin(user, password, chance(0.3));
+}
+
+void Soak::typeLogin(const QString &user, const QString &password, bool remember)
+{
+    m_lastLoginUser = user;
     ui()->lineEdit_userName->setText(user);
-    ui()->lineEdit_password->setText(chance(0.05) ? QStringLiteral("wrong") : user);
+    ui()->lineEdit_password->setText(password);
     ui()->lineEdit_address->setText(address());
-    ui()->checkBox_remember->setChecked(chance(0.3));
+    ui()->checkBox_remember->setChecked(remember);
     later([this] { click(ui()->pushButton_login); });
 }
 

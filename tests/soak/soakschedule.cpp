@@ -36,9 +36,22 @@ Soak::Soak(const SoakOptions &options, const QString &home)
     , m_home(home)
 {}
 
+// A state as the journal names it.
+const char *Soak::metName(Met met)
+{
+    static const char *const names[] = {"out", "connecting", "downloading", "running"};
+    return names[int(met)];
+}
+
 void Soak::reseed(std::mt19937 &rng, quint32 stream, quint32 n) const
 {
     std::seed_seq seq{m_options.seed, stream, n};
+    rng.seed(seq);
+}
+
+void Soak::reseed(std::mt19937 &rng, quint32 stream, quint32 n, quint32 turn) const
+{
+    std::seed_seq seq{m_options.seed, stream, n, turn};
     rng.seed(seq);
 }
 
@@ -275,7 +288,8 @@ QStringList Soak::simulatorArguments(const QString &demo, int port) const
     // Small parts: the demo project comes in a few, so a slow download
     // lasts long enough to be interrupted, and a drop in a transfer can
     // fall between parts.
-    const int left = m_options.durationS + 300 - int(m_clock.isValid() ? m_clock.elapsed() / 1000 : 0);
+    // It outlives the run (a replay's too) by a margin, and ends by itself only after.
+    const int left = int(runLimitMs() / 1000) + 300 - int(m_clock.isValid() ? m_clock.elapsed() / 1000 : 0);
     // The large plant names its folders itself (and writes them when missing); its
     // project comes in larger parts, or its download would take thousands.
     return {largePlant() ? QStringLiteral("--large-plant") : QStringLiteral("--demo"),
@@ -344,8 +358,7 @@ void Soak::record(const QString &action)
     const bool wholeLine = std::exchange(m_wholeLine, false);
     if (m_inSlot && (wholeLine || m_wholeStep))
         whole = m_drawn ? QByteArray("whole ") + m_drawn : QByteArray("whole");
-    static const char *const metNames[] = {"out", "connecting", "downloading", "running"};
-    SoakJournal::instance().record(action, m_inSlot ? m_slot : -1, m_inSlot ? metNames[int(m_met)] : nullptr,
+    SoakJournal::instance().record(action, m_inSlot ? m_slot : -1, m_inSlot ? metName(m_met) : nullptr,
                                    m_inSlot ? (whole.isEmpty() ? m_drawn : whole.constData()) : nullptr);
     // Any other operator action after a touch on a page item: what opens
     // next is not that item's.
@@ -384,8 +397,8 @@ void Soak::step()
     const qint64 now = m_clock.elapsed();
     // A replay goes past the journal's last step (its waits take their time), up to three
     // times the duration.
-    const bool replayLeft = replaying() && !m_replayMet.isEmpty() && m_slot <= m_replayLastSlot &&
-                            now < 3 * m_options.durationS * 1000LL;
+    const bool replayLeft =
+        replaying() && !m_replayMet.isEmpty() && m_slot <= m_replayLastSlot && now < runLimitMs();
     if ((now >= m_options.durationS * 1000LL && !replayLeft) ||
         (m_options.steps > 0 && m_slot >= m_options.steps)) {
         finish();
@@ -412,14 +425,24 @@ void Soak::step()
     }
     // A step that did nothing (waiting for a log in, a dialog held open)
     // draws the same again next time: only a step that acted moves on.
-    // Dialogs and menus draw from a sequence of their own: one that opens
-    // a moment later in another run shifts none of the schedule's steps.
     // The state a step meets picks its branch: each state draws from
     // (seed, step, state), so a step that met another state in another run
     // leaves what the next steps draw in a state as it was.
+    // Dialogs and menus draw from (seed, the schedule step they came before,
+    // their turn since the last one): a dialog opened in another run after
+    // more or fewer dialogs of earlier steps (a row's menu one run's alarm
+    // list showed and the other's not) answers as it did, and shifts none
+    // of the schedule's steps.
     m_met = modal ? Met::Running : (replaying() ? m_replayMet.value(m_slot, met()) : met());
-    reseed(m_rng, modal ? 4 : (m_met == Met::Running ? 0 : 5 + quint32(m_met)),
-           quint32(modal ? m_modalSlot : m_slot));
+    if (modal) {
+        if (m_modalStep != m_slot) {
+            m_modalStep = m_slot;
+            m_modalTurn = 0;
+        }
+        reseed(m_rng, 4, quint32(m_slot), quint32(m_modalTurn));
+    } else {
+        reseed(m_rng, m_met == Met::Running ? 0 : 5 + quint32(m_met), quint32(m_slot));
+    }
     const int before = SoakJournal::instance().step();
     m_inSlot = !modal;
     m_drawn = nullptr;
@@ -443,7 +466,7 @@ void Soak::step()
         fail(QStringLiteral("the planted failure: step %1 touched an item").arg(m_slot));
     m_tick.start(between(30, 300));
     if (SoakJournal::instance().step() != before)
-        ++(modal ? m_modalSlot : m_slot);
+        ++(modal ? m_modalTurn : m_slot);
 }
 
 void Soak::runDueUndos(qint64 now)
@@ -830,6 +853,7 @@ bool Soak::loadReplay(QString *error)
     static const QRegularExpression slot(
         QStringLiteral("^slot (\\d+) (out|connecting|downloading|running)\\b"));
     static const QRegularExpression probe(QStringLiteral("^- @(\\d+) probe (\\d) run "));
+    static const QRegularExpression login(QStringLiteral("^slot (\\d+) [a-z]+ [^:]*: log in as (\\w+)$"));
     static const QHash<QString, Met> mets{{QStringLiteral("out"), Met::LoggedOut},
                                           {QStringLiteral("connecting"), Met::Connecting},
                                           {QStringLiteral("downloading"), Met::Downloading},
@@ -839,6 +863,8 @@ bool Soak::loadReplay(QString *error)
         if (const QRegularExpressionMatch m = slot.match(line); m.hasMatch()) {
             m_replayMet.insert(m.captured(1).toInt(), mets.value(m.captured(2)));
             m_replayLastSlot = qMax(m_replayLastSlot, m.captured(1).toInt());
+            if (const QRegularExpressionMatch l = login.match(line.trimmed()); l.hasMatch())
+                m_replayLogins.insert(l.captured(1).toInt(), l.captured(2));
         } else if (const QRegularExpressionMatch p = probe.match(line); p.hasMatch())
             m_replayProbes.append({p.captured(1).toInt(), p.captured(2).toInt()});
     }
@@ -851,31 +877,82 @@ bool Soak::loadReplay(QString *error)
     return true;
 }
 
-// A step meets the state it met in the journal's run: it waits for it a while
-// (a slower login, a longer load), then draws from it all the same, the
-// first such step reported.
+// A step meets the state it met in the journal's run. Logged out where that run
+// was in (a login the server refused in this run, a drop that came at another
+// moment), the replay logs in again as the run's last user; in where it was
+// out, it logs out. A state on the way to the one met (a slower login or
+// download) is waited for; one the replay cannot bring back is reported at
+// once, and the step draws from the journal's state all the same.
 bool Soak::replayMetReady(qint64 now)
 {
-    if (!replaying() || !m_replayMet.contains(m_slot) || met() == m_replayMet.value(m_slot)) {
+    const Met state = met();
+    if (!replaying() || !m_replayMet.contains(m_slot) || state == m_replayMet.value(m_slot)) {
         m_replayWaitSince = -1;
         return true;
     }
-    // A state on the way to the one met (a slower log in or download) is waited out; one
-    // past it seldom comes back, so only a moment is given.
     const Met wanted = m_replayMet.value(m_slot);
-    const bool onTheWay = wanted == Met::LoggedOut || int(met()) < int(wanted);
-    const qint64 patienceMs = onTheWay ? 30000 : 2000;
     if (m_replayWaitSince < 0)
         m_replayWaitSince = now;
-    if (now - m_replayWaitSince < patienceMs)
+    const qint64 waited = now - m_replayWaitSince;
+    // A restarted client comes back by itself; this window stays out meanwhile.
+    const bool outOrIn = !m_restart && (state == Met::LoggedOut || wanted == Met::LoggedOut);
+    if (outOrIn) {
+        // A moment first: the last step's own click may not have landed yet.
+        if (waited < 1500)
+            return false;
+        if (replayBringBack(state == Met::LoggedOut, now))
+            return false;
+        replayCannotReach(wanted,
+                          state == Met::LoggedOut
+                              ? QStringLiteral("out after %1 logins").arg(m_replayBringings)
+                              : QStringLiteral("still logged in after %1 log outs").arg(m_replayBringings));
+        return true;
+    }
+    const bool onTheWay = int(state) < int(wanted);
+    const qint64 patienceMs = onTheWay ? 30000 : 2000;
+    if (waited < patienceMs)
         return false;
-    m_replayWaitSince = -1;
-    if (m_replayParted < 0) {
-        m_replayParted = m_slot;
-        out() << "soak: replay: step " << m_slot << " did not meet the state it met in the journal's run "
-              << "within " << patienceMs / 1000 << " s; it draws from that state all the same" << Qt::endl;
+    replayCannotReach(
+        wanted, QStringLiteral("%1 after %2 s").arg(QLatin1String(metName(state))).arg(patienceMs / 1000));
+    return true;
+}
+
+bool Soak::replayBringBack(bool logIn, qint64 now)
+{
+    if (m_replayBroughtSlot != m_slot) {
+        m_replayBroughtSlot = m_slot;
+        m_replayBringings = 0;
+    }
+    QString user = m_lastLoginUser;
+    if (user.isEmpty()) {
+        const auto login = m_replayLogins.upperBound(m_slot);
+        if (login != m_replayLogins.begin())
+            user = std::prev(login).value();
+    }
+    if (m_replayBringings >= 3 || (logIn && user.isEmpty()))
+        return false;
+    ++m_replayBringings;
+    m_replayWaitSince = now;
+    if (logIn) {
+        // Named as the operator's own, so the checks a log in or out disturbs see it.
+        record(QStringLiteral("log in again as %1 (replay: the journal's run was in at step %2)")
+                   .arg(user)
+                   .arg(m_slot));
+        typeLogin(user, user, false);
+    } else {
+        record(QStringLiteral("log out (replay: the journal's run was out at step %1)").arg(m_slot));
+        later([this] { ui()->actionLog_out->trigger(); });
     }
     return true;
+}
+
+void Soak::replayCannotReach(Met wanted, const QString &why)
+{
+    m_replayWaitSince = -1;
+    if (m_replayParted < 0)
+        m_replayParted = m_slot;
+    out() << "soak: replay: step " << m_slot << " cannot reach the state it met in the journal's run ("
+          << metName(wanted) << "): " << why << "; it draws from that state all the same" << Qt::endl;
 }
 
 void Soak::runDueProbes()
