@@ -230,8 +230,16 @@ bool parseOptions(const QStringList &arguments, SoakOptions *options, QString *e
         ok = false;
     }
     options->unplanted = parser.isSet(unplanted);
-    if (options->unplanted && options->plant.isEmpty() && options->writeFault.isEmpty()) {
-        *error = QStringLiteral("--unplanted wants --plant or --write-fault");
+    // The faults whose action is brought forward alike and left out; any other would still be
+    // put in, or its judgement never be met.
+    const QStringList unplantable{QStringLiteral("outliving-notice"), QStringLiteral("outliving-notice:item"),
+                                  QStringLiteral("rights-kept"),      QStringLiteral("alarms-stale"),
+                                  QStringLiteral("wrong-shown"),      QStringLiteral("untold")};
+    const QString fault = options->plant.isEmpty() ? options->writeFault : options->plant;
+    if (options->unplanted &&
+        (!unplantable.contains(fault) || (!options->plant.isEmpty() && !options->writeFault.isEmpty()))) {
+        *error = QStringLiteral("--unplanted wants one --plant or --write-fault of ") +
+                 unplantable.join(QStringLiteral(", "));
         ok = false;
     }
     if (parser.isSet(journal) && !SoakJournal::instance().setFile(parser.value(journal))) {
