@@ -460,7 +460,7 @@ bool ActiveAlarmsWidget::prepareContextMenu(const QPoint &pos)
 
 void ActiveAlarmsWidget::onCustomContextMenu(const QPoint &pos)
 {
-    if (prepareContextMenu(pos))
+    if (ui->treeView_alarmBanner->mayOpenMenu() && prepareContextMenu(pos))
         NestedLoop::exec(this, m_menu, ui->treeView_alarmBanner->viewport()->mapToGlobal(pos));
 }
 

@@ -13,6 +13,7 @@
 #include "alarms/activealarmswidget.h"
 #include "app/mainwindow.h"
 #include "charts/plot/plotterwidget.h"
+#include "core/logingrants.h"
 #include "pages/pagestore.h"
 #include "pages/scadaview.h"
 #include "pages/settingsfile/pagerecord.h"
@@ -26,8 +27,10 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+
 #include <QTextStream>
 #include <QTimer>
+#include <optional>
 
 #include <algorithm>
 #include <atomic>
@@ -630,6 +633,28 @@ private:
     {
         return !m_options.unplanted && (m_options.plant == kind || m_options.writeFault == kind);
     }
+    // A run without its fault proves something only once its judgement met what it judges (the
+    // window up at the log out, the pages judged after a re-login with other rights, ...):
+    // noted here, and such a run that never did fails at its end.
+    void notePlantMet(QLatin1String kind)
+    {
+        if (m_options.plant == kind || m_options.writeFault == kind)
+            m_plantMet = true;
+    }
+    bool m_plantMet = false;
+    // The kinds whose judgement notes when it met what it judges; the others show it in the
+    // run's figures (plantchecks.sh reads them).
+    bool plantNotesItsMeeting() const
+    {
+        static const QStringList kinds{
+            QStringLiteral("outliving-notice"), QStringLiteral("outliving-notice:item"),
+            QStringLiteral("rights-kept"),      QStringLiteral("alarms-stale"),
+            QStringLiteral("wrong-shown"),      QStringLiteral("untold")};
+        return kinds.contains(m_options.plant) || kinds.contains(m_options.writeFault);
+    }
+    std::optional<QString> m_entriesAtStationUp; // the server's alarm entries first seen then
+    // Whether a window the outliving judgement has in view shows this text.
+    bool seenWindowShows(const QString &text) const;
     // The next modal window, a page item's warning, is held past the log out that follows it.
     bool m_modalOverLogOut = false;
     bool m_plantedActed = false;
@@ -790,6 +815,7 @@ private:
     // the screens a few seconds after the re-login, so the judgement gets its time.
     qint64 m_grantIssuedAt = -1;
     qint64 m_loginAnsweredAt = -1;
+    LoginGrants m_grantedFrom; // the rights in force when the last grant was issued
     bool rightsSettling(qint64 now) const;
     int m_rightsJudged = 0;
     int m_grantsUnderScreens = 0;

@@ -203,7 +203,13 @@ void Soak::announceLogOut()
             box->showDialog(text, QStringLiteral("Sentrova Client"), IconWarning, QMessageBox::Ok);
             box->open();
         }
-        QTimer::singleShot(1000, this, [this] { ui()->actionLog_out->trigger(); });
+        QTimer::singleShot(1000, this, [this, text] {
+            if (seenWindowShows(text))
+                notePlantMet(QLatin1String("outliving-notice:item"));
+            // Taken by the box when it came; no later window is held for it.
+            m_modalOverLogOut = false;
+            ui()->actionLog_out->trigger();
+        });
         return;
     }
     if (m_options.plant == QLatin1String("outliving-notice") && running()) {
@@ -224,7 +230,11 @@ void Soak::announceLogOut()
             notice->show();
         }
         // Seen open before the log out.
-        QTimer::singleShot(1000, this, [this] { ui()->actionLog_out->trigger(); });
+        QTimer::singleShot(1000, this, [this] {
+            if (seenWindowShows(WriteRefusalNotice::text(31)))
+                notePlantMet(QLatin1String("outliving-notice"));
+            ui()->actionLog_out->trigger();
+        });
         return;
     }
     later([this] { ui()->actionLog_out->trigger(); });

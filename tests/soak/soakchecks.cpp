@@ -453,6 +453,15 @@ void Soak::noteAlarmStates(const QString &line)
     for (const auto &e : entries)
         client << QStringLiteral("%1:%2:%3").arg(std::get<0>(e)).arg(std::get<1>(e)).arg(std::get<2>(e));
     ++m_alarmStateComparisons;
+    // With another station up: the window's list matched a server list that changed since the
+    // station came up, which a window no longer taking lists would not have.
+    if (m_station && m_station->up) {
+        const QString listed = server.join(QLatin1Char(','));
+        if (!m_entriesAtStationUp)
+            m_entriesAtStationUp = listed;
+        else if (client == server && listed != *m_entriesAtStationUp)
+            notePlantMet(QLatin1String("alarms-stale"));
+    }
     if (client == server) {
         m_alarmStatesApartSince = -1;
         judgeAlarmSound(server, soundApartFrom);
@@ -621,7 +630,7 @@ void Soak::askTagValues(qint64 now)
     m_probes = PageCheck::probes(shownPageScene());
     if (!m_probes.isEmpty())
         m_textTabs.insert(store()->currentTabWindow()->tabIndex);
-    if (planted(QLatin1String("wrong-shown")) && m_wrongShownTag < 0)
+    if (m_options.plant == QLatin1String("wrong-shown") && m_wrongShownTag < 0)
         plantWrongShown();
     QStringList ids;
     for (const PageCheck::Probe &probe : qAsConst(m_probes)) {
@@ -660,6 +669,9 @@ void Soak::plantWrongShown()
             read.contains(probe.tagIds.value(0)))
             continue;
         m_wrongShownTag = probe.tagIds.value(0);
+        // Without the fault the tag is only watched: its comparisons are the judgement met.
+        if (m_options.unplanted)
+            return;
         SoakJournal::instance().record(
             QStringLiteral("- planted: tag %1, which a %2 shows, is shown one more than "
                            "the server's value")
@@ -702,6 +714,8 @@ void Soak::noteTagValues(const QString &line)
             continue;
         }
         ++m_textComparisons;
+        if (m_wrongShownTag >= 0 && probe.tagIds.value(0) == m_wrongShownTag)
+            notePlantMet(QLatin1String("wrong-shown"));
         const QString shown = PageCheck::shownText(probe);
         if (shown == expected) {
             m_textMismatchSince.remove(key);

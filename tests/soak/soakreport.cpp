@@ -82,6 +82,10 @@ QString Soak::replayLines() const
 
 void Soak::finish()
 {
+    if (m_options.unplanted && plantNotesItsMeeting() && !m_plantMet)
+        fail(QStringLiteral("the run without the planted %1 never met what its judgement judges: it "
+                            "proves nothing")
+                 .arg(m_options.plant.isEmpty() ? m_options.writeFault : m_options.plant));
     m_finishing = true;
     m_longestGapMs = m_heartbeat->longestGapMs();
     m_longestHeldMs = m_heartbeat->longestHeldMs();

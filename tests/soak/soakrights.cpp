@@ -91,6 +91,7 @@ void Soak::issueDueGrant(qint64 now)
     sim(grant.command);
     sim(QStringLiteral("drop"));
     m_grantIssuedAt = now;
+    m_grantedFrom = Comm::instance() ? Comm::instance()->loginGrants() : LoginGrants();
     undoLater(between(30000, 90000), demoGrant(grant.user));
 }
 
@@ -152,6 +153,9 @@ void Soak::checkRights(qint64 now)
                          .arg(store()->reportsTabIndex() >= 0 ? "shown" : "missing");
     }
     ++m_rightsJudged;
+    // The full list judged for a login answered after a grant that changed the rights.
+    if (settled && m_grantIssuedAt >= 0 && m_loginAnsweredAt > m_grantIssuedAt && grants != m_grantedFrom)
+        notePlantMet(QLatin1String("rights-kept"));
     if (lastedOver(!apart.isEmpty(), now, &m_rightsApartSince, 2000))
         fail(QStringLiteral(
                  "the pages do not follow the rights of the login in force (roles %1, rights %2 and "

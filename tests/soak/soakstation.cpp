@@ -94,6 +94,7 @@ void Soak::onStationLine(const QString &line)
     } else if (line.startsWith(QLatin1String("live ")) && !s.up) {
         s.up = true;
         s.since = m_clock.elapsed();
+        m_entriesAtStationUp.reset();
         record(QStringLiteral("second station: up"));
         if (planted(QLatin1String("alarms-stale")))
             // The planted fault: the run's window takes no alarm list from now on.

@@ -179,6 +179,15 @@ void Soak::noteWindows()
     m_windows = seen;
 }
 
+bool Soak::seenWindowShows(const QString &text) const
+{
+    for (const SeenWindow &w : m_windows) {
+        if (w.widget && w.widget->isVisible() && shownText(w.widget).contains(text))
+            return true;
+    }
+    return false;
+}
+
 // Windows of a session or page outliving it: every window open when the
 // operator logs out or a new project version unloads the pages, and a
 // popup or modal window a page or tab opened when another is shown, must
@@ -270,8 +279,17 @@ QList<QPair<QObject *, QString>> Soak::busyIndicators() const
                 if (item->type() != DbQueryTextItem::Type)
                     continue;
                 auto *text = static_cast<DbQueryTextItem *>(item);
-                if (!text->isReady() && text->isVisible())
+                if (text->isReady() || !text->isVisible())
+                    continue;
+                // A query the server let time out within its session shows why and is asked
+                // again at its own period, which may be far longer than the bound: no busy
+                // indicator. One the session's end cut off must be asked again as the client
+                // runs again: judged as one still loading.
+                const QString failure = text->failure();
+                if (failure.isEmpty())
                     busy.append({text, QStringLiteral("\"Loading...\" text")});
+                else if (!sameText(failure, "Comm", "No answer from the server within %1 s."))
+                    busy.append({text, QStringLiteral("query text showing \"%1\"").arg(failure)});
             }
         }
     }

@@ -294,6 +294,8 @@ void Soak::checkWrites(qint64 now)
                : mustBeTold                    ? m_writesRefusedTold
                                                : m_writesRefusedUntold);
             m_writesBlipJudged += blip ? 1 : 0;
+            if (mustBeTold)
+                notePlantMet(QLatin1String("untold"));
         }
         // A write let go waits a while for the server's word, which belongs to it and no later one.
         if ((done && (w.state != SentWrite::Written || now - w.at > KeepWrittenMs)) ||

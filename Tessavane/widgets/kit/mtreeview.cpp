@@ -84,6 +84,8 @@ QMenu *MTreeView::createPopupMenu()
 
 void MTreeView::customHeaderMenuRequested(const QPoint &pos)
 {
+    if (!mayOpenMenu())
+        return;
     QMenu *menu = createPopupMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(header()->viewport()->mapToGlobal(pos));

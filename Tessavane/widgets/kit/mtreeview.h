@@ -30,6 +30,10 @@ public:
     const std::function<void(int column)> &columnFitter() const { return m_fitColumn; }
     void showGrids();
     QMenu *createPopupMenu();
+    // Whether a menu may open over the view now: not while it is hidden (its tab went, by a
+    // reload or a switch, under a right-click or a held touch still on its way), where
+    // nothing would close it and it would hold the mouse over rows no one sees.
+    bool mayOpenMenu() const { return isVisible(); }
     QList<QAction *> columnActions() const { return m_columnActions; }
     QAction *deleteAction() const { return m_deleteAction; }
 

@@ -3,9 +3,11 @@
 #include "QorvexApi/user/datawriterequestmessage.h"
 #include "QorvexApi/user/tagrequestmessage.h"
 #include "alarms/activealarmswidget.h"
+#include "alarms/alarmmonitor.h"
 #include "pages/scadaengine.h"
 #include "pages/texts/scheduleitem.h"
 #include "pages/texts/scheduleitemdialog.h"
+#include "widgets/kit/mtreeview.h"
 #include "widgets/kit/nestedloop.h"
 #include "widgets/kit/slicedfilterproxymodel.h"
 
@@ -40,6 +42,8 @@ private slots:
     void unloadWhileLoopRuns_data();
     void unloadWhileLoopRuns();
     void scheduleRefusedWhileTheVersionBandShows();
+    void alarmListMenusGoWithTheList_data();
+    void alarmListMenusGoWithTheList();
 };
 
 namespace {
@@ -511,3 +515,69 @@ void TstDialogFlows::scheduleRefusedWhileTheVersionBandShows()
 
 QTEST_MAIN(TstDialogFlows)
 #include "tst_dialogflows.moc"
+
+// A menu of the alarm list goes with the list: the program may switch the tab under it (a
+// reload's reopened page, a station asked for), or a right-click may reach the list after
+// its tab went; a menu left over a list the operator no longer sees would hold the mouse.
+void TstDialogFlows::alarmListMenusGoWithTheList_data()
+{
+    QTest::addColumn<bool>("header");
+    QTest::addColumn<bool>("hiddenFirst");
+    QTest::newRow("row menu, tab switched under it") << false << false;
+    QTest::newRow("column menu, tab switched under it") << true << false;
+    QTest::newRow("row menu asked for on the hidden list") << false << true;
+    QTest::newRow("column menu asked for on the hidden list") << true << true;
+}
+
+void TstDialogFlows::alarmListMenusGoWithTheList()
+{
+    QFETCH(bool, header);
+    QFETCH(bool, hiddenFirst);
+    login(QStringLiteral("admin"), QStringLiteral("admin"));
+    QVERIFY(waitPages());
+    m_window->tabWidget()->setCurrentIndex(store()->alarmsTabIndex());
+    ActiveAlarmsWidget *alarms = AlarmMonitor::instance()->aalarmsWidget();
+    MTreeView *list = alarms->treeView();
+    QTRY_VERIFY(list->isVisible() && list->model() && list->model()->rowCount() > 0);
+    QWidget *target = header ? list->header()->viewport() : list->viewport();
+    const QPoint at = header ? QPoint(list->header()->sectionSize(0) / 2, list->header()->height() / 2)
+                             : list->visualRect(list->model()->index(0, 0)).center();
+    const auto leave = [this] {
+        m_window->tabWidget()->setCurrentIndex(0);
+    };
+
+    QObject context;
+    bool shown = false;
+    bool closedWithTheList = false;
+    whenModal<QMenu>(
+        [&](QMenu *opened) {
+            shown = true;
+            const QPointer<QMenu> menu(opened); // the column menu goes once closed
+            if (!hiddenFirst) {
+                leave();
+                closedWithTheList = QTest::qWaitFor([menu] { return !menu || !menu->isVisible(); }, 2000);
+            }
+            // Left open by the list: closed here, so the test goes on.
+            if (menu && menu->isVisible())
+                menu->close();
+        },
+        &context);
+    if (hiddenFirst) {
+        leave();
+        QVERIFY(!list->isVisible());
+    }
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+    QApplication::sendEvent(target, &event);
+    if (hiddenFirst) {
+        // Either menu shows at once: the row menu runs its loop inside the event, the
+        // column menu pops up from it.
+        QWidget *popup = QApplication::activePopupWidget();
+        if (popup)
+            popup->close();
+        QVERIFY2(!shown && !popup, "a menu opened over the hidden alarm list");
+    } else {
+        QTRY_VERIFY(shown);
+        QVERIFY2(closedWithTheList, "the menu stayed open after its alarm list was hidden");
+    }
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+}
