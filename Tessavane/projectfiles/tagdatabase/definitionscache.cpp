@@ -261,6 +261,9 @@ inline void field(Reader &r, bool &value)
     value = r.num<quint8>() != 0;
 }
 
+// The copy's own field lists, not those of the definitions file
+// (definitionfields.h): their order, the spare fields and the log filter's
+// three numbers are the copy's format, which a change here must version.
 template <typename IO, typename Channel>
 void channelFields(IO &io, Channel &c)
 {

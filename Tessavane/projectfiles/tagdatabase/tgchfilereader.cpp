@@ -1,6 +1,7 @@
 // Reading the definitions file into records.
 #include "tgchfileprocessor.h"
 
+#include "projectfiles/tagdatabase/definitionfields.h"
 #include "projectfiles/xmlnestingguard.h"
 
 #include <QBuffer>
@@ -259,147 +260,27 @@ private:
     bool m_valid = false;
 };
 
-enum ChannelField
-{
-    ChName,
-    ChId,
-    ChMediaType,
-    ChSocketType,
-    ChProtokolType,
-    ChServerIP,
-    ChServerPORT,
-    ChListenPORT,
-    ChFilterIP,
-    ChComport,
-    ChBaudrate,
-    ChDatabit,
-    ChStopbit,
-    ChParitybit,
-    ChResponseTimeout,
-    ChConnectionTimeout,
-    ChFrameTimeout,
-    ChGroupID,
-    ChStation,
-    ChEnabled,
-    ChDurnamicPath,
-    ChDescription,
-    ChFieldCount
-};
+#define TV_ELEMENT_NAME(member, element, form) element,
 
 const FieldNames &channelFields()
 {
-    static const FieldNames index(
-        {"Name",       "Id",         "MediaType",       "SocketType",        "ProtokolType", "ServerIP",
-         "ServerPORT", "ListenPORT", "FilterIP",        "Comport",           "Baudrate",     "Databit",
-         "Stopbit",    "Paritybit",  "ResponseTimeout", "ConnectionTimeout", "FrameTimeout", "GroupID",
-         "Station",    "Enabled",    "DurnamicPath",    "Description"});
+    static const FieldNames index({TV_CHANNEL_FIELDS(TV_ELEMENT_NAME)});
     return index;
 }
-
-enum TagField
-{
-    TgName,
-    TgPollFrequency,
-    TgKanalName,
-    TgKanalId,
-    TgDeviceAddress,
-    TgVariableAddress,
-    TgVariableSize,
-    TgVariableType,
-    TgId,
-    TgMacro,
-    TgIsLogging,
-    TgPriLevel,
-    TgTagType,
-    TgSchedulerIndex,
-    TgLoggingFreq,
-    TgLoggingMethod,
-    TgReadRight1,
-    TgReadRight2,
-    TgWriteRight1,
-    TgWriteRight2,
-    TgKeywords,
-    TgEnabled,
-    TgDescription,
-    TgUnitName,
-    TgProtocolobjecttype,
-    TgOption,
-    TgLogFilterOptions,
-    TgEquipment,
-    TgMeasuredentity,
-    TgLocation,
-    TgFieldCount
-};
 
 const FieldNames &tagFields()
 {
-    static const FieldNames index({"Name",
-                                   "PollFrequency",
-                                   "KanalName",
-                                   "Kanal_Id",
-                                   "DeviceAddress",
-                                   "VariableAddress",
-                                   "VariableSize",
-                                   "VariableType",
-                                   "Id",
-                                   "Macro",
-                                   "IsLogging",
-                                   "PriLevel",
-                                   "TagType",
-                                   "SchedulerIndex",
-                                   "LoggingFreq",
-                                   "LoggingMethod",
-                                   "ReadRight1",
-                                   "ReadRight2",
-                                   "WriteRight1",
-                                   "WriteRight2",
-                                   "Keywords",
-                                   "Enabled",
-                                   "Description",
-                                   "UnitName",
-                                   "Protocolobjecttype",
-                                   "Option",
-                                   "LogFilterOptions",
-                                   "Equipment",
-                                   "Measuredentity",
-                                   "Location"});
+    static const FieldNames index({TV_TAG_FIELDS(TV_ELEMENT_NAME)});
     return index;
 }
-
-enum AlarmField
-{
-    AlId,
-    AlName,
-    AlDesc,
-    AlClass,
-    AlEnabled,
-    AlAckRequired,
-    AlIsLogging,
-    AlTagId,
-    AlType,
-    AlLevel,
-    AlCompType,
-    AlLimitVal,
-    AlCheckVal1,
-    AlCheckVal2,
-    AlLimitTagId,
-    AlLimitTag2Id,
-    AlReadRight1,
-    AlReadRight2,
-    AlSubscribers,
-    AlCurrentState,
-    AlFieldCount
-};
 
 const FieldNames &alarmFields()
 {
-    static const FieldNames index({"Id",         "alarm_name",  "alarm_desc",   "alarm_class",
-                                   "enabled",    "ackrequired", "islogging",    "tagID",
-                                   "alarm_type", "alarm_level", "comp_type",    "limitVal",
-                                   "checkVal1",  "checkVal2",   "limit_tag_id", "limit_tag2_id",
-                                   "readRight1", "readRight2",  "subscribers",  "currentState"});
+    static const FieldNames index({TV_ALARM_FIELDS(TV_ELEMENT_NAME)});
     return index;
 }
+
+#undef TV_ELEMENT_NAME
 
 pKanalDef_t *channelFromFields(const FieldTexts &f);
 pEtiketDef_t *tagFromFields(const FieldTexts &f, LogFilterMemo &filters);
@@ -617,95 +498,75 @@ pAlarmItem_t *TgchFileProcessor::alarmDataFromXml(QDomElement *element)
 
 namespace {
 
+// Sets a record's fields from the texts of its elements, one field after
+// the other in the order of its field list (that of FieldNames).
+class FieldReader
+{
+public:
+    FieldReader(const FieldTexts &texts, LogFilterMemo *filters = nullptr)
+        : m_texts(texts)
+        , m_filters(filters)
+    {}
+
+    void read(FieldForm, QString &value) { value = m_texts.copy(next()); }
+    void read(FieldForm form, qint32 &value)
+    {
+        const int field = next();
+        value = form == FieldForm::Ref && !m_texts.has(field) ? -1 : readInt(m_texts.text(field));
+    }
+    void read(FieldForm, quint32 &value) { value = readUInt(m_texts.text(next())); }
+    void read(FieldForm, qint8 &value) { value = readInt8(m_texts.text(next())); }
+    void read(FieldForm, quint8 &value) { value = readUInt8(m_texts.text(next())); }
+    void read(FieldForm, bool &value) { value = readInt(m_texts.text(next())) != 0; }
+    void read(FieldForm, qint64 &value) { value = readInt64(m_texts.text(next())); }
+    void read(FieldForm form, double &value)
+    {
+        const QString &text = m_texts.text(next());
+        value = form == FieldForm::Single ? readSingle(text) : readDouble(text);
+    }
+    void read(FieldForm, QList<int> &value) { value = readSubscribers(m_texts.text(next())); }
+    // An absent, empty or broken filter text leaves the default.
+    void read(FieldForm, LogFilterDef &value)
+    {
+        const int field = next();
+        if (m_texts.has(field) && m_filters)
+            m_filters->read(m_texts.text(field), &value);
+    }
+
+private:
+    int next() { return m_field++; }
+
+    const FieldTexts &m_texts;
+    LogFilterMemo *m_filters;
+    int m_field = 0;
+};
+
+#define TV_READ_FIELD(member, element, form) reader.read(FieldForm::form, record->member);
+
 pKanalDef_t *channelFromFields(const FieldTexts &f)
 {
-    auto *ch = new pKanalDef_t;
-    ch->Name = f.copy(ChName);
-    ch->Id = f.has(ChId) ? readInt(f.text(ChId)) : -1;
-    ch->MediaType = readInt(f.text(ChMediaType));
-    ch->SocketType = readInt(f.text(ChSocketType));
-    ch->ProtokolType = readInt(f.text(ChProtokolType));
-    ch->ServerIP = f.copy(ChServerIP);
-    ch->ServerPORT = readUInt(f.text(ChServerPORT));
-    ch->ListenPORT = readUInt(f.text(ChListenPORT));
-    ch->FilterIP = f.copy(ChFilterIP);
-    ch->Comport = readUInt(f.text(ChComport));
-    ch->Baudrate = readUInt(f.text(ChBaudrate));
-    ch->Databit = readUInt(f.text(ChDatabit));
-    ch->Stopbit = readUInt(f.text(ChStopbit));
-    ch->Paritybit = readInt(f.text(ChParitybit));
-    ch->ResponseTimeout = readUInt(f.text(ChResponseTimeout));
-    ch->ConnectionTimeout = readUInt(f.text(ChConnectionTimeout));
-    ch->FrameTimeout = readUInt(f.text(ChFrameTimeout));
-    ch->GroupID = f.has(ChGroupID) ? readInt(f.text(ChGroupID)) : -1;
-    ch->Station = f.copy(ChStation);
-    ch->Enabled = readInt(f.text(ChEnabled)) != 0;
-    ch->DurnamicPath = f.copy(ChDurnamicPath);
-    ch->Description = f.copy(ChDescription);
-    return ch;
+    auto *record = new pKanalDef_t;
+    FieldReader reader(f);
+    TV_CHANNEL_FIELDS(TV_READ_FIELD)
+    return record;
 }
 
 pEtiketDef_t *tagFromFields(const FieldTexts &f, LogFilterMemo &filters)
 {
-    auto *tag = new pEtiketDef_t;
-    tag->Name = f.copy(TgName);
-    tag->PollFrequency = readUInt(f.text(TgPollFrequency));
-    tag->KanalName = f.copy(TgKanalName);
-    tag->Kanal_Id = f.has(TgKanalId) ? readInt(f.text(TgKanalId)) : -1;
-    tag->DeviceAddress = f.copy(TgDeviceAddress);
-    tag->VariableAddress = f.copy(TgVariableAddress);
-    tag->VariableSize = readUInt(f.text(TgVariableSize));
-    tag->VariableType = readInt(f.text(TgVariableType));
-    tag->Id = readInt(f.text(TgId));
-    tag->Macro = f.copy(TgMacro);
-    tag->IsLogging = readUInt8(f.text(TgIsLogging));
-    tag->PriLevel = readUInt8(f.text(TgPriLevel));
-    tag->TagType = readInt8(f.text(TgTagType));
-    tag->SchedulerIndex = readInt8(f.text(TgSchedulerIndex));
-    tag->LoggingFreq = readDouble(f.text(TgLoggingFreq));
-    tag->LoggingMethod = readInt(f.text(TgLoggingMethod));
-    tag->ReadRight1 = readInt64(f.text(TgReadRight1));
-    tag->ReadRight2 = readInt64(f.text(TgReadRight2));
-    tag->WriteRight1 = readInt64(f.text(TgWriteRight1));
-    tag->WriteRight2 = readInt64(f.text(TgWriteRight2));
-    tag->Keywords = f.copy(TgKeywords);
-    tag->Enabled = readInt(f.text(TgEnabled)) != 0;
-    tag->Description = f.copy(TgDescription);
-    tag->UnitName = f.copy(TgUnitName);
-    tag->Protocolobjecttype = readInt8(f.text(TgProtocolobjecttype));
-    tag->Option = readInt64(f.text(TgOption));
-    if (f.has(TgLogFilterOptions))
-        filters.read(f.text(TgLogFilterOptions), &tag->LogFilterOptions);
-    tag->Equipment = f.copy(TgEquipment);
-    tag->Measuredentity = f.copy(TgMeasuredentity);
-    tag->Location = f.copy(TgLocation);
-    return tag;
+    auto *record = new pEtiketDef_t;
+    FieldReader reader(f, &filters);
+    TV_TAG_FIELDS(TV_READ_FIELD)
+    return record;
 }
 
 pAlarmItem_t *alarmFromFields(const FieldTexts &f)
 {
-    auto *alarm = new pAlarmItem_t;
-    alarm->Id = readInt(f.text(AlId));
-    alarm->alarm_name = f.copy(AlName);
-    alarm->alarm_desc = f.copy(AlDesc);
-    alarm->alarm_class = f.copy(AlClass);
-    alarm->enabled = readInt8(f.text(AlEnabled));
-    alarm->ackrequired = readInt8(f.text(AlAckRequired));
-    alarm->islogging = readInt8(f.text(AlIsLogging));
-    alarm->tagID = readInt(f.text(AlTagId));
-    alarm->alarm_type = readInt8(f.text(AlType));
-    alarm->alarm_level = readInt8(f.text(AlLevel));
-    alarm->comp_type = readInt8(f.text(AlCompType));
-    alarm->limitVal = readSingle(f.text(AlLimitVal));
-    alarm->checkVal1 = readSingle(f.text(AlCheckVal1));
-    alarm->checkVal2 = readSingle(f.text(AlCheckVal2));
-    alarm->limit_tag_id = readInt(f.text(AlLimitTagId));
-    alarm->limit_tag2_id = readInt(f.text(AlLimitTag2Id));
-    alarm->readRight1 = readInt64(f.text(AlReadRight1));
-    alarm->readRight2 = readInt64(f.text(AlReadRight2));
-    alarm->subscribers = readSubscribers(f.text(AlSubscribers));
-    alarm->currentState = readInt(f.text(AlCurrentState));
-    return alarm;
+    auto *record = new pAlarmItem_t;
+    FieldReader reader(f);
+    TV_ALARM_FIELDS(TV_READ_FIELD)
+    return record;
 }
+
+#undef TV_READ_FIELD
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "projectfiles/safefilewriter.h"
 #include "tgchfileprocessor.h"
 
+#include "projectfiles/tagdatabase/definitionfields.h"
 #include "projectfiles/tagdatabase/openedfile.h"
 #include "projectfiles/tagdatabase/tagdatabasecolumns.h"
 
@@ -9,6 +10,8 @@
 #include <QDomDocument>
 #include <QLoggingCategory>
 #include <QXmlStreamWriter>
+
+#include <type_traits>
 
 namespace {
 
@@ -46,125 +49,65 @@ public:
         : m_xml(xml)
     {}
 
-    void text(const char *name, const QString &value)
+    void write(const char *name, FieldForm form, const QString &value)
     {
-        check(name, value);
-        m_xml.writeTextElement(QLatin1String(name), value);
-    }
-    void cdata(const char *name, const QString &value)
-    {
-        check(name, value);
+        if (m_badElement.isEmpty() && !xmlCanCarry(value))
+            m_badElement = QLatin1String(name);
+        if (form != FieldForm::CData) {
+            m_xml.writeTextElement(QLatin1String(name), value);
+            return;
+        }
         m_xml.writeStartElement(QLatin1String(name));
         m_xml.writeCDATA(value); // splits "]]>" over two sections
         m_xml.writeEndElement();
     }
-    void integer(const char *name, qint64 value)
+    // Integers in decimal (8-bit fields by their own sign), flags as 1 or 0.
+    template <typename Integer>
+    void write(const char *name, FieldForm, Integer value)
     {
-        m_xml.writeTextElement(QLatin1String(name), QString::number(value));
+        static_assert(std::is_integral<Integer>::value, "integers only");
+        m_xml.writeTextElement(QLatin1String(name), std::is_signed<Integer>::value
+                                                        ? QString::number(qint64(value))
+                                                        : QString::number(quint64(value)));
     }
-    void unsignedInt(const char *name, quint32 value)
+    void write(const char *name, FieldForm, double value)
     {
-        m_xml.writeTextElement(QLatin1String(name), QString::number(value));
+        m_xml.writeTextElement(QLatin1String(name), number(value));
     }
-    void real(const char *name, double value) { m_xml.writeTextElement(QLatin1String(name), number(value)); }
-    void flag(const char *name, bool value) { integer(name, value ? 1 : 0); }
+    void write(const char *name, FieldForm form, const LogFilterDef &value)
+    {
+        write(name, form, value.toJsonString());
+    }
+    void write(const char *name, FieldForm form, const QList<int> &value)
+    {
+        write(name, form, subscriberText(value));
+    }
 
     QString badElement() const { return m_badElement; }
 
 private:
-    void check(const char *name, const QString &value)
-    {
-        if (m_badElement.isEmpty() && !xmlCanCarry(value))
-            m_badElement = QLatin1String(name);
-    }
-
     QXmlStreamWriter &m_xml;
     QString m_badElement;
 };
 
-void writeChannel(RecordWriter &w, const pKanalDef_t &c)
+#define TV_WRITE_FIELD(member, element, form) w.write(element, FieldForm::form, record.member);
+
+void writeChannel(RecordWriter &w, const pKanalDef_t &record)
 {
-    w.cdata("Name", c.Name);
-    w.integer("Id", c.Id);
-    w.integer("MediaType", c.MediaType);
-    w.integer("SocketType", c.SocketType);
-    w.integer("ProtokolType", c.ProtokolType);
-    w.cdata("ServerIP", c.ServerIP);
-    w.unsignedInt("ServerPORT", c.ServerPORT);
-    w.unsignedInt("ListenPORT", c.ListenPORT);
-    w.text("FilterIP", c.FilterIP);
-    w.unsignedInt("Comport", c.Comport);
-    w.unsignedInt("Baudrate", c.Baudrate);
-    w.unsignedInt("Databit", c.Databit);
-    w.unsignedInt("Stopbit", c.Stopbit);
-    w.integer("Paritybit", c.Paritybit);
-    w.unsignedInt("ResponseTimeout", c.ResponseTimeout);
-    w.unsignedInt("ConnectionTimeout", c.ConnectionTimeout);
-    w.unsignedInt("FrameTimeout", c.FrameTimeout);
-    w.integer("GroupID", c.GroupID);
-    w.text("Station", c.Station);
-    w.flag("Enabled", c.Enabled);
-    w.text("DurnamicPath", c.DurnamicPath);
-    w.text("Description", c.Description);
+    TV_CHANNEL_FIELDS(TV_WRITE_FIELD)
 }
 
-void writeTag(RecordWriter &w, const pEtiketDef_t &t)
+void writeTag(RecordWriter &w, const pEtiketDef_t &record)
 {
-    w.cdata("Name", t.Name);
-    w.unsignedInt("PollFrequency", t.PollFrequency);
-    w.text("KanalName", t.KanalName);
-    w.integer("Kanal_Id", t.Kanal_Id);
-    w.text("DeviceAddress", t.DeviceAddress);
-    w.text("VariableAddress", t.VariableAddress);
-    w.unsignedInt("VariableSize", t.VariableSize);
-    w.integer("VariableType", t.VariableType);
-    w.integer("Id", t.Id);
-    w.cdata("Macro", t.Macro);
-    w.integer("IsLogging", t.IsLogging);
-    w.integer("PriLevel", t.PriLevel);
-    w.integer("TagType", t.TagType);
-    w.integer("SchedulerIndex", t.SchedulerIndex);
-    w.real("LoggingFreq", t.LoggingFreq);
-    w.integer("LoggingMethod", t.LoggingMethod);
-    w.integer("ReadRight1", t.ReadRight1);
-    w.integer("ReadRight2", t.ReadRight2);
-    w.integer("WriteRight1", t.WriteRight1);
-    w.integer("WriteRight2", t.WriteRight2);
-    w.text("Keywords", t.Keywords);
-    w.flag("Enabled", t.Enabled);
-    w.text("Description", t.Description);
-    w.text("UnitName", t.UnitName);
-    w.integer("Protocolobjecttype", t.Protocolobjecttype);
-    w.integer("Option", t.Option);
-    w.text("LogFilterOptions", t.LogFilterOptions.toJsonString());
-    w.text("Equipment", t.Equipment);
-    w.text("Measuredentity", t.Measuredentity);
-    w.text("Location", t.Location);
+    TV_TAG_FIELDS(TV_WRITE_FIELD)
 }
 
-void writeAlarm(RecordWriter &w, const pAlarmItem_t &a)
+void writeAlarm(RecordWriter &w, const pAlarmItem_t &record)
 {
-    w.integer("Id", a.Id);
-    w.cdata("alarm_name", a.alarm_name);
-    w.text("alarm_desc", a.alarm_desc);
-    w.text("alarm_class", a.alarm_class);
-    w.integer("enabled", a.enabled);
-    w.integer("ackrequired", a.ackrequired);
-    w.integer("islogging", a.islogging);
-    w.integer("tagID", a.tagID);
-    w.integer("alarm_type", a.alarm_type);
-    w.integer("alarm_level", a.alarm_level);
-    w.integer("comp_type", a.comp_type);
-    w.real("limitVal", a.limitVal);
-    w.real("checkVal1", a.checkVal1);
-    w.real("checkVal2", a.checkVal2);
-    w.integer("limit_tag_id", a.limit_tag_id);
-    w.integer("limit_tag2_id", a.limit_tag2_id);
-    w.integer("readRight1", a.readRight1);
-    w.integer("readRight2", a.readRight2);
-    w.text("subscribers", subscriberText(a.subscribers));
-    w.integer("currentState", a.currentState);
+    TV_ALARM_FIELDS(TV_WRITE_FIELD)
 }
+
+#undef TV_WRITE_FIELD
 
 template <typename Record, typename Write>
 void writeList(QXmlStreamWriter &xml, RecordWriter &w, const char *listName, const char *recordName,

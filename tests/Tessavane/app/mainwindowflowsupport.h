@@ -227,6 +227,19 @@ protected:
     QHash<int, int> m_sent; // message id, times sent
 };
 
+// A flow program's test class: the server for the whole run, a fresh window
+// for each test. A program derives from it and declares only its own tests;
+// QTest runs the slots a test class inherits.
+class WindowFlowTest : public QObject, protected WindowFlowFixture
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { startServer(); }
+    void cleanupTestCase() { stopServer(); }
+    void init() { initWindow(); }
+    void cleanup() { cleanupWindow(); }
+};
+
 inline void WindowFlowFixture::startServer()
 {
     // The browser engine aborts offscreen: frames get a plain widget.

@@ -16,15 +16,10 @@
 using flows::findObject;
 
 // A connection lost, a server fallen silent or late, the recovery that follows and what it is granted.
-class TstConnectionFlows : public QObject, private flows::WindowFlowFixture
+class TstConnectionFlows : public flows::WindowFlowTest
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { startServer(); }
-    void cleanupTestCase() { stopServer(); }
-    void init() { initWindow(); }
-    void cleanup() { cleanupWindow(); }
-
     void lostConnectionMarksValuesStale_data();
     void lostConnectionMarksValuesStale();
     void silentServerShownStaleWithinPolls();

@@ -23,15 +23,10 @@ using flows::viewPointOf;
 
 // Dialogs and their nested event loops: the exit question, the value dialog of a write, the pages
 // unloaded while a dialog runs, a schedule written while the version band shows.
-class TstDialogFlows : public QObject, private flows::WindowFlowFixture
+class TstDialogFlows : public flows::WindowFlowTest
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { startServer(); }
-    void cleanupTestCase() { stopServer(); }
-    void init() { initWindow(); }
-    void cleanup() { cleanupWindow(); }
-
     void closeAskedWhileATeardownWaits_data();
     void closeAskedWhileATeardownWaits();
     void closeAskedAgainWhenAReloadEndsTheQuestion();

@@ -12,15 +12,10 @@
 
 // Logging in through the window's form, the pages loading with their progress, logging out, closing
 // the window and exiting.
-class TstLoginFlows : public QObject, private flows::WindowFlowFixture
+class TstLoginFlows : public flows::WindowFlowTest
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { startServer(); }
-    void cleanupTestCase() { stopServer(); }
-    void init() { initWindow(); }
-    void cleanup() { cleanupWindow(); }
-
     void loginAsEachDemoUserOpensEveryPage_data();
     void loginAsEachDemoUserOpensEveryPage();
     void logOutWhilePagesAreBuilt();

@@ -22,15 +22,10 @@
 
 // The pages as shown: page commands, zoom, fitting the window and detached frames, dialog pages and
 // the Webview tab.
-class TstPageViewFlows : public QObject, private flows::WindowFlowFixture
+class TstPageViewFlows : public flows::WindowFlowTest
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { startServer(); }
-    void cleanupTestCase() { stopServer(); }
-    void init() { initWindow(); }
-    void cleanup() { cleanupWindow(); }
-
     void pageCommands();
     void zoomedFarTheGaugePaintsWithinTheView_data();
     void zoomedFarTheGaugePaintsWithinTheView();

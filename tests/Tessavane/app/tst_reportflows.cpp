@@ -13,15 +13,10 @@
 #include <QtTest>
 
 // The Reports tab: its date fields, its pages and the room they take, its popups.
-class TstReportFlows : public QObject, private flows::WindowFlowFixture
+class TstReportFlows : public flows::WindowFlowTest
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { startServer(); }
-    void cleanupTestCase() { stopServer(); }
-    void init() { initWindow(); }
-    void cleanup() { cleanupWindow(); }
-
     void reportDateFieldsTakeTypedDigits();
     void reportPagesReadAsTheOperatorExpects();
     void reportPagesTakeThePageSelectorsRoom_data();

@@ -12,15 +12,10 @@
 
 // Project versions: a version that does not load, a cut download, a broken or cleared cache, a new
 // version while the pages run.
-class TstVersionFlows : public QObject, private flows::WindowFlowFixture
+class TstVersionFlows : public flows::WindowFlowTest
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { startServer(); }
-    void cleanupTestCase() { stopServer(); }
-    void init() { initWindow(); }
-    void cleanup() { cleanupWindow(); }
-
     void freshStartIntoBrokenVersionKeepsAsking_data();
     void freshStartIntoBrokenVersionKeepsAsking();
     void freshStartIntoCutDownloadRunsTheCache();

@@ -37,6 +37,7 @@ private slots:
     void recordsWriterRoundTrip();
     void recordsWriterForms();
     void recordsWriterEmptyTree();
+    void recordsWriterKeepsTheFileFormat();
     void modelWriterRoundTrip();
     void modelWriterEmptyModelsAndMissingCells();
     void writersReportFailure();
@@ -119,6 +120,31 @@ void TestDefinitionsWriters::recordsWriterEmptyTree()
     Tree back(TgchFileProcessor::loadFileData(path));
     QCOMPARE(back->channels.size(), 1);
     QVERIFY(back->tags.isEmpty() && back->alarms.isEmpty());
+}
+
+// The written file is a format that other programs read: every element's
+// name, order and form are pinned by a file written before, and that file
+// reads back into the records it was written from.
+void TestDefinitionsWriters::recordsWriterKeepsTheFileFormat()
+{
+    const QString pinned =
+        QStringLiteral(TV_SOURCE_DIR "/tests/Tessavane/projectfiles/tagdatabase/sampledefinitions.xml");
+    const QByteArray expected = contents(pinned);
+    QVERIFY2(!expected.isEmpty(), qPrintable(pinned));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("defs.xml");
+    Tree tree(sampleTree());
+    QVERIFY(TgchFileProcessor::writeToFile(tree.data(), path));
+    const QList<QByteArray> written = contents(path).split('\n');
+    const QList<QByteArray> lines = expected.split('\n');
+    for (int i = 0; i < qMin(written.size(), lines.size()); ++i)
+        QCOMPARE(written.at(i), lines.at(i));
+    QCOMPARE(written.size(), lines.size());
+
+    Tree back(TgchFileProcessor::loadFileData(pinned));
+    QVERIFY(back);
+    expectSameRecords(*back, *tree);
 }
 
 // Channels and tags through the tag database model, out through the model
