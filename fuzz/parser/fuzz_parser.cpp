@@ -65,7 +65,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     parser.clear();
     while (size > 0) {
         const size_t n = size < piece ? size : piece;
-        parser.appendBinaryData(reinterpret_cast<const char *>(data), static_cast<int>(n));
+        // Odd pieces are written straight into the store where it takes them, as a
+        // connection reads them.
+        char *space = (n & 1) ? parser.appendSpace(static_cast<int>(n)) : nullptr;
+        if (space) {
+            std::memcpy(space, data, n);
+            parser.appendedInPlace(static_cast<int>(n));
+        } else {
+            parser.appendBinaryData(reinterpret_cast<const char *>(data), static_cast<int>(n));
+        }
         takeFrames(parser);
         data += n;
         size -= n;
