@@ -229,11 +229,30 @@ bool Ambassador::appendReceived(const char *data, int size)
 {
     if (mParser->appendBinaryData(data, size))
         return true;
+    dropFullStore();
+    return false;
+}
+
+void Ambassador::dropFullStore()
+{
     // Only a peer that floods us with an endless frame gets here.
     logConnectionEvent(QStringLiteral("< receive store full, connection dropped > "));
     mDropReason = DropReason::ReceiveStoreFull;
     mPrivate->endConnection();
-    return false;
+}
+
+qint64 Ambassador::readReceived(QIODevice &socket, int size)
+{
+    char *space = mParser->appendSpace(size);
+    if (!space)
+        return 0;
+    const qint64 n = socket.read(space, size);
+    if (n <= 0)
+        return -1;
+    if (mParser->appendedInPlace(static_cast<int>(n)))
+        return n;
+    dropFullStore();
+    return -1;
 }
 
 bool Ambassador::dispatchNextFrame()

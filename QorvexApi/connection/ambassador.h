@@ -112,6 +112,11 @@ private:
     // Takes received bytes into the parser; false when its store is full,
     // and then the connection is dropped.
     bool appendReceived(const char *data, int size);
+    // Reads up to `size` bytes of `socket` straight into the parser's store when it can take
+    // them there: the bytes read, 0 when it cannot (then appendReceived takes them), -1 when
+    // the read failed or the store could not take what was read (the connection is dropped).
+    qint64 readReceived(QIODevice &socket, int size);
+    void dropFullStore();
     // Hands the next whole frame the parser holds to the listeners; false
     // when it holds none (a frame too long to take drops the connection).
     bool dispatchNextFrame();

@@ -147,14 +147,21 @@ AmbassadorPrivate::Step AmbassadorPrivate::handOn()
     if (!mAmbassador || mSocket->bytesAvailable() <= 0)
         return Step::Nothing;
     const int wanted = static_cast<int>(qMin<qint64>(mSocket->bytesAvailable(), core::socket::ReadChunkSize));
-    if (wanted > mScratchCapacity) {
-        mScratch.reset(new char[static_cast<size_t>(wanted)]);
-        mScratchCapacity = wanted;
-    }
-    const qint64 n = mSocket->read(mScratch.get(), wanted);
-    if (n <= 0 || !mAmbassador->appendReceived(mScratch.get(), static_cast<int>(n)))
+    // Straight into the parser's store where it takes them: one copy of every byte less.
+    const qint64 inPlace = mAmbassador->readReceived(*mSocket, wanted);
+    if (inPlace < 0)
         return Step::Nothing;
-    return Step::Bytes;
+    if (inPlace == 0) {
+        if (wanted > mScratchCapacity) {
+            mScratch.reset(new char[static_cast<size_t>(wanted)]);
+            mScratchCapacity = wanted;
+        }
+        const qint64 n = mSocket->read(mScratch.get(), wanted);
+        if (n <= 0 || !mAmbassador->appendReceived(mScratch.get(), static_cast<int>(n)))
+            return Step::Nothing;
+    }
+    // Most reads bring one frame: it goes on in the same step, not one step later.
+    return mAmbassador->dispatchNextFrame() ? Step::Frame : Step::Bytes;
 }
 
 void AmbassadorPrivate::onSocketError(QAbstractSocket::SocketError error)

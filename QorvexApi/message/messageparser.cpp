@@ -174,6 +174,33 @@ bool MessageParser::appendBinaryData(const char *data, int size)
     return mStore->writeBytes(data, size);
 }
 
+char *MessageParser::appendSpace(int size)
+{
+    if (size <= 0 || collecting() || static_cast<long long>(bufferedBytes()) + size > MaxStoreSize)
+        return nullptr;
+    if (mStore->writableBytes() < size)
+        mStore->discardReadBytes();
+    if (!mStore->ensureWritableBytes(size))
+        return nullptr;
+    return mStore->getBuffer() + mStore->getWriterIndex();
+}
+
+bool MessageParser::appendedInPlace(int size)
+{
+    if (size <= 0 || collecting() || size > mStore->writableBytes())
+        return false;
+    const char *data = mStore->getBuffer() + mStore->getWriterIndex();
+    if (mStore->readableBytes() == 0 && largeFrameSizeAt(data, size) > 0) {
+        // A large frame begins the store: it goes into storage of its own, as from
+        // appendBinaryData. Rare enough for the one copy out of the store.
+        const std::unique_ptr<char[]> piece(new char[static_cast<size_t>(size)]);
+        std::memcpy(piece.get(), data, static_cast<size_t>(size));
+        return appendBinaryData(piece.get(), size);
+    }
+    mStore->increaseWriterIndex(size);
+    return true;
+}
+
 bool MessageParser::takeFrameBytes(const char *data, int size)
 {
     if (mRepeating && repeatsLastFrame(data, size)) {
@@ -532,16 +559,23 @@ void MessageParser::collectFrame(int size)
 
 void MessageParser::startFrameAt(const char *data, int size)
 {
+    const int frameSize = largeFrameSizeAt(data, size);
+    if (frameSize > 0)
+        startFrame(frameSize, data, size);
+}
+
+int MessageParser::largeFrameSizeAt(const char *data, int size)
+{
     // As the store would find it: a start byte and a length that a frame may have, and the
     // message id (to know the last frame of that id).
     if (size < Message::HeaderOffset + 2 ||
         static_cast<unsigned char>(data[0]) != Message::StartOfMessageCell)
-        return;
+        return 0;
     const int length = qFromLittleEndian<qint32>(data + Message::LengthOffset);
     if (length < Message::SizeOfMsgDataFrame || length > MaxFrameLength ||
         length + Message::SizeOfMsgFrame < OwnBufferFrameSize)
-        return;
-    startFrame(length + Message::SizeOfMsgFrame, data, size);
+        return 0;
+    return length + Message::SizeOfMsgFrame;
 }
 
 bool MessageParser::parseNextMessage(Message &out)

@@ -60,6 +60,14 @@ public:
 
     // False when nothing was appended (size <= 0, or the store would pass MaxStoreSize).
     bool appendBinaryData(const char *data, int size);
+    // For a reader that can write received bytes straight into the store, saving a copy:
+    // room for `size` more bytes at the store's end, or null when the bytes must go through
+    // appendBinaryData instead (a large frame is being collected, or the store would pass
+    // MaxStoreSize). Nothing counts as received until appendedInPlace().
+    char *appendSpace(int size);
+    // Takes the `size` bytes written at what appendSpace() gave as received, as
+    // appendBinaryData would take them; false when nothing was taken.
+    bool appendedInPlace(int size);
     bool parseNextMessage(Message &out);
     int checkNextMessage();
     int getDirtyByteCount() const { return mDirtyByteCount; }
@@ -92,6 +100,8 @@ private:
     bool startFrame(int size, const char *head, int headSize);
     // Starts collecting a large frame that begins at `data`, when one does.
     void startFrameAt(const char *data, int size);
+    // The size of the large frame that begins at `data`, or 0 when none does.
+    static int largeFrameSizeAt(const char *data, int size);
     // Starts collecting the frame of `size` bytes that begins at the store's reader index.
     void collectFrame(int size);
     // Takes the next `size` bytes of the frame being collected.

@@ -24,11 +24,21 @@ void check(bool condition)
         std::abort();
 }
 
-void takeFrames(MessageParser &parser)
+// `plain` took the same bytes through appendBinaryData only: the frames cut, and the junk
+// skipped before each, must be the same whichever way the bytes came in.
+void takeFrames(MessageParser &parser, MessageParser &plain)
 {
     Message m;
-    while (parser.parseNextMessage(m)) {
+    Message same;
+    for (;;) {
+        const bool got = parser.parseNextMessage(m);
+        check(plain.parseNextMessage(same) == got);
+        check(plain.getDirtyByteCount() == parser.getDirtyByteCount());
+        if (!got)
+            break;
         const int size = m.getBufferSize();
+        check(same.getBufferSize() == size &&
+              std::memcmp(same.getBuffer(), m.getBuffer(), size_t(size)) == 0);
         check(size >= Message::MinMessageSize);
         check(static_cast<unsigned char>(m.getBuffer()[0]) == Message::StartOfMessageCell);
         check(static_cast<unsigned char>(m.getBuffer()[size - 1]) == Message::EndOfMessageCell);
@@ -62,11 +72,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     --size;
     // One parser for all inputs, emptied between them as a connection does.
     static MessageParser parser;
+    static MessageParser plain;
     parser.clear();
+    plain.clear();
     while (size > 0) {
         const size_t n = size < piece ? size : piece;
-        parser.appendBinaryData(reinterpret_cast<const char *>(data), static_cast<int>(n));
-        takeFrames(parser);
+        // Odd pieces are written straight into the store where it takes them, as a
+        // connection reads them.
+        char *space = (n & 1) ? parser.appendSpace(static_cast<int>(n)) : nullptr;
+        if (space) {
+            std::memcpy(space, data, n);
+            parser.appendedInPlace(static_cast<int>(n));
+        } else {
+            parser.appendBinaryData(reinterpret_cast<const char *>(data), static_cast<int>(n));
+        }
+        plain.appendBinaryData(reinterpret_cast<const char *>(data), static_cast<int>(n));
+        check(plain.bufferedBytes() == parser.bufferedBytes());
+        takeFrames(parser, plain);
         data += n;
         size -= n;
     }

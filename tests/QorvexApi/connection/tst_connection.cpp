@@ -239,6 +239,7 @@ private slots:
     void manyClients();
     void floodIsHandedOnInSlicesPerEventPass_data();
     void floodIsHandedOnInSlicesPerEventPass();
+    void frameIsHandedOnInTheStepThatReadsIt();
     void fastServerWaitsForSlowClient();
     void repeatedLargeFramesKeepSharingTheirParameters();
 
@@ -729,6 +730,47 @@ void TestConnection::floodIsHandedOnInSlicesPerEventPass()
         QCOMPARE(client.recorder.events.last(), QStringLiteral("disconnected"));
         QCOMPARE(client.recorder.events.count(QStringLiteral("received 2")), flood);
     }
+}
+
+// A frame that comes alone is handed on in the step that reads it, not a turn later: with
+// one step a turn, nothing whole is left waiting once the socket has been read empty.
+void TestConnection::frameIsHandedOnInTheStepThatReadsIt()
+{
+    TestServer server(*mCerts);
+    Client client(*mCerts);
+    QVERIFY(client.connectTo(server));
+    QTRY_VERIFY_WITH_TIMEOUT(client.ambassador->isAccepted(), Wait);
+    auto *socket = client.ambassador->findChild<QSslSocket *>();
+    QVERIFY(socket);
+
+    const OneStepPerTurn oneStep;
+    const long long frameBytes = clockFrame().size();
+    int heard = 0;
+    int handedOnWhenRead = 0;
+    int leftWaitingWhenRead = 0;
+    client.recorder.onReceived = [&](Message &m) {
+        if (m.getMsgId() == user::ClockUpdateMessage::MessageId)
+            ++heard;
+    };
+    // Runs after the client's own handler. Judged only where that handler's step read the
+    // socket empty (a turn spent by other work reads nothing) and no frame came in halves.
+    QObject judge;
+    connect(socket, &QSslSocket::readyRead, &judge, [&] {
+        if (socket->bytesAvailable() != 0)
+            return;
+        const long long waiting = client.ambassador->receivedBytesWaiting();
+        if (waiting == 0)
+            ++handedOnWhenRead;
+        else if (waiting == frameBytes)
+            ++leftWaitingWhenRead;
+    });
+    const int frames = 8;
+    for (int i = 0; i < frames; ++i) {
+        server.processes.first()->writeRawData(clockFrame(i));
+        QTRY_COMPARE_WITH_TIMEOUT(heard, i + 1, Wait);
+    }
+    QCOMPARE(leftWaitingWhenRead, 0);
+    QVERIFY(handedOnWhenRead > 0);
 }
 
 // A server sends far more than the client takes in per turn: what the client holds of it

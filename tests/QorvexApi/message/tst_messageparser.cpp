@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <thread>
 
@@ -51,9 +52,15 @@ class TestMessageParser : public QObject
 {
     Q_OBJECT
 
+private:
+    void framesTaken(bool inPlace);
+
 private slots:
     void frames_data();
     void frames();
+    // The same pieces written straight into the store where it can take them.
+    void framesWrittenInPlace_data() { frames_data(); }
+    void framesWrittenInPlace() { framesTaken(true); }
     void compactionNearThreshold();
     void clearDropsAnIncompleteFrame();
     void largeFrameKeepsItsBytes();
@@ -157,6 +164,11 @@ void TestMessageParser::frames_data()
 
 void TestMessageParser::frames()
 {
+    framesTaken(false);
+}
+
+void TestMessageParser::framesTaken(bool inPlace)
+{
     QFETCH(Pieces, pieces);
     QFETCH(Counts, framesAfterPiece);
     QFETCH(QList<short>, ids);
@@ -168,7 +180,14 @@ void TestMessageParser::frames()
     QList<short> seen;
     int dirtyTotal = 0;
     for (int i = 0; i < pieces.size(); ++i) {
-        QVERIFY(parser.appendBinaryData(pieces[i].constData(), pieces[i].size()));
+        const QByteArray &piece = pieces[i];
+        char *space = inPlace ? parser.appendSpace(piece.size()) : nullptr;
+        if (space) {
+            std::memcpy(space, piece.constData(), size_t(piece.size()));
+            QVERIFY(parser.appendedInPlace(piece.size()));
+        } else {
+            QVERIFY(parser.appendBinaryData(piece.constData(), piece.size()));
+        }
         int taken = 0;
         for (;;) {
             const bool got = parser.parseNextMessage(m);
@@ -779,6 +798,10 @@ void TestMessageParser::appendRefusesEmptyAndOversized()
     // Refused before any byte is read, so the pointer is never touched.
     QTest::ignoreMessage(QtDebugMsg, "assert( readableBytes() + length <= MaxStoreSize )");
     QVERIFY(!parser.appendBinaryData("x", MessageParser::MaxStoreSize + 1));
+    // No room is made for what could not be taken either.
+    QVERIFY(!parser.appendSpace(0));
+    QVERIFY(!parser.appendSpace(MessageParser::MaxStoreSize + 1));
+    QVERIFY(!parser.appendedInPlace(0));
     QCOMPARE(parser.bufferedBytes(), 0);
 }
 
