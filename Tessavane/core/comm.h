@@ -185,6 +185,9 @@ public:
     // The screens that asked the waiting report query are gone (the project
     // was unloaded): its answer, should it still come, is shown to nobody.
     void forgetReportQuery();
+    // The session ended: the writes still waiting for their verdict are
+    // forgotten unjudged.
+    void forgetWrites() { m_pendingWrites.forgetAll(); }
     // Saved report queries. The server does not answer a save or a removal:
     // true tells that the request went out on a connected socket, false that
     // it did not (not connected, or too long for the wire).

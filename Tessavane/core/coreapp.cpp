@@ -163,6 +163,8 @@ void CoreApp::logOff()
     // Leaving on purpose tells no connection end: the session's report query ends
     // here, or its wait would run out on the next session's Reports tab.
     m_comm->forgetReportQuery();
+    // And no write of the ended session is told over the login page.
+    m_comm->forgetWrites();
     setAppState(A_CONNECTION_SETUP);
     m_logOff = true;
     m_projectLoaded = false;
@@ -409,6 +411,7 @@ void CoreApp::endTurnedAwaySession()
     m_readAhead->drop();
     // Closed, so the next login starts afresh.
     m_comm->disconnectFromHost();
+    m_comm->forgetWrites();
     // The login page that says so ends the session: the pages of the lost
     // login go (a recovery's too), and the next login is a fresh one (which
     // may be another user).

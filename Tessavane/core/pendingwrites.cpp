@@ -101,6 +101,15 @@ void PendingWrites::newConnection()
         write.lastPoll = 0;
 }
 
+void PendingWrites::forgetAll()
+{
+    if (m_writes.isEmpty())
+        return;
+    qDebug("%d writes of the ended session left unjudged", int(m_writes.size()));
+    m_writes.clear();
+    m_requests->takeAll(PendingRequests::ValueWrite);
+}
+
 QList<int> PendingWrites::tags() const
 {
     QList<int> tags;

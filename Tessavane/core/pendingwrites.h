@@ -51,6 +51,10 @@ public:
     // A new connection numbers its tag requests afresh, all asked after the
     // writes still waiting: any answer on it tells of them.
     void newConnection();
+    // The session ended (a log out, a login turned away): its writes are
+    // judged no more, so no verdict on them reaches the login page or the
+    // next session.
+    void forgetAll();
     bool serverNamesWrites() const { return m_serverNamesWrites; }
     // The tags of the writes still waiting: polled until they are judged.
     QList<int> tags() const;

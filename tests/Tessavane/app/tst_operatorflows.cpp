@@ -46,6 +46,8 @@ private slots:
 
     void writesToldUnlessConfirmed_data();
     void writesToldUnlessConfirmed();
+    void refusalOfAnEndedSessionIsNotShown_data();
+    void refusalOfAnEndedSessionIsNotShown();
     void commandLineLoginKeepsTheMenusAlive_data();
     void commandLineLoginKeepsTheMenusAlive();
     void fullScreenGoesBackToTheWindowsState_data();
@@ -60,6 +62,11 @@ private:
     QStringList commandLine(const QString &user) const;
     // The notice of an unconfirmed write shown for the tag, or null.
     static StatusMesageDialog *writeNotice(int tagId);
+    // Any window open showing that notice's text, whoever owns it.
+    static bool writeNoticeOpenAnywhere(int tagId);
+    // As operator on the Overview, "Set value" 42 on the named object: true
+    // once the write is sent and waits for its verdict.
+    bool setOverviewValue(const QString &object, int *tag);
 
     std::unique_ptr<MainWindowTestEnv> m_env;
     std::unique_ptr<tvtest::SimServerFixture> m_sim;
@@ -127,6 +134,42 @@ StatusMesageDialog *TstOperatorFlows::writeNotice(int tagId)
                : nullptr;
 }
 
+bool TstOperatorFlows::writeNoticeOpenAnywhere(int tagId)
+{
+    const QString text = WriteRefusalNotice::text(tagId);
+    for (QWidget *widget : QApplication::allWidgets()) {
+        auto *label = qobject_cast<QLabel *>(widget);
+        if (label && label->isVisible() && label->text() == text)
+            return true;
+    }
+    return false;
+}
+
+bool TstOperatorFlows::setOverviewValue(const QString &object, int *tag)
+{
+    flows::loginThroughForm(m_window.get(), QStringLiteral("operator"), QStringLiteral("operator"), m_port);
+    if (!flows::waitPages(m_window.get()))
+        return false;
+    ScadaPageData *overview = flows::openPageNamed(m_window.get(), QStringLiteral("Plant/Overview"));
+    if (!overview)
+        return false;
+    ScadaObject *target = flows::findObject(overview->window.scene, [&object](ScadaObject *o) {
+        return o->bLoadData()->rootData->Name == object;
+    });
+    if (!target)
+        return false;
+    *tag = target->bLoadData()->tagID_eventTarget;
+    PendingWrites *pending = Comm::instance()->pendingWrites();
+    bool enabled = false;
+    bool confirmed = false;
+    if (!flows::setValueFromMenu(overview->window.view, target, &enabled, [&](StatusMesageDialog *dialog) {
+            flows::typeAndConfirm(dialog, QStringLiteral("42"));
+            confirmed = true;
+        }))
+        return false;
+    return enabled && QTest::qWaitFor([&] { return confirmed && pending->count() == 1; }, TestWait::Ms);
+}
+
 void TstOperatorFlows::writesToldUnlessConfirmed_data()
 {
     QTest::addColumn<QString>("acks");
@@ -148,29 +191,14 @@ void TstOperatorFlows::writesToldUnlessConfirmed()
     QFETCH(QString, object);
     QFETCH(bool, told);
     m_sim->server()->executeCommand(QStringLiteral("write-acks ") + acks);
-    flows::loginThroughForm(m_window.get(), QStringLiteral("operator"), QStringLiteral("operator"), m_port);
-    QVERIFY(flows::waitPages(m_window.get()));
-    ScadaPageData *overview = flows::openPageNamed(m_window.get(), QStringLiteral("Plant/Overview"));
-    QVERIFY(overview);
-    ScadaObject *target = flows::findObject(overview->window.scene, [&object](ScadaObject *o) {
-        return o->bLoadData()->rootData->Name == object;
-    });
-    QVERIFY(target);
-    const int tag = target->bLoadData()->tagID_eventTarget;
     Comm *comm = Comm::instance();
     PendingWrites *pending = comm->pendingWrites();
     // A refusal is told sooner; a write that took keeps the time the client gives it.
     if (told)
         pending->setTimeout(1000);
     QSignalSpy unconfirmed(comm, &Comm::writeUnconfirmed);
-    bool enabled = false;
-    bool confirmed = false;
-    QVERIFY(flows::setValueFromMenu(overview->window.view, target, &enabled, [&](StatusMesageDialog *dialog) {
-        flows::typeAndConfirm(dialog, QStringLiteral("42"));
-        confirmed = true;
-    }));
-    QVERIFY(enabled);
-    QVERIFY(QTest::qWaitFor([&] { return confirmed && pending->count() == 1; }, TestWait::Ms));
+    int tag = 0;
+    QVERIFY(setOverviewValue(object, &tag));
     // Judged one way or the other.
     QVERIFY(QTest::qWaitFor([pending] { return pending->count() == 0; }, TestWait::Ms));
     QCOMPARE(unconfirmed.size(), told ? 1 : 0);
@@ -179,6 +207,49 @@ void TstOperatorFlows::writesToldUnlessConfirmed()
         m_sim->server()->tags().valueAt(tag, QDateTime::currentMSecsSinceEpoch()) == 42.0;
     QCOMPARE(serverHolds, !told);
     pending->setTimeout(PendingWrites::DefaultTimeoutMs);
+}
+
+void TstOperatorFlows::refusalOfAnEndedSessionIsNotShown_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::newRow("log out") << "log out";
+    QTest::newRow("log out, the next login up") << "log in again";
+    QTest::newRow("recovery's login refused") << "turned away";
+}
+
+// A write the server refuses, still waiting for its verdict when the session
+// ends: no notice of it stays over the login page or the next session's pages.
+void TstOperatorFlows::refusalOfAnEndedSessionIsNotShown()
+{
+    QFETCH(QString, end);
+    m_sim->server()->executeCommand(QStringLiteral("write-acks none"));
+    PendingWrites *pending = Comm::instance()->pendingWrites();
+    int tag = 0;
+    QVERIFY(setOverviewValue(QStringLiteral("LockedSetpoint"), &tag));
+    if (end == QLatin1String("turned away")) {
+        m_sim->server()->executeCommand(QStringLiteral("refuse-logins on"));
+        auto allowAtEnd =
+            qScopeGuard([this] { m_sim->server()->executeCommand(QStringLiteral("refuse-logins off")); });
+        m_sim->server()->executeCommand(QStringLiteral("drop"));
+        QVERIFY(QTest::qWaitFor(
+            [this] {
+                return ui()->stackedWidget->currentWidget() == ui()->page_intro &&
+                       PageStore::instance()->getPages().isEmpty();
+            },
+            TestWait::Ms));
+    } else {
+        ui()->actionLog_out->trigger();
+        QCOMPARE(ui()->stackedWidget->currentWidget(), ui()->page_intro);
+        if (end == QLatin1String("log in again")) {
+            flows::loginThroughForm(m_window.get(), QStringLiteral("operator"), QStringLiteral("operator"),
+                                    m_port);
+            QVERIFY(flows::waitPages(m_window.get()));
+        }
+    }
+    // Past the time its verdict would have taken.
+    QVERIFY(QTest::qWaitFor([pending] { return pending->count() == 0; }, TestWait::Ms));
+    QCoreApplication::processEvents();
+    QVERIFY(!writeNoticeOpenAnywhere(tag));
 }
 
 void TstOperatorFlows::commandLineLoginKeepsTheMenusAlive_data()
