@@ -1305,22 +1305,47 @@ void TstPageEngine::pageTextsKeepAnItemCache()
     data->deleteAllItemRecords();
 }
 
+namespace {
+// A page of process objects and texts built while Qt's pixmap cache is far
+// smaller than its items' pictures need; the cache's limit is put back after.
+struct PageBuiltInATinyCache
+{
+    static constexpr int LimitKiB = 16;
+    const int limitBefore = QPixmapCache::cacheLimit();
+    ScadaScene scene{nullptr, nullptr, nullptr};
+    ScadaEngine engine{&scene};
+    std::unique_ptr<ScaFileData> data;
+
+    static PageShape shape()
+    {
+        PageShape grid;
+        grid.textGrid = true;
+        return grid;
+    }
+    bool build(QByteArray bytes)
+    {
+        QPixmapCache::setCacheLimit(LimitKiB);
+        data.reset(engine.scadaengine_readFile(&bytes));
+        return data && engine.scadaengine_createObjects();
+    }
+    ~PageBuiltInATinyCache()
+    {
+        engine.clearAllObjects();
+        if (data)
+            data->deleteAllItemRecords();
+        QPixmapCache::setCacheLimit(limitBefore);
+    }
+};
+} // namespace
+
 void TstPageEngine::itemPicturesFitThePixmapCache()
 {
     // Every item of a page draws from its picture in Qt's pixmap cache; a page
     // whose pictures outgrow the cache would have them pushed out by each
     // other at every paint and drawn anew, unchanged items too.
-    const int limitBefore = QPixmapCache::cacheLimit();
-    auto restore = qScopeGuard([limitBefore] { QPixmapCache::setCacheLimit(limitBefore); });
-    QPixmapCache::setCacheLimit(16); // KiB: far less than the page below needs
-    ScadaScene scene(nullptr, nullptr, nullptr);
-    ScadaEngine engine(&scene);
-    PageShape shape;
-    shape.textGrid = true;
-    QByteArray bytes = pageBytes(20, 200, QStringLiteral("Pump %1 running"), shape);
-    std::unique_ptr<ScaFileData> data(engine.scadaengine_readFile(&bytes));
-    QVERIFY(data);
-    QVERIFY(engine.scadaengine_createObjects());
+    PageBuiltInATinyCache page;
+    QVERIFY(page.build(pageBytes(20, 200, QStringLiteral("Pump %1 running"), page.shape())));
+    ScadaScene &scene = page.scene;
     // What Qt's item cache holds of an item: its bounds in whole pixels, two
     // pixels of margin on each side, four bytes a pixel.
     qint64 bytesNeeded = 0;
@@ -1330,13 +1355,11 @@ void TstPageEngine::itemPicturesFitThePixmapCache()
         const QSize size = item->boundingRect().toAlignedRect().size() + QSize(4, 4);
         bytesNeeded += qint64(size.width()) * size.height() * 4;
     }
-    QVERIFY(bytesNeeded > 16 * 1024);
+    QVERIFY(bytesNeeded > PageBuiltInATinyCache::LimitKiB * 1024);
     QVERIFY2(qint64(QPixmapCache::cacheLimit()) * 1024 >= bytesNeeded,
              qPrintable(QStringLiteral("limit %1 KiB, pictures %2 KiB")
                             .arg(QPixmapCache::cacheLimit())
                             .arg(bytesNeeded / 1024)));
-    engine.clearAllObjects();
-    data->deleteAllItemRecords();
 }
 
 namespace {
@@ -1409,17 +1432,9 @@ void TstPageEngine::unchangedPageRepaintsFromItsPictures()
     // pictures of its items kept since the last paint, however small Qt's
     // pixmap cache was when the page was built.
     constexpr int Texts = 200;
-    const int limitBefore = QPixmapCache::cacheLimit();
-    auto restore = qScopeGuard([limitBefore] { QPixmapCache::setCacheLimit(limitBefore); });
-    QPixmapCache::setCacheLimit(16); // KiB: far less than the page below needs
-    ScadaScene scene(nullptr, nullptr, nullptr);
-    ScadaEngine engine(&scene);
-    PageShape shape;
-    shape.textGrid = true;
-    QByteArray bytes = pageBytes(0, Texts, QStringLiteral("Pump %1 running"), shape);
-    std::unique_ptr<ScaFileData> data(engine.scadaengine_readFile(&bytes));
-    QVERIFY(data);
-    QVERIFY(engine.scadaengine_createObjects());
+    PageBuiltInATinyCache page;
+    QVERIFY(page.build(pageBytes(0, Texts, QStringLiteral("Pump %1 running"), page.shape())));
+    ScadaScene &scene = page.scene;
     const QRectF area = scene.itemsBoundingRect();
     PictureLog log(area.size().toSize());
     const auto paint = [&] {
@@ -1432,8 +1447,6 @@ void TstPageEngine::unchangedPageRepaintsFromItsPictures()
     QCOMPARE(first.size(), Texts); // one picture a text
     const QSet<qint64> second = paint();
     QCOMPARE(QSet<qint64>(second).subtract(first).size(), 0);
-    engine.clearAllObjects();
-    data->deleteAllItemRecords();
 }
 
 #include "tst_pageengine.moc"
