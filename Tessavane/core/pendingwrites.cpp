@@ -105,7 +105,10 @@ void PendingWrites::forgetAll()
 {
     if (m_writes.isEmpty())
         return;
-    qDebug("%d writes of the ended session left unjudged", int(m_writes.size()));
+    // Never told now, so the log keeps which writes may not have taken.
+    for (const Write &write : qAsConst(m_writes))
+        qDebug("A write to tag %d was left unjudged: its session ended before the server confirmed it",
+               write.tag);
     m_writes.clear();
     m_requests->takeAll(PendingRequests::ValueWrite);
 }

@@ -99,6 +99,7 @@ private slots:
     void writesToldUnlessConfirmed();
     void writesReadBackUnderAnyPollNumbering_data();
     void writesReadBackUnderAnyPollNumbering();
+    void writesOfAnEndedSessionForgotten();
     void fileTransferRouting();
     void messagesOutOfStateIgnored_data();
     void messagesOutOfStateIgnored();
@@ -1055,6 +1056,42 @@ void TstComm::writesReadBackUnderAnyPollNumbering()
         pending->expire();
     QCOMPARE(unconfirmed.size(), 0);
     QCOMPARE(pending->count(), 0);
+    pending->setTimeout(PendingWrites::DefaultTimeoutMs);
+}
+
+// Writes still waiting when the session ends are never judged after it, but
+// the log keeps which tags they went to: the operator may ask whether they took.
+// A write of the next session is judged as ever.
+void TstComm::writesOfAnEndedSessionForgotten()
+{
+    logIn();
+    m_comm->defineTag(6, 14);
+    m_comm->defineTag(7, 14);
+    PendingWrites *pending = m_comm->pendingWrites();
+    QSignalSpy unconfirmed(m_comm, &Comm::writeUnconfirmed);
+    pending->setTimeout(0);
+    QCOMPARE(m_comm->writeTagValue(QVariant(1.0), 6), Comm::WriteSent);
+    QCOMPARE(m_comm->writeTagValue(QVariant(2.0), 7), Comm::WriteSent);
+    QCOMPARE(pending->count(), 2);
+    for (int tag : {6, 7})
+        QTest::ignoreMessage(
+            QtDebugMsg, qPrintable(QStringLiteral("A write to tag %1 was left unjudged: its session ended "
+                                                  "before the server confirmed it")
+                                       .arg(tag)));
+    m_comm->forgetWrites();
+    QCOMPARE(pending->count(), 0);
+    QVERIFY(pending->tags().isEmpty());
+    for (int i = 0; i <= PendingWrites::UnheardTimeouts; ++i)
+        pending->expire();
+    QCOMPARE(unconfirmed.size(), 0);
+
+    m_comm->onFederateDisconnected();
+    logIn();
+    QCOMPARE(m_comm->writeTagValue(QVariant(3.0), 7), Comm::WriteSent);
+    for (int i = 0; i <= PendingWrites::UnheardTimeouts; ++i)
+        pending->expire();
+    QCOMPARE(unconfirmed.size(), 1);
+    QCOMPARE(unconfirmed.first().first().toInt(), 7);
     pending->setTimeout(PendingWrites::DefaultTimeoutMs);
 }
 
