@@ -550,7 +550,8 @@ void TstDialogFlows::alarmListMenusGoWithTheList()
             const QPointer<QMenu> menu(opened); // the column menu goes once closed
             if (!hiddenFirst) {
                 leave();
-                closedWithTheList = QTest::qWaitFor([menu] { return !menu || !menu->isVisible(); }, 2000);
+                closedWithTheList =
+                    QTest::qWaitFor([menu] { return !menu || !menu->isVisible(); }, TestWait::Ms);
             }
             // Left open by the list: closed here, so the test goes on.
             if (menu && menu->isVisible())
