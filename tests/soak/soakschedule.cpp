@@ -1013,6 +1013,8 @@ bool Soak::actPlanted()
         m_drawn = "quiet spell";
         quietSpell();
     } else if (plant == QLatin1String("station-gives-up")) {
+        if (!running())
+            return false;
         m_drawn = "unattended";
         leaveUnattended();
     } else if (plant == QLatin1String("wrong-shown") || !m_options.writeFault.isEmpty()) {
