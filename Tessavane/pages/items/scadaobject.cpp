@@ -159,14 +159,7 @@ ScadaObject::~ScadaObject()
         m_badge->deleteLater();
     }
     delete m_macro;
-    if (m_movie) {
-        m_movie->stop();
-        delete m_movie;
-    }
-    if (m_device) {
-        m_device->close();
-        delete m_device;
-    }
+    dropMovie();
     delete m_ownData;
 }
 
@@ -315,6 +308,13 @@ void ScadaObject::retire()
     m_retired = true;
     m_retryTimer.stop();
     // The movie reads its frames from a component picture.
+    dropMovie();
+    if (m_subtype != SCADA_ITEM_SCHEDULE)
+        m_data->images.clear();
+}
+
+void ScadaObject::dropMovie()
+{
     if (m_movie) {
         m_movie->stop();
         delete std::exchange(m_movie, nullptr);
@@ -323,8 +323,6 @@ void ScadaObject::retire()
         m_device->close();
         delete std::exchange(m_device, nullptr);
     }
-    if (m_subtype != SCADA_ITEM_SCHEDULE)
-        m_data->images.clear();
 }
 
 void ScadaObject::checkComponentArrived()

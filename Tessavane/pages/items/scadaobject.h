@@ -169,6 +169,7 @@ private slots:
     void frameChanged();
 
 private:
+    void dropMovie();
     void construct();
     bool takesClicks() const;
     void writeStep(float value);
