@@ -111,6 +111,7 @@ private slots:
     void tickRefreshesInSteps();
     void unchangedTextsLeaveTheTurnToChangedOnes();
     void aTurnAndThePaintOfTheTurnBeforeHoldTheThreadApart();
+    void aTickOfTheLiveValuesPageReachesTheScreenInFewPaints();
     void objectsCountedByWhatTheyRepaint_data();
     void objectsCountedByWhatTheyRepaint();
     void pageTextsKeepAnItemCache_data();
@@ -865,7 +866,7 @@ void TstPageEngine::tickRefreshesInSteps()
     // that comes while the pass is under way brings the next pass right after
     // it, so the texts it passed show values that came meanwhile.
     const TimelessTurn timeless;
-    constexpr int Texts = 400; // all shown anew: more than a turn takes
+    constexpr int Texts = 1200; // all shown anew: more than a turn takes
     ScadaScene scene(nullptr, nullptr, nullptr);
     ScadaEngine engine(&scene);
     // Each text shows two tags: the digit 1, then its number, and the digit 2, then its number.
@@ -939,7 +940,7 @@ void TstPageEngine::unchangedTextsLeaveTheTurnToChangedOnes()
     // still goes in bounded turns. Either way every text shows its own newest
     // value, in its place, as a page built with those values shows it.
     const TimelessTurn timeless;
-    constexpr int Texts = 400;                                   // more than a turn takes, all shown anew
+    constexpr int Texts = 1200;                                  // more than a turn takes, all shown anew
     const QString textTemplate = QStringLiteral("T${5%1,%.1f}"); // tags 50, 51, ... 5399
     PageShape grid;
     grid.textGrid = true;
@@ -1016,7 +1017,7 @@ void TstPageEngine::aTurnAndThePaintOfTheTurnBeforeHoldTheThreadApart()
     // fired by the loop: that its first turn waits a pass is pinned in
     // pageLeftBetweenSteps and in the slicer's own tests.)
     const TimelessTurn timeless;
-    constexpr int Texts = 400; // all shown anew: several turns
+    constexpr int Texts = 1200; // all shown anew: several turns
     PageShape grid;
     grid.textGrid = true;
     ScadaScene scene(nullptr, nullptr, nullptr);
@@ -1082,6 +1083,51 @@ void TstPageEngine::aTurnAndThePaintOfTheTurnBeforeHoldTheThreadApart()
     data->deleteAllItemRecords();
 }
 
+void TstPageEngine::aTickOfTheLiveValuesPageReachesTheScreenInFewPaints()
+{
+    // Every paint walks the page's items against its changed rectangles, and
+    // each turn's changes are painted in a pass of their own: the 1 100 values
+    // of the plant's 2 000-value page that change at a tick reach the view in
+    // a few paints, not in one per small turn.
+    const TimelessTurn timeless;
+    constexpr int Texts = 2000;
+    constexpr int Changing = 1100;
+    PageShape grid;
+    grid.textGrid = true;
+    ScadaScene scene(nullptr, nullptr, nullptr);
+    ScadaEngine engine(&scene);
+    QGraphicsView view(&scene);
+    view.show();
+    QByteArray bytes = pageBytes(0, Texts, QStringLiteral("T${5%1,%.1f}"), grid);
+    std::unique_ptr<ScaFileData> data(engine.scadaengine_readFile(&bytes));
+    QVERIFY(data);
+    QList<int> tags;
+    for (int i = 0; i < Texts; ++i)
+        tags.append(QStringLiteral("5%1").arg(i).toInt());
+    answer(tags, 1);
+    QVERIFY(engine.scadaengine_createObjects());
+    view.fitInView(scene.itemsBoundingRect()); // every text in sight
+    QTimer *timer = heldTick(engine);
+    QVERIFY(timer);
+    QSignalSpy passes(&engine, &ScadaEngine::sceneUpdated);
+    tick(timer);
+    QTRY_COMPARE(passes.count(), 1);
+    QTRY_VERIFY(QTest::qWaitForWindowExposed(&view));
+    QCoreApplication::processEvents(); // the first pass's paint
+
+    tvtest::PaintedArea painted(view.viewport());
+    answer(tags.mid(0, Changing), 2.5);
+    tick(timer);
+    QTRY_COMPARE(passes.count(), 2);
+    // The paint of the last turn follows in the pass after it.
+    QTRY_COMPARE(showing(engine, QStringLiteral("T2.5")), Changing);
+    QTRY_VERIFY(painted.paints > 0);
+    QCoreApplication::processEvents();
+    QVERIFY2(painted.paints <= 3, qPrintable(QStringLiteral("%1 paints").arg(painted.paints)));
+    engine.clearAllObjects();
+    data->deleteAllItemRecords();
+}
+
 void TstPageEngine::objectsCountedByWhatTheyRepaint_data()
 {
     QTest::addColumn<bool>("turns");
@@ -1092,7 +1138,7 @@ void TstPageEngine::objectsCountedByWhatTheyRepaint_data()
 void TstPageEngine::objectsCountedByWhatTheyRepaint()
 {
     // A process object that moves or turns is painted anew and counts for
-    // the turn as much as eight texts shown anew; one that looks as before
+    // the turn as much as eight texts shown anew (a turn takes 64 of them); one that looks as before
     // redraws nothing, so a pass in which none changes takes one turn while
     // its time lasts, however many it looks at. Its refresh costs the same
     // either way, so a step takes two objects at most, however they look.
@@ -1150,7 +1196,7 @@ void TstPageEngine::objectsCountedByWhatTheyRepaint()
         const quint64 changed = passTurns(2);
         QCOMPARE(placedAt(2), Objects);
         const quint64 unchanged = passTurns(2);
-        QVERIFY2(unchanged == 1 && changed > 8,
+        QVERIFY2(unchanged == 1 && changed > 2,
                  qPrintable(QStringLiteral("%1 and %2 turns").arg(unchanged).arg(changed)));
     }
     {
