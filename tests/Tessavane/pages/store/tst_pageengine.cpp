@@ -136,6 +136,25 @@ private:
     bool buildWorkerTextPage(WorkerTextPage *page);
     // Hands the protocol client one answer of the tags, all at the value.
     void answer(const QList<int> &tags, double value);
+    // A page of texts "T${5i,%.1f}" in rows of 20, all in sight of a shown
+    // view, built with its tags at 1 and its first tick's pass done.
+    struct TextGridPage
+    {
+        ScadaScene scene{nullptr, nullptr, nullptr};
+        ScadaEngine engine{&scene};
+        QGraphicsView view{&scene};
+        std::unique_ptr<ScaFileData> data;
+        QList<int> tags;
+        QTimer *timer = nullptr;
+        QSignalSpy passes{&engine, &ScadaEngine::sceneUpdated};
+        ~TextGridPage()
+        {
+            engine.clearAllObjects();
+            if (data)
+                data->deleteAllItemRecords();
+        }
+    };
+    bool showTextGrid(TextGridPage *page, int texts);
     // The engine's tick timer, made to wait an hour: a test drives the ticks
     // itself, by count, whatever the machine's speed.
     static QTimer *heldTick(ScadaEngine &engine);
@@ -1009,6 +1028,29 @@ void TstPageEngine::unchangedTextsLeaveTheTurnToChangedOnes()
     data->deleteAllItemRecords();
 }
 
+bool TstPageEngine::showTextGrid(TextGridPage *page, int texts)
+{
+    PageShape grid;
+    grid.textGrid = true;
+    page->view.show();
+    QByteArray bytes = pageBytes(0, texts, QStringLiteral("T${5%1,%.1f}"), grid);
+    page->data.reset(page->engine.scadaengine_readFile(&bytes));
+    if (!page->data)
+        return false;
+    for (int i = 0; i < texts; ++i)
+        page->tags.append(QStringLiteral("5%1").arg(i).toInt());
+    answer(page->tags, 1);
+    if (!page->engine.scadaengine_createObjects())
+        return false;
+    page->view.fitInView(page->scene.itemsBoundingRect()); // every text in sight
+    page->timer = heldTick(page->engine);
+    if (!page->timer)
+        return false;
+    page->passes.clear(); // the build's own pass
+    tick(page->timer);
+    return QTest::qWaitFor([page] { return page->passes.count() == 1; });
+}
+
 void TstPageEngine::aTurnAndThePaintOfTheTurnBeforeHoldTheThreadApart()
 {
     // The paint of what a turn changed follows in the next pass of the event
@@ -1018,26 +1060,13 @@ void TstPageEngine::aTurnAndThePaintOfTheTurnBeforeHoldTheThreadApart()
     // pageLeftBetweenSteps and in the slicer's own tests.)
     const TimelessTurn timeless;
     constexpr int Texts = 1200; // all shown anew: several turns
-    PageShape grid;
-    grid.textGrid = true;
-    ScadaScene scene(nullptr, nullptr, nullptr);
-    ScadaEngine engine(&scene);
-    QGraphicsView view(&scene);
-    view.show();
-    QByteArray bytes = pageBytes(0, Texts, QStringLiteral("T${5%1,%.1f}"), grid);
-    std::unique_ptr<ScaFileData> data(engine.scadaengine_readFile(&bytes));
-    QVERIFY(data);
-    QList<int> tags;
-    for (int i = 0; i < Texts; ++i)
-        tags.append(QStringLiteral("5%1").arg(i).toInt());
-    answer(tags, 1);
-    QVERIFY(engine.scadaengine_createObjects());
-    view.fitInView(scene.itemsBoundingRect()); // every text in sight
-    QTimer *timer = heldTick(engine);
-    QVERIFY(timer);
-    QSignalSpy passes(&engine, &ScadaEngine::sceneUpdated);
-    tick(timer);
-    QTRY_COMPARE(passes.count(), 1);
+    TextGridPage page;
+    QVERIFY(showTextGrid(&page, Texts));
+    ScadaEngine &engine = page.engine;
+    QSignalSpy &passes = page.passes;
+    const QList<int> &tags = page.tags;
+    QTimer *timer = page.timer;
+    QGraphicsView &view = page.view;
     QTest::qWait(20); // its paints are over
 
     // A zero timer fires once in every pass: what happened since its last firing is that pass's.
@@ -1079,8 +1108,6 @@ void TstPageEngine::aTurnAndThePaintOfTheTurnBeforeHoldTheThreadApart()
     }
     QVERIFY2(turns > 1 && paints >= turns,
              qPrintable(QStringLiteral("%1 turns, %2 paints").arg(turns).arg(paints)));
-    engine.clearAllObjects();
-    data->deleteAllItemRecords();
 }
 
 void TstPageEngine::aTickOfTheLiveValuesPageReachesTheScreenInFewPaints()
@@ -1092,40 +1119,20 @@ void TstPageEngine::aTickOfTheLiveValuesPageReachesTheScreenInFewPaints()
     const TimelessTurn timeless;
     constexpr int Texts = 2000;
     constexpr int Changing = 1100;
-    PageShape grid;
-    grid.textGrid = true;
-    ScadaScene scene(nullptr, nullptr, nullptr);
-    ScadaEngine engine(&scene);
-    QGraphicsView view(&scene);
-    view.show();
-    QByteArray bytes = pageBytes(0, Texts, QStringLiteral("T${5%1,%.1f}"), grid);
-    std::unique_ptr<ScaFileData> data(engine.scadaengine_readFile(&bytes));
-    QVERIFY(data);
-    QList<int> tags;
-    for (int i = 0; i < Texts; ++i)
-        tags.append(QStringLiteral("5%1").arg(i).toInt());
-    answer(tags, 1);
-    QVERIFY(engine.scadaengine_createObjects());
-    view.fitInView(scene.itemsBoundingRect()); // every text in sight
-    QTimer *timer = heldTick(engine);
-    QVERIFY(timer);
-    QSignalSpy passes(&engine, &ScadaEngine::sceneUpdated);
-    tick(timer);
-    QTRY_COMPARE(passes.count(), 1);
-    QTRY_VERIFY(QTest::qWaitForWindowExposed(&view));
+    TextGridPage page;
+    QVERIFY(showTextGrid(&page, Texts));
+    QVERIFY(QTest::qWaitForWindowExposed(&page.view));
     QCoreApplication::processEvents(); // the first pass's paint
 
-    tvtest::PaintedArea painted(view.viewport());
-    answer(tags.mid(0, Changing), 2.5);
-    tick(timer);
-    QTRY_COMPARE(passes.count(), 2);
+    tvtest::PaintedArea painted(page.view.viewport());
+    answer(page.tags.mid(0, Changing), 2.5);
+    tick(page.timer);
+    QTRY_COMPARE(page.passes.count(), 2);
+    QCOMPARE(showing(page.engine, QStringLiteral("T2.5")), Changing);
     // The paint of the last turn follows in the pass after it.
-    QTRY_COMPARE(showing(engine, QStringLiteral("T2.5")), Changing);
     QTRY_VERIFY(painted.paints > 0);
     QCoreApplication::processEvents();
     QVERIFY2(painted.paints <= 3, qPrintable(QStringLiteral("%1 paints").arg(painted.paints)));
-    engine.clearAllObjects();
-    data->deleteAllItemRecords();
 }
 
 void TstPageEngine::objectsCountedByWhatTheyRepaint_data()
