@@ -90,11 +90,7 @@ constexpr int StepObjects = 2;
 // the refresh itself. The paint costs several times the refresh of what it
 // redraws; items that look as before cost their refresh alone, which the
 // time bounds, so a pass in which few values change takes few turns and paints.
-// Every paint also walks all the page's items against its changed rectangles
-// and flushes them to the screen whatever it redraws, so a turn takes what
-// about one frame's paint redraws (512 texts shown anew): the 1 100 values of
-// a 2 000-value page changing at a tick reach the screen in three paints.
-constexpr int TurnPaint = 4096;
+constexpr int TurnPaint = 1024;
 constexpr int TurnRefreshShare = 2; // half the budget: 4 ms of the usual 8
 
 // What a process object shows, as far as its refresh may change it: label,

@@ -1098,9 +1098,15 @@ void TstPageEngine::aTurnAndThePaintOfTheTurnBeforeHoldTheThreadApart()
     QCOMPARE(showing(engine, QStringLiteral("T2.5")), Texts);
     int turns = 0;
     int paints = 0;
+    // A text shown anew costs some 30 us to paint: the paint after a turn
+    // holds the thread for the other half of its 8 ms only while the turn
+    // showed at most about 128 texts anew.
+    constexpr int TurnTexts = 128;
     for (int i = 0; i < seen.size(); ++i) {
         turns += seen.at(i).refreshed > 0 ? 1 : 0;
         paints += seen.at(i).painted ? 1 : 0;
+        QVERIFY2(seen.at(i).refreshed <= TurnTexts,
+                 qPrintable(QStringLiteral("pass %1 showed %2 texts anew").arg(i).arg(seen.at(i).refreshed)));
         QVERIFY2(
             !(seen.at(i).painted && seen.at(i).refreshed > 0),
             qPrintable(
@@ -1112,10 +1118,10 @@ void TstPageEngine::aTurnAndThePaintOfTheTurnBeforeHoldTheThreadApart()
 
 void TstPageEngine::aTickOfTheLiveValuesPageReachesTheScreenInFewPaints()
 {
-    // Every paint walks the page's items against its changed rectangles, and
-    // each turn's changes are painted in a pass of their own: the 1 100 values
-    // of the plant's 2 000-value page that change at a tick reach the view in
-    // a few paints, not in one per small turn.
+    // Each turn's changes are painted in a pass of their own, a paint for what
+    // a turn showed anew (128 texts), not one for every step of 32: the 1 100
+    // values of the plant's 2 000-value page that change at a tick reach the
+    // view in nine paints.
     const TimelessTurn timeless;
     constexpr int Texts = 2000;
     constexpr int Changing = 1100;
@@ -1132,7 +1138,7 @@ void TstPageEngine::aTickOfTheLiveValuesPageReachesTheScreenInFewPaints()
     // The paint of the last turn follows in the pass after it.
     QTRY_VERIFY(painted.paints > 0);
     QCoreApplication::processEvents();
-    QVERIFY2(painted.paints <= 3, qPrintable(QStringLiteral("%1 paints").arg(painted.paints)));
+    QVERIFY2(painted.paints <= 9, qPrintable(QStringLiteral("%1 paints").arg(painted.paints)));
 }
 
 void TstPageEngine::objectsCountedByWhatTheyRepaint_data()
@@ -1145,7 +1151,7 @@ void TstPageEngine::objectsCountedByWhatTheyRepaint_data()
 void TstPageEngine::objectsCountedByWhatTheyRepaint()
 {
     // A process object that moves or turns is painted anew and counts for
-    // the turn as much as eight texts shown anew (a turn takes 64 of them); one that looks as before
+    // the turn as much as eight texts shown anew (a turn takes 16 of them); one that looks as before
     // redraws nothing, so a pass in which none changes takes one turn while
     // its time lasts, however many it looks at. Its refresh costs the same
     // either way, so a step takes two objects at most, however they look.
@@ -1203,7 +1209,7 @@ void TstPageEngine::objectsCountedByWhatTheyRepaint()
         const quint64 changed = passTurns(2);
         QCOMPARE(placedAt(2), Objects);
         const quint64 unchanged = passTurns(2);
-        QVERIFY2(unchanged == 1 && changed > 2,
+        QVERIFY2(unchanged == 1 && changed > 8,
                  qPrintable(QStringLiteral("%1 and %2 turns").arg(unchanged).arg(changed)));
     }
     {
