@@ -35,6 +35,7 @@ checks=(
     "station-gives-up|--seed 4 --duration 400 --plant station-gives-up|an unattended station was not back"
     "lost-in-blip|--seed 4 --duration 300 --write-fault lost-in-blip|confirmed with OK in a page item's dialog [0-9]+ ms ago in a link blip was neither sent"
     "untold|--seed 1100 --duration 300 --write-fault untold|and the client has not told it|was not told as unconfirmed|never reached the server and was not told"
+    "ended-untold|--seed 4 --duration 300 --write-fault ended-untold|the login page of the session the server then turned away does not tell it"
     "heap|--seed 22 --duration 600 --leak-mb-per-min 5|the heap while logged out rose|the heap's half-minute floors rose"
     "replay|REPLAY 31 240 --plant fail-after:120|failure replays from its journal: slot [0-9]+ touch item"
 )
@@ -59,6 +60,7 @@ declare -A unplanted=(
     [station-gives-up]="|unattended stations back [1-9]"
     [lost-in-blip]="|[1-9][0-9]* of them through a link blip"
     [untold]="240|writes that reached the server [1-9]"
+    [ended-untold]="|lost in a link blip and told [1-9]"
     # A leak fails the floors' slope over the bound in two judgements in a row: two at least.
     [heap]="|the floors' slope at the end .* judged ([2-9]|[1-9][0-9]+) times"
     [gui-hold]="|"
