@@ -847,6 +847,12 @@ private:
     void noteBlip(qint64 now);
     void checkWrites(qint64 now);
     void judgeTurnedAwayBlip(qint64 now);
+    // A blip whose recovery the server turns away is sent and its login page not yet judged: no
+    // other server command may come in between.
+    bool turnedAwayBlipPending(qint64 now) const
+    {
+        return m_blip.turnedAway && m_blip.at >= 0 && !m_blip.endJudged && now - m_blip.at < 20000;
+    }
     bool clickWrite();
 
     // soakwindows.cpp

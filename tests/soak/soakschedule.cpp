@@ -542,7 +542,8 @@ void Soak::act()
     if (m_restart)
         return;
     // Nobody at the station until it is back.
-    if (checkUnattended(m_clock.elapsed()) || rightsSettling(m_clock.elapsed())) {
+    if (checkUnattended(m_clock.elapsed()) || rightsSettling(m_clock.elapsed()) ||
+        turnedAwayBlipPending(m_clock.elapsed())) {
         m_drawn = nullptr;
         return;
     }
