@@ -12,6 +12,9 @@
 # BUILD: build/asan or build/soak-release; CHECK: names below or NAME-unplanted
 # (default all, each with its unplanted run).
 # PARALLEL: checks at a time (default 2, at most 3). Logs in BUILD/plant-logs.
+# SERVERNUM: the first X display number tried (default 110, clear of the soak
+# runs' :99 up); a check running beside others tries from SERVERNUM + 3 * its
+# place.
 set -u
 cd "$(dirname "$0")/../.." || exit 2
 build=$1
@@ -69,12 +72,13 @@ declare -A unplanted=(
 
 wanted=" $* "
 run_check() {
-    local name=$1 options=$2 expect=$3
+    local name=$1 options=$2 expect=$3 place=$4
     local log=$logs/$name.log
+    local display=$((${SERVERNUM:-110} + 3 * place))
     if [ "${options%% *}" = REPLAY ]; then
         # A seed failing on purpose at a step timing puts elsewhere in another run: replayed from its journal.
         # shellcheck disable=SC2086
-        KEEP_DIR=$logs/replay-kept xvfb-run -a -s "-screen 0 1600x1200x24" tests/soak/replaycheck.sh "$soakrun" \
+        KEEP_DIR=$logs/replay-kept xvfb-run -a -n "$display" -s "-screen 0 1600x1200x24" tests/soak/replaycheck.sh "$soakrun" \
             ${options#REPLAY } >"$log" 2>&1
         if grep -qE "$expect" "$log"; then
             echo "$name: fails as planted: $(grep -m1 -oE "$expect" "$log")"
@@ -82,7 +86,7 @@ run_check() {
         fi
     else
         # shellcheck disable=SC2086
-        xvfb-run -a -s "-screen 0 1600x1200x24" "$soakrun" $options >"$log" 2>&1
+        xvfb-run -a -n "$display" -s "-screen 0 1600x1200x24" "$soakrun" $options >"$log" 2>&1
         local status=$?
         # The run's verdict: a judgement's failure, or the GUI watch's hang.
         local failed
@@ -118,6 +122,7 @@ export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export QT_QPA_PLATFORM=xcb QT_LOGGING_RULES='qt.qpa.*=false'
 result=0
+started=0
 for check in "${checks[@]}"; do
     IFS='|' read -r name options expect <<<"$check"
     # The rest of the line is the expected text, alternatives joined by "|".
@@ -129,10 +134,13 @@ for check in "${checks[@]}"; do
     [ -n "${unplanted[$name]+set}" ] && { [ "$all" = 1 ] || [[ "$wanted" == *" $name-unplanted "* ]]; } &&
         runs+=("$name-unplanted")
     for run in "${runs[@]}"; do
+        # Checks started in turn take the display places in turn.
+        place=$((started % parallel))
+        started=$((started + 1))
         if [ "$run" = "$name" ]; then
-            run_check "$run" "$options" "$expect" &
+            run_check "$run" "$options" "$expect" "$place" &
         else
-            run_check "$run" "$(unplanted_options "$name" "$options")" "$expect" &
+            run_check "$run" "$(unplanted_options "$name" "$options")" "$expect" "$place" &
         fi
         while [ "$(jobs -pr | wc -l)" -ge "$parallel" ]; do
             wait -n || result=1
