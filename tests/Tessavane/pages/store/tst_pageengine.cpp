@@ -661,7 +661,11 @@ void TstPageEngine::pageTextsRunTheirExpressions()
 }
 
 // A page of one text whose expressions read tag 7, one of them for the
-// expression worker; its engine's tick held.
+// expression worker; its engine's tick held. Tag 7 has its value before the
+// page is built: the text is evaluated for one set of values only, however
+// soon the build's own pass meets the worker ready (with the value coming
+// later, that pass would run the text for "Loading..", and the text for 7
+// would rightly need a worker of its own when that one was ended).
 struct WorkerTextPage
 {
     ~WorkerTextPage()
@@ -686,13 +690,13 @@ struct WorkerTextPage
 bool TstPageEngine::buildWorkerTextPage(WorkerTextPage *page)
 {
     m_comm->forgetTagValues();
+    answer({7}, 7); // tag 7 is 7
     QByteArray bytes = oneTextPage(QStringLiteral("L=#{parseInt(${7})} M=#{${7}*2}"));
     page->data.reset(page->engine.scadaengine_readFile(&bytes));
     if (!page->data || !page->engine.scadaengine_createObjects() || page->engine.textItems().isEmpty())
         return false;
     page->timer = heldTick(page->engine);
     page->text = page->engine.textItems().first();
-    answer({7}, 7); // tag 7 is 7
     return page->timer;
 }
 
