@@ -556,6 +556,8 @@ void ScadaEngine::retire()
     // the next project's components.
     for (ScadaObject *object : qAsConst(m_objects))
         object->retire();
+    for (DbQueryTextItem *text : qAsConst(m_dbqTexts))
+        text->retire();
 }
 
 bool ScadaEngine::isRunning() const

@@ -60,8 +60,16 @@ pQueryValueRequest_t DbQueryTextItem::requestFor(const DbQueryTextItemLoadData_t
     return request;
 }
 
+void DbQueryTextItem::retire()
+{
+    m_retired = true;
+    m_timer.stop();
+}
+
 void DbQueryTextItem::requestValue()
 {
+    if (m_retired)
+        return;
     m_session.asked();
     Comm::instance()->onWidgetRequestValue(m_transactionNo, requestFor(*m_data));
 }

@@ -48,6 +48,9 @@ public:
     QString failure() const { return m_failure; }
     qint64 transactionNo() const { return m_transactionNo; }
     QTimer *repeatTimer() { return &m_timer; }
+    // The page is gone from the project (it may live on under a dialog): no
+    // more queries, neither at the period nor on a new login.
+    void retire();
 
     void flipHorizontal(bool on);
     void flipVertical(bool on);
@@ -77,4 +80,5 @@ private:
     bool m_notReady = true;
     QString m_failure;
     QTimer m_timer;
+    bool m_retired = false;
 };

@@ -9,6 +9,7 @@
 #include "pages/scadascene.h"
 #include "pages/scadaview.h"
 #include "pages/sdialog.h"
+#include "pages/texts/dbquerytextitem.h"
 #include "pages/texts/scrolltext.h"
 #include "pages/texts/textitem.h"
 #include "pages/texts/webframeitem.h"
@@ -31,6 +32,7 @@
 #include "widgets/kit/overlays.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
@@ -132,6 +134,7 @@ private slots:
     void webFrameStaysWherePagePutsIt();
     void reportsTabHasItsIcon();
     void reportQueryLinkReachesAWindowBuiltOnNeed();
+    void retiredPageAsksNoMoreQueryValues();
 
 private:
     void writeProject();
@@ -1045,4 +1048,59 @@ void TstPageStore::reportQueryLinkReachesAWindowBuiltOnNeed()
 }
 
 QTEST_MAIN(TstPageStore)
+// A page retired at a project reload may live on under a dialog opened from it:
+// its query value text asks the server nothing more, neither at its period nor
+// when a new login asks again what the lost connection ended.
+void TstPageStore::retiredPageAsksNoMoreQueryValues()
+{
+    const PageFixture &p = projectPages().first();
+    ScaFileData page;
+    page.sceneData = headerOf(p);
+    auto *dbq = new DbQueryTextItemLoadData_t;
+    dbq->rootData = new RootScadaData;
+    dbq->rootData->W = 120;
+    dbq->rootData->H = 20;
+    dbq->labelText = QStringLiteral("Flow %.1f");
+    dbq->updateInterval = 1;
+    dbq->reportTag = 12;
+    page.dbqTextItems.append(dbq);
+    QVERIFY(ScaFileProcessor::saveFileData(&page, m_folder + p.file));
+    page.deleteAllItemRecords();
+    const auto restore = qScopeGuard([this] { writePageFile(projectPages().first()); });
+
+    int asked = 0;
+    m_comm->setMessageTap([&asked](const vorn::ruvo::msg::Message &m) {
+        asked += m.getMsgId() == vorn::ruvo::user::DbqTextRequestMessage::MessageId ? 1 : 0;
+    });
+    const auto untap = qScopeGuard([this] { m_comm->setMessageTap(nullptr); });
+    loadAll();
+    m_store->onRequest_change_screen(1 + 3);
+    const QPointer<ScadaEngine> engine = m_store->getPageWithID(1)->window.engine;
+    QVERIFY(engine);
+    QTRY_COMPARE(engine->dbQueryTextItems().size(), 1);
+    DbQueryTextItem *item = engine->dbQueryTextItems().first();
+    // Its period shortened from a minute: the page is seen asking at every turn.
+    item->repeatTimer()->setInterval(1);
+    asked = 0;
+    QTRY_VERIFY(asked > 1);
+
+    NestedLoop::run(nullptr, nullptr, [&] {
+        m_store->clearTabs(); // the reload; a dialog of the page still runs
+        asked = 0;
+        QTest::qWait(50);
+        [&] {
+            QVERIFY(engine);
+            QCOMPARE(asked, 0);
+            // The connection ends under its last query; the next login asks nothing for it.
+            m_comm->setConState(E_CLINETSTATE_DISCONNECTED);
+            emit m_comm->widgetValueFailed(item->transactionNo(),
+                                           QStringLiteral("The connection ended before the answer came."));
+            fakeLoggedIn(m_comm);
+            QTest::qWait(50);
+            QCOMPARE(asked, 0);
+        }();
+        return 0;
+    });
+}
+
 #include "tst_pagestore.moc"
