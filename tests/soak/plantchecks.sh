@@ -63,7 +63,7 @@ declare -A unplanted=(
     [station-gives-up]="|unattended stations back [1-9]"
     [lost-in-blip]="|[1-9][0-9]* of them through a link blip"
     [untold]="240|writes that reached the server [1-9]"
-    [ended-untold]="|lost in a link blip and told [1-9]"
+    [ended-untold]="|lost in a link blip and told [1-9].*turned away blips: judged [1-9]"
     # A leak fails the floors' slope over the bound in two judgements in a row: two at least.
     [heap]="|the floors' slope at the end .* judged ([2-9]|[1-9][0-9]+) times"
     [gui-hold]="|"

@@ -22,6 +22,7 @@
 
 #include <QAbstractItemView>
 #include <QFileDialog>
+#include <QMap>
 #include <QMenu>
 #include <QProcess>
 #include <QSet>
@@ -484,6 +485,9 @@ private:
     int m_writesLostTold = 0;
     int m_writesRefusedUntold = 0;
     int m_writesBlipJudged = 0;
+    // Blips whose recovery the server turned away: their login page judged, or not with why.
+    int m_turnedAwayJudged = 0;
+    QMap<QString, int> m_turnedAwayUnjudged;
 
     bool m_connected = false;
     qint64 m_connectedSince = 0;
@@ -847,12 +851,11 @@ private:
     void noteBlip(qint64 now);
     void checkWrites(qint64 now);
     void judgeTurnedAwayBlip(qint64 now);
+    void leaveTurnedAwayBlip(const QString &reason);
+    QString turnedAwayFigures() const;
     // A blip whose recovery the server turns away is sent and its login page not yet judged: no
-    // other server command may come in between.
-    bool turnedAwayBlipPending(qint64 now) const
-    {
-        return m_blip.turnedAway && m_blip.at >= 0 && !m_blip.endJudged && now - m_blip.at < 20000;
-    }
+    // other server command may come in between (no step, probe, dialog's fault or undo).
+    bool turnedAwayBlipPending() const { return m_blip.turnedAway && m_blip.at >= 0 && !m_blip.endJudged; }
     bool clickWrite();
 
     // soakwindows.cpp

@@ -84,7 +84,7 @@ void Soak::handleModal(QWidget *modal, qint64 now)
     }
     if (now - m_modalSince < m_modalHoldMs) {
         const bool due = m_modalFaultAt >= 0 && now >= m_modalFaultAt;
-        if ((std::exchange(m_goSoon, false) || due) && !inQuietSpell()) {
+        if ((std::exchange(m_goSoon, false) || due) && !inQuietSpell() && !turnedAwayBlipPending()) {
             // The classic: the project changes under an open dialog.
             m_modalFaultAt = -1;
             const int f = m_modalFault;

@@ -28,7 +28,7 @@ void Soak::probe()
     startProbeTimer(m_probeTimer, probeBetween(15000, 40000));
     const qint64 now = m_clock.elapsed();
     if (m_finishing || !running() || now < m_probeBusyUntil || QApplication::activePopupWidget() ||
-        QApplication::activeModalWidget() || m_unattended.active)
+        QApplication::activeModalWidget() || m_unattended.active || turnedAwayBlipPending())
         return;
     if (m_download.phase != DownloadProbe::Idle)
         return;

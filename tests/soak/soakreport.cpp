@@ -87,6 +87,7 @@ void Soak::finish()
                             "proves nothing")
                  .arg(m_options.plant.isEmpty() ? m_options.writeFault : m_options.plant));
     m_finishing = true;
+    leaveTurnedAwayBlip(QStringLiteral("run ended before recovery"));
     m_longestGapMs = m_heartbeat->longestGapMs();
     m_longestHeldMs = m_heartbeat->longestHeldMs();
     m_longestLoadHeldMs = m_heartbeat->longestLoadHeldMs();
@@ -182,7 +183,7 @@ void Soak::tearDown()
           << m_writesReached << ", refused and told " << m_writesRefusedTold
           << ", refused before the session's server acknowledged a write under its number "
           << m_writesRefusedUntold << ", lost in a link blip and told " << m_writesLostTold << ", "
-          << m_writesBlipJudged << " of them through a link blip; "
+          << m_writesBlipJudged << " of them through a link blip; " << turnedAwayFigures() << "; "
           << "pages against the rights in force " << m_rightsJudged << " times (" << m_grantsUnderScreens
           << " rights changed under open screens); unattended stations back " << m_unattendedJudged
           << "; second stations " << m_stationsJudged << "; client restarts judged " << m_restartsJudged

@@ -478,6 +478,9 @@ void Soak::step()
 
 void Soak::runDueUndos(qint64 now)
 {
+    // The turned-away recovery's own end too waits for its login page to be judged.
+    if (turnedAwayBlipPending())
+        return;
     for (int i = 0; i < m_undos.size();) {
         if (m_undos.at(i).first <= now) {
             sim(m_undos.at(i).second);
@@ -542,8 +545,7 @@ void Soak::act()
     if (m_restart)
         return;
     // Nobody at the station until it is back.
-    if (checkUnattended(m_clock.elapsed()) || rightsSettling(m_clock.elapsed()) ||
-        turnedAwayBlipPending(m_clock.elapsed())) {
+    if (checkUnattended(m_clock.elapsed()) || rightsSettling(m_clock.elapsed()) || turnedAwayBlipPending()) {
         m_drawn = nullptr;
         return;
     }

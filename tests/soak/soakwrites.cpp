@@ -32,6 +32,8 @@ constexpr qint64 TellMs = 12000;
 // A write confirmed or sent in a link blip reaches the server after the
 // recovery, or is told as lost, within this.
 constexpr qint64 BlipMs = 30000;
+// A recovery the server turned away shows its login page within this.
+constexpr qint64 TurnedAwayMs = 20000;
 // The link back this long ends the blip's judgement of new writes.
 constexpr qint64 BlipSettleMs = 5000;
 
@@ -234,6 +236,7 @@ bool Soak::refusalNoticeShown(int tagId)
 // click is about to write), sent a moment later.
 void Soak::startBlip(qint64 now)
 {
+    leaveTurnedAwayBlip(QStringLiteral("another blip before recovery"));
     m_blip = LinkBlip();
     m_blip.from = now;
     const bool endFault = m_options.writeFault == QLatin1String("ended-untold");
@@ -280,15 +283,23 @@ void Soak::noteBlip(qint64 now)
 // A recovery the server turned away ends the session under the blip's writes:
 // the login page that says why must name each one the server did not write
 // (refused, or never reached) and the client did not confirm, as possibly not
-// written. Judged when that page shows, before anything else reaches the server.
+// written. Judged when that page shows, before anything else reaches the server;
+// a blip left unjudged is counted with why.
 void Soak::judgeTurnedAwayBlip(qint64 now)
 {
-    if (!m_blip.turnedAway || m_blip.at < 0 || m_blip.endJudged ||
-        ui()->stackedWidget->currentWidget() != ui()->page_intro)
+    if (!turnedAwayBlipPending())
         return;
+    if (m_lastServerCommandAt > m_blip.at) {
+        leaveTurnedAwayBlip(QStringLiteral("server command before recovery"));
+        return;
+    }
+    if (ui()->stackedWidget->currentWidget() != ui()->page_intro) {
+        if (now - m_blip.at > TurnedAwayMs)
+            leaveTurnedAwayBlip(QStringLiteral("no login page within %1 s").arg(TurnedAwayMs / 1000));
+        return;
+    }
     m_blip.endJudged = true;
-    if (m_lastServerCommandAt > m_blip.at)
-        return;
+    ++m_turnedAwayJudged;
     const QString status = ui()->label_info->text();
     const bool saysLost = status.contains(QLatin1String("may not have been written"));
     for (int i = 0; i < m_writes.size();) {
@@ -318,6 +329,34 @@ void Soak::judgeTurnedAwayBlip(qint64 now)
         // The session is over: nothing more of it is judged.
         m_writes.removeAt(i);
     }
+}
+
+void Soak::leaveTurnedAwayBlip(const QString &reason)
+{
+    if (!m_blip.turnedAway || m_blip.endJudged)
+        return;
+    m_blip.endJudged = true;
+    ++m_turnedAwayUnjudged[reason];
+    // Beside the steps, whichever step it falls in: the replay compares no such line.
+    SoakJournal::instance().record(QStringLiteral("turned-away blip left unjudged: ") + reason, -1, nullptr,
+                                   nullptr);
+}
+
+QString Soak::turnedAwayFigures() const
+{
+    int unjudged = 0;
+    QStringList reasons;
+    for (auto it = m_turnedAwayUnjudged.cbegin(); it != m_turnedAwayUnjudged.cend(); ++it) {
+        unjudged += it.value();
+        reasons << QStringLiteral("%1 %2").arg(it.key()).arg(it.value());
+    }
+    QString text =
+        QStringLiteral("turned away blips: judged %1, unjudged %2").arg(m_turnedAwayJudged).arg(unjudged);
+    if (m_turnedAwayUnjudged.size() == 1)
+        text += QStringLiteral(" (%1)").arg(m_turnedAwayUnjudged.firstKey());
+    else if (!reasons.isEmpty())
+        text += QStringLiteral(" (%1)").arg(reasons.join(QLatin1String(", ")));
+    return text;
 }
 
 // The writes judged so far, each at its bound.
@@ -390,8 +429,10 @@ void Soak::checkWrites(qint64 now)
                      .arg(w.tag)
                      .arg(now - w.at));
     }
-    if (m_blip.backAt >= 0 && now > m_blip.backAt + BlipMs + TellMs)
+    if (m_blip.backAt >= 0 && now > m_blip.backAt + BlipMs + TellMs) {
+        leaveTurnedAwayBlip(QStringLiteral("recovery not turned away"));
         m_blip = LinkBlip();
+    }
 }
 
 // A click that writes: an item of the shown page that writes on a click (1,
