@@ -1073,6 +1073,7 @@ void TstPageStore::retiredPageAsksNoMoreQueryValues()
         asked += m.getMsgId() == vorn::ruvo::user::DbqTextRequestMessage::MessageId ? 1 : 0;
     });
     const auto untap = qScopeGuard([this] { m_comm->setMessageTap(nullptr); });
+    fakeLoggedIn(m_comm); // whatever the tests before left
     loadAll();
     m_store->onRequest_change_screen(1 + 3);
     const QPointer<ScadaEngine> engine = m_store->getPageWithID(1)->window.engine;
