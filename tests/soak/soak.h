@@ -692,6 +692,10 @@ private:
     QSet<int> m_setValuePages; // tab pages seen with a "Set value" item
     QSet<int> m_setValueTried; // tab pages opened unread in the search for one
     bool m_writeOwed = false;  // a quiet write showed its page or item, and writes next
+    // The untold check's own refusal: once the session's server names its writes, a quiet write
+    // picks the locked setpoint on the shown page until the server refuses one, so the check
+    // meets a refusal that must be told whatever the seed's picks.
+    bool m_refusalOwed = false;
     void alarmPage(bool ack = false);
     void clickReport(const char *name);
     void reports(int kind = -1);

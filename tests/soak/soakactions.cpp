@@ -4,6 +4,8 @@
 
 #include "ui_mainwindow.h"
 
+#include "core/comm.h"
+#include "core/pendingwrites.h"
 #include "demodefinitions.h"
 #include "pages/items/scadaobject.h"
 #include "pages/items/writenotsent.h"
@@ -452,6 +454,14 @@ bool Soak::quietWrite()
                        writable.end());
         if (!writable.isEmpty())
             items = writable;
+    }
+    if (m_refusalOwed && Comm::instance()->pendingWrites()->serverNamesWrites()) {
+        const auto locked = std::find_if(items.cbegin(), items.cend(), [](const QGraphicsItem *item) {
+            auto *object = dynamic_cast<const ScadaObject *>(item);
+            return object && object->tagSlot(0) == DemoDefinitions::LockedSetpoint;
+        });
+        if (locked != items.cend())
+            items = {*locked};
     }
     std::stable_sort(items.begin(), items.end(), [](const QGraphicsItem *a, const QGraphicsItem *b) {
         return std::make_pair(a->scenePos().x(), a->scenePos().y()) <

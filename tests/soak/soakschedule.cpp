@@ -114,6 +114,8 @@ bool Soak::start(QString *error)
             m_pollSentAt = m_pollSentClockAt = m_clock.elapsed();
         m_pendingSince = -1; // the ids read so far are on their way
     });
+    // With its fault or without, the untold check writes where the server refuses.
+    m_refusalOwed = m_options.writeFault == QLatin1String("untold");
     if (planted(QLatin1String("untold"))) {
         // The planted fault: no write the client finds unconfirmed is told.
         if (auto *notice = store()->findChild<WriteRefusalNotice *>())

@@ -170,6 +170,8 @@ void Soak::noteWriteLine(const QString &line)
             write.refusedAt = m_clock.elapsed();
             write.serverNamedWritesAtRefusal = Comm::instance()->pendingWrites()->serverNamesWrites();
             write.reason = r.captured(2);
+            if (write.serverNamedWritesAtRefusal)
+                m_refusalOwed = false;
         }
         return;
     }
