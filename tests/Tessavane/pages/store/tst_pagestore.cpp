@@ -1047,7 +1047,6 @@ void TstPageStore::reportQueryLinkReachesAWindowBuiltOnNeed()
     m_store->setReportsTabCreator({});
 }
 
-QTEST_MAIN(TstPageStore)
 // A page retired at a project reload may live on under a dialog opened from it:
 // its query value text asks the server nothing more, neither at its period nor
 // when a new login asks again what the lost connection ended.
@@ -1104,4 +1103,5 @@ void TstPageStore::retiredPageAsksNoMoreQueryValues()
     });
 }
 
+QTEST_MAIN(TstPageStore)
 #include "tst_pagestore.moc"
