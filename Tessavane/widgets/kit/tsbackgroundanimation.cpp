@@ -38,8 +38,10 @@ void TsBackgroundAnimation::setAnimation(const QString &fileName)
 void TsBackgroundAnimation::showAndStartAnimation()
 {
     m_visible = true;
-    m_host->repaint();
+    // Without a picture nothing of the indicator shows: the host (a page view
+    // about to be built) is painted once its content is there, not before.
     if (m_movie) {
+        m_host->repaint();
         m_movie->start();
     }
 }

@@ -129,6 +129,7 @@ private slots:
     void scrollPlacement();
     void scrollStripShowsThePageBeneath();
     void scrollStripPicture();
+    void scrollStripWaitsForThePageBuilt();
     void idlePageRepaintsOnlyWhatChanged();
     void manyChangedTextsCostNoExposedParts();
 
@@ -1082,6 +1083,48 @@ void TstTextItems::scrollStripShowsThePageBeneath()
     step();
     QVERIFY(shows(&view, probe, bandOver(page)));
     delete item;
+}
+
+void TstTextItems::scrollStripWaitsForThePageBuilt()
+{
+    // While the page is being built (its view's busy indicator shown),
+    // neither the indicator nor the strip's steps paint the strip or the page
+    // beneath it, which would be drawn anew under the strip at every step;
+    // the page, once built, is painted, and the steps paint the strip again.
+    ScadaView view;
+    view.setScadaScene(m_scene.get());
+    m_scene->setSceneRect(0, 0, 600, 400);
+    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.resize(620, 420);
+    auto *strip = new ScrollText(&view);
+    strip->setText(QStringLiteral("Ticker"));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    strip->show();
+    strip->scrollTimer()->stop(); // the test steps it
+    strip->dataTimer()->stop();
+    QCoreApplication::processEvents();
+
+    // The page view's indicator has no picture: showing it paints nothing.
+    PaintedArea pagePainted(view.viewport());
+    PaintedArea stripPainted(strip);
+    view.showAndStartAnimation();
+    QVERIFY(view.isAnimationVisible());
+    QCOMPARE(pagePainted.paints, 0);
+    const int start = strip->scrollPosition();
+    for (int i = 0; i < 5; ++i) {
+        strip->timer_timeout();
+        QCoreApplication::processEvents();
+    }
+    QVERIFY(strip->scrollPosition() != start); // it keeps its pace
+    QCOMPARE(stripPainted.paints, 0);
+    QCOMPARE(pagePainted.paints, 0);
+
+    view.stopAndHideAnimation();
+    QVERIFY(pagePainted.paints > 0);
+    strip->timer_timeout();
+    QTRY_VERIFY(stripPainted.paints > 0);
 }
 
 void TstTextItems::idlePageRepaintsOnlyWhatChanged()
