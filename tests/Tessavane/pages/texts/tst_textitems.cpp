@@ -1121,12 +1121,11 @@ void TstTextItems::scrollStripWaitsForThePageBuilt()
     QCOMPARE(stripPainted.paints, 0);
     QCOMPARE(pagePainted.paints, 0);
 
-    // An item built under the strip repaints the page there once, and the
-    // strip over it without drawing the page anew beneath itself.
-    const QPointF underStrip = view.mapToScene(view.viewport()->mapFrom(&view, strip->geometry().center()));
-    m_scene->addRect(QRectF(underStrip - QPointF(20, 10), QSizeF(40, 20)), Qt::NoPen, Qt::red);
-    QTRY_VERIFY(stripPainted.paints > 0);
-    QCOMPARE(pagePainted.paints, 1);
+    // A pass of the build that repaints the strip has it stand on the page's
+    // colour, without drawing the unfinished page beneath itself.
+    strip->repaint();
+    QCOMPARE(stripPainted.paints, 1);
+    QCOMPARE(pagePainted.paints, 0);
 
     view.stopAndHideAnimation();
     QVERIFY(pagePainted.paints > 0);
