@@ -987,6 +987,26 @@ bool shows(QWidget *window, const QPoint &at, const QColor &expected)
            qAbs(seen.blue() - expected.blue()) <= 2;
 }
 
+// A 600 x 400 page in a view without scroll bars, under a strip with the
+// text whose steps and data the test makes itself; null when not shown.
+ScrollText *stripOnPage(ScadaView &view, ScadaScene *scene, const QString &text)
+{
+    view.setScadaScene(scene);
+    scene->setSceneRect(0, 0, 600, 400);
+    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.resize(620, 420);
+    auto *strip = new ScrollText(&view);
+    strip->setText(text);
+    view.show();
+    if (!QTest::qWaitForWindowExposed(&view))
+        return nullptr;
+    strip->show();
+    strip->scrollTimer()->stop();
+    strip->dataTimer()->stop();
+    return strip;
+}
+
 } // namespace
 
 void TstTextItems::scrollStripPicture()
@@ -1041,20 +1061,10 @@ void TstTextItems::scrollStripShowsThePageBeneath()
     // nothing of the page, and what it shows through its band follows the
     // page, an item that comes, changes or leaves under it included.
     ScadaView view;
-    view.setScadaScene(m_scene.get());
-    m_scene->setSceneRect(0, 0, 600, 400);
     const QColor page(0, 128, 0);
     m_scene->setBackgroundBrush(page);
-    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view.resize(620, 420);
-    auto *strip = new ScrollText(&view);
-    strip->setText(QString());
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-    strip->show();
-    strip->scrollTimer()->stop(); // the test steps it
-    strip->dataTimer()->stop();
+    ScrollText *strip = stripOnPage(view, m_scene.get(), QString());
+    QVERIFY(strip);
     const auto step = [strip] {
         strip->timer_timeout();
         for (int i = 0; i < 3; ++i)
@@ -1092,18 +1102,8 @@ void TstTextItems::scrollStripWaitsForThePageBuilt()
     // beneath it, which would be drawn anew under the strip at every step;
     // the page, once built, is painted, and the steps paint the strip again.
     ScadaView view;
-    view.setScadaScene(m_scene.get());
-    m_scene->setSceneRect(0, 0, 600, 400);
-    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view.resize(620, 420);
-    auto *strip = new ScrollText(&view);
-    strip->setText(QStringLiteral("Ticker"));
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-    strip->show();
-    strip->scrollTimer()->stop(); // the test steps it
-    strip->dataTimer()->stop();
+    ScrollText *strip = stripOnPage(view, m_scene.get(), QStringLiteral("Ticker"));
+    QVERIFY(strip);
     QCoreApplication::processEvents();
 
     // The page view's indicator has no picture: showing it paints nothing.
