@@ -38,10 +38,10 @@ void TsBackgroundAnimation::setAnimation(const QString &fileName)
 void TsBackgroundAnimation::showAndStartAnimation()
 {
     m_visible = true;
-    // Without a picture nothing of the indicator shows: the host (a page view
-    // about to be built) is painted once its content is there, not before.
+    // Painted at once even without a picture: a page view about to be built
+    // shows its own empty page then, not the page shown before it.
+    m_host->repaint();
     if (m_movie) {
-        m_host->repaint();
         m_movie->start();
     }
 }

@@ -1097,21 +1097,23 @@ void TstTextItems::scrollStripShowsThePageBeneath()
 
 void TstTextItems::scrollStripWaitsForThePageBuilt()
 {
-    // While the page is being built (its view's busy indicator shown),
-    // neither the indicator nor the strip's steps paint the strip or the page
-    // beneath it, which would be drawn anew under the strip at every step;
+    // While the page is being built (its view's busy indicator shown), the
+    // strip's steps paint neither the strip nor the page beneath it, which
+    // would be drawn anew under the strip at every step;
     // the page, once built, is painted, and the steps paint the strip again.
     ScadaView view;
     ScrollText *strip = stripOnPage(view, m_scene.get(), QStringLiteral("Ticker"));
     QVERIFY(strip);
     QCoreApplication::processEvents();
 
-    // The page view's indicator has no picture: showing it paints nothing.
+    // The page view's indicator has no picture: showing it paints the page
+    // at once, so the page shown before gives way to this one before the build.
     PaintedArea pagePainted(view.viewport());
-    PaintedArea stripPainted(strip);
     view.showAndStartAnimation();
     QVERIFY(view.isAnimationVisible());
-    QCOMPARE(pagePainted.paints, 0);
+    QCOMPARE(pagePainted.paints, 1);
+    pagePainted.paints = 0;
+    PaintedArea stripPainted(strip);
     const int start = strip->scrollPosition();
     for (int i = 0; i < 5; ++i) {
         strip->timer_timeout();
