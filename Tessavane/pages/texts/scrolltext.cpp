@@ -305,13 +305,16 @@ const QImage &ScrollText::backdrop()
         // The page's items come pass after pass while it is built, each pass
         // repainting the strip over them: the page's plain colour stands in
         // until the page is built and painted, not a drawing of it each time.
-        if (m_backdrop.size() != size())
-            m_backdrop = QImage(size(), QImage::Format_ARGB32_Premultiplied);
-        const QGraphicsScene *scene = static_cast<QGraphicsView *>(parentWidget())->scene();
-        const QBrush page = scene ? scene->backgroundBrush() : QBrush();
-        m_backdrop.fill(page.style() == Qt::NoBrush ? palette().color(QPalette::Window) : page.color());
-        m_backdropKept = false;
-        return m_backdrop;
+        // A page with a background picture has no plain colour: it is drawn.
+        const auto *view = static_cast<const ScadaView *>(parentWidget());
+        const QBrush page = view->scene() ? view->scene()->backgroundBrush() : QBrush();
+        if (view->bgim().isNull() && page.style() != Qt::NoBrush) {
+            if (m_backdrop.size() != size())
+                m_backdrop = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+            m_backdrop.fill(page.color());
+            m_backdropKept = false;
+            return m_backdrop;
+        }
     }
     BackdropKey key;
     const bool keepable = backdropKey(&key);

@@ -130,6 +130,7 @@ private slots:
     void scrollStripShowsThePageBeneath();
     void scrollStripPicture();
     void scrollStripWaitsForThePageBuilt();
+    void scrollStripUnderThePageBuiltShowsItsBackground();
     void idlePageRepaintsOnlyWhatChanged();
     void manyChangedTextsCostNoExposedParts();
 
@@ -1133,6 +1134,32 @@ void TstTextItems::scrollStripWaitsForThePageBuilt()
     QVERIFY(pagePainted.paints > 0);
     strip->timer_timeout();
     QTRY_VERIFY(stripPainted.paints > 0);
+}
+
+void TstTextItems::scrollStripUnderThePageBuiltShowsItsBackground()
+{
+    // While the page is built the strip stands on what lies beneath it when
+    // the page is empty: the page's colour, or its background picture.
+    const QColor colour(0, 128, 0);
+    const QColor pictured(40, 60, 80);
+    for (const bool picture : {false, true}) {
+        ScadaScene scene(nullptr, nullptr, nullptr);
+        ScadaView view;
+        if (picture) {
+            QPixmap background(600, 400);
+            background.fill(pictured);
+            view.setBgim(background);
+        } else {
+            scene.setBackgroundBrush(colour);
+        }
+        ScrollText *strip = stripOnPage(view, &scene, QString());
+        QVERIFY(strip);
+        view.showAndStartAnimation();
+        strip->repaint();
+        const QPoint probe = strip->geometry().topLeft() + QPoint(strip->width() / 2, 0);
+        QVERIFY2(shows(&view, probe, bandOver(picture ? pictured : colour)), picture ? "picture" : "colour");
+        view.stopAndHideAnimation();
+    }
 }
 
 void TstTextItems::idlePageRepaintsOnlyWhatChanged()
