@@ -174,7 +174,18 @@ void ScrollText::timer_timeout()
     // A zero period (no font, nothing to show) must not divide by zero.
     const int period = qMax(1, m_period.width());
     m_scrollPos = (m_scrollPos + StepPixels) % period;
+    // Under a page being built (its view's busy indicator shown) a step would
+    // draw the unfinished page anew beneath the strip: the strip keeps its
+    // pace and is painted with the page once the page is built.
+    if (underPageBeingBuilt())
+        return;
     update();
+}
+
+bool ScrollText::underPageBeingBuilt() const
+{
+    const auto *page = qobject_cast<const ScadaView *>(parentWidget());
+    return page && page->isAnimationVisible();
 }
 
 void ScrollText::showEvent(QShowEvent *event)
@@ -267,9 +278,8 @@ bool ScrollText::backdropKey(BackdropKey *key) const
     auto *view = qobject_cast<QGraphicsView *>(parentWidget());
     if (!view || !view->scene())
         return false;
-    // A page item, a rubber band or the view's busy indicator beneath the
-    // strip may change at any time: the picture is drawn anew for every paint
-    // then. The margin is what the view adds to an item for its antialiasing.
+    // A page item or a rubber band beneath the strip may change at any time: the picture is drawn anew for
+    // every paint then. The margin is what the view adds to an item for its antialiasing.
     const QRect onViewport =
         QRect(view->viewport()->mapFrom(view, geometry().topLeft()), size()).adjusted(-2, -2, 2, 2);
     const QRectF onPage = view->mapToScene(onViewport).boundingRect();
@@ -279,8 +289,6 @@ bool ScrollText::backdropKey(BackdropKey *key) const
              .isEmpty())
         return false;
     const auto *page = qobject_cast<const ScadaView *>(view);
-    if (page && page->isAnimationVisible())
-        return false;
     key->geometry = geometry();
     key->parentSize = view->size();
     key->transform = view->transform();
@@ -293,6 +301,21 @@ bool ScrollText::backdropKey(BackdropKey *key) const
 
 const QImage &ScrollText::backdrop()
 {
+    if (underPageBeingBuilt()) {
+        // The page's items come pass after pass while it is built, each pass
+        // repainting the strip over them: the page's plain colour stands in
+        // until the page is built and painted, not a drawing of it each time.
+        // A page with a background picture has no plain colour: it is drawn.
+        const auto *view = static_cast<const ScadaView *>(parentWidget());
+        const QBrush page = view->scene() ? view->scene()->backgroundBrush() : QBrush();
+        if (view->bgim().isNull() && page.style() != Qt::NoBrush) {
+            if (m_backdrop.size() != size())
+                m_backdrop = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+            m_backdrop.fill(page.color());
+            m_backdropKept = false;
+            return m_backdrop;
+        }
+    }
     BackdropKey key;
     const bool keepable = backdropKey(&key);
     if (!keepable || !m_backdropKept || !(key == m_backdropKey) || m_backdrop.size() != size()) {

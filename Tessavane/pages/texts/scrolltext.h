@@ -86,6 +86,8 @@ private:
     static QColor bandColour() { return QColor(10, 10, 255, 200); }
 
     void restartScrolling();
+    // True while the page view beneath is being built (its busy indicator shown).
+    bool underPageBeingBuilt() const;
     void makeFadeMask();
     // One period of the band with one copy of the text.
     const QImage &textTile(int step);

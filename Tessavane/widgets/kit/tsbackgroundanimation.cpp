@@ -38,6 +38,8 @@ void TsBackgroundAnimation::setAnimation(const QString &fileName)
 void TsBackgroundAnimation::showAndStartAnimation()
 {
     m_visible = true;
+    // Painted at once even without a picture: a page view about to be built
+    // shows its own empty page then, not the page shown before it.
     m_host->repaint();
     if (m_movie) {
         m_movie->start();

@@ -129,6 +129,8 @@ private slots:
     void scrollPlacement();
     void scrollStripShowsThePageBeneath();
     void scrollStripPicture();
+    void scrollStripWaitsForThePageBuilt();
+    void scrollStripUnderThePageBuiltShowsItsBackground();
     void idlePageRepaintsOnlyWhatChanged();
     void manyChangedTextsCostNoExposedParts();
 
@@ -986,6 +988,26 @@ bool shows(QWidget *window, const QPoint &at, const QColor &expected)
            qAbs(seen.blue() - expected.blue()) <= 2;
 }
 
+// A 600 x 400 page in a view without scroll bars, under a strip with the
+// text whose steps and data the test makes itself; null when not shown.
+ScrollText *stripOnPage(ScadaView &view, ScadaScene *scene, const QString &text)
+{
+    view.setScadaScene(scene);
+    scene->setSceneRect(0, 0, 600, 400);
+    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.resize(620, 420);
+    auto *strip = new ScrollText(&view);
+    strip->setText(text);
+    view.show();
+    if (!QTest::qWaitForWindowExposed(&view))
+        return nullptr;
+    strip->show();
+    strip->scrollTimer()->stop();
+    strip->dataTimer()->stop();
+    return strip;
+}
+
 } // namespace
 
 void TstTextItems::scrollStripPicture()
@@ -1040,20 +1062,10 @@ void TstTextItems::scrollStripShowsThePageBeneath()
     // nothing of the page, and what it shows through its band follows the
     // page, an item that comes, changes or leaves under it included.
     ScadaView view;
-    view.setScadaScene(m_scene.get());
-    m_scene->setSceneRect(0, 0, 600, 400);
     const QColor page(0, 128, 0);
     m_scene->setBackgroundBrush(page);
-    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view.resize(620, 420);
-    auto *strip = new ScrollText(&view);
-    strip->setText(QString());
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-    strip->show();
-    strip->scrollTimer()->stop(); // the test steps it
-    strip->dataTimer()->stop();
+    ScrollText *strip = stripOnPage(view, m_scene.get(), QString());
+    QVERIFY(strip);
     const auto step = [strip] {
         strip->timer_timeout();
         for (int i = 0; i < 3; ++i)
@@ -1082,6 +1094,72 @@ void TstTextItems::scrollStripShowsThePageBeneath()
     step();
     QVERIFY(shows(&view, probe, bandOver(page)));
     delete item;
+}
+
+void TstTextItems::scrollStripWaitsForThePageBuilt()
+{
+    // While the page is being built (its view's busy indicator shown), the
+    // strip's steps paint neither the strip nor the page beneath it, which
+    // would be drawn anew under the strip at every step;
+    // the page, once built, is painted, and the steps paint the strip again.
+    ScadaView view;
+    ScrollText *strip = stripOnPage(view, m_scene.get(), QStringLiteral("Ticker"));
+    QVERIFY(strip);
+    QCoreApplication::processEvents();
+
+    // The page view's indicator has no picture: showing it paints the page
+    // at once, so the page shown before gives way to this one before the build.
+    PaintedArea pagePainted(view.viewport());
+    view.showAndStartAnimation();
+    QVERIFY(view.isAnimationVisible());
+    QCOMPARE(pagePainted.paints, 1);
+    pagePainted.paints = 0;
+    PaintedArea stripPainted(strip);
+    const int start = strip->scrollPosition();
+    for (int i = 0; i < 5; ++i) {
+        strip->timer_timeout();
+        QCoreApplication::processEvents();
+    }
+    QVERIFY(strip->scrollPosition() != start); // it keeps its pace
+    QCOMPARE(stripPainted.paints, 0);
+    QCOMPARE(pagePainted.paints, 0);
+
+    // A pass of the build that repaints the strip has it stand on the page's
+    // colour, without drawing the unfinished page beneath itself.
+    strip->repaint();
+    QCOMPARE(stripPainted.paints, 1);
+    QCOMPARE(pagePainted.paints, 0);
+
+    view.stopAndHideAnimation();
+    QVERIFY(pagePainted.paints > 0);
+    strip->timer_timeout();
+    QTRY_VERIFY(stripPainted.paints > 0);
+}
+
+void TstTextItems::scrollStripUnderThePageBuiltShowsItsBackground()
+{
+    // While the page is built the strip stands on what lies beneath it when
+    // the page is empty: the page's colour, or its background picture.
+    const QColor colour(0, 128, 0);
+    const QColor pictured(40, 60, 80);
+    for (const bool picture : {false, true}) {
+        ScadaScene scene(nullptr, nullptr, nullptr);
+        ScadaView view;
+        if (picture) {
+            QPixmap background(600, 400);
+            background.fill(pictured);
+            view.setBgim(background);
+        } else {
+            scene.setBackgroundBrush(colour);
+        }
+        ScrollText *strip = stripOnPage(view, &scene, QString());
+        QVERIFY(strip);
+        view.showAndStartAnimation();
+        strip->repaint();
+        const QPoint probe = strip->geometry().topLeft() + QPoint(strip->width() / 2, 0);
+        QVERIFY2(shows(&view, probe, bandOver(picture ? pictured : colour)), picture ? "picture" : "colour");
+        view.stopAndHideAnimation();
+    }
 }
 
 void TstTextItems::idlePageRepaintsOnlyWhatChanged()
