@@ -107,7 +107,10 @@ PageStore::PageStore(FancyTabWidget *tabWidget, CoreApp *core)
         [this] {
             if (m_pagesToDelete.isEmpty())
                 return false;
-            ScadaPageData *page = m_pagesToDelete.takeFirst();
+            ScadaPageData *page = m_pagesToDelete.first();
+            if (page->releaseDisplayObjectsStep())
+                return true;
+            m_pagesToDelete.removeFirst();
             m_retiredPages.removeOne(page);
             delete page;
             return !m_pagesToDelete.isEmpty();

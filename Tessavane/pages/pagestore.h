@@ -155,8 +155,8 @@ private:
     // Pages that left the store and wait for the dialogs and menus opened from
     // them to return; still owned here, so they go with the store at the latest.
     QList<ScadaPageData *> m_retiredPages;
-    // Retired pages whose dialogs and menus have returned, deleted one a step:
-    // a plant's hundred pages, one of thousands of items, went in one long hold.
+    // Retired pages whose dialogs and menus have returned, torn down a bounded
+    // piece a step: a page of thousands of items went in one long hold.
     QList<ScadaPageData *> m_pagesToDelete;
     vorn::core::WorkSlicer *m_pageDeletion = nullptr;
     FancyTabWidget *m_tabWidget;

@@ -504,22 +504,29 @@ void ScadaEngine::abandonBuild()
 void ScadaEngine::clearAllObjects()
 {
     m_busy = true;
+    forgetObjects();
+    if (m_scene)
+        m_scene->clear();
+    m_busy = false;
+}
+
+void ScadaEngine::forgetObjects()
+{
+    const bool busy = std::exchange(m_busy, true);
     // A build running below this call stops at its next look.
     ++m_buildSerial;
     m_runningBuild = 0;
     m_timer->stop();
     cancelPass();
-    if (m_scene) {
-        m_scene->clear();
+    if (m_scene)
         m_scene->getLayerManager()->removeAllItemRows();
-    }
     m_objects.clear();
     m_texts.clear();
     m_dbqTexts.clear();
     m_images.clear();
     m_webFrames.clear();
     m_plugInItems.clear();
-    m_busy = false;
+    m_busy = busy;
 }
 
 void ScadaEngine::pause()

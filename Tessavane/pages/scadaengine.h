@@ -48,6 +48,9 @@ public:
     // A build running below this call stops at its next look.
     void abandonBuild();
     void clearAllObjects();
+    // Lets go of the items, leaving them in the scene for whoever deletes
+    // them: a retired page's teardown deletes them a share at a time.
+    void forgetObjects();
     void pause();
     void resume();
     // The page has left the store (an unload, a new project): whatever still

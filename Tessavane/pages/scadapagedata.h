@@ -8,6 +8,7 @@
 #include <QString>
 
 class QByteArray;
+class QGraphicsScene;
 class QWidget;
 class SDialog;
 class ScadaScene;
@@ -62,6 +63,9 @@ struct pWindowListItem_t
 class ScadaPageData
 {
 public:
+    // The most items one step of a retired page's teardown deletes.
+    static constexpr int TeardownItemsPerStep = 100;
+
     explicit ScadaPageData(const SceneLoadData_t &header);
     ~ScadaPageData();
     ScadaPageData(const ScadaPageData &) = delete;
@@ -69,6 +73,10 @@ public:
 
     // Drops the items and deletes every display object once.
     void releaseDisplayObjects();
+    // The same a bounded piece at a time (at most TeardownItemsPerStep items,
+    // or one widget or view): false once nothing is left. The page must be
+    // retired and hidden first.
+    bool releaseDisplayObjectsStep();
     // Deletes the page data with its item records (the items must be gone).
     void deletePageData();
 
@@ -76,4 +84,10 @@ public:
     ScaFileData *pageData;
     QByteArray *fileBytes = nullptr;
     pWindowListItem_t window;
+
+private:
+    // Deletes up to TeardownItemsPerStep of the scene's items: false once none is left.
+    static bool deleteSomeItems(QGraphicsScene *scene);
+
+    bool m_teardownStarted = false;
 };

@@ -90,6 +90,8 @@ SceneLoadData_t headerOf(const PageFixture &p)
     return h;
 }
 
+constexpr int BigPageTexts = 40;
+
 } // namespace
 
 class TstPageStore : public QObject
@@ -132,6 +134,7 @@ private slots:
     void eventDuringBuild();
     void layerRowsFollowTheItems();
     void webFrameStaysWherePagePutsIt();
+    void retiredBigPageGoesInBoundedSteps();
     void reportsTabHasItsIcon();
     void reportQueryLinkReachesAWindowBuiltOnNeed();
     void retiredPageAsksNoMoreQueryValues();
@@ -142,7 +145,7 @@ private:
     void loginWithRoles(int roles);
     void writePageFile(const PageFixture &p);
     // The overview page with many texts (the first shows tag 12) and a web frame.
-    void writeBigOverview();
+    void writeBigOverview(int texts = BigPageTexts);
     static void setTag(quint32 id, double value);
     static QStringList textsOf(const pWindowListItem_t *w);
     qint64 lastRequest(CmdRequestType type, QString *fileName = nullptr, int *tabIndex = nullptr) const;
@@ -755,15 +758,13 @@ void TstPageStore::pageAlarmsTravelAlongLinks()
         QCOMPARE(flags(id), qMakePair(false, false));
 }
 
-constexpr int BigPageTexts = 40;
-
-void TstPageStore::writeBigOverview()
+void TstPageStore::writeBigOverview(int texts)
 {
     const PageFixture &p = projectPages().first();
     ScaFileData page;
     page.sceneData = headerOf(p);
     page.layers.append(LayerData{QStringLiteral("Pipes"), 3, true, -1, -1});
-    for (int i = 0; i < BigPageTexts; ++i) {
+    for (int i = 0; i < texts; ++i) {
         auto *text = new TextItemLoadData_t;
         text->rootData = new RootScadaData;
         text->rootData->scadaItemType = SCADA_ITEM_TEXT;
@@ -985,6 +986,56 @@ void TstPageStore::webFrameStaysWherePagePutsIt()
     QVERIFY(frame->view());
     QCOMPARE(frame->pos(), QPointF(120, 80));
     QCOMPARE(frame->geometry(), QRectF(120, 80, 200, 100));
+    writePageFile(projectPages().first());
+}
+
+// A reload retires a shown page of many items: its teardown runs over several
+// steps, none deleting more than a bounded share of its items, while the new
+// project's page stays as built; at the end nothing of the old page is left.
+void TstPageStore::retiredBigPageGoesInBoundedSteps()
+{
+    const int texts = 6 * ScadaPageData::TeardownItemsPerStep;
+    writeBigOverview(texts);
+    loadAll();
+    m_store->onRequest_change_screen(1 + 3);
+    pWindowListItem_t *old = m_store->currentTabWindow();
+    const QPointer<ScadaScene> scene = old->scene;
+    const QPointer<ScadaView> view = old->view;
+    const QPointer<ScadaEngine> engine = old->engine;
+    QCOMPARE(scene->items().size(), texts + 1);
+
+    // The old page's items left after each step of the deletion, and the shown page's.
+    QList<int> left{scene->items().size()};
+    QList<int> shownItems;
+    vorn::core::TurnBudget::current().setLongStepHandler(0, [&](double, const char *name) {
+        if (qstrcmp(name, "page deletion") != 0)
+            return;
+        left.append(scene ? scene->items().size() : 0);
+        const pWindowListItem_t *shown = m_store->currentTabWindow();
+        if (shown && shown != old && shown->scene)
+            shownItems.append(shown->scene->items().size());
+    });
+    const auto forget = qScopeGuard([] { vorn::core::TurnBudget::current().setLongStepHandler(0, nullptr); });
+    const OneStepPerTurn oneStep;
+    m_store->clearTabs();
+    loadAll();
+    m_store->onRequest_change_screen(1 + 3);
+    pWindowListItem_t *shown = m_store->currentTabWindow();
+    QVERIFY(shown != old && shown->scene != scene);
+    QTRY_VERIFY(!scene && !view && !engine);
+    QCOMPARE(shown->scene->items().size(), texts + 1);
+
+    int itemSteps = 0;
+    for (int i = 1; i < left.size(); ++i) {
+        const int deleted = left.at(i - 1) - left.at(i);
+        QVERIFY2(deleted <= ScadaPageData::TeardownItemsPerStep,
+                 qPrintable(QStringLiteral("step %1 deleted %2 items").arg(i).arg(deleted)));
+        itemSteps += deleted > 0;
+    }
+    QVERIFY2(itemSteps >= 6, qPrintable(QStringLiteral("%1 steps deleted items").arg(itemSteps)));
+    // The shown page is built meanwhile and loses nothing to the old one's teardown.
+    QVERIFY(std::is_sorted(shownItems.begin(), shownItems.end()));
+    QVERIFY(shown->scene->views().value(0) && shown->view->isVisibleTo(m_tabs));
     writePageFile(projectPages().first());
 }
 
