@@ -24,6 +24,7 @@
 
 #include <QBuffer>
 #include <QDateTime>
+#include <QGraphicsRectItem>
 #include <QGraphicsView>
 #include <QPaintEngine>
 #include <QPainter>
@@ -34,6 +35,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -122,6 +124,7 @@ private slots:
     void pageLeftBetweenSteps();
     void viewPaintsThePageOnceBuilt_data();
     void viewPaintsThePageOnceBuilt();
+    void firstPaintFollowsThePassAndPicturesInSteps();
 
 private:
     // Texts from the template with %1 the text's number.
@@ -315,6 +318,100 @@ void TstPageEngine::viewPaintsThePageOnceBuilt()
     QCOMPARE(paintsWhileBuilding, 0);
     QVERIFY(view.viewport()->updatesEnabled());
     QTRY_VERIFY(counter.paints > 0);
+    engine.clearAllObjects();
+    data->deleteAllItemRecords();
+}
+
+namespace {
+// An item of the scene's own that keeps a picture in item coordinates, as
+// page items do, and counts how often it is drawn into it.
+class CountedPicture : public QGraphicsRectItem
+{
+public:
+    explicit CountedPicture(qreal x)
+        : QGraphicsRectItem(x, 0, 20, 20)
+    {
+        setCacheMode(QGraphicsItem::ItemCoordinateCache);
+        setBrush(Qt::darkCyan);
+    }
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override
+    {
+        ++drawn;
+        QGraphicsRectItem::paint(painter, option, widget);
+    }
+    int drawn = 0;
+};
+} // namespace
+
+// After the items are built, the page's first pass and the pictures its items
+// draw from are made in steps, the event loop running between them, while the
+// view still paints nothing: its first paint shows every value, drawn from
+// pictures made before it, so no paint holds the thread for all of them.
+void TstPageEngine::firstPaintFollowsThePassAndPicturesInSteps()
+{
+    const OneStepPerTurn oneStep;
+    constexpr int Objects = 10;
+    constexpr int FirstTag = 7100;
+    // Objects with their component, placed by their tag: the first pass moves them.
+    const LoadedComponent component;
+    QVERIFY(component.loaded());
+    PageShape moving;
+    moving.objectTag = FirstTag;
+    moving.component = QLatin1String(LoadedComponent::Uid);
+    QList<int> tags;
+    for (int i = 0; i < Objects; ++i) {
+        tags.append(FirstTag + i);
+        m_comm->defineTag(static_cast<unsigned long>(FirstTag + i), 7);
+    }
+    answer(tags, 1);
+    ScadaScene scene(nullptr, nullptr, nullptr);
+    QGraphicsView view(&scene);
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QList<CountedPicture *> pictures;
+    for (int i = 0; i < 3; ++i) {
+        pictures.append(new CountedPicture(1000 + 30 * i)); // apart from the page's items
+        scene.addItem(pictures.last());                     // the scene's: cleared with the page
+    }
+    tvtest::PaintedArea counter(view.viewport());
+    ScadaEngine engine(&scene);
+    QByteArray bytes = pageBytes(Objects, 0, QString(), moving);
+    std::unique_ptr<ScaFileData> data(engine.scadaengine_readFile(&bytes));
+    QVERIFY(data);
+
+    const auto placed = [&engine] {
+        return int(std::count_if(engine.objects().cbegin(), engine.objects().cend(),
+                                 [](const ScadaObject *object) { return object->scadaItemX() == 1; }));
+    };
+    int runsInThePass = 0;     // some objects placed by their tag, not all
+    int runsAmongPictures = 0; // some pictures made, not all
+    int paintsBeforeTheEnd = 0;
+    QTimer probe; // runs whenever the build lets the event loop run
+    probe.setInterval(0);
+    connect(&probe, &QTimer::timeout, this, [&] {
+        if (engine.objects().size() == Objects && placed() > 0 && placed() < Objects)
+            ++runsInThePass;
+        const int made = int(std::count_if(pictures.cbegin(), pictures.cend(),
+                                           [](const CountedPicture *p) { return p->drawn > 0; }));
+        if (made > 0 && made < pictures.size())
+            ++runsAmongPictures;
+        view.viewport()->repaint(); // a paint forced even now does nothing
+        paintsBeforeTheEnd = counter.paints;
+    });
+    counter.paints = 0;
+    probe.start();
+    QVERIFY(engine.scadaengine_createObjects());
+    probe.stop();
+    QCOMPARE(paintsBeforeTheEnd, 0);
+    QVERIFY2(runsInThePass > 1, qPrintable(QString::number(runsInThePass)));
+    QVERIFY2(runsAmongPictures > 0, qPrintable(QString::number(runsAmongPictures)));
+    QCOMPARE(placed(), Objects);
+    for (const CountedPicture *picture : qAsConst(pictures))
+        QCOMPARE(picture->drawn, 1);
+    QTRY_VERIFY(counter.paints > 0);
+    for (const CountedPicture *picture : qAsConst(pictures))
+        QCOMPARE(picture->drawn, 1); // the paint drew the picture made before it
     engine.clearAllObjects();
     data->deleteAllItemRecords();
 }

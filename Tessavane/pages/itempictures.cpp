@@ -1,0 +1,49 @@
+#include "itempictures.h"
+
+#include "pages/scadascene.h"
+
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QPainter>
+
+#include <optional>
+
+namespace {
+
+// Where the items are drawn to have their pictures made: what lands here is
+// thrown away, so a few pixels do.
+constexpr int TargetSide = 8;
+
+} // namespace
+
+ItemPictures::ItemPictures(QGraphicsScene &scene)
+    : m_scene(scene)
+{
+    const QList<QGraphicsView *> views = scene.views();
+    if (views.isEmpty())
+        return;
+    m_view = views.first();
+    for (QGraphicsItem *item : scene.items()) {
+        if (item->cacheMode() == QGraphicsItem::ItemCoordinateCache && item->isVisible())
+            m_places.append(item->sceneBoundingRect());
+    }
+    m_target = QImage(TargetSide, TargetSide, QImage::Format_ARGB32_Premultiplied);
+}
+
+bool ItemPictures::drawNext()
+{
+    if (!m_view || m_next >= m_places.size())
+        return false;
+    const QRectF place = m_places.at(m_next++);
+    // Items worked out as they are drawn read the tags as the page's last pass did.
+    std::optional<TagValueTable::Reading> reading;
+    ScadaScene::readAsShown(&m_scene, reading);
+    QPainter painter(&m_target);
+    // An item's picture is drawn with the hints of the painter that first
+    // draws the item: the view's.
+    painter.setRenderHints(painter.renderHints(), false);
+    painter.setRenderHints(m_view->renderHints(), true);
+    m_scene.render(&painter, QRectF(m_target.rect()), place, Qt::IgnoreAspectRatio);
+    return m_next < m_places.size();
+}
