@@ -239,7 +239,7 @@ class Session:
         self.pinger.wait()
 
     def longest(self, since, until):
-        """The longest answer (ms) and its time of the pings sent in [since, until) (monotonic seconds)."""
+        """The longest answer (ms) of the pings answered after since and sent before until (monotonic seconds)."""
         a = (since - self.ping_start) * 1000
         b = (until - self.ping_start) * 1000
         rows = []
@@ -248,7 +248,9 @@ class Session:
                 parts = line.split()
                 if len(parts) == 2:
                     t, v = float(parts[0]), float(parts[1])
-                    if a <= t < b:
+                    # A ping sent just before the action and answered during it
+                    # waited for what the action held too.
+                    if a <= t + max(v, 0) and t < b:
                         rows.append(v if v >= 0 else 99999.0)
         return (max(rows), len(rows)) if rows else (float('nan'), 0)
 
