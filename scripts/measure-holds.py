@@ -266,8 +266,9 @@ class Session:
         steps = [l for l in self.log_lines()[lines:] if 'Long step' in l]
         longest_step = max((float(m.group(1)) for m in (re.search(r'(\d+(?:\.\d+)?) ms', l) for l in steps) if m),
                            default=0.0)
-        print('  %-8s longest answer %6.0f ms (%d pings); longest logged step %s; load %.1f; at %s'
-              % (name, hold, count, '%.0f ms' % longest_step if steps else 'none', load,
+        print('  %-8s longest answer %6.0f ms (%d pings from %.0f ms); longest logged step %s; load %.1f; at %s'
+              % (name, hold, count, (t0 - self.ping_start) * 1000, '%.0f ms' % longest_step if steps else 'none',
+                 load,
                  datetime.datetime.fromtimestamp(time.time() - (time.monotonic() - t0)).strftime('%H:%M:%S.%f')[:-3]),
               flush=True)
         return hold
