@@ -138,6 +138,11 @@ private:
     bool buildWorkerTextPage(WorkerTextPage *page);
     // Hands the protocol client one answer of the tags, all at the value.
     void answer(const QList<int> &tags, double value);
+    // The tags of process objects drawn with the loaded component and placed
+    // by their tags (object i by firstTag + i), defined and answered at the
+    // value: an object shows no value of an undefined tag.
+    QList<int> placingTags(int objects, int firstTag, double value);
+    static PageShape placedBy(int firstTag);
     // The engine's tick timer, made to wait an hour: a test drives the ticks
     // itself, by count, whatever the machine's speed.
     static QTimer *heldTick(ScadaEngine &engine);
@@ -242,6 +247,25 @@ QString TstPageEngine::workerScript(const QTemporaryDir &dir, const QString &bod
 void TstPageEngine::answer(const QList<int> &tags, double value)
 {
     tvtest::answerTags(m_comm, tags, value);
+}
+
+QList<int> TstPageEngine::placingTags(int objects, int firstTag, double value)
+{
+    QList<int> tags;
+    for (int i = 0; i < objects; ++i) {
+        tags.append(firstTag + i);
+        m_comm->defineTag(static_cast<unsigned long>(firstTag + i), 7);
+    }
+    answer(tags, value);
+    return tags;
+}
+
+PageShape TstPageEngine::placedBy(int firstTag)
+{
+    PageShape moving;
+    moving.objectTag = firstTag;
+    moving.component = QLatin1String(LoadedComponent::Uid);
+    return moving;
 }
 
 QTimer *TstPageEngine::heldTick(ScadaEngine &engine)
@@ -355,15 +379,7 @@ void TstPageEngine::firstPaintFollowsThePassAndPicturesInSteps()
     // Objects with their component, placed by their tag: the first pass moves them.
     const LoadedComponent component;
     QVERIFY(component.loaded());
-    PageShape moving;
-    moving.objectTag = FirstTag;
-    moving.component = QLatin1String(LoadedComponent::Uid);
-    QList<int> tags;
-    for (int i = 0; i < Objects; ++i) {
-        tags.append(FirstTag + i);
-        m_comm->defineTag(static_cast<unsigned long>(FirstTag + i), 7);
-    }
-    answer(tags, 1);
+    placingTags(Objects, FirstTag, 1);
     ScadaScene scene(nullptr, nullptr, nullptr);
     QGraphicsView view(&scene);
     view.resize(400, 300);
@@ -376,7 +392,7 @@ void TstPageEngine::firstPaintFollowsThePassAndPicturesInSteps()
     }
     tvtest::PaintedArea counter(view.viewport());
     ScadaEngine engine(&scene);
-    QByteArray bytes = pageBytes(Objects, 0, QString(), moving);
+    QByteArray bytes = pageBytes(Objects, 0, QString(), placedBy(FirstTag));
     std::unique_ptr<ScaFileData> data(engine.scadaengine_readFile(&bytes));
     QVERIFY(data);
 
@@ -1200,9 +1216,7 @@ void TstPageEngine::objectsCountedByWhatTheyRepaint()
     // timer, outside the engine's turns, and blur what the turns show.
     const LoadedComponent component;
     QVERIFY(component.loaded());
-    PageShape moving;
-    moving.objectTag = FirstTag;
-    moving.component = QLatin1String(LoadedComponent::Uid);
+    PageShape moving = placedBy(FirstTag);
     if (turns)
         moving.objectSlot = &ScadaObjectLoadData_t::tagID_rotAng;
     ScadaScene scene(nullptr, nullptr, nullptr);
@@ -1210,13 +1224,7 @@ void TstPageEngine::objectsCountedByWhatTheyRepaint()
     QByteArray bytes = pageBytes(Objects, 0, QString(), moving);
     std::unique_ptr<ScaFileData> data(engine.scadaengine_readFile(&bytes));
     QVERIFY(data);
-    QList<int> tags;
-    for (int i = 0; i < Objects; ++i) {
-        tags.append(FirstTag + i);
-        m_comm->defineTag(static_cast<unsigned long>(FirstTag + i),
-                          7); // an object shows no value of an undefined tag
-    }
-    answer(tags, 1);
+    const QList<int> tags = placingTags(Objects, FirstTag, 1);
     QVERIFY(engine.scadaengine_createObjects());
     for (const ScadaObject *object : engine.objects())
         QVERIFY(object->objectAddSuccesful());
