@@ -235,6 +235,8 @@ bool ScadaEngine::scadaengine_createObjects()
     m_runningBuild = 0;
     m_untilAnswered = Comm::instance()->noValueReads() != missingBefore;
     m_timer->start(UpdateIntervalMs);
+    if (std::exchange(m_answeredWhileBuilding, false))
+        onTagValuesReceived();
     emit objectsReady();
     return true;
 }
@@ -267,6 +269,7 @@ bool ScadaEngine::firstPassInSteps(quint64 serial)
     connect(Comm::instance(), &Comm::tagValuesReceived, this, &ScadaEngine::onTagValuesReceived,
             Qt::UniqueConnection);
     m_awaitingValues = true;
+    m_answeredWhileBuilding = false;
     cancelPass();
     beginPass();
     for (;;) {
@@ -502,6 +505,8 @@ bool ScadaEngine::refreshItems(int &work, int objects, int &paint)
 
 void ScadaEngine::onTagValuesReceived()
 {
+    if (m_awaitingValues && isBuilding())
+        m_answeredWhileBuilding = true;
     if (!m_awaitingValues || m_refreshQueued || !m_timer->isActive())
         return;
     m_untilAnswered = false; // the next tick ends the wait

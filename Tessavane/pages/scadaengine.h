@@ -157,6 +157,9 @@ private:
     bool m_awaitingValues = false;
     bool m_untilAnswered = false;
     bool m_refreshQueued = false;
+    // Answers came while the page's first pass and pictures were made, its
+    // timer not yet running: they are shown once the build is over.
+    bool m_answeredWhileBuilding = false;
     int m_created = 0; // items created in the current build
     int m_cadence = 1;
     // Every build and every clearing draws a new number; a build that finds

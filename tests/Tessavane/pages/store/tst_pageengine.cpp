@@ -110,6 +110,7 @@ private slots:
     void brokenWorkerOutputCostsTheTextItsValue_data();
     void brokenWorkerOutputCostsTheTextItsValue();
     void answersDuringAPassShownAtOnce();
+    void answersDuringTheFirstPassShownAtOnce();
     void tickRefreshesInSteps();
     void unchangedTextsLeaveTheTurnToChangedOnes();
     void aTurnAndThePaintOfTheTurnBeforeHoldTheThreadApart();
@@ -966,6 +967,46 @@ void TstPageEngine::answersDuringAPassShownAtOnce()
     QTRY_VERIFY(secondSent);
     QTRY_COMPARE(showing(engine, QStringLiteral("1")), Texts);
     look.stop();
+    engine.clearAllObjects();
+    data->deleteAllItemRecords();
+}
+
+// The first answers may come while the page's first pass and pictures are
+// still made in steps: they are shown once the page is built, not at the
+// engine's next tick.
+void TstPageEngine::answersDuringTheFirstPassShownAtOnce()
+{
+    const OneStepPerTurn oneStep;
+    constexpr int Texts = 40;
+    m_comm->forgetTagValues();
+    ScadaScene scene(nullptr, nullptr, nullptr);
+    QGraphicsView view(&scene); // the shown page's: its items' pictures are made
+    ScadaEngine engine(&scene);
+    // Tags 80, 81, ... 839 (the digit 8, then the text's number).
+    QByteArray bytes = pageBytes(0, Texts, QStringLiteral("${8%1}"));
+    std::unique_ptr<ScaFileData> data(engine.scadaengine_readFile(&bytes));
+    QVERIFY(data);
+    QList<int> tags;
+    for (int i = 0; i < Texts; ++i)
+        tags.append(QStringLiteral("8%1").arg(i).toInt());
+    // Answered at the build's second look after its last item: past the
+    // items' own reads; a build that looks no more is answered once built.
+    int looksWhenBuilt = 0;
+    bool answered = false;
+    QTimer probe; // runs whenever the build lets the event loop run
+    connect(&probe, &QTimer::timeout, this, [&] {
+        if (engine.isBuilding() && engine.textItems().size() == Texts && ++looksWhenBuilt == 2) {
+            answered = true;
+            answer(tags, 1);
+        }
+    });
+    probe.start(0);
+    QVERIFY(engine.scadaengine_createObjects());
+    probe.stop();
+    if (!answered)
+        answer(tags, 1);
+    QVERIFY(heldTick(engine));
+    QTRY_COMPARE(showing(engine, QStringLiteral("1")), Texts);
     engine.clearAllObjects();
     data->deleteAllItemRecords();
 }
