@@ -6,6 +6,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QPainter>
+#include <QWidget>
 
 #include <optional>
 
@@ -29,6 +30,9 @@ ItemPictures::ItemPictures(QGraphicsScene &scene)
             m_places.append(item->sceneBoundingRect());
     }
     m_target = QImage(TargetSide, TargetSide, QImage::Format_ARGB32_Premultiplied);
+    // A picture is made at the pixel ratio of the device it is drawn on: one
+    // made at another ratio than the view's is made again by its first paint.
+    m_target.setDevicePixelRatio(m_view->viewport()->devicePixelRatioF());
 }
 
 bool ItemPictures::drawNext()

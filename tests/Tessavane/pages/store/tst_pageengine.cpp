@@ -354,7 +354,7 @@ class CountedPicture : public QGraphicsRectItem
 {
 public:
     explicit CountedPicture(qreal x)
-        : QGraphicsRectItem(x, 0, 20, 20)
+        : QGraphicsRectItem(x, 80, 20, 20)
     {
         setCacheMode(QGraphicsItem::ItemCoordinateCache);
         setBrush(Qt::darkCyan);
@@ -388,8 +388,8 @@ void TstPageEngine::firstPaintFollowsThePassAndPicturesInSteps()
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     QList<CountedPicture *> pictures;
     for (int i = 0; i < 3; ++i) {
-        pictures.append(new CountedPicture(1000 + 30 * i)); // apart from the page's items
-        scene.addItem(pictures.last());                     // the scene's: cleared with the page
+        pictures.append(new CountedPicture(30 * i)); // below the page's items, in view
+        scene.addItem(pictures.last());              // the scene's: cleared with the page
     }
     tvtest::PaintedArea counter(view.viewport());
     ScadaEngine engine(&scene);
@@ -427,8 +427,11 @@ void TstPageEngine::firstPaintFollowsThePassAndPicturesInSteps()
     for (const CountedPicture *picture : qAsConst(pictures))
         QCOMPARE(picture->drawn, 1);
     QTRY_VERIFY(counter.paints > 0);
-    for (const CountedPicture *picture : qAsConst(pictures))
-        QCOMPARE(picture->drawn, 1); // the paint drew the picture made before it
+    const QRectF shown = view.mapToScene(view.viewport()->rect()).boundingRect();
+    for (const CountedPicture *picture : qAsConst(pictures)) {
+        QVERIFY(shown.contains(picture->sceneBoundingRect())); // the paint drew it
+        QCOMPARE(picture->drawn, 1);                           // from the picture made before it
+    }
     engine.clearAllObjects();
     data->deleteAllItemRecords();
 }
