@@ -15,7 +15,6 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QHostAddress>
-#include <QPointer>
 #include <QSslSocket>
 
 namespace vorn {
@@ -262,10 +261,13 @@ bool Ambassador::dispatchNextFrame()
     std::unique_ptr<msg::Message> taken = std::move(mSpareMessage);
     if (!taken)
         taken = std::make_unique<msg::Message>();
-    const QPointer<Ambassador> self(this);
+    // The private part calls this from its socket handler and outlives us
+    // until it returns: it tells whether a listener deleted us, without a
+    // guarded pointer's atomic counts on every frame.
+    const AmbassadorPrivate *const d = mPrivate;
     bool reusable = true;
     const bool handedOn = handOnNextFrame(*taken, &reusable);
-    if (self && reusable && taken->bufferCapacity() <= KeptReceiveStorage)
+    if (d->isAttached() && reusable && taken->bufferCapacity() <= KeptReceiveStorage)
         mSpareMessage = std::move(taken);
     return handedOn;
 }
@@ -291,19 +293,19 @@ bool Ambassador::handOnNextFrame(msg::Message &message, bool *reusable)
         return false;
     }
     // A listener may delete us or reconnect from inside any call below.
-    const QPointer<Ambassador> self(this);
+    const AmbassadorPrivate *const d = mPrivate;
     if (mFederateId == -1 && message.getMsgId() == user::ConnectionAcceptedMessage::MessageId) {
         const user::ConnectionAcceptedMessage accepted(message);
         mFederateId = accepted.getFedId();
         if (mConnectionListener)
             mConnectionListener->onFederateAccepted();
-        if (!self)
+        if (!d->isAttached())
             return true;
     } else if (mFederateId == -1 && message.getMsgId() == user::FirstMessage::MessageId) {
         mNodeId = message.getNodeId();
         if (mMessageListener)
             mMessageListener->onMessageReceived(message);
-        if (self)
+        if (d->isAttached())
             answerGreeting();
         return true;
     }

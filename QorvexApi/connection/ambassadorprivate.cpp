@@ -181,7 +181,9 @@ void AmbassadorPrivate::readAvailable()
 bool AmbassadorPrivate::receiveStep()
 {
     DispatchScope scope(this);
-    if (mAmbassador && handOn() != Step::Nothing)
+    // Most reads bring one frame and leave nothing behind: the work ends with
+    // that frame's step, not with one more step that only finds nothing.
+    if (mAmbassador && handOn() != Step::Nothing && mAmbassador && mAmbassador->receivedBytesWaiting() > 0)
         return true;
     emptyScratch();
     if (std::exchange(mCloseDue, false) && mAmbassador)

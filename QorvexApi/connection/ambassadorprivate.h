@@ -49,6 +49,8 @@ public:
     void dropReceived();
     // Whether a socket signal is being handled right now (the socket must not be deleted).
     bool isDispatching() const { return mDispatchDepth > 0; }
+    // False once the Ambassador is gone (this part outlives it while a handler runs).
+    bool isAttached() const { return mAmbassador != nullptr; }
     void applyTrust(const QList<QSslCertificate> &extraCaCertificates);
     // Ends the connection from this side (flushing what is written first
     // when asked): what it received and did not hand on yet is dropped.

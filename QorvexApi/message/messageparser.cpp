@@ -620,7 +620,11 @@ bool MessageParser::parseNextMessage(Message &out)
         dropSpare(out.getMsgId());
     mStore->increaseReaderIndex(size);
     mAtFrameBoundary = true;
-    if (mStore->getReaderIndex() > CompactThreshold)
+    // Read empty, the store starts again at its front: the next read lands in
+    // memory still in the cache, not a step further along the whole store.
+    if (mStore->readableBytes() == 0)
+        mStore->clear();
+    else if (mStore->getReaderIndex() > CompactThreshold)
         mStore->discardReadBytes();
     return true;
 }

@@ -1,7 +1,6 @@
 #include "QorvexApi/slicing/workslicer.h"
 
 #include <QDebug>
-#include <QPointer>
 
 #include <algorithm>
 #include <chrono>
@@ -183,11 +182,48 @@ void TurnBudget::recordStep(double cpuMs, const char *name)
         m_longStepHandler(cpuMs, name);
 }
 
+class WorkSlicer::Liveness
+{
+public:
+    explicit Liveness(WorkSlicer *slicer)
+        : m_slicer(slicer)
+        , m_outer(slicer->m_liveness)
+    {
+        slicer->m_liveness = this;
+    }
+    ~Liveness()
+    {
+        if (m_alive)
+            m_slicer->m_liveness = m_outer;
+    }
+    Liveness(const Liveness &) = delete;
+    Liveness &operator=(const Liveness &) = delete;
+
+    bool alive() const { return m_alive; }
+    // The slicer goes: this and every slice outside it learn it.
+    void slicerDeleted()
+    {
+        for (Liveness *l = this; l; l = l->m_outer)
+            l->m_alive = false;
+    }
+
+private:
+    WorkSlicer *m_slicer;
+    Liveness *m_outer;
+    bool m_alive = true;
+};
+
 WorkSlicer::WorkSlicer(const char *name, Step step, QObject *parent)
     : QObject(parent)
     , m_name(name)
     , m_step(std::move(step))
 {}
+
+WorkSlicer::~WorkSlicer()
+{
+    if (m_liveness)
+        m_liveness->slicerDeleted();
+}
 
 double WorkSlicer::threadCpuMs()
 {
@@ -232,7 +268,7 @@ void WorkSlicer::finish()
     if (m_running)
         return;
     cancel();
-    const QPointer<WorkSlicer> self(this);
+    const Liveness self(this);
     StepClock clock(m_name);
     m_running = true;
     m_turnDone = false;
@@ -242,7 +278,7 @@ void WorkSlicer::finish()
         clock.start();
         const bool more = m_step();
         clock.stop();
-        if (!self)
+        if (!self.alive())
             return;
         if (!more && !m_rerun)
             break;
@@ -288,7 +324,7 @@ void WorkSlicer::slice(bool continued)
     // A posted rest takes at least one step, so the work goes on even
     // when other work spends every turn's time first.
     bool oneStepDue = continued;
-    const QPointer<WorkSlicer> self(this);
+    const Liveness self(this);
     StepClock clock(m_name);
     m_running = true;
     m_turnDone = false;
@@ -307,7 +343,7 @@ void WorkSlicer::slice(bool continued)
         const bool more = m_step();
         clock.stop();
         // A step may end the work's owner, and this with it.
-        if (!self)
+        if (!self.alive())
             return;
         // Work asked for again from inside the step goes on, even after a cancel.
         if ((!more || generation != m_generation) && !m_rerun)

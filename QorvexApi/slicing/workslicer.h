@@ -127,6 +127,7 @@ public:
 
     // `name` (a literal) names the work in the longest-step record.
     WorkSlicer(const char *name, Step step, QObject *parent = nullptr);
+    ~WorkSlicer() override;
 
     // Takes steps now while the turn has time and posts the rest. Nothing
     // now when the rest is posted already: the work keeps its place. Asked
@@ -157,6 +158,10 @@ public:
     static double threadCpuMs();
 
 private:
+    // Tells a running slice whether its step deleted this slicer (with its
+    // owner): a guarded pointer would cost atomic counts on every slice, and
+    // a connection takes one slice per read.
+    class Liveness;
     void slice(bool continued);
     // Posts the rest; with a pass to wait, a posted call posts it again.
     void post(bool afterPass);
@@ -165,10 +170,11 @@ private:
     Step m_step;
     bool m_pending = false;
     bool m_running = false;
-    bool m_rerun = false;     // run() asked from inside a step
-    bool m_turnDone = false;  // endTurn() asked from inside a step
-    bool m_passDue = false;   // endTurnAndPass() asked from inside a step
-    quint64 m_generation = 0; // a cancel leaves the posted rest stale
+    bool m_rerun = false;           // run() asked from inside a step
+    bool m_turnDone = false;        // endTurn() asked from inside a step
+    bool m_passDue = false;         // endTurnAndPass() asked from inside a step
+    quint64 m_generation = 0;       // a cancel leaves the posted rest stale
+    Liveness *m_liveness = nullptr; // the innermost slice under way
 };
 
 } // namespace core

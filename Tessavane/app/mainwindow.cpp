@@ -562,6 +562,9 @@ void MainWindow::updateGui(GuiStates state, const QString &text)
         offerRetry();
         ui->pushButton_login->setEnabled(true);
         message = tr("Login Error, check your username and password !");
+        // Under it, the writes of a session it ended that may not have been written.
+        if (!text.isEmpty())
+            message += QLatin1Char('\n') + text;
         setStatus(STYLE_WARN, message);
         break;
     case GUI_REQUESTING_PROJECT:

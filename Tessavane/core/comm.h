@@ -186,8 +186,8 @@ public:
     // was unloaded): its answer, should it still come, is shown to nobody.
     void forgetReportQuery();
     // The session ended: the writes still waiting for their verdict are
-    // forgotten unjudged.
-    void forgetWrites() { m_pendingWrites.forgetAll(); }
+    // forgotten unjudged. Returns the tags of those the server left unanswered.
+    QList<int> forgetWrites() { return m_pendingWrites.forgetAll(); }
     // Saved report queries. The server does not answer a save or a removal:
     // true tells that the request went out on a connected socket, false that
     // it did not (not connected, or too long for the wire).

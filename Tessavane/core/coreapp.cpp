@@ -163,8 +163,10 @@ void CoreApp::logOff()
     // Leaving on purpose tells no connection end: the session's report query ends
     // here, or its wait would run out on the next session's Reports tab.
     m_comm->forgetReportQuery();
-    // And no write of the ended session is told over the login page.
+    // And no write of the ended session is told over the login page: the
+    // operator left while it waited.
     m_comm->forgetWrites();
+    m_lostWrites.clear();
     setAppState(A_CONNECTION_SETUP);
     m_logOff = true;
     m_projectLoaded = false;
@@ -337,6 +339,7 @@ void CoreApp::stepConnectionSetup()
     case E_CLINETSTATE_AUTH_ACCEPTED:
         if (m_prevState != 4) {
             m_prevState = 4;
+            m_lostWrites.clear();
             updateGui(GUI_AUTHENTICATED);
             m_trycount = 0;
             // Attempts start short again after the next loss.
@@ -369,7 +372,7 @@ void CoreApp::stepConnectionSetup()
         if (m_prevState != 5) {
             m_prevState = 5;
             endTurnedAwaySession();
-            updateGui(GUI_LOGIN_ERROR);
+            updateGui(GUI_LOGIN_ERROR, m_lostWrites);
             if (m_retryRefusals) {
                 retryOnRecoverySchedule();
                 break;
@@ -383,7 +386,7 @@ void CoreApp::stepConnectionSetup()
             m_trycount = 0;
             m_prevState = 0;
             endTurnedAwaySession();
-            updateGui(GUI_VERSION_ERROR, versionErrorText());
+            updateGui(GUI_VERSION_ERROR, withLostWrites(versionErrorText()));
             if (m_retryRefusals) {
                 retryOnRecoverySchedule();
                 break;
@@ -406,12 +409,31 @@ QString CoreApp::versionErrorText() const
     return tr("The server announced project version 0: it has no project to serve.");
 }
 
+QString CoreApp::lostWritesText(const QList<int> &tags) const
+{
+    QStringList named;
+    for (int tag : tags)
+        named << QStringLiteral("'%1' (%2)").arg(m_model->getTagNameWithID(tag)).arg(tag);
+    return tr("The session ended before the server confirmed the writes to %1: the values may not have "
+              "been written.")
+        .arg(named.join(QLatin1String(", ")));
+}
+
+QString CoreApp::withLostWrites(const QString &why) const
+{
+    return m_lostWrites.isEmpty() ? why : why + QLatin1Char('\n') + m_lostWrites;
+}
+
 void CoreApp::endTurnedAwaySession()
 {
     m_readAhead->drop();
     // Closed, so the next login starts afresh.
     m_comm->disconnectFromHost();
-    m_comm->forgetWrites();
+    // Their verdict can no longer come, and no notice may outlive the session:
+    // the login page says which may not have been written (named while the
+    // project's tags are still loaded). A refused retry keeps saying it.
+    if (const QList<int> lost = m_comm->forgetWrites(); !lost.isEmpty())
+        m_lostWrites = lostWritesText(lost);
     // The login page that says so ends the session: the pages of the lost
     // login go (a recovery's too), and the next login is a fresh one (which
     // may be another user).

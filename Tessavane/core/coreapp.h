@@ -201,6 +201,10 @@ private:
     void endTurnedAwaySession();
     // Why the server's versions do not fit, for the login page.
     QString versionErrorText() const;
+    // The line naming the writes a turned-away session left unconfirmed.
+    QString lostWritesText(const QList<int> &tags) const;
+    // Why the session ended, with that line under it.
+    QString withLostWrites(const QString &why) const;
     void requestProject();
     // No project runs and the server's version did not load: the cached
     // last good project runs meanwhile when there is one; the version is
@@ -280,6 +284,7 @@ private:
     bool m_projectLoaded = false;       // pages can be kept over a recovery
     bool m_cacheTried = false;          // the cached project stands in, or failed to, since it last loaded
     QString m_projectNotice;            // shown while the server's version does not load
+    QString m_lostWrites;               // told on the login page until a login is accepted
     bool m_rebuildingForRights = false; // pages went for a login's other rights, not yet back
     QString m_shownNotice;              // what the band shows
     LoginGrants m_pagesGrants;          // the login grants the loaded pages were built for

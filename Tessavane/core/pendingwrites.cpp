@@ -101,16 +101,22 @@ void PendingWrites::newConnection()
         write.lastPoll = 0;
 }
 
-void PendingWrites::forgetAll()
+QList<int> PendingWrites::forgetAll()
 {
+    QList<int> unanswered;
     if (m_writes.isEmpty())
-        return;
-    // Never told now, so the log keeps which writes may not have taken.
-    for (const Write &write : qAsConst(m_writes))
+        return unanswered;
+    // Never judged now, so the log keeps which writes may not have taken.
+    for (const Write &write : qAsConst(m_writes)) {
         qDebug("A write to tag %d was left unjudged: its session ended before the server confirmed it",
                write.tag);
+        // One a server naming no write answered under another number counts as carried out.
+        if (!write.answered && !unanswered.contains(write.tag))
+            unanswered.append(write.tag);
+    }
     m_writes.clear();
     m_requests->takeAll(PendingRequests::ValueWrite);
+    return unanswered;
 }
 
 QList<int> PendingWrites::tags() const

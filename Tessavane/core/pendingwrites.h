@@ -53,8 +53,9 @@ public:
     void newConnection();
     // The session ended (a log out, a login turned away): its writes are
     // judged no more, so no verdict on them reaches the login page or the
-    // next session.
-    void forgetAll();
+    // next session. Returns the tags of those no word of the server answered
+    // (each once, in the order written): they may not have been written.
+    QList<int> forgetAll();
     bool serverNamesWrites() const { return m_serverNamesWrites; }
     // The tags of the writes still waiting: polled until they are judged.
     QList<int> tags() const;

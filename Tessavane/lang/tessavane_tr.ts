@@ -860,6 +860,10 @@ Do you want to download it now?</source>
         <source>The server announced project version 0: it has no project to serve.</source>
         <translation>Sunucu 0 proje sürümünü bildirdi: sunacağı bir proje yok.</translation>
     </message>
+    <message>
+        <source>The session ended before the server confirmed the writes to %1: the values may not have been written.</source>
+        <translation>Oturum, sunucu %1 etiketlerine yazılanları onaylamadan sona erdi: değerler yazılmamış olabilir.</translation>
+    </message>
 </context>
 <context>
     <name>DataRangeWidget</name>

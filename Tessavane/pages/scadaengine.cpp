@@ -589,6 +589,10 @@ void ScadaEngine::retire()
     ++m_buildSerial;
     m_runningBuild = 0;
     pause();
+    // The page may live on until no dialog runs from it, past the load of
+    // the next project's components.
+    for (ScadaObject *object : qAsConst(m_objects))
+        object->retire();
 }
 
 bool ScadaEngine::isRunning() const

@@ -444,7 +444,7 @@ int main(int argc, char **argv)
     };
     if (c("ratio") >= 0) {
         std::printf("\nlibrary client / bare QSslSocket client, round trips per CPU second of the client's "
-                    "process (the server in a process of its own), %d turns in turn (goal: >= 0.80)\n",
+                    "process (the server in a process of its own), %d turns in turn (goal: >= 0.85)\n",
                     Turns);
         std::printf("  5 KiB tag-state answers: %.3f (turns %.3f-%.3f); %.1f us against %.1f us a round trip "
                     "(spread %.0f %% and %.0f %%)\n",

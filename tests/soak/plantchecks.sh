@@ -12,6 +12,9 @@
 # BUILD: build/asan or build/soak-release; CHECK: names below or NAME-unplanted
 # (default all, each with its unplanted run).
 # PARALLEL: checks at a time (default 2, at most 3). Logs in BUILD/plant-logs.
+# SERVERNUM: the first X display number tried (default 110, clear of the soak
+# runs' :99 up); a check running beside others tries from SERVERNUM + 3 * its
+# place.
 set -u
 cd "$(dirname "$0")/../.." || exit 2
 build=$1
@@ -35,6 +38,7 @@ checks=(
     "station-gives-up|--seed 4 --duration 400 --plant station-gives-up|an unattended station was not back"
     "lost-in-blip|--seed 4 --duration 300 --write-fault lost-in-blip|confirmed with OK in a page item's dialog [0-9]+ ms ago in a link blip was neither sent"
     "untold|--seed 1100 --duration 300 --write-fault untold|and the client has not told it|was not told as unconfirmed|never reached the server and was not told"
+    "ended-untold|--seed 4 --duration 300 --write-fault ended-untold|the login page of the session the server then turned away does not tell it"
     "heap|--seed 22 --duration 600 --leak-mb-per-min 5|the heap while logged out rose|the heap's half-minute floors rose"
     "replay|REPLAY 31 240 --plant fail-after:120|failure replays from its journal: slot [0-9]+ touch item"
 )
@@ -59,6 +63,7 @@ declare -A unplanted=(
     [station-gives-up]="|unattended stations back [1-9]"
     [lost-in-blip]="|[1-9][0-9]* of them through a link blip"
     [untold]="240|writes that reached the server [1-9]"
+    [ended-untold]="|lost in a link blip and told [1-9]"
     # A leak fails the floors' slope over the bound in two judgements in a row: two at least.
     [heap]="|the floors' slope at the end .* judged ([2-9]|[1-9][0-9]+) times"
     [gui-hold]="|"
@@ -67,12 +72,13 @@ declare -A unplanted=(
 
 wanted=" $* "
 run_check() {
-    local name=$1 options=$2 expect=$3
+    local name=$1 options=$2 expect=$3 place=$4
     local log=$logs/$name.log
+    local display=$((${SERVERNUM:-110} + 3 * place))
     if [ "${options%% *}" = REPLAY ]; then
         # A seed failing on purpose at a step timing puts elsewhere in another run: replayed from its journal.
         # shellcheck disable=SC2086
-        KEEP_DIR=$logs/replay-kept xvfb-run -a -s "-screen 0 1600x1200x24" tests/soak/replaycheck.sh "$soakrun" \
+        KEEP_DIR=$logs/replay-kept xvfb-run -a -n "$display" -s "-screen 0 1600x1200x24" tests/soak/replaycheck.sh "$soakrun" \
             ${options#REPLAY } >"$log" 2>&1
         if grep -qE "$expect" "$log"; then
             echo "$name: fails as planted: $(grep -m1 -oE "$expect" "$log")"
@@ -80,7 +86,7 @@ run_check() {
         fi
     else
         # shellcheck disable=SC2086
-        xvfb-run -a -s "-screen 0 1600x1200x24" "$soakrun" $options >"$log" 2>&1
+        xvfb-run -a -n "$display" -s "-screen 0 1600x1200x24" "$soakrun" $options >"$log" 2>&1
         local status=$?
         # The run's verdict: a judgement's failure, or the GUI watch's hang.
         local failed
@@ -116,6 +122,7 @@ export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export QT_QPA_PLATFORM=xcb QT_LOGGING_RULES='qt.qpa.*=false'
 result=0
+started=0
 for check in "${checks[@]}"; do
     IFS='|' read -r name options expect <<<"$check"
     # The rest of the line is the expected text, alternatives joined by "|".
@@ -127,10 +134,13 @@ for check in "${checks[@]}"; do
     [ -n "${unplanted[$name]+set}" ] && { [ "$all" = 1 ] || [[ "$wanted" == *" $name-unplanted "* ]]; } &&
         runs+=("$name-unplanted")
     for run in "${runs[@]}"; do
+        # Checks started in turn take the display places in turn.
+        place=$((started % parallel))
+        started=$((started + 1))
         if [ "$run" = "$name" ]; then
-            run_check "$run" "$options" "$expect" &
+            run_check "$run" "$options" "$expect" "$place" &
         else
-            run_check "$run" "$(unplanted_options "$name" "$options")" "$expect" &
+            run_check "$run" "$(unplanted_options "$name" "$options")" "$expect" "$place" &
         fi
         while [ "$(jobs -pr | wc -l)" -ge "$parallel" ]; do
             wait -n || result=1

@@ -18,8 +18,8 @@ exit "$STUB_STATUS"
 STUB
 cat >"$work/bin/xvfb-run" <<'STUB'
 #!/bin/bash
-while [ "$1" = -a ] || [ "$1" = -s ]; do
-    [ "$1" = -s ] && shift
+while [ "$1" = -a ] || [ "$1" = -s ] || [ "$1" = -n ]; do
+    [ "$1" != -a ] && shift
     shift
 done
 exec "$@"

@@ -472,6 +472,11 @@ private:
         qint64 backAt = -1;
         QString command; // drawn when the dialog opens, sent a moment later
         qint64 dueAt = -1;
+        // The server turns the recovery's login away: the session ends under the write, sent
+        // just before the drop, and the login page that says why must tell it if unconfirmed.
+        bool turnedAway = false;
+        bool sentOnWrite = false; // due once the write goes out
+        bool endJudged = false;
     } m_blip;
     qint64 m_sessionEndAt = -1; // the last log out or project reload
     int m_writesReached = 0;
@@ -625,7 +630,8 @@ private:
     bool plantedWriteCheck() const
     {
         return QStringList{QStringLiteral("wrong-value"), QStringLiteral("unsent"),
-                           QStringLiteral("false-notice"), QStringLiteral("lost-in-blip")}
+                           QStringLiteral("false-notice"), QStringLiteral("lost-in-blip"),
+                           QStringLiteral("ended-untold")}
             .contains(m_options.writeFault);
     }
     // Whether the fault of this kind (a --plant or --write-fault kind) is put in.
@@ -649,7 +655,8 @@ private:
         static const QStringList kinds{
             QStringLiteral("outliving-notice"), QStringLiteral("outliving-notice:item"),
             QStringLiteral("rights-kept"),      QStringLiteral("alarms-stale"),
-            QStringLiteral("wrong-shown"),      QStringLiteral("untold")};
+            QStringLiteral("wrong-shown"),      QStringLiteral("untold"),
+            QStringLiteral("ended-untold")};
         return kinds.contains(m_options.plant) || kinds.contains(m_options.writeFault);
     }
     std::optional<QString> m_entriesAtStationUp; // the server's alarm entries first seen then
@@ -839,6 +846,13 @@ private:
     void startBlip(qint64 now);
     void noteBlip(qint64 now);
     void checkWrites(qint64 now);
+    void judgeTurnedAwayBlip(qint64 now);
+    // A blip whose recovery the server turns away is sent and its login page not yet judged: no
+    // other server command may come in between.
+    bool turnedAwayBlipPending(qint64 now) const
+    {
+        return m_blip.turnedAway && m_blip.at >= 0 && !m_blip.endJudged && now - m_blip.at < 20000;
+    }
     bool clickWrite();
 
     // soakwindows.cpp

@@ -433,6 +433,22 @@ void Soak::exportUnderFault()
 // running the server's project, within a bound of that, with no one there.
 void Soak::leaveUnattended()
 {
+    // The spell judges a running station coming back: one on its login page
+    // (logged out, or a login turned away) waits for an operator, not time.
+    if (!running())
+        return;
+    // So does one whose next login the server turns away (refused, another
+    // version): such faults end before the operator leaves.
+    for (int i = 0; i < m_undos.size();) {
+        const QString &undo = m_undos.at(i).second;
+        if (undo.startsWith(QLatin1String("refuse-logins")) ||
+            undo.startsWith(QLatin1String("version-zero")) || undo.startsWith(QLatin1String("api-version"))) {
+            sim(undo);
+            m_undos.removeAt(i);
+        } else {
+            ++i;
+        }
+    }
     const bool slowLogin = chance(0.5);
     const int ms = between(10000, 60000);
     if (slowLogin) {

@@ -128,7 +128,8 @@ bool parseOptions(const QStringList &arguments, SoakOptions *options, QString *e
             "a confirmed value write misbehaves on purpose (the write checks' own check): "
             "wrong-value (another value is written), unsent (dropped unsaid), false-notice (a refusal "
             "told for an acknowledged write), lost-in-blip (a value confirmed in a link blip dropped "
-            "unsaid), untold (no write the client finds unconfirmed is told)"),
+            "unsaid), untold (no write the client finds unconfirmed is told), ended-untold (the login "
+            "page of a session the server turned away under a write does not tell it)"),
         QStringLiteral("kind"));
     const QCommandLineOption unplanted(
         QStringLiteral("unplanted"),
@@ -198,9 +199,9 @@ bool parseOptions(const QStringList &arguments, SoakOptions *options, QString *e
     options->stepLimitMs = int(number(stepMs, 1, 600000, options->stepLimitMs));
     options->slowStepMs = int(number(slowStep, 0, 60000, 0));
     options->writeFault = parser.value(writeFault);
-    const QStringList writeFaults{QStringLiteral("wrong-value"), QStringLiteral("unsent"),
+    const QStringList writeFaults{QStringLiteral("wrong-value"),  QStringLiteral("unsent"),
                                   QStringLiteral("false-notice"), QStringLiteral("lost-in-blip"),
-                                  QStringLiteral("untold")};
+                                  QStringLiteral("untold"),       QStringLiteral("ended-untold")};
     if (!options->writeFault.isEmpty() && !writeFaults.contains(options->writeFault)) {
         *error = QStringLiteral("--write-fault wants one of ") + writeFaults.join(QStringLiteral(", "));
         ok = false;

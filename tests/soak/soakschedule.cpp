@@ -119,6 +119,13 @@ bool Soak::start(QString *error)
         if (auto *notice = store()->findChild<WriteRefusalNotice *>())
             disconnect(comm, nullptr, notice, nullptr);
     }
+    if (planted(QLatin1String("ended-untold"))) {
+        // The planted fault: the login page of a session the server turned away keeps only why.
+        connect(CoreApp::instance(), &CoreApp::guiStateChanged, this, [this](GuiStates state) {
+            if (state == GUI_LOGIN_ERROR || state == GUI_VERSION_ERROR)
+                ui()->label_info->setText(ui()->label_info->text().section(QLatin1Char('\n'), 0, 0));
+        });
+    }
     connect(comm, &Comm::writeUnconfirmed, this, [this](int tagId) { noteWriteUnconfirmed(tagId); });
     connect(comm, &Comm::tagValuesReceived, this, [this] {
         const qint64 now = m_clock.elapsed();
@@ -535,7 +542,8 @@ void Soak::act()
     if (m_restart)
         return;
     // Nobody at the station until it is back.
-    if (checkUnattended(m_clock.elapsed()) || rightsSettling(m_clock.elapsed())) {
+    if (checkUnattended(m_clock.elapsed()) || rightsSettling(m_clock.elapsed()) ||
+        turnedAwayBlipPending(m_clock.elapsed())) {
         m_drawn = nullptr;
         return;
     }
@@ -618,7 +626,8 @@ void Soak::act()
         // the run makes while the dialog is open (once a spell), or a click that writes.
         const bool write = chance(0.25);
         // A write check's own check of a quiet-link judgement makes no blip under its write.
-        const bool blipFault = m_options.writeFault == QLatin1String("lost-in-blip");
+        const bool blipFault = m_options.writeFault == QLatin1String("lost-in-blip") ||
+                               m_options.writeFault == QLatin1String("ended-untold");
         const bool blip =
             (chance(0.25) || blipFault) && !m_blipInSpell && (blipFault || !plantedWriteCheck());
         const bool byClick = chance(0.3);
@@ -1013,6 +1022,8 @@ bool Soak::actPlanted()
         m_drawn = "quiet spell";
         quietSpell();
     } else if (plant == QLatin1String("station-gives-up")) {
+        if (!running())
+            return false;
         m_drawn = "unattended";
         leaveUnattended();
     } else if (plant == QLatin1String("wrong-shown") || !m_options.writeFault.isEmpty()) {

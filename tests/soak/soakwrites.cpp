@@ -6,6 +6,8 @@
 
 #include "soak.h"
 
+#include "ui_mainwindow.h"
+
 #include "core/comm.h"
 #include "core/pendingwrites.h"
 #include "pages/items/scadaobject.h"
@@ -74,6 +76,8 @@ void Soak::noteWriteSent(int tagId, qint64 number)
         if (m_confirmedValue.watch == WriteWatch::Blip)
             write.watch = WriteWatch::Blip;
     }
+    if (write.watch == WriteWatch::Blip && std::exchange(m_blip.sentOnWrite, false))
+        m_blip.dueAt = now + between(50, 400);
     m_writes.append(write);
 }
 
@@ -232,16 +236,34 @@ void Soak::startBlip(qint64 now)
 {
     m_blip = LinkBlip();
     m_blip.from = now;
-    const bool drop = chance(0.5);
+    const bool endFault = m_options.writeFault == QLatin1String("ended-untold");
+    const bool drop = endFault || chance(0.5);
     m_blip.command = drop ? QStringLiteral("drop") : QStringLiteral("silent %1").arg(between(2, 6));
-    m_blip.dueAt = now + between(200, 1500);
+    // Now and then the server turns the recovery's login away; its drop follows the write.
+    m_blip.turnedAway = drop && (endFault || (!plantedWriteCheck() && chance(0.3)));
+    m_blip.sentOnWrite = m_blip.turnedAway;
+    m_blip.dueAt = m_blip.turnedAway ? -1 : now + between(200, 1500);
+    // The server never answers the write that goes out before such a drop: only the login page
+    // can then tell it.
+    if (m_blip.turnedAway)
+        sim(QStringLiteral("drop-answers write 1"));
 }
 
 // The blip sent when due; the link back once the client runs connected again.
 void Soak::noteBlip(qint64 now)
 {
+    // A turned-away blip whose write never went out drops the link all the same.
+    if (m_blip.sentOnWrite && now - m_blip.from > 6000) {
+        m_blip.sentOnWrite = false;
+        m_blip.dueAt = now;
+    }
     if (m_blip.dueAt >= 0 && now >= m_blip.dueAt) {
         m_blip.dueAt = -1;
+        if (m_blip.turnedAway) {
+            sim(QStringLiteral("drop-answers write 0"));
+            sim(QStringLiteral("refuse-logins on"));
+            undoLater(between(8000, 15000), QStringLiteral("refuse-logins off"));
+        }
         if (m_blip.command.startsWith(QLatin1String("silent ")))
             silenceServer(m_blip.command.section(QLatin1Char(' '), 1).toInt());
         else
@@ -255,10 +277,54 @@ void Soak::noteBlip(qint64 now)
         m_blip.backAt = now;
 }
 
+// A recovery the server turned away ends the session under the blip's writes:
+// the login page that says why must name each one the server did not write
+// (refused, or never reached) and the client did not confirm, as possibly not
+// written. Judged when that page shows, before anything else reaches the server.
+void Soak::judgeTurnedAwayBlip(qint64 now)
+{
+    if (!m_blip.turnedAway || m_blip.at < 0 || m_blip.endJudged ||
+        ui()->stackedWidget->currentWidget() != ui()->page_intro)
+        return;
+    m_blip.endJudged = true;
+    if (m_lastServerCommandAt > m_blip.at)
+        return;
+    const QString status = ui()->label_info->text();
+    const bool saysLost = status.contains(QLatin1String("may not have been written"));
+    for (int i = 0; i < m_writes.size();) {
+        const SentWrite &w = m_writes.at(i);
+        if (w.watch != WriteWatch::Blip || w.at < m_blip.from || w.at > m_blip.at) {
+            ++i;
+            continue;
+        }
+        // As for a refusal: unless the client met what confirms a write (see checkWrites).
+        const bool mustBeTold = w.typedKnown && !w.readsTyped && w.state != SentWrite::Written &&
+                                (w.serverNamedWrites || !w.followed);
+        const bool told = w.told || (saysLost && status.contains(QStringLiteral(" (%1)").arg(w.tag)));
+        if (mustBeTold && !told)
+            fail(QStringLiteral("a write of tag %1 sent %2 ms before the link dropped was %3 and the login "
+                                "page of the session the server then turned away does not tell it "
+                                "(it says: %4)")
+                     .arg(w.tag)
+                     .arg(m_blip.at - w.at)
+                     .arg(w.state == SentWrite::Refused ? QStringLiteral("refused by the server")
+                                                        : QStringLiteral("never seen by the server"))
+                     .arg(status));
+        if (mustBeTold && told) {
+            ++m_writesLostTold;
+            ++m_writesBlipJudged;
+            notePlantMet(QLatin1String("ended-untold"));
+        }
+        // The session is over: nothing more of it is judged.
+        m_writes.removeAt(i);
+    }
+}
+
 // The writes judged so far, each at its bound.
 void Soak::checkWrites(qint64 now)
 {
     noteBlip(now);
+    judgeTurnedAwayBlip(now);
     // A written one is kept past the client's timeout, so a refusal told for it is caught.
     static constexpr qint64 KeepWrittenMs = PendingWrites::DefaultTimeoutMs + 3000;
     const ConfirmedValue &confirmed = m_confirmedValue;

@@ -20,6 +20,9 @@ public:
     virtual void writeBytes(const QByteArray &bytes) = 0;
     // Ends the connection at once; the network layer then reports the disconnection.
     virtual void close() = 0;
+    // The login was accepted: the network layer lets the session's requests through from now
+    // on, also when the login was answered late, with no message of the client's to tell it.
+    virtual void loggedIn() = 0;
 };
 
 } // namespace simserver

@@ -25,6 +25,7 @@ public:
     QString remoteAddress() const override { return mAddress; }
     void writeBytes(const QByteArray &bytes) override { mProcess->writeRawData(bytes); }
     void close() override { mProcess->abort(); }
+    void loggedIn() override { mProcess->setIsFederateAuthOk(true); }
 
     ServerProcess *process() const { return mProcess; }
 
@@ -145,10 +146,6 @@ void SimNetwork::onMessageReceived(ServerProcess *process, vorn::ruvo::msg::Mess
         return;
     }
     mServer->messageReceived(link, message);
-    // The library filters messages before the login; tell it once the user is in.
-    if (!process->getIsFederateAuthOk() && mServer->isLoggedIn(link)) {
-        process->setIsFederateAuthOk(true);
-    }
 }
 
 } // namespace simserver

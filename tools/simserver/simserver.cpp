@@ -481,12 +481,6 @@ int SimServer::loggedInCount() const
     return n;
 }
 
-bool SimServer::isLoggedIn(PeerLink *link) const
-{
-    const Session *s = mSessions.value(link, nullptr);
-    return s && s->loggedIn;
-}
-
 SimServer::Session *SimServer::sessionOf(PeerLink *link)
 {
     return mSessions.value(link, nullptr);
@@ -1016,6 +1010,7 @@ void SimServer::handleLogin(Session &session, const msg::Message &message)
     }
     session.loggedIn = true;
     session.user = *grant;
+    session.link->loggedIn();
     log(QStringLiteral("\"%1\" logged in from %2").arg(name, session.link->remoteAddress()));
     answer.setAuthState(true);
     answer.setSessionID(QByteArray::number(QRandomGenerator::global()->generate64(), 16).toStdString());

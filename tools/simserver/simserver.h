@@ -58,7 +58,6 @@ public:
     // Requests of this message id whose answers wait for "hold-answers off".
     int heldRequests(int msgId) const { return mHeldIds.count(msgId); }
     int loggedInCount() const;
-    bool isLoggedIn(PeerLink *link) const;
     const SimOptions &options() const { return mOptions; }
     void setScenario(const Scenario &scenario) { mOptions.scenario = scenario; }
     TagSimulator &tags() { return mTags; }

@@ -51,6 +51,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -158,14 +159,7 @@ ScadaObject::~ScadaObject()
         m_badge->deleteLater();
     }
     delete m_macro;
-    if (m_movie) {
-        m_movie->stop();
-        delete m_movie;
-    }
-    if (m_device) {
-        m_device->close();
-        delete m_device;
-    }
+    dropMovie();
     delete m_ownData;
 }
 
@@ -307,6 +301,28 @@ void ScadaObject::initOthers()
 void ScadaObject::readFromComm()
 {
     m_roles = Comm::instance()->getRoles();
+}
+
+void ScadaObject::retire()
+{
+    m_retired = true;
+    m_retryTimer.stop();
+    // The movie reads its frames from a component picture.
+    dropMovie();
+    if (m_subtype != SCADA_ITEM_SCHEDULE)
+        m_data->images.clear();
+}
+
+void ScadaObject::dropMovie()
+{
+    if (m_movie) {
+        m_movie->stop();
+        delete std::exchange(m_movie, nullptr);
+    }
+    if (m_device) {
+        m_device->close();
+        delete std::exchange(m_device, nullptr);
+    }
 }
 
 void ScadaObject::checkComponentArrived()
@@ -790,6 +806,8 @@ void ScadaObject::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
 
 void ScadaObject::scadaobj_event_Clicked()
 {
+    if (m_retired)
+        return;
     if (m_subtype == SCADA_ITEM_SCHEDULE) {
         runScheduleDialog();
         return;
@@ -863,7 +881,7 @@ void ScadaObject::writeStep(float value)
 
 void ScadaObject::setRegisterValue()
 {
-    if (m_slots[SlotEventTarget] == -1 || m_data->eventAction != 3)
+    if (m_retired || m_slots[SlotEventTarget] == -1 || m_data->eventAction != 3)
         return;
     if (!WriteAccess::rolesAllowWrites(m_roles))
         return;
@@ -930,6 +948,10 @@ QMenu *ScadaObject::createPopupMenu()
 
 void ScadaObject::contextMenuEvent(QGraphicsSceneContextMenuEvent *event)
 {
+    if (m_retired) {
+        event->ignore();
+        return;
+    }
     const bool onBadge = m_badge && m_badge->isVisible() &&
                          m_badge->mapRectToParent(m_badge->boundingRect()).contains(event->pos());
     if (!(onBadge && m_alarm.logId != -1) && (m_data->weblinkActive || m_hasSetValue)) {

@@ -59,6 +59,10 @@ public:
 
     bool objectAddSuccesful() const { return m_componentFound; }
     void scadaobj_update();
+    // The page has left the store: the object lets go of the project's
+    // component pictures (freed when the next project's components load) and
+    // takes no input, so what of a click still reaches it writes nothing.
+    void retire();
     ScadaObjectLoadData_t *bLoadData() const { return m_data; }
     ScheduleItemLoadData_t *scheduleData() const { return m_schedule; }
     MacroValues &macroValues() { return m_values; }
@@ -165,6 +169,7 @@ private slots:
     void frameChanged();
 
 private:
+    void dropMovie();
     void construct();
     bool takesClicks() const;
     void writeStep(float value);
@@ -212,6 +217,7 @@ private:
     int m_imageIndex = -1;
     QString m_labelText;
     bool m_componentFound = false;
+    bool m_retired = false;
     bool m_deviceLost = false;
     bool m_stale = false;
     bool m_notAllowed = false;

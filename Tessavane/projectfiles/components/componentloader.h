@@ -18,7 +18,8 @@ struct DecodedComponentPackage;
 // "components.compro" beside the program, and the project's packages
 // ("*.comx") of the load folder. Page objects share the ImageData records of
 // the components; the store owns them. Folder components are deleted by the
-// next setLoadPath, so the pages built on them must be gone before.
+// next setLoadPath, so the pages built on them must be gone or retired before
+// (a retired page's objects let go of them).
 class ComponentLoader : public QObject
 {
     Q_OBJECT

@@ -240,6 +240,7 @@ private slots:
     void floodIsHandedOnInSlicesPerEventPass_data();
     void floodIsHandedOnInSlicesPerEventPass();
     void frameIsHandedOnInTheStepThatReadsIt();
+    void readOfOneFrameTakesOneStep();
     void fastServerWaitsForSlowClient();
     void repeatedLargeFramesKeepSharingTheirParameters();
 
@@ -771,6 +772,43 @@ void TestConnection::frameIsHandedOnInTheStepThatReadsIt()
     }
     QCOMPARE(leftWaitingWhenRead, 0);
     QVERIFY(handedOnWhenRead > 0);
+}
+
+// A read that brings one whole frame and leaves nothing behind is one step of the receive
+// work: no second step is taken only to find the socket empty (each step costs clock reads
+// and bookkeeping on every round trip). The server's close after the last frame is still
+// heard after that frame.
+void TestConnection::readOfOneFrameTakesOneStep()
+{
+    TestServer server(*mCerts);
+    Client client(*mCerts);
+    QVERIFY(client.connectTo(server));
+    QTRY_VERIFY_WITH_TIMEOUT(client.ambassador->isAccepted(), Wait);
+
+    int steps = 0;
+    vorn::core::TurnBudget::current().setLongStepHandler(0, [&steps](double, const char *name) {
+        if (qstrcmp(name, "received frame") == 0)
+            ++steps;
+    });
+    const auto forget = qScopeGuard([] { vorn::core::TurnBudget::current().setLongStepHandler(0, nullptr); });
+    int heard = 0;
+    client.recorder.onReceived = [&](Message &m) {
+        if (m.getMsgId() == user::ClockUpdateMessage::MessageId)
+            ++heard;
+    };
+    client.recorder.events.clear();
+    const int frames = 8;
+    for (int i = 0; i < frames; ++i) {
+        server.processes.first()->writeRawData(clockFrame(i));
+        QTRY_COMPARE_WITH_TIMEOUT(heard, i + 1, Wait);
+        QCOMPARE(client.ambassador->receivedBytesWaiting(), 0LL);
+    }
+    QCOMPARE(steps, frames);
+
+    server.processes.first()->disconnectFromHost();
+    QTRY_VERIFY_WITH_TIMEOUT(client.recorder.events.contains("disconnected"), Wait);
+    QCOMPARE(client.recorder.events.count(QStringLiteral("received 2")), frames);
+    QCOMPARE(client.recorder.events.last(), QStringLiteral("disconnected"));
 }
 
 // A server sends far more than the client takes in per turn: what the client holds of it

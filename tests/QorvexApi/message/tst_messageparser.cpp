@@ -62,6 +62,7 @@ private slots:
     void framesWrittenInPlace_data() { frames_data(); }
     void framesWrittenInPlace() { framesTaken(true); }
     void compactionNearThreshold();
+    void storeReadEmptyStartsAtItsFront();
     void clearDropsAnIncompleteFrame();
     void largeFrameKeepsItsBytes();
     void largeFrameKnowsItsLeadOnTheLast_data();
@@ -261,6 +262,28 @@ void TestMessageParser::compactionNearThreshold()
     QCOMPARE(m.getMsgId(), 3);
     QCOMPARE(QByteArray(m.getBuffer(), m.getBufferSize()), third);
     QCOMPARE(parser.getDirtyByteCount(), 0);
+}
+
+// Frame after frame read straight into the store and taken whole: each read lands where the
+// first did, in memory still in the cache, not a frame further along the store each time.
+void TestMessageParser::storeReadEmptyStartsAtItsFront()
+{
+    const QByteArray bytes = frame(7, 5000);
+    MessageParser parser;
+    Message m;
+    char *first = nullptr;
+    for (int i = 0; i < 4; ++i) {
+        char *space = parser.appendSpace(bytes.size());
+        QVERIFY(space);
+        if (!first)
+            first = space;
+        QCOMPARE(static_cast<void *>(space), static_cast<void *>(first));
+        std::memcpy(space, bytes.constData(), static_cast<size_t>(bytes.size()));
+        QVERIFY(parser.appendedInPlace(bytes.size()));
+        QVERIFY(parser.parseNextMessage(m));
+        QCOMPARE(QByteArray(m.getBuffer(), m.getBufferSize()), bytes);
+        QCOMPARE(parser.bufferedBytes(), 0);
+    }
 }
 
 void TestMessageParser::clearDropsAnIncompleteFrame()

@@ -57,6 +57,7 @@ private slots:
     void nextStepsWaitAWholePass();
     void cancelFinishAndRestart_data();
     void cancelFinishAndRestart();
+    void stepMayEndItsSlicer_data();
     void stepMayEndItsSlicer();
     void longestStepIsRecordedWithItsName();
     void eachStepIsMeasuredAlone();
@@ -226,8 +227,16 @@ void TstWorkSlicer::cancelFinishAndRestart()
     QCOMPARE(work.done, expected);
 }
 
+void TstWorkSlicer::stepMayEndItsSlicer_data()
+{
+    QTest::addColumn<bool>("finished");
+    QTest::newRow("in slices") << false;
+    QTest::newRow("finished at once") << true;
+}
+
 void TstWorkSlicer::stepMayEndItsSlicer()
 {
+    QFETCH(bool, finished);
     const OneStepPerTurn oneStep;
     int steps = 0;
     QPointer<WorkSlicer> slicer;
@@ -236,7 +245,12 @@ void TstWorkSlicer::stepMayEndItsSlicer()
             delete slicer.data();
         return true;
     });
-    slicer->run();
+    if (finished) {
+        slicer->finish();
+        QVERIFY(!slicer);
+    } else {
+        slicer->run();
+    }
     QTRY_VERIFY(!slicer);
     QTest::qWait(1);
     QCOMPARE(steps, 2);

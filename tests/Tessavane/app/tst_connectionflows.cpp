@@ -43,7 +43,7 @@ void TstConnectionFlows::lostConnectionMarksValuesStale_data()
     // Silence is known when the watchdog runs out, while the server is still silent (8 s);
     // a closed socket at once, long before its watchdog would run out. The bounds leave a slow
     // machine seconds of room.
-    QTest::newRow("silent") << "silent 8" << 1000 << 6000;
+    QTest::newRow("silent") << "silent 8" << 2000 << 6000;
     QTest::newRow("drop") << "drop" << 20000 << 10000;
 }
 
@@ -53,12 +53,14 @@ void TstConnectionFlows::lostConnectionMarksValuesStale()
     QFETCH(int, watchdogMs);
     QFETCH(int, shownWithinMs);
     Comm *comm = Comm::instance();
-    comm->setWatchdogInterval(watchdogMs);
     login(QStringLiteral("operator"), QStringLiteral("operator"));
     QVERIFY(waitPages());
     const int pages = store()->count();
     QVERIFY(waitValues());
-    QVERIFY(!comm->valuesStale());
+    QVERIFY(QTest::qWaitFor([comm] { return !comm->valuesStale(); }, TestWait::Ms));
+    // Short only from here: a loaded machine may keep a login's first answers
+    // longer than a short watchdog.
+    comm->setWatchdogInterval(watchdogMs);
 
     QSignalSpy stale(comm, &Comm::valuesStaleChanged);
     QElapsedTimer clock;

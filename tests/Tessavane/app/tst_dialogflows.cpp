@@ -37,6 +37,7 @@ private slots:
     void unloadWhileLoopRuns_data();
     void unloadWhileLoopRuns();
     void scheduleRefusedWhileTheVersionBandShows();
+    void doubleClickEndedUnderAReloadWritesNothing();
     void alarmListMenusGoWithTheList_data();
     void alarmListMenusGoWithTheList();
 };
@@ -506,6 +507,73 @@ void TstDialogFlows::scheduleRefusedWhileTheVersionBandShows()
     QVERIFY2(told.contains(QLatin1String("another project version")), qPrintable(told));
     QVERIFY2(!told.contains(QLatin1String("connection")), qPrintable(told));
     QCOMPARE(m_sent.value(vorn::ruvo::user::DataWriteRequestMessage::MessageId), 0);
+}
+
+// A double-click on a toggle while the band shows: the first press's write is
+// refused in a warning, and while it is open the new version loads. The rest
+// of the double-click then reaches the object of the page the reload retired,
+// whose component pictures went with the old project: it writes nothing and
+// reads none of them.
+void TstDialogFlows::doubleClickEndedUnderAReloadWritesNothing()
+{
+    login(QStringLiteral("admin"), QStringLiteral("admin"));
+    QVERIFY(waitPages());
+    ScadaPageData *overview = openOverview();
+    QVERIFY(overview);
+    const QPointer<ScadaView> view = overview->window.view;
+    ScadaObject *toggle = findObject(overview->window.scene, [](ScadaObject *o) {
+        return o->bLoadData()->eventAction == 2 && o->bLoadData()->eventType == 0;
+    });
+    QVERIFY(view && toggle);
+    const auto restore =
+        qScopeGuard([this] { m_sim->server()->executeCommand(QStringLiteral("broken-project off")); });
+    m_sim->server()->executeCommand(QStringLiteral("broken-project on"));
+    m_sim->server()->executeCommand(QStringLiteral("bump-version"));
+    QVERIFY(QTest::qWaitFor([this] { return noticeShown(); }, TestWait::Ms));
+
+    countSent();
+    QSignalSpy unloaded(CoreApp::instance(), &CoreApp::unloadProjectRequested);
+    QString told;
+    bool reloaded = false;
+    int refusals = 0;
+    whenModal<StatusMesageDialog>([&](StatusMesageDialog *refusal) {
+        ++refusals;
+        const QPointer<StatusMesageDialog> shown(refusal);
+        if (auto *text = refusal->findChild<QLabel *>(QStringLiteral("label_info")))
+            told = text->text();
+        m_sim->server()->executeCommand(QStringLiteral("broken-project off"));
+        m_sim->server()->executeCommand(QStringLiteral("bump-version"));
+        reloaded = QTest::qWaitFor(
+            [&] {
+                return !unloaded.isEmpty() &&
+                       CoreApp::instance()->getProjectVersion() == m_sim->server()->projectVersion() &&
+                       CoreApp::instance()->appState() == A_RUNNING && store()->currentTabWindow();
+            },
+            TestWait::Ms);
+        if (shown && shown->isVisible())
+            shown->close();
+    });
+    // As the window system delivers it: press and release, then the second
+    // press as a double-click, and its release.
+    const QPointer<QWidget> viewport = view->viewport();
+    const QPoint at = viewPointOf(view, toggle);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+    QVERIFY(viewport);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+    // The retired view may have been laid out anew: the second press is
+    // aimed at the object again, as the soak's pointer met it.
+    QVERIFY(view && viewport);
+    const QPoint again = viewPointOf(view, toggle);
+    QVERIFY(view->items(again).contains(toggle));
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, again);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, again);
+    QCOMPARE(refusals, 1);
+    QVERIFY(reloaded);
+    QVERIFY2(told.contains(QLatin1String("another project version")), qPrintable(told));
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(m_sent.value(vorn::ruvo::user::DataWriteRequestMessage::MessageId), 0);
+    // Back in the event loop the old page goes.
+    QTRY_VERIFY_WITH_TIMEOUT(!view, TestWait::Ms);
 }
 
 QTEST_MAIN(TstDialogFlows)

@@ -12,6 +12,7 @@
 #include "core/pendingwrites.h"
 #include "pages/items/writerefusalnotice.h"
 #include "pages/scadascene.h"
+#include "projectfiles/tagdatabase/tagchannelitemmodel.h"
 #include "support/simserverfixture.h"
 
 #include <QFileDialog>
@@ -48,6 +49,8 @@ private slots:
     void writesToldUnlessConfirmed();
     void refusalOfAnEndedSessionIsNotShown_data();
     void refusalOfAnEndedSessionIsNotShown();
+    void lostWritesToldOnTheLoginPage_data();
+    void lostWritesToldOnTheLoginPage();
     void commandLineLoginKeepsTheMenusAlive_data();
     void commandLineLoginKeepsTheMenusAlive();
     void fullScreenGoesBackToTheWindowsState_data();
@@ -249,6 +252,71 @@ void TstOperatorFlows::refusalOfAnEndedSessionIsNotShown()
     // Past the time its verdict would have taken.
     QVERIFY(QTest::qWaitFor([pending] { return pending->count() == 0; }, TestWait::Ms));
     QCoreApplication::processEvents();
+    QVERIFY(!writeNoticeOpenAnywhere(tag));
+}
+
+void TstOperatorFlows::lostWritesToldOnTheLoginPage_data()
+{
+    QTest::addColumn<QString>("object"); // the Overview's object written through "Set value"
+    QTest::addColumn<bool>("confirmed"); // the write is confirmed before the session ends
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<bool>("told");
+    QTest::newRow("waiting at the drop, the recovery's login refused")
+        << "LockedSetpoint" << false << "refuse-logins" << true;
+    QTest::newRow("waiting at the drop, the recovery meets another protocol version")
+        << "LockedSetpoint" << false << "api-version" << true;
+    QTest::newRow("confirmed before the drop, the recovery's login refused")
+        << "Setpoint" << true << "refuse-logins" << false;
+    QTest::newRow("waiting at a log out") << "LockedSetpoint" << false << "log out" << false;
+}
+
+// A write sent just before the link drops waits through the recovery; when the
+// server turns the recovery's login away, the session ends with the write
+// never confirmed: the login page that says why the session ended names it as
+// possibly not written. A write confirmed before the drop, and one left
+// waiting by a log out the operator chose, are not told.
+void TstOperatorFlows::lostWritesToldOnTheLoginPage()
+{
+    QFETCH(QString, object);
+    QFETCH(bool, confirmed);
+    QFETCH(QString, end);
+    QFETCH(bool, told);
+    // Neither acknowledged nor read back: only the server's word would judge it.
+    m_sim->server()->executeCommand(QStringLiteral("write-acks ") +
+                                    (confirmed ? QStringLiteral("named") : QStringLiteral("none")));
+    PendingWrites *pending = Comm::instance()->pendingWrites();
+    int tag = 0;
+    QVERIFY(setOverviewValue(object, &tag));
+    const QString named = QStringLiteral("'%1' (%2)")
+                              .arg(CoreApp::instance()->getTagChannelItemModel()->getTagNameWithID(tag))
+                              .arg(tag);
+    if (confirmed)
+        QVERIFY(QTest::qWaitFor([pending] { return pending->count() == 0; }, TestWait::Ms));
+    else
+        QCOMPARE(pending->count(), 1);
+    if (end == QLatin1String("log out")) {
+        ui()->actionLog_out->trigger();
+    } else {
+        m_sim->server()->executeCommand(end == QLatin1String("refuse-logins")
+                                            ? QStringLiteral("refuse-logins on")
+                                            : QStringLiteral("api-version 104"));
+        auto restore = qScopeGuard([this] {
+            m_sim->server()->executeCommand(QStringLiteral("refuse-logins off"));
+            m_sim->server()->executeCommand(QStringLiteral("api-version 105"));
+        });
+        m_sim->server()->executeCommand(QStringLiteral("drop"));
+        QVERIFY(QTest::qWaitFor(
+            [this] {
+                return ui()->stackedWidget->currentWidget() == ui()->page_intro &&
+                       PageStore::instance()->getPages().isEmpty() && ui()->pushButton_login->isEnabled();
+            },
+            TestWait::Ms));
+    }
+    QCOMPARE(pending->count(), 0);
+    const QString status = ui()->label_info->text();
+    QVERIFY2(status.contains(QLatin1String("may not have been written")) == told, qPrintable(status));
+    QCOMPARE(status.contains(named), told);
+    // Said on the page, not in a window outliving the session.
     QVERIFY(!writeNoticeOpenAnywhere(tag));
 }
 

@@ -111,6 +111,8 @@ private:
     void logIn();
     // The number of the last message sent.
     qint64 lastSentNumber() const;
+    // The server's acknowledgement of a write under that number.
+    void acknowledgeWrite(qint64 number);
     CoreApp *m_core = nullptr;
     Comm *m_comm = nullptr;
     QList<std::pair<int, QByteArray>> m_sent; // msgId, frame
@@ -149,6 +151,14 @@ void TstComm::logIn()
     msg::Message in = received(answer);
     m_comm->onMessageReceived(in);
     QCOMPARE(m_comm->conState(), E_CLINETSTATE_AUTH_ACCEPTED);
+}
+
+void TstComm::acknowledgeWrite(qint64 number)
+{
+    user::DataWriteAckMessage ack;
+    ack.setTransactionId(number);
+    msg::Message in = received(ack);
+    m_comm->onMessageReceived(in);
 }
 
 qint64 TstComm::lastSentNumber() const
@@ -932,10 +942,7 @@ void TstComm::writesToldUnlessConfirmed()
     QFETCH(int, readBack);
     QFETCH(bool, told);
     const auto acknowledge = [this](qint64 number) {
-        user::DataWriteAckMessage ack;
-        ack.setTransactionId(number);
-        msg::Message in = received(ack);
-        m_comm->onMessageReceived(in);
+        acknowledgeWrite(number);
     };
     const int typeCode = 14; // a float in swapped words: the value goes through its encoding
     const auto tagReads = [this, typeCode](double value) {
@@ -1060,25 +1067,30 @@ void TstComm::writesReadBackUnderAnyPollNumbering()
 }
 
 // Writes still waiting when the session ends are never judged after it, but
-// the log keeps which tags they went to: the operator may ask whether they took.
-// A write of the next session is judged as ever.
+// the log keeps which tags they went to, and the caller learns the tags of
+// those no word of the server answered (each once), to tell the operator. One
+// a server naming no write answered under 0 counts as carried out. A write of
+// the next session is judged as ever.
 void TstComm::writesOfAnEndedSessionForgotten()
 {
     logIn();
-    m_comm->defineTag(6, 14);
-    m_comm->defineTag(7, 14);
+    for (int tag : {5, 6, 7})
+        m_comm->defineTag(tag, 14);
     PendingWrites *pending = m_comm->pendingWrites();
     QSignalSpy unconfirmed(m_comm, &Comm::writeUnconfirmed);
     pending->setTimeout(0);
+    QCOMPARE(m_comm->writeTagValue(QVariant(0.5), 5), Comm::WriteSent);
+    acknowledgeWrite(0);
     QCOMPARE(m_comm->writeTagValue(QVariant(1.0), 6), Comm::WriteSent);
     QCOMPARE(m_comm->writeTagValue(QVariant(2.0), 7), Comm::WriteSent);
-    QCOMPARE(pending->count(), 2);
-    for (int tag : {6, 7})
+    QCOMPARE(m_comm->writeTagValue(QVariant(2.5), 7), Comm::WriteSent);
+    QCOMPARE(pending->count(), 4);
+    for (int tag : {5, 6, 7, 7})
         QTest::ignoreMessage(
             QtDebugMsg, qPrintable(QStringLiteral("A write to tag %1 was left unjudged: its session ended "
                                                   "before the server confirmed it")
                                        .arg(tag)));
-    m_comm->forgetWrites();
+    QCOMPARE(m_comm->forgetWrites(), QList<int>({6, 7}));
     QCOMPARE(pending->count(), 0);
     QVERIFY(pending->tags().isEmpty());
     for (int i = 0; i <= PendingWrites::UnheardTimeouts; ++i)

@@ -292,7 +292,9 @@ void TstCoreIntegration::silentServerRecoversOnAlternatePort()
 
 // A server that takes seconds to answer a login: the time spent waiting for
 // its acceptance and its answer does not count against the attempt, which
-// therefore is not abandoned and begun again, over and over.
+// therefore is not abandoned and begun again, over and over. Told by the
+// logins sent: a loaded machine may give up a connection before its
+// handshake ends, which sends none.
 void TstCoreIntegration::slowLoginAfterADropGetsThrough()
 {
     login(QStringLiteral("operator"), QStringLiteral("operator"));
@@ -301,6 +303,7 @@ void TstCoreIntegration::slowLoginAfterADropGetsThrough()
     // Many times the longest attempt the recovery schedule allows in steps.
     m_sim->server()->executeCommand(QStringLiteral("slow-login %1").arg(4 * CoreApp::GiveUpSteps * 20));
     m_connecting.clear();
+    m_sent.clear();
     m_sim->server()->executeCommand(QStringLiteral("drop"));
     QVERIFY(QTest::qWaitFor([this] { return m_core->isRecovering(); }, TestWait::Ms));
     const bool back = QTest::qWaitFor(
@@ -308,7 +311,8 @@ void TstCoreIntegration::slowLoginAfterADropGetsThrough()
     m_sim->server()->executeCommand(QStringLiteral("slow-login 0"));
     QVERIFY(back);
     QCOMPARE(unload.size(), 0); // same version: pages kept
-    QVERIFY2(m_connecting.size() <= 2, qPrintable(m_connecting.join(QLatin1Char('\n'))));
+    QVERIFY2(sent(user::UserAuthRequestMessage::MessageId) == 1,
+             qPrintable(m_connecting.join(QLatin1Char('\n'))));
 }
 
 void TstCoreIntegration::dropDuringDownloadCompletesProject()

@@ -86,6 +86,7 @@ private slots:
     void tagValuesTellWhatTheSessionIsAnswered();
     void otherStationAcknowledges();
     void slowPollsAreAnsweredLate();
+    void slowLoginThenRequestsAnsweredAtOnce();
     void writeAndReadBack_data();
     void writeAndReadBack();
     void acknowledgeAlarm();
@@ -409,6 +410,18 @@ void tst_SimServer::slowPollsAreAnsweredLate()
     QCOMPARE(poll(*client, {2}).size(), 1);
     QVERIFY(clock.elapsed() >= 450);
     mServer->executeCommand(QStringLiteral("slow-polls 0"));
+}
+
+// A login answered late lets the session's requests through from its
+// answer on, as one answered at once does: the first poll after it is
+// answered, with no other message needed to open the way.
+void tst_SimServer::slowLoginThenRequestsAnsweredAtOnce()
+{
+    mServer->executeCommand(QStringLiteral("slow-login 200"));
+    auto client = loggedIn(QStringLiteral("operator"));
+    mServer->executeCommand(QStringLiteral("slow-login 0"));
+    QVERIFY(client);
+    QCOMPARE(poll(*client, {2}).size(), 1);
 }
 
 void tst_SimServer::pollEveryTagType()

@@ -114,6 +114,7 @@ private slots:
     void tickRefreshesInSteps();
     void unchangedTextsLeaveTheTurnToChangedOnes();
     void aTurnAndThePaintOfTheTurnBeforeHoldTheThreadApart();
+    void aTickOfTheLiveValuesPageReachesTheScreenInFewPaints();
     void objectsCountedByWhatTheyRepaint_data();
     void objectsCountedByWhatTheyRepaint();
     void pageTextsKeepAnItemCache_data();
@@ -144,6 +145,25 @@ private:
     // value: an object shows no value of an undefined tag.
     QList<int> placingTags(int objects, int firstTag, double value);
     static PageShape placedBy(int firstTag);
+    // A page of texts "T${5i,%.1f}" in rows of 20, all in sight of a shown
+    // view, built with its tags at 1 and its first tick's pass done.
+    struct TextGridPage
+    {
+        ScadaScene scene{nullptr, nullptr, nullptr};
+        ScadaEngine engine{&scene};
+        QGraphicsView view{&scene};
+        std::unique_ptr<ScaFileData> data;
+        QList<int> tags;
+        QTimer *timer = nullptr;
+        QSignalSpy passes{&engine, &ScadaEngine::sceneUpdated};
+        ~TextGridPage()
+        {
+            engine.clearAllObjects();
+            if (data)
+                data->deleteAllItemRecords();
+        }
+    };
+    bool showTextGrid(TextGridPage *page, int texts);
     // The engine's tick timer, made to wait an hour: a test drives the ticks
     // itself, by count, whatever the machine's speed.
     static QTimer *heldTick(ScadaEngine &engine);
@@ -758,7 +778,11 @@ void TstPageEngine::pageTextsRunTheirExpressions()
 }
 
 // A page of one text whose expressions read tag 7, one of them for the
-// expression worker; its engine's tick held.
+// expression worker; its engine's tick held. Tag 7 has its value before the
+// page is built: the text is evaluated for one set of values only, however
+// soon the build's own pass meets the worker ready (with the value coming
+// later, that pass would run the text for "Loading..", and the text for 7
+// would rightly need a worker of its own when that one was ended).
 struct WorkerTextPage
 {
     ~WorkerTextPage()
@@ -783,13 +807,13 @@ struct WorkerTextPage
 bool TstPageEngine::buildWorkerTextPage(WorkerTextPage *page)
 {
     m_comm->forgetTagValues();
+    answer({7}, 7); // tag 7 is 7
     QByteArray bytes = oneTextPage(QStringLiteral("L=#{parseInt(${7})} M=#{${7}*2}"));
     page->data.reset(page->engine.scadaengine_readFile(&bytes));
     if (!page->data || !page->engine.scadaengine_createObjects() || page->engine.textItems().isEmpty())
         return false;
     page->timer = heldTick(page->engine);
     page->text = page->engine.textItems().first();
-    answer({7}, 7); // tag 7 is 7
     return page->timer;
 }
 
@@ -1022,7 +1046,7 @@ void TstPageEngine::tickRefreshesInSteps()
     // that comes while the pass is under way brings the next pass right after
     // it, so the texts it passed show values that came meanwhile.
     const TimelessTurn timeless;
-    constexpr int Texts = 400; // all shown anew: more than a turn takes
+    constexpr int Texts = 1200; // all shown anew: more than a turn takes
     ScadaScene scene(nullptr, nullptr, nullptr);
     ScadaEngine engine(&scene);
     // Each text shows two tags: the digit 1, then its number, and the digit 2, then its number.
@@ -1096,7 +1120,7 @@ void TstPageEngine::unchangedTextsLeaveTheTurnToChangedOnes()
     // still goes in bounded turns. Either way every text shows its own newest
     // value, in its place, as a page built with those values shows it.
     const TimelessTurn timeless;
-    constexpr int Texts = 400;                                   // more than a turn takes, all shown anew
+    constexpr int Texts = 1200;                                  // more than a turn takes, all shown anew
     const QString textTemplate = QStringLiteral("T${5%1,%.1f}"); // tags 50, 51, ... 5399
     PageShape grid;
     grid.textGrid = true;
@@ -1165,6 +1189,29 @@ void TstPageEngine::unchangedTextsLeaveTheTurnToChangedOnes()
     data->deleteAllItemRecords();
 }
 
+bool TstPageEngine::showTextGrid(TextGridPage *page, int texts)
+{
+    PageShape grid;
+    grid.textGrid = true;
+    page->view.show();
+    QByteArray bytes = pageBytes(0, texts, QStringLiteral("T${5%1,%.1f}"), grid);
+    page->data.reset(page->engine.scadaengine_readFile(&bytes));
+    if (!page->data)
+        return false;
+    for (int i = 0; i < texts; ++i)
+        page->tags.append(QStringLiteral("5%1").arg(i).toInt());
+    answer(page->tags, 1);
+    if (!page->engine.scadaengine_createObjects())
+        return false;
+    page->view.fitInView(page->scene.itemsBoundingRect()); // every text in sight
+    page->timer = heldTick(page->engine);
+    if (!page->timer)
+        return false;
+    page->passes.clear(); // the build's own pass
+    tick(page->timer);
+    return QTest::qWaitFor([page] { return page->passes.count() == 1; });
+}
+
 void TstPageEngine::aTurnAndThePaintOfTheTurnBeforeHoldTheThreadApart()
 {
     // The paint of what a turn changed follows in the next pass of the event
@@ -1173,27 +1220,14 @@ void TstPageEngine::aTurnAndThePaintOfTheTurnBeforeHoldTheThreadApart()
     // fired by the loop: that its first turn waits a pass is pinned in
     // pageLeftBetweenSteps and in the slicer's own tests.)
     const TimelessTurn timeless;
-    constexpr int Texts = 400; // all shown anew: several turns
-    PageShape grid;
-    grid.textGrid = true;
-    ScadaScene scene(nullptr, nullptr, nullptr);
-    ScadaEngine engine(&scene);
-    QGraphicsView view(&scene);
-    view.show();
-    QByteArray bytes = pageBytes(0, Texts, QStringLiteral("T${5%1,%.1f}"), grid);
-    std::unique_ptr<ScaFileData> data(engine.scadaengine_readFile(&bytes));
-    QVERIFY(data);
-    QList<int> tags;
-    for (int i = 0; i < Texts; ++i)
-        tags.append(QStringLiteral("5%1").arg(i).toInt());
-    answer(tags, 1);
-    QVERIFY(engine.scadaengine_createObjects());
-    view.fitInView(scene.itemsBoundingRect()); // every text in sight
-    QTimer *timer = heldTick(engine);
-    QVERIFY(timer);
-    QSignalSpy passes(&engine, &ScadaEngine::sceneUpdated);
-    tick(timer);
-    QTRY_COMPARE(passes.count(), 1);
+    constexpr int Texts = 1200; // all shown anew: several turns
+    TextGridPage page;
+    QVERIFY(showTextGrid(&page, Texts));
+    ScadaEngine &engine = page.engine;
+    QSignalSpy &passes = page.passes;
+    const QList<int> &tags = page.tags;
+    QTimer *timer = page.timer;
+    QGraphicsView &view = page.view;
     QTest::qWait(20); // its paints are over
 
     // A zero timer fires once in every pass: what happened since its last firing is that pass's.
@@ -1225,9 +1259,15 @@ void TstPageEngine::aTurnAndThePaintOfTheTurnBeforeHoldTheThreadApart()
     QCOMPARE(showing(engine, QStringLiteral("T2.5")), Texts);
     int turns = 0;
     int paints = 0;
+    // A text shown anew costs some 30 us to paint: the paint after a turn
+    // holds the thread for the other half of its 8 ms only while the turn
+    // showed at most about 128 texts anew.
+    constexpr int TurnTexts = 128;
     for (int i = 0; i < seen.size(); ++i) {
         turns += seen.at(i).refreshed > 0 ? 1 : 0;
         paints += seen.at(i).painted ? 1 : 0;
+        QVERIFY2(seen.at(i).refreshed <= TurnTexts,
+                 qPrintable(QStringLiteral("pass %1 showed %2 texts anew").arg(i).arg(seen.at(i).refreshed)));
         QVERIFY2(
             !(seen.at(i).painted && seen.at(i).refreshed > 0),
             qPrintable(
@@ -1235,8 +1275,31 @@ void TstPageEngine::aTurnAndThePaintOfTheTurnBeforeHoldTheThreadApart()
     }
     QVERIFY2(turns > 1 && paints >= turns,
              qPrintable(QStringLiteral("%1 turns, %2 paints").arg(turns).arg(paints)));
-    engine.clearAllObjects();
-    data->deleteAllItemRecords();
+}
+
+void TstPageEngine::aTickOfTheLiveValuesPageReachesTheScreenInFewPaints()
+{
+    // Each turn's changes are painted in a pass of their own, a paint for what
+    // a turn showed anew (128 texts), not one for every step of 32: the 1 100
+    // values of the plant's 2 000-value page that change at a tick reach the
+    // view in nine paints.
+    const TimelessTurn timeless;
+    constexpr int Texts = 2000;
+    constexpr int Changing = 1100;
+    TextGridPage page;
+    QVERIFY(showTextGrid(&page, Texts));
+    QVERIFY(QTest::qWaitForWindowExposed(&page.view));
+    QCoreApplication::processEvents(); // the first pass's paint
+
+    tvtest::PaintedArea painted(page.view.viewport());
+    answer(page.tags.mid(0, Changing), 2.5);
+    tick(page.timer);
+    QTRY_COMPARE(page.passes.count(), 2);
+    QCOMPARE(showing(page.engine, QStringLiteral("T2.5")), Changing);
+    // The paint of the last turn follows in the pass after it.
+    QTRY_VERIFY(painted.paints > 0);
+    QCoreApplication::processEvents();
+    QVERIFY2(painted.paints <= 9, qPrintable(QStringLiteral("%1 paints").arg(painted.paints)));
 }
 
 void TstPageEngine::objectsCountedByWhatTheyRepaint_data()
@@ -1249,7 +1312,7 @@ void TstPageEngine::objectsCountedByWhatTheyRepaint_data()
 void TstPageEngine::objectsCountedByWhatTheyRepaint()
 {
     // A process object that moves or turns is painted anew and counts for
-    // the turn as much as eight texts shown anew; one that looks as before
+    // the turn as much as eight texts shown anew (a turn takes 16 of them); one that looks as before
     // redraws nothing, so a pass in which none changes takes one turn while
     // its time lasts, however many it looks at. Its refresh costs the same
     // either way, so a step takes two objects at most, however they look.
