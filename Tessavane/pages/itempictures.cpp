@@ -13,7 +13,8 @@
 namespace {
 
 // Where the items are drawn to have their pictures made: what lands here is
-// thrown away, so a few pixels do.
+// thrown away, so a few pixels do. A picture is made whole however little of
+// its item is drawn, so a window of that size on the item's middle serves.
 constexpr int TargetSide = 8;
 
 } // namespace
@@ -26,8 +27,11 @@ ItemPictures::ItemPictures(QGraphicsScene &scene)
         return;
     m_view = views.first();
     for (QGraphicsItem *item : scene.items()) {
-        if (item->cacheMode() == QGraphicsItem::ItemCoordinateCache && item->isVisible())
-            m_places.append(item->sceneBoundingRect());
+        if (item->cacheMode() == QGraphicsItem::ItemCoordinateCache && item->isVisible()) {
+            const QPointF middle = item->mapToScene(item->boundingRect().center());
+            m_places.append(QRectF(middle, QSizeF(TargetSide, TargetSide))
+                                .translated(-TargetSide / 2., -TargetSide / 2.));
+        }
     }
     m_target = QImage(TargetSide, TargetSide, QImage::Format_ARGB32_Premultiplied);
     // A picture is made at the pixel ratio of the device it is drawn on: one
@@ -48,6 +52,11 @@ bool ItemPictures::drawNext()
     // draws the item: the view's.
     painter.setRenderHints(painter.renderHints(), false);
     painter.setRenderHints(m_view->renderHints(), true);
+    // Drawn unscaled, as the view draws the page at its first zoom: whatever
+    // lies there is drawn as its first paint draws it. A whole item's place
+    // squeezed into the target would draw what lies there far out or, for a
+    // thin item, far in; an effect that reaches a number of device pixels (a
+    // glow) pads its source by the inverse of that scale, without bound.
     m_scene.render(&painter, QRectF(m_target.rect()), place, Qt::IgnoreAspectRatio);
     return m_next < m_places.size();
 }

@@ -27,7 +27,7 @@ public:
 private:
     QGraphicsScene &m_scene;
     QPointer<QGraphicsView> m_view;
-    QList<QRectF> m_places; // of the items, in the scene
+    QList<QRectF> m_places; // windows on the items' middles, in the scene
     int m_next = 0;
     QImage m_target;
 };

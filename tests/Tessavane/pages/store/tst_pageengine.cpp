@@ -24,6 +24,7 @@
 
 #include <QBuffer>
 #include <QDateTime>
+#include <QGraphicsEffect>
 #include <QGraphicsRectItem>
 #include <QGraphicsView>
 #include <QPaintEngine>
@@ -36,7 +37,9 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 
 struct WorkerTextPage;
@@ -127,6 +130,7 @@ private slots:
     void viewPaintsThePageOnceBuilt_data();
     void viewPaintsThePageOnceBuilt();
     void firstPaintFollowsThePassAndPicturesInSteps();
+    void absurdTextsDrawTheirNeighboursAsTheViewDoes();
 
 private:
     // Texts from the template with %1 the text's number.
@@ -385,6 +389,28 @@ public:
         QGraphicsRectItem::paint(painter, option, widget);
     }
     int drawn = 0;
+};
+
+// An effect that notes the scales its item is drawn at. An effect whose reach
+// is a number of device pixels (a glow) asks for its item's picture padded by
+// that reach: drawn far out, the padding in the item's units, and the picture,
+// grow with the inverse of the scale.
+class DrawnScales : public QGraphicsEffect
+{
+public:
+    qreal smallest = std::numeric_limits<qreal>::max();
+    qreal largest = 0;
+
+protected:
+    void draw(QPainter *painter) override
+    {
+        const QTransform &t = painter->worldTransform();
+        for (const qreal scale : {std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22())}) {
+            smallest = std::min(smallest, scale);
+            largest = std::max(largest, scale);
+        }
+        drawSource(painter);
+    }
 };
 } // namespace
 
@@ -1659,6 +1685,54 @@ void TstPageEngine::unchangedPageRepaintsFromItsPictures()
     QCOMPARE(first.size(), Texts); // one picture a text
     const QSet<qint64> second = paint();
     QCOMPARE(QSet<qint64>(second).subtract(first).size(), 0);
+}
+
+// Texts whose every number is at a limit of its type (as a hostile or broken
+// page gives them) are built through the same steps: the build ends, and
+// making the items' pictures draws what lies under them at the scale the view
+// draws it, however small or large, thin or turned the texts come out.
+void TstPageEngine::absurdTextsDrawTheirNeighboursAsTheViewDoes()
+{
+    ScaFileData page;
+    for (const int v : {std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), -1, 0}) {
+        auto *item = new TextItemLoadData_t;
+        item->rootData = new RootScadaData;
+        item->rootData->scadaItemType = SCADA_ITEM_TEXT;
+        item->rootData->X = item->rootData->Y = item->rootData->W = item->rootData->H = v;
+        item->rootData->Rot = item->rootData->ZVAL = item->rootData->GZVAL = v;
+        item->ItemText = QStringLiteral("absurd {1}");
+        item->TextPixelSize = item->Alignment = v;
+        page.textItems.append(item);
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.sca"));
+    const bool saved = ScaFileProcessor::saveFileData(&page, path);
+    page.deleteAllItemRecords();
+    QVERIFY(saved);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+
+    ScadaScene scene(nullptr, nullptr, nullptr);
+    QGraphicsView view(&scene);
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    auto *neighbour = new QGraphicsRectItem(-100, -100, 200, 200); // under the texts near the origin
+    auto *drawn = new DrawnScales;
+    neighbour->setGraphicsEffect(drawn);
+    scene.addItem(neighbour); // the scene's: cleared with the page
+    ScadaEngine engine(&scene);
+    std::unique_ptr<ScaFileData> data(engine.scadaengine_readFile(&bytes));
+    QVERIFY(data);
+    const auto cleared = qScopeGuard([&] {
+        engine.clearAllObjects();
+        data->deleteAllItemRecords();
+    });
+    QVERIFY(engine.scadaengine_createObjects());
+    QTRY_VERIFY(drawn->largest > 0); // the view's paint drew it
+    const QString scales = QStringLiteral("%1 to %2").arg(drawn->smallest).arg(drawn->largest);
+    QVERIFY2(qFuzzyCompare(drawn->smallest, 1.0) && qFuzzyCompare(drawn->largest, 1.0), qPrintable(scales));
 }
 
 #include "tst_pageengine.moc"
