@@ -138,6 +138,8 @@ private:
                          PageShape shape = {});
     // The file of a page holding one text item of the text.
     static QByteArray oneTextPage(const QString &text);
+    // The file of the page, its records deleted.
+    static QByteArray fileOf(ScaFileData &page);
     // A shell script of the body, to run as the expression worker.
     static QString workerScript(const QTemporaryDir &dir, const QString &body);
     // Builds the page, tag 7 at 7.
@@ -248,6 +250,11 @@ QByteArray TstPageEngine::oneTextPage(const QString &text)
     item->rootData->scadaItemType = SCADA_ITEM_TEXT;
     item->ItemText = text;
     page.textItems.append(item);
+    return fileOf(page);
+}
+
+QByteArray TstPageEngine::fileOf(ScaFileData &page)
+{
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("t.sca"));
     const bool saved = ScaFileProcessor::saveFileData(&page, path);
@@ -1704,14 +1711,8 @@ void TstPageEngine::absurdTextsDrawTheirNeighboursAsTheViewDoes()
         item->TextPixelSize = item->Alignment = v;
         page.textItems.append(item);
     }
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("t.sca"));
-    const bool saved = ScaFileProcessor::saveFileData(&page, path);
-    page.deleteAllItemRecords();
-    QVERIFY(saved);
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QByteArray bytes = file.readAll();
+    QByteArray bytes = fileOf(page);
+    QVERIFY(!bytes.isEmpty());
 
     ScadaScene scene(nullptr, nullptr, nullptr);
     QGraphicsView view(&scene);
