@@ -1,11 +1,13 @@
 #include "itempictures.h"
 
+#include "pages/itemcachebudget.h"
 #include "pages/scadascene.h"
 
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QWidget>
 
 #include <optional>
@@ -26,8 +28,14 @@ ItemPictures::ItemPictures(QGraphicsScene &scene)
     if (views.isEmpty())
         return;
     m_view = views.first();
+    const qreal ratio = m_view->viewport()->devicePixelRatioF();
+    // A picture larger than the cache holds is thrown away once drawn, and
+    // made again by the paint that shows it: made here, it would only take
+    // its memory (for an item out of view, for nothing).
+    const qint64 keptBytes = qint64(QPixmapCache::cacheLimit()) * 1024;
     for (QGraphicsItem *item : scene.items()) {
-        if (item->cacheMode() == QGraphicsItem::ItemCoordinateCache && item->isVisible()) {
+        if (item->cacheMode() == QGraphicsItem::ItemCoordinateCache && item->isVisible() &&
+            ItemCacheBudget::pictureBytes(*item, ratio) <= keptBytes) {
             const QPointF middle = item->mapToScene(item->boundingRect().center());
             m_places.append(QRectF(middle, QSizeF(TargetSide, TargetSide))
                                 .translated(-TargetSide / 2., -TargetSide / 2.));
@@ -36,7 +44,7 @@ ItemPictures::ItemPictures(QGraphicsScene &scene)
     m_target = QImage(TargetSide, TargetSide, QImage::Format_ARGB32_Premultiplied);
     // A picture is made at the pixel ratio of the device it is drawn on: one
     // made at another ratio than the view's is made again by its first paint.
-    m_target.setDevicePixelRatio(m_view->viewport()->devicePixelRatioF());
+    m_target.setDevicePixelRatio(ratio);
 }
 
 bool ItemPictures::drawNext()

@@ -1,5 +1,6 @@
 // The page engine over a page file: building, rebuilding, the one screen
 // change or web link per pass, and component requests sent once.
+#include "pages/itemcachebudget.h"
 #include "pages/scadaengine.h"
 #include "pages/scadascene.h"
 #include "support/fakesession.h"
@@ -131,6 +132,7 @@ private slots:
     void viewPaintsThePageOnceBuilt();
     void firstPaintFollowsThePassAndPicturesInSteps();
     void absurdTextsDrawTheirNeighboursAsTheViewDoes();
+    void pictureTooLargeToKeepNotMadeAhead();
 
 private:
     // Texts from the template with %1 the text's number.
@@ -1737,3 +1739,33 @@ void TstPageEngine::absurdTextsDrawTheirNeighboursAsTheViewDoes()
 }
 
 #include "tst_pageengine.moc"
+
+// A picture larger than the pixmap cache can ever hold is thrown away as soon
+// as it is made: the build makes no such picture ahead of the first paint,
+// which for an item out of view would take its memory for nothing.
+void TstPageEngine::pictureTooLargeToKeepNotMadeAhead()
+{
+    ScadaScene scene(nullptr, nullptr, nullptr);
+    QGraphicsView view(&scene);
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    // Far out of view, its picture past the most the cache may hold.
+    const int side = int(std::ceil(std::sqrt((ItemCacheBudget::MaxLimitKb + 1024.) * 1024 / 4)));
+    auto *huge = new CountedPicture(0);
+    huge->setRect(100000, 100000, side, side);
+    scene.addItem(huge); // the scene's: cleared with the page
+    auto *small = new CountedPicture(0);
+    scene.addItem(small);
+    ScadaEngine engine(&scene);
+    QByteArray bytes = pageBytes(1, 0, QString());
+    std::unique_ptr<ScaFileData> data(engine.scadaengine_readFile(&bytes));
+    QVERIFY(data);
+    const auto cleared = qScopeGuard([&] {
+        engine.clearAllObjects();
+        data->deleteAllItemRecords();
+    });
+    QVERIFY(engine.scadaengine_createObjects());
+    QCOMPARE(small->drawn, 1);
+    QCOMPARE(huge->drawn, 0);
+}
