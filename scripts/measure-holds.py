@@ -239,7 +239,7 @@ class Session:
         self.pinger.wait()
 
     def longest(self, since, until):
-        """The longest answer (ms) and its time of the pings sent in [since, until) (monotonic seconds)."""
+        """The longest answer (ms) of the pings answered after since and sent before until (monotonic seconds)."""
         a = (since - self.ping_start) * 1000
         b = (until - self.ping_start) * 1000
         rows = []
@@ -248,7 +248,9 @@ class Session:
                 parts = line.split()
                 if len(parts) == 2:
                     t, v = float(parts[0]), float(parts[1])
-                    if a <= t < b:
+                    # A ping sent just before the action and answered during it
+                    # waited for what the action held too.
+                    if a <= t + max(v, 0) and t < b:
                         rows.append(v if v >= 0 else 99999.0)
         return (max(rows), len(rows)) if rows else (float('nan'), 0)
 
@@ -264,8 +266,9 @@ class Session:
         steps = [l for l in self.log_lines()[lines:] if 'Long step' in l]
         longest_step = max((float(m.group(1)) for m in (re.search(r'(\d+(?:\.\d+)?) ms', l) for l in steps) if m),
                            default=0.0)
-        print('  %-8s longest answer %6.0f ms (%d pings); longest logged step %s; load %.1f; at %s'
-              % (name, hold, count, '%.0f ms' % longest_step if steps else 'none', load,
+        print('  %-8s longest answer %6.0f ms (%d pings from %.0f ms); longest logged step %s; load %.1f; at %s'
+              % (name, hold, count, (t0 - self.ping_start) * 1000, '%.0f ms' % longest_step if steps else 'none',
+                 load,
                  datetime.datetime.fromtimestamp(time.time() - (time.monotonic() - t0)).strftime('%H:%M:%S.%f')[:-3]),
               flush=True)
         return hold

@@ -18,14 +18,18 @@ qint64 ItemCacheBudget::picturesKb(const QGraphicsScene &scene)
 {
     qint64 bytes = 0;
     for (const QGraphicsItem *item : scene.items()) {
-        if (item->cacheMode() != QGraphicsItem::ItemCoordinateCache || !item->isVisible())
-            continue;
-        // As Qt sizes an item's picture: its bounds in whole pixels, two
-        // pixels of margin on each side, four bytes a pixel.
-        const QSize size = item->boundingRect().toAlignedRect().size() + QSize(4, 4);
-        bytes += qint64(std::max(size.width(), 0)) * std::max(size.height(), 0) * 4;
+        if (item->cacheMode() == QGraphicsItem::ItemCoordinateCache && item->isVisible())
+            bytes += pictureBytes(*item, 1);
     }
     return (bytes + 1023) / 1024;
+}
+
+qint64 ItemCacheBudget::pictureBytes(const QGraphicsItem &item, qreal pixelRatio)
+{
+    // As Qt sizes an item's picture: its bounds in whole pixels, two
+    // pixels of margin on each side, four bytes a pixel.
+    const QSizeF size = QSizeF(item.boundingRect().toAlignedRect().size() + QSize(4, 4)) * pixelRatio;
+    return qint64(std::max(size.width(), 0.)) * qint64(std::max(size.height(), 0.)) * 4;
 }
 
 void ItemCacheBudget::makeRoomFor(const QGraphicsScene &scene)

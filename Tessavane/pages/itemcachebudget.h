@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+class QGraphicsItem;
 class QGraphicsScene;
 
 // Makes room in Qt's pixmap cache for the pictures a page's items draw from.
@@ -22,4 +23,6 @@ public:
     static void makeRoomFor(const QGraphicsScene &scene);
     // What the pictures of the scene's cached items take, in KiB.
     static qint64 picturesKb(const QGraphicsScene &scene);
+    // What the picture of one cached item takes, in bytes, at a pixel ratio.
+    static qint64 pictureBytes(const QGraphicsItem &item, qreal pixelRatio);
 };

@@ -1,6 +1,7 @@
 #include "scadaengine.h"
 #include "itemcachebudget.h"
 
+#include "itempictures.h"
 #include "layermanager.h"
 #include "pageitembuilders.h"
 #include "pageitemfactory.h"
@@ -188,6 +189,11 @@ bool ScadaEngine::afterCreated(ScadaEngine *engine, quint64 serial)
     const bool cadence = ++engine->m_created % engine->m_cadence == 0;
     if (!cadence && vorn::core::TurnBudget::current().hasTime())
         return true;
+    return yieldToLoop(engine, serial);
+}
+
+bool ScadaEngine::yieldToLoop(ScadaEngine *engine, quint64 serial)
+{
     QPointer<ScadaEngine> alive(engine);
     if (!NestedLoop::yield(engine))
         return false;
@@ -216,23 +222,21 @@ bool ScadaEngine::scadaengine_createObjects()
     // count too: its first answers then refresh this one once more).
     const quint64 missingBefore = Comm::instance()->noValueReads();
     {
+        // The views paint the page once its items show their first values
+        // from pictures already drawn: a first pass and a first paint of a
+        // large page at once would each hold the thread far longer than a turn.
         const ViewPaintHold hold(m_scene);
-        if (!buildItems(m_fileData, serial)) {
+        if (!buildItems(m_fileData, serial) || !firstPassInSteps(serial) || !drawPicturesInSteps(serial)) {
             // Abandoned: whoever abandoned it cleared the items or built them
             // anew; this engine and its page may be gone.
             return false;
         }
     }
     m_runningBuild = 0;
-    ItemCacheBudget::makeRoomFor(*m_scene);
-    // The first pass queues the page's tags for the next polling run; their
-    // answers refresh the page when they come instead of at the next tick.
-    connect(Comm::instance(), &Comm::tagValuesReceived, this, &ScadaEngine::onTagValuesReceived,
-            Qt::UniqueConnection);
-    m_awaitingValues = true;
-    scadaengine_updatescene();
     m_untilAnswered = Comm::instance()->noValueReads() != missingBefore;
     m_timer->start(UpdateIntervalMs);
+    if (std::exchange(m_answeredWhileBuilding, false))
+        onTagValuesReceived();
     emit objectsReady();
     return true;
 }
@@ -255,6 +259,37 @@ bool ScadaEngine::buildItems(ScaFileData *data, quint64 serial)
         }
         return true;
     });
+}
+
+bool ScadaEngine::firstPassInSteps(quint64 serial)
+{
+    ItemCacheBudget::makeRoomFor(*m_scene);
+    // The first pass queues the page's tags for the next polling run; their
+    // answers refresh the page when they come instead of at the next tick.
+    connect(Comm::instance(), &Comm::tagValuesReceived, this, &ScadaEngine::onTagValuesReceived,
+            Qt::UniqueConnection);
+    m_awaitingValues = true;
+    m_answeredWhileBuilding = false;
+    cancelPass();
+    beginPass();
+    for (;;) {
+        int work = StepWork;
+        int paint = 0;
+        if (!refreshItems(work, StepObjects, paint))
+            return true;
+        if (!vorn::core::TurnBudget::current().hasTime() && !yieldToLoop(this, serial))
+            return false;
+    }
+}
+
+bool ScadaEngine::drawPicturesInSteps(quint64 serial)
+{
+    ItemPictures pictures(*m_scene);
+    while (pictures.drawNext()) {
+        if (!vorn::core::TurnBudget::current().hasTime() && !yieldToLoop(this, serial))
+            return false;
+    }
+    return true;
 }
 
 void ScadaEngine::keep(QGraphicsItem *item)
@@ -470,6 +505,8 @@ bool ScadaEngine::refreshItems(int &work, int objects, int &paint)
 
 void ScadaEngine::onTagValuesReceived()
 {
+    if (m_awaitingValues && isBuilding())
+        m_answeredWhileBuilding = true;
     if (!m_awaitingValues || m_refreshQueued || !m_timer->isActive())
         return;
     m_untilAnswered = false; // the next tick ends the wait

@@ -129,6 +129,13 @@ private:
     // Lets the event loop run every few items; false when the build was
     // abandoned meanwhile (this engine may be gone: touch nothing then).
     static bool afterCreated(ScadaEngine *engine, quint64 serial);
+    // Lets the event loop run once; false as above.
+    static bool yieldToLoop(ScadaEngine *engine, quint64 serial);
+    // The built page's first pass, and the pictures its items draw from, made
+    // before the page is first painted, letting the event loop run whenever
+    // the turn's time is spent; false as above.
+    bool firstPassInSteps(quint64 serial);
+    bool drawPicturesInSteps(quint64 serial);
     bool buildItems(ScaFileData *data, quint64 serial);
     // Puts a built item into the list its refreshes go by.
     void keep(QGraphicsItem *item);
@@ -153,6 +160,9 @@ private:
     bool m_awaitingValues = false;
     bool m_untilAnswered = false;
     bool m_refreshQueued = false;
+    // Answers came while the page's first pass and pictures were made, its
+    // timer not yet running: they are shown once the build is over.
+    bool m_answeredWhileBuilding = false;
     int m_created = 0; // items created in the current build
     int m_cadence = 1;
     // Every build and every clearing draws a new number; a build that finds

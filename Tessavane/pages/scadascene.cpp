@@ -2,6 +2,8 @@
 
 #include "layermanager.h"
 
+#include "core/comm.h"
+
 ScadaScene::ScadaScene(QMenu *itemMenu, QMenu *sceneMenu, FancyTabWidget *tabWidget, QObject *parent)
     : QGraphicsScene(parent)
     , m_itemMenu(itemMenu)
@@ -27,4 +29,10 @@ TagValueTable::Moment &ScadaScene::tagMoment(const TagValueTable &table)
     if (!m_tagMoment || !m_tagMoment->isOf(table))
         m_tagMoment = std::make_unique<TagValueTable::Moment>(table);
     return *m_tagMoment;
+}
+
+void ScadaScene::readAsShown(const QGraphicsScene *scene, std::optional<TagValueTable::Reading> &reading)
+{
+    if (auto *page = qobject_cast<const ScadaScene *>(scene); page && page->shownMoment())
+        reading.emplace(Comm::instance()->tagTable(), *page->shownMoment());
 }

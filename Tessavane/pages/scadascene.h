@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 
 class FancyTabWidget;
 class LayerManager;
@@ -47,6 +48,9 @@ public:
         if (m_tagMoment)
             m_tagMoment->close();
     }
+    // Has what a paint of the scene works out read the tags through the shown
+    // moment, while `reading` lives; nothing when the scene (any scene) shows none.
+    static void readAsShown(const QGraphicsScene *scene, std::optional<TagValueTable::Reading> &reading);
 
 public slots:
     // Layers do not yet hide their items: a change only repaints.

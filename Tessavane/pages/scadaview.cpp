@@ -3,8 +3,6 @@
 #include "layermanager.h"
 #include "scadascene.h"
 
-#include "core/comm.h"
-
 #include <QDebug>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -180,8 +178,7 @@ void ScadaView::paintEvent(QPaintEvent *event)
 {
     // Items worked out as they are painted read the tags as the page's last pass did.
     std::optional<TagValueTable::Reading> reading;
-    if (auto *page = qobject_cast<ScadaScene *>(scene()); page && page->shownMoment())
-        reading.emplace(Comm::instance()->tagTable(), *page->shownMoment());
+    ScadaScene::readAsShown(scene(), reading);
     QGraphicsView::paintEvent(event);
     paintAnimation(event);
     if (m_afterPaint)

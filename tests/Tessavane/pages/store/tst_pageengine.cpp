@@ -1,5 +1,6 @@
 // The page engine over a page file: building, rebuilding, the one screen
 // change or web link per pass, and component requests sent once.
+#include "pages/itemcachebudget.h"
 #include "pages/scadaengine.h"
 #include "pages/scadascene.h"
 #include "support/fakesession.h"
@@ -24,6 +25,8 @@
 
 #include <QBuffer>
 #include <QDateTime>
+#include <QGraphicsEffect>
+#include <QGraphicsRectItem>
 #include <QGraphicsView>
 #include <QPaintEngine>
 #include <QPainter>
@@ -34,7 +37,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 
 struct WorkerTextPage;
@@ -108,6 +114,7 @@ private slots:
     void brokenWorkerOutputCostsTheTextItsValue_data();
     void brokenWorkerOutputCostsTheTextItsValue();
     void answersDuringAPassShownAtOnce();
+    void answersDuringTheFirstPassShownAtOnce();
     void tickRefreshesInSteps();
     void unchangedTextsLeaveTheTurnToChangedOnes();
     void aTurnAndThePaintOfTheTurnBeforeHoldTheThreadApart();
@@ -123,6 +130,9 @@ private slots:
     void pageLeftBetweenSteps();
     void viewPaintsThePageOnceBuilt_data();
     void viewPaintsThePageOnceBuilt();
+    void firstPaintFollowsThePassAndPicturesInSteps();
+    void absurdTextsDrawTheirNeighboursAsTheViewDoes();
+    void pictureTooLargeToKeepNotMadeAhead();
 
 private:
     // Texts from the template with %1 the text's number.
@@ -130,12 +140,19 @@ private:
                          PageShape shape = {});
     // The file of a page holding one text item of the text.
     static QByteArray oneTextPage(const QString &text);
+    // The file of the page, its records deleted.
+    static QByteArray fileOf(ScaFileData &page);
     // A shell script of the body, to run as the expression worker.
     static QString workerScript(const QTemporaryDir &dir, const QString &body);
     // Builds the page, tag 7 at 7.
     bool buildWorkerTextPage(WorkerTextPage *page);
     // Hands the protocol client one answer of the tags, all at the value.
     void answer(const QList<int> &tags, double value);
+    // The tags of process objects drawn with the loaded component and placed
+    // by their tags (object i by firstTag + i), defined and answered at the
+    // value: an object shows no value of an undefined tag.
+    QList<int> placingTags(int objects, int firstTag, double value);
+    static PageShape placedBy(int firstTag);
     // A page of texts "T${5i,%.1f}" in rows of 20, all in sight of a shown
     // view, built with its tags at 1 and its first tick's pass done.
     struct TextGridPage
@@ -235,6 +252,11 @@ QByteArray TstPageEngine::oneTextPage(const QString &text)
     item->rootData->scadaItemType = SCADA_ITEM_TEXT;
     item->ItemText = text;
     page.textItems.append(item);
+    return fileOf(page);
+}
+
+QByteArray TstPageEngine::fileOf(ScaFileData &page)
+{
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("t.sca"));
     const bool saved = ScaFileProcessor::saveFileData(&page, path);
@@ -259,6 +281,25 @@ QString TstPageEngine::workerScript(const QTemporaryDir &dir, const QString &bod
 void TstPageEngine::answer(const QList<int> &tags, double value)
 {
     tvtest::answerTags(m_comm, tags, value);
+}
+
+QList<int> TstPageEngine::placingTags(int objects, int firstTag, double value)
+{
+    QList<int> tags;
+    for (int i = 0; i < objects; ++i) {
+        tags.append(firstTag + i);
+        m_comm->defineTag(static_cast<unsigned long>(firstTag + i), 7);
+    }
+    answer(tags, value);
+    return tags;
+}
+
+PageShape TstPageEngine::placedBy(int firstTag)
+{
+    PageShape moving;
+    moving.objectTag = firstTag;
+    moving.component = QLatin1String(LoadedComponent::Uid);
+    return moving;
 }
 
 QTimer *TstPageEngine::heldTick(ScadaEngine &engine)
@@ -335,6 +376,117 @@ void TstPageEngine::viewPaintsThePageOnceBuilt()
     QCOMPARE(paintsWhileBuilding, 0);
     QVERIFY(view.viewport()->updatesEnabled());
     QTRY_VERIFY(counter.paints > 0);
+    engine.clearAllObjects();
+    data->deleteAllItemRecords();
+}
+
+namespace {
+// An item of the scene's own that keeps a picture in item coordinates, as
+// page items do, and counts how often it is drawn into it.
+class CountedPicture : public QGraphicsRectItem
+{
+public:
+    explicit CountedPicture(qreal x)
+        : QGraphicsRectItem(x, 80, 20, 20)
+    {
+        setCacheMode(QGraphicsItem::ItemCoordinateCache);
+        setBrush(Qt::darkCyan);
+    }
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override
+    {
+        ++drawn;
+        QGraphicsRectItem::paint(painter, option, widget);
+    }
+    int drawn = 0;
+};
+
+// An effect that notes the scales its item is drawn at. An effect whose reach
+// is a number of device pixels (a glow) asks for its item's picture padded by
+// that reach: drawn far out, the padding in the item's units, and the picture,
+// grow with the inverse of the scale.
+class DrawnScales : public QGraphicsEffect
+{
+public:
+    qreal smallest = std::numeric_limits<qreal>::max();
+    qreal largest = 0;
+
+protected:
+    void draw(QPainter *painter) override
+    {
+        const QTransform &t = painter->worldTransform();
+        for (const qreal scale : {std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22())}) {
+            smallest = std::min(smallest, scale);
+            largest = std::max(largest, scale);
+        }
+        drawSource(painter);
+    }
+};
+} // namespace
+
+// After the items are built, the page's first pass and the pictures its items
+// draw from are made in steps, the event loop running between them, while the
+// view still paints nothing: its first paint shows every value, drawn from
+// pictures made before it, so no paint holds the thread for all of them.
+void TstPageEngine::firstPaintFollowsThePassAndPicturesInSteps()
+{
+    const OneStepPerTurn oneStep;
+    constexpr int Objects = 10;
+    constexpr int FirstTag = 7100;
+    // Objects with their component, placed by their tag: the first pass moves them.
+    const LoadedComponent component;
+    QVERIFY(component.loaded());
+    placingTags(Objects, FirstTag, 1);
+    ScadaScene scene(nullptr, nullptr, nullptr);
+    QGraphicsView view(&scene);
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QList<CountedPicture *> pictures;
+    for (int i = 0; i < 3; ++i) {
+        pictures.append(new CountedPicture(30 * i)); // below the page's items, in view
+        scene.addItem(pictures.last());              // the scene's: cleared with the page
+    }
+    tvtest::PaintedArea counter(view.viewport());
+    ScadaEngine engine(&scene);
+    QByteArray bytes = pageBytes(Objects, 0, QString(), placedBy(FirstTag));
+    std::unique_ptr<ScaFileData> data(engine.scadaengine_readFile(&bytes));
+    QVERIFY(data);
+
+    const auto placed = [&engine] {
+        return int(std::count_if(engine.objects().cbegin(), engine.objects().cend(),
+                                 [](const ScadaObject *object) { return object->scadaItemX() == 1; }));
+    };
+    int runsInThePass = 0;     // some objects placed by their tag, not all
+    int runsAmongPictures = 0; // some pictures made, not all
+    int paintsBeforeTheEnd = 0;
+    QTimer probe; // runs whenever the build lets the event loop run
+    probe.setInterval(0);
+    connect(&probe, &QTimer::timeout, this, [&] {
+        if (engine.objects().size() == Objects && placed() > 0 && placed() < Objects)
+            ++runsInThePass;
+        const int made = int(std::count_if(pictures.cbegin(), pictures.cend(),
+                                           [](const CountedPicture *p) { return p->drawn > 0; }));
+        if (made > 0 && made < pictures.size())
+            ++runsAmongPictures;
+        view.viewport()->repaint(); // a paint forced even now does nothing
+        paintsBeforeTheEnd = counter.paints;
+    });
+    counter.paints = 0;
+    probe.start();
+    QVERIFY(engine.scadaengine_createObjects());
+    probe.stop();
+    QCOMPARE(paintsBeforeTheEnd, 0);
+    QVERIFY2(runsInThePass > 1, qPrintable(QString::number(runsInThePass)));
+    QVERIFY2(runsAmongPictures > 0, qPrintable(QString::number(runsAmongPictures)));
+    QCOMPARE(placed(), Objects);
+    for (const CountedPicture *picture : qAsConst(pictures))
+        QCOMPARE(picture->drawn, 1);
+    QTRY_VERIFY(counter.paints > 0);
+    const QRectF shown = view.mapToScene(view.viewport()->rect()).boundingRect();
+    for (const CountedPicture *picture : qAsConst(pictures)) {
+        QVERIFY(shown.contains(picture->sceneBoundingRect())); // the paint drew it
+        QCOMPARE(picture->drawn, 1);                           // from the picture made before it
+    }
     engine.clearAllObjects();
     data->deleteAllItemRecords();
 }
@@ -881,6 +1033,46 @@ void TstPageEngine::answersDuringAPassShownAtOnce()
     data->deleteAllItemRecords();
 }
 
+// The first answers may come while the page's first pass and pictures are
+// still made in steps: they are shown once the page is built, not at the
+// engine's next tick.
+void TstPageEngine::answersDuringTheFirstPassShownAtOnce()
+{
+    const OneStepPerTurn oneStep;
+    constexpr int Texts = 40;
+    m_comm->forgetTagValues();
+    ScadaScene scene(nullptr, nullptr, nullptr);
+    QGraphicsView view(&scene); // the shown page's: its items' pictures are made
+    ScadaEngine engine(&scene);
+    // Tags 80, 81, ... 839 (the digit 8, then the text's number).
+    QByteArray bytes = pageBytes(0, Texts, QStringLiteral("${8%1}"));
+    std::unique_ptr<ScaFileData> data(engine.scadaengine_readFile(&bytes));
+    QVERIFY(data);
+    QList<int> tags;
+    for (int i = 0; i < Texts; ++i)
+        tags.append(QStringLiteral("8%1").arg(i).toInt());
+    // Answered at the build's second look after its last item: past the
+    // items' own reads; a build that looks no more is answered once built.
+    int looksWhenBuilt = 0;
+    bool answered = false;
+    QTimer probe; // runs whenever the build lets the event loop run
+    connect(&probe, &QTimer::timeout, this, [&] {
+        if (engine.isBuilding() && engine.textItems().size() == Texts && ++looksWhenBuilt == 2) {
+            answered = true;
+            answer(tags, 1);
+        }
+    });
+    probe.start(0);
+    QVERIFY(engine.scadaengine_createObjects());
+    probe.stop();
+    if (!answered)
+        answer(tags, 1);
+    QVERIFY(heldTick(engine));
+    QTRY_COMPARE(showing(engine, QStringLiteral("1")), Texts);
+    engine.clearAllObjects();
+    data->deleteAllItemRecords();
+}
+
 void TstPageEngine::tickRefreshesInSteps()
 {
     // A tick's pass over a large page holds the thread for a bounded share of
@@ -1166,9 +1358,7 @@ void TstPageEngine::objectsCountedByWhatTheyRepaint()
     // timer, outside the engine's turns, and blur what the turns show.
     const LoadedComponent component;
     QVERIFY(component.loaded());
-    PageShape moving;
-    moving.objectTag = FirstTag;
-    moving.component = QLatin1String(LoadedComponent::Uid);
+    PageShape moving = placedBy(FirstTag);
     if (turns)
         moving.objectSlot = &ScadaObjectLoadData_t::tagID_rotAng;
     ScadaScene scene(nullptr, nullptr, nullptr);
@@ -1176,13 +1366,7 @@ void TstPageEngine::objectsCountedByWhatTheyRepaint()
     QByteArray bytes = pageBytes(Objects, 0, QString(), moving);
     std::unique_ptr<ScaFileData> data(engine.scadaengine_readFile(&bytes));
     QVERIFY(data);
-    QList<int> tags;
-    for (int i = 0; i < Objects; ++i) {
-        tags.append(FirstTag + i);
-        m_comm->defineTag(static_cast<unsigned long>(FirstTag + i),
-                          7); // an object shows no value of an undefined tag
-    }
-    answer(tags, 1);
+    const QList<int> tags = placingTags(Objects, FirstTag, 1);
     QVERIFY(engine.scadaengine_createObjects());
     for (const ScadaObject *object : engine.objects())
         QVERIFY(object->objectAddSuccesful());
@@ -1512,4 +1696,76 @@ void TstPageEngine::unchangedPageRepaintsFromItsPictures()
     QCOMPARE(QSet<qint64>(second).subtract(first).size(), 0);
 }
 
+// Texts whose every number is at a limit of its type (as a hostile or broken
+// page gives them) are built through the same steps: the build ends, and
+// making the items' pictures draws what lies under them at the scale the view
+// draws it, however small or large, thin or turned the texts come out.
+void TstPageEngine::absurdTextsDrawTheirNeighboursAsTheViewDoes()
+{
+    ScaFileData page;
+    for (const int v : {std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), -1, 0}) {
+        auto *item = new TextItemLoadData_t;
+        item->rootData = new RootScadaData;
+        item->rootData->scadaItemType = SCADA_ITEM_TEXT;
+        item->rootData->X = item->rootData->Y = item->rootData->W = item->rootData->H = v;
+        item->rootData->Rot = item->rootData->ZVAL = item->rootData->GZVAL = v;
+        item->ItemText = QStringLiteral("absurd {1}");
+        item->TextPixelSize = item->Alignment = v;
+        page.textItems.append(item);
+    }
+    QByteArray bytes = fileOf(page);
+    QVERIFY(!bytes.isEmpty());
+
+    ScadaScene scene(nullptr, nullptr, nullptr);
+    QGraphicsView view(&scene);
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    auto *neighbour = new QGraphicsRectItem(-100, -100, 200, 200); // under the texts near the origin
+    auto *drawn = new DrawnScales;
+    neighbour->setGraphicsEffect(drawn);
+    scene.addItem(neighbour); // the scene's: cleared with the page
+    ScadaEngine engine(&scene);
+    std::unique_ptr<ScaFileData> data(engine.scadaengine_readFile(&bytes));
+    QVERIFY(data);
+    const auto cleared = qScopeGuard([&] {
+        engine.clearAllObjects();
+        data->deleteAllItemRecords();
+    });
+    QVERIFY(engine.scadaengine_createObjects());
+    QTRY_VERIFY(drawn->largest > 0); // the view's paint drew it
+    const QString scales = QStringLiteral("%1 to %2").arg(drawn->smallest).arg(drawn->largest);
+    QVERIFY2(qFuzzyCompare(drawn->smallest, 1.0) && qFuzzyCompare(drawn->largest, 1.0), qPrintable(scales));
+}
+
 #include "tst_pageengine.moc"
+
+// A picture larger than the pixmap cache can ever hold is thrown away as soon
+// as it is made: the build makes no such picture ahead of the first paint,
+// which for an item out of view would take its memory for nothing.
+void TstPageEngine::pictureTooLargeToKeepNotMadeAhead()
+{
+    ScadaScene scene(nullptr, nullptr, nullptr);
+    QGraphicsView view(&scene);
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    // Far out of view, its picture past the most the cache may hold.
+    const int side = int(std::ceil(std::sqrt((ItemCacheBudget::MaxLimitKb + 1024.) * 1024 / 4)));
+    auto *huge = new CountedPicture(0);
+    huge->setRect(100000, 100000, side, side);
+    scene.addItem(huge); // the scene's: cleared with the page
+    auto *small = new CountedPicture(0);
+    scene.addItem(small);
+    ScadaEngine engine(&scene);
+    QByteArray bytes = pageBytes(1, 0, QString());
+    std::unique_ptr<ScaFileData> data(engine.scadaengine_readFile(&bytes));
+    QVERIFY(data);
+    const auto cleared = qScopeGuard([&] {
+        engine.clearAllObjects();
+        data->deleteAllItemRecords();
+    });
+    QVERIFY(engine.scadaengine_createObjects());
+    QCOMPARE(small->drawn, 1);
+    QCOMPARE(huge->drawn, 0);
+}
