@@ -877,6 +877,10 @@ void Soak::checkRestart(qint64 now)
         // A client that meets a server still refusing it, silent or
         // restarting would not come up: it waits, as an operator would.
         // Nor does it start under a download probe, whose download it would change.
+        // A second station logs off first, rather than stay its drawn minutes while
+        // this window, logged out, judges nothing.
+        if (m_station)
+            stationGivesWay();
         if (!m_undos.isEmpty() || m_restarting || now < m_faultUntil || now < m_scenarioUntil ||
             m_download.phase != DownloadProbe::Idle || m_station)
             return;
