@@ -346,9 +346,11 @@ private:
     int m_answerOrderChecks = 0;
     qint64 m_backApartSince = -1;
     int m_textComparisons = 0;
-    // The longest stretch in which neither page texts nor the alarm list met the server's:
-    // a schedule that stands still judges nothing and would pass on any fault.
+    // The longest stretch in which neither page texts nor the alarm list met the server's
+    // (nor a restarted client's page its values): a schedule that stands still judges
+    // nothing and would pass on any fault.
     qint64 m_lastComparedAt = 0;
+    qint64 m_slotMovedAt = 0;
     qint64 m_longestUncomparedMs = 0;
     qint64 m_longestUncomparedFrom = 0;
     int m_lastComparedStep = 0;

@@ -259,20 +259,21 @@ void Soak::monitor()
 }
 
 // Page texts and the alarm list are compared in quiet spells, which come on
-// the schedule's steps: a run whose steps stand still (a wait that never ends)
-// compares nothing, and would pass on whatever the client then shows. The
-// bound leaves room for the longest gap the schedule draws between spells and
-// a client restart in it.
+// the schedule's steps, and a restarted client's page with the server's
+// values: a run whose steps stand still (a wait that never ends) compares
+// nothing, and would pass on whatever the client then shows. The bound
+// outlasts a restart's two clients coming up and ending, and an unattended
+// station coming back.
 #ifdef SOAK_ASAN
-static constexpr qint64 UncomparedLimitMs = 600000;
+static constexpr qint64 StandStillLimitMs = 480000;
 #else
-static constexpr qint64 UncomparedLimitMs = 240000;
+static constexpr qint64 StandStillLimitMs = 180000;
 #endif
 
 void Soak::noteCompared()
 {
     m_lastComparedAt = m_clock.elapsed();
-    m_lastComparedStep = SoakJournal::instance().step();
+    m_lastComparedStep = m_slot;
 }
 
 void Soak::checkUncompared(qint64 now)
@@ -282,13 +283,13 @@ void Soak::checkUncompared(qint64 now)
         m_longestUncomparedMs = stretch;
         m_longestUncomparedFrom = m_lastComparedAt;
     }
-    if (stretch > UncomparedLimitMs)
-        fail(QStringLiteral("neither page texts nor the alarm list compared with the server's for %1 s "
-                            "(since %2 s, step %3; now step %4): the schedule judges nothing")
+    if (stretch > StandStillLimitMs && now - m_slotMovedAt > StandStillLimitMs)
+        fail(QStringLiteral("the schedule stood still at slot %1 for %2 s, and nothing was compared with the "
+                            "server's for %3 s (since slot %4)")
+                 .arg(m_slot)
+                 .arg((now - m_slotMovedAt) / 1000)
                  .arg(stretch / 1000)
-                 .arg(m_lastComparedAt / 1000)
-                 .arg(m_lastComparedStep)
-                 .arg(SoakJournal::instance().step()));
+                 .arg(m_lastComparedStep));
 }
 
 // Resident memory by its peak (sampled by a thread, so a held GUI thread

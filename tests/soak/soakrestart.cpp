@@ -781,6 +781,7 @@ void Soak::judgeReopenedPage()
                  .arg(words.at(3))
                  .arg(first));
     ++m_reopenedPagesJudged;
+    noteCompared();
 }
 
 // The tags the simulator's plant never answers (the simulation file's "unanswered" ones):
