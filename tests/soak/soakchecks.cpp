@@ -262,8 +262,9 @@ void Soak::monitor()
 // the schedule's steps, and a restarted client's page with the server's
 // values: a run whose steps stand still (a wait that never ends) compares
 // nothing, and would pass on whatever the client then shows. The bound
-// outlasts a restart's two clients coming up and ending, and an unattended
-// station coming back.
+// outlasts a restart waiting for its faults' undos or a second station to
+// log off, one restarted client coming up and ending (each client started
+// counts as a move), and an unattended station coming back.
 #ifdef SOAK_ASAN
 static constexpr qint64 StandStillLimitMs = 480000;
 #else

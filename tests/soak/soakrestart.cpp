@@ -509,6 +509,9 @@ void Soak::startRestartChild()
     r.reopened.clear();
     r.closeSent = false;
     r.killIssued = false;
+    // Each client is held to its own bounds from here: the schedule standing
+    // still is counted from its start, not summed over the whole restart.
+    m_slotMovedAt = m_clock.elapsed();
     startClientChild(r.child.get(), m_home, &r.pending, &r.errors, [this](const QString &line) {
         onRestartLine(line);
         // The restart may have ended with this line, and its buffers with it.
