@@ -347,6 +347,16 @@ private:
     int m_answerOrderChecks = 0;
     qint64 m_backApartSince = -1;
     int m_textComparisons = 0;
+    // The longest stretch in which neither page texts nor the alarm list met the server's
+    // (nor a restarted client's page its values): a schedule that stands still judges
+    // nothing and would pass on any fault.
+    qint64 m_lastComparedAt = 0;
+    qint64 m_slotMovedAt = 0;
+    qint64 m_longestUncomparedMs = 0;
+    qint64 m_longestUncomparedFrom = 0;
+    int m_lastComparedStep = 0;
+    void noteCompared();
+    void checkUncompared(qint64 now);
     qint64 m_chartsCheckedAt = 0;
     qint64 m_chartsOffSince = -1;
     int m_chartComparisons = 0;
@@ -929,6 +939,7 @@ private:
     void onStationEnded(int code, QProcess::ExitStatus status);
     void stationActs(int what = -1);
     void checkStation(qint64 now);
+    void stationGivesWay();
     QString sessionSelector() const;
 
     // soakreport.cpp

@@ -237,6 +237,7 @@ void Soak::monitor()
     checkBackHistory(now);
     checkRights(now);
     checkWrites(now);
+    checkUncompared(now);
     if (now - m_lastBusyScan >= 1000) {
         checkBusy(now, qMin<qint64>(now - m_lastBusyScan, 1500));
         m_lastBusyScan = now;
@@ -251,9 +252,45 @@ void Soak::monitor()
             out() << "soak: " << now / 1000 << " s, step " << SoakJournal::instance().step() << ", rss "
                   << rss / (1024 * 1024) << " MiB, longest GUI gap " << m_heartbeat->longestGapMs() << " ms ("
                   << m_heartbeat->longestHeldMs() << " ms not waiting for a CPU), longest poll wait "
-                  << m_longestPollWaitMs << " ms" << Qt::endl;
+                  << m_longestPollWaitMs << " ms, page texts compared " << m_textComparisons
+                  << " times, alarm list " << m_alarmComparisons << " times" << Qt::endl;
         }
     }
+}
+
+// Page texts and the alarm list are compared in quiet spells, which come on
+// the schedule's steps, and a restarted client's page with the server's
+// values: a run whose steps stand still (a wait that never ends) compares
+// nothing, and would pass on whatever the client then shows. The bound
+// outlasts a restart waiting for its faults' undos or a second station to
+// log off, one restarted client coming up and ending (each client started
+// counts as a move), and an unattended station coming back.
+#ifdef SOAK_ASAN
+static constexpr qint64 StandStillLimitMs = 480000;
+#else
+static constexpr qint64 StandStillLimitMs = 180000;
+#endif
+
+void Soak::noteCompared()
+{
+    m_lastComparedAt = m_clock.elapsed();
+    m_lastComparedStep = m_slot;
+}
+
+void Soak::checkUncompared(qint64 now)
+{
+    const qint64 stretch = now - m_lastComparedAt;
+    if (stretch > m_longestUncomparedMs) {
+        m_longestUncomparedMs = stretch;
+        m_longestUncomparedFrom = m_lastComparedAt;
+    }
+    if (stretch > StandStillLimitMs && now - m_slotMovedAt > StandStillLimitMs)
+        fail(QStringLiteral("the schedule stood still at slot %1 for %2 s, and nothing was compared with the "
+                            "server's for %3 s (since slot %4)")
+                 .arg(m_slot)
+                 .arg((now - m_slotMovedAt) / 1000)
+                 .arg(stretch / 1000)
+                 .arg(m_lastComparedStep));
 }
 
 // Resident memory by its peak (sampled by a thread, so a held GUI thread
@@ -550,6 +587,7 @@ void Soak::noteAlarmsSeen(const QString &line)
         return;
     const int client = table->rowCount();
     ++m_alarmComparisons;
+    noteCompared();
     if (client == server) {
         m_alarmsMismatchSince = -1;
         return;
@@ -714,6 +752,7 @@ void Soak::noteTagValues(const QString &line)
             continue;
         }
         ++m_textComparisons;
+        noteCompared();
         if (m_wrongShownTag >= 0 && probe.tagIds.value(0) == m_wrongShownTag)
             notePlantMet(QLatin1String("wrong-shown"));
         const QString shown = PageCheck::shownText(probe);

@@ -169,9 +169,11 @@ void Soak::tearDown()
           << " files); alarm list compared with the server's " << m_alarmComparisons
           << " times; alarm sound against the server's list " << m_alarmSoundComparisons
           << " times; page texts with the server's values " << m_textComparisons
-          << " times; tags the server leaves unanswered " << m_unansweredComparisons << " times after "
-          << m_projectSwitches << " project switches; live charts against their windows "
-          << m_chartComparisons << " times (server clock " << clockOffsetSeconds() << " s off); "
+          << " times; longest stretch comparing neither " << m_longestUncomparedMs / 1000 << " s (from "
+          << m_longestUncomparedFrom / 1000 << " s); tags the server leaves unanswered "
+          << m_unansweredComparisons << " times after " << m_projectSwitches
+          << " project switches; live charts against their windows " << m_chartComparisons
+          << " times (server clock " << clockOffsetSeconds() << " s off); "
           << "Reports table answers against their queries " << m_answerOrderChecks << " times; "
           << "broken downloads followed by a clean one " << m_downloadProbesJudged << " judged, "
           << m_downloadProbesUnjudged << " disturbed; windows open at a leave closed in time "

@@ -509,6 +509,9 @@ void Soak::startRestartChild()
     r.reopened.clear();
     r.closeSent = false;
     r.killIssued = false;
+    // Each client is held to its own bounds from here: the schedule standing
+    // still is counted from its start, not summed over the whole restart.
+    m_slotMovedAt = m_clock.elapsed();
     startClientChild(r.child.get(), m_home, &r.pending, &r.errors, [this](const QString &line) {
         onRestartLine(line);
         // The restart may have ended with this line, and its buffers with it.
@@ -781,6 +784,7 @@ void Soak::judgeReopenedPage()
                  .arg(words.at(3))
                  .arg(first));
     ++m_reopenedPagesJudged;
+    noteCompared();
 }
 
 // The tags the simulator's plant never answers (the simulation file's "unanswered" ones):
@@ -877,6 +881,10 @@ void Soak::checkRestart(qint64 now)
         // A client that meets a server still refusing it, silent or
         // restarting would not come up: it waits, as an operator would.
         // Nor does it start under a download probe, whose download it would change.
+        // A second station logs off first, rather than stay its drawn minutes while
+        // this window, logged out, judges nothing.
+        if (m_station)
+            stationGivesWay();
         if (!m_undos.isEmpty() || m_restarting || now < m_faultUntil || now < m_scenarioUntil ||
             m_download.phase != DownloadProbe::Idle || m_station)
             return;

@@ -474,8 +474,11 @@ void Soak::step()
         m_slot >= m_options.plant.section(QLatin1Char(':'), 1).toInt())
         fail(QStringLiteral("the planted failure: step %1 touched an item").arg(m_slot));
     m_tick.start(between(30, 300));
-    if (SoakJournal::instance().step() != before)
+    if (SoakJournal::instance().step() != before) {
         ++(modal ? m_modalTurn : m_slot);
+        if (!modal)
+            m_slotMovedAt = m_clock.elapsed();
+    }
 }
 
 void Soak::runDueUndos(qint64 now)

@@ -191,6 +191,19 @@ void Soak::checkStation(qint64 now)
     }
 }
 
+// A restart of the run's client waits for no station: one not started yet is
+// dropped, one up logs off now, one coming up logs off once up.
+void Soak::stationGivesWay()
+{
+    SecondStation &s = *m_station;
+    if (!s.child) {
+        record(QStringLiteral("second station: not started, a restart comes first"));
+        m_station.reset();
+        return;
+    }
+    s.stayMs = 0;
+}
+
 // The run's own user, whose session the simulator's answers are asked of.
 QString Soak::sessionSelector() const
 {
