@@ -1,9 +1,12 @@
 #include "support/paintedarea.h"
+#include "support/testwait.h"
 #include "widgets/kit/animatedtreeview.h"
 #include "widgets/kit/aspectratiolabel.h"
 #include "widgets/kit/combopopupfit.h"
 #include "widgets/kit/griddelegate.h"
 #include "widgets/kit/lazypage.h"
+
+#include "QorvexApi/slicing/workslicer.h"
 #include "widgets/kit/mtreeview.h"
 #include "widgets/kit/rowwrap.h"
 #include "widgets/kit/scalingbutton.h"
@@ -12,6 +15,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -114,6 +118,8 @@ private slots:
     void lazyPageBuildsOnceAtFirstNeed_data();
     void lazyPageBuildsOnceAtFirstNeed();
     void lazyPageScrollsWhatItCannotHold();
+    void lazyPageInPartsComesAPartATurn_data();
+    void lazyPageInPartsComesAPartATurn();
     void comboListShowsWholeEntries_data();
     void comboListShowsWholeEntries();
     void barTakesASecondRowWhenNarrow();
@@ -525,6 +531,58 @@ void TstKitWidgets::lazyPageScrollsWhatItCannotHold()
     QVERIFY(scroll);
     scroll->ensureVisible(599, 50, 0, 0);
     QTRY_VERIFY(content->visibleRegion().contains(QPoint(599, 50)));
+}
+
+void TstKitWidgets::lazyPageInPartsComesAPartATurn_data()
+{
+    QTest::addColumn<bool>("neededMidway");
+    QTest::newRow("made ahead of need") << false;
+    QTest::newRow("needed while made") << true;
+}
+
+// Content made in parts after the wait comes one part a turn of the event
+// loop, and is placed in the page only whole; a need met meanwhile makes the
+// rest at once.
+void TstKitWidgets::lazyPageInPartsComesAPartATurn()
+{
+    QFETCH(bool, neededMidway);
+    constexpr int Parts = 4;
+    vorn::core::TurnBudget &budget = vorn::core::TurnBudget::current();
+    const int budgetMs = budget.budgetMs();
+    budget.setBudgetMs(0); // a step a turn
+    QWidget *content = nullptr;
+    int parts = 0;
+    QList<quint64> turns;
+    LazyPage page(
+        [&content](QWidget *parent) { return content = new QWidget(parent); },
+        [&](QWidget *made) {
+            [&] { QCOMPARE(made, content); }();
+            turns << budget.turnsEnded();
+            new QLabel(QString::number(++parts), made);
+            return parts < Parts;
+        });
+    page.buildLater(1);
+    QElapsedTimer waited;
+    waited.start();
+    while (parts < 2 && waited.elapsed() < TestWait::Ms)
+        QCoreApplication::processEvents(); // a pass of the loop at a time
+    QCOMPARE(parts, 2);
+    if (neededMidway) {
+        QVERIFY(!page.isBuilt());
+        QVERIFY(!page.findChild<QScrollArea *>()->widget()); // not placed part-made
+        QCOMPARE(page.content(), content);
+        QCOMPARE(parts, Parts);
+    }
+    QTRY_VERIFY(page.isBuilt());
+    budget.setBudgetMs(budgetMs);
+    QCOMPARE(parts, Parts);
+    QCOMPARE(page.content(), content);
+    QCOMPARE(page.findChild<QScrollArea *>()->widget(), content);
+    QCOMPARE(content->findChildren<QLabel *>().size(), Parts);
+    if (!neededMidway) {
+        for (int i = 1; i < turns.size(); ++i)
+            QVERIFY2(turns.at(i) > turns.at(i - 1), "two parts in one turn");
+    }
 }
 
 void TstKitWidgets::comboListShowsWholeEntries_data()
