@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 LazyPage::LazyPage(Builder build, QWidget *parent)
     : LazyPage(std::move(build), Step(), parent)
 {
@@ -42,6 +44,10 @@ bool LazyPage::buildStep()
         m_scroll = new QScrollArea(this);
         m_scroll->setFrameShape(QFrame::NoFrame);
         m_scroll->setWidgetResizable(true);
+        // Content made in parts stays out of sight until whole: a page shown
+        // meanwhile shows its children before it makes the rest.
+        if (m_step)
+            m_scroll->hide();
         m_content = build ? build(m_scroll->viewport()) : nullptr;
         if (m_content && m_step)
             return true;
@@ -50,10 +56,12 @@ bool LazyPage::buildStep()
     }
     // Whole: only now is it placed, so no one sees a part-made page.
     m_built = true;
-    m_step = {};
+    const bool madeInParts = bool(std::exchange(m_step, {}));
     if (m_content) {
         m_scroll->setWidget(m_content);
         layout()->addWidget(m_scroll);
+        if (madeInParts)
+            m_scroll->show();
     } else {
         delete m_scroll;
         m_scroll = nullptr;

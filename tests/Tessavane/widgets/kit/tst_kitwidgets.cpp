@@ -535,51 +535,92 @@ void TstKitWidgets::lazyPageScrollsWhatItCannotHold()
 
 void TstKitWidgets::lazyPageInPartsComesAPartATurn_data()
 {
-    QTest::addColumn<bool>("neededMidway");
-    QTest::newRow("made ahead of need") << false;
-    QTest::newRow("needed while made") << true;
+    QTest::addColumn<QString>("midway");
+    QTest::newRow("made ahead of need") << QString();
+    QTest::newRow("asked for while made") << "content";
+    QTest::newRow("shown while made") << "show";
+    QTest::newRow("deleted while made") << "delete";
 }
+
+namespace {
+// Content that notes how many parts it had when it was first shown.
+class PartsAtShow : public QWidget
+{
+public:
+    PartsAtShow(const int &parts, QWidget *parent)
+        : QWidget(parent)
+        , m_parts(parts)
+    {}
+    int partsAtShow = -1;
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        if (partsAtShow < 0)
+            partsAtShow = m_parts;
+        QWidget::showEvent(event);
+    }
+
+private:
+    const int &m_parts;
+};
+} // namespace
 
 // Content made in parts after the wait comes one part a turn of the event
 // loop, and is placed in the page only whole; a need met meanwhile makes the
 // rest at once.
 void TstKitWidgets::lazyPageInPartsComesAPartATurn()
 {
-    QFETCH(bool, neededMidway);
+    QFETCH(QString, midway);
     constexpr int Parts = 4;
     vorn::core::TurnBudget &budget = vorn::core::TurnBudget::current();
     const int budgetMs = budget.budgetMs();
     budget.setBudgetMs(0); // a step a turn
-    QWidget *content = nullptr;
+    PartsAtShow *content = nullptr;
     int parts = 0;
     QList<quint64> turns;
-    LazyPage page(
-        [&content](QWidget *parent) { return content = new QWidget(parent); },
+    auto page = std::make_unique<LazyPage>(
+        [&content, &parts](QWidget *parent) { return content = new PartsAtShow(parts, parent); },
         [&](QWidget *made) {
             [&] { QCOMPARE(made, content); }();
             turns << budget.turnsEnded();
             new QLabel(QString::number(++parts), made);
             return parts < Parts;
         });
-    page.buildLater(1);
+    page->buildLater(1);
     QElapsedTimer waited;
     waited.start();
     while (parts < 2 && waited.elapsed() < TestWait::Ms)
         QCoreApplication::processEvents(); // a pass of the loop at a time
     QCOMPARE(parts, 2);
-    if (neededMidway) {
-        QVERIFY(!page.isBuilt());
-        QVERIFY(!page.findChild<QScrollArea *>()->widget()); // not placed part-made
-        QCOMPARE(page.content(), content);
-        QCOMPARE(parts, Parts);
+    if (!midway.isEmpty()) {
+        QVERIFY(!page->isBuilt());
+        QVERIFY(!page->findChild<QScrollArea *>()->widget()); // not placed part-made
     }
-    QTRY_VERIFY(page.isBuilt());
+    if (midway == QLatin1String("delete")) {
+        // Its pending steps go with it.
+        page.reset();
+        QTest::qWait(20);
+        budget.setBudgetMs(budgetMs);
+        QCOMPARE(parts, 2);
+        return;
+    }
+    if (midway == QLatin1String("content")) {
+        QCOMPARE(page->content(), content);
+        QCOMPARE(parts, Parts);
+    } else if (midway == QLatin1String("show")) {
+        page->show();
+        QVERIFY(page->isBuilt());
+        // Nothing of it is shown before it is whole.
+        QCOMPARE(content->partsAtShow, Parts);
+    }
+    QTRY_VERIFY(page->isBuilt());
     budget.setBudgetMs(budgetMs);
     QCOMPARE(parts, Parts);
-    QCOMPARE(page.content(), content);
-    QCOMPARE(page.findChild<QScrollArea *>()->widget(), content);
+    QCOMPARE(page->content(), content);
+    QCOMPARE(page->findChild<QScrollArea *>()->widget(), content);
     QCOMPARE(content->findChildren<QLabel *>().size(), Parts);
-    if (!neededMidway) {
+    if (midway.isEmpty()) {
         for (int i = 1; i < turns.size(); ++i)
             QVERIFY2(turns.at(i) > turns.at(i - 1), "two parts in one turn");
     }
