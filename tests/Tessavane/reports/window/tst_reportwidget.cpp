@@ -113,6 +113,7 @@ private slots:
     void cleanup();
     void startsOnHome();
     void madeInStepsEndsAsMadeAtOnce();
+    void partMadeWindowGoesCleanly();
     void ownsItsReportEngine();
     void scrollsOnlyForTheShownPage();
     void resultFitsBesideItsToolColumn();
@@ -238,6 +239,24 @@ void TestReportWidget::madeInStepsEndsAsMadeAtOnce()
     QCOMPARE(inSteps.pageHistory(), m_window->pageHistory());
     QCOMPARE(inSteps.form()->treeView_tags->model()->rowCount(),
              m_window->form()->treeView_tags->model()->rowCount());
+}
+
+// A window part made goes at any step (a project reload before it is whole)
+// without touching what is not made yet.
+void TestReportWidget::partMadeWindowGoesCleanly()
+{
+    for (int made = 0;; ++made) {
+        auto *window = new ReportWidget(&m_db->model, nullptr, ReportWidget::MadeInSteps);
+        bool more = true;
+        for (int step = 0; step < made && more; ++step)
+            more = window->buildStep();
+        QSignalSpy gone(window, &QObject::destroyed);
+        window->deleteLater();
+        QTRY_COMPARE(gone.count(), 1);
+        if (!more)
+            break;
+        QVERIFY(made < 100);
+    }
 }
 
 // The window's engine is a report engine of its own, a direct child of the window.
