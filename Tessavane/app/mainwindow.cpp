@@ -185,9 +185,16 @@ MainWindow::MainWindow(QWidget *parent, const QStringList &arguments)
     // Its locale is the application's from the start, as when it was built at once.
     m_pageStore->setReportsTabCreator([this](QWidget *parent) -> QWidget * {
         ReportWidget::applyReportLocale();
+        // Made ahead of need a part a step: made whole at once, its form alone
+        // held the thread over the reload's bound under load.
         auto *page = new LazyPage(
             [this](QWidget *holder) -> QWidget * {
-                auto *reports = new ReportWidget(m_core->getTagChannelItemModel(), holder);
+                return new ReportWidget(m_core->getTagChannelItemModel(), holder, ReportWidget::MadeInSteps);
+            },
+            [this](QWidget *content) {
+                auto *reports = static_cast<ReportWidget *>(content);
+                if (reports->buildStep())
+                    return true;
                 connect(reports, &ReportWidget::pageChanged, m_pageStore, &PageStore::reportPageChanged);
                 // A project reload deletes the window wherever it stood.
                 m_reportsGone.erase(std::remove_if(m_reportsGone.begin(), m_reportsGone.end(),
@@ -197,7 +204,7 @@ MainWindow::MainWindow(QWidget *parent, const QStringList &arguments)
                     connect(reports, &QObject::destroyed, this, [this] { onReportPageChanged(0); }));
                 connect(m_pageStore, &PageStore::reportFilterRequested, reports,
                         &ReportWidget::applyFilterFromJson);
-                return reports;
+                return false;
             },
             parent);
         page->buildLater(ReportsBuildWaitMs);

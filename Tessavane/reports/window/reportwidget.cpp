@@ -179,15 +179,43 @@ ReportWidget::ReportWidget(QWidget *parent)
     FieldWidths::keepWhole(this);
 }
 
-ReportWidget::ReportWidget(TagChannelItemModel *tagDatabase, QWidget *parent)
+ReportWidget::ReportWidget(TagChannelItemModel *tagDatabase, QWidget *parent, Making making)
     : QWidget(parent)
     , ui(new Ui::ReportWidget)
+    , m_givenDatabase(tagDatabase)
 {
-    ui->setupUi(this);
-    finishForm();
-    connectForm();
-    initClass();
-    m_tagDatabase = tagDatabase;
+    ui->setupFrame(this);
+    if (making == MadeAtOnce) {
+        while (buildStep()) {
+        }
+    }
+}
+
+bool ReportWidget::buildStep()
+{
+    if (ui->setupNextPart())
+        return true;
+    // The form whole, the construction goes on in its order, a piece a step.
+    switch (m_setupStepsDone) {
+    case 0:
+        finishForm();
+        connectForm();
+        break;
+    case 1:
+        initClass();
+        break;
+    case 2:
+        finishConstruction();
+        break;
+    default:
+        return false;
+    }
+    return ++m_setupStepsDone < 3;
+}
+
+void ReportWidget::finishConstruction()
+{
+    m_tagDatabase = m_givenDatabase;
     initProjectDbModels();
 
     m_engine = new ReportDataEngine(this);

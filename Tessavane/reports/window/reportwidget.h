@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "ui_reportwidget.h"
+#include "reports/window/reportwidgetparts.h"
 
 class AlarmFilterModel;
 class ChannelFilterModel;
@@ -44,7 +44,17 @@ public:
         PageEventLogs = 8
     };
 
-    ReportWidget(TagChannelItemModel *tagDatabase, QWidget *parent);
+    // Made whole at once, or only its frame now and the rest a part per
+    // buildStep(): a window made ahead of need must not hold the thread long.
+    enum Making
+    {
+        MadeAtOnce,
+        MadeInSteps
+    };
+
+    ReportWidget(TagChannelItemModel *tagDatabase, QWidget *parent, Making making = MadeAtOnce);
+    // Makes the next part of a window made in steps; false once it is whole.
+    bool buildStep();
     explicit ReportWidget(QWidget *parent = nullptr);
     ~ReportWidget() override;
 
@@ -183,6 +193,7 @@ private:
     void initClass();
     void initProjectDbModels();
     void initClassFinal();
+    void finishConstruction();
     void showPage(int page);
     void slideTagReport(int index);
     void addSelectedTags();
@@ -197,6 +208,8 @@ private:
     void exportResult(ReportDataEngine::ResultKind kind, ReportEngine::ExportFormat format);
 
     Ui::ReportWidget *ui;
+    TagChannelItemModel *m_givenDatabase = nullptr;
+    int m_setupStepsDone = 0;
     TagChannelItemModel *m_tagDatabase = nullptr;
     QAbstractItemModel *m_tagModel = nullptr;
     QAbstractItemModel *m_alarmModel = nullptr;

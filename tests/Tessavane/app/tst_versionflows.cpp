@@ -5,8 +5,13 @@
 #include "core/projectfolder.h"
 #include "core/projectreadahead.h"
 #include "pages/scadaengine.h"
+#include "reports/pickers/tagfiltermodel.h"
+#include "reports/window/reportwidget.h"
+#include "widgets/kit/lazypage.h"
 #include "projectfiles/tagdatabase/definitionscache.h"
 #include "widgets/kit/slicedfilterproxymodel.h"
+
+#include "QorvexApi/slicing/workslicer.h"
 
 #include <QtTest>
 
@@ -24,6 +29,7 @@ private slots:
     void brokenCacheOfTheServersVersionIsDownloadedAtOnce();
     void clearCacheClearsWhatTheCacheHolds();
     void versionBumpReloadsBookmarkedPage();
+    void versionBumpMakesTheReportWindowAgainInSteps();
     void newVersionWithoutTheBookmarkedPageOpensTheFirst();
     void rightsChangeWhileTheCacheStandsInRebuildsTheCache();
 };
@@ -329,6 +335,69 @@ void TstVersionFlows::versionBumpReloadsBookmarkedPage()
         TestWait::Ms));
     QCOMPARE(store()->currentTabWindow()->pageId, pageId);
     QCOMPARE(ui()->stackedWidget->currentWidget(), ui()->page_scada);
+}
+
+// After a new version the report window is made again ahead of need, a part
+// a turn of the event loop (made whole in one turn, its form alone held the
+// thread too long), and it comes whole and working, as one made at once.
+void TstVersionFlows::versionBumpMakesTheReportWindowAgainInSteps()
+{
+    login(QStringLiteral("admin"), QStringLiteral("admin"));
+    QVERIFY(waitPages());
+    QVERIFY(store()->reportsTabIndex() >= 0);
+    QVERIFY(qobject_cast<ReportWidget *>(store()->reportsTabWidget()));
+
+    vorn::core::TurnBudget &budget = vorn::core::TurnBudget::current();
+    const int budgetMs = budget.budgetMs();
+    budget.setBudgetMs(0); // a step a turn
+    // Turns in which a report window stood part-made.
+    int partMadeTurns = 0;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, [&] {
+        for (ReportWidget *window : m_window->findChildren<ReportWidget *>()) {
+            QWidget *up = window->parentWidget();
+            while (up && !qobject_cast<LazyPage *>(up))
+                up = up->parentWidget();
+            if (auto *page = qobject_cast<LazyPage *>(up); page && !page->isBuilt())
+                ++partMadeTurns;
+        }
+    });
+    watch.start(0);
+    m_sim->server()->executeCommand(QStringLiteral("bump-version"));
+    LazyPage *page = nullptr;
+    const bool madeAgain = QTest::qWaitFor(
+        [&] {
+            if (CoreApp::instance()->getProjectVersion() != m_sim->server()->projectVersion() ||
+                CoreApp::instance()->appState() != A_RUNNING || store()->reportsTabIndex() < 0)
+                return false;
+            for (LazyPage *each : m_window->findChildren<LazyPage *>()) {
+                if (each->isBuilt() && qobject_cast<ReportWidget *>(each->content()) &&
+                    each->parentWidget())
+                    page = each;
+            }
+            return page && partMadeTurns > 0 && page->findChildren<ReportWidget *>().size() == 1 &&
+                   page == page->parentWidget()->findChild<LazyPage *>();
+        },
+        TestWait::Ms);
+    watch.stop();
+    budget.setBudgetMs(budgetMs);
+    QVERIFY(madeAgain);
+    QVERIFY2(partMadeTurns >= 2, qPrintable(QString::number(partMadeTurns)));
+
+    auto *window = qobject_cast<ReportWidget *>(store()->reportsTabWidget());
+    QVERIFY(window);
+    QCOMPARE(window->currentPage(), int(ReportWidget::PageHome));
+    QVERIFY(window->engine());
+    QVERIFY(window->tagFilter());
+    QCOMPARE(window->form()->treeView_tags->model(), window->tagFilter());
+    QVERIFY(window->form()->page_eventLogs->findChild<QTreeView *>());
+    // Wired to the main window as before: a page past home hides the page selector.
+    auto *tabs = m_window->findChild<FancyTabWidget *>();
+    QVERIFY(tabs && tabs->isSelectionWidgetVisible());
+    window->navigateTo(ReportWidget::PageReportKind);
+    QVERIFY(!tabs->isSelectionWidgetVisible());
+    window->navigateTo(ReportWidget::PageHome);
+    QVERIFY(tabs->isSelectionWidgetVisible());
 }
 
 // The page shown when the server's project changed is gone from the new version: the

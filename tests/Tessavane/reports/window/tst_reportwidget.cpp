@@ -26,6 +26,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -111,6 +112,8 @@ private slots:
     void init();
     void cleanup();
     void startsOnHome();
+    void madeInStepsEndsAsMadeAtOnce();
+    void partMadeWindowGoesCleanly();
     void ownsItsReportEngine();
     void scrollsOnlyForTheShownPage();
     void resultFitsBesideItsToolColumn();
@@ -182,6 +185,78 @@ void TestReportWidget::startsOnHome()
     QCOMPARE(m_window->pageHistory(), QList<int>{0});
     QCOMPARE(m_window->form()->stackedWidget->currentIndex(), 0);
     QVERIFY(!m_window->form()->toolButton_reportTemplates->isVisibleTo(m_window));
+}
+
+// What a window is made of, in an order that does not depend on the order of
+// making: each object's path of names, class and, for widgets, whether hidden,
+// its text, and for stacks, their pages in order and the shown one.
+static QStringList madeOf(QWidget *window)
+{
+    QStringList rows;
+    for (QObject *object : window->findChildren<QObject *>()) {
+        QString row;
+        for (QObject *up = object; up && up != window; up = up->parent())
+            row.prepend(up->objectName() + QLatin1Char('/'));
+        row += QLatin1String(object->metaObject()->className());
+        if (auto *widget = qobject_cast<QWidget *>(object))
+            row += widget->isHidden() ? QLatin1String(" hidden") : QLatin1String(" shown");
+        if (auto *button = qobject_cast<QAbstractButton *>(object))
+            row += QLatin1Char(' ') + button->text();
+        if (auto *label = qobject_cast<QLabel *>(object))
+            row += QLatin1Char(' ') + label->text();
+        if (auto *stack = qobject_cast<QStackedWidget *>(object)) {
+            for (int i = 0; i < stack->count(); ++i)
+                row += QLatin1Char(' ') + stack->widget(i)->objectName();
+            row += QStringLiteral(" at %1").arg(stack->currentIndex());
+        }
+        if (auto *layout = qobject_cast<QLayout *>(object))
+            row += QStringLiteral(" %1 items").arg(layout->count());
+        rows << row;
+    }
+    rows.sort();
+    return rows;
+}
+
+// A window made ahead of need comes a part a step, its frame first with the
+// pages empty, and ends as one made at once.
+void TestReportWidget::madeInStepsEndsAsMadeAtOnce()
+{
+    ReportWidget inSteps(&m_db->model, nullptr, ReportWidget::MadeInSteps);
+    QVERIFY(inSteps.form()->page_0->children().isEmpty());
+    QVERIFY(inSteps.form()->page_eventLogs->children().isEmpty());
+    QVERIFY(!inSteps.engine());
+    int steps = 1;
+    while (inSteps.buildStep()) {
+        ++steps;
+        QVERIFY(steps < 100);
+    }
+    QVERIFY2(steps > Ui_ReportWidget::PartCount, qPrintable(QString::number(steps)));
+    QVERIFY(!inSteps.buildStep());
+    inSteps.tagFilter()->finishFilterPass();
+
+    QCOMPARE(madeOf(&inSteps), madeOf(m_window));
+    QCOMPARE(inSteps.currentPage(), m_window->currentPage());
+    QCOMPARE(inSteps.pageHistory(), m_window->pageHistory());
+    QCOMPARE(inSteps.form()->treeView_tags->model()->rowCount(),
+             m_window->form()->treeView_tags->model()->rowCount());
+}
+
+// A window part made goes at any step (a project reload before it is whole)
+// without touching what is not made yet.
+void TestReportWidget::partMadeWindowGoesCleanly()
+{
+    for (int made = 0;; ++made) {
+        auto *window = new ReportWidget(&m_db->model, nullptr, ReportWidget::MadeInSteps);
+        bool more = true;
+        for (int step = 0; step < made && more; ++step)
+            more = window->buildStep();
+        QSignalSpy gone(window, &QObject::destroyed);
+        window->deleteLater();
+        QTRY_COMPARE(gone.count(), 1);
+        if (!more)
+            break;
+        QVERIFY(made < 100);
+    }
 }
 
 // The window's engine is a report engine of its own, a direct child of the window.

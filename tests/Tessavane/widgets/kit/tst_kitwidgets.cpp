@@ -1,9 +1,12 @@
 #include "support/paintedarea.h"
+#include "support/testwait.h"
 #include "widgets/kit/animatedtreeview.h"
 #include "widgets/kit/aspectratiolabel.h"
 #include "widgets/kit/combopopupfit.h"
 #include "widgets/kit/griddelegate.h"
 #include "widgets/kit/lazypage.h"
+
+#include "QorvexApi/slicing/workslicer.h"
 #include "widgets/kit/mtreeview.h"
 #include "widgets/kit/rowwrap.h"
 #include "widgets/kit/scalingbutton.h"
@@ -12,6 +15,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -114,6 +118,8 @@ private slots:
     void lazyPageBuildsOnceAtFirstNeed_data();
     void lazyPageBuildsOnceAtFirstNeed();
     void lazyPageScrollsWhatItCannotHold();
+    void lazyPageInPartsComesAPartATurn_data();
+    void lazyPageInPartsComesAPartATurn();
     void comboListShowsWholeEntries_data();
     void comboListShowsWholeEntries();
     void barTakesASecondRowWhenNarrow();
@@ -525,6 +531,99 @@ void TstKitWidgets::lazyPageScrollsWhatItCannotHold()
     QVERIFY(scroll);
     scroll->ensureVisible(599, 50, 0, 0);
     QTRY_VERIFY(content->visibleRegion().contains(QPoint(599, 50)));
+}
+
+void TstKitWidgets::lazyPageInPartsComesAPartATurn_data()
+{
+    QTest::addColumn<QString>("midway");
+    QTest::newRow("made ahead of need") << QString();
+    QTest::newRow("asked for while made") << "content";
+    QTest::newRow("shown while made") << "show";
+    QTest::newRow("deleted while made") << "delete";
+}
+
+namespace {
+// Content that notes how many parts it had when it was first shown.
+class PartsAtShow : public QWidget
+{
+public:
+    PartsAtShow(const int &parts, QWidget *parent)
+        : QWidget(parent)
+        , m_parts(parts)
+    {}
+    int partsAtShow = -1;
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        if (partsAtShow < 0)
+            partsAtShow = m_parts;
+        QWidget::showEvent(event);
+    }
+
+private:
+    const int &m_parts;
+};
+} // namespace
+
+// Content made in parts after the wait comes one part a turn of the event
+// loop, and is placed in the page only whole; a need met meanwhile makes the
+// rest at once.
+void TstKitWidgets::lazyPageInPartsComesAPartATurn()
+{
+    QFETCH(QString, midway);
+    constexpr int Parts = 4;
+    vorn::core::TurnBudget &budget = vorn::core::TurnBudget::current();
+    const int budgetMs = budget.budgetMs();
+    budget.setBudgetMs(0); // a step a turn
+    PartsAtShow *content = nullptr;
+    int parts = 0;
+    QList<quint64> turns;
+    auto page = std::make_unique<LazyPage>(
+        [&content, &parts](QWidget *parent) { return content = new PartsAtShow(parts, parent); },
+        [&](QWidget *made) {
+            [&] { QCOMPARE(made, content); }();
+            turns << budget.turnsEnded();
+            new QLabel(QString::number(++parts), made);
+            return parts < Parts;
+        });
+    page->buildLater(1);
+    QElapsedTimer waited;
+    waited.start();
+    while (parts < 2 && waited.elapsed() < TestWait::Ms)
+        QCoreApplication::processEvents(); // a pass of the loop at a time
+    QCOMPARE(parts, 2);
+    if (!midway.isEmpty()) {
+        QVERIFY(!page->isBuilt());
+        QVERIFY(!page->findChild<QScrollArea *>()->widget()); // not placed part-made
+    }
+    if (midway == QLatin1String("delete")) {
+        // Its pending steps go with it.
+        page.reset();
+        QTest::qWait(20);
+        budget.setBudgetMs(budgetMs);
+        QCOMPARE(parts, 2);
+        return;
+    }
+    if (midway == QLatin1String("content")) {
+        QCOMPARE(page->content(), content);
+        QCOMPARE(parts, Parts);
+    } else if (midway == QLatin1String("show")) {
+        page->show();
+        QVERIFY(page->isBuilt());
+        // Nothing of it is shown before it is whole.
+        QCOMPARE(content->partsAtShow, Parts);
+    }
+    QTRY_VERIFY(page->isBuilt());
+    budget.setBudgetMs(budgetMs);
+    QCOMPARE(parts, Parts);
+    QCOMPARE(page->content(), content);
+    QCOMPARE(page->findChild<QScrollArea *>()->widget(), content);
+    QCOMPARE(content->findChildren<QLabel *>().size(), Parts);
+    if (midway.isEmpty()) {
+        for (int i = 1; i < turns.size(); ++i)
+            QVERIFY2(turns.at(i) > turns.at(i - 1), "two parts in one turn");
+    }
 }
 
 void TstKitWidgets::comboListShowsWholeEntries_data()
