@@ -198,7 +198,8 @@ void Soak::logOutDuringWrite()
                 ms + 5000);
     touchItem();
     QTimer::singleShot(between(200, ms), this, [this] {
-        if (!loggedOut()) {
+        // An operator who has left the station in the meantime logs out no more.
+        if (!loggedOut() && !m_unattended.active) {
             record(QStringLiteral("log out during a write"));
             ui()->actionLog_out->trigger();
         }
