@@ -383,17 +383,19 @@ double Soak::medianSlopeMbPerMin(const QList<QPair<qint64, qint64>> &points)
 // The heap while logged out, a few seconds after each log out, less Qt's
 // pixmap cache: what the sessions before left behind, measured in the same
 // state each time (no pages, no session), unlike the heap while running,
-// whose level follows the page shown and the lists held. Its least-squares slope over the run after
-// warm-up fails past the bound once it spans 3 minutes. Between the two, a
+// whose level follows the page shown and the lists held. Its least-squares
+// slope over the run after warm-up fails past the bound once it spans 3
+// minutes. Between the two, a
 // leak of twice the bound fails a 10-minute seed.
 void Soak::noteLoggedOutHeap(qint64 now)
 {
     // A storm's or flood's list left over is no leak.
     if (m_alarmListHeld || m_baselineRss == 0)
         return;
-    // Less Qt's pixmap cache, which holds up to about ten MiB of the
-    // session's pictures for a while after it ends, or nothing: read as
-    // heap, its fill reads as growth.
+    // Less Qt's pixmap cache, which holds up to its limit (ten MiB, more
+    // once a big page raised it) of the session's pictures for a while after
+    // it ends, or nothing: read as heap, its fill reads as growth. Bounded,
+    // it hides no leak that keeps growing.
     const qint64 heap = heapBytes();
     const qint64 cache = pixmapCacheBytes();
     m_loggedOutHeap.append({now, heap - cache});
@@ -402,7 +404,7 @@ void Soak::noteLoggedOutHeap(qint64 now)
               << " MiB, of it Qt's pixmap cache " << cache / (1024 * 1024) << " MiB" << Qt::endl;
 #ifdef SOAK_ASAN
     // What holds the heap, by where it was allocated (docs/soak.md).
-    if (qEnvironmentVariableIsSet("SOAK_HEAP_PROFILE"))
+    if (qEnvironmentVariableIntValue("SOAK_HEAP_PROFILE") > 0)
         __sanitizer_print_memory_profile(95, 40);
 #endif
     judgeLoggedOutHeap();
