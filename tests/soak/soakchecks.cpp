@@ -21,6 +21,9 @@
 #include "reports/engine/reportproxymodel.h"
 
 #include <QRegularExpression>
+#ifdef SOAK_ASAN
+#include <sanitizer/common_interface_defs.h>
+#endif
 
 #include <cstring>
 
@@ -377,18 +380,33 @@ double Soak::medianSlopeMbPerMin(const QList<QPair<qint64, qint64>> &points)
     return slopes.at(slopes.size() / 2);
 }
 
-// The heap while logged out, a few seconds after each log out: what the
-// sessions before left behind, measured in the same state each time (no
-// pages, no session), unlike the heap while running, whose level follows the
-// page shown and the lists held. Its least-squares slope over the run after
-// warm-up fails past the bound once it spans 3 minutes. Between the two, a
+// The heap while logged out, a few seconds after each log out, less Qt's
+// pixmap cache: what the sessions before left behind, measured in the same
+// state each time (no pages, no session), unlike the heap while running,
+// whose level follows the page shown and the lists held. Its least-squares
+// slope over the run after warm-up fails past the bound once it spans 3
+// minutes. Between the two, a
 // leak of twice the bound fails a 10-minute seed.
 void Soak::noteLoggedOutHeap(qint64 now)
 {
     // A storm's or flood's list left over is no leak.
     if (m_alarmListHeld || m_baselineRss == 0)
         return;
-    m_loggedOutHeap.append({now, heapBytes()});
+    // Less Qt's pixmap cache, which holds up to its limit (ten MiB, more
+    // once a big page raised it) of the session's pictures for a while after
+    // it ends, or nothing: read as heap, its fill reads as growth. Bounded,
+    // it hides no leak that keeps growing.
+    const qint64 heap = heapBytes();
+    const qint64 cache = pixmapCacheBytes();
+    m_loggedOutHeap.append({now, heap - cache});
+    if (m_options.verbose)
+        out() << "soak: heap while logged out at " << now / 1000 << " s: " << heap / (1024 * 1024)
+              << " MiB, of it Qt's pixmap cache " << cache / (1024 * 1024) << " MiB" << Qt::endl;
+#ifdef SOAK_ASAN
+    // What holds the heap, by where it was allocated (docs/soak.md).
+    if (qEnvironmentVariableIntValue("SOAK_HEAP_PROFILE") > 0)
+        __sanitizer_print_memory_profile(95, 40);
+#endif
     judgeLoggedOutHeap();
 }
 
@@ -406,7 +424,8 @@ void Soak::judgeLoggedOutHeap()
     QStringList samples;
     for (const auto &sample : qAsConst(m_loggedOutHeap))
         samples << QStringLiteral("%1 at %2 s").arg(sample.second / (1024 * 1024)).arg(sample.first / 1000);
-    fail(QStringLiteral("the heap while logged out rose %1 MiB a minute (bound %2 MiB a minute): %3 MiB")
+    fail(QStringLiteral("the heap while logged out rose %1 MiB a minute, less Qt's pixmap cache (bound %2 MiB a "
+                        "minute): %3 MiB")
              .arg(slope, 0, 'f', 2)
              .arg(m_options.heapSlopeMbPerMin, 0, 'f', 1)
              .arg(samples.join(QStringLiteral(", "))));

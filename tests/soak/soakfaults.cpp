@@ -66,7 +66,8 @@ void Soak::unansweredThenNext()
     };
     ask(kind);
     QTimer::singleShot(between(15500, 20000), this, [this, ask, kind, other] {
-        if (!store() || !running())
+        // Nor does one who has left the station meanwhile ask again.
+        if (!store() || !running() || m_unattended.active)
             return;
         record(QStringLiteral("the next request after an unanswered one"));
         ask(kind);
@@ -111,7 +112,7 @@ void Soak::cutAnswerThenNext()
     };
     ask();
     QTimer::singleShot(between(4000, 9000), this, [this, ask] {
-        if (store() && running())
+        if (store() && running() && !m_unattended.active)
             ask();
     });
 }
@@ -161,7 +162,7 @@ void Soak::switchProjectUnderScreens()
     // Back through pages of the project the switch replaced.
     if (chance(0.5)) {
         QTimer::singleShot(between(4000, 15000), this, [this] {
-            if (store() && running())
+            if (store() && running() && !m_unattended.active)
                 backStep();
         });
     }
@@ -198,7 +199,8 @@ void Soak::logOutDuringWrite()
                 ms + 5000);
     touchItem();
     QTimer::singleShot(between(200, ms), this, [this] {
-        if (!loggedOut()) {
+        // An operator who has left the station in the meantime logs out no more.
+        if (!loggedOut() && !m_unattended.active) {
             record(QStringLiteral("log out during a write"));
             ui()->actionLog_out->trigger();
         }

@@ -150,7 +150,7 @@ void Soak::tearDown()
     out() << " the floors' slope at the end " << QString::number(m_floorSlope, 'f', 2)
           << " MiB a minute, at most " << QString::number(m_floorSlopeMax, 'f', 2) << ", judged "
           << m_floorJudgements << " times" << Qt::endl;
-    out() << "soak: heap while logged out (MiB at s):";
+    out() << "soak: heap while logged out, less Qt's pixmap cache (MiB at s):";
     for (const auto &sample : qAsConst(m_loggedOutHeap))
         out() << ' ' << sample.second / (1024 * 1024) << '@' << sample.first / 1000;
     out() << "; slope at the end " << QString::number(m_heapSlope, 'f', 2) << " MiB a minute, at most "

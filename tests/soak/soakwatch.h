@@ -212,6 +212,9 @@ private:
 
 // The bytes the program holds allocated now.
 qint64 heapBytes();
+// What Qt's pixmap cache holds: part of the heap, but bounded by the cache's
+// limit and let go on the cache's own clock, so no leak.
+qint64 pixmapCacheBytes();
 
 // Resident memory of this process in bytes (0 where /proc is missing).
 qint64 residentBytes();
