@@ -424,8 +424,9 @@ void Soak::judgeLoggedOutHeap()
     QStringList samples;
     for (const auto &sample : qAsConst(m_loggedOutHeap))
         samples << QStringLiteral("%1 at %2 s").arg(sample.second / (1024 * 1024)).arg(sample.first / 1000);
-    fail(QStringLiteral("the heap while logged out rose %1 MiB a minute, less Qt's pixmap cache (bound %2 MiB a "
-                        "minute): %3 MiB")
+    fail(QStringLiteral(
+             "the heap while logged out rose %1 MiB a minute, less Qt's pixmap cache (bound %2 MiB a "
+             "minute): %3 MiB")
              .arg(slope, 0, 'f', 2)
              .arg(m_options.heapSlopeMbPerMin, 0, 'f', 1)
              .arg(samples.join(QStringLiteral(", "))));

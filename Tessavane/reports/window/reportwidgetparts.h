@@ -55,6 +55,5 @@ private:
 
 namespace Ui {
 class ReportWidget : public Ui_ReportWidget
-{
-};
+{};
 } // namespace Ui

@@ -10,14 +10,14 @@
 
 LazyPage::LazyPage(Builder build, QWidget *parent)
     : LazyPage(std::move(build), Step(), parent)
-{
-}
+{}
 
 LazyPage::LazyPage(Builder build, Step step, QWidget *parent)
     : QWidget(parent)
     , m_build(std::move(build))
     , m_step(std::move(step))
-    , m_slicer(new vorn::core::WorkSlicer("lazy page build", [this] { return buildStep(); }, this))
+    , m_slicer(new vorn::core::WorkSlicer(
+          "lazy page build", [this] { return buildStep(); }, this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

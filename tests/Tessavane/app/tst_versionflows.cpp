@@ -5,10 +5,10 @@
 #include "core/projectfolder.h"
 #include "core/projectreadahead.h"
 #include "pages/scadaengine.h"
+#include "projectfiles/tagdatabase/definitionscache.h"
 #include "reports/pickers/tagfiltermodel.h"
 #include "reports/window/reportwidget.h"
 #include "widgets/kit/lazypage.h"
-#include "projectfiles/tagdatabase/definitionscache.h"
 #include "widgets/kit/slicedfilterproxymodel.h"
 
 #include "QorvexApi/slicing/workslicer.h"
@@ -371,8 +371,7 @@ void TstVersionFlows::versionBumpMakesTheReportWindowAgainInSteps()
                 CoreApp::instance()->appState() != A_RUNNING || store()->reportsTabIndex() < 0)
                 return false;
             for (LazyPage *each : m_window->findChildren<LazyPage *>()) {
-                if (each->isBuilt() && qobject_cast<ReportWidget *>(each->content()) &&
-                    each->parentWidget())
+                if (each->isBuilt() && qobject_cast<ReportWidget *>(each->content()) && each->parentWidget())
                     page = each;
             }
             return page && partMadeTurns > 0 && page->findChildren<ReportWidget *>().size() == 1 &&

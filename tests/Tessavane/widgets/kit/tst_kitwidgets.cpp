@@ -582,7 +582,9 @@ void TstKitWidgets::lazyPageInPartsComesAPartATurn()
     auto page = std::make_unique<LazyPage>(
         [&content, &parts](QWidget *parent) { return content = new PartsAtShow(parts, parent); },
         [&](QWidget *made) {
-            [&] { QCOMPARE(made, content); }();
+            [&] {
+                QCOMPARE(made, content);
+            }();
             turns << budget.turnsEnded();
             new QLabel(QString::number(++parts), made);
             return parts < Parts;
