@@ -174,6 +174,17 @@ void ScadaView::drawBackground(QPainter *painter, const QRectF &)
     painter->restore();
 }
 
+void ScadaView::paintBackground(QPainter *painter, const QRect &area)
+{
+    painter->save();
+    painter->setRenderHints(renderHints(), true);
+    painter->setClipRect(QRect(QPoint(), area.size()), Qt::IntersectClip);
+    painter->translate(-area.topLeft());
+    painter->setTransform(viewportTransform(), true);
+    drawBackground(painter, mapToScene(area).boundingRect());
+    painter->restore();
+}
+
 void ScadaView::paintEvent(QPaintEvent *event)
 {
     // Items worked out as they are painted read the tags as the page's last pass did.

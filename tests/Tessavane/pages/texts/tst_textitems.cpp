@@ -131,6 +131,8 @@ private slots:
     void scrollStripPicture();
     void scrollStripWaitsForThePageBuilt();
     void scrollStripUnderThePageBuiltShowsItsBackground();
+    void scrollStripUnderAHeldPageDrawsNoItem_data();
+    void scrollStripUnderAHeldPageDrawsNoItem();
     void idlePageRepaintsOnlyWhatChanged();
     void manyChangedTextsCostNoExposedParts();
 
@@ -1160,6 +1162,50 @@ void TstTextItems::scrollStripUnderThePageBuiltShowsItsBackground()
         QVERIFY2(shows(&view, probe, bandOver(picture ? pictured : colour)), picture ? "picture" : "colour");
         view.stopAndHideAnimation();
     }
+}
+
+void TstTextItems::scrollStripUnderAHeldPageDrawsNoItem_data()
+{
+    QTest::addColumn<bool>("picture");
+    QTest::newRow("colour") << false;
+    QTest::newRow("picture") << true;
+}
+
+void TstTextItems::scrollStripUnderAHeldPageDrawsNoItem()
+{
+    // While a page's items are made its view's paint is held, and the strip,
+    // repainted meanwhile, stands on the empty page (its colour or picture):
+    // drawing the unfinished page beneath it would paint the view's whole
+    // background anew, at a scale the page may not keep. Once the hold ends
+    // the strip shows the page as before.
+    QFETCH(bool, picture);
+    const QColor colour(0, 128, 0);
+    const QColor pictured(40, 60, 80);
+    ScadaScene scene(nullptr, nullptr, nullptr);
+    ScadaView view;
+    if (picture) {
+        QPixmap background(600, 400);
+        background.fill(pictured);
+        view.setBgim(background);
+    } else {
+        scene.setBackgroundBrush(colour);
+    }
+    ScrollText *strip = stripOnPage(view, &scene, QString());
+    QVERIFY(strip);
+    const QPoint probe = strip->geometry().topLeft() + QPoint(strip->width() / 2, 0);
+    const QPointF probeOnPage = view.mapToScene(view.viewport()->mapFrom(&view, probe));
+    QCoreApplication::processEvents();
+
+    view.viewport()->setUpdatesEnabled(false); // as the page's build holds it
+    scene.addRect(QRectF(probeOnPage - QPointF(20, 20), QSizeF(40, 40)), Qt::NoPen, Qt::red);
+    PaintedArea pagePainted(view.viewport());
+    strip->repaint();
+    QCOMPARE(pagePainted.paints, 0);
+    QVERIFY(shows(&view, probe, bandOver(picture ? pictured : colour)));
+
+    view.viewport()->setUpdatesEnabled(true);
+    strip->timer_timeout(); // its next step
+    QTRY_VERIFY(shows(&view, probe, bandOver(Qt::red)));
 }
 
 void TstTextItems::idlePageRepaintsOnlyWhatChanged()
