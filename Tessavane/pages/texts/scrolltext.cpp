@@ -320,7 +320,8 @@ const QImage &ScrollText::backdrop()
         } else {
             m_backdrop.fill(view->palette().color(QPalette::Window));
             QPainter painter(&m_backdrop);
-            view->paintBackground(&painter, QRect(view->viewport()->mapFrom(view, geometry().topLeft()), size()));
+            view->paintBackground(&painter,
+                                  QRect(view->viewport()->mapFrom(view, geometry().topLeft()), size()));
         }
         return m_backdrop;
     }
