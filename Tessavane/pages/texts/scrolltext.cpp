@@ -314,15 +314,16 @@ const QImage &ScrollText::backdrop()
         m_backdropKept = false;
         if (m_backdrop.isNull())
             return m_backdrop;
-        const QBrush page = view->scene() ? view->scene()->backgroundBrush() : QBrush();
-        if (view->bgim().isNull() && page.style() != Qt::NoBrush) {
-            m_backdrop.fill(page.color());
-        } else {
-            m_backdrop.fill(view->palette().color(QPalette::Window));
-            QPainter painter(&m_backdrop);
-            view->paintBackground(&painter,
-                                  QRect(view->viewport()->mapFrom(view, geometry().topLeft()), size()));
-        }
+        m_backdrop.fill(view->palette().color(QPalette::Window));
+        QPainter painter(&m_backdrop);
+        // The view's frame where the strip reaches over it (a few pixels of
+        // its edge), then the page's background where it lies beneath the strip.
+        const QRegion frame = QRegion(geometry()) - view->viewport()->geometry();
+        if (!frame.isEmpty())
+            static_cast<QWidget *>(view)->render(&painter,
+                                                 frame.boundingRect().topLeft() - geometry().topLeft(), frame,
+                                                 QWidget::DrawWindowBackground);
+        view->paintBackground(&painter, QRect(view->viewport()->mapFrom(view, geometry().topLeft()), size()));
         return m_backdrop;
     }
     BackdropKey key;

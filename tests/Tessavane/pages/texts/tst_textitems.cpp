@@ -133,6 +133,8 @@ private slots:
     void scrollStripUnderThePageBuiltShowsItsBackground();
     void scrollStripUnderAHeldPageDrawsNoItem_data();
     void scrollStripUnderAHeldPageDrawsNoItem();
+    void scrollStripUnderAHeldPageMatchesTheSettledPage_data();
+    void scrollStripUnderAHeldPageMatchesTheSettledPage();
     void idlePageRepaintsOnlyWhatChanged();
     void manyChangedTextsCostNoExposedParts();
 
@@ -1206,6 +1208,66 @@ void TstTextItems::scrollStripUnderAHeldPageDrawsNoItem()
     view.viewport()->setUpdatesEnabled(true);
     strip->timer_timeout(); // its next step
     QTRY_VERIFY(shows(&view, probe, bandOver(Qt::red)));
+}
+
+void TstTextItems::scrollStripUnderAHeldPageMatchesTheSettledPage_data()
+{
+    QTest::addColumn<bool>("picture");
+    QTest::addColumn<double>("zoom");
+    QTest::addColumn<QPointF>("centre");
+    QTest::newRow("picture as built") << true << 1.0 << QPointF(300, 200);
+    QTest::newRow("picture zoomed in, scrolled") << true << 1.37 << QPointF(410, 260);
+    QTest::newRow("picture zoomed out") << true << 0.61 << QPointF(300, 200);
+    QTest::newRow("colour zoomed out") << false << 0.61 << QPointF(300, 200);
+}
+
+void TstTextItems::scrollStripUnderAHeldPageMatchesTheSettledPage()
+{
+    // The empty page the strip stands on while the page is held is what the
+    // view shows beneath the strip (its frame, the surround, the page's
+    // colour or picture): once the hold ends and the strip draws the page
+    // itself, an empty page shows just as it did.
+    QFETCH(bool, picture);
+    QFETCH(double, zoom);
+    QFETCH(QPointF, centre);
+    ScadaScene scene(nullptr, nullptr, nullptr);
+    ScadaView view;
+    if (picture) {
+        // Cells small enough that a picture drawn off by a pixel, or drawn
+        // otherwise than the view draws it, shows at many of their edges.
+        QImage cells(600, 400, QImage::Format_RGB32);
+        for (int y = 0; y < cells.height(); ++y) {
+            for (int x = 0; x < cells.width(); ++x)
+                cells.setPixelColor(x, y,
+                                    ((x / 25 + y / 20) % 2) ? QColor(230, 200, 40) : QColor(20, 90, 160));
+        }
+        view.setBgim(QPixmap::fromImage(cells));
+    } else {
+        scene.setBackgroundBrush(QColor(0, 128, 0));
+    }
+    ScrollText *strip = stripOnPage(view, &scene, QString());
+    QVERIFY(strip);
+    view.setScaleFact(zoom, centre);
+    QCoreApplication::processEvents();
+
+    view.viewport()->setUpdatesEnabled(false); // as the page's build holds it
+    const QImage held = strip->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    view.viewport()->setUpdatesEnabled(true);
+    QCoreApplication::processEvents();
+    const QImage settled = strip->grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+    QCOMPARE(held.size(), settled.size());
+    int differing = 0;
+    for (int y = 0; y < held.height(); ++y) {
+        for (int x = 0; x < held.width(); ++x) {
+            const QColor a = held.pixelColor(x, y);
+            const QColor b = settled.pixelColor(x, y);
+            if (qAbs(a.red() - b.red()) > 3 || qAbs(a.green() - b.green()) > 3 ||
+                qAbs(a.blue() - b.blue()) > 3)
+                ++differing;
+        }
+    }
+    QVERIFY2(differing == 0, qPrintable(QStringLiteral("%1 pixels differ").arg(differing)));
 }
 
 void TstTextItems::idlePageRepaintsOnlyWhatChanged()
