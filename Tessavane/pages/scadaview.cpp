@@ -174,6 +174,21 @@ void ScadaView::drawBackground(QPainter *painter, const QRectF &)
     painter->restore();
 }
 
+void ScadaView::paintBackground(QPainter *painter, const QRect &area)
+{
+    // As the view paints itself: nothing without a scene, and the background
+    // drawn without the view's render hints (its cache's painter has none).
+    if (!scene())
+        return;
+    painter->save();
+    // The viewport's part alone: beyond it lies the view's frame.
+    painter->setClipRect((area & viewport()->rect()).translated(-area.topLeft()), Qt::IntersectClip);
+    painter->translate(-area.topLeft());
+    painter->setTransform(viewportTransform(), true);
+    drawBackground(painter, mapToScene(area).boundingRect());
+    painter->restore();
+}
+
 void ScadaView::paintEvent(QPaintEvent *event)
 {
     // Items worked out as they are painted read the tags as the page's last pass did.

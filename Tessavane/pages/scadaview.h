@@ -36,6 +36,9 @@ public:
     void setBgim(const QPixmap &picture);
     const QPixmap &bgim() const { return m_bgim; }
     void initScale();
+    // Draws the page's background alone (no item) as this view shows it in
+    // the area of its viewport, at the painter's origin.
+    void paintBackground(QPainter *painter, const QRect &area);
     // Writes the debug message once the view has next painted (a mark for
     // measuring how long the program takes to show its first values).
     void logAfterNextPaint(const char *message) { m_afterPaint = message; }

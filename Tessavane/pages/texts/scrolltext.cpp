@@ -185,7 +185,8 @@ void ScrollText::timer_timeout()
 bool ScrollText::underPageBeingBuilt() const
 {
     const auto *page = qobject_cast<const ScadaView *>(parentWidget());
-    return page && page->isAnimationVisible();
+    // The busy indicator shown, or the page's paint held while its items are made.
+    return page && (page->isAnimationVisible() || !page->viewport()->updatesEnabled());
 }
 
 void ScrollText::showEvent(QShowEvent *event)
@@ -303,18 +304,27 @@ const QImage &ScrollText::backdrop()
 {
     if (underPageBeingBuilt()) {
         // The page's items come pass after pass while it is built, each pass
-        // repainting the strip over them: the page's plain colour stands in
-        // until the page is built and painted, not a drawing of it each time.
-        // A page with a background picture has no plain colour: it is drawn.
-        const auto *view = static_cast<const ScadaView *>(parentWidget());
-        const QBrush page = view->scene() ? view->scene()->backgroundBrush() : QBrush();
-        if (view->bgim().isNull() && page.style() != Qt::NoBrush) {
-            if (m_backdrop.size() != size())
-                m_backdrop = QImage(size(), QImage::Format_ARGB32_Premultiplied);
-            m_backdrop.fill(page.color());
-            m_backdropKept = false;
+        // repainting the strip over them: the empty page stands in until the
+        // page is built and painted, not a drawing of the unfinished page each
+        // time (which would also draw the view's whole background, at a scale
+        // the page may not keep).
+        auto *view = static_cast<ScadaView *>(parentWidget());
+        if (m_backdrop.size() != size())
+            m_backdrop = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+        m_backdropKept = false;
+        if (m_backdrop.isNull())
             return m_backdrop;
-        }
+        m_backdrop.fill(view->palette().color(QPalette::Window));
+        QPainter painter(&m_backdrop);
+        // The view's frame where the strip reaches over it (a few pixels of
+        // its edge), then the page's background where it lies beneath the strip.
+        const QRegion frame = QRegion(geometry()) - view->viewport()->geometry();
+        if (!frame.isEmpty())
+            static_cast<QWidget *>(view)->render(&painter,
+                                                 frame.boundingRect().topLeft() - geometry().topLeft(), frame,
+                                                 QWidget::DrawWindowBackground);
+        view->paintBackground(&painter, QRect(view->viewport()->mapFrom(view, geometry().topLeft()), size()));
+        return m_backdrop;
     }
     BackdropKey key;
     const bool keepable = backdropKey(&key);

@@ -131,6 +131,10 @@ private slots:
     void scrollStripPicture();
     void scrollStripWaitsForThePageBuilt();
     void scrollStripUnderThePageBuiltShowsItsBackground();
+    void scrollStripUnderAHeldPageDrawsNoItem_data();
+    void scrollStripUnderAHeldPageDrawsNoItem();
+    void scrollStripUnderAHeldPageMatchesTheSettledPage_data();
+    void scrollStripUnderAHeldPageMatchesTheSettledPage();
     void idlePageRepaintsOnlyWhatChanged();
     void manyChangedTextsCostNoExposedParts();
 
@@ -1160,6 +1164,110 @@ void TstTextItems::scrollStripUnderThePageBuiltShowsItsBackground()
         QVERIFY2(shows(&view, probe, bandOver(picture ? pictured : colour)), picture ? "picture" : "colour");
         view.stopAndHideAnimation();
     }
+}
+
+void TstTextItems::scrollStripUnderAHeldPageDrawsNoItem_data()
+{
+    QTest::addColumn<bool>("picture");
+    QTest::newRow("colour") << false;
+    QTest::newRow("picture") << true;
+}
+
+void TstTextItems::scrollStripUnderAHeldPageDrawsNoItem()
+{
+    // While a page's items are made its view's paint is held, and the strip,
+    // repainted meanwhile, stands on the empty page (its colour or picture):
+    // drawing the unfinished page beneath it would paint the view's whole
+    // background anew, at a scale the page may not keep. Once the hold ends
+    // the strip shows the page as before.
+    QFETCH(bool, picture);
+    const QColor colour(0, 128, 0);
+    const QColor pictured(40, 60, 80);
+    ScadaScene scene(nullptr, nullptr, nullptr);
+    ScadaView view;
+    if (picture) {
+        QPixmap background(600, 400);
+        background.fill(pictured);
+        view.setBgim(background);
+    } else {
+        scene.setBackgroundBrush(colour);
+    }
+    ScrollText *strip = stripOnPage(view, &scene, QString());
+    QVERIFY(strip);
+    const QPoint probe = strip->geometry().topLeft() + QPoint(strip->width() / 2, 0);
+    const QPointF probeOnPage = view.mapToScene(view.viewport()->mapFrom(&view, probe));
+    QCoreApplication::processEvents();
+
+    view.viewport()->setUpdatesEnabled(false); // as the page's build holds it
+    scene.addRect(QRectF(probeOnPage - QPointF(20, 20), QSizeF(40, 40)), Qt::NoPen, Qt::red);
+    PaintedArea pagePainted(view.viewport());
+    strip->repaint();
+    QCOMPARE(pagePainted.paints, 0);
+    QVERIFY(shows(&view, probe, bandOver(picture ? pictured : colour)));
+
+    view.viewport()->setUpdatesEnabled(true);
+    strip->timer_timeout(); // its next step
+    QTRY_VERIFY(shows(&view, probe, bandOver(Qt::red)));
+}
+
+void TstTextItems::scrollStripUnderAHeldPageMatchesTheSettledPage_data()
+{
+    QTest::addColumn<bool>("picture");
+    QTest::addColumn<double>("zoom");
+    QTest::addColumn<QPointF>("centre");
+    QTest::newRow("picture as built") << true << 1.0 << QPointF(300, 200);
+    QTest::newRow("picture zoomed in, scrolled") << true << 1.37 << QPointF(410, 260);
+    QTest::newRow("picture zoomed out") << true << 0.61 << QPointF(300, 200);
+    QTest::newRow("colour zoomed out") << false << 0.61 << QPointF(300, 200);
+}
+
+void TstTextItems::scrollStripUnderAHeldPageMatchesTheSettledPage()
+{
+    // The empty page the strip stands on while the page is held is what the
+    // view shows beneath the strip (its frame, the surround, the page's
+    // colour or picture): once the hold ends and the strip draws the page
+    // itself, an empty page shows just as it did.
+    QFETCH(bool, picture);
+    QFETCH(double, zoom);
+    QFETCH(QPointF, centre);
+    ScadaScene scene(nullptr, nullptr, nullptr);
+    ScadaView view;
+    if (picture) {
+        // Cells small enough that a picture drawn off by a pixel, or drawn
+        // otherwise than the view draws it, shows at many of their edges.
+        QImage cells(600, 400, QImage::Format_RGB32);
+        for (int y = 0; y < cells.height(); ++y) {
+            for (int x = 0; x < cells.width(); ++x)
+                cells.setPixelColor(x, y,
+                                    ((x / 25 + y / 20) % 2) ? QColor(230, 200, 40) : QColor(20, 90, 160));
+        }
+        view.setBgim(QPixmap::fromImage(cells));
+    } else {
+        scene.setBackgroundBrush(QColor(0, 128, 0));
+    }
+    ScrollText *strip = stripOnPage(view, &scene, QString());
+    QVERIFY(strip);
+    view.setScaleFact(zoom, centre);
+    QCoreApplication::processEvents();
+
+    view.viewport()->setUpdatesEnabled(false); // as the page's build holds it
+    const QImage held = strip->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    view.viewport()->setUpdatesEnabled(true);
+    QCoreApplication::processEvents();
+    const QImage settled = strip->grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+    QCOMPARE(held.size(), settled.size());
+    int differing = 0;
+    for (int y = 0; y < held.height(); ++y) {
+        for (int x = 0; x < held.width(); ++x) {
+            const QColor a = held.pixelColor(x, y);
+            const QColor b = settled.pixelColor(x, y);
+            if (qAbs(a.red() - b.red()) > 3 || qAbs(a.green() - b.green()) > 3 ||
+                qAbs(a.blue() - b.blue()) > 3)
+                ++differing;
+        }
+    }
+    QVERIFY2(differing == 0, qPrintable(QStringLiteral("%1 pixels differ").arg(differing)));
 }
 
 void TstTextItems::idlePageRepaintsOnlyWhatChanged()
