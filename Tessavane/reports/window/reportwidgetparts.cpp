@@ -14,61 +14,51 @@ void Ui_ReportWidget::setupFrame(QWidget *form)
 
 bool Ui_ReportWidget::setupNextPart()
 {
-    // A page's part comes before the parts of the pages inside it.
-    switch (m_partsMade) {
-    case 0:
-        Ui_ReportHomePage::setupUi(page_0);
-        break;
-    case 1:
-        Ui_ReportKindPage::setupUi(page__0);
-        break;
-    case 2:
-        Ui_ReportChannelsPage::setupUi(page__1);
-        break;
-    case 3:
-        Ui_ReportTagsPage::setupUi(page__2);
-        break;
-    case 4:
-        Ui_ReportResultsPage::setupUi(page__3);
-        break;
-    case 5:
-        Ui_ReportChartPage::setupUi(page_plotView);
-        break;
-    case 6:
-        Ui_ReportTablePage::setupUi(page_tableView);
-        break;
-    case 7:
-        Ui_ReportAlarmLogsPage::setupUi(page_alarmLogs);
-        break;
-    case 8:
-        Ui_ReportEventLogsPage::setupUi(page_eventLogs);
-        break;
-    default:
+    if (m_partsMade == PartCount)
         return false;
-    }
-    ++m_partsMade;
+    part(m_partsMade++, PartAction::Make);
     return true;
 }
 
 void Ui_ReportWidget::retranslateUi(QWidget *form)
 {
     Ui_ReportWidgetFrame::retranslateUi(form);
-    if (m_partsMade > 0)
-        Ui_ReportHomePage::retranslateUi(page_0);
-    if (m_partsMade > 1)
-        Ui_ReportKindPage::retranslateUi(page__0);
-    if (m_partsMade > 2)
-        Ui_ReportChannelsPage::retranslateUi(page__1);
-    if (m_partsMade > 3)
-        Ui_ReportTagsPage::retranslateUi(page__2);
-    if (m_partsMade > 4)
-        Ui_ReportResultsPage::retranslateUi(page__3);
-    if (m_partsMade > 5)
-        Ui_ReportChartPage::retranslateUi(page_plotView);
-    if (m_partsMade > 6)
-        Ui_ReportTablePage::retranslateUi(page_tableView);
-    if (m_partsMade > 7)
-        Ui_ReportAlarmLogsPage::retranslateUi(page_alarmLogs);
-    if (m_partsMade > 8)
-        Ui_ReportEventLogsPage::retranslateUi(page_eventLogs);
+    for (int index = 0; index < m_partsMade; ++index)
+        part(index, PartAction::Translate);
+}
+
+template <class Part>
+void Ui_ReportWidget::apply(QWidget *page, PartAction action)
+{
+    if (action == PartAction::Make)
+        Part::setupUi(page);
+    else
+        Part::retranslateUi(page);
+}
+
+void Ui_ReportWidget::part(int index, PartAction action)
+{
+    // A page's part comes before the parts of the pages inside it.
+    switch (index) {
+    case 0:
+        return apply<Ui_ReportHomePage>(page_0, action);
+    case 1:
+        return apply<Ui_ReportKindPage>(page__0, action);
+    case 2:
+        return apply<Ui_ReportChannelsPage>(page__1, action);
+    case 3:
+        return apply<Ui_ReportTagsPage>(page__2, action);
+    case 4:
+        return apply<Ui_ReportResultsPage>(page__3, action);
+    case 5:
+        return apply<Ui_ReportChartPage>(page_plotView, action);
+    case 6:
+        return apply<Ui_ReportTablePage>(page_tableView, action);
+    case 7:
+        return apply<Ui_ReportAlarmLogsPage>(page_alarmLogs, action);
+    case 8:
+        return apply<Ui_ReportEventLogsPage>(page_eventLogs, action);
+    default:
+        return;
+    }
 }

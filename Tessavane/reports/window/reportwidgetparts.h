@@ -50,6 +50,16 @@ public:
     static constexpr int PartCount = 9;
 
 private:
+    enum class PartAction
+    {
+        Make,
+        Translate
+    };
+    // The part at index, in the order parts are made, made or translated.
+    void part(int index, PartAction action);
+    template <class Part>
+    void apply(QWidget *page, PartAction action);
+
     int m_partsMade = 0;
 };
 

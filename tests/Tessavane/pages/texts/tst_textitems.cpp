@@ -1012,6 +1012,23 @@ ScrollText *stripOnPage(ScadaView &view, ScadaScene *scene, const QString &text)
     return strip;
 }
 
+// The empty page under a strip: a plain colour, or a background picture
+// of one colour.
+const QColor PageColour(0, 128, 0);
+const QColor PictureColour(40, 60, 80);
+
+QColor emptyPage(ScadaView &view, ScadaScene &scene, bool picture)
+{
+    if (!picture) {
+        scene.setBackgroundBrush(PageColour);
+        return PageColour;
+    }
+    QPixmap background(600, 400);
+    background.fill(PictureColour);
+    view.setBgim(background);
+    return PictureColour;
+}
+
 } // namespace
 
 void TstTextItems::scrollStripPicture()
@@ -1144,24 +1161,16 @@ void TstTextItems::scrollStripUnderThePageBuiltShowsItsBackground()
 {
     // While the page is built the strip stands on what lies beneath it when
     // the page is empty: the page's colour, or its background picture.
-    const QColor colour(0, 128, 0);
-    const QColor pictured(40, 60, 80);
     for (const bool picture : {false, true}) {
         ScadaScene scene(nullptr, nullptr, nullptr);
         ScadaView view;
-        if (picture) {
-            QPixmap background(600, 400);
-            background.fill(pictured);
-            view.setBgim(background);
-        } else {
-            scene.setBackgroundBrush(colour);
-        }
+        const QColor under = emptyPage(view, scene, picture);
         ScrollText *strip = stripOnPage(view, &scene, QString());
         QVERIFY(strip);
         view.showAndStartAnimation();
         strip->repaint();
         const QPoint probe = strip->geometry().topLeft() + QPoint(strip->width() / 2, 0);
-        QVERIFY2(shows(&view, probe, bandOver(picture ? pictured : colour)), picture ? "picture" : "colour");
+        QVERIFY2(shows(&view, probe, bandOver(under)), picture ? "picture" : "colour");
         view.stopAndHideAnimation();
     }
 }
@@ -1181,17 +1190,9 @@ void TstTextItems::scrollStripUnderAHeldPageDrawsNoItem()
     // background anew, at a scale the page may not keep. Once the hold ends
     // the strip shows the page as before.
     QFETCH(bool, picture);
-    const QColor colour(0, 128, 0);
-    const QColor pictured(40, 60, 80);
     ScadaScene scene(nullptr, nullptr, nullptr);
     ScadaView view;
-    if (picture) {
-        QPixmap background(600, 400);
-        background.fill(pictured);
-        view.setBgim(background);
-    } else {
-        scene.setBackgroundBrush(colour);
-    }
+    const QColor under = emptyPage(view, scene, picture);
     ScrollText *strip = stripOnPage(view, &scene, QString());
     QVERIFY(strip);
     const QPoint probe = strip->geometry().topLeft() + QPoint(strip->width() / 2, 0);
@@ -1203,7 +1204,7 @@ void TstTextItems::scrollStripUnderAHeldPageDrawsNoItem()
     PaintedArea pagePainted(view.viewport());
     strip->repaint();
     QCOMPARE(pagePainted.paints, 0);
-    QVERIFY(shows(&view, probe, bandOver(picture ? pictured : colour)));
+    QVERIFY(shows(&view, probe, bandOver(under)));
 
     view.viewport()->setUpdatesEnabled(true);
     strip->timer_timeout(); // its next step
