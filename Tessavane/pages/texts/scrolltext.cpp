@@ -174,7 +174,7 @@ void ScrollText::timer_timeout()
     // A zero period (no font, nothing to show) must not divide by zero.
     const int period = qMax(1, m_period.width());
     m_scrollPos = (m_scrollPos + StepPixels) % period;
-    // Under a page being built (its view's busy indicator shown) a step would
+    // Under a page being built (its busy indicator shown or its paint held) a step would
     // draw the unfinished page anew beneath the strip: the strip keeps its
     // pace and is painted with the page once the page is built.
     if (underPageBeingBuilt())

@@ -86,7 +86,7 @@ private:
     static QColor bandColour() { return QColor(10, 10, 255, 200); }
 
     void restartScrolling();
-    // True while the page view beneath is being built (its busy indicator shown).
+    // True while the page view beneath is being built: its busy indicator shown, or its paint held.
     bool underPageBeingBuilt() const;
     void makeFadeMask();
     // One period of the band with one copy of the text.
